@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+class QWidget;
+
+// `MessageBoxUp`: set while the program shows a modal message box or dialog. Meanwhile the main
+// timer fires no reminders and the tray icon only raises the application.
+bool isMessageBoxUp();
+
+// Raises `MessageBoxUp` for its lifetime; nests (the flag drops when the outermost guard ends).
+class MessageBoxUpGuard
+{
+public:
+    MessageBoxUpGuard();
+    ~MessageBoxUpGuard();
+    MessageBoxUpGuard(const MessageBoxUpGuard &) = delete;
+    MessageBoxUpGuard &operator=(const MessageBoxUpGuard &) = delete;
+};
+
+enum class MessageKind { Warning, Information, Error };
+
+// An application message box captioned "Ambrell". Pass texts already looked up and filled:
+//   showMessage(this, MessageKind::Warning, uiText("Key", "English"));
+// `raiseFlag` false only where a window shows its message without `MessageBoxUp`.
+void showMessage(QWidget *parent, MessageKind kind, const QString &text, bool raiseFlag = true);
+
+// The program's questions: "Record was modified. Save changes?" (Yes/No/Cancel) and the overwrite
+// question (Yes/No).
+QMessageBox::StandardButton askQuestion(QWidget *parent, const QString &text, QMessageBox::StandardButtons buttons);
