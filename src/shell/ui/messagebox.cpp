@@ -2,8 +2,11 @@
 
 #include <QApplication>
 
+#include <optional>
+
 namespace {
 int g_messageBoxDepth = 0;
+MessageInterceptor g_interceptor;
 
 QMessageBox::Icon iconOf(MessageKind kind)
 {
@@ -21,20 +24,26 @@ bool isMessageBoxUp() { return g_messageBoxDepth > 0; }
 MessageBoxUpGuard::MessageBoxUpGuard() { ++g_messageBoxDepth; }
 MessageBoxUpGuard::~MessageBoxUpGuard() { --g_messageBoxDepth; }
 
+void setMessageInterceptor(MessageInterceptor interceptor) { g_interceptor = std::move(interceptor); }
+
 void showMessage(QWidget *parent, MessageKind kind, const QString &text, bool raiseFlag)
 {
-    QMessageBox box(iconOf(kind), QStringLiteral("Ambrell"), text, QMessageBox::Ok, parent);
-    if (raiseFlag) {
-        MessageBoxUpGuard guard;
-        box.exec();
-    } else {
-        box.exec();
+    std::optional<MessageBoxUpGuard> guard;
+    if (raiseFlag)
+        guard.emplace();
+    if (g_interceptor) {
+        g_interceptor({kind, text, false, isMessageBoxUp()});
+        return;
     }
+    QMessageBox box(iconOf(kind), QStringLiteral("Ambrell"), text, QMessageBox::Ok, parent);
+    box.exec();
 }
 
 QMessageBox::StandardButton askQuestion(QWidget *parent, const QString &text, QMessageBox::StandardButtons buttons)
 {
     MessageBoxUpGuard guard;
+    if (g_interceptor)
+        return g_interceptor({MessageKind::Warning, text, true, true});
     QMessageBox box(QMessageBox::Question, QStringLiteral("Ambrell"), text, buttons, parent);
     return QMessageBox::StandardButton(box.exec());
 }

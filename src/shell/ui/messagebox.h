@@ -3,6 +3,8 @@
 #include <QMessageBox>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 // `MessageBoxUp`: set while the program shows a modal message box or dialog. Meanwhile the main
@@ -29,3 +31,16 @@ void showMessage(QWidget *parent, MessageKind kind, const QString &text, bool ra
 // The program's questions: "Record was modified. Save changes?" (Yes/No/Cancel) and the overwrite
 // question (Yes/No).
 QMessageBox::StandardButton askQuestion(QWidget *parent, const QString &text, QMessageBox::StandardButtons buttons);
+
+// Tests answer message boxes through this hook instead of a modal loop. It receives the kind
+// (Warning for questions too, with `isQuestion` set), the text and whether `MessageBoxUp` was up
+// while it showed; it returns the button pressed. Pass an empty function to restore real boxes.
+struct ShownMessage
+{
+    MessageKind kind;
+    QString text;
+    bool isQuestion;
+    bool messageBoxUp;
+};
+using MessageInterceptor = std::function<QMessageBox::StandardButton(const ShownMessage &)>;
+void setMessageInterceptor(MessageInterceptor interceptor);
