@@ -5,7 +5,6 @@
 #include <optional>
 
 namespace {
-int g_messageBoxDepth = 0;
 MessageInterceptor g_interceptor;
 
 QMessageBox::Icon iconOf(MessageKind kind)
@@ -24,11 +23,6 @@ void prepare(QMessageBox &box)
     box.setWindowModality(Qt::ApplicationModal);
 }
 } // namespace
-
-bool isMessageBoxUp() { return g_messageBoxDepth > 0; }
-
-MessageBoxUpGuard::MessageBoxUpGuard() { ++g_messageBoxDepth; }
-MessageBoxUpGuard::~MessageBoxUpGuard() { --g_messageBoxDepth; }
 
 void setMessageInterceptor(MessageInterceptor interceptor) { g_interceptor = std::move(interceptor); }
 
