@@ -1,5 +1,7 @@
 #include "shell/translatable.h"
 
+#include <QObject>
+
 QList<Translatable *> languageSwitchOrder(const OpenTranslatableWindows &w)
 {
     QList<Translatable *> order;
@@ -31,4 +33,13 @@ void retranslateOpenWindows(const OpenTranslatableWindows &windows)
         t->translateTexts();
         t->refreshAfterLanguageSwitch();
     }
+}
+
+QList<Translatable *> translatableWindows(const QList<QObject *> &windows)
+{
+    QList<Translatable *> result;
+    for (QObject *w : windows)
+        if (auto *t = dynamic_cast<Translatable *>(w))
+            result.append(t);
+    return result;
 }
