@@ -1,0 +1,88 @@
+#pragma once
+
+#include "shell/mainwindowstate.h"
+
+#include <QString>
+#include <QStringList>
+
+// The record commands of the workspace (lists, time grid, month calendar), reached by the main
+// window's menus and keys. The workspace implements them; the defaults do nothing, so the frame
+// runs before the workspace exists.
+class WorkspaceCommands
+{
+public:
+    virtual ~WorkspaceCommands() = default;
+    virtual void newRecord(MainPage page) {}
+    // Opens the selected record's editor, or New when nothing is selected.
+    virtual void editRecord(MainPage page) {}
+    virtual void deleteRecord(MainPage page) {}
+    // The page's print dialog (or the refusal while the report window is open).
+    virtual void printPage(MainPage page) {}
+    virtual void cutRecord(MainPage page) {}
+    virtual void copyRecord(MainPage page) {}
+    virtual void pasteRecord(MainPage page) {}
+    // The ID of the selected record on the page (the list's current row, or the first selected
+    // event of the time grid); empty when nothing is selected.
+    virtual QString selectedRecordId(MainPage page) const { return {}; }
+    // The record clipboard holds a record of the page's kind.
+    virtual bool clipboardHolds(MainPage page) const { return false; }
+    // A page was chosen: the appointments page queries the selected day again.
+    virtual void pageSelected(MainPage page) {}
+    virtual void goToToday() {}
+    // Closes the record preview pop-up when it shows.
+    virtual void closePreview() {}
+    virtual void openPhoneDialer() {}
+    // Writes the lists' column widths and sort orders (with the window state).
+    virtual void writeListSettings() {}
+};
+
+// The windows and services that the frame's menus open, each wired by its own subsystem.
+class FrameCommands
+{
+public:
+    virtual ~FrameCommands() = default;
+    // Find, preset to a record kind (0 appointments, 1 address book, 2 passwords, 3 notes, -1 unchanged).
+    virtual void openFind(int kindIndex) {}
+    virtual void openToday() {}
+    virtual void openOptions() {}
+    virtual bool isOptionsVisible() const { return false; }
+    virtual void openTipOfTheDay() {}
+    virtual void openAbout() {}
+    virtual void openNewsletter() {}
+    virtual void openImport() {}
+    virtual void openExport(MainPage page) {}
+    virtual void addFromVCard() {}
+    virtual void addFromVCalendar() {}
+    virtual void packDatabase() {}
+    virtual void backupDatabase() {}
+    virtual void restoreDatabase() {}
+    // Opens help at a context number; false when it could not be opened.
+    virtual bool showHelp(int context) { return false; }
+    virtual bool showHelpContents() { return false; }
+    // A language item was chosen (its name as listed).
+    virtual void chooseLanguage(const QString &name) {}
+};
+
+// The start-up steps of the main window's creation that belong to other subsystems, run in the
+// creation's order. The defaults do nothing; without a database subsystem no database is located
+// and the database steps are skipped.
+class StartupSteps
+{
+public:
+    virtual ~StartupSteps() = default;
+    // Fills File > Language and loads the chosen language file.
+    virtual void loadLanguage() {}
+    // The database file to open; a null string when there is no database to open.
+    virtual QString locateDatabase() { return {}; }
+    virtual bool databaseFileExists(const QString &path);
+    // The automatic backup, before the database is opened.
+    virtual void runAutoBackupIfDue(const QString &path) {}
+    // Opens and upgrades the database; false when it could not (the opening reported why).
+    virtual bool openDatabase(const QString &path) { return true; }
+    virtual void deleteOldAppointments() {}
+    // Fills every view: the selected day, the three record lists.
+    virtual void refreshAllViews() {}
+    virtual void addTrayIcon() {}
+    virtual void reopenStickers() {}
+    virtual void offerOldVersionImport() {}
+};

@@ -1,0 +1,429 @@
+#include "../support/fakeclock.h"
+#include "../support/fakeshell.h"
+#include "../support/testpaths.h"
+
+#include "shell/appcontext.h"
+#include "shell/settingsstore.h"
+#include "shell/texts.h"
+#include "shell/ui/mainwindow.h"
+#include "shell/ui/menustyle.h"
+#include "shell/ui/messagebox.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+struct FakeWorkspace : WorkspaceCommands
+{
+    QStringList calls;
+    QHash<int, QString> selected;
+    QHash<int, bool> clipboard;
+    void newRecord(MainPage page) override { calls << QStringLiteral("new %1").arg(int(page)); }
+    void editRecord(MainPage page) override { calls << QStringLiteral("edit %1").arg(int(page)); }
+    void deleteRecord(MainPage page) override { calls << QStringLiteral("delete %1").arg(int(page)); }
+    void printPage(MainPage page) override { calls << QStringLiteral("print %1").arg(int(page)); }
+    QString selectedRecordId(MainPage page) const override { return selected.value(int(page)); }
+    bool clipboardHolds(MainPage page) const override { return clipboard.value(int(page)); }
+};
+
+struct FakeFrame : FrameCommands
+{
+    QList<int> helpContexts;
+    bool helpOpens = false;
+    bool showHelp(int context) override
+    {
+        helpContexts << context;
+        return helpOpens;
+    }
+};
+
+struct FakeSteps : StartupSteps
+{
+    QStringList order;
+    QString database;
+    bool exists = true;
+    void loadLanguage() override { order << QStringLiteral("language"); }
+    QString locateDatabase() override { order << QStringLiteral("locate"); return database; }
+    bool databaseFileExists(const QString &) override { return exists; }
+    void runAutoBackupIfDue(const QString &) override { order << QStringLiteral("backup"); }
+    bool openDatabase(const QString &) override { order << QStringLiteral("open"); return true; }
+    void deleteOldAppointments() override { order << QStringLiteral("deleteOld"); }
+    void refreshAllViews() override { order << QStringLiteral("refresh"); }
+    void addTrayIcon() override { order << QStringLiteral("tray"); }
+    void reopenStickers() override { order << QStringLiteral("stickers"); }
+    void offerOldVersionImport() override { order << QStringLiteral("offer"); }
+};
+
+// An editor holding unsaved changes: its close path asks, like every record editor.
+class DirtyEditor : public QWidget
+{
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        const auto answer = askQuestion(this, QStringLiteral("Record was modified. Save changes?"),
+                                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        if (answer == QMessageBox::Cancel)
+            event->ignore();
+        else
+            event->accept();
+    }
+};
+
+class MapSource : public TextSource
+{
+public:
+    QHash<QString, QString> map;
+    QString translation(const QString &key) const override { return map.value(key); }
+};
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void layoutAndLook();
+    void listMenuEnabling_data();
+    void listMenuEnabling();
+    void deleteIgnoredInQuickSearch();
+    void pageKeys_data();
+    void pageKeys();
+    void helpKeyUsesPageContext();
+    void translatedTexts();
+    void startUpOrderAndMissingDatabase();
+    void closeHidesAndStoresState();
+    void exitAsksDirtyEditors();
+    void journexItemFollowsSettings();
+
+private:
+    void activate();
+
+    std::unique_ptr<TestPaths> m_paths;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<IniSettingsBackend> m_backend;
+    std::unique_ptr<SettingsStore> m_settings;
+    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<MainWindow> m_window;
+    FakeClock m_clock;
+    FakeShell m_shell;
+    FakeWorkspace m_workspace;
+    FakeFrame m_frame;
+    QList<ShownMessage> m_messages;
+    QMessageBox::StandardButton m_answer = QMessageBox::Ok;
+};
+
+void TestMainWindow::init()
+{
+    installMenuStyle();
+    m_paths = std::make_unique<TestPaths>();
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_backend = std::make_unique<IniSettingsBackend>(m_dir->filePath(QStringLiteral("settings.ini")));
+    m_settings = std::make_unique<SettingsStore>(*m_backend);
+    m_context = std::make_unique<AppContext>(m_paths->paths, m_clock, m_shell, *m_settings);
+    m_workspace = FakeWorkspace();
+    m_frame = FakeFrame();
+    m_messages.clear();
+    setMessageInterceptor([this](const ShownMessage &message) {
+        m_messages << message;
+        return m_answer;
+    });
+    m_window = std::make_unique<MainWindow>(*m_context, &m_workspace, &m_frame);
+    m_window->setJournexSettingsFile(m_dir->filePath(QStringLiteral("Journex.ini")));
+}
+
+void TestMainWindow::cleanup()
+{
+    m_window.reset();
+    setMessageInterceptor({});
+    setActiveTextSource(nullptr);
+}
+
+void TestMainWindow::activate()
+{
+    m_window->show();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+}
+
+void TestMainWindow::layoutAndLook()
+{
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Ambrell"));
+    QCOMPARE(m_window->palette().color(QPalette::Window), QColor(244, 244, 244));
+    QVERIFY(!m_window->menuBar()->isNativeMenuBar());
+    QStringList bar;
+    for (QAction *menu : m_window->menuBar()->actions())
+        bar << menu->text();
+    QCOMPARE(bar, (QStringList{"File", "View", "Tools", "Help"}));
+    for (MainPage page : {MainPage::Appointments, MainPage::AddressBook, MainPage::Passwords, MainPage::Notes})
+        QVERIFY(m_window->sectionButton(page));
+    QCOMPARE(m_window->action(QStringLiteral("find"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+F")));
+    QCOMPARE(m_window->action(QStringLiteral("today"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+T")));
+    QVERIFY(m_window->action(QStringLiteral("trayShow"))->font().bold());
+}
+
+void TestMainWindow::listMenuEnabling_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("selectedId");
+    QTest::addColumn<bool>("clipboardFull");
+    QTest::addColumn<bool>("cutCopy");
+    QTest::addColumn<bool>("paste");
+    QTest::newRow("appointments, nothing selected, empty clipboard") << 1 << "" << false << false << false;
+    QTest::newRow("appointments, selected") << 1 << "12" << false << true << false;
+    QTest::newRow("appointments, clipboard only") << 1 << "" << true << false << true;
+    QTest::newRow("address book, both") << 2 << "3" << true << true << true;
+    QTest::newRow("passwords, selected") << 3 << "7" << false << true << false;
+    QTest::newRow("notes, empty list, clipboard") << 4 << "" << true << false << true;
+}
+
+void TestMainWindow::listMenuEnabling()
+{
+    QFETCH(int, page);
+    QFETCH(QString, selectedId);
+    QFETCH(bool, clipboardFull);
+    QFETCH(bool, cutCopy);
+    QFETCH(bool, paste);
+    // The other pages' state must not leak in.
+    for (int other = 1; other <= 4; ++other) {
+        m_workspace.selected[other] = other == page ? selectedId : QStringLiteral("99");
+        m_workspace.clipboard[other] = other == page ? clipboardFull : true;
+    }
+    m_window->selectPage(MainPage(page));
+    emit m_window->listMenu()->aboutToShow();
+    QCOMPARE(m_window->action(QStringLiteral("cut"))->isEnabled(), cutCopy);
+    QCOMPARE(m_window->action(QStringLiteral("copy"))->isEnabled(), cutCopy);
+    QCOMPARE(m_window->action(QStringLiteral("paste"))->isEnabled(), paste);
+    for (const char *always : {"new", "edit", "delete", "print"})
+        QVERIFY(m_window->action(QLatin1String(always))->isEnabled());
+}
+
+void TestMainWindow::deleteIgnoredInQuickSearch()
+{
+    m_window->selectPage(MainPage::AddressBook);
+    activate();
+    QLineEdit *search = m_window->quickSearchField();
+    search->setFocus();
+    QTRY_VERIFY(search->hasFocus());
+    QTest::keyClick(search, Qt::Key_Delete);
+    QVERIFY(m_workspace.calls.isEmpty());
+    QTest::keyClick(search, Qt::Key_Insert);
+    QTest::keyClick(search, Qt::Key_Return);
+    QCOMPARE(m_workspace.calls, (QStringList{"new 2", "edit 2"}));
+
+    m_workspace.calls.clear();
+    QWidget *list = m_window->pageList(MainWindow::PageView::AddressBook);
+    list->setFocus();
+    QTRY_VERIFY(list->hasFocus());
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCOMPARE(m_workspace.calls, (QStringList{"delete 2"}));
+
+    // On another page Delete acts wherever the focus is.
+    m_window->selectPage(MainPage::Notes);
+    m_workspace.calls.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    QCOMPARE(m_workspace.calls, (QStringList{"delete 4"}));
+}
+
+void TestMainWindow::pageKeys_data()
+{
+    QTest::addColumn<QString>("listMode");
+    QTest::addColumn<int>("digit");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("view");
+    QTest::newRow("Ctrl+1 time grid") << "Time" << 1 << 1 << int(MainWindow::PageView::TimeGrid);
+    QTest::newRow("Ctrl+1 day list") << "List" << 1 << 1 << int(MainWindow::PageView::DayList);
+    QTest::newRow("Ctrl+2") << "Time" << 2 << 2 << int(MainWindow::PageView::AddressBook);
+    QTest::newRow("Ctrl+3") << "Time" << 3 << 3 << int(MainWindow::PageView::Passwords);
+    QTest::newRow("Ctrl+4") << "Time" << 4 << 4 << int(MainWindow::PageView::Notes);
+}
+
+void TestMainWindow::pageKeys()
+{
+    QFETCH(QString, listMode);
+    QFETCH(int, digit);
+    QFETCH(int, page);
+    QFETCH(int, view);
+    m_window->setListMode(listMode);
+    m_window->selectPage(digit == 4 ? MainPage::Passwords : MainPage::Notes);
+    activate();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(Qt::Key_0 + digit), Qt::ControlModifier);
+    QCOMPARE(int(m_window->currentPage()), page);
+    QCOMPARE(int(m_window->currentView()), view);
+    QVERIFY(m_window->sectionButton(MainPage(page))->isChecked());
+
+    // Ctrl+P prints the current page wherever the focus is.
+    m_workspace.calls.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(m_workspace.calls, QStringList{QStringLiteral("print %1").arg(page)});
+}
+
+void TestMainWindow::helpKeyUsesPageContext()
+{
+    m_window->selectPage(MainPage::Notes);
+    activate();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    QCOMPARE(m_frame.helpContexts, QList<int>{5});
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.first().text, QStringLiteral("Cannot open file."));
+    QVERIFY(m_messages.first().messageBoxUp);
+
+    m_frame.helpOpens = true;
+    m_window->selectPage(MainPage::AddressBook);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    QCOMPARE(m_frame.helpContexts, (QList<int>{5, 3}));
+    QCOMPARE(m_messages.size(), 1);
+}
+
+void TestMainWindow::translatedTexts()
+{
+    // Without a language: the design captions.
+    QCOMPARE(m_window->action(QStringLiteral("appointments"))->text(), QStringLiteral("Tasks List"));
+    QCOMPARE(m_window->action(QStringLiteral("trayOptions"))->text(), QStringLiteral("Options"));
+    QCOMPARE(m_window->toolButton(MainWindow::PageView::DayList, QStringLiteral("find"))->toolTip(),
+             QStringLiteral("Find"));
+    QCOMPARE(m_window->action(QStringLiteral("vCardFile"))->text(), QStringLiteral("vCard file..."));
+
+    MapSource source;
+    source.map = {{"Menu item Find", "Suchen..."},      {"Today", "Heute:"},
+                  {"Begin", "Anfang::"},                {"Phone Dialer", "Wählen..."},
+                  {"Appointments", "Termine"},          {"Menu item Options", "Optionen..."}};
+    setActiveTextSource(&source);
+    m_window->translateTexts();
+    QCOMPARE(m_window->action(QStringLiteral("find"))->text(), QStringLiteral("Suchen..."));
+    for (auto view : {MainWindow::PageView::DayList, MainWindow::PageView::TimeGrid, MainWindow::PageView::AddressBook,
+                      MainWindow::PageView::Passwords, MainWindow::PageView::Notes})
+        QCOMPARE(m_window->toolButton(view, QStringLiteral("find"))->toolTip(), QStringLiteral("Suchen"));
+    QCOMPARE(m_context->todayPrefix(), QStringLiteral("Heute:: "));
+    QVERIFY(m_window->todayLabel()->text().startsWith(QStringLiteral("Heute:: ")));
+    QCOMPARE(m_window->action(QStringLiteral("phoneDialer"))->text(), QStringLiteral("Wählen......"));
+    QCOMPARE(m_window->toolButton(MainWindow::PageView::AddressBook, QStringLiteral("dialer"))->toolTip(),
+             QStringLiteral("Wählen..."));
+    QCOMPARE(m_window->action(QStringLiteral("appointments"))->text(), QStringLiteral("Termine"));
+    QCOMPARE(m_window->action(QStringLiteral("trayOptions"))->text(), QStringLiteral("Optionen..."));
+    // Shortcut texts stay the same in every language.
+    QCOMPARE(m_window->action(QStringLiteral("appointments"))->shortcut().toString(), QStringLiteral("Ctrl+1"));
+
+    // A single ellipsis character is not "..." and stays in the hint.
+    source.map[QStringLiteral("Menu item Find")] = QStringLiteral("Suchen…");
+    m_window->translateTexts();
+    QCOMPARE(m_window->toolButton(MainWindow::PageView::Notes, QStringLiteral("find"))->toolTip(),
+             QStringLiteral("Suchen…"));
+}
+
+void TestMainWindow::startUpOrderAndMissingDatabase()
+{
+    FakeSteps steps;
+    QVERIFY(m_window->startUp(steps));
+    // Without a database subsystem no database steps run.
+    QCOMPARE(steps.order, (QStringList{"locate", "language", "refresh", "tray", "stickers", "offer"}));
+    QCOMPARE(m_window->currentPage(), MainPage::Appointments);
+
+    FakeSteps withDatabase;
+    withDatabase.database = QStringLiteral("/somewhere/ambrell.abx");
+    QVERIFY(m_window->startUp(withDatabase));
+    QCOMPARE(withDatabase.order, (QStringList{"locate", "language", "backup", "open", "deleteOld", "refresh", "tray",
+                                             "stickers", "offer"}));
+    QCOMPARE(m_context->databasePath(), withDatabase.database);
+
+    FakeSteps missing;
+    missing.database = QStringLiteral("/nowhere/ambrell.abx");
+    missing.exists = false;
+    QVERIFY(!m_window->startUp(missing));
+    QCOMPARE(missing.order, (QStringList{"locate", "language", "backup"}));
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.first().text, QStringLiteral("Database was not found."));
+    QVERIFY(m_messages.first().messageBoxUp);
+}
+
+void TestMainWindow::closeHidesAndStoresState()
+{
+    FakeSteps steps;
+    QVERIFY(m_window->startUp(steps));
+    activate();
+    // First run: 653 x 447.
+    QCOMPARE(m_window->size(), QSize(653, 447));
+    m_window->selectPage(MainPage::Passwords);
+    m_window->resize(700, 500);
+    m_window->close();
+    QVERIFY(!m_window->isVisible());
+    QVERIFY(!m_window->isExiting());
+    const MainWindowBounds stored = m_settings->readMainWindowBounds();
+    QCOMPARE(stored.width, 700);
+    QCOMPARE(stored.height, 500);
+    QCOMPARE(m_settings->readInt(QStringLiteral("Main/Page"), 0), 3);
+
+    // Shown again from the tray: at the bounds it had.
+    m_window->showMainWindow();
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(m_window->size(), QSize(700, 500));
+}
+
+void TestMainWindow::exitAsksDirtyEditors()
+{
+    auto *editor = new DirtyEditor;
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    editor->show();
+    m_context->windows().add(WindowRegistry::AppointmentEditors, editor);
+    QPointer<QWidget> guard(editor);
+
+    m_answer = QMessageBox::Cancel;
+    QVERIFY(!m_window->exitProgram());
+    QVERIFY(!m_window->isExiting());
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.first().text, QStringLiteral("Record was modified. Save changes?"));
+    QVERIFY(guard && guard->isVisible());
+    QCOMPARE(m_context->windows().openAppointmentEditors().size(), 1);
+
+    m_answer = QMessageBox::No;
+    QSignalSpy exiting(m_window.get(), &MainWindow::exiting);
+    QVERIFY(m_window->exitProgram());
+    QVERIFY(m_window->isExiting());
+    QCOMPARE(exiting.count(), 1);
+    QTRY_VERIFY(!guard);
+    QVERIFY(m_context->windows().openAppointmentEditors().isEmpty());
+}
+
+void TestMainWindow::journexItemFollowsSettings()
+{
+    QAction *journex = m_window->action(QStringLiteral("journex"));
+    emit m_window->viewMenu()->aboutToShow();
+    QVERIFY(!journex->isVisible());
+    QVERIFY(!m_window->action(QStringLiteral("journexSeparator"))->isVisible());
+
+    const QString program = m_dir->filePath(QStringLiteral("journex"));
+    {
+        QSettings journexSettings(m_dir->filePath(QStringLiteral("Journex.ini")), QSettings::IniFormat);
+        journexSettings.setValue(QStringLiteral("File"), program);
+    }
+    emit m_window->viewMenu()->aboutToShow();
+    QVERIFY(!journex->isVisible()); // names no existing file
+    journex->trigger();
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.first().text, QStringLiteral("Cannot open file."));
+    QVERIFY(!m_messages.first().messageBoxUp);
+
+    QFile file(program);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    emit m_window->viewMenu()->aboutToShow();
+    QVERIFY(journex->isVisible());
+    journex->trigger();
+    QCOMPARE(m_shell.programs, QStringList{program});
+    QVERIFY(m_shell.programArguments.first().isEmpty());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
