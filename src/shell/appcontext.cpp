@@ -22,7 +22,7 @@ LocaleValues LocaleValues::fromLocale(const QLocale &locale)
     return values;
 }
 
-AppContext::AppContext(AppPaths paths, Clock &clock, Shell &shell, QSettings &settings)
+AppContext::AppContext(AppPaths paths, Clock &clock, Shell &shell, SettingsStore &settings)
     : m_paths(std::move(paths)), m_clock(clock), m_shell(shell), m_settings(settings)
 {
 }

@@ -4,6 +4,7 @@
 #include "platform/apppaths.h"
 #include "shell/dataevents.h"
 #include "shell/messageboxflag.h"
+#include "shell/options.h"
 #include "shell/windowregistry.h"
 
 #include <QLocale>
@@ -12,8 +13,7 @@
 
 class Clock;
 class Shell;
-class QSettings;
-class Options;
+class SettingsStore;
 class Database;
 class LanguageTable;
 
@@ -37,15 +37,15 @@ struct LocaleValues
 class AppContext
 {
 public:
-    AppContext(AppPaths paths, Clock &clock, Shell &shell, QSettings &settings);
+    AppContext(AppPaths paths, Clock &clock, Shell &shell, SettingsStore &settings);
     AppContext(const AppContext &) = delete;
     AppContext &operator=(const AppContext &) = delete;
 
     const AppPaths &paths() const { return m_paths; }
     Clock &clock() const { return m_clock; }
     Shell &shell() const { return m_shell; }
-    // The settings store of the run (INI, "Halvex"/"Ambrell_Std").
-    QSettings &settings() const { return m_settings; }
+    // The settings of the run (INI, "Halvex"/"Ambrell_Std").
+    SettingsStore &settings() const { return m_settings; }
 
     Options *options() const { return m_options; }
     void setOptions(Options *options) { m_options = options; }
@@ -63,9 +63,10 @@ public:
     bool marksDirty() const { return m_marksDirty; }
     void setMarksDirty(bool dirty) { m_marksDirty = dirty; }
 
-    // `FirstRun`: "/install" was given or `Splash` under `Main` is missing.
-    bool firstRun() const { return m_firstRun; }
-    void setFirstRun(bool firstRun) { m_firstRun = firstRun; }
+    // Values the settings' start-up steps settled (`FirstRun`, `MainWindowBounds`...).
+    const StartupValues &startupValues() const { return m_startup; }
+    void setStartupValues(const StartupValues &values) { m_startup = values; }
+    bool firstRun() const { return m_startup.firstRun; }
 
     const LocaleValues &localeValues() const { return m_locale; }
     void setLocaleValues(LocaleValues values) { m_locale = std::move(values); }
@@ -86,14 +87,14 @@ private:
     AppPaths m_paths;
     Clock &m_clock;
     Shell &m_shell;
-    QSettings &m_settings;
+    SettingsStore &m_settings;
     Options *m_options = nullptr;
     Database *m_database = nullptr;
     LanguageTable *m_language = nullptr;
     WindowRegistry m_windows;
     DataEvents m_events;
     bool m_marksDirty = true;
-    bool m_firstRun = false;
+    StartupValues m_startup;
     LocaleValues m_locale;
     QString m_todayPrefix = QStringLiteral("Today: ");
     Moment m_lastSeenDate;

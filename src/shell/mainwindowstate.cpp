@@ -1,10 +1,8 @@
 #include "shell/mainwindowstate.h"
 
-#include <QSettings>
+#include "shell/settingsstore.h"
 
 namespace {
-const char *const BoundKeys[] = {"Main/Left", "Main/Top", "Main/Height", "Main/Width", "Main/Maximized"};
-
 QRect centredOn(const QRect &area, QSize size)
 {
     return QRect(area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 2,
@@ -12,52 +10,23 @@ QRect centredOn(const QRect &area, QSize size)
 }
 } // namespace
 
-MainWindowBounds readMainWindowBounds(const QSettings &settings)
-{
-    for (const char *key : BoundKeys) {
-        if (!settings.contains(QLatin1String(key)))
-            return {};
-    }
-    MainWindowBounds bounds;
-    bounds.left = settings.value(QStringLiteral("Main/Left")).toInt();
-    bounds.top = settings.value(QStringLiteral("Main/Top")).toInt();
-    bounds.height = settings.value(QStringLiteral("Main/Height")).toInt();
-    bounds.width = settings.value(QStringLiteral("Main/Width")).toInt();
-    bounds.maximized = settings.value(QStringLiteral("Main/Maximized")).toBool();
-    return bounds;
-}
-
-void writeMainWindowBounds(QSettings &settings, const MainWindowBounds &bounds)
-{
-    settings.setValue(QStringLiteral("Main/Left"), bounds.left);
-    settings.setValue(QStringLiteral("Main/Top"), bounds.top);
-    settings.setValue(QStringLiteral("Main/Height"), bounds.height);
-    settings.setValue(QStringLiteral("Main/Width"), bounds.width);
-    settings.setValue(QStringLiteral("Main/Maximized"), bounds.maximized ? 1 : 0);
-}
-
-MainPage startPage(const QSettings &settings, int openAtRun)
+MainPage startPage(const SettingsStore &settings, int openAtRun)
 {
     int page = openAtRun;
     if (page == 0)
-        page = settings.value(QStringLiteral("Main/Page"), 1).toInt();
+        page = settings.readInt(QStringLiteral("Main/Page"), 1);
     if (page < 1 || page > 4)
         return MainPage::None;
     return MainPage(page);
 }
 
-void writeMainPage(QSettings &settings, MainPage page)
-{
-    settings.setValue(QStringLiteral("Main/Page"), int(page));
-}
-
 MainWindowPlacement placeMainWindow(const MainWindowBounds &bounds, const QList<QRect> &screens)
 {
     const QRect primary = screens.isEmpty() ? QRect(0, 0, 1024, 768) : screens.first();
-    if (!bounds.hasStoredSize())
+    if (bounds.isEmpty())
         return {centredOn(primary, QSize(DefaultMainWindowWidth, DefaultMainWindowHeight)), false};
 
-    const QRect stored = bounds.rect();
+    const QRect stored(bounds.left, bounds.top, bounds.width, bounds.height);
     for (const QRect &screen : screens) {
         if (screen.intersects(stored))
             return {stored, bounds.maximized};

@@ -1,6 +1,7 @@
 #include "shell/appcontext.h"
 #include "shell/journex.h"
 #include "shell/mainwindowstate.h"
+#include "shell/settingsstore.h"
 
 #include <QFile>
 #include <QSettings>
@@ -13,8 +14,6 @@ class TestMainWindowState : public QObject
 private slots:
     void placement_data();
     void placement();
-    void boundsNeedAllFiveValues();
-    void boundsRoundTrip();
     void startPageFollowsOptionThenStoredPage_data();
     void startPageFollowsOptionThenStoredPage();
     void localeValues_data();
@@ -30,7 +29,7 @@ void TestMainWindowState::placement_data()
     // Screens: primary 1920x1080 at the origin, a second one to its right.
     QTest::newRow("first run: centred 653x447") << MainWindowBounds{} << QRect(633, 316, 653, 447) << false;
     QTest::newRow("zero width counts as not stored")
-        << MainWindowBounds{100, 100, 500, 0, true} << QRect(633, 316, 653, 447) << false;
+        << (MainWindowBounds{100, 100, 500, 0, true}) << QRect(633, 316, 653, 447) << false;
     QTest::newRow("stored on the primary") << MainWindowBounds{50, 60, 500, 700, false} << QRect(50, 60, 700, 500)
                                            << false;
     QTest::newRow("stored on the second screen")
@@ -54,33 +53,6 @@ void TestMainWindowState::placement()
     QCOMPARE(placed.maximized, maximized);
 }
 
-void TestMainWindowState::boundsNeedAllFiveValues()
-{
-    QTemporaryDir dir;
-    QSettings settings(dir.filePath(QStringLiteral("s.ini")), QSettings::IniFormat);
-    settings.setValue(QStringLiteral("Main/Left"), 10);
-    settings.setValue(QStringLiteral("Main/Top"), 20);
-    settings.setValue(QStringLiteral("Main/Height"), 300);
-    settings.setValue(QStringLiteral("Main/Width"), 400);
-    QCOMPARE(readMainWindowBounds(settings), MainWindowBounds{});
-    settings.setValue(QStringLiteral("Main/Maximized"), 1);
-    QCOMPARE(readMainWindowBounds(settings), (MainWindowBounds{10, 20, 300, 400, true}));
-}
-
-void TestMainWindowState::boundsRoundTrip()
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("s.ini"));
-    const MainWindowBounds bounds{-5, 30, 480, 720, false};
-    {
-        QSettings settings(path, QSettings::IniFormat);
-        writeMainWindowBounds(settings, bounds);
-    }
-    QSettings settings(path, QSettings::IniFormat);
-    QCOMPARE(readMainWindowBounds(settings), bounds);
-    QCOMPARE(settings.value(QStringLiteral("Main/Maximized")).toString(), QStringLiteral("0"));
-}
-
 void TestMainWindowState::startPageFollowsOptionThenStoredPage_data()
 {
     QTest::addColumn<int>("openAtRun");
@@ -98,9 +70,10 @@ void TestMainWindowState::startPageFollowsOptionThenStoredPage()
     QFETCH(QVariant, storedPage);
     QFETCH(int, expected);
     QTemporaryDir dir;
-    QSettings settings(dir.filePath(QStringLiteral("s.ini")), QSettings::IniFormat);
+    IniSettingsBackend backend(dir.filePath(QStringLiteral("s.ini")));
+    SettingsStore settings(backend);
     if (storedPage.isValid())
-        settings.setValue(QStringLiteral("Main/Page"), storedPage);
+        settings.writeInt(QStringLiteral("Main/Page"), storedPage.toInt());
     QCOMPARE(int(startPage(settings, openAtRun)), expected);
 }
 
