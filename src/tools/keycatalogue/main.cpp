@@ -39,7 +39,7 @@ int main(int argc, char *argv[])
         else if (args[i] == u"--strict")
             strict = true;
         else
-            root = args[i];
+            root = QFileInfo(args[i]).absoluteFilePath();
     }
     if (output.isEmpty() || root.isEmpty()) {
         std::fprintf(stderr, "usage: ambrell_keycatalogue --output <file> [--strict] <source folder>\n");
