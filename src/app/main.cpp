@@ -1,41 +1,119 @@
+#include "data/appointmentqueries.h"
+#include "data/database.h"
+#include "data/schema.h"
 #include "platform/apppaths.h"
+#include "platform/clock.h"
 #include "platform/memorytrim.h"
+#include "platform/shell.h"
+#include "shell/appcontext.h"
+#include "shell/databasemessages.h"
+#include "shell/helpservice.h"
+#include "shell/language.h"
 #include "shell/options.h"
 #include "shell/settingsstore.h"
 #include "shell/singleinstance.h"
 #include "shell/startup.h"
+#include "shell/ui/languageswitch.h"
+#include "shell/ui/mainwindow.h"
+#include "shell/ui/menustyle.h"
 #include "shell/ui/messagebox.h"
+#include "shell/ui/trayicon.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QFileInfo>
 #include <QSystemTrayIcon>
 
 #include <memory>
 
 namespace {
 
-// The main window of the run. Everything it needs is created before it.
-std::unique_ptr<QMainWindow> createMainWindow(Options &options, const StartupValues &startup)
+// The main window's start-up steps and menu commands that the subsystems built so far carry out.
+class MainWindowWiring final : public StartupSteps, public FrameCommands
 {
-    auto window = std::make_unique<QMainWindow>();
-    window->setWindowTitle(QStringLiteral("Ambrell"));
-    window->resize(653, 447);
-    return window;
-}
+public:
+    MainWindowWiring(AppContext &context, Options &options, Language &language, HelpService &help,
+                     Database &database, TrayIcon &tray)
+        : m_context(context), m_options(options), m_language(language), m_help(help), m_database(database),
+          m_tray(tray)
+    {
+    }
+    void setWindow(MainWindow *window) { m_window = window; }
 
-void showAndRestore(QWidget *window)
-{
-    window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
+    void loadLanguage() override
+    {
+        const QString stored = m_context.settings().readString(QStringLiteral("Main/Language"));
+        const QString loaded = m_language.chooseAtStartup(stored, m_window);
+        m_window->setLanguageItems(m_language.names(), loaded);
+    }
+    QString locateDatabase() override
+    {
+        SettingsStore &settings = m_context.settings();
+        const QString key = QStringLiteral("Databases/DefaultDatabase");
+        const std::optional<QString> value =
+            settings.contains(key) ? std::optional<QString>(settings.readString(key)) : std::nullopt;
+        const LocatedDatabase located = ::locateDatabase(
+            value, [&settings](const QString &name) { return settings.readString(QStringLiteral("Databases/") + name); },
+            m_context.paths().user(QLatin1String(DefaultDatabaseFileName)));
+        if (located.isDefault && !QFileInfo::exists(located.path))
+            createEmptyDatabase(located.path);
+        return located.path;
+    }
+    bool openDatabase(const QString &path) override
+    {
+        const OpenResult result = m_database.open(path, true);
+        if (!result.ok()) {
+            showMessage(nullptr, MessageKind::Error, databaseOpenMessage(result),
+                        databaseOpenMessageRaisesFlag(result.status));
+            return false;
+        }
+        m_context.setDatabase(&m_database);
+        return true;
+    }
+    void deleteOldAppointments() override
+    {
+        const AppointmentOptions &o = m_options.appointments;
+        if (!o.deleteOld)
+            return;
+        const auto unit = o.deleteAgeUnit >= 0 && o.deleteAgeUnit <= 2 ? std::optional<AgeUnit>(AgeUnit(o.deleteAgeUnit))
+                                                                       : std::nullopt;
+        ::deleteOldAppointments(m_database, oldAppointmentsCutoff(m_context.clock().now(), o.deleteAge, unit));
+    }
+    void addTrayIcon() override { m_tray.add(m_context.clock().today().date()); }
+
+    bool showHelp(int context) override { return m_help.showContext(context); }
+    bool showHelpContents() override { return m_help.showContents(); }
+    void chooseLanguage(const QString &name) override
+    {
+        OpenTranslatableWindows open;
+        WindowRegistry &windows = m_context.windows();
+        open.appointmentEditors = translatableWindows(windows.openAppointmentEditors());
+        open.noteEditors = translatableWindows(windows.openNoteEditors());
+        open.addressEditors = translatableWindows(windows.openAddressEditors());
+        open.passwordEditors = translatableWindows(windows.openPasswordEditors());
+        open.stickers = translatableWindows(windows.openStickers());
+        switchLanguage(m_window, m_language, name, m_window, open, [this](const QString &loaded) {
+            m_window->setCurrentLanguage(loaded);
+            m_context.settings().writeString(QStringLiteral("Main/Language"), loaded);
+            m_context.settings().commit();
+        });
+    }
+
+private:
+    AppContext &m_context;
+    Options &m_options;
+    Language &m_language;
+    HelpService &m_help;
+    Database &m_database;
+    TrayIcon &m_tray;
+    MainWindow *m_window = nullptr;
+};
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    installMenuStyle();
     QCoreApplication::setOrganizationName(QStringLiteral("Halvex"));
     QCoreApplication::setApplicationName(QStringLiteral("Ambrell"));
 
@@ -63,17 +141,35 @@ int main(int argc, char *argv[])
         settings.startUp(options, arguments, QCoreApplication::applicationFilePath(), paths.resourceDir());
     // The session state (record clipboard, search and dial histories) belongs here, before the
     // main window that reads it.
-    const std::unique_ptr<QMainWindow> mainWindow = createMainWindow(options, startup);
+    SystemClock clock;
+    DesktopShell shell;
+    AppContext context(paths, clock, shell, settings);
+    context.setOptions(&options);
+    context.setStartupValues(startup);
+    Language language(paths.resource(QStringLiteral("LN_Files")));
+    HelpService help(paths.resource(QStringLiteral("help")), shell);
+    Database database;
+
+    const auto mainWindow = std::make_unique<MainWindow>(context);
+    TrayIcon tray(mainWindow.get());
+    tray.setMenu(mainWindow->trayMenu());
+    tray.setShowMainWindow([window = mainWindow.get()] { window->showMainWindow(); });
+    QObject::connect(mainWindow.get(), &MainWindow::exiting, &tray, &TrayIcon::remove);
+    MainWindowWiring wiring(context, options, language, help, database, tray);
+    wiring.setWindow(mainWindow.get());
+    mainWindow->setFrameCommands(&wiring);
 
     hooks.closeSplash();
     if (!startup.settingsWritten)
         showMessage(nullptr, MessageKind::Error, settings.errorText());
+    if (!mainWindow->startUp(wiring))
+        return 1;
 
     QObject::connect(&instance, &SingleInstance::wakeRequested, mainWindow.get(),
-                     [window = mainWindow.get()] { showAndRestore(window); });
+                     [window = mainWindow.get()] { window->showMainWindow(); });
 
     if (shouldShowMainWindow(startup.firstRun, options.general.openAtStart, QSystemTrayIcon::isSystemTrayAvailable()))
-        mainWindow->show();
+        mainWindow->showMainWindow();
     if (options.general.openToday)
         hooks.openToday();
     if (plan.showTips)
