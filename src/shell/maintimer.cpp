@@ -104,3 +104,23 @@ void MainTimer::fire(ReminderKind kind)
         emit failed(failure);
     }
 }
+
+QString clockLabelText(const QTime &time, const QLocale &locale)
+{
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    // Drop every unquoted time-zone letter with the spaces around it.
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c == u'\'')
+            quoted = !quoted;
+        if (!quoted && c == u't')
+            continue;
+        out += c;
+    }
+    out = out.simplified();
+    if (out.isEmpty())
+        out = QStringLiteral("HH:mm:ss");
+    return locale.toString(time, out);
+}

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QLocale>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
@@ -108,3 +109,7 @@ private:
     bool m_failureReported[2] = {false, false};
     bool m_inTick = false;
 };
+
+// The clock label's text: the time in the locale's long format, without the time zone that Qt's
+// long format carries.
+QString clockLabelText(const QTime &time, const QLocale &locale = QLocale());
