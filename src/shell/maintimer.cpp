@@ -58,8 +58,7 @@ void MainTimer::tick()
         // Checked again before the second kind: the first wave may have raised a message box.
         if (m_state.isMessageBoxUp() || !m_state.isDatabaseOpen())
             break;
-        if (isDue(kind, now))
-            fire(kind);
+        fireIfDue(kind, now);
     }
     m_inTick = false;
 }
@@ -73,11 +72,13 @@ bool MainTimer::isDue(ReminderKind kind, Moment now) const
     return remind && *remind <= now;
 }
 
-void MainTimer::fire(ReminderKind kind)
+void MainTimer::fireIfDue(ReminderKind kind, Moment now)
 {
     const int k = indexOf(kind);
     QString failure;
     try {
+        if (!isDue(kind, now))
+            return;
         ReminderWave wave = m_hooks->showDueReminders(kind);
         if (kind == ReminderKind::Appointments)
             emit appointmentWaveFired();

@@ -96,7 +96,7 @@ signals:
 
 private:
     bool isDue(ReminderKind kind, Moment now) const;
-    void fire(ReminderKind kind);
+    void fireIfDue(ReminderKind kind, Moment now);
 
     const Clock &m_clock;
     const MainTimerState &m_state;
