@@ -17,7 +17,7 @@
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/menustyle.h"
 #include "shell/ui/messagebox.h"
-#include "shell/ui/trayicon.h"
+#include "shell/ui/frameservices.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -32,9 +32,9 @@ class MainWindowWiring final : public StartupSteps, public FrameCommands
 {
 public:
     MainWindowWiring(AppContext &context, Options &options, Language &language, HelpService &help,
-                     Database &database, TrayIcon &tray)
+                     Database &database, FrameServices &services)
         : m_context(context), m_options(options), m_language(language), m_help(help), m_database(database),
-          m_tray(tray)
+          m_services(services)
     {
     }
     void setWindow(MainWindow *window) { m_window = window; }
@@ -78,7 +78,8 @@ public:
                                                                        : std::nullopt;
         ::deleteOldAppointments(m_database, oldAppointmentsCutoff(m_context.clock().now(), o.deleteAge, unit));
     }
-    void addTrayIcon() override { m_tray.add(m_context.clock().today().date()); }
+    // The tray icon, the main timer, the key hooks and the hot key start with the tray icon.
+    void addTrayIcon() override { m_services.start(); }
 
     bool showHelp(int context) override { return m_help.showContext(context); }
     bool showHelpContents() override { return m_help.showContents(); }
@@ -104,7 +105,7 @@ private:
     Language &m_language;
     HelpService &m_help;
     Database &m_database;
-    TrayIcon &m_tray;
+    FrameServices &m_services;
     MainWindow *m_window = nullptr;
 };
 
@@ -151,11 +152,15 @@ int main(int argc, char *argv[])
     Database database;
 
     const auto mainWindow = std::make_unique<MainWindow>(context);
-    TrayIcon tray(mainWindow.get());
-    tray.setMenu(mainWindow->trayMenu());
-    tray.setShowMainWindow([window = mainWindow.get()] { window->showMainWindow(); });
-    QObject::connect(mainWindow.get(), &MainWindow::exiting, &tray, &TrayIcon::remove);
-    MainWindowWiring wiring(context, options, language, help, database, tray);
+    FrameParts parts;
+    parts.mainWindow = mainWindow.get();
+    parts.clockLabel = mainWindow->clockLabel();
+    parts.trayMenu = mainWindow->trayMenu();
+    parts.showMainWindow = [window = mainWindow.get()] { window->showMainWindow(); };
+    parts.refreshTodayLabel = [window = mainWindow.get()] { window->refreshTodayLabel(); };
+    FrameServices services(context, parts);
+    QObject::connect(mainWindow.get(), &MainWindow::exiting, &services, &FrameServices::stop);
+    MainWindowWiring wiring(context, options, language, help, database, services);
     wiring.setWindow(mainWindow.get());
     mainWindow->setFrameCommands(&wiring);
 
