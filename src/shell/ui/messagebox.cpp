@@ -5,7 +5,6 @@
 #include <optional>
 
 namespace {
-int g_messageBoxDepth = 0;
 MessageInterceptor g_interceptor;
 
 QMessageBox::Icon iconOf(MessageKind kind)
@@ -17,12 +16,13 @@ QMessageBox::Icon iconOf(MessageKind kind)
     }
     return QMessageBox::Warning;
 }
+// Texts carry file names and record titles: never let them be read as markup.
+void prepare(QMessageBox &box)
+{
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+}
 } // namespace
-
-bool isMessageBoxUp() { return g_messageBoxDepth > 0; }
-
-MessageBoxUpGuard::MessageBoxUpGuard() { ++g_messageBoxDepth; }
-MessageBoxUpGuard::~MessageBoxUpGuard() { --g_messageBoxDepth; }
 
 void setMessageInterceptor(MessageInterceptor interceptor) { g_interceptor = std::move(interceptor); }
 
@@ -35,7 +35,8 @@ void showMessage(QWidget *parent, MessageKind kind, const QString &text, bool ra
         g_interceptor({kind, text, false, isMessageBoxUp()});
         return;
     }
-    QMessageBox box(iconOf(kind), QStringLiteral("Ambrell"), text, QMessageBox::Ok, parent);
+    QMessageBox box(iconOf(kind), QStringLiteral("Ambrell"), text, QMessageBox::Ok, parent ? parent : QApplication::activeWindow());
+    prepare(box);
     box.exec();
 }
 
@@ -44,6 +45,15 @@ QMessageBox::StandardButton askQuestion(QWidget *parent, const QString &text, QM
     MessageBoxUpGuard guard;
     if (g_interceptor)
         return g_interceptor({MessageKind::Warning, text, true, true});
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Ambrell"), text, buttons, parent);
-    return QMessageBox::StandardButton(box.exec());
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Ambrell"), text, buttons,
+                    parent ? parent : QApplication::activeWindow());
+    prepare(box);
+    if (buttons.testFlag(QMessageBox::Yes))
+        box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::No);
+    const int answer = box.exec();
+    // Closing the box from its title bar counts as the escape answer.
+    return answer == 0 || !buttons.testFlag(QMessageBox::StandardButton(answer))
+        ? (buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::No)
+        : QMessageBox::StandardButton(answer);
 }

@@ -1,25 +1,13 @@
 #pragma once
 
+#include "shell/messageboxflag.h"
+
 #include <QMessageBox>
 #include <QString>
 
 #include <functional>
 
 class QWidget;
-
-// `MessageBoxUp`: set while the program shows a modal message box or dialog. Meanwhile the main
-// timer fires no reminders and the tray icon only raises the application.
-bool isMessageBoxUp();
-
-// Raises `MessageBoxUp` for its lifetime; nests (the flag drops when the outermost guard ends).
-class MessageBoxUpGuard
-{
-public:
-    MessageBoxUpGuard();
-    ~MessageBoxUpGuard();
-    MessageBoxUpGuard(const MessageBoxUpGuard &) = delete;
-    MessageBoxUpGuard &operator=(const MessageBoxUpGuard &) = delete;
-};
 
 enum class MessageKind { Warning, Information, Error };
 

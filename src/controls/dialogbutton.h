@@ -1,0 +1,50 @@
+#pragma once
+
+#include "controls/paintedbutton.h"
+
+#include <QImage>
+
+// The push button of every dialog and window (OK, Cancel, Close, Apply, Next...): a rounded grey
+// button with a white-to-grey face, an orange frame under the mouse, a pressed look, a glyph left
+// of its caption and the caption's accelerator underlined. The default button answers Enter for
+// its whole window and the cancel button Esc (see DialogKeys); a disabled cancel button makes
+// Esc do nothing in its window.
+class DialogButton : public PaintedButton
+{
+    Q_OBJECT
+
+public:
+    explicit DialogButton(QWidget *parent = nullptr);
+    explicit DialogButton(const QString &caption, QWidget *parent = nullptr);
+
+    QImage glyph() const { return m_glyph; }
+    // The glyph's transparent colour is that of its bottom-left pixel.
+    void setGlyph(const QImage &glyph);
+
+    bool isDefault() const { return m_default; }
+    void setDefault(bool isDefault) { m_default = isDefault; }
+    bool isCancel() const { return m_cancel; }
+    void setCancel(bool cancel) { m_cancel = cancel; }
+
+    // When not 0, a click ends the dialog holding the button with this result.
+    int modalResult() const { return m_modalResult; }
+    void setModalResult(int result) { m_modalResult = result; }
+
+    QColor fontColor() const { return m_fontColor; }
+    void setFontColor(QColor color);
+
+    bool answersDialogKey(int key) const override;
+    QSize sizeHint() const override { return {75, 25}; }
+
+protected:
+    void onClick() override;
+    void paintEvent(QPaintEvent *e) override;
+
+private:
+    QImage m_glyph;
+    QImage m_paintedGlyph;
+    QColor m_fontColor = Qt::black;
+    int m_modalResult = 0;
+    bool m_default = false;
+    bool m_cancel = false;
+};

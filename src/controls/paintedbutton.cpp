@@ -1,0 +1,279 @@
+#include "controls/paintedbutton.h"
+
+#include "controls/core/caption.h"
+
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMouseEvent>
+#include <QPointer>
+
+PaintedButton::PaintedButton(QWidget *parent) : QWidget(parent)
+{
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    setAttribute(Qt::WA_Hover, false);
+}
+
+void PaintedButton::setCaption(const QString &caption)
+{
+    if (caption == m_caption)
+        return;
+    m_caption = caption;
+    updateShortcut();
+    update();
+}
+
+void PaintedButton::setEnabled(bool enabled)
+{
+    if (enabled == m_enabled)
+        return;
+    m_enabled = enabled;
+    update();
+}
+
+bool PaintedButton::isEnabled() const
+{
+    return m_enabled && QWidget::isEnabled();
+}
+
+void PaintedButton::performClick()
+{
+    if (!acceptsClicks())
+        return;
+    onClick();
+}
+
+void PaintedButton::onClick()
+{
+    emit clicked();
+}
+
+void PaintedButton::setMouseInside(bool inside)
+{
+    if (inside == m_mouseInside)
+        return;
+    m_mouseInside = inside;
+    if (!inside)
+        m_downed = false;
+    update();
+}
+
+void PaintedButton::updateShortcut()
+{
+    if (m_shortcutId) {
+        releaseShortcut(m_shortcutId);
+        m_shortcutId = 0;
+    }
+    if (!hasAccelerator())
+        return;
+    const QKeySequence seq = QKeySequence::mnemonic(m_caption);
+    if (!seq.isEmpty())
+        m_shortcutId = grabShortcut(seq, Qt::WindowShortcut);
+}
+
+bool PaintedButton::event(QEvent *e)
+{
+    if (e->type() == QEvent::Shortcut) {
+        performClick();
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+void PaintedButton::enterEvent(QEnterEvent *)
+{
+    setMouseInside(true);
+}
+
+void PaintedButton::leaveEvent(QEvent *)
+{
+    setMouseInside(false);
+}
+
+void PaintedButton::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() != Qt::LeftButton)
+        return;
+    if (!m_downed) {
+        m_downed = true;
+        if (!hasFocus() && isEnabled())
+            setFocus(Qt::MouseFocusReason);
+        repaint();
+    }
+}
+
+void PaintedButton::mouseMoveEvent(QMouseEvent *e)
+{
+    // Qt keeps sending moves to the pressed widget; leaving it cancels the press as a leave would.
+    const bool inside = rect().contains(e->position().toPoint());
+    if (inside != m_mouseInside && (e->buttons() & Qt::LeftButton))
+        setMouseInside(inside);
+}
+
+void PaintedButton::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() != Qt::LeftButton)
+        return;
+    if (m_downed) {
+        m_downed = false;
+        repaint();
+        performClick();
+    }
+}
+
+void PaintedButton::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton)
+        performClick();
+}
+
+void PaintedButton::keyPressEvent(QKeyEvent *e)
+{
+    const int key = e->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+        if (DialogKeys::offer(window(), key == Qt::Key_Enter ? int(Qt::Key_Return) : key)) {
+            e->accept();
+            return;
+        }
+        if (key == Qt::Key_Escape) {
+            e->ignore();
+            return;
+        }
+    } else if (key != Qt::Key_Space) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    if (!m_downed && !e->isAutoRepeat()) {
+        m_downed = true;
+        update();
+    }
+    e->accept();
+}
+
+void PaintedButton::keyReleaseEvent(QKeyEvent *e)
+{
+    if (e->isAutoRepeat() || !m_downed) {
+        QWidget::keyReleaseEvent(e);
+        return;
+    }
+    m_downed = false;
+    update();
+    e->accept();
+    performClick();
+}
+
+void PaintedButton::focusInEvent(QFocusEvent *e)
+{
+    QWidget::focusInEvent(e);
+    update();
+    emit focusEntered();
+}
+
+void PaintedButton::focusOutEvent(QFocusEvent *e)
+{
+    QWidget::focusOutEvent(e);
+    update();
+    emit focusLeft();
+}
+
+void PaintedButton::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    DialogKeys::install(window());
+}
+
+void PaintedButton::changeEvent(QEvent *e)
+{
+    if (e->type() == QEvent::EnabledChange || e->type() == QEvent::FontChange)
+        update();
+    QWidget::changeEvent(e);
+}
+
+namespace DialogKeys {
+
+namespace {
+
+QList<PaintedButton *> buttonsOf(QWidget *window)
+{
+    QList<PaintedButton *> result;
+    const auto all = window->findChildren<PaintedButton *>();
+    for (PaintedButton *b : all)
+        if (b->window() == window)
+            result.append(b);
+    return result;
+}
+
+class Router final : public QObject
+{
+public:
+    explicit Router(QWidget *window) : QObject(window), m_window(window)
+    {
+        setObjectName(QStringLiteral("ambrell_dialog_keys"));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (watched != m_window || e->type() != QEvent::KeyPress)
+            return false;
+        auto *ke = static_cast<QKeyEvent *>(e);
+        int key = ke->key();
+        if (key == Qt::Key_Enter)
+            key = Qt::Key_Return;
+        if (key == Qt::Key_Return || key == Qt::Key_Escape) {
+            if (offer(m_window, key)) {
+                ke->accept();
+                return true;
+            }
+            // A window whose cancel (or default) button is disabled ignores the key rather than
+            // letting the window's own handling (a dialog's reject on Esc) act on it.
+            const auto buttons = buttonsOf(m_window);
+            for (PaintedButton *b : buttons)
+                if (b->answersDialogKey(key)) {
+                    ke->accept();
+                    return true;
+                }
+            return false;
+        }
+        const Qt::KeyboardModifiers mods = ke->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+        if (mods != Qt::NoModifier || ke->text().size() != 1 || !ke->text().at(0).isPrint())
+            return false;
+        // The accelerator does not consume the character, so every matching button clicks.
+        QList<QPointer<PaintedButton>> matching;
+        const auto buttons = buttonsOf(m_window);
+        for (PaintedButton *b : buttons)
+            if (b->hasAccelerator() && caption::matchesAccelerator(b->caption(), ke->text()))
+                matching.append(b);
+        for (const QPointer<PaintedButton> &b : matching)
+            if (b)
+                b->performClick();
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+};
+
+} // namespace
+
+bool offer(QWidget *window, int key)
+{
+    if (!window)
+        return false;
+    const auto buttons = buttonsOf(window);
+    for (PaintedButton *b : buttons) {
+        if (b->answersDialogKey(key) && b->isEnabled()) {
+            b->performClick();
+            return true;
+        }
+    }
+    return false;
+}
+
+void install(QWidget *window)
+{
+    if (!window || window->findChild<QObject *>(QStringLiteral("ambrell_dialog_keys"), Qt::FindDirectChildrenOnly))
+        return;
+    window->installEventFilter(new Router(window));
+}
+
+} // namespace DialogKeys

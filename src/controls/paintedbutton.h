@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QWidget>
+
+// What the program's three painted buttons share: the caption with its accelerator, the hover
+// and pressed states, the click rules and the control's own enabled flag.
+//
+// The enabled flag is the button's own (setEnabled/isEnabled below hide QWidget's): a disabled
+// button keeps receiving mouse and keyboard input and tracking hover and press, but paints its
+// disabled look and never emits clicked(). A button inside a widget that Qt disables paints
+// disabled as well.
+//
+// Keys: Enter and Esc are first offered to the window's default and cancel DialogButton (see
+// DialogKeys); otherwise Enter or Space presses the button and the next key release clicks it.
+// A press that leaves the button is cancelled; a double-click gives two clicks.
+class PaintedButton : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PaintedButton(QWidget *parent = nullptr);
+
+    QString caption() const { return m_caption; }
+    // Stores and repaints a changed caption; an equal one changes nothing.
+    void setCaption(const QString &caption);
+
+    void setEnabled(bool enabled);
+    bool isEnabled() const;
+
+    bool isMouseInside() const { return m_mouseInside; }
+    bool isDowned() const { return m_downed; }
+
+    // Emits clicked() when enabled; the path of every click (mouse, key, accelerator).
+    void performClick();
+    // Whether the window's accelerator rule applies to this button's caption.
+    virtual bool hasAccelerator() const { return true; }
+    // Whether the button answers Enter (Qt::Key_Return) or Esc (Qt::Key_Escape) for its window.
+    virtual bool answersDialogKey(int key) const { return false; }
+
+signals:
+    void clicked();
+    void focusEntered();
+    void focusLeft();
+
+protected:
+    virtual void onClick();
+    // Whether a click goes through; the buttons refuse clicks while disabled.
+    virtual bool acceptsClicks() const { return isEnabled(); }
+    bool event(QEvent *e) override;
+    void enterEvent(QEnterEvent *e) override;
+    void leaveEvent(QEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void keyReleaseEvent(QKeyEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    void changeEvent(QEvent *e) override;
+
+    bool ownEnabled() const { return m_enabled; }
+    void setMouseInside(bool inside);
+
+private:
+    void updateShortcut();
+
+    QString m_caption;
+    bool m_enabled = true;
+    bool m_mouseInside = false;
+    bool m_downed = false;
+    int m_shortcutId = 0;
+};
+
+// The window-wide keys of the painted buttons: Enter clicks the first enabled default button of
+// the window, Esc the first enabled cancel button, and a typed character that no focused control
+// takes clicks every button whose accelerator it is. Installed on a window by its buttons.
+namespace DialogKeys {
+// Offers Enter or Esc to the window's buttons; true when a button clicked.
+bool offer(QWidget *window, int key);
+// Makes the window route its keys; safe to call again.
+void install(QWidget *window);
+} // namespace DialogKeys

@@ -1,0 +1,47 @@
+#include "data/connection.h"
+
+#include <QAtomicInteger>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QUrl>
+
+namespace {
+QAtomicInteger<quint64> g_counter;
+}
+
+QString sqliteUri(const QString &path, const char *mode)
+{
+    // Relative paths stay relative to the current folder, as the stored path means them.
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    QUrl url = QUrl::fromLocalFile(absolute);
+    url.setQuery(QStringLiteral("mode=%1").arg(QLatin1String(mode)));
+    return url.toString(QUrl::FullyEncoded);
+}
+
+bool isBusyError(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok && ((code & 0xff) == 5 || (code & 0xff) == 6);
+}
+
+SqliteConnection::SqliteConnection(const QString &path, const QString &name)
+    : m_name(name.isEmpty() ? QStringLiteral("ambrell-%1").arg(++g_counter) : name)
+{
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    m_db.setDatabaseName(sqliteUri(path, "rw"));
+    m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
+    if (!QFileInfo(path).isFile()) {
+        m_error = QStringLiteral("The file %1 does not exist.").arg(path);
+        return;
+    }
+    if (!m_db.open())
+        m_error = m_db.lastError().text();
+}
+
+SqliteConnection::~SqliteConnection()
+{
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_name);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+// One SQLite connection under a name of its own, opened read-write on an existing file only
+// (URI mode=rw: opening never creates a database). Removed from Qt's registry when destroyed.
+class SqliteConnection
+{
+public:
+    explicit SqliteConnection(const QString &path, const QString &name = QString());
+    ~SqliteConnection();
+    SqliteConnection(const SqliteConnection &) = delete;
+    SqliteConnection &operator=(const SqliteConnection &) = delete;
+
+    bool isOpen() const { return m_db.isOpen(); }
+    QString error() const { return m_error; }
+    QSqlDatabase &database() { return m_db; }
+    const QString &name() const { return m_name; }
+
+    // Milliseconds a statement waits for another process's lock before failing as busy.
+    static constexpr int BusyTimeoutMs = 500;
+
+private:
+    QString m_name;
+    QSqlDatabase m_db;
+    QString m_error;
+};
+
+// The SQLite URI of a local file with the given mode; characters that URIs reserve are escaped.
+QString sqliteUri(const QString &path, const char *mode);
+
+// SQLITE_BUSY or SQLITE_LOCKED (primary codes, so extended codes count as well).
+bool isBusyError(const class QSqlError &error);

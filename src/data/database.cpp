@@ -1,0 +1,485 @@
+#include "data/database.h"
+
+#include "data/connection.h"
+#include "data/schema.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlRecord>
+
+LocatedDatabase locateDatabase(const std::optional<QString> &defaultDatabaseValue,
+                               const std::function<QString(const QString &)> &lookup,
+                               const QString &defaultPath)
+{
+    QString path;
+    if (defaultDatabaseValue && !defaultDatabaseValue->isEmpty() && lookup)
+        path = lookup(*defaultDatabaseValue);
+    if (path.isEmpty())
+        return {defaultPath, true};
+    return {path, false};
+}
+
+namespace {
+
+QString quoted(const char *name) { return QLatin1Char('"') + QLatin1String(name) + QLatin1Char('"'); }
+
+bool bindAll(QSqlQuery &q, const QVariantList &values)
+{
+    for (qsizetype i = 0; i < values.size(); ++i)
+        q.bindValue(int(i), values.at(i));
+    return true;
+}
+
+// A null QString or QByteArray would bind as NULL; text and document columns keep "" apart.
+QVariant nonNull(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QString && v.toString().isNull())
+        return QVariant(QString(QLatin1String("")));
+    if (v.typeId() == QMetaType::QByteArray && v.toByteArray().isNull())
+        return QVariant(QByteArray("", 0));
+    return v;
+}
+
+// Applies the stored-kind conversions; false when a text cannot stand for the column's kind.
+bool convert(const ColumnDef &col, const RowValues::Value &in, QVariant *out, QString *error)
+{
+    if (in.value.isNull() && !in.fromText) {
+        *out = QVariant();
+        return true;
+    }
+    if (in.fromText && (col.kind == ColumnKind::Integer || col.kind == ColumnKind::Moment)) {
+        const QString text = in.value.toString().trimmed();
+        if (text.isEmpty()) {
+            *out = QVariant();
+            return true;
+        }
+        bool ok = false;
+        if (col.kind == ColumnKind::Integer) {
+            const qint64 n = text.toLongLong(&ok);
+            *out = QVariant(n);
+        } else {
+            const double d = text.toDouble(&ok);
+            *out = QVariant(d);
+        }
+        if (!ok)
+            *error = QStringLiteral("\"%1\" is not a valid value for %2.").arg(text, QLatin1String(col.name));
+        return ok;
+    }
+    *out = nonNull(in.value);
+    return true;
+}
+
+struct Upgrader
+{
+    QSqlDatabase db;
+    QString error;
+    bool changed = false;
+
+    bool exec(const QString &sql)
+    {
+        QSqlQuery q(db);
+        if (!q.exec(sql)) {
+            error = q.lastError().text();
+            return false;
+        }
+        changed = true;
+        return true;
+    }
+
+    QSet<QString> names(const QString &sql)
+    {
+        QSet<QString> out;
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(sql)) {
+            error = q.lastError().text();
+            return out;
+        }
+        while (q.next())
+            out.insert(q.value(0).toString().toLower());
+        return out;
+    }
+
+    QSet<QString> columns(const char *table)
+    {
+        return names(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(QLatin1String(table)));
+    }
+
+    // Adds the columns of the schema that the table lacks. SQLite adds one column per
+    // statement; names compare without regard to case, as SQLite compares them.
+    bool addMissingColumns(const char *table, std::initializer_list<const char *> wanted)
+    {
+        const QSet<QString> have = columns(table);
+        if (!error.isEmpty())
+            return false;
+        const TableDef *def = findTable(QLatin1String(table));
+        for (const char *name : wanted) {
+            if (have.contains(QString::fromLatin1(name).toLower()))
+                continue;
+            const ColumnDef *col = def->column(QLatin1String(name));
+            const char *type = col->kind == ColumnKind::Moment    ? "REAL"
+                               : col->kind == ColumnKind::Integer ? "INTEGER"
+                               : col->kind == ColumnKind::Blob    ? "BLOB"
+                                                                  : "TEXT";
+            if (!exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                          .arg(quoted(table), quoted(name), QLatin1String(type))))
+                return false;
+        }
+        return true;
+    }
+
+    bool run(bool *customTitles)
+    {
+        const QSet<QString> tables = names(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+        if (!error.isEmpty())
+            return false;
+        if (!tables.contains(QStringLiteral("abpreferences"))
+            && !exec(createTableStatement(*findTable(QStringLiteral("ABPreferences")))))
+            return false;
+        if (!addMissingColumns("AddressBook", {"CustomTitle"}))
+            return false;
+        // The free-field columns and the template columns arrived together.
+        if (!columns("AddressBookFields").contains(QStringLiteral("remind"))) {
+            if (!addMissingColumns("AddressBookFields", {"Type", "Anniversary", "Remind"})
+                || !addMissingColumns("Templates", {"AsTitle", "Type1", "Type2", "Type3"}))
+                return false;
+        }
+        const QSet<QString> indexes = names(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
+        if (!error.isEmpty())
+            return false;
+        for (const char *idx : {"tasks_reminderqueue", "addressbook_reminderqueue", "tasks_singlebegin",
+                                "tasks_singlelength", "tasks_seriesbegin", "tasks_sticker",
+                                "addressbook_typetitle", "addressbookfields_owner", "passwords_typetitle",
+                                "notes_typetitle"}) {
+            if (!indexes.contains(QLatin1String(idx))) {
+                if (!createIndexes(db, &error))
+                    return false;
+                changed = true;
+                break;
+            }
+        }
+        QSqlQuery pref(db);
+        if (!pref.exec(QStringLiteral("SELECT Val1 FROM ABPreferences LIMIT 1"))) {
+            error = pref.lastError().text();
+            return false;
+        }
+        if (pref.next()) {
+            *customTitles = pref.value(0).toString() == QLatin1String("Y");
+        } else {
+            pref.finish();
+            if (!exec(QStringLiteral("INSERT INTO ABPreferences (PName, Val1, Val2, Val3) "
+                                     "VALUES ('CustomTitles', 'N', '0', 'Y')")))
+                return false;
+            *customTitles = false;
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+RowValues &RowValues::put(const QString &column, Value value)
+{
+    for (auto &entry : m_values) {
+        if (entry.first.compare(column, Qt::CaseInsensitive) == 0) {
+            entry.second = std::move(value);
+            return *this;
+        }
+    }
+    m_values.append({column, std::move(value)});
+    return *this;
+}
+
+RowValues &RowValues::setText(const QString &column, const QString &value)
+{
+    return put(column, {QVariant(value.isNull() ? QString(QLatin1String("")) : value), true});
+}
+RowValues &RowValues::setInt(const QString &column, qint64 value) { return put(column, {QVariant(value)}); }
+RowValues &RowValues::setMoment(const QString &column, Moment value) { return put(column, {QVariant(value.toSerial())}); }
+RowValues &RowValues::setMoment(const QString &column, std::optional<Moment> value)
+{
+    return value ? setMoment(column, *value) : setNull(column);
+}
+RowValues &RowValues::setBlob(const QString &column, const QByteArray &value)
+{
+    return put(column, {QVariant(value.isNull() ? QByteArray("", 0) : value)});
+}
+RowValues &RowValues::setNull(const QString &column) { return put(column, {QVariant()}); }
+
+Database::Database() = default;
+
+Database::~Database() { close(); }
+
+bool Database::isOpen() const { return m_conn && m_conn->isOpen(); }
+
+QSqlDatabase Database::connection() const { return m_conn ? m_conn->database() : QSqlDatabase(); }
+
+QSqlQuery Database::query() const { return QSqlQuery(connection()); }
+
+void Database::close()
+{
+    m_conn.reset();
+    m_inTransaction = false;
+}
+
+bool Database::fail(const QString &error)
+{
+    m_lastError = error;
+    return false;
+}
+
+OpenResult Database::open(const QString &path, bool refuseProtected)
+{
+    close();
+    OpenResult result;
+    if (!QFileInfo(path).isFile()) {
+        result.status = OpenStatus::NotFound;
+        return result;
+    }
+    auto conn = std::make_unique<SqliteConnection>(path);
+    auto failWith = [&](const QSqlError &error) {
+        result.status = isBusyError(error) ? OpenStatus::InUse : OpenStatus::Failed;
+        result.error = error.text();
+        return result;
+    };
+    if (!conn->isOpen())
+        return failWith(conn->database().lastError());
+    QSqlDatabase db = conn->database();
+    {
+        QSqlQuery q(db);
+        // One file: a database left in another journal mode is brought back to DELETE.
+        if (!q.exec(QStringLiteral("PRAGMA journal_mode = DELETE")))
+            return failWith(q.lastError());
+        q.finish();
+        if (!q.exec(QStringLiteral("SELECT F_Value FROM Additional LIMIT 1")))
+            return failWith(q.lastError());
+        const QString marker = q.next() ? q.value(0).toString() : QString();
+        q.finish();
+        if (!marker.isEmpty() && refuseProtected) {
+            result.status = OpenStatus::PasswordProtected;
+            return result;
+        }
+    }
+    if (!db.transaction())
+        return failWith(db.lastError());
+    Upgrader up{db, {}, false};
+    bool customTitles = false;
+    if (!up.run(&customTitles)) {
+        db.rollback();
+        result.status = OpenStatus::Failed;
+        result.error = up.error;
+        return result;
+    }
+    if (!db.commit()) {
+        const QSqlError error = db.lastError();
+        db.rollback();
+        return failWith(error);
+    }
+    m_conn = std::move(conn);
+    m_path = path;
+    result.status = OpenStatus::Opened;
+    result.upgraded = up.changed;
+    result.customTitles = customTitles;
+    return result;
+}
+
+bool Database::exec(const QString &sql, const QVariantList &values, int *rowsAffected)
+{
+    if (!isOpen())
+        return fail(QStringLiteral("The database is not open."));
+    QSqlQuery q(connection());
+    if (!q.prepare(sql) || !bindAll(q, values) || !q.exec())
+        return fail(q.lastError().text());
+    if (rowsAffected)
+        *rowsAffected = q.numRowsAffected();
+    return true;
+}
+
+Cursor Database::select(const QString &sql, const QVariantList &values)
+{
+    if (!isOpen()) {
+        fail(QStringLiteral("The database is not open."));
+        return Cursor();
+    }
+    QSqlQuery q(connection());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql) || !bindAll(q, values) || !q.exec()) {
+        fail(q.lastError().text());
+        return Cursor();
+    }
+    return Cursor(std::move(q));
+}
+
+std::optional<Row> Database::readById(const QString &table, qint64 id)
+{
+    const TableDef *def = findTable(table);
+    if (!def)
+        return fail(QStringLiteral("Unknown table %1.").arg(table)), std::nullopt;
+    Cursor c = select(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(quoted(def->name)), {id});
+    if (!c.next())
+        return std::nullopt;
+    return c.row();
+}
+
+bool Database::prepareWrite(const QString &table, const RowValues &values, QStringList *columns,
+                            QVariantList *bound)
+{
+    const TableDef *def = findTable(table);
+    if (!def)
+        return fail(QStringLiteral("Unknown table %1.").arg(table));
+    for (const auto &[name, value] : values.entries()) {
+        const ColumnDef *col = def->column(name);
+        if (!col)
+            return fail(QStringLiteral("Unknown column %1 of %2.").arg(name, table));
+        if (col->kind == ColumnKind::Id)
+            return fail(QStringLiteral("The ID is assigned by the database."));
+        QVariant v;
+        QString error;
+        if (!convert(*col, value, &v, &error))
+            return fail(error);
+        columns->append(quoted(col->name));
+        bound->append(v);
+    }
+    return true;
+}
+
+std::optional<qint64> Database::append(const QString &table, const RowValues &values)
+{
+    if (!isOpen())
+        return fail(QStringLiteral("The database is not open.")), std::nullopt;
+    QStringList columns;
+    QVariantList bound;
+    if (!prepareWrite(table, values, &columns, &bound))
+        return std::nullopt;
+    const QString name = quoted(findTable(table)->name);
+    QString sql;
+    if (columns.isEmpty()) {
+        sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(name);
+    } else {
+        QStringList marks;
+        marks.fill(QStringLiteral("?"), columns.size());
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(name, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    }
+    QSqlQuery q(connection());
+    if (!q.prepare(sql) || !bindAll(q, bound) || !q.exec())
+        return fail(q.lastError().text()), std::nullopt;
+    bool ok = false;
+    const qint64 id = q.lastInsertId().toLongLong(&ok);
+    if (!ok)
+        return fail(QStringLiteral("The new row has no ID.")), std::nullopt;
+    return id;
+}
+
+WriteResult Database::updateById(const QString &table, qint64 id, const RowValues &values)
+{
+    if (!isOpen())
+        return fail(QStringLiteral("The database is not open.")), WriteResult::Failed;
+    QStringList columns;
+    QVariantList bound;
+    if (!prepareWrite(table, values, &columns, &bound))
+        return WriteResult::Failed;
+    const QString name = quoted(findTable(table)->name);
+    if (columns.isEmpty()) {
+        Cursor c = select(QStringLiteral("SELECT 1 FROM %1 WHERE ID = ?").arg(name), {id});
+        if (!c.isValid())
+            return WriteResult::Failed;
+        return c.next() ? WriteResult::Ok : WriteResult::NoSuchRow;
+    }
+    for (QString &c : columns)
+        c += QStringLiteral(" = ?");
+    bound.append(id);
+    QSqlQuery q(connection());
+    if (!q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE ID = ?").arg(name, columns.join(QStringLiteral(", "))))
+        || !bindAll(q, bound) || !q.exec())
+        return fail(q.lastError().text()), WriteResult::Failed;
+    return q.numRowsAffected() > 0 ? WriteResult::Ok : WriteResult::NoSuchRow;
+}
+
+WriteResult Database::deleteById(const QString &table, qint64 id)
+{
+    const TableDef *def = findTable(table);
+    if (!def)
+        return fail(QStringLiteral("Unknown table %1.").arg(table)), WriteResult::Failed;
+    if (!isOpen())
+        return fail(QStringLiteral("The database is not open.")), WriteResult::Failed;
+    QSqlQuery q(connection());
+    if (!q.prepare(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(quoted(def->name))))
+        return fail(q.lastError().text()), WriteResult::Failed;
+    q.bindValue(0, id);
+    if (!q.exec())
+        return fail(q.lastError().text()), WriteResult::Failed;
+    return q.numRowsAffected() > 0 ? WriteResult::Ok : WriteResult::NoSuchRow;
+}
+
+QList<Row> Database::addressBookFields(qint64 ownerId)
+{
+    QList<Row> rows;
+    // OwnerID holds the record's ID as text.
+    Cursor c = select(QStringLiteral("SELECT * FROM AddressBookFields WHERE OwnerID = ? ORDER BY OwnerID, RNo"),
+                      {QString::number(ownerId)});
+    while (c.next())
+        rows.append(c.row());
+    return rows;
+}
+
+Cursor Database::addressBook(const AddressBookFilter &filter)
+{
+    QStringList where;
+    QVariantList values;
+    if (filter.itemsOnly)
+        where << QStringLiteral("Type = '1'");
+    if (filter.stickerVisibleOnly)
+        where << QStringLiteral("S_Visible = 'Y'");
+    if (filter.withBirthdayOnly)
+        where << QStringLiteral("Birthday IS NOT NULL");
+    if (filter.id) {
+        where << QStringLiteral("ID = ?");
+        values << *filter.id;
+    }
+    QString sql = QStringLiteral("SELECT * FROM AddressBook");
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    sql += filter.orderByTitle ? QStringLiteral(" ORDER BY Title, ID") : QStringLiteral(" ORDER BY ID");
+    return select(sql, values);
+}
+
+Transaction::Transaction(Database &db) : m_db(db)
+{
+    if (db.isOpen() && !db.m_inTransaction) {
+        QSqlDatabase conn = db.connection();
+        m_active = conn.transaction();
+        if (m_active)
+            db.m_inTransaction = true;
+        else
+            db.fail(conn.lastError().text());
+    }
+}
+
+Transaction::~Transaction() { rollback(); }
+
+bool Transaction::commit()
+{
+    if (!m_active)
+        return false;
+    QSqlDatabase conn = m_db.connection();
+    if (!conn.commit()) {
+        m_db.fail(conn.lastError().text());
+        rollback();
+        return false;
+    }
+    m_active = false;
+    m_db.m_inTransaction = false;
+    return true;
+}
+
+void Transaction::rollback()
+{
+    if (!m_active)
+        return;
+    if (m_db.isOpen())
+        m_db.connection().rollback();
+    m_active = false;
+    m_db.m_inTransaction = false;
+}

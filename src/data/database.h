@@ -1,0 +1,119 @@
+#pragma once
+
+#include "data/dataset.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class SqliteConnection;
+
+// The default database file in the user's folder.
+inline constexpr const char *DefaultDatabaseFileName = "ambrell.abx";
+
+struct LocatedDatabase
+{
+    QString path;
+    // The default file: created from the schema when missing at the first start. A database
+    // named by the settings that is missing is reported instead.
+    bool isDefault = false;
+};
+
+// Finds the database to open from the settings key Databases: defaultDatabaseValue is the value
+// DefaultDatabase (nullopt when missing), lookup reads the named string value of the same key
+// ("" when missing). An empty result falls back to defaultPath.
+LocatedDatabase locateDatabase(const std::optional<QString> &defaultDatabaseValue,
+                               const std::function<QString(const QString &)> &lookup,
+                               const QString &defaultPath);
+
+enum class OpenStatus {
+    Opened,
+    NotFound,          // no file at the path; nothing is created
+    InUse,             // another process holds the file locked
+    PasswordProtected, // Additional.F_Value is set and the caller refuses such files
+    Failed,            // not a database, unreadable, or a failed upgrade; see error
+};
+
+struct OpenResult
+{
+    OpenStatus status = OpenStatus::Failed;
+    QString error;          // the database's own text for Failed
+    bool upgraded = false;  // the schema upgrade changed the file
+    bool customTitles = false; // ABPreferences Val1 is "Y"
+    bool ok() const { return status == OpenStatus::Opened; }
+};
+
+// The one connection to a database file, under a connection name of its own (the import and
+// export module opens a second one). Every statement binds its values; table and column names
+// come from the schema and are checked against it.
+class Database
+{
+public:
+    Database();
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // Opens the file (never creating it) and brings its schema up to date in one transaction:
+    // a failed upgrade leaves the file as it was and the database closed.
+    OpenResult open(const QString &path, bool refuseProtected);
+    void close();
+    bool isOpen() const;
+    // The path of the last successful opening.
+    const QString &path() const { return m_path; }
+
+    QSqlDatabase connection() const;
+    QSqlQuery query() const;
+    QString lastError() const { return m_lastError; }
+
+    // Runs a statement with bound values; false (and lastError) on failure.
+    bool exec(const QString &sql, const QVariantList &values = {}, int *rowsAffected = nullptr);
+    // Runs a query with bound values and returns its rows forward-only; invalid on failure.
+    Cursor select(const QString &sql, const QVariantList &values = {});
+
+    std::optional<Row> readById(const QString &table, qint64 id);
+    // Appends a row and returns the ID the database gave it.
+    std::optional<qint64> append(const QString &table, const RowValues &values);
+    // Updates the row with this ID only; NoSuchRow when it is gone.
+    WriteResult updateById(const QString &table, qint64 id, const RowValues &values);
+    WriteResult deleteById(const QString &table, qint64 id);
+
+    // The free fields of an address-book record, in RNo order.
+    QList<Row> addressBookFields(qint64 ownerId);
+    Cursor addressBook(const AddressBookFilter &filter);
+
+private:
+    friend class Transaction;
+    bool fail(const QString &error);
+    bool prepareWrite(const QString &table, const RowValues &values, QStringList *columns,
+                      QVariantList *bound);
+
+    std::unique_ptr<SqliteConnection> m_conn;
+    QString m_path;
+    QString m_lastError;
+    bool m_inTransaction = false;
+};
+
+// A transaction that rolls back unless committed: a write of several rows lands whole or not at
+// all. Transactions do not nest.
+class Transaction
+{
+public:
+    explicit Transaction(Database &db);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    bool isActive() const { return m_active; }
+    bool commit();
+    void rollback();
+
+private:
+    Database &m_db;
+    bool m_active = false;
+};

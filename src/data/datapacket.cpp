@@ -1,0 +1,535 @@
+#include "data/datapacket.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+
+namespace {
+
+// Larger files are refused rather than read whole into memory.
+constexpr qint64 MaxPacketBytes = qint64(512) * 1024 * 1024;
+
+// Windows-1252 differs from Latin-1 only in 0x80..0x9F; its five unassigned bytes stay as C1 codes.
+constexpr char16_t Cp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+struct TypeName
+{
+    FieldType type;
+    const char *fieldtype;
+    const char *subtype; // nullptr: none
+};
+
+// The names we write; the reader also accepts the aliases in parseType().
+constexpr TypeName TypeNames[] = {
+    {FieldType::String, "string", nullptr},     {FieldType::WideString, "string.uni", nullptr},
+    {FieldType::SmallInt, "i2", nullptr},        {FieldType::Integer, "i4", nullptr},
+    {FieldType::LargeInt, "i8", nullptr},        {FieldType::Boolean, "boolean", nullptr},
+    {FieldType::Float, "r8", nullptr},           {FieldType::Currency, "r8", "Money"},
+    {FieldType::Date, "date", nullptr},          {FieldType::Time, "time", nullptr},
+    {FieldType::DateTime, "dateTime", nullptr},  {FieldType::Binary, "bin.hex", "Binary"},
+    {FieldType::Graphic, "bin.hex", "Graphics"}, {FieldType::Memo, "bin.hex", "Text"},
+    {FieldType::WideMemo, "bin.hex", "WideText"},
+};
+
+bool parseType(const QString &fieldtype, const QString &subtype, FieldType *out)
+{
+    const QString t = fieldtype.toLower();
+    const QString s = subtype.toLower();
+    if (t == u"string" || t == u"string.uni") {
+        *out = t == u"string" ? FieldType::String : FieldType::WideString;
+        return true;
+    }
+    if (t == u"i1" || t == u"ui1" || t == u"i2" || t == u"ui2") { *out = FieldType::SmallInt; return true; }
+    if (t == u"i4" || t == u"ui4") { *out = FieldType::Integer; return true; }
+    if (t == u"i8") { *out = FieldType::LargeInt; return true; }
+    if (t == u"boolean") { *out = FieldType::Boolean; return true; }
+    if (t == u"r8" || t == u"fixed" || t == u"fixedfmt") {
+        *out = s == u"money" ? FieldType::Currency : FieldType::Float;
+        return true;
+    }
+    if (t == u"date") { *out = FieldType::Date; return true; }
+    if (t == u"time") { *out = FieldType::Time; return true; }
+    if (t == u"datetime" || t == u"sqldatetime") { *out = FieldType::DateTime; return true; }
+    if (t == u"bin.hex") {
+        if (s.isEmpty() || s == u"binary" || s == u"typedbinary") *out = FieldType::Binary;
+        else if (s == u"graphics") *out = FieldType::Graphic;
+        else if (s == u"text" || s == u"formatted") *out = FieldType::Memo;
+        else if (s == u"widetext") *out = FieldType::WideMemo;
+        else return false;
+        return true;
+    }
+    return false;
+}
+
+QTime parseTimeText(QStringView s)
+{
+    // hh:mm:ss followed by optional milliseconds, with or without a separator.
+    if (s.size() < 8 || s[2] != u':' || s[5] != u':')
+        return {};
+    bool okH, okM, okS;
+    const int h = s.mid(0, 2).toInt(&okH);
+    const int m = s.mid(3, 2).toInt(&okM);
+    const int sec = s.mid(6, 2).toInt(&okS);
+    if (!okH || !okM || !okS)
+        return {};
+    QStringView rest = s.mid(8);
+    if (!rest.isEmpty() && (rest[0] == u'.' || rest[0] == u','))
+        rest = rest.mid(1);
+    int ms = 0;
+    if (!rest.isEmpty()) {
+        if (rest.size() > 3)
+            return {};
+        bool okMs;
+        ms = rest.toInt(&okMs);
+        if (!okMs || ms < 0)
+            return {};
+        for (qsizetype i = rest.size(); i < 3; ++i)
+            ms *= 10;
+    }
+    return QTime(h, m, sec, ms); // invalid when out of range
+}
+
+QDate parseDateText(QStringView s)
+{
+    if (s.size() != 8)
+        return {};
+    bool okY, okM, okD;
+    const int y = s.mid(0, 4).toInt(&okY);
+    const int m = s.mid(4, 2).toInt(&okM);
+    const int d = s.mid(6, 2).toInt(&okD);
+    if (!okY || !okM || !okD)
+        return {};
+    return QDate(y, m, d);
+}
+
+bool parseValue(const FieldDef &field, const QString &text, QVariant *out)
+{
+    switch (field.type) {
+    case FieldType::String:
+    case FieldType::WideString:
+        *out = text;
+        return true;
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt: {
+        bool ok = false;
+        const qint64 v = text.trimmed().toLongLong(&ok);
+        if (ok)
+            *out = v;
+        return ok;
+    }
+    case FieldType::Boolean: {
+        const QString t = text.trimmed().toLower();
+        if (t == u"true" || t == u"1") { *out = true; return true; }
+        if (t == u"false" || t == u"0") { *out = false; return true; }
+        return false;
+    }
+    case FieldType::Float:
+    case FieldType::Currency: {
+        bool ok = false;
+        const double v = text.trimmed().toDouble(&ok);
+        if (ok)
+            *out = v;
+        return ok;
+    }
+    case FieldType::Date: {
+        const QDate d = parseDateText(text.trimmed());
+        if (d.isValid())
+            *out = d;
+        return d.isValid();
+    }
+    case FieldType::Time: {
+        const QTime t = parseTimeText(text.trimmed());
+        if (t.isValid())
+            *out = t;
+        return t.isValid();
+    }
+    case FieldType::DateTime: {
+        const QString t = text.trimmed();
+        const QDate d = parseDateText(QStringView(t).left(8));
+        QTime tm(0, 0);
+        if (t.size() > 8) {
+            if (t[8] != u'T')
+                return false;
+            tm = parseTimeText(QStringView(t).mid(9));
+        }
+        if (!d.isValid() || !tm.isValid())
+            return false;
+        *out = QDateTime(d, tm, Qt::UTC); // naive: the UTC spec keeps every wall-clock moment valid
+        return true;
+    }
+    case FieldType::Binary:
+    case FieldType::Graphic:
+    case FieldType::Memo:
+    case FieldType::WideMemo: {
+        const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded)
+            return false;
+        if (field.type == FieldType::Memo) {
+            *out = decodeText(decoded.decoded);
+        } else if (field.type == FieldType::WideMemo) {
+            if (decoded.decoded.size() % 2)
+                return false;
+            QStringDecoder utf16(QStringDecoder::Utf16LE);
+            *out = QString(utf16(decoded.decoded));
+        } else {
+            *out = decoded.decoded;
+        }
+        return true;
+    }
+    }
+    return false;
+}
+
+QString formatTime(const QTime &t)
+{
+    return t.toString(QStringLiteral("hh:mm:ss")) + QStringLiteral("%1").arg(t.msec(), 3, 10, QLatin1Char('0'));
+}
+
+QString formatValue(const FieldDef &field, const QVariant &v)
+{
+    switch (field.type) {
+    case FieldType::String:
+    case FieldType::WideString:
+        return v.toString();
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+        return QString::number(v.toLongLong());
+    case FieldType::Boolean:
+        return v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case FieldType::Float:
+    case FieldType::Currency:
+        return QString::number(v.toDouble(), 'g', 17);
+    case FieldType::Date:
+        return v.toDate().toString(QStringLiteral("yyyyMMdd"));
+    case FieldType::Time:
+        return formatTime(v.toTime());
+    case FieldType::DateTime: {
+        const QDateTime dt = v.toDateTime();
+        return dt.date().toString(QStringLiteral("yyyyMMdd")) + u'T' + formatTime(dt.time());
+    }
+    case FieldType::Memo:
+        return QString::fromLatin1(v.toString().toUtf8().toBase64());
+    case FieldType::WideMemo: {
+        const QString s = v.toString();
+        QByteArray bytes;
+        bytes.reserve(s.size() * 2);
+        for (QChar c : s) {
+            bytes.append(char(c.unicode() & 0xFF));
+            bytes.append(char(c.unicode() >> 8));
+        }
+        return QString::fromLatin1(bytes.toBase64());
+    }
+    case FieldType::Binary:
+    case FieldType::Graphic:
+        return QString::fromLatin1(v.toByteArray().toBase64());
+    }
+    return {};
+}
+
+// Field names that are not XML names (a blank, a leading digit) are written with a made-up
+// attrname and their own name as fieldname.
+bool isXmlName(const QString &s)
+{
+    if (s.isEmpty() || !(s[0].isLetter() || s[0] == u'_'))
+        return false;
+    return std::all_of(s.begin(), s.end(), [](QChar c) {
+        return c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.';
+    });
+}
+
+QString attrNameOf(const QList<FieldDef> &fields, int index)
+{
+    const QString &name = fields[index].name;
+    return isXmlName(name) ? name : QStringLiteral("F%1_").arg(index + 1);
+}
+
+bool isXmlChar(char16_t c)
+{
+    return c >= 0x20 ? (c != 0xFFFE && c != 0xFFFF) : (c == 0x09 || c == 0x0A || c == 0x0D);
+}
+
+QString xmlSafe(const QString &s)
+{
+    if (std::all_of(s.begin(), s.end(), [](QChar c) { return isXmlChar(c.unicode()); }))
+        return s;
+    QString out;
+    out.reserve(s.size());
+    for (QChar c : s)
+        if (isXmlChar(c.unicode()))
+            out.append(c);
+    return out;
+}
+
+int compareValues(const QVariant &a, const QVariant &b, Qt::CaseSensitivity cs)
+{
+    if (a.isNull() || b.isNull())
+        return int(!a.isNull()) - int(!b.isNull());
+    switch (a.typeId()) {
+    case QMetaType::QString:
+        return QString::compare(a.toString(), b.toString(), cs);
+    case QMetaType::QByteArray: {
+        const QByteArray x = a.toByteArray(), y = b.toByteArray();
+        return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    default:
+        break;
+    }
+    const QPartialOrdering o = QVariant::compare(a, b);
+    if (o == QPartialOrdering::Less)
+        return -1;
+    if (o == QPartialOrdering::Greater)
+        return 1;
+    return 0;
+}
+
+DataPacketReadResult fail(const QString &message)
+{
+    DataPacketReadResult r;
+    r.error = message;
+    return r;
+}
+
+} // namespace
+
+QString decodeText(const QByteArray &bytes, bool *wasLegacy)
+{
+    QByteArray data = bytes;
+    if (data.startsWith("\xEF\xBB\xBF"))
+        data.remove(0, 3);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(data);
+    if (!utf8.hasError()) {
+        if (wasLegacy)
+            *wasLegacy = false;
+        return text;
+    }
+    text.clear();
+    text.reserve(data.size());
+    for (char ch : data) {
+        const auto b = uchar(ch);
+        text.append(QChar(b >= 0x80 && b < 0xA0 ? Cp1252High[b - 0x80] : char16_t(b)));
+    }
+    if (wasLegacy)
+        *wasLegacy = true;
+    return text;
+}
+
+DataTable::DataTable(QList<FieldDef> fields) : m_fields(std::move(fields)) {}
+
+int DataTable::fieldIndex(const QString &name) const
+{
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant DataTable::value(int row, const QString &fieldName) const
+{
+    const int f = fieldIndex(fieldName);
+    return f < 0 ? QVariant() : m_rows[row][f];
+}
+
+int DataTable::appendRow(QVariantList values)
+{
+    values.resize(m_fields.size());
+    m_rows.append(std::move(values));
+    return int(m_rows.size()) - 1;
+}
+
+void DataTable::sort(const QList<SortKey> &keys)
+{
+    std::stable_sort(m_rows.begin(), m_rows.end(), [&keys](const QVariantList &a, const QVariantList &b) {
+        for (const SortKey &k : keys) {
+            const int c = compareValues(a[k.field], b[k.field], k.caseSensitivity);
+            if (c != 0)
+                return k.descending ? c > 0 : c < 0;
+        }
+        return false;
+    });
+}
+
+int DataTable::locate(int field, const QVariant &value, Qt::CaseSensitivity cs, int from) const
+{
+    if (field < 0 || field >= m_fields.size())
+        return -1;
+    for (int r = std::max(from, 0); r < m_rows.size(); ++r) {
+        const QVariant &v = m_rows[r][field];
+        if (v.isNull() != value.isNull())
+            continue;
+        if (v.isNull() || compareValues(v, value, cs) == 0)
+            return r;
+    }
+    return -1;
+}
+
+DataPacketReadResult readDataPacket(const QByteArray &bytes, DataTable *out)
+{
+    if (bytes.size() > MaxPacketBytes)
+        return fail(QStringLiteral("The file is too large."));
+    DataPacketReadResult result;
+    const QString text = decodeText(bytes, &result.legacyEncoding);
+
+    QXmlStreamReader xml(text);
+    const auto where = [&xml]() {
+        return QStringLiteral(" (line %1, column %2)").arg(xml.lineNumber()).arg(xml.columnNumber());
+    };
+
+    QList<FieldDef> fields;
+    QStringList attrNames;
+    QList<QVariantList> rows;
+    bool sawRoot = false, sawFields = false, inRowData = false, inFields = false;
+    int depth = 0;
+
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            ++depth;
+            const QStringView name = xml.name();
+            if (depth == 1) {
+                if (name != u"DATAPACKET")
+                    return fail(QStringLiteral("Not a data packet: the root element is <%1>.").arg(name));
+                sawRoot = true;
+            } else if (name == u"FIELDS" && depth == 3) {
+                inFields = true;
+                sawFields = true;
+            } else if (name == u"FIELD" && inFields && depth == 4) {
+                const auto attrs = xml.attributes();
+                const QString attrName = attrs.value(QLatin1String("attrname")).toString();
+                if (attrName.isEmpty())
+                    return fail(QStringLiteral("A field has no name") + where());
+                FieldDef def;
+                def.name = attrs.hasAttribute(QLatin1String("fieldname")) ? attrs.value(QLatin1String("fieldname")).toString() : attrName;
+                if (!parseType(attrs.value(QLatin1String("fieldtype")).toString(), attrs.value(QLatin1String("SUBTYPE")).toString(), &def.type))
+                    return fail(QStringLiteral("Field %1 has the unsupported type \"%2\"")
+                                    .arg(def.name, attrs.value(QLatin1String("fieldtype")).toString()) + where());
+                def.width = attrs.value(QLatin1String("WIDTH")).toInt();
+                for (int i = 0; i < fields.size(); ++i)
+                    if (attrNames[i] == attrName || fields[i].name.compare(def.name, Qt::CaseInsensitive) == 0)
+                        return fail(QStringLiteral("Field %1 is defined twice").arg(def.name) + where());
+                fields.append(def);
+                attrNames.append(attrName);
+            } else if (name == u"ROWDATA" && depth == 2) {
+                if (!sawFields)
+                    return fail(QStringLiteral("Rows come before the field definitions") + where());
+                inRowData = true;
+            } else if (name == u"ROW") {
+                if (!inRowData || depth != 3)
+                    return fail(QStringLiteral("A row stands outside ROWDATA") + where());
+                QVariantList row(fields.size());
+                const auto attrs = xml.attributes();
+                for (int i = 0; i < fields.size(); ++i) {
+                    if (!attrs.hasAttribute(attrNames[i]))
+                        continue;
+                    if (!parseValue(fields[i], attrs.value(attrNames[i]).toString(), &row[i]))
+                        return fail(QStringLiteral("Row %1: field %2 holds a value that does not fit its type")
+                                        .arg(rows.size() + 1)
+                                        .arg(fields[i].name) + where());
+                }
+                rows.append(std::move(row));
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            const QStringView name = xml.name();
+            if (name == u"FIELDS")
+                inFields = false;
+            else if (name == u"ROWDATA")
+                inRowData = false;
+            --depth;
+        }
+    }
+    if (xml.hasError())
+        return fail(QStringLiteral("Damaged XML: %1").arg(xml.errorString()) + where());
+    if (!sawRoot)
+        return fail(QStringLiteral("Not a data packet: no DATAPACKET element."));
+    if (!sawFields)
+        return fail(QStringLiteral("The data packet has no field definitions."));
+
+    DataTable table(fields);
+    for (QVariantList &row : rows)
+        table.appendRow(std::move(row));
+    *out = std::move(table);
+    result.ok = true;
+    return result;
+}
+
+DataPacketReadResult readDataPacketFile(const QString &path, DataTable *out)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
+    if (file.size() > MaxPacketBytes)
+        return fail(QStringLiteral("The file is too large."));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return fail(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    return readDataPacket(bytes, out);
+}
+
+QByteArray writeDataPacket(const DataTable &table)
+{
+    QByteArray bytes;
+    QXmlStreamWriter xml(&bytes);
+    xml.setAutoFormatting(false);
+    xml.writeStartDocument(QStringLiteral("1.0"), true);
+    xml.writeCharacters(QStringLiteral("\n"));
+    xml.writeStartElement(QStringLiteral("DATAPACKET"));
+    xml.writeAttribute(QStringLiteral("Version"), QStringLiteral("2.0"));
+    xml.writeStartElement(QStringLiteral("METADATA"));
+    xml.writeStartElement(QStringLiteral("FIELDS"));
+    for (const FieldDef &f : table.fields()) {
+        xml.writeEmptyElement(QStringLiteral("FIELD"));
+        const QString attrName = attrNameOf(table.fields(), int(&f - table.fields().data()));
+        xml.writeAttribute(QStringLiteral("attrname"), attrName);
+        if (attrName != f.name)
+            xml.writeAttribute(QStringLiteral("fieldname"), xmlSafe(f.name));
+        for (const TypeName &t : TypeNames) {
+            if (t.type != f.type)
+                continue;
+            xml.writeAttribute(QStringLiteral("fieldtype"), QLatin1String(t.fieldtype));
+            if (t.subtype)
+                xml.writeAttribute(QStringLiteral("SUBTYPE"), QLatin1String(t.subtype));
+            break;
+        }
+        if ((f.type == FieldType::String || f.type == FieldType::WideString) && f.width > 0)
+            xml.writeAttribute(QStringLiteral("WIDTH"), QString::number(f.width));
+    }
+    xml.writeEndElement(); // FIELDS
+    xml.writeEmptyElement(QStringLiteral("PARAMS"));
+    xml.writeEndElement(); // METADATA
+    xml.writeStartElement(QStringLiteral("ROWDATA"));
+    for (int r = 0; r < table.rowCount(); ++r) {
+        xml.writeCharacters(QStringLiteral("\n"));
+        xml.writeEmptyElement(QStringLiteral("ROW"));
+        for (int f = 0; f < table.fieldCount(); ++f) {
+            const QVariant &v = table.value(r, f);
+            if (!v.isNull())
+                xml.writeAttribute(attrNameOf(table.fields(), f), xmlSafe(formatValue(table.fields()[f], v)));
+        }
+    }
+    xml.writeCharacters(QStringLiteral("\n"));
+    xml.writeEndElement(); // ROWDATA
+    xml.writeEndElement(); // DATAPACKET
+    xml.writeEndDocument();
+    return bytes;
+}
+
+bool writeDataPacketFile(const QString &path, const DataTable &table, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(writeDataPacket(table)) < 0 || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "data/moment.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+#include <utility>
+
+// Typed reads with the conversions every caller expects of a stored row: NULL reads as "" for
+// text, 0 for amounts and day 0 for moments; where NULL and empty mean different things the
+// optional and isNull readers keep them apart.
+template <typename Source>
+class FieldAccess
+{
+public:
+    bool isNull(const QString &column) const { return raw(column).isNull(); }
+    bool has(const QString &column) const { return self().hasColumn(column); }
+
+    // Text as stored; NULL reads as "". Numbers stored in a text column read as their digits.
+    QString text(const QString &column) const
+    {
+        const QVariant v = raw(column);
+        if (v.isNull())
+            return QString();
+        return v.toString();
+    }
+    qint64 integer(const QString &column) const
+    {
+        const QVariant v = raw(column);
+        if (v.isNull())
+            return 0;
+        bool ok = false;
+        const qint64 n = v.toLongLong(&ok);
+        if (ok)
+            return n;
+        const double d = v.toString().trimmed().toDouble(&ok);
+        return ok ? qint64(d) : 0;
+    }
+    Moment moment(const QString &column) const { return optionalMoment(column).value_or(Moment()); }
+    std::optional<Moment> optionalMoment(const QString &column) const
+    {
+        const QVariant v = raw(column);
+        if (v.isNull())
+            return std::nullopt;
+        bool ok = false;
+        const double serial = v.toDouble(&ok);
+        if (!ok)
+            return std::nullopt; // an empty or unreadable value counts as missing
+        return Moment::fromSerial(serial);
+    }
+    QByteArray blob(const QString &column) const { return raw(column).toByteArray(); }
+    qint64 id() const { return integer(QStringLiteral("ID")); }
+    // The ID as the program carries it: text.
+    QString idText() const { return isNull(QStringLiteral("ID")) ? QString() : QString::number(id()); }
+
+private:
+    const Source &self() const { return static_cast<const Source &>(*this); }
+    QVariant raw(const QString &column) const { return self().rawValue(column); }
+};
+
+// One row read into memory.
+class Row : public FieldAccess<Row>
+{
+public:
+    Row() = default;
+    explicit Row(QSqlRecord record) : m_record(std::move(record)) {}
+    QVariant rawValue(const QString &column) const { return m_record.value(column); }
+    bool hasColumn(const QString &column) const { return m_record.indexOf(column) >= 0; }
+    const QSqlRecord &record() const { return m_record; }
+
+private:
+    QSqlRecord m_record;
+};
+
+// A forward-only result read row by row, so a list shows what it queries without holding a table.
+class Cursor : public FieldAccess<Cursor>
+{
+public:
+    Cursor() = default;
+    explicit Cursor(QSqlQuery query) : m_query(std::move(query)) {}
+
+    bool isValid() const { return m_query.isActive(); }
+    bool next() { return m_query.next(); }
+    Row row() const { return Row(m_query.record()); }
+    QVariant rawValue(const QString &column) const { return m_query.value(column); }
+    bool hasColumn(const QString &column) const { return m_query.record().indexOf(column) >= 0; }
+    QSqlQuery &query() { return m_query; }
+
+private:
+    QSqlQuery m_query;
+};
+
+// Values to write into a row, by column name. The conversions to the column's stored kind happen
+// on writing: empty text written to an amount or a moment stores NULL; text written to a text
+// column stays text, so an empty value and NULL remain different.
+class RowValues
+{
+public:
+    struct Value
+    {
+        QVariant value;
+        bool fromText = false;
+    };
+
+    RowValues &setText(const QString &column, const QString &value);
+    RowValues &setInt(const QString &column, qint64 value);
+    RowValues &setMoment(const QString &column, Moment value);
+    RowValues &setMoment(const QString &column, std::optional<Moment> value);
+    RowValues &setBlob(const QString &column, const QByteArray &value);
+    RowValues &setNull(const QString &column);
+
+    bool isEmpty() const { return m_values.isEmpty(); }
+    const QList<std::pair<QString, Value>> &entries() const { return m_values; }
+
+private:
+    RowValues &put(const QString &column, Value value);
+    QList<std::pair<QString, Value>> m_values;
+};
+
+enum class WriteResult { Ok, NoSuchRow, Failed };
+
+// Filters of the address book that several windows set in place, as typed predicates.
+struct AddressBookFilter
+{
+    bool itemsOnly = false;          // Type = '1'
+    bool stickerVisibleOnly = false; // S_Visible = 'Y'
+    bool withBirthdayOnly = false;   // Birthday is set
+    std::optional<qint64> id;        // one record
+    bool orderByTitle = false;
+};

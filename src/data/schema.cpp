@@ -1,0 +1,209 @@
+#include "data/schema.h"
+
+#include "data/connection.h"
+#include "platform/apppaths.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+using K = ColumnKind;
+
+const QList<ColumnDef> reminderColumns = {
+    {"Remind", K::Moment},          {"Remind_Check", K::Text},     {"Remind_Again", K::Text},
+    {"Remind_Before", K::Integer},  {"Remind_Before_Val", K::Text}, {"Alarm_Action", K::Text},
+    {"Alarm_Tasks", K::Memo},       {"Play_Sound", K::Text},       {"Sound_File", K::Text},
+};
+
+const QList<ColumnDef> stickerColumns = {
+    {"S_Visible", K::Text}, {"S_Color", K::Integer},  {"S_Left", K::Integer},
+    {"S_Top", K::Integer},  {"S_Width", K::Integer},  {"S_Height", K::Integer},
+    {"S_OnTop", K::Text},   {"S_Transparency", K::Integer},
+};
+
+QList<TableDef> buildSchema()
+{
+    QList<TableDef> t;
+    t.append({"Additional", {{"ID", K::Id}, {"F_Value", K::Text}}});
+    t.append({"Tasks",
+              QList<ColumnDef>{
+                  {"ID", K::Id},           {"OwnerID", K::Text},     {"Type", K::Text},
+                  {"Task", K::Text},       {"Description", K::Blob}, {"B_Date", K::Moment},
+                  {"End_Date", K::Moment}, {"Priority", K::Text},    {"Completion", K::Integer},
+              } + reminderColumns
+                  + QList<ColumnDef>{
+                      {"Repeat", K::Text},        {"Count_Val", K::Integer}, {"Week_Days", K::Text},
+                      {"Day_M", K::Integer},      {"Month_Y", K::Integer},   {"W_NUM", K::Integer},
+                      {"DOW", K::Integer},        {"Per_Type", K::Text},     {"Repeat_Count", K::Integer},
+                      {"Per_Date", K::Moment},    {"Modified", K::Moment},
+                  } + stickerColumns});
+    t.append({"AddressBook",
+              QList<ColumnDef>{
+                  {"ID", K::Id},          {"OwnerID", K::Text},     {"Type", K::Text},
+                  {"State", K::Text},     {"Title", K::Text},       {"CustomTitle", K::Text},
+                  {"Photo", K::Blob},     {"Birthday", K::Moment},  {"Email", K::Memo},
+                  {"Internet", K::Memo},  {"Description", K::Blob},
+              } + reminderColumns + QList<ColumnDef>{{"Modified", K::Moment}} + stickerColumns});
+    t.append({"AddressBookFields",
+              {{"ID", K::Id}, {"OwnerID", K::Text}, {"RNo", K::Integer}, {"FieldName", K::Text},
+               {"Contents", K::Memo}, {"AsTitle", K::Text}, {"Type", K::Text},
+               {"Anniversary", K::Moment}, {"Remind", K::Text}}});
+    t.append({"ABPreferences",
+              {{"ID", K::Id}, {"PName", K::Text}, {"Val1", K::Text}, {"Val2", K::Text},
+               {"Val3", K::Text}, {"Fields", K::Memo}}});
+    t.append({"Passwords",
+              {{"ID", K::Id}, {"OwnerID", K::Text}, {"Type", K::Text}, {"State", K::Text},
+               {"Title", K::Text}, {"Location", K::Text}, {"UserNames", K::Text},
+               {"AccountID", K::Text}, {"Passwords", K::Text}, {"Description", K::Blob},
+               {"Modified", K::Moment}}});
+    t.append({"Notes",
+              QList<ColumnDef>{{"ID", K::Id}, {"OwnerID", K::Text}, {"Type", K::Text},
+                               {"State", K::Text}, {"Title", K::Text}, {"Notes", K::Blob},
+                               {"Modified", K::Moment}} + stickerColumns});
+    // Kept for the file format: opened with the others, their rows are never used.
+    t.append({"Messages", {{"ID", K::Id}}});
+    t.append({"Templates",
+              {{"ID", K::Id}, {"IsDefault", K::Text}, {"AsTitle", K::Memo}, {"Type1", K::Memo},
+               {"Type2", K::Memo}, {"Type3", K::Memo}}});
+    // Opened by the import and export connection; nothing reads or writes their rows.
+    t.append({"ToDo", {{"ID", K::Id}}});
+    t.append({"Events", {{"ID", K::Id}}});
+    return t;
+}
+
+const char *sqlType(ColumnKind kind)
+{
+    switch (kind) {
+    case K::Id: return "INTEGER PRIMARY KEY AUTOINCREMENT";
+    case K::Text:
+    case K::Memo: return "TEXT";
+    case K::Integer: return "INTEGER";
+    case K::Moment: return "REAL";
+    case K::Blob: return "BLOB";
+    }
+    return "TEXT";
+}
+
+// Partial indexes match the queue and day statements word for word, so the planner uses them.
+const char *const indexStatements[] = {
+    "CREATE INDEX IF NOT EXISTS Tasks_ReminderQueue ON Tasks (Remind) "
+    "WHERE Remind IS NOT NULL AND Remind_Check = 'Y'",
+    "CREATE INDEX IF NOT EXISTS AddressBook_ReminderQueue ON AddressBook (Remind) "
+    "WHERE Remind IS NOT NULL AND Remind_Check = 'Y'",
+    "CREATE INDEX IF NOT EXISTS Tasks_SingleBegin ON Tasks (B_Date) WHERE Repeat = '0'",
+    "CREATE INDEX IF NOT EXISTS Tasks_SingleLength ON Tasks (End_Date - B_Date) WHERE Repeat = '0'",
+    "CREATE INDEX IF NOT EXISTS Tasks_SeriesBegin ON Tasks (B_Date) WHERE Repeat <> '0'",
+    "CREATE INDEX IF NOT EXISTS Tasks_Sticker ON Tasks (S_Visible)",
+    "CREATE INDEX IF NOT EXISTS AddressBook_TypeTitle ON AddressBook (Type, Title)",
+    "CREATE INDEX IF NOT EXISTS AddressBookFields_Owner ON AddressBookFields (OwnerID, RNo)",
+    "CREATE INDEX IF NOT EXISTS Passwords_TypeTitle ON Passwords (Type, Title)",
+    "CREATE INDEX IF NOT EXISTS Notes_TypeTitle ON Notes (Type, Title)",
+};
+
+bool run(QSqlQuery &q, const QString &sql, QString *error)
+{
+    if (q.exec(sql))
+        return true;
+    if (error)
+        *error = q.lastError().text();
+    return false;
+}
+
+} // namespace
+
+const ColumnDef *TableDef::column(const QString &columnName) const
+{
+    for (const ColumnDef &c : columns)
+        if (columnName.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+const QList<TableDef> &schemaTables()
+{
+    static const QList<TableDef> tables = buildSchema();
+    return tables;
+}
+
+const TableDef *findTable(const QString &tableName)
+{
+    for (const TableDef &t : schemaTables())
+        if (tableName.compare(QLatin1String(t.name), Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
+
+QString createTableStatement(const TableDef &table)
+{
+    QStringList cols;
+    for (const ColumnDef &c : table.columns)
+        cols << QStringLiteral("\"%1\" %2").arg(QLatin1String(c.name), QLatin1String(sqlType(c.kind)));
+    return QStringLiteral("CREATE TABLE \"%1\" (%2)").arg(QLatin1String(table.name), cols.join(QStringLiteral(", ")));
+}
+
+bool createIndexes(QSqlDatabase &db, QString *error)
+{
+    QSqlQuery q(db);
+    for (const char *sql : indexStatements)
+        if (!run(q, QLatin1String(sql), error))
+            return false;
+    return true;
+}
+
+bool createSchema(QSqlDatabase &db, QString *error)
+{
+    QSqlQuery q(db);
+    for (const TableDef &t : schemaTables())
+        if (!run(q, createTableStatement(t), error))
+            return false;
+    if (!createIndexes(db, error))
+        return false;
+    return run(q, QStringLiteral("INSERT INTO Additional (F_Value) VALUES ('')"), error)
+        && run(q, QStringLiteral("INSERT INTO ABPreferences (PName, Val1, Val2, Val3) "
+                                 "VALUES ('CustomTitles', 'N', '0', 'Y')"), error);
+}
+
+bool createEmptyDatabase(const QString &path, QString *error)
+{
+    QFile file(path);
+    // Created empty and owner-only before SQLite sees it: SQLite gives its journal the
+    // permissions of the database file.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    file.close();
+    bool ok = makeOwnerOnly(path);
+    QString why = ok ? QString() : QStringLiteral("Cannot set the permissions of %1").arg(path);
+    if (ok) {
+        SqliteConnection conn(path);
+        ok = conn.isOpen();
+        if (!ok)
+            why = conn.error();
+        if (ok) {
+            QSqlDatabase db = conn.database();
+            ok = db.transaction();
+            if (!ok)
+                why = db.lastError().text();
+            else if (!createSchema(db, &why)) {
+                db.rollback();
+                ok = false;
+            } else if (!db.commit()) {
+                why = db.lastError().text();
+                ok = false;
+            }
+        }
+    }
+    if (!ok) {
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral("-journal"));
+        if (error)
+            *error = why;
+    }
+    return ok;
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "data/moment.h"
+#include "platform/apppaths.h"
+#include "shell/dataevents.h"
+#include "shell/messageboxflag.h"
+#include "shell/options.h"
+#include "shell/windowregistry.h"
+
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+class Clock;
+class Shell;
+class SettingsStore;
+class Database;
+class LanguageTable;
+
+// Values taken from the locale once at start.
+struct LocaleValues
+{
+    // The week starts on Sunday unless the locale's first day is Monday.
+    bool sundayFirst = true;
+    // The date format of the lists: "mm/dd/yyyy", "dd/mm/yyyy" or "yyyy/mm/dd" by the locale's date order.
+    QString localeDateFormat;
+    // Seven abbreviated day names, Monday first.
+    QStringList shortDayNames;
+
+    static LocaleValues fromLocale(const QLocale &locale);
+};
+
+// What the windows of the program share for the whole run. Windows never read each other's
+// controls; they reach settings, the database, the language, the open-window lists and the change
+// hub through this one owner. The subsystem objects are owned elsewhere (created by the start-up
+// in main()) and may be absent in tests.
+class AppContext
+{
+public:
+    AppContext(AppPaths paths, Clock &clock, Shell &shell, SettingsStore &settings);
+    AppContext(const AppContext &) = delete;
+    AppContext &operator=(const AppContext &) = delete;
+
+    const AppPaths &paths() const { return m_paths; }
+    Clock &clock() const { return m_clock; }
+    Shell &shell() const { return m_shell; }
+    // The settings of the run (INI, "Halvex"/"Ambrell_Std").
+    SettingsStore &settings() const { return m_settings; }
+
+    Options *options() const { return m_options; }
+    void setOptions(Options *options) { m_options = options; }
+    Database *database() const { return m_database; }
+    void setDatabase(Database *database) { m_database = database; }
+    LanguageTable *language() const { return m_language; }
+    void setLanguage(LanguageTable *language) { m_language = language; }
+
+    WindowRegistry &windows() { return m_windows; }
+    DataEvents &events() { return m_events; }
+
+    // `MessageBoxUp`: a modal message box or dialog is up.
+    bool messageBoxUp() const { return isMessageBoxUp(); }
+    // `MarksDirty`: the busy-day marks of the month calendar must be recomputed (true at start).
+    bool marksDirty() const { return m_marksDirty; }
+    void setMarksDirty(bool dirty) { m_marksDirty = dirty; }
+
+    // Values the settings' start-up steps settled (`FirstRun`, `MainWindowBounds`...).
+    const StartupValues &startupValues() const { return m_startup; }
+    void setStartupValues(const StartupValues &values) { m_startup = values; }
+    bool firstRun() const { return m_startup.firstRun; }
+
+    const LocaleValues &localeValues() const { return m_locale; }
+    void setLocaleValues(LocaleValues values) { m_locale = std::move(values); }
+
+    // `TodayPrefix`: the words put before a date to name today ("Today: " until a language loads).
+    const QString &todayPrefix() const { return m_todayPrefix; }
+    void setTodayPrefix(const QString &prefix) { m_todayPrefix = prefix; }
+
+    // `LastSeenDate`: the day the main timer last saw.
+    Moment lastSeenDate() const { return m_lastSeenDate; }
+    void setLastSeenDate(Moment day) { m_lastSeenDate = day; }
+
+    // `DatabasePath`: the path of the open database (empty while none is open).
+    const QString &databasePath() const { return m_databasePath; }
+    void setDatabasePath(const QString &path) { m_databasePath = path; }
+
+private:
+    AppPaths m_paths;
+    Clock &m_clock;
+    Shell &m_shell;
+    SettingsStore &m_settings;
+    Options *m_options = nullptr;
+    Database *m_database = nullptr;
+    LanguageTable *m_language = nullptr;
+    WindowRegistry m_windows;
+    DataEvents m_events;
+    bool m_marksDirty = true;
+    StartupValues m_startup;
+    LocaleValues m_locale;
+    QString m_todayPrefix = QStringLiteral("Today: ");
+    Moment m_lastSeenDate;
+    QString m_databasePath;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "shell/texts.h"
+
+#include <QHash>
+#include <QString>
+
+// The loaded language file (`LanguageTable`): key phrase -> translation, held whole in memory.
+// Keys compare exactly (case-sensitive); an empty `Translated` means "no translation".
+class LanguageTable final : public TextSource
+{
+public:
+    // Reads and validates a language file: a data packet with the text fields `Name` and
+    // `Translated`. On failure returns false, sets `error` and leaves this table unchanged.
+    bool load(const QString &path, QString *error = nullptr);
+
+    QString translation(const QString &key) const override;
+
+    // Full path of the loaded file, empty while none is loaded.
+    const QString &fileName() const { return m_fileName; }
+    int size() const { return int(m_texts.size()); }
+
+private:
+    QString m_fileName;
+    QHash<QString, QString> m_texts;
+};

@@ -1,0 +1,44 @@
+#include "shell/settingsbackend.h"
+
+#include "platform/apppaths.h"
+
+#include <QFileInfo>
+
+IniSettingsBackend::IniSettingsBackend()
+    : m_settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Halvex"), QStringLiteral("Ambrell_Std"))
+{
+}
+
+IniSettingsBackend::IniSettingsBackend(const QString &fileName)
+    : m_settings(fileName, QSettings::IniFormat)
+{
+}
+
+bool IniSettingsBackend::contains(const QString &path) const { return m_settings.contains(path); }
+
+bool IniSettingsBackend::keyExists(const QString &key) const
+{
+    if (key.isEmpty())
+        return !m_settings.allKeys().isEmpty();
+    m_settings.beginGroup(key);
+    const bool exists = !m_settings.childKeys().isEmpty() || !m_settings.childGroups().isEmpty();
+    m_settings.endGroup();
+    return exists;
+}
+
+QVariant IniSettingsBackend::value(const QString &path) const { return m_settings.value(path); }
+
+void IniSettingsBackend::setValue(const QString &path, const QVariant &value) { m_settings.setValue(path, value); }
+
+bool IniSettingsBackend::sync()
+{
+    m_settings.sync();
+    if (m_settings.status() != QSettings::NoError)
+        return false;
+    // The settings name the user's files and folders; keep them to the user.
+    if (QFileInfo::exists(m_settings.fileName()))
+        makeOwnerOnly(m_settings.fileName());
+    return true;
+}
+
+QString IniSettingsBackend::location() const { return m_settings.fileName(); }

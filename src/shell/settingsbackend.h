@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QSettings>
+#include <QString>
+#include <QVariant>
+
+// Where the settings live. Paths are "Key/Value" below the program's root ("Main/Splash",
+// "Preferences/Appointments/BeginDate"); a bare name ("Version") is a value of the root itself.
+class SettingsBackend
+{
+public:
+    virtual ~SettingsBackend() = default;
+    virtual bool contains(const QString &path) const = 0;
+    // A key exists when it holds any value or sub-key; the empty path is the root.
+    virtual bool keyExists(const QString &key) const = 0;
+    virtual QVariant value(const QString &path) const = 0;
+    virtual void setValue(const QString &path, const QVariant &value) = 0;
+    // Writes pending changes out; false when they could not be stored.
+    virtual bool sync() = 0;
+    // The file (or other place) the settings are kept in, for messages.
+    virtual QString location() const = 0;
+};
+
+// An INI file through QSettings.
+class IniSettingsBackend final : public SettingsBackend
+{
+public:
+    // The user's settings: organisation "Halvex", application "Ambrell_Std".
+    IniSettingsBackend();
+    explicit IniSettingsBackend(const QString &fileName);
+
+    bool contains(const QString &path) const override;
+    bool keyExists(const QString &key) const override;
+    QVariant value(const QString &path) const override;
+    void setValue(const QString &path, const QVariant &value) override;
+    bool sync() override;
+    QString location() const override;
+
+private:
+    mutable QSettings m_settings;
+};

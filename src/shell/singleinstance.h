@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QLocalServer;
+
+// One running Ambrell per user. The first start holds a lock file and listens on a local socket;
+// a later start finds the lock held, asks the running instance to show its main window and ends.
+// The lock closes the race of two starts at the same moment, and a lock left by a process that
+// died is taken over. Lock and socket live in the user's runtime folder; the socket accepts only
+// the user's own processes.
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Role {
+        Primary,        // this process is the running instance
+        AlreadyRunning, // another instance runs; it has been asked to show itself
+        Unavailable,    // the lock could not be used at all; run without the guarantee
+    };
+
+    // `folder` holds the lock and the socket; empty for the user's runtime folder.
+    explicit SingleInstance(QString name = QStringLiteral("ambrell-std"), QString folder = {},
+                            QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    Role start();
+
+    QString lockPath() const;
+    QString socketPath() const;
+
+signals:
+    // Another start asked this instance to show its main window.
+    void wakeRequested();
+
+private:
+    void acceptConnections();
+    bool wakeRunningInstance();
+
+    QString m_name;
+    QString m_folder;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer *m_server = nullptr;
+};

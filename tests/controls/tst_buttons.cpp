@@ -1,0 +1,448 @@
+#include "controls/core/caption.h"
+#include "controls/dialogbutton.h"
+#include "controls/sectionbutton.h"
+#include "controls/tabbutton.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+void sendMouse(QWidget *w, QEvent::Type type, Qt::MouseButton button = Qt::LeftButton)
+{
+    const QPointF pos(w->width() / 2.0, w->height() / 2.0);
+    QMouseEvent e(type, pos, w->mapToGlobal(pos), button,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button), Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+void hover(QWidget *w, bool inside)
+{
+    if (inside) {
+        const QPointF pos(1, 1);
+        QEnterEvent e(pos, pos, w->mapToGlobal(pos));
+        QCoreApplication::sendEvent(w, &e);
+    } else {
+        QEvent e(QEvent::Leave);
+        QCoreApplication::sendEvent(w, &e);
+    }
+}
+
+bool imageHasColor(const QImage &img, QColor c, QRect area = {})
+{
+    if (area.isNull())
+        area = img.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (img.pixelColor(x, y) == c)
+                return true;
+    return false;
+}
+
+QImage glyphImage(QSize size, QColor color)
+{
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(color);
+    img.setPixelColor(0, size.height() - 1, Qt::blue); // the transparent colour
+    return img;
+}
+
+// A window of the usual dialog shape: a line edit, a check box, OK (default), Cancel, Other.
+struct DialogFixture
+{
+    std::unique_ptr<QDialog> dialog = std::make_unique<QDialog>();
+    QLineEdit *edit = new QLineEdit(dialog.get());
+    QCheckBox *check = new QCheckBox(QStringLiteral("Check"), dialog.get());
+    DialogButton *ok = new DialogButton(QStringLiteral("OK"), dialog.get());
+    DialogButton *cancel = new DialogButton(QStringLiteral("Cancel"), dialog.get());
+    DialogButton *other = new DialogButton(QStringLiteral("&Save"), dialog.get());
+    QSignalSpy okSpy{ok, &DialogButton::clicked};
+    QSignalSpy cancelSpy{cancel, &DialogButton::clicked};
+    QSignalSpy otherSpy{other, &DialogButton::clicked};
+
+    DialogFixture()
+    {
+        auto *layout = new QVBoxLayout(dialog.get());
+        for (QWidget *w : {static_cast<QWidget *>(edit), static_cast<QWidget *>(check), static_cast<QWidget *>(ok),
+                           static_cast<QWidget *>(cancel), static_cast<QWidget *>(other)})
+            layout->addWidget(w);
+        ok->setDefault(true);
+        cancel->setCancel(true);
+        dialog->show();
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    }
+};
+
+} // namespace
+
+class TestButtons : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void captionRules_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("underline");
+        QTest::addColumn<QString>("accelerator");
+
+        QTest::newRow("first letter") << "&Save" << "Save" << 0 << "S";
+        QTest::newRow("inner letter") << "Sa&ve" << "Save" << 2 << "v";
+        QTest::newRow("none") << "Save" << "Save" << -1 << "";
+        QTest::newRow("trailing") << "Save&" << "Save" << 4 << "";
+        QTest::newRow("doubled is literal") << "R&&D &Go" << "R&D &Go" << 1 << "G";
+    }
+
+    void captionRules()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, shown);
+        QFETCH(int, underline);
+        QFETCH(QString, accelerator);
+        QCOMPARE(caption::shownText(caption), shown);
+        QCOMPARE(caption::underlineIndex(caption), underline);
+        QCOMPARE(caption::accelerator(caption).isNull() ? QString() : QString(caption::accelerator(caption)), accelerator);
+        if (!accelerator.isEmpty()) {
+            QVERIFY(caption::matchesAccelerator(caption, accelerator.toLower()));
+            QVERIFY(caption::matchesAccelerator(caption, accelerator.toUpper()));
+        }
+    }
+
+    void clicksByMouseAndKey()
+    {
+        QWidget window;
+        auto *button = new DialogButton(QStringLiteral("Go"), &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSignalSpy spy(button, &PaintedButton::clicked);
+
+        sendMouse(button, QEvent::MouseButtonPress);
+        QVERIFY(button->isDowned());
+        QVERIFY(button->hasFocus());
+        sendMouse(button, QEvent::MouseButtonRelease);
+        QCOMPARE(spy.count(), 1);
+
+        // Double-click: the first press and release, then the double-click itself.
+        sendMouse(button, QEvent::MouseButtonPress);
+        sendMouse(button, QEvent::MouseButtonRelease);
+        sendMouse(button, QEvent::MouseButtonDblClick);
+        sendMouse(button, QEvent::MouseButtonRelease);
+        QCOMPARE(spy.count(), 3);
+
+        // A press that leaves the button is cancelled; coming back does not press it again.
+        hover(button, true);
+        sendMouse(button, QEvent::MouseButtonPress);
+        hover(button, false);
+        hover(button, true);
+        sendMouse(button, QEvent::MouseButtonRelease);
+        QCOMPARE(spy.count(), 3);
+
+        QTest::keyClick(button, Qt::Key_Space);
+        QCOMPARE(spy.count(), 4);
+        // Any key release while held clicks.
+        QTest::keyPress(button, Qt::Key_Space);
+        QTest::keyRelease(button, Qt::Key_A);
+        QCOMPARE(spy.count(), 5);
+
+        sendMouse(button, QEvent::MouseButtonPress, Qt::RightButton);
+        sendMouse(button, QEvent::MouseButtonRelease, Qt::RightButton);
+        QCOMPARE(spy.count(), 5);
+    }
+
+    void disabledTakesNoClick_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("dialog button") << 0;
+        QTest::newRow("section button") << 1;
+    }
+
+    void disabledTakesNoClick()
+    {
+        QFETCH(int, kind);
+        QWidget window;
+        auto *edit = new QLineEdit(&window);
+        PaintedButton *button = kind == 0 ? static_cast<PaintedButton *>(new DialogButton(QStringLiteral("&Go"), &window))
+                                          : new SectionButton(QStringLiteral("&Go"), &window);
+        button->move(0, 40);
+        button->setEnabled(false);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        edit->setFocus();
+        QSignalSpy spy(button, &PaintedButton::clicked);
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(edit->hasFocus()); // no focus taken by the mouse
+        sendMouse(button, QEvent::MouseButtonDblClick);
+        button->setFocus(); // the window of a disabled button still takes the focus
+        QTest::keyClick(button, Qt::Key_Space);
+        QTest::keyClick(button, Qt::Key_Return);
+        QTest::keyClick(button, Qt::Key_G, Qt::AltModifier);
+        QCOMPARE(spy.count(), 0);
+
+        button->setEnabled(true);
+        QTest::keyClick(button, Qt::Key_Space);
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void enterAndEscape()
+    {
+        DialogFixture f;
+        f.edit->setFocus();
+        QTest::keyClick(f.edit, Qt::Key_Return);
+        QCOMPARE(f.okSpy.count(), 1);
+        QTest::keyClick(f.edit, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(f.okSpy.count(), 2);
+        QTest::keyClick(f.edit, Qt::Key_Escape);
+        QCOMPARE(f.cancelSpy.count(), 1);
+
+        // Enter clicks the default button even while another button has the focus.
+        f.other->setFocus();
+        QTest::keyClick(f.other, Qt::Key_Return);
+        QCOMPARE(f.okSpy.count(), 3);
+        QCOMPARE(f.otherSpy.count(), 0);
+        // Space clicks the focused one.
+        QTest::keyClick(f.other, Qt::Key_Space);
+        QCOMPARE(f.otherSpy.count(), 1);
+
+        // Without an enabled default button, Enter clicks the focused button.
+        f.ok->setEnabled(false);
+        QTest::keyClick(f.other, Qt::Key_Return);
+        QCOMPARE(f.otherSpy.count(), 2);
+        QTest::keyClick(f.edit, Qt::Key_Return);
+        QCOMPARE(f.okSpy.count(), 3);
+        QVERIFY(f.dialog->isVisible());
+    }
+
+    void disabledCancelBlocksEscape()
+    {
+        DialogFixture f;
+        f.cancel->setEnabled(false);
+        f.edit->setFocus();
+        QTest::keyClick(f.edit, Qt::Key_Escape);
+        QTest::keyClick(f.check, Qt::Key_Escape);
+        QCOMPARE(f.cancelSpy.count(), 0);
+        QVERIFY(f.dialog->isVisible()); // the dialog's own Esc did not reject it either
+        QCOMPARE(f.dialog->result(), 0);
+    }
+
+    void escapeReachesOrdinaryWindow()
+    {
+        QWidget window;
+        auto *edit = new QLineEdit(&window);
+        auto *close = new DialogButton(QStringLiteral("Close"), &window);
+        close->move(0, 40);
+        close->setCancel(true);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSignalSpy spy(close, &PaintedButton::clicked);
+        QTest::keyClick(edit, Qt::Key_Escape);
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void modalResultEndsDialog()
+    {
+        DialogFixture f;
+        f.ok->setModalResult(QDialog::Accepted);
+        QTest::keyClick(f.edit, Qt::Key_Return);
+        QCOMPARE(f.dialog->result(), int(QDialog::Accepted));
+        QVERIFY(!f.dialog->isVisible());
+    }
+
+    void accelerators()
+    {
+        DialogFixture f;
+        // A letter typed into a control that does not take it reaches the accelerator...
+        QTest::keyClick(f.check, Qt::Key_S, Qt::NoModifier);
+        QCOMPARE(f.otherSpy.count(), 1);
+        // ...one typed into a line edit is text.
+        QTest::keyClick(f.edit, Qt::Key_S, Qt::NoModifier);
+        QCOMPARE(f.otherSpy.count(), 1);
+        QCOMPARE(f.edit->text(), QStringLiteral("s"));
+        // Alt with the letter works from anywhere in the window.
+        QTest::keyClick(f.edit, Qt::Key_S, Qt::AltModifier);
+        QCOMPARE(f.otherSpy.count(), 2);
+        // A new caption moves the accelerator.
+        f.other->setCaption(QStringLiteral("Sa&ve"));
+        QTest::keyClick(f.check, Qt::Key_S, Qt::NoModifier);
+        QTest::keyClick(f.check, Qt::Key_V, Qt::NoModifier);
+        QCOMPARE(f.otherSpy.count(), 3);
+    }
+
+    void underline_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("underlined");
+        QTest::newRow("&Save") << "&Save" << true;
+        QTest::newRow("Save") << "Save" << false;
+        QTest::newRow("Save&") << "Save&" << false;
+    }
+
+    void underline()
+    {
+        QFETCH(QString, caption);
+        QFETCH(bool, underlined);
+        DialogButton button(caption);
+        button.resize(85, 25);
+        const QImage img = button.grab().toImage();
+        const QFontMetrics fm(button.font());
+        const int textX = (85 - fm.horizontalAdvance(QStringLiteral("Save"))) / 2;
+        const int y = (25 - fm.height()) / 2 + fm.height();
+        const int sEnd = textX + fm.horizontalAdvance(QStringLiteral("S"));
+        if (underlined) {
+            for (int x = textX; x < sEnd; ++x)
+                QCOMPARE(img.pixelColor(x, y), QColor(Qt::black));
+            QVERIFY(img.pixelColor(sEnd, y) != QColor(Qt::black));
+        } else {
+            QVERIFY(!imageHasColor(img, Qt::black, QRect(4, y, 77, 1)));
+        }
+    }
+
+    void sameCaptionDoesNotRepaint()
+    {
+        QWidget window;
+        auto *button = new DialogButton(QStringLiteral("OK"), &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        struct PaintCounter : QObject
+        {
+            int paints = 0;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                paints += e->type() == QEvent::Paint;
+                return false;
+            }
+        } counter;
+        button->installEventFilter(&counter);
+        button->setCaption(QStringLiteral("OK"));
+        QCoreApplication::processEvents();
+        QCOMPARE(counter.paints, 0);
+        button->setCaption(QStringLiteral("Close"));
+        QTRY_VERIFY(counter.paints > 0);
+    }
+
+    void dialogButtonLooks()
+    {
+        DialogButton button(QStringLiteral("OK"));
+        button.resize(85, 25);
+        button.setGlyph(glyphImage({14, 15}, Qt::red));
+        QImage img = button.grab().toImage();
+        QCOMPARE(img.pixelColor(10, 1), QColor(78, 74, 71));
+        QCOMPARE(img.pixelColor(1, 1), QColor(214, 211, 211)); // inside the outer corner
+        QCOMPARE(img.pixelColor(40, 4), QColor(255, 255, 255)); // gradient starts white
+        QCOMPARE(img.pixelColor(6, 5), QColor(Qt::red));        // glyph exactly at its size
+        QCOMPARE(img.pixelColor(7, 5 + 14), QColor(Qt::red));
+        QVERIFY(img.pixelColor(6, 5 + 14) != QColor(Qt::blue)); // its transparent colour is not painted
+        QVERIFY(!imageHasColor(img, QColor(248, 179, 48)));
+
+        hover(&button, true);
+        img = button.grab().toImage();
+        QCOMPARE(img.pixelColor(40, 2), QColor(248, 179, 48));
+
+        sendMouse(&button, QEvent::MouseButtonPress);
+        img = button.grab().toImage();
+        QVERIFY(!imageHasColor(img, QColor(248, 179, 48)));
+        QCOMPARE(img.pixelColor(7, 6), QColor(Qt::red)); // glyph moves one pixel right and down
+        QCOMPARE(img.pixelColor(40, 4), QColor(220, 220, 220)); // grey at the top edge when pressed
+        sendMouse(&button, QEvent::MouseButtonRelease);
+
+        button.setEnabled(false);
+        img = button.grab().toImage();
+        QCOMPARE(img.pixelColor(40, 10), QColor(241, 241, 237));
+        QCOMPARE(img.pixelColor(6, 5), QColor(Qt::red)); // the glyph keeps its colours
+        QVERIFY(imageHasColor(img, QColor(161, 161, 146)));
+    }
+
+    void sectionButtonLooks()
+    {
+        SectionButton button(QStringLiteral("Appointments"));
+        button.resize(210, 22);
+        button.setGlyphSpacing(6);
+        button.setTextSpacing(30);
+        QFont bold = button.font();
+        bold.setBold(true);
+        button.setFont(bold);
+        button.setGlyph(glyphImage({16, 16}, Qt::red));
+        QImage img = button.grab().toImage();
+        QCOMPARE(img.pixelColor(200, 10), QColor(244, 244, 244));
+        QCOMPARE(img.pixelColor(6, 3), QColor(Qt::red)); // 3 pixels from the top
+        QVERIFY(img.pixelColor(6, 2) != QColor(Qt::red));
+
+        sendMouse(&button, QEvent::MouseButtonPress);
+        img = button.grab().toImage();
+        QCOMPARE(img.pixelColor(7, 4), QColor(Qt::red)); // 4 while pressed
+        sendMouse(&button, QEvent::MouseButtonRelease);
+
+        hover(&button, true);
+        img = button.grab().toImage();
+        QCOMPARE(img.pixelColor(200, 10), QColor(250, 250, 250));
+        QVERIFY(imageHasColor(img, QColor(255, 121, 75)));
+
+        button.setMode(true);
+        img = button.grab().toImage();
+        QVERIFY(imageHasColor(img, QColor(3, 126, 226))); // mode colour wins over hover
+        QVERIFY(!imageHasColor(img, QColor(255, 121, 75)));
+        hover(&button, false);
+        img = button.grab().toImage();
+        QCOMPARE(img.pixelColor(200, 10), QColor(250, 250, 250)); // mode keeps the active face
+
+        // Active colours are stored without a repaint and show from the next one.
+        button.setActiveColor(QColor(200, 250, 200));
+        img = button.grab().toImage();
+        QCOMPARE(img.pixelColor(200, 10), QColor(200, 250, 200));
+
+        button.setMode(false);
+        button.setEnabled(false);
+        img = button.grab().toImage();
+        QVERIFY(imageHasColor(img, QColor(161, 161, 146)));
+        QCOMPARE(img.pixelColor(6, 3), QColor(Qt::red));
+    }
+
+    void tabButtonLooks()
+    {
+        TabButton selected(QStringLiteral("&General"));
+        TabButton plain(QStringLiteral("Description"));
+        for (TabButton *tab : {&selected, &plain}) {
+            tab->resize(80, 24);
+            tab->setColor(QColor(250, 250, 250));
+        }
+        selected.setMode(true);
+        const QImage s = selected.grab().toImage();
+        const QImage p = plain.grab().toImage();
+        // The selected tab starts at the top edge and joins its page; a plain one starts 2 lower
+        // and has a bottom line.
+        QCOMPARE(s.pixelColor(40, 0), QColor(145, 155, 156));
+        QCOMPARE(p.pixelColor(40, 2), QColor(145, 167, 180));
+        QVERIFY(p.pixelColor(40, 0) != QColor(145, 167, 180));
+        QCOMPARE(p.pixelColor(40, 23), QColor(145, 155, 156));
+        QCOMPARE(s.pixelColor(40, 23), QColor(250, 250, 250));
+        QCOMPARE(s.pixelColor(40, 2), QColor(255, 255, 255));
+        QCOMPARE(p.pixelColor(40, 4), QColor(250, 250, 250));
+        QCOMPARE(p.pixelColor(40, 20), QColor(240, 240, 240));
+
+        // Hovering the selected tab keeps its caption colour; a plain one turns orange.
+        hover(&selected, true);
+        QVERIFY(!imageHasColor(selected.grab().toImage(), QColor(255, 121, 75)));
+        hover(&plain, true);
+        QVERIFY(imageHasColor(plain.grab().toImage(), QColor(255, 121, 75)));
+
+        // Clicks also on the selected tab, and the enabled flag does not stop them.
+        QSignalSpy spy(&selected, &PaintedButton::clicked);
+        selected.setEnabled(false);
+        sendMouse(&selected, QEvent::MouseButtonPress);
+        sendMouse(&selected, QEvent::MouseButtonRelease);
+        QCOMPARE(spy.count(), 1);
+    }
+};
+
+QTEST_MAIN(TestButtons)
+#include "tst_buttons.moc"

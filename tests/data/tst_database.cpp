@@ -1,0 +1,563 @@
+#include "data/appointmentqueries.h"
+#include "data/database.h"
+#include "data/reminderqueue.h"
+#include "data/schema.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray fileHash(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// Writes a file the way an older version left it: no ABPreferences, no CustomTitle, and the
+// free-field and template columns that came later missing. Tables can be left out entirely.
+void writeOldSchema(const QString &path, const QStringList &skipTables = {}, const QString &fValue = QString())
+{
+    const QStringList later = {"AddressBook.CustomTitle", "AddressBookFields.Type", "AddressBookFields.Anniversary",
+                               "AddressBookFields.Remind", "Templates.AsTitle",     "Templates.Type1",
+                               "Templates.Type2",         "Templates.Type3"};
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        for (const TableDef &t : schemaTables()) {
+            const QString name = QLatin1String(t.name);
+            if (name == QLatin1String("ABPreferences") || skipTables.contains(name))
+                continue;
+            TableDef old{t.name, {}};
+            for (const ColumnDef &c : t.columns)
+                if (!later.contains(name + QLatin1Char('.') + QLatin1String(c.name)))
+                    old.columns.append(c);
+            QVERIFY2(q.exec(createTableStatement(old)), qPrintable(q.lastError().text()));
+        }
+        q.prepare(QStringLiteral("INSERT INTO Additional (F_Value) VALUES (?)"));
+        q.addBindValue(fValue);
+        QVERIFY(q.exec());
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO AddressBook (Title, Type) VALUES ('Old friend', '1')")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("old"));
+}
+
+QStringList columnsOf(Database &db, const QString &table)
+{
+    QStringList out;
+    Cursor c = db.select(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
+    while (c.next())
+        out << c.text(QStringLiteral("name"));
+    return out;
+}
+
+Moment at(int y, int m, int d, int h = 0, int min = 0) { return Moment::fromDateTime(QDate(y, m, d), QTime(h, min)); }
+
+} // namespace
+
+class TestDatabase : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void freshDatabaseHasEverySchemaColumn();
+    void createRefusesExistingFileAndOpenNeverCreates();
+    void oldSchemaIsUpgradedOnce();
+    void failedUpgradeLeavesFileUnchanged();
+    void passwordMarker_data();
+    void passwordMarker();
+    void customTitleChoiceFromPreferences();
+    void fileLockedByAnotherProcess();
+    void notADatabase();
+    void locate_data();
+    void locate();
+
+    void appendUpdateDelete();
+    void conversionsKeepNullAndEmptyApart();
+    void transactionRollsBackUnlessCommitted();
+    void freeFieldsAndAddressBookFilter();
+
+    void reminderQueues();
+    void cutoff_data();
+    void cutoff();
+    void deleteOldAppointmentsKeepsEndlessSeries();
+    void dayRange();
+
+private:
+    QString freshDb();
+    QTemporaryDir m_dir;
+    Database m_db;
+};
+
+void TestDatabase::init() { QVERIFY(m_dir.isValid()); }
+void TestDatabase::cleanup() { m_db.close(); }
+
+QString TestDatabase::freshDb()
+{
+    static int n = 0;
+    const QString path = m_dir.filePath(QStringLiteral("fresh%1.abx").arg(++n));
+    QString error;
+    [&] { QVERIFY2(createEmptyDatabase(path, &error), qPrintable(error)); }();
+    const OpenResult r = m_db.open(path, true);
+    [&] { QVERIFY2(r.ok(), qPrintable(r.error)); }();
+    return path;
+}
+
+void TestDatabase::freshDatabaseHasEverySchemaColumn()
+{
+    const QString path = freshDb();
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QCOMPARE(QFile::permissions(path) & others, QFileDevice::Permissions());
+    QVERIFY(QFile::permissions(path).testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    for (const TableDef &t : schemaTables()) {
+        QStringList expected;
+        for (const ColumnDef &c : t.columns)
+            expected << QLatin1String(c.name);
+        QCOMPARE(columnsOf(m_db, QLatin1String(t.name)), expected);
+    }
+    Cursor add = m_db.select(QStringLiteral("SELECT count(*) AS n, max(F_Value) AS v FROM Additional"));
+    QVERIFY(add.next());
+    QCOMPARE(add.integer(QStringLiteral("n")), 1);
+    QCOMPARE(add.text(QStringLiteral("v")), QString());
+    Cursor pref = m_db.select(QStringLiteral("SELECT * FROM ABPreferences"));
+    QVERIFY(pref.next());
+    QCOMPARE(pref.text(QStringLiteral("PName")), QStringLiteral("CustomTitles"));
+    QCOMPARE(pref.text(QStringLiteral("Val1")) + pref.text(QStringLiteral("Val2")) + pref.text(QStringLiteral("Val3")),
+             QStringLiteral("N0Y"));
+    QVERIFY(!pref.next());
+    Cursor mode = m_db.select(QStringLiteral("PRAGMA journal_mode"));
+    QVERIFY(mode.next());
+    QCOMPARE(mode.query().value(0).toString(), QStringLiteral("delete"));
+}
+
+void TestDatabase::createRefusesExistingFileAndOpenNeverCreates()
+{
+    const QString path = freshDb();
+    const QByteArray before = fileHash(path);
+    QString error;
+    QVERIFY(!createEmptyDatabase(path, &error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(fileHash(path), before);
+
+    const QString missing = m_dir.filePath(QStringLiteral("missing.abx"));
+    const OpenResult r = m_db.open(missing, true);
+    QCOMPARE(r.status, OpenStatus::NotFound);
+    QVERIFY(!m_db.isOpen());
+    QVERIFY(!QFile::exists(missing));
+    // A path with characters that URIs reserve still names the file itself.
+    const QString odd = m_dir.filePath(QStringLiteral("a #b?c%20.abx"));
+    QVERIFY(createEmptyDatabase(odd));
+    QVERIFY(m_db.open(odd, true).ok());
+    QCOMPARE(m_db.path(), odd);
+}
+
+void TestDatabase::oldSchemaIsUpgradedOnce()
+{
+    const QString path = m_dir.filePath(QStringLiteral("old.abx"));
+    writeOldSchema(path);
+    OpenResult r = m_db.open(path, true);
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QVERIFY(r.upgraded);
+    QVERIFY(!r.customTitles);
+    QVERIFY(columnsOf(m_db, QStringLiteral("AddressBook")).contains(QStringLiteral("CustomTitle")));
+    for (const char *c : {"Type", "Anniversary", "Remind"})
+        QVERIFY(columnsOf(m_db, QStringLiteral("AddressBookFields")).contains(QLatin1String(c)));
+    for (const char *c : {"AsTitle", "Type1", "Type2", "Type3"})
+        QVERIFY(columnsOf(m_db, QStringLiteral("Templates")).contains(QLatin1String(c)));
+    Cursor pref = m_db.select(QStringLiteral("SELECT PName, Val1, Val2, Val3 FROM ABPreferences"));
+    QVERIFY(pref.next());
+    QCOMPARE(pref.text(QStringLiteral("Val1")), QStringLiteral("N"));
+    QVERIFY(!pref.next());
+    Cursor rows = m_db.select(QStringLiteral("SELECT Title, CustomTitle FROM AddressBook"));
+    QVERIFY(rows.next());
+    QCOMPARE(rows.text(QStringLiteral("Title")), QStringLiteral("Old friend"));
+    QVERIFY(rows.isNull(QStringLiteral("CustomTitle")));
+    m_db.close();
+
+    const QByteArray upgraded = fileHash(path);
+    r = m_db.open(path, true);
+    QVERIFY(r.ok());
+    QVERIFY(!r.upgraded);
+    m_db.close();
+    QCOMPARE(fileHash(path), upgraded);
+}
+
+void TestDatabase::failedUpgradeLeavesFileUnchanged()
+{
+    // Without Templates the upgrade fails after it has created ABPreferences and added columns.
+    const QString path = m_dir.filePath(QStringLiteral("broken.abx"));
+    writeOldSchema(path, {QStringLiteral("Templates")});
+    const QByteArray before = fileHash(path);
+    const OpenResult r = m_db.open(path, true);
+    QCOMPARE(r.status, OpenStatus::Failed);
+    QVERIFY(!r.error.isEmpty());
+    QVERIFY(!m_db.isOpen());
+    QCOMPARE(fileHash(path), before);
+    QVERIFY(!QFile::exists(path + QStringLiteral("-journal")));
+}
+
+void TestDatabase::passwordMarker_data()
+{
+    QTest::addColumn<QString>("marker");
+    QTest::addColumn<bool>("refuse");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("marker, start-up") << "x" << true << false;
+    QTest::newRow("marker, reopen after maintenance") << "x" << false << true;
+    QTest::newRow("blank marker counts") << " " << true << false;
+    QTest::newRow("no marker") << "" << true << true;
+}
+
+void TestDatabase::passwordMarker()
+{
+    QFETCH(QString, marker);
+    QFETCH(bool, refuse);
+    QFETCH(bool, opens);
+    const QString path = m_dir.filePath(QStringLiteral("marker-%1.abx").arg(QTest::currentDataTag()).replace(' ', '_'));
+    writeOldSchema(path, {}, marker);
+    const QByteArray before = fileHash(path);
+    const OpenResult r = m_db.open(path, refuse);
+    QCOMPARE(r.ok(), opens);
+    QCOMPARE(m_db.isOpen(), opens);
+    if (!opens) {
+        QCOMPARE(r.status, OpenStatus::PasswordProtected);
+        QCOMPARE(fileHash(path), before); // refused before any upgrade
+    }
+}
+
+void TestDatabase::customTitleChoiceFromPreferences()
+{
+    const QString path = freshDb();
+    QVERIFY(m_db.exec(QStringLiteral("UPDATE ABPreferences SET Val1 = 'Y'")));
+    QVERIFY(m_db.open(path, true).customTitles);
+    QVERIFY(m_db.exec(QStringLiteral("DELETE FROM ABPreferences")));
+    const OpenResult r = m_db.open(path, true);
+    QVERIFY(r.upgraded);
+    QVERIFY(!r.customTitles);
+    Cursor c = m_db.select(QStringLiteral("SELECT count(*) FROM ABPreferences"));
+    QVERIFY(c.next());
+    QCOMPARE(c.query().value(0).toInt(), 1);
+}
+
+void TestDatabase::fileLockedByAnotherProcess()
+{
+    const QString path = freshDb();
+    m_db.close();
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        other.setDatabaseName(path);
+        QVERIFY(other.open());
+        QSqlQuery q(other);
+        QVERIFY(q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        const OpenResult r = m_db.open(path, true);
+        QCOMPARE(r.status, OpenStatus::InUse);
+        QVERIFY(!m_db.isOpen());
+        QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    QVERIFY(m_db.open(path, true).ok());
+}
+
+void TestDatabase::notADatabase()
+{
+    const QString path = m_dir.filePath(QStringLiteral("text.abx"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    const OpenResult r = m_db.open(path, true);
+    QCOMPARE(r.status, OpenStatus::Failed);
+    QVERIFY(!r.error.isEmpty());
+    QCOMPARE(QFileInfo(path).size(), 4096);
+}
+
+void TestDatabase::locate_data()
+{
+    QTest::addColumn<bool>("hasDefaultValue");
+    QTest::addColumn<QString>("defaultValue");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("isDefault");
+    QTest::newRow("empty key") << false << "" << "/home/u/ambrell.abx" << true;
+    QTest::newRow("empty DefaultDatabase") << true << "" << "/home/u/ambrell.abx" << true;
+    QTest::newRow("names a missing value") << true << "Gone" << "/home/u/ambrell.abx" << true;
+    QTest::newRow("names an empty value") << true << "Blank" << "/home/u/ambrell.abx" << true;
+    QTest::newRow("names a present value") << true << "Work" << "/data/work.abx" << false;
+    QTest::newRow("relative path kept") << true << "Rel" << "db/rel.abx" << false;
+}
+
+void TestDatabase::locate()
+{
+    QFETCH(bool, hasDefaultValue);
+    QFETCH(QString, defaultValue);
+    QFETCH(QString, expected);
+    QFETCH(bool, isDefault);
+    const QMap<QString, QString> values{{"Work", "/data/work.abx"}, {"Blank", ""}, {"Rel", "db/rel.abx"}};
+    const LocatedDatabase found = locateDatabase(hasDefaultValue ? std::optional(defaultValue) : std::nullopt,
+                                                 [&](const QString &name) { return values.value(name); },
+                                                 QStringLiteral("/home/u/ambrell.abx"));
+    QCOMPARE(found.path, expected);
+    QCOMPARE(found.isDefault, isDefault);
+}
+
+void TestDatabase::appendUpdateDelete()
+{
+    freshDb();
+    RowValues v;
+    v.setText("Title", "First").setText("Type", "1").setText("OwnerID", "0");
+    const std::optional<qint64> first = m_db.append("Passwords", v);
+    QVERIFY(first);
+    const std::optional<qint64> second = m_db.append("Passwords", RowValues().setText("Title", "Second"));
+    QVERIFY(second && *second > *first);
+
+    QCOMPARE(m_db.updateById("Passwords", *second, RowValues().setText("Title", "Renamed")), WriteResult::Ok);
+    QCOMPARE(m_db.readById("Passwords", *second)->text("Title"), QStringLiteral("Renamed"));
+    QCOMPARE(m_db.readById("Passwords", *first)->text("Title"), QStringLiteral("First"));
+
+    QCOMPARE(m_db.deleteById("Passwords", *second), WriteResult::Ok);
+    QCOMPARE(m_db.updateById("Passwords", *second, RowValues().setText("Title", "Lost")), WriteResult::NoSuchRow);
+    QCOMPARE(m_db.updateById("Passwords", *second, RowValues()), WriteResult::NoSuchRow);
+    QCOMPARE(m_db.deleteById("Passwords", *second), WriteResult::NoSuchRow);
+    QVERIFY(!m_db.readById("Passwords", *second));
+    // An ID is never given again: links and stickers carry them.
+    const std::optional<qint64> third = m_db.append("Passwords", RowValues().setText("Title", "Third"));
+    QVERIFY(third && *third > *second);
+
+    // Names come from the schema only.
+    QCOMPARE(m_db.updateById("Passwords", *first, RowValues().setText("Title\" = 'x', \"Type", "y")),
+             WriteResult::Failed);
+    QVERIFY(!m_db.append("NoSuchTable", v));
+    QVERIFY(!m_db.append("Passwords", RowValues().setInt("ID", 5)));
+    QCOMPARE(m_db.readById("Passwords", *first)->text("Title"), QStringLiteral("First"));
+}
+
+void TestDatabase::conversionsKeepNullAndEmptyApart()
+{
+    freshDb();
+    const Moment reminder = Moment::fromDateTime(QDate(2025, 3, 3), QTime(8, 0, 0, 546));
+    RowValues v;
+    v.setText("Task", "")              // empty text stays empty text
+        .setText("Completion", "")     // empty text into an amount: NULL
+        .setText("Remind", "")         // empty text into a moment: NULL
+        .setText("Count_Val", " 7 ")
+        .setMoment("B_Date", reminder)
+        .setMoment("Per_Date", std::optional<Moment>())
+        .setBlob("Description", QByteArray())
+        .setText("Repeat", "0");
+    const std::optional<qint64> id = m_db.append("Tasks", v);
+    QVERIFY2(id, qPrintable(m_db.lastError()));
+    const Row row = *m_db.readById("Tasks", *id);
+    QVERIFY(!row.isNull("Task"));
+    QCOMPARE(row.text("Task"), QString());
+    QVERIFY(row.isNull("Completion"));
+    QCOMPARE(row.integer("Completion"), 0);
+    QVERIFY(row.isNull("Remind"));
+    QCOMPARE(row.optionalMoment("Remind"), std::nullopt);
+    QCOMPARE(row.moment("Remind"), Moment());
+    QCOMPARE(row.integer("Count_Val"), 7);
+    QCOMPARE(row.moment("B_Date"), reminder);
+    QVERIFY(row.isNull("Per_Date"));
+    QVERIFY(!row.isNull("Description"));
+    QCOMPARE(row.blob("Description").size(), 0);
+    QVERIFY(row.isNull("Photo") || !row.has("Photo"));
+    QCOMPARE(row.text("Sound_File"), QString()); // never written: NULL reads as ""
+    QVERIFY(row.isNull("Sound_File"));
+    QCOMPARE(row.idText(), QString::number(*id));
+
+    // A value that cannot stand for the column is refused, not stored as something else.
+    QCOMPARE(m_db.updateById("Tasks", *id, RowValues().setText("Completion", "lots")), WriteResult::Failed);
+    QCOMPARE(m_db.updateById("Tasks", *id, RowValues().setText("Completion", "100").setMoment("Remind", reminder.dateOf())),
+             WriteResult::Ok);
+    const Row again = *m_db.readById("Tasks", *id);
+    QCOMPARE(again.integer("Completion"), 100);
+    QCOMPARE(again.moment("Remind"), reminder.dateOf());
+}
+
+void TestDatabase::transactionRollsBackUnlessCommitted()
+{
+    freshDb();
+    {
+        Transaction t(m_db);
+        QVERIFY(t.isActive());
+        QVERIFY(m_db.append("Notes", RowValues().setText("Title", "dropped")));
+        Transaction nested(m_db);
+        QVERIFY(!nested.isActive());
+    }
+    {
+        Transaction t(m_db);
+        QVERIFY(m_db.append("Notes", RowValues().setText("Title", "kept")));
+        QVERIFY(t.commit());
+    }
+    Cursor c = m_db.select(QStringLiteral("SELECT Title FROM Notes"));
+    QVERIFY(c.next());
+    QCOMPARE(c.text("Title"), QStringLiteral("kept"));
+    QVERIFY(!c.next());
+}
+
+void TestDatabase::freeFieldsAndAddressBookFilter()
+{
+    freshDb();
+    const qint64 anna = *m_db.append("AddressBook", RowValues().setText("Title", "Anna").setText("Type", "1")
+                                                        .setMoment("Birthday", at(1980, 2, 29)).setText("S_Visible", "Y"));
+    const qint64 bert = *m_db.append("AddressBook", RowValues().setText("Title", "Bert").setText("Type", "1"));
+    *m_db.append("AddressBook", RowValues().setText("Title", "Friends").setText("Type", "0").setText("S_Visible", "Y"));
+    for (int rno : {2, 1, 3})
+        QVERIFY(m_db.append("AddressBookFields", RowValues().setText("OwnerID", QString::number(anna)).setInt("RNo", rno)
+                                                   .setText("FieldName", QStringLiteral("F%1").arg(rno))));
+    QVERIFY(m_db.append("AddressBookFields", RowValues().setText("OwnerID", QString::number(bert)).setInt("RNo", 1)));
+    const QList<Row> fields = m_db.addressBookFields(anna);
+    QCOMPARE(fields.size(), 3);
+    QCOMPARE(fields[0].text("FieldName") + fields[1].text("FieldName") + fields[2].text("FieldName"),
+             QStringLiteral("F1F2F3"));
+
+    auto titles = [&](auto setUp) {
+        AddressBookFilter f;
+        setUp(f);
+        QStringList out;
+        Cursor c = m_db.addressBook(f);
+        while (c.next())
+            out << c.text("Title");
+        return out;
+    };
+    QCOMPARE(titles([](auto &) {}), QStringList({"Anna", "Bert", "Friends"}));
+    QCOMPARE(titles([](auto &f) { f.itemsOnly = true; }), QStringList({"Anna", "Bert"}));
+    QCOMPARE(titles([](auto &f) { f.stickerVisibleOnly = true; }), QStringList({"Anna", "Friends"}));
+    QCOMPARE(titles([](auto &f) { f.itemsOnly = f.withBirthdayOnly = true; }), QStringList({"Anna"}));
+    QCOMPARE(titles([&](auto &f) { f.itemsOnly = true; f.id = bert; }), QStringList({"Bert"}));
+    QCOMPARE(titles([](auto &f) { f.orderByTitle = true; }), QStringList({"Anna", "Bert", "Friends"}));
+}
+
+void TestDatabase::reminderQueues()
+{
+    freshDb();
+    auto task = [&](const QString &check, std::optional<Moment> remind) {
+        return *m_db.append("Tasks", RowValues().setText("Repeat", "0").setText("Remind_Check", check).setMoment("Remind", remind));
+    };
+    const qint64 late = task("Y", at(2025, 5, 2, 9));
+    task("G", at(2025, 5, 1, 7));       // given: not queued
+    task("Y", std::nullopt);            // armed without a moment: not queued
+    task("N", at(2025, 4, 1));          // no reminder
+    const qint64 early = task("Y", at(2025, 5, 1, 8));
+    const qint64 tie = task("Y", at(2025, 5, 1, 8));
+
+    ReminderQueue queue(m_db, ReminderQueue::Table::Appointments);
+    QCOMPARE(queue.head(), std::optional(ReminderQueue::Entry{early, at(2025, 5, 1, 8)}));
+    const QList<ReminderQueue::Entry> all = queue.entries();
+    QCOMPARE(all.size(), 3);
+    QCOMPARE(all[0].id, early);
+    QCOMPARE(all[1].id, tie);
+    QCOMPARE(all[2].id, late);
+    QCOMPARE(queue.dueIds(at(2025, 5, 1, 8)), QList<qint64>({early, tie}));
+    QCOMPARE(queue.dueIds(at(2025, 5, 1, 7, 59)), QList<qint64>());
+
+    ReminderQueue birthdays(m_db, ReminderQueue::Table::AddressBook);
+    QVERIFY(!birthdays.head());
+    const qint64 anna = *m_db.append("AddressBook", RowValues().setText("Remind_Check", "Y")
+                                                        .setMoment("Remind", at(2025, 6, 1).addMSecs(28800546)));
+    QCOMPARE(birthdays.head()->id, anna);
+    QCOMPARE(birthdays.head()->remind.time(), QTime(8, 0, 0, 546));
+
+    // The head is answered from the index, not by sorting the table.
+    Cursor plan = m_db.select(QStringLiteral("EXPLAIN QUERY PLAN SELECT ID, Remind FROM Tasks WHERE Remind IS NOT NULL "
+                                             "AND Remind_Check = 'Y' ORDER BY Remind, ID LIMIT 1"));
+    QString detail;
+    while (plan.next())
+        detail += plan.text("detail") + QLatin1Char('\n');
+    QVERIFY2(detail.contains(QStringLiteral("Tasks_ReminderQueue")), qPrintable(detail));
+}
+
+void TestDatabase::cutoff_data()
+{
+    QTest::addColumn<Moment>("now");
+    QTest::addColumn<int>("amount");
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<Moment>("expected");
+    QTest::newRow("2 months on 31 March") << at(2025, 3, 31, 10, 30) << 2 << 1 << at(2025, 1, 31, 10, 30);
+    QTest::newRow("2 months on 30 April, leap year") << at(2024, 4, 30, 10) << 2 << 1 << at(2024, 2, 29, 10);
+    QTest::newRow("1 year from 29 February") << at(2024, 2, 29) << 1 << 0 << at(2023, 2, 28);
+    QTest::newRow("10 days") << at(2025, 3, 5, 12) << 10 << 2 << at(2025, 2, 23, 12);
+    QTest::newRow("no unit") << at(2025, 3, 5) << 3 << -1 << Moment();
+}
+
+void TestDatabase::cutoff()
+{
+    QFETCH(Moment, now);
+    QFETCH(int, amount);
+    QFETCH(int, unit);
+    QFETCH(Moment, expected);
+    QCOMPARE(oldAppointmentsCutoff(now, amount, unit < 0 ? std::nullopt : std::optional(AgeUnit(unit))), expected);
+}
+
+void TestDatabase::deleteOldAppointmentsKeepsEndlessSeries()
+{
+    freshDb();
+    auto add = [&](const QString &title, const QString &repeat, Moment end, std::optional<Moment> perDate) {
+        m_db.append("Tasks", RowValues().setText("Task", title).setText("Repeat", repeat).setMoment("B_Date", end.addDays(-400))
+                                 .setMoment("End_Date", end).setMoment("Per_Date", perDate));
+    };
+    add("ends on cutoff day, late", "0", at(2025, 1, 31, 23, 59), std::nullopt);
+    add("ends on cutoff day, early", "0", at(2025, 1, 31), std::nullopt);
+    add("ends the next day", "0", at(2025, 2, 1), std::nullopt);
+    add("series ended on cutoff day", "11", at(2020, 1, 1), at(2025, 1, 31));
+    add("series ends next day", "2", at(2020, 1, 1), at(2025, 2, 1));
+    add("old series without end", "41", at(1990, 1, 1), std::nullopt);
+
+    const Moment cutoff = oldAppointmentsCutoff(at(2025, 3, 31, 10, 30), 2, AgeUnit::Months);
+    QCOMPARE(deleteOldAppointments(m_db, cutoff), 3);
+    QStringList left;
+    Cursor c = m_db.select(QStringLiteral("SELECT Task FROM Tasks ORDER BY ID"));
+    while (c.next())
+        left << c.text("Task");
+    QCOMPARE(left, QStringList({"ends the next day", "series ends next day", "old series without end"}));
+}
+
+void TestDatabase::dayRange()
+{
+    freshDb();
+    const qint64 day = serialDayOf(QDate(2025, 3, 10));
+    auto add = [&](const QString &title, const QString &repeat, Moment begin, Moment end, std::optional<Moment> perDate = {}) {
+        m_db.append("Tasks", RowValues().setText("Task", title).setText("Repeat", repeat).setMoment("B_Date", begin)
+                                 .setMoment("End_Date", end).setMoment("Per_Date", perDate));
+    };
+    add("that day", "0", at(2025, 3, 10, 9), at(2025, 3, 10, 10));
+    add("ends at its midnight", "0", at(2025, 3, 9, 22), at(2025, 3, 10));
+    add("long trip", "0", at(2025, 1, 1), at(2025, 4, 1));
+    add("day before", "0", at(2025, 3, 9, 9), at(2025, 3, 9, 23, 59));
+    add("next day", "0", at(2025, 3, 11), at(2025, 3, 11, 1));
+    add("endless series", "11", at(2020, 1, 1, 9), at(2020, 1, 1, 10));
+    // The end test adds a day to the series' end, so a series that ended the day before still
+    // comes; the recurrence rules drop it. Two days before is out.
+    add("series ended the day before", "12", at(2024, 1, 1, 9), at(2024, 1, 1, 10), at(2025, 3, 9));
+    add("series ended before", "12", at(2024, 1, 1, 9), at(2024, 1, 1, 10), at(2025, 3, 8));
+    add("multi-day series reaching the day", "2", at(2024, 1, 1, 9), at(2024, 1, 3, 10), at(2025, 3, 8));
+    add("series starting later", "31", at(2025, 3, 11, 9), at(2025, 3, 11, 10));
+
+    auto titles = [&](qint64 first, qint64 last) {
+        QStringList out;
+        Cursor c = queryDayRange(m_db, first, last);
+        [&] { QVERIFY2(c.isValid(), qPrintable(m_db.lastError())); }();
+        while (c.next())
+            out << c.text("Task");
+        out.sort();
+        return out;
+    };
+    QCOMPARE(titles(day, day), QStringList({"endless series", "ends at its midnight", "long trip",
+                                            "multi-day series reaching the day", "series ended the day before",
+                                            "that day"}));
+    QCOMPARE(titles(day + 1, day + 1), QStringList({"endless series", "long trip", "multi-day series reaching the day",
+                                                    "next day", "series starting later"}));
+    QCOMPARE(titles(day - 1, day + 1).size(), 10);
+}
+
+QTEST_GUILESS_MAIN(TestDatabase)
+#include "tst_database.moc"

@@ -1,0 +1,177 @@
+#include "data/datapacket.h"
+
+#include <QDateTime>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestDataPacket : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void roundTripsEveryType();
+    void readsForeignPacket();
+    void rejectsDamagedInput_data();
+    void rejectsDamagedInput();
+    void readsLegacyEncoding();
+    void sortsAndLocates();
+    void fileWriteIsAtomicAndReadable();
+};
+
+void TestDataPacket::roundTripsEveryType()
+{
+    DataTable table({{QStringLiteral("Text"), FieldType::String, 40},
+                     {QStringLiteral("Wide"), FieldType::WideString, 20},
+                     {QStringLiteral("Small"), FieldType::SmallInt},
+                     {QStringLiteral("Int"), FieldType::Integer},
+                     {QStringLiteral("Big"), FieldType::LargeInt},
+                     {QStringLiteral("Flag"), FieldType::Boolean},
+                     {QStringLiteral("Real"), FieldType::Float},
+                     {QStringLiteral("Money"), FieldType::Currency},
+                     {QStringLiteral("Day"), FieldType::Date},
+                     {QStringLiteral("At"), FieldType::Time},
+                     {QStringLiteral("When"), FieldType::DateTime},
+                     {QStringLiteral("Blob"), FieldType::Binary},
+                     {QStringLiteral("Photo"), FieldType::Graphic},
+                     {QStringLiteral("Memo"), FieldType::Memo},
+                     {QStringLiteral("WMemo"), FieldType::WideMemo},
+                     {QStringLiteral("Field Name"), FieldType::String}});
+    const QByteArray blob("\x00\x01\xFF<&\"", 6);
+    table.appendRow({QStringLiteral("a \"quoted\" <tag> & line\nbreak\r\n\ttab"), QStringLiteral("Сonfirmation ü"),
+                     qint64(-7), qint64(2147483647), qint64(9007199254740993LL), true, 0.1, 12.34,
+                     QDate(1899, 12, 30), QTime(8, 0, 0, 546),
+                     QDateTime(QDate(2025, 3, 30), QTime(2, 30, 0, 5), Qt::UTC), blob, QByteArray("PNG"),
+                     QStringLiteral("memo\nÄ€"), QStringLiteral("wide 𝄞"), QStringLiteral("blank name")});
+    table.appendRow({}); // all null
+
+    const QByteArray bytes = writeDataPacket(table);
+    QVERIFY(bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"));
+    QCOMPARE(writeDataPacket(table), bytes); // deterministic
+
+    DataTable read;
+    const DataPacketReadResult result = readDataPacket(bytes, &read);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(read.fields(), table.fields());
+    QCOMPARE(read.rowCount(), 2);
+    for (int f = 0; f < table.fieldCount(); ++f) {
+        QCOMPARE(read.value(0, f), table.value(0, f));
+        QVERIFY(read.value(1, f).isNull());
+    }
+}
+
+void TestDataPacket::readsForeignPacket()
+{
+    // As another writer lays it out: extra PARAMS, RowState, lower-case names, fieldname.
+    const QByteArray bytes =
+        "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+        "<FIELD attrname=\"ID\" fieldtype=\"i4\" SUBTYPE=\"Autoinc\"/>"
+        "<FIELD attrname=\"F2\" fieldname=\"Due Date\" fieldtype=\"dateTime\"/>"
+        "<FIELD attrname=\"Notes\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\" WIDTH=\"1\"/>"
+        "</FIELDS><PARAMS DEFAULT_ORDER=\"1\" LCID=\"1033\"/></METADATA><ROWDATA>"
+        "<ROW RowState=\"4\" ID=\"5\" F2=\"20021230T10:45:37000\" Notes=\"aGk=\"/>"
+        "</ROWDATA></DATAPACKET>";
+    DataTable t;
+    const auto r = readDataPacket(bytes, &t);
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(t.fieldIndex(QStringLiteral("due date")), 1);
+    QCOMPARE(t.value(0, 0).toLongLong(), 5);
+    QCOMPARE(t.value(0, 1).toDateTime(), QDateTime(QDate(2002, 12, 30), QTime(10, 45, 37), Qt::UTC));
+    QCOMPARE(t.value(0, QStringLiteral("NOTES")).toString(), QStringLiteral("hi"));
+}
+
+void TestDataPacket::rejectsDamagedInput_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray head = "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"N\" fieldtype=\"i4\"/></FIELDS></METADATA>";
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("binary junk") << QByteArray("\x96\x19\x00\x00\x03\x00\x00\x00\xff", 9);
+    QTest::newRow("other root") << QByteArray("<html><body/></html>");
+    QTest::newRow("no fields") << QByteArray("<DATAPACKET><ROWDATA/></DATAPACKET>");
+    QTest::newRow("truncated") << (head + "<ROWDATA><ROW N=\"1\"/><RO");
+    QTest::newRow("unclosed") << (head + "<ROWDATA><ROW N=\"1\"/>");
+    QTest::newRow("bad int") << (head + "<ROWDATA><ROW N=\"x\"/></ROWDATA></DATAPACKET>");
+    QTest::newRow("row outside") << (head + "<ROW N=\"1\"/></DATAPACKET>");
+    QTest::newRow("unknown type")
+        << QByteArray("<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"N\" fieldtype=\"nested\"/></FIELDS>"
+                      "</METADATA><ROWDATA/></DATAPACKET>");
+    QTest::newRow("nameless field")
+        << QByteArray("<DATAPACKET><METADATA><FIELDS><FIELD fieldtype=\"i4\"/></FIELDS></METADATA></DATAPACKET>");
+    QTest::newRow("duplicate field")
+        << QByteArray("<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"N\" fieldtype=\"i4\"/>"
+                      "<FIELD attrname=\"n\" fieldtype=\"i4\"/></FIELDS></METADATA></DATAPACKET>");
+    QTest::newRow("bad base64")
+        << QByteArray("<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"B\" fieldtype=\"bin.hex\"/></FIELDS>"
+                      "</METADATA><ROWDATA><ROW B=\"!!!\"/></ROWDATA></DATAPACKET>");
+    QTest::newRow("bad date")
+        << QByteArray("<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"D\" fieldtype=\"date\"/></FIELDS>"
+                      "</METADATA><ROWDATA><ROW D=\"20250230\"/></ROWDATA></DATAPACKET>");
+    QTest::newRow("entity bomb")
+        << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+                      "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
+                      "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">]>"
+                      "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"S\" fieldtype=\"string\"/></FIELDS>"
+                      "</METADATA><ROWDATA><ROW S=\"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\"/></ROWDATA></DATAPACKET>");
+}
+
+void TestDataPacket::rejectsDamagedInput()
+{
+    QFETCH(QByteArray, bytes);
+    DataTable t({{QStringLiteral("Kept"), FieldType::String}});
+    t.appendRow({QStringLiteral("x")});
+    const auto r = readDataPacket(bytes, &t);
+    QVERIFY(!r.ok);
+    QVERIFY(!r.error.isEmpty());
+    QCOMPARE(t.fieldCount(), 1); // untouched
+    QCOMPARE(t.value(0, 0).toString(), QStringLiteral("x"));
+}
+
+void TestDataPacket::readsLegacyEncoding()
+{
+    const QByteArray bytes = "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"S\" fieldtype=\"string\"/></FIELDS>"
+                             "</METADATA><ROWDATA><ROW S=\"caf\xE9 \x80\"/></ROWDATA></DATAPACKET>";
+    DataTable t;
+    const auto r = readDataPacket(bytes, &t);
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QVERIFY(r.legacyEncoding);
+    QCOMPARE(t.value(0, 0).toString(), QStringLiteral("café €"));
+}
+
+void TestDataPacket::sortsAndLocates()
+{
+    DataTable t({{QStringLiteral("Name"), FieldType::String}, {QStringLiteral("N"), FieldType::Integer}});
+    t.appendRow({QStringLiteral("b"), qint64(2)});
+    t.appendRow({QStringLiteral("A"), qint64(1)});
+    t.appendRow({QVariant(), qint64(3)});
+    t.appendRow({QStringLiteral("a"), qint64(4)});
+    t.sort({{0, false, Qt::CaseInsensitive}});
+    QCOMPARE(t.value(0, 1).toLongLong(), 3); // null first
+    QCOMPARE(t.value(1, 1).toLongLong(), 1); // stable among equal "A"/"a"
+    QCOMPARE(t.value(2, 1).toLongLong(), 4);
+    t.sort({{1, true}});
+    QCOMPARE(t.value(0, 1).toLongLong(), 4);
+    QCOMPARE(t.locate(0, QStringLiteral("a")), 0);
+    QCOMPARE(t.locate(0, QStringLiteral("A")), 3);
+    QCOMPARE(t.locate(0, QStringLiteral("A"), Qt::CaseInsensitive, 1), 3);
+    QCOMPARE(t.locate(0, QStringLiteral("c")), -1);
+    QCOMPARE(t.locate(1, qint64(2)), 2);
+}
+
+void TestDataPacket::fileWriteIsAtomicAndReadable()
+{
+    QTemporaryDir dir;
+    DataTable t({{QStringLiteral("Name"), FieldType::String}});
+    t.appendRow({QStringLiteral("x")});
+    const QString path = dir.filePath(QStringLiteral("t.xml"));
+    QVERIFY(writeDataPacketFile(path, t));
+    DataTable back;
+    QVERIFY(readDataPacketFile(path, &back).ok);
+    QCOMPARE(back.value(0, 0).toString(), QStringLiteral("x"));
+    QString error;
+    QVERIFY(!writeDataPacketFile(dir.filePath(QStringLiteral("missing/t.xml")), t, &error));
+    QVERIFY(!error.isEmpty());
+    const auto missing = readDataPacketFile(dir.filePath(QStringLiteral("none.xml")), &back);
+    QVERIFY(!missing.ok);
+}
+
+QTEST_GUILESS_MAIN(TestDataPacket)
+#include "tst_datapacket.moc"

@@ -1,0 +1,212 @@
+// The X11 key grab against a private Xvfb server, with keys typed through XTest. Skips where no
+// X server can be started; every wait is bounded.
+#include "platform/globalhotkey.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QWidget>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <xcb/xcb.h>
+
+#include <memory>
+
+namespace {
+QString g_display;          // ":N" of the private server, empty when none could start
+QProcess *g_server = nullptr;
+
+void stopServer();
+
+// Starts Xvfb on a free display number it picks itself. A server that quits at once (it lost a
+// race for the number with another test run) is replaced. No reset when the last client leaves:
+// the probe would otherwise leave the server restarting just as the application connects.
+bool tryStartServer(const QString &xvfb)
+{
+    g_server = new QProcess;
+    g_server->setProcessChannelMode(QProcess::SeparateChannels);
+    g_server->start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                           QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                           QStringLiteral("320x240x24"), QStringLiteral("-noreset")});
+    if (!g_server->waitForStarted(5000))
+        return false;
+    QByteArray out;
+    for (int i = 0; i < 50 && !out.contains('\n'); ++i) {
+        if (g_server->state() != QProcess::Running)
+            return false;
+        g_server->waitForReadyRead(100);
+        out += g_server->readAllStandardOutput();
+    }
+    bool ok = false;
+    const int number = out.trimmed().toInt(&ok);
+    if (!ok || g_server->waitForFinished(200))
+        return false;
+    const QString display = QStringLiteral(":%1").arg(number);
+    xcb_connection_t *probe = xcb_connect(display.toLatin1().constData(), nullptr);
+    const bool reachable = probe && !xcb_connection_has_error(probe);
+    if (probe)
+        xcb_disconnect(probe);
+    if (!reachable || g_server->state() != QProcess::Running)
+        return false;
+    g_display = display;
+    return true;
+}
+
+void startServer()
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty())
+        return;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (tryStartServer(xvfb))
+            return;
+        stopServer();
+    }
+}
+
+void stopServer()
+{
+    if (!g_server)
+        return;
+    g_server->terminate();
+    if (!g_server->waitForFinished(3000))
+        g_server->kill();
+    g_server->waitForFinished(1000);
+    delete g_server;
+    g_server = nullptr;
+}
+
+// A second client typing on the server.
+class Typist
+{
+public:
+    Typist() : m_display(XOpenDisplay(g_display.toLatin1().constData())) {}
+    ~Typist()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    bool isOpen() const { return m_display; }
+    Display *display() const { return m_display; }
+
+    void press(std::initializer_list<KeySym> keys)
+    {
+        for (KeySym k : keys)
+            XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, k), True, 0);
+        for (auto it = std::rbegin(keys); it != std::rend(keys); ++it)
+            XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, *it), False, 0);
+        XSync(m_display, False);
+    }
+
+private:
+    Display *m_display;
+};
+
+const QKeyCombination CtrlAltK(Qt::ControlModifier | Qt::AltModifier, Qt::Key_K);
+} // namespace
+
+class TestGlobalHotKey : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        // Qt falls back to offscreen when the server went away before it connected.
+        if (g_display.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("No X server could be started here");
+    }
+    void grabbedKeyShowsMainWindow();
+    void otherKeysAndReleasedKeyDoNothing();
+    void functionKeyAlone();
+    void keyHeldByAnotherProgramIsRefused();
+};
+
+void TestGlobalHotKey::grabbedKeyShowsMainWindow()
+{
+    QWidget mainWindow;
+    std::unique_ptr<GlobalHotKey> hotKey = createGlobalHotKey();
+    hotKey->setActivated([&] { mainWindow.show(); });
+    QVERIFY(hotKey->registerKey(CtrlAltK));
+    Typist typist;
+    QVERIFY(typist.isOpen());
+    typist.press({XK_Control_L, XK_Alt_L, XK_k});
+    QTRY_VERIFY_WITH_TIMEOUT(mainWindow.isVisible(), 5000);
+
+    // Also with Num Lock on.
+    mainWindow.hide();
+    typist.press({XK_Num_Lock});
+    typist.press({XK_Control_L, XK_Alt_L, XK_k});
+    typist.press({XK_Num_Lock});
+    QTRY_VERIFY_WITH_TIMEOUT(mainWindow.isVisible(), 5000);
+}
+
+void TestGlobalHotKey::otherKeysAndReleasedKeyDoNothing()
+{
+    int activations = 0;
+    std::unique_ptr<GlobalHotKey> hotKey = createGlobalHotKey();
+    hotKey->setActivated([&] { ++activations; });
+    QVERIFY(hotKey->registerKey(CtrlAltK));
+    Typist typist;
+    typist.press({XK_Control_L, XK_Alt_L, XK_j});
+    typist.press({XK_k});
+    typist.press({XK_Control_L, XK_k});
+    typist.press({XK_Control_L, XK_Alt_L, XK_k}); // the marker that the ones before were seen
+    QTRY_COMPARE_WITH_TIMEOUT(activations, 1, 5000);
+
+    hotKey->unregisterKey();
+    typist.press({XK_Control_L, XK_Alt_L, XK_k});
+    QTest::qWait(300);
+    QCOMPARE(activations, 1);
+}
+
+void TestGlobalHotKey::functionKeyAlone()
+{
+    int activations = 0;
+    std::unique_ptr<GlobalHotKey> hotKey = createGlobalHotKey();
+    hotKey->setActivated([&] { ++activations; });
+    QVERIFY(hotKey->registerKey(QKeyCombination(Qt::Key_F7)));
+    Typist typist;
+    typist.press({XK_Control_L, XK_F7});
+    typist.press({XK_F7});
+    QTRY_COMPARE_WITH_TIMEOUT(activations, 1, 5000);
+    QTest::qWait(200);
+    QCOMPARE(activations, 1);
+}
+
+void TestGlobalHotKey::keyHeldByAnotherProgramIsRefused()
+{
+    Typist other;
+    Display *d = other.display();
+    const Window root = DefaultRootWindow(d);
+    XGrabKey(d, XKeysymToKeycode(d, XK_k), ControlMask | Mod1Mask, root, True, GrabModeAsync, GrabModeAsync);
+    XSync(d, False);
+
+    std::unique_ptr<GlobalHotKey> hotKey = createGlobalHotKey();
+    QVERIFY(!hotKey->registerKey(CtrlAltK));
+    // The program goes on and can take another key.
+    QVERIFY(hotKey->registerKey(QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_5)));
+}
+
+int main(int argc, char *argv[])
+{
+    startServer();
+    if (!g_display.isEmpty()) {
+        qputenv("DISPLAY", g_display.toLatin1());
+        qputenv("QT_QPA_PLATFORM", "xcb;offscreen");
+    } else {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        TestGlobalHotKey test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+    stopServer();
+    return result;
+}
+
+#include "tst_globalhotkey.moc"

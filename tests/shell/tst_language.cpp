@@ -1,0 +1,291 @@
+#include "data/datapacket.h"
+#include "shell/language.h"
+#include "shell/texts.h"
+#include "shell/ui/languageswitch.h"
+#include "shell/ui/messagebox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Records the order in which windows are translated.
+struct FakeWindow final : Translatable
+{
+    FakeWindow(QString name, QStringList *log) : name(std::move(name)), log(log) {}
+    void translateTexts() override
+    {
+        log->append(name);
+        caption = uiText("Close Button", "Close");
+    }
+    void refreshAfterLanguageSwitch() override { log->append(name + QStringLiteral(" refresh")); }
+    QString name;
+    QStringList *log;
+    QString caption;
+};
+
+void writeLanguage(const QString &path, const QList<std::pair<QString, QString>> &rows)
+{
+    DataTable t({{QStringLiteral("Name"), FieldType::WideString}, {QStringLiteral("Translated"), FieldType::WideString}});
+    for (const auto &[k, v] : rows)
+        t.appendRow({k, v});
+    QVERIFY(writeDataPacketFile(path, t));
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+class TestLanguage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup() { setMessageInterceptor({}); }
+
+    void lookupRule_data();
+    void lookupRule();
+    void noLanguageKeepsEnglish();
+    void legacyFileFindsEsKey();
+    void placeholders_data();
+    void placeholders();
+    void menuNames();
+    void startupChoice_data();
+    void startupChoice();
+    void switchTranslatesEveryWindowInOrder();
+    void failedSwitchKeepsPreviousLanguage_data();
+    void failedSwitchKeepsPreviousLanguage();
+
+private:
+    QTemporaryDir m_dir;
+    QString folder() const { return m_dir.filePath(QStringLiteral("LN_Files")); }
+};
+
+void TestLanguage::init()
+{
+    QDir(folder()).removeRecursively();
+    QDir().mkpath(folder());
+    QFile::copy(QStringLiteral(AMBRELL_TEST_SOURCE_DIR "/tests/shell/data/Test.ln"), folder() + QStringLiteral("/Test.ln"));
+    writeLanguage(folder() + QStringLiteral("/English.ln"), {{QStringLiteral("Close Button"), QStringLiteral("Close")}});
+    writeLanguage(folder() + QStringLiteral("/German.ln"), {{QStringLiteral("Close Button"), QStringLiteral("Schließen")}});
+}
+
+void TestLanguage::lookupRule_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("translated") << "Close Button" << "Schließen";
+    QTest::newRow("case-sensitive key") << "close button" << "lower-case key";
+    QTest::newRow("case differs, no key") << "CLOSE BUTTON" << "English";
+    QTest::newRow("missing key") << "Nowhere" << "English";
+    QTest::newRow("empty translation") << "Empty" << "English";
+    QTest::newRow("null translation") << "Missing value" << "English";
+    QTest::newRow("blank is used") << "Blank" << " ";
+    QTest::newRow("key with Cyrillic Es") << "Сonfirmation before backup option" << "Bestätigen";
+    QTest::newRow("Latin C is another key") << "Confirmation before backup option" << "English";
+}
+
+void TestLanguage::lookupRule()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    Language language(folder());
+    QVERIFY(language.apply(language.filePathOf(QStringLiteral("Test")), nullptr));
+    const QByteArray k = key.toUtf8();
+    QCOMPARE(uiText(k.constData(), "English"), expected);
+}
+
+void TestLanguage::noLanguageKeepsEnglish()
+{
+    {
+        Language language(folder());
+        QVERIFY(!language.isLoaded());
+        QCOMPARE(uiText("Close Button", "Close"), QStringLiteral("Close"));
+        QVERIFY(language.apply(language.filePathOf(QStringLiteral("German")), nullptr));
+        QCOMPARE(uiText("Close Button", "Close"), QStringLiteral("Schließen"));
+    }
+    // A destroyed language leaves no dangling text source behind.
+    QCOMPARE(uiText("Close Button", "Close"), QStringLiteral("Close"));
+}
+
+void TestLanguage::legacyFileFindsEsKey()
+{
+    // An 8-bit file holds the byte 0xD1 where our key has U+0421.
+    writeBytes(folder() + QStringLiteral("/Old.ln"),
+               "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"Name\" fieldtype=\"string\"/>"
+               "<FIELD attrname=\"Translated\" fieldtype=\"string\"/></FIELDS></METADATA><ROWDATA>"
+               "<ROW Name=\"\xD1onfirmation before backup option\" Translated=\"Best\xE4tigen\"/></ROWDATA></DATAPACKET>");
+    Language language(folder());
+    QVERIFY(language.apply(language.filePathOf(QStringLiteral("Old")), nullptr));
+    QCOMPARE(uiText("Сonfirmation before backup option", "Confirm"), QStringLiteral("Bestätigen"));
+}
+
+void TestLanguage::placeholders_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("in order") << "Between <%v1> and <%v2>." << "Between 1 and 12.";
+    QTest::newRow("reversed") << "<%v2> down to <%v1>" << "12 down to 1";
+    QTest::newRow("lower bound left out") << "At most <%v2>" << "At most 12";
+    QTest::newRow("first occurrence only") << "<%v1> <%v1> <%v2>" << "1 <%v1> 12";
+}
+
+void TestLanguage::placeholders()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(fillPlaceholders(text, {{QStringLiteral("<%v1>"), QStringLiteral("1")}, {QStringLiteral("<%v2>"), QStringLiteral("12")}}),
+             expected);
+}
+
+void TestLanguage::menuNames()
+{
+    writeLanguage(folder() + QStringLiteral("/arabic.ln"), {});
+    writeLanguage(folder() + QStringLiteral("/.Hidden.ln"), {});
+    writeBytes(folder() + QStringLiteral("/readme.txt"), "x");
+    QCOMPARE(Language::languageNames(folder()),
+             (QStringList{QStringLiteral(".Hidden"), QStringLiteral("arabic"), QStringLiteral("English"),
+                          QStringLiteral("German"), QStringLiteral("Test")}));
+    QVERIFY(Language::languageNames(m_dir.filePath(QStringLiteral("none"))).isEmpty());
+}
+
+void TestLanguage::startupChoice_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("deleteGerman");
+    QTest::addColumn<bool>("damageEnglish");
+    QTest::addColumn<QString>("loaded");
+    QTest::addColumn<QString>("closeText");
+    QTest::newRow("stored language") << "German" << false << false << "German" << "Schließen";
+    QTest::newRow("name ignores case") << "gERMAN" << false << false << "German" << "Schließen";
+    QTest::newRow("nothing stored") << "" << false << false << "English" << "Close";
+    QTest::newRow("file gone") << "German" << true << false << "English" << "Close";
+    QTest::newRow("nothing loads") << "Klingon" << false << true << "" << "Close";
+}
+
+void TestLanguage::startupChoice()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, deleteGerman);
+    QFETCH(bool, damageEnglish);
+    QFETCH(QString, loaded);
+    QFETCH(QString, closeText);
+    if (damageEnglish)
+        writeBytes(folder() + QStringLiteral("/English.ln"), "<DATAPACKET>");
+    Language language(folder());
+    if (deleteGerman) // after the menu was built
+        QVERIFY(QFile::remove(folder() + QStringLiteral("/German.ln")));
+    QStringList log;
+    FakeWindow main(QStringLiteral("main"), &log);
+    QStringList shown;
+    setMessageInterceptor([&shown](const ShownMessage &m) { shown << m.text; return QMessageBox::Ok; });
+
+    QCOMPARE(language.chooseAtStartup(stored, &main), loaded);
+    QCOMPARE(language.loadedName(), loaded);
+    QCOMPARE(language.isLoaded(), !loaded.isEmpty());
+    QCOMPARE(uiText("Close Button", "Close"), closeText);
+    QCOMPARE(log, loaded.isEmpty() ? QStringList() : QStringList{QStringLiteral("main")});
+    QVERIFY(shown.isEmpty()); // silent at start-up
+}
+
+void TestLanguage::switchTranslatesEveryWindowInOrder()
+{
+    QStringList log;
+    auto w = [&log](const char *n) { return new FakeWindow(QString::fromLatin1(n), &log); };
+    FakeWindow main(QStringLiteral("main"), &log);
+    OpenTranslatableWindows open;
+    open.tipWindow = w("tip");
+    open.todayWindow = w("today");
+    open.findWindow = w("find");
+    open.stickers = {w("sticker1"), w("sticker2")};
+    open.passwordEditors = {w("password")};
+    open.addressReminder = w("birthdays");
+    open.addressEditors = {w("address1"), w("address2")};
+    open.reportWindow = w("report");
+    open.noteEditors = {w("note")};
+    open.appointmentReminder = w("reminder");
+    open.appointmentEditors = {w("appointment1"), w("appointment2")};
+
+    Language language(folder());
+    QCOMPARE(language.chooseAtStartup(QStringLiteral("English"), &main), QStringLiteral("English"));
+    log.clear();
+    QString stored;
+    QVERIFY(switchLanguage(nullptr, language, QStringLiteral("German"), &main, open,
+                           [&](const QString &name) { stored = name; log << QStringLiteral("stored"); }));
+    QCOMPARE(stored, QStringLiteral("German"));
+    QStringList expected{QStringLiteral("main"), QStringLiteral("stored")};
+    for (const char *n : {"appointment1", "appointment2", "reminder", "note", "report", "address1", "address2",
+                          "birthdays", "password", "sticker1", "sticker2", "find", "today", "tip"})
+        expected << QString::fromLatin1(n) << QString::fromLatin1(n) + QStringLiteral(" refresh");
+    QCOMPARE(log, expected);
+    QCOMPARE(static_cast<FakeWindow *>(open.tipWindow)->caption, QStringLiteral("Schließen"));
+
+    // Picking the loaded language again reloads and re-translates.
+    log.clear();
+    QVERIFY(language.switchTo(QStringLiteral("German"), &main, open));
+    QCOMPARE(log.size(), expected.size() - 1);
+
+    for (Translatable *t : languageSwitchOrder(open))
+        delete t;
+}
+
+void TestLanguage::failedSwitchKeepsPreviousLanguage_data()
+{
+    QTest::addColumn<QByteArray>("content"); // empty: the file is deleted
+    QTest::newRow("deleted after start") << QByteArray();
+    QTest::newRow("damaged") << QByteArray("<DATAPACKET><METADATA><FIELDS>");
+    QTest::newRow("not a data packet") << QByteArray("\x96\x19\x00\x00", 4);
+    QTest::newRow("no Translated")
+        << QByteArray("<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"Name\" fieldtype=\"string\"/></FIELDS>"
+                      "</METADATA><ROWDATA><ROW Name=\"Close Button\"/></ROWDATA></DATAPACKET>");
+    QTest::newRow("no Name")
+        << QByteArray("<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"Translated\" fieldtype=\"string\"/></FIELDS>"
+                      "</METADATA><ROWDATA/></DATAPACKET>");
+}
+
+void TestLanguage::failedSwitchKeepsPreviousLanguage()
+{
+    QFETCH(QByteArray, content);
+    writeLanguage(folder() + QStringLiteral("/French.ln"), {{QStringLiteral("Close Button"), QStringLiteral("Fermer")}});
+    Language language(folder());
+    QStringList log;
+    FakeWindow main(QStringLiteral("main"), &log);
+    FakeWindow editor(QStringLiteral("editor"), &log);
+    OpenTranslatableWindows open;
+    open.noteEditors = {&editor};
+    QCOMPARE(language.chooseAtStartup(QStringLiteral("German"), &main), QStringLiteral("German"));
+
+    const QString path = folder() + QStringLiteral("/French.ln");
+    if (content.isEmpty())
+        QVERIFY(QFile::remove(path));
+    else
+        writeBytes(path, content);
+
+    QList<ShownMessage> shown;
+    setMessageInterceptor([&shown](const ShownMessage &m) { shown << m; return QMessageBox::Ok; });
+    log.clear();
+    bool stored = false;
+    QVERIFY(!switchLanguage(nullptr, language, QStringLiteral("French"), &main, open,
+                            [&stored](const QString &) { stored = true; }));
+    QVERIFY(!stored);
+    QVERIFY(log.isEmpty());
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].kind, MessageKind::Warning);
+    QVERIFY(shown[0].messageBoxUp);
+    QCOMPARE(shown[0].text, QStringLiteral("File ") + path + QStringLiteral(" does not exist or is damaged."));
+    QVERIFY(!isMessageBoxUp());
+    QCOMPARE(language.loadedName(), QStringLiteral("German"));
+    QCOMPARE(language.loadedFileName(), folder() + QStringLiteral("/German.ln"));
+    QCOMPARE(uiText("Close Button", "Close"), QStringLiteral("Schließen"));
+}
+
+QTEST_MAIN(TestLanguage)
+#include "tst_language.moc"
