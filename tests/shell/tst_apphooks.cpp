@@ -1,0 +1,219 @@
+#include "shell/ui/apphooks.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QListWidget>
+#include <QTableWidget>
+#include <QTest>
+
+namespace {
+// A month grid and four lists standing in for the workspace.
+class FakeWorkspace : public WorkspaceKeyTargets
+{
+public:
+    FakeWorkspace()
+    {
+        for (QListWidget *list : {&appointments, &addresses, &passwords, &notes}) {
+            list->addItems({QStringLiteral("a"), QStringLiteral("b")});
+            list->setCurrentRow(1);
+        }
+    }
+    bool isMonthCalendar(const QObject *receiver) const override { return receiver == &calendar; }
+    WorkspaceList listOf(const QObject *receiver) const override
+    {
+        if (receiver == &appointments)
+            return WorkspaceList::Appointments;
+        if (receiver == &addresses)
+            return WorkspaceList::Addresses;
+        if (receiver == &passwords)
+            return WorkspaceList::Passwords;
+        if (receiver == &notes)
+            return WorkspaceList::Notes;
+        return WorkspaceList::None;
+    }
+    void previousMonth() override { calls << QStringLiteral("previous"); }
+    void nextMonth() override { calls << QStringLiteral("next"); }
+    void goToToday() override { calls << QStringLiteral("today"); }
+    bool previewExists() const override { return previewExisting; }
+    bool previewVisible() const override { return previewShown; }
+    void closePreview() override
+    {
+        calls << QStringLiteral("close");
+        previewExisting = previewShown = false;
+    }
+    bool hasCurrentRecord(WorkspaceList list) const override
+    {
+        return const_cast<FakeWorkspace *>(this)->widgetOf(list)->currentRow() >= 0;
+    }
+    void showPreview(WorkspaceList list) override
+    {
+        calls << QStringLiteral("preview %1").arg(int(list));
+        previewExisting = previewShown = true;
+    }
+    QListWidget *widgetOf(WorkspaceList list)
+    {
+        switch (list) {
+        case WorkspaceList::Appointments: return &appointments;
+        case WorkspaceList::Addresses: return &addresses;
+        case WorkspaceList::Passwords: return &passwords;
+        case WorkspaceList::Notes: return &notes;
+        case WorkspaceList::None: break;
+        }
+        return nullptr;
+    }
+
+    QTableWidget calendar{6, 7};
+    QListWidget appointments, addresses, passwords, notes;
+    QStringList calls;
+    bool previewExisting = false;
+    bool previewShown = false;
+};
+} // namespace
+
+class TestAppHooks : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        hooks = new ApplicationHooks(this);
+        hooks->install();
+        workspace = new FakeWorkspace;
+        hooks->setTargets(workspace);
+    }
+    void cleanup()
+    {
+        delete hooks;
+        delete workspace;
+    }
+    void calendarKeys_data();
+    void calendarKeys();
+    void calendarKeysWinOverWindowShortcuts();
+    void previewKeys_data();
+    void previewKeys();
+    void listsDoNotMove();
+    void rightNeedsACurrentRecord();
+    void everythingPassesBeforeTheMainWindowExists();
+
+private:
+    ApplicationHooks *hooks = nullptr;
+    FakeWorkspace *workspace = nullptr;
+};
+
+void TestAppHooks::calendarKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("call");
+    QTest::newRow("Page Up") << int(Qt::Key_PageUp) << "previous";
+    QTest::newRow("Page Down") << int(Qt::Key_PageDown) << "next";
+    QTest::newRow("Home") << int(Qt::Key_Home) << "today";
+}
+
+void TestAppHooks::calendarKeys()
+{
+    QFETCH(int, key);
+    QFETCH(QString, call);
+    workspace->calendar.setCurrentCell(3, 3);
+    QTest::keyClick(&workspace->calendar, Qt::Key(key));
+    QCOMPARE(workspace->calls, QStringList{call});
+    QCOMPARE(workspace->calendar.currentRow(), 3); // the grid itself did not move
+    // The same keys elsewhere are not the hook's.
+    QTest::keyClick(&workspace->appointments, Qt::Key_PageUp);
+    QCOMPARE(workspace->calls.size(), 1);
+}
+
+void TestAppHooks::calendarKeysWinOverWindowShortcuts()
+{
+    QWidget window;
+    workspace->calendar.setParent(&window);
+    QAction shortcut(&window);
+    shortcut.setShortcut(Qt::Key_PageDown);
+    int triggered = 0;
+    connect(&shortcut, &QAction::triggered, this, [&] { ++triggered; });
+    window.addAction(&shortcut);
+    window.show();
+    workspace->calendar.setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&workspace->calendar, Qt::Key_PageDown);
+    QCOMPARE(workspace->calls, QStringList{QStringLiteral("next")});
+    QCOMPARE(triggered, 0);
+    workspace->calendar.setParent(nullptr);
+}
+
+void TestAppHooks::previewKeys_data()
+{
+    QTest::addColumn<int>("list");
+    QTest::addColumn<bool>("previewable");
+    QTest::newRow("appointments") << int(WorkspaceList::Appointments) << true;
+    QTest::newRow("addresses") << int(WorkspaceList::Addresses) << true;
+    QTest::newRow("notes") << int(WorkspaceList::Notes) << true;
+    QTest::newRow("passwords") << int(WorkspaceList::Passwords) << false;
+}
+
+void TestAppHooks::previewKeys()
+{
+    QFETCH(int, list);
+    QFETCH(bool, previewable);
+    QListWidget *widget = workspace->widgetOf(WorkspaceList(list));
+    QTest::keyClick(widget, Qt::Key_Left); // nothing visible to close
+    QVERIFY(workspace->calls.isEmpty());
+    QTest::keyClick(widget, Qt::Key_Right);
+    if (!previewable) {
+        QVERIFY(workspace->calls.isEmpty());
+        return;
+    }
+    QCOMPARE(workspace->calls, QStringList{QStringLiteral("preview %1").arg(list)});
+    // A preview that exists, even hidden, is not opened again.
+    workspace->previewShown = false;
+    QTest::keyClick(widget, Qt::Key_Right);
+    QTest::keyClick(widget, Qt::Key_Left);
+    QCOMPARE(workspace->calls.size(), 1);
+    workspace->previewShown = true;
+    QTest::keyClick(widget, Qt::Key_Left);
+    QCOMPARE(workspace->calls.last(), QStringLiteral("close"));
+}
+
+void TestAppHooks::listsDoNotMove()
+{
+    QTableWidget table(3, 3);
+    // A list with columns: Left, Right, Home and End would move the current cell.
+    class TableWorkspace : public FakeWorkspace
+    {
+    public:
+        QTableWidget *table = nullptr;
+        WorkspaceList listOf(const QObject *receiver) const override
+        {
+            return receiver == table ? WorkspaceList::Passwords : WorkspaceList::None;
+        }
+    } tableWorkspace;
+    tableWorkspace.table = &table;
+    hooks->setTargets(&tableWorkspace);
+    table.setCurrentCell(1, 1);
+    for (Qt::Key key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End}) {
+        QTest::keyClick(&table, key);
+        QCOMPARE(table.currentRow(), 1);
+        QCOMPARE(table.currentColumn(), 1);
+    }
+    QTest::keyClick(&table, Qt::Key_Down); // other keys still reach the list
+    QCOMPARE(table.currentRow(), 2);
+    QVERIFY(tableWorkspace.calls.isEmpty());
+}
+
+void TestAppHooks::rightNeedsACurrentRecord()
+{
+    workspace->notes.setCurrentRow(-1);
+    QTest::keyClick(&workspace->notes, Qt::Key_Right);
+    QVERIFY(workspace->calls.isEmpty());
+}
+
+void TestAppHooks::everythingPassesBeforeTheMainWindowExists()
+{
+    hooks->setTargets(nullptr);
+    QTableWidget table(3, 3);
+    table.setCurrentCell(1, 1);
+    QTest::keyClick(&table, Qt::Key_Right);
+    QCOMPARE(table.currentColumn(), 2);
+}
+
+QTEST_MAIN(TestAppHooks)
+#include "tst_apphooks.moc"
