@@ -121,8 +121,11 @@ enum class RecurrenceFocus : quint8 {
     MonthWeekdayInterval, // the interval of months of "32"
 };
 
-// Messages of the recurrence rules. The caller shows them through uiText with the key phrase and
-// English text below (recurrenceMessageKey / recurrenceMessageEnglish give the same literals).
+// Messages of the recurrence rules, returned as data: this library shows nothing. The caller
+// switches on the value and shows uiText("Recurrence error message 1", "Recurrence pattern is not
+// valid.") and so on with the literals below (recurrenceMessageKey / recurrenceMessageEnglish
+// return the same texts for logs and tests); ShortMonths is filled with
+// fillPlaceholders(text, {{"<%d>", QString::number(check.warningDay)}}).
 enum class RecurrenceMessage : quint8 {
     None,
     PatternInvalid,     // "Recurrence error message 1": "Recurrence pattern is not valid."

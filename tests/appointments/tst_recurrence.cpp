@@ -175,6 +175,12 @@ void TestRecurrence::occursOnDay_data()
     row("per_date last 2nd day", ending, M(2024, 1, 1, 9), M(2024, 1, 2, 10), Both, D(2024, 1, 5), M(2024, 1, 4, 9), M(2024, 1, 5, 10));
     row("per_date next gone", ending, M(2024, 1, 1, 9), M(2024, 1, 2, 10), Both, D(2024, 1, 7), None, None);
     row("per_date weekly", endingOn(weekly(1, "0100000"), D(2024, 3, 11)), M(2024, 3, 4, 9), M(2024, 3, 4, 10), Both, D(2024, 3, 18), None, None);
+    // The anchor is the first remaining occurrence even when it is off the pattern.
+    row("31 anchor off pattern", d31, M(2024, 1, 15, 9), M(2024, 1, 15, 10), Both, D(2024, 1, 15), M(2024, 1, 15, 9), M(2024, 1, 15, 10));
+    row("31 after off-pattern anchor", d31, M(2024, 1, 15, 9), M(2024, 1, 15, 10), Both, D(2024, 1, 31), M(2024, 1, 31, 9), M(2024, 1, 31, 10));
+    row("2 anchor off pattern", weekly(1, "0100000"), M(2024, 3, 6, 9), M(2024, 3, 6, 10), Both, D(2024, 3, 6), M(2024, 3, 6, 9), M(2024, 3, 6, 10));
+    row("2 off-pattern weekday later", weekly(1, "0100000"), M(2024, 3, 6, 9), M(2024, 3, 6, 10), Both, D(2024, 3, 13), None, None);
+    row("2 monday after anchor", weekly(1, "0100000"), M(2024, 3, 6, 9), M(2024, 3, 6, 10), Both, D(2024, 3, 11), M(2024, 3, 11, 9), M(2024, 3, 11, 10));
     row("before anchor", everyDays(1), M(2024, 3, 4, 9), M(2024, 3, 4, 10), Both, D(2024, 3, 3), None, None);
     row("unknown code", make(RepeatCode::Unknown), M(2024, 3, 4, 9), M(2024, 3, 4, 10), Both, D(2024, 3, 4), None, None);
 }
@@ -467,6 +473,9 @@ void TestRecurrence::occurrenceNeighbours_data()
     // Mended: Tuesday's own occurrence, not Monday's that ends at 00:00.
     row("2 mon+tue 22-24 tue", weekly(1, "0110000"), M(2024, 3, 4, 22), M(2024, 3, 5), Both, D(2024, 3, 12),
         M(2024, 3, 12, 22), M(2024, 3, 13), M(2024, 3, 11, 22), M(2024, 3, 18, 22), M(2024, 3, 19));
+    // A day no occurrence covers: the latest occurrence before it.
+    row("2 uncovered day", weekly(1, "0100000"), M(2025, 3, 3, 9), M(2025, 3, 3, 10), Both, D(2025, 3, 12),
+        M(2025, 3, 10, 9), M(2025, 3, 10, 10), M(2025, 3, 3, 9), M(2025, 3, 17, 9), M(2025, 3, 17, 10));
     row("31 day31 30 apr", monthlyDay(1, 31), M(2025, 1, 31, 9), M(2025, 1, 31, 10), Both, D(2025, 4, 30),
         M(2025, 4, 30, 9), M(2025, 4, 30, 10), M(2025, 3, 31, 9), M(2025, 5, 31, 9), M(2025, 5, 31, 10));
     row("31 day15 n12", monthlyDay(12, 15), M(2023, 5, 15, 9), M(2023, 5, 15, 10), Both, D(2025, 5, 15),
