@@ -199,6 +199,8 @@ DatabaseRestore::Result DatabaseRestore::restore(Database &db, const QString &da
                                                  const QString &cabinetPath, const std::function<void()> &progress)
 {
     Result result;
+    // Until the swap the database stays as it is, open.
+    result.reopen.status = db.isOpen() ? OpenStatus::Opened : OpenStatus::Failed;
     result.status = checkCabinet(cabinetPath, &result.error);
     if (result.status != Status::Restored)
         return result;
