@@ -7,6 +7,7 @@
 #include "shell/databasebackup.h"
 #include "shell/settingsstore.h"
 #include "shell/ui/autobackupwindow.h"
+#include "shell/ui/backuppathfield.h"
 #include "shell/ui/backupwindow.h"
 #include "shell/ui/databasecommands.h"
 #include "shell/ui/messagebox.h"
@@ -76,6 +77,7 @@ private slots:
     void restoreWindowChecksAndRestores();
     void autoBackup_data();
     void autoBackup();
+    void pathShortening();
 };
 
 void TestDatabaseCommands::refusalBringsWindowsForward()
@@ -307,6 +309,17 @@ void TestDatabaseCommands::autoBackup()
     f.messages.clear();
     commands.runAutoBackupIfDue(f.dir.filePath(QStringLiteral("none.abx")));
     QVERIFY(f.messages.isEmpty());
+}
+
+void TestDatabaseCommands::pathShortening()
+{
+    const QFontMetrics fm(QApplication::font());
+    const QString path = QStringLiteral("/home/someone/Documents/Backups/ambrell03-05-2027.cab");
+    QCOMPARE(shortenPath(path, fm, 10000), path);
+    const QString shorter = shortenPath(path, fm, fm.horizontalAdvance(QStringLiteral("/.../Backups/ambrell03-05-2027.cab")));
+    QCOMPARE(shorter, QStringLiteral("/.../Backups/ambrell03-05-2027.cab"));
+    const QString tiny = shortenPath(path, fm, fm.horizontalAdvance(QStringLiteral("/.../ambrell")));
+    QVERIFY(tiny.startsWith(QStringLiteral("/.../ambrell")) || tiny.endsWith(QChar(0x2026)));
 }
 
 QTEST_MAIN(TestDatabaseCommands)

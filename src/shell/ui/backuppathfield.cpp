@@ -3,6 +3,7 @@
 #include "shell/ui/help.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -58,6 +59,7 @@ BackupPathField::BackupPathField(QWidget *parent) : QFrame(parent)
     fieldLayout->setContentsMargins(4, 0, 4, 0);
     m_label = new QLabel(field);
     m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_label->installEventFilter(this);
     fieldLayout->addWidget(m_label);
     layout->addWidget(field, 1);
 
@@ -81,10 +83,12 @@ QString BackupPathField::shownText() const { return m_label->text(); }
 
 void BackupPathField::setBrowseHint(const QString &hint) { m_browse->setToolTip(hint); }
 
-void BackupPathField::resizeEvent(QResizeEvent *event)
+bool BackupPathField::eventFilter(QObject *watched, QEvent *event)
 {
-    QFrame::resizeEvent(event);
-    updateText();
+    // The text follows the label's own width, known only once the layout has placed it.
+    if (watched == m_label && event->type() == QEvent::Resize)
+        updateText();
+    return QFrame::eventFilter(watched, event);
 }
 
 void BackupPathField::updateText()
