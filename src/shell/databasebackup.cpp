@@ -68,6 +68,10 @@ bool compactDatabaseFile(const QString &path, QString *error)
 bool writeBackupCabinet(const QString &databasePath, const QString &cabinetPath, QString *error,
                         const std::function<void()> &progress)
 {
+    // A cabinet written over the database itself would replace the data with its own backup.
+    const QFileInfo target(cabinetPath);
+    if (target.exists() && target.canonicalFilePath() == QFileInfo(databasePath).canonicalFilePath())
+        return fail(error, QStringLiteral("The backup file cannot be the database itself."));
     if (!compactDatabaseFile(databasePath, error))
         return false;
     if (progress)
@@ -199,6 +203,8 @@ DatabaseRestore::Result DatabaseRestore::restore(Database &db, const QString &da
                                                  const QString &cabinetPath, const std::function<void()> &progress)
 {
     Result result;
+    // Until the swap the database stays as it is, open.
+    result.reopen.status = db.isOpen() ? OpenStatus::Opened : OpenStatus::Failed;
     result.status = checkCabinet(cabinetPath, &result.error);
     if (result.status != Status::Restored)
         return result;

@@ -66,7 +66,7 @@ public:
     {
         Status status = Status::Failed;
         QString error;
-        OpenResult reopen; // the final opening of the database path
+        OpenResult reopen; // the database's state at the end: Opened when it was never closed
     };
 
     virtual ~DatabaseRestore() = default;

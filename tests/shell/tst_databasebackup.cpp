@@ -154,6 +154,11 @@ void TestDatabaseBackup::cabinetWriteFailureKeepsPreviousFile()
     QVERIFY(!error.isEmpty());
     QCOMPARE(readAll(cab), QByteArray("previous backup"));
     QVERIFY(!CabinetArchive::members(path(QStringLiteral("keep.cab")), &error));
+
+    // A backup named like the database never replaces it.
+    const QByteArray database = readAll(m_dbPath);
+    QVERIFY(!writeBackupCabinet(m_dbPath, m_dbPath, &error));
+    QCOMPARE(readAll(m_dbPath), database);
 }
 
 void TestDatabaseBackup::packShrinksAndKeepsRows()
