@@ -4,6 +4,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 // Visits every column but ID with its stored name; one list serves reading, writing and comparing.
@@ -157,12 +160,14 @@ RecurrenceRow AppointmentRecord::recurrenceRow() const
 
 namespace AppointmentStore {
 
-std::optional<AppointmentRecord> read(Database &db, qint64 id)
+std::optional<AppointmentRecord> read(Database &db, qint64 id, bool *readFailed)
 {
-    const std::optional<Row> row = db.readById(QLatin1String(TableName), id);
-    if (!row)
+    Cursor c = db.select(QStringLiteral("SELECT * FROM Tasks WHERE ID = ?"), {id});
+    if (readFailed)
+        *readFailed = !c.isValid();
+    if (!c.next())
         return std::nullopt;
-    return AppointmentRecord::fromRow(*row);
+    return AppointmentRecord::fromRow(c.row());
 }
 
 std::optional<qint64> insert(Database &db, const AppointmentRecord &record)

@@ -72,8 +72,9 @@ namespace AppointmentStore {
 
 inline constexpr const char *TableName = "Tasks";
 
-// The row with this ID, or none when it is gone or the read failed (Database::lastError).
-std::optional<AppointmentRecord> read(Database &db, qint64 id);
+// The row with this ID, or none when it is gone or the read failed (then readFailed is set and
+// Database::lastError says why).
+std::optional<AppointmentRecord> read(Database &db, qint64 id, bool *readFailed = nullptr);
 // Stores a new row and returns the ID the database gave it.
 std::optional<qint64> insert(Database &db, const AppointmentRecord &record);
 // Stores every column of the record over the row with its ID; NoSuchRow when the row is gone

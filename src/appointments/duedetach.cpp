@@ -8,8 +8,11 @@ DetachResult detachDueOccurrence(Database &db, qint64 seriesId, Moment now, bool
     using Status = DetachResult::Status;
     Transaction tx(db);
     if (!tx.isActive())
+        return {Status::Failed, std::nullopt, QStringLiteral("No transaction could be started.")};
+    bool readFailed = false;
+    const std::optional<AppointmentRecord> series = AppointmentStore::read(db, seriesId, &readFailed);
+    if (readFailed)
         return {Status::Failed, std::nullopt, db.lastError()};
-    const std::optional<AppointmentRecord> series = AppointmentStore::read(db, seriesId);
     if (!series)
         return {Status::NoSuchRow, std::nullopt, {}};
     if (!series->remind || *series->remind > now)

@@ -80,6 +80,14 @@ void setSeriesRecurrence(AppointmentRecord &r, const AppointmentRecord &s)
 
 SplitResult failed(Database &db) { return {SplitStatus::Failed, std::nullopt, db.lastError()}; }
 
+// Transactions do not nest: a caller that holds one uses applySeriesSplitInTransaction.
+SplitResult noTransaction(Database &db)
+{
+    return {SplitStatus::Failed, std::nullopt,
+            db.isOpen() ? QStringLiteral("No transaction could be started (one may already be open).")
+                        : QStringLiteral("The database is not open.")};
+}
+
 } // namespace
 
 SplitResult applySeriesSplitInTransaction(Database &db, const SeriesSplitPlan &plan, const Clock &clock)
@@ -227,7 +235,7 @@ SplitResult applySeriesSplit(Database &db, const SeriesSplitPlan &plan, const Cl
         return applySeriesSplitInTransaction(db, plan, clock);
     Transaction tx(db);
     if (!tx.isActive())
-        return failed(db);
+        return noTransaction(db);
     SplitResult result = applySeriesSplitInTransaction(db, plan, clock);
     if (result.status != SplitStatus::Done)
         return result; // the guard rolls back whatever was written
@@ -241,8 +249,11 @@ SplitResult splitRecurringSeries(Database &db, qint64 seriesId, const SplitReque
 {
     Transaction tx(db);
     if (!tx.isActive())
+        return noTransaction(db);
+    bool readFailed = false;
+    const std::optional<AppointmentRecord> series = AppointmentStore::read(db, seriesId, &readFailed);
+    if (readFailed)
         return failed(db);
-    const std::optional<AppointmentRecord> series = AppointmentStore::read(db, seriesId);
     if (!series)
         return {SplitStatus::NoSuchRow, std::nullopt, {}};
     SplitResult result = applySeriesSplitInTransaction(db, planSeriesSplit(*series, request, sundayFirst), clock);

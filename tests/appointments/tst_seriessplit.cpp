@@ -49,10 +49,13 @@ private Q_SLOTS:
     void fromReminder();
     void midnightEndingFirstOccurrence();
     void copyRules();
+    void laterOccurrenceOfEachCode_data();
+    void laterOccurrenceOfEachCode();
     void nonOccurrenceDayWritesNothing_data();
     void nonOccurrenceDayWritesNothing();
     void failedWriteLeavesTableUnchanged();
     void goneSeriesIsReported();
+    void callerHeldTransaction();
     void anchorOffTheWeeklyPatternIsNeverEndedBeforeIt();
 
     void dueOccurrence_data();
@@ -282,6 +285,72 @@ void TestSeriesSplit::copyRules()
     }
 }
 
+void TestSeriesSplit::laterOccurrenceOfEachCode_data()
+{
+    QTest::addColumn<QString>("repeat");
+    QTest::addColumn<int>("countVal");
+    QTest::addColumn<QString>("weekDays");
+    QTest::addColumn<int>("dayM");
+    QTest::addColumn<int>("monthY");
+    QTest::addColumn<int>("wNum");
+    QTest::addColumn<int>("dow");
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QDate>("endedOn");
+    QTest::addColumn<QDate>("continuesOn");
+    // Every 2 weeks on Monday and Wednesday (weeks from Monday): 3, 5, 17, 19 March 2025.
+    QTest::newRow("weekly: Wednesday") << "2" << 2 << "0101000" << 0 << 0 << 0 << 0 << QDate(2025, 3, 3)
+                                       << QDate(2025, 3, 5) << QDate(2025, 3, 3) << QDate(2025, 3, 17);
+    QTest::newRow("weekly: across the skipped week") << "2" << 2 << "0101000" << 0 << 0 << 0 << 0 << QDate(2025, 3, 3)
+                                                     << QDate(2025, 3, 17) << QDate(2025, 3, 5) << QDate(2025, 3, 19);
+    QTest::newRow("weekly: in the skipped week") << "2" << 2 << "0101000" << 0 << 0 << 0 << 0 << QDate(2025, 3, 3)
+                                                 << QDate(2025, 3, 12) << QDate() << QDate();
+    QTest::newRow("weekdays: Monday") << "12" << 0 << "" << 0 << 0 << 0 << 0 << QDate(2025, 3, 3)
+                                      << QDate(2025, 3, 10) << QDate(2025, 3, 7) << QDate(2025, 3, 11);
+    QTest::newRow("monthly day 31: April") << "31" << 1 << "" << 31 << 0 << 0 << 0 << QDate(2025, 1, 31)
+                                           << QDate(2025, 4, 30) << QDate(2025, 3, 31) << QDate(2025, 5, 31);
+    QTest::newRow("monthly day 31: 29 April") << "31" << 1 << "" << 31 << 0 << 0 << 0 << QDate(2025, 1, 31)
+                                              << QDate(2025, 4, 29) << QDate() << QDate();
+    QTest::newRow("yearly 2nd Tuesday of March") << "42" << 0 << "" << 0 << 3 << 2 << 3 << QDate(2025, 3, 11)
+                                                 << QDate(2026, 3, 10) << QDate(2025, 3, 11) << QDate(2027, 3, 9);
+}
+
+void TestSeriesSplit::laterOccurrenceOfEachCode()
+{
+    QFETCH(QString, repeat);
+    QFETCH(int, countVal);
+    QFETCH(QString, weekDays);
+    QFETCH(int, dayM);
+    QFETCH(int, monthY);
+    QFETCH(int, wNum);
+    QFETCH(int, dow);
+    QFETCH(QDate, first);
+    QFETCH(QDate, date);
+    QFETCH(QDate, endedOn);
+    QFETCH(QDate, continuesOn);
+    AppointmentRecord series = TasksDb::appointment(QStringLiteral("S"), Moment::fromDateTime(first, QTime(9, 0)),
+                                                    Moment::fromDateTime(first, QTime(10, 0)));
+    series.repeat = repeat;
+    series.countVal = countVal;
+    series.weekDays = weekDays;
+    series.dayM = dayM, series.monthY = monthY, series.wNum = wNum, series.dow = dow;
+    const qint64 id = m.store(series);
+    const SplitResult r = split(id, date, false, false, false);
+    if (!endedOn.isValid()) {
+        QCOMPARE(r.status, SplitStatus::NotAnOccurrence);
+        QCOMPARE(m.all().size(), 1);
+        return;
+    }
+    QCOMPARE(r.status, SplitStatus::Done);
+    const QList<AppointmentRecord> rows = m.all();
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[0].perDate, std::optional(Moment::fromDate(endedOn)));
+    QCOMPARE(rows[1].bDate, std::optional(Moment::fromDateTime(continuesOn, QTime(9, 0))));
+    QCOMPARE(rows[1].repeat, std::optional(repeat));
+    QCOMPARE(rows[2].bDate, std::optional(Moment::fromDateTime(date, QTime(9, 0))));
+    QCOMPARE(rows[2].endDate, std::optional(Moment::fromDateTime(date, QTime(10, 0))));
+}
+
 void TestSeriesSplit::nonOccurrenceDayWritesNothing_data()
 {
     QTest::addColumn<QString>("repeat");
@@ -344,6 +413,25 @@ void TestSeriesSplit::goneSeriesIsReported()
     QCOMPARE(split(id, QDate(2025, 3, 17), false).status, SplitStatus::NoSuchRow);
     QCOMPARE(m.all(), before);
     QCOMPARE(m.all().first().id, std::optional(other));
+}
+
+void TestSeriesSplit::callerHeldTransaction()
+{
+    const qint64 id = m.store(everyDays(7, at(2025, 3, 3, 9), at(2025, 3, 3, 10)));
+    const SeriesSplitPlan plan = planSeriesSplit(*m.read(id), {QDate(2025, 3, 17), false, false}, true);
+    const QList<AppointmentRecord> before = m.all();
+    {
+        Transaction outer(m.db);
+        QVERIFY(outer.isActive());
+        // The self-contained forms refuse to nest and write nothing.
+        QCOMPARE(split(id, QDate(2025, 3, 17), false).status, SplitStatus::Failed);
+        QCOMPARE(applySeriesSplit(m.db, plan, clock).status, SplitStatus::Failed);
+        QCOMPARE(m.all(), before);
+        // The caller's transaction decides: rolled back here.
+        QCOMPARE(applySeriesSplitInTransaction(m.db, plan, clock).status, SplitStatus::Done);
+        QCOMPARE(m.all().size(), 3);
+    }
+    QCOMPARE(m.all(), before);
 }
 
 void TestSeriesSplit::anchorOffTheWeeklyPatternIsNeverEndedBeforeIt()
