@@ -21,7 +21,7 @@ Version2OfferDialog::Version2OfferDialog(SettingsStore &settings, const HelpServ
                           Qt::MSWindowsFixedSizeDialogHint),
       m_settings(settings), m_help(help)
 {
-    setFixedSize(400, 150);
+    setFixedSize(430, 150);
     setWindowBackground(this);
     setModal(true);
 
@@ -39,7 +39,7 @@ Version2OfferDialog::Version2OfferDialog(SettingsStore &settings, const HelpServ
     connect(m_helpLink, &LinkLabel::clicked, this, &Version2OfferDialog::openHelp);
 
     m_dontShow = new QCheckBox(this);
-    m_dontShow->setGeometry(14, height() - 34, 200, 20);
+    m_dontShow->setGeometry(14, height() - 34, width() - 2 * 75 - 20 - 14 - 6, 20);
 
     m_yes = new DialogButton(this);
     m_yes->setDefault(true);
