@@ -9,6 +9,7 @@
 #include "shell/databasemessages.h"
 #include "shell/helpservice.h"
 #include "shell/language.h"
+#include "shell/version2offer.h"
 #include "shell/options.h"
 #include "shell/settingsstore.h"
 #include "shell/singleinstance.h"
@@ -18,6 +19,7 @@
 #include "shell/ui/menustyle.h"
 #include "shell/ui/messagebox.h"
 #include "shell/ui/frameservices.h"
+#include "shell/ui/shellwindows.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -32,9 +34,9 @@ class MainWindowWiring final : public StartupSteps, public FrameCommands
 {
 public:
     MainWindowWiring(AppContext &context, Options &options, Language &language, HelpService &help,
-                     Database &database, FrameServices &services)
+                     Database &database, FrameServices &services, ShellWindows &windows)
         : m_context(context), m_options(options), m_language(language), m_help(help), m_database(database),
-          m_services(services)
+          m_services(services), m_windows(windows)
     {
     }
     void setWindow(MainWindow *window) { m_window = window; }
@@ -81,6 +83,14 @@ public:
     // The tray icon, the main timer, the key hooks and the hot key start with the tray icon.
     void addTrayIcon() override { m_services.start(); }
 
+    void offerOldVersionImport() override
+    {
+        m_windows.offerOldVersionImport(QCoreApplication::applicationFilePath(), m_importWizard);
+    }
+
+    void openAbout() override { m_windows.openAbout(); }
+    void openNewsletter() override { m_windows.openNewsletter(); }
+    void openTipOfTheDay() override { m_windows.openTipOfTheDay(); }
     bool showHelp(int context) override { return m_help.showContext(context); }
     bool showHelpContents() override { return m_help.showContents(); }
     void chooseLanguage(const QString &name) override
@@ -106,6 +116,8 @@ private:
     HelpService &m_help;
     Database &m_database;
     FrameServices &m_services;
+    ShellWindows &m_windows;
+    ImportWizardLauncher m_importWizard;
     MainWindow *m_window = nullptr;
 };
 
@@ -130,7 +142,9 @@ int main(int argc, char *argv[])
     const AppPaths paths = AppPaths::standard();
     IniSettingsBackend settingsFile;
     SettingsStore settings(settingsFile);
-    StartupHooks hooks;
+    DesktopShell shell;
+    HelpService help(paths.resource(QStringLiteral("help")), shell);
+    ShellWindows hooks(settings, shell, help);
 
     const StartupPlan plan = planStartup(arguments, settings);
     if (plan.showSplash)
@@ -143,12 +157,10 @@ int main(int argc, char *argv[])
     // The session state (record clipboard, search and dial histories) belongs here, before the
     // main window that reads it.
     SystemClock clock;
-    DesktopShell shell;
     AppContext context(paths, clock, shell, settings);
     context.setOptions(&options);
     context.setStartupValues(startup);
     Language language(paths.resource(QStringLiteral("LN_Files")));
-    HelpService help(paths.resource(QStringLiteral("help")), shell);
     Database database;
 
     const auto mainWindow = std::make_unique<MainWindow>(context);
@@ -160,10 +172,11 @@ int main(int argc, char *argv[])
     parts.refreshTodayLabel = [window = mainWindow.get()] { window->refreshTodayLabel(); };
     FrameServices services(context, parts);
     QObject::connect(mainWindow.get(), &MainWindow::exiting, &services, &FrameServices::stop);
-    MainWindowWiring wiring(context, options, language, help, database, services);
+    MainWindowWiring wiring(context, options, language, help, database, services, hooks);
     wiring.setWindow(mainWindow.get());
     mainWindow->setFrameCommands(&wiring);
 
+    hooks.setMainWindow(mainWindow.get());
     hooks.closeSplash();
     if (!startup.settingsWritten)
         showMessage(nullptr, MessageKind::Error, settings.errorText());

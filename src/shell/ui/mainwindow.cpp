@@ -5,7 +5,7 @@
 #include "platform/shell.h"
 #include "shell/appcontext.h"
 #include "shell/journex.h"
-#include "shell/productinfo.h"
+#include "shell/makeraddresses.h"
 #include "shell/settingsstore.h"
 #include "shell/texts.h"
 #include "shell/ui/menupictures.h"
@@ -460,7 +460,7 @@ void MainWindow::buildMenus()
     connect(addAction(m_helpMenu, QStringLiteral("updates"), -1), &QAction::triggered, this,
             [this] { m_frame->openNewsletter(); });
     connect(addAction(m_helpMenu, QStringLiteral("homepage"), MenuPicture::Home), &QAction::triggered, this,
-            [this] { m_context.shell().openUrl(QUrl(webSiteAddress())); });
+            [this] { m_context.shell().openUrl(QUrl(MakerAddresses::fromSettings(m_context.settings()).webSite)); });
     m_helpMenu->addSeparator();
     connect(addAction(m_helpMenu, QStringLiteral("about"), MenuPicture::About), &QAction::triggered, this,
             [this] { m_frame->openAbout(); });
