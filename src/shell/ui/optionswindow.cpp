@@ -135,7 +135,7 @@ public:
     {
         auto *n = new NumericEdit;
         n->setRange(minimum, maximum);
-        frame(n, x, y, 52, 20, name);
+        frame(n, x, y, 46, 20, name);
         return n;
     }
     QLabel *fileLabel(int x, int y, int w, const char *name, BlueFrame **outFrame)
@@ -279,6 +279,7 @@ void OptionsWindow::buildTree()
     m_tree->setFrameShape(QFrame::NoFrame);
     m_tree->setHeaderHidden(true);
     m_tree->setIndentation(23);
+    m_tree->setRootIsDecorated(false); // the groups stay open; their children keep the full width
     m_tree->setIconSize(QSize(16, 16));
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
@@ -408,7 +409,7 @@ QWidget *OptionsWindow::buildAdditionalPage()
     m_deleteHeading = b.subHeading(10, 104, "deleteHeading");
     m_deleteOldCheck = b.check(10, 124, 135, "deleteOldCheck");
     m_deleteAgeEdit = b.numeric(148, 122, 1, 5, "deleteAgeEdit");
-    m_deleteAgeUnitCombo = b.combo(205, 122, 70, "deleteAgeUnitCombo", 3);
+    m_deleteAgeUnitCombo = b.combo(199, 122, 76, "deleteAgeUnitCombo", 3);
     b.separator(152);
     m_textEditorHeading = b.subHeading(10, 158, "textEditorHeading");
     m_defaultFontLabel = b.label(12, 181, 80, "defaultFontLabel");
@@ -448,7 +449,7 @@ QWidget *OptionsWindow::buildAppointmentsPage()
     b.separator(150);
     m_reminderCheck = b.check(10, 162, 135, "reminderCheck");
     m_reminderEdit = b.numeric(148, 160, 0, 100, "reminderEdit");
-    m_reminderUnitCombo = b.combo(205, 160, 70, "reminderUnitCombo", 4);
+    m_reminderUnitCombo = b.combo(199, 160, 76, "reminderUnitCombo", 4);
     return page;
 }
 
@@ -472,7 +473,7 @@ QWidget *OptionsWindow::buildAddressBookPage()
     b.separator(108);
     m_birthdayReminderCheck = b.check(10, 120, 135, "birthdayReminderCheck");
     m_birthdayReminderEdit = b.numeric(148, 118, 0, 100, "birthdayReminderEdit");
-    m_birthdayReminderUnitCombo = b.combo(205, 118, 70, "birthdayReminderUnitCombo", 2);
+    m_birthdayReminderUnitCombo = b.combo(199, 118, 76, "birthdayReminderUnitCombo", 2);
     return page;
 }
 
