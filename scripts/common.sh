@@ -18,10 +18,23 @@ install_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 }
 
+# Libraries find their sources by glob; Ninja does not re-run moc when a new header joins a
+# library, which ends in "undefined reference to vtable". When the set of source files changes,
+# drop the moc time stamps so every moc step runs again.
+refresh_moc_when_files_change() {
+    local list stamp="$BUILD_DIR/.source-files"
+    list=$(cd "$ROOT" && find src tests -name '*.h' -o -name '*.cpp' | LC_ALL=C sort | md5sum)
+    if [ "$list" != "$(cat "$stamp" 2>/dev/null)" ]; then
+        find "$BUILD_DIR" -path '*_autogen/timestamp' -delete 2>/dev/null || true
+        printf '%s\n' "$list" > "$stamp"
+    fi
+}
+
 build() {
     install_packages
     local generator=()
     [ -f "$BUILD_DIR/CMakeCache.txt" ] || generator=(-G Ninja)
     cmake -S "$ROOT" -B "$BUILD_DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    refresh_moc_when_files_change
     cmake --build "$BUILD_DIR" --parallel "$(nproc)" "$@"
 }

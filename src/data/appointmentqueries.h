@@ -3,6 +3,8 @@
 #include "data/dataset.h"
 #include "data/moment.h"
 
+#include <QStringList>
+
 #include <optional>
 
 class Database;
@@ -23,5 +25,17 @@ int deleteOldAppointments(Database &db, Moment cutoff);
 // appointments that overlap the range, and recurring series that begin before the range ends
 // and have no end date or one that, plus an occurrence's length, reaches the range. The
 // recurrence rules then decide which series occur. Rows come in no particular order.
-Cursor queryDayRange(Database &db, qint64 firstDay, qint64 lastDay);
-inline Cursor queryDay(Database &db, qint64 day) { return queryDayRange(db, day, day); }
+// `columns` names the Tasks columns to read (all when empty); every recurring series comes on
+// every day, so a view that reads only what it shows stays fast with many series.
+Cursor queryDayRange(Database &db, qint64 firstDay, qint64 lastDay, const QStringList &columns = {});
+inline Cursor queryDay(Database &db, qint64 day, const QStringList &columns = {})
+{
+    return queryDayRange(db, day, day, columns);
+}
+
+// The rows of queryDay less the recurring series that cannot occur on the day: a series whose
+// occurrences lie within one date occurs only on a day of its pattern (its weekday, day of the
+// month, month of the year or day interval), which this tests; series spanning several dates and
+// rows with unusual pattern values always come. Every row that the recurrence rules find on the
+// day is among the result, so a view that applies the rules to each row may use it instead.
+Cursor queryDayCandidates(Database &db, qint64 day, const QStringList &columns = {});

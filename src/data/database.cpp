@@ -149,7 +149,7 @@ struct Upgrader
         if (!error.isEmpty())
             return false;
         for (const char *idx : {"tasks_reminderqueue", "addressbook_reminderqueue", "tasks_singlebegin",
-                                "tasks_singlelength", "tasks_seriesbegin", "tasks_sticker",
+                                "tasks_singlelength", "tasks_seriespattern", "tasks_sticker",
                                 "addressbook_typetitle", "addressbookfields_owner", "passwords_typetitle",
                                 "notes_typetitle"}) {
             if (!indexes.contains(QLatin1String(idx))) {

@@ -70,6 +70,8 @@ public:
     QSqlDatabase connection() const;
     QSqlQuery query() const;
     QString lastError() const { return m_lastError; }
+    // For helpers that refuse a request before it reaches the database.
+    void setLastError(const QString &error) { m_lastError = error; }
 
     // Runs a statement with bound values; false (and lastError) on failure.
     bool exec(const QString &sql, const QVariantList &values = {}, int *rowsAffected = nullptr);

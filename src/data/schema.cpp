@@ -96,7 +96,9 @@ const char *const indexStatements[] = {
     "WHERE Remind IS NOT NULL AND Remind_Check = 'Y'",
     "CREATE INDEX IF NOT EXISTS Tasks_SingleBegin ON Tasks (B_Date) WHERE Repeat = '0'",
     "CREATE INDEX IF NOT EXISTS Tasks_SingleLength ON Tasks (End_Date - B_Date) WHERE Repeat = '0'",
-    "CREATE INDEX IF NOT EXISTS Tasks_SeriesBegin ON Tasks (B_Date) WHERE Repeat <> '0'",
+    // Covers the day test of series, so only the rows that pass it are read from the table.
+    "CREATE INDEX IF NOT EXISTS Tasks_SeriesPattern ON Tasks (B_Date, End_Date, Per_Date, Repeat, Count_Val, "
+    "Week_Days, Day_M, Month_Y, DOW) WHERE Repeat <> '0'",
     "CREATE INDEX IF NOT EXISTS Tasks_Sticker ON Tasks (S_Visible)",
     "CREATE INDEX IF NOT EXISTS AddressBook_TypeTitle ON AddressBook (Type, Title)",
     "CREATE INDEX IF NOT EXISTS AddressBookFields_Owner ON AddressBookFields (OwnerID, RNo)",

@@ -19,4 +19,7 @@ signals:
     void recordDeleted(int kind, qint64 id);
     // The reminder queue of a kind must be read again.
     void remindersChanged(int kind);
+    // The database was opened again after Pack, Backup or Restore: every view, list and reminder
+    // queue reads it anew.
+    void databaseReopened();
 };

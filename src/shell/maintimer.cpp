@@ -58,8 +58,7 @@ void MainTimer::tick()
         // Checked again before the second kind: the first wave may have raised a message box.
         if (m_state.isMessageBoxUp() || !m_state.isDatabaseOpen())
             break;
-        if (isDue(kind, now))
-            fire(kind);
+        fireIfDue(kind, now);
     }
     m_inTick = false;
 }
@@ -73,11 +72,13 @@ bool MainTimer::isDue(ReminderKind kind, Moment now) const
     return remind && *remind <= now;
 }
 
-void MainTimer::fire(ReminderKind kind)
+void MainTimer::fireIfDue(ReminderKind kind, Moment now)
 {
     const int k = indexOf(kind);
     QString failure;
     try {
+        if (!isDue(kind, now))
+            return;
         ReminderWave wave = m_hooks->showDueReminders(kind);
         if (kind == ReminderKind::Appointments)
             emit appointmentWaveFired();
@@ -103,4 +104,24 @@ void MainTimer::fire(ReminderKind kind)
         m_failureReported[k] = true;
         emit failed(failure);
     }
+}
+
+QString clockLabelText(const QTime &time, const QLocale &locale)
+{
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    // Drop every unquoted time-zone letter with the spaces around it.
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c == u'\'')
+            quoted = !quoted;
+        if (!quoted && c == u't')
+            continue;
+        out += c;
+    }
+    out = out.simplified();
+    if (out.isEmpty())
+        out = QStringLiteral("HH:mm:ss");
+    return locale.toString(time, out);
 }

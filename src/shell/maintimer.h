@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QLocale>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
@@ -95,7 +96,7 @@ signals:
 
 private:
     bool isDue(ReminderKind kind, Moment now) const;
-    void fire(ReminderKind kind);
+    void fireIfDue(ReminderKind kind, Moment now);
 
     const Clock &m_clock;
     const MainTimerState &m_state;
@@ -108,3 +109,7 @@ private:
     bool m_failureReported[2] = {false, false};
     bool m_inTick = false;
 };
+
+// The clock label's text: the time in the locale's long format, without the time zone that Qt's
+// long format carries.
+QString clockLabelText(const QTime &time, const QLocale &locale = QLocale());

@@ -93,6 +93,7 @@ private Q_SLOTS:
     void cutoff();
     void deleteOldAppointmentsKeepsEndlessSeries();
     void dayRange();
+    void dayCandidatesKeepEveryPossibleSeries();
 
 private:
     QString freshDb();
@@ -557,6 +558,69 @@ void TestDatabase::dayRange()
     QCOMPARE(titles(day + 1, day + 1), QStringList({"endless series", "long trip", "multi-day series reaching the day",
                                                     "next day", "series starting later"}));
     QCOMPARE(titles(day - 1, day + 1).size(), 10);
+}
+
+void TestDatabase::dayCandidatesKeepEveryPossibleSeries()
+{
+    freshDb();
+    struct Series
+    {
+        const char *title;
+        const char *repeat;
+        QDate anchor;
+        int spanDays = 0;
+        int count = 1;
+        const char *weekDays = "";
+        int dayM = 0, monthY = 0, dow = 0;
+    };
+    // 10 March 2025 is a Monday (DOW 2); 28 February 2025 the last day of its month.
+    const QList<Series> rows = {
+        {"daily 7, on", "11", QDate(2025, 3, 3), 0, 7},
+        {"daily 7, off", "11", QDate(2025, 3, 4), 0, 7},
+        {"daily 0, odd", "11", QDate(2025, 3, 4), 0, 0},
+        {"weekdays", "12", QDate(2025, 1, 1)},
+        {"weekly Monday", "2", QDate(2025, 1, 6), 0, 2, "0100000"},
+        {"weekly Tuesday", "2", QDate(2025, 1, 7), 0, 1, "0010000"},
+        {"weekly, odd flags", "2", QDate(2025, 1, 7), 0, 1, ""},
+        {"monthly 10th", "31", QDate(2025, 1, 10), 0, 2, "", 10},
+        {"monthly 11th", "31", QDate(2025, 1, 11), 0, 1, "", 11},
+        {"monthly 31st", "31", QDate(2025, 1, 31), 0, 1, "", 31},
+        {"monthly 30th", "31", QDate(2025, 1, 30), 0, 1, "", 30},
+        {"monthly 27th", "31", QDate(2025, 1, 27), 0, 1, "", 27},
+        {"monthly Monday", "32", QDate(2025, 1, 13), 0, 1, "", 0, 0, 2},
+        {"monthly Tuesday", "32", QDate(2025, 1, 14), 0, 1, "", 0, 0, 3},
+        {"yearly March", "41", QDate(2024, 3, 10), 0, 1, "", 10, 3},
+        {"yearly April", "41", QDate(2024, 4, 10), 0, 1, "", 10, 4},
+        {"yearly March weekday", "42", QDate(2024, 3, 11), 0, 1, "", 0, 3, 2},
+        {"yearly April, three days", "41", QDate(2024, 4, 9), 2, 1, "", 9, 4},
+    };
+    for (const Series &r : rows) {
+        const Moment begin = Moment::fromDate(r.anchor).addMinutes(9 * 60);
+        QVERIFY(m_db.append("Tasks", RowValues().setText("Task", r.title).setText("Repeat", r.repeat)
+                                         .setMoment("B_Date", begin).setMoment("End_Date", begin.addDays(r.spanDays).addMinutes(60))
+                                         .setInt("Count_Val", r.count).setText("Week_Days", r.weekDays)
+                                         .setInt("Day_M", r.dayM).setInt("Month_Y", r.monthY).setInt("DOW", r.dow)
+                                         .setNull("Per_Date")));
+    }
+    auto titles = [&](QDate day) {
+        QStringList out;
+        Cursor c = queryDayCandidates(m_db, serialDayOf(day), {QStringLiteral("Task")});
+        [&] { QVERIFY2(c.isValid(), qPrintable(m_db.lastError())); }();
+        while (c.next())
+            out << c.text("Task");
+        out.sort();
+        return out;
+    };
+    QStringList monday = {"daily 0, odd", "daily 7, on", "monthly 10th", "monthly Monday", "weekdays", "weekly Monday",
+                          "weekly, odd flags", "yearly April, three days", "yearly March", "yearly March weekday"};
+    monday.sort();
+    QCOMPARE(titles(QDate(2025, 3, 10)), monday);
+    const QStringList lastOfFebruary = titles(QDate(2025, 2, 28));
+    QVERIFY(lastOfFebruary.contains("monthly 31st"));
+    QVERIFY(lastOfFebruary.contains("monthly 30th"));
+    QVERIFY(!lastOfFebruary.contains("monthly 27th"));
+    QVERIFY(!lastOfFebruary.contains("weekly Monday"));
+    QVERIFY(lastOfFebruary.contains("weekdays")); // a Friday
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

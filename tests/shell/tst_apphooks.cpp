@@ -1,7 +1,9 @@
 #include "shell/ui/apphooks.h"
+#include "shell/ui/hotkeycapture.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -94,6 +96,7 @@ private slots:
     void listsDoNotMove();
     void rightNeedsACurrentRecord();
     void everythingPassesBeforeTheMainWindowExists();
+    void hotKeyCaptureField();
 
 private:
     ApplicationHooks *hooks = nullptr;
@@ -213,6 +216,24 @@ void TestAppHooks::everythingPassesBeforeTheMainWindowExists()
     table.setCurrentCell(1, 1);
     QTest::keyClick(&table, Qt::Key_Right);
     QCOMPARE(table.currentColumn(), 2);
+}
+
+// The capture rules themselves are tabled in tst_hotkeytext; this checks the field follows them.
+void TestAppHooks::hotKeyCaptureField()
+{
+    QLineEdit field;
+    new HotKeyCapture(&field);
+    QVERIFY(field.isReadOnly());
+    QTest::keyClick(&field, Qt::Key_K);
+    QCOMPARE(field.text(), QStringLiteral("Ctrl+Alt+K"));
+    QTest::keyPress(&field, Qt::Key_Control, Qt::ControlModifier);
+    QCOMPARE(field.text(), QStringLiteral("Ctrl+Alt+"));
+    QTest::keyRelease(&field, Qt::Key_Control);
+    QCOMPARE(field.text(), QString());
+    QTest::keyClick(&field, Qt::Key_F5);
+    QCOMPARE(field.text(), QStringLiteral("F5"));
+    QTest::keyClick(&field, Qt::Key_Backspace);
+    QCOMPARE(field.text(), QString());
 }
 
 QTEST_MAIN(TestAppHooks)

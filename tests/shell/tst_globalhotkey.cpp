@@ -19,37 +19,52 @@ namespace {
 QString g_display;          // ":N" of the private server, empty when none could start
 QProcess *g_server = nullptr;
 
-// Starts Xvfb on a free display number it picks itself.
-void startServer()
+void stopServer();
+
+// Starts Xvfb on a free display number it picks itself. A server that quits at once (it lost a
+// race for the number with another test run) is replaced. No reset when the last client leaves:
+// the probe would otherwise leave the server restarting just as the application connects.
+bool tryStartServer(const QString &xvfb)
 {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty())
-        return;
     g_server = new QProcess;
     g_server->setProcessChannelMode(QProcess::SeparateChannels);
     g_server->start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                            QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                           QStringLiteral("320x240x24")});
+                           QStringLiteral("320x240x24"), QStringLiteral("-noreset")});
     if (!g_server->waitForStarted(5000))
-        return;
+        return false;
     QByteArray out;
     for (int i = 0; i < 50 && !out.contains('\n'); ++i) {
         if (g_server->state() != QProcess::Running)
-            return;
+            return false;
         g_server->waitForReadyRead(100);
         out += g_server->readAllStandardOutput();
     }
     bool ok = false;
     const int number = out.trimmed().toInt(&ok);
-    if (!ok)
-        return;
+    if (!ok || g_server->waitForFinished(200))
+        return false;
     const QString display = QStringLiteral(":%1").arg(number);
     xcb_connection_t *probe = xcb_connect(display.toLatin1().constData(), nullptr);
     const bool reachable = probe && !xcb_connection_has_error(probe);
     if (probe)
         xcb_disconnect(probe);
-    if (reachable)
-        g_display = display;
+    if (!reachable || g_server->state() != QProcess::Running)
+        return false;
+    g_display = display;
+    return true;
+}
+
+void startServer()
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty())
+        return;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (tryStartServer(xvfb))
+            return;
+        stopServer();
+    }
 }
 
 void stopServer()
@@ -99,7 +114,8 @@ class TestGlobalHotKey : public QObject
 private slots:
     void init()
     {
-        if (g_display.isEmpty())
+        // Qt falls back to offscreen when the server went away before it connected.
+        if (g_display.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("No X server could be started here");
     }
     void grabbedKeyShowsMainWindow();
@@ -179,7 +195,7 @@ int main(int argc, char *argv[])
     startServer();
     if (!g_display.isEmpty()) {
         qputenv("DISPLAY", g_display.toLatin1());
-        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("QT_QPA_PLATFORM", "xcb;offscreen");
     } else {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

@@ -97,6 +97,8 @@ private slots:
     void midnightChangesDateAndClockOnlyWhileVisible();
     void nestedTickStartsNoSecondWave();
     void timerRunsAt950ms();
+    void clockText_data();
+    void clockText();
 };
 
 void TestMainTimer::reminderFiresAtFirstTickAtOrAfterDue()
@@ -302,6 +304,24 @@ void TestMainTimer::timerRunsAt950ms()
     QVERIFY(clock.wait(3000));
     f.timer.stop();
     QVERIFY(!f.timer.isActive());
+}
+
+void TestMainTimer::clockText_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("en_US") << "en_US" << "2:05:09\u202fPM";
+    QTest::newRow("de_DE") << "de_DE" << "14:05:09";
+    QTest::newRow("en_GB") << "en_GB" << "14:05:09";
+}
+
+void TestMainTimer::clockText()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    const QString shown = clockLabelText(QTime(14, 5, 9), QLocale(locale));
+    // The AM/PM separator differs between CLDR versions.
+    QCOMPARE(QString(shown).replace(u' ', u'\u202f'), text);
 }
 
 QTEST_GUILESS_MAIN(TestMainTimer)

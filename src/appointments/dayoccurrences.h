@@ -1,0 +1,56 @@
+#pragma once
+
+// The appointments of days, for the Today agenda and the link picker. Both read the candidate
+// rows with one parameterised range query and let the recurrence rules decide which occur.
+
+#include "appointments/recurrence.h"
+
+#include <QDate>
+#include <QList>
+#include <QLocale>
+#include <QString>
+
+#include <optional>
+
+class Database;
+
+// What the listers need of a candidate row.
+struct DayRangeRow
+{
+    qint64 id = 0;
+    QString title;
+    qint64 completion = 0;
+    RecurrenceRow recurrence;
+};
+
+// The rows that may have an occurrence on the days first to last: single appointments that
+// overlap the range, series that begin before it ends and whose end date plus an occurrence's
+// length reaches it. None on a database failure (Database::lastError).
+std::optional<QList<DayRangeRow>> readDayRange(Database &db, QDate first, QDate last);
+
+struct AgendaOccurrence
+{
+    QString title;
+    QString beginText; // the begin's time (long format) on its own day, its date (short format) after
+    qint64 id = 0;     // a series gives the same ID for every occurrence
+    bool completed = false;
+    Moment begin;      // the sort key
+
+    friend bool operator==(const AgendaOccurrence &, const AgendaOccurrence &) = default;
+};
+
+// The occurrences covering day among rows read for a range holding it, sorted by begin (equal
+// begins by ID).
+QList<AgendaOccurrence> occurrencesOfDay(const QList<DayRangeRow> &rows, QDate day, bool sundayFirst,
+                                         const QLocale &locale = QLocale());
+
+struct LinkPickerEntry
+{
+    QString title;
+    qint64 id = 0;
+    friend bool operator==(const LinkPickerEntry &, const LinkPickerEntry &) = default;
+};
+
+// Every appointment that occurs on date, one entry per row however many of its occurrences
+// cover the date, sorted by title (ignoring case first; equal titles by ID). None on a database failure.
+std::optional<QList<LinkPickerEntry>> appointmentsOfDate(Database &db, QDate date, bool sundayFirst);

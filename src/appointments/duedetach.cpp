@@ -1,0 +1,38 @@
+#include "appointments/duedetach.h"
+
+#include "data/database.h"
+#include "platform/clock.h"
+
+DetachResult detachDueOccurrence(Database &db, qint64 seriesId, Moment now, bool sundayFirst, const Clock &clock)
+{
+    using Status = DetachResult::Status;
+    Transaction tx(db);
+    if (!tx.isActive())
+        return {Status::Failed, std::nullopt, QStringLiteral("No transaction could be started.")};
+    bool readFailed = false;
+    const std::optional<AppointmentRecord> series = AppointmentStore::read(db, seriesId, &readFailed);
+    if (readFailed)
+        return {Status::Failed, std::nullopt, db.lastError()};
+    if (!series)
+        return {Status::NoSuchRow, std::nullopt, {}};
+    if (!series->remind || *series->remind > now)
+        return {Status::NotDue, std::nullopt, {}};
+
+    const RecurrenceRow row = series->recurrenceRow();
+    const QDate due = RecurrenceRules::dueOccurrence(row, *series->remind, now, sundayFirst);
+    const SeriesSplitPlan plan = planSeriesSplit(*series, SplitRequest{due, false, true}, sundayFirst);
+    // A row the rules cannot split (an import's malformed pattern) is reminded as it stands, so
+    // the reminder pass always goes on.
+    if (plan.writesNothing())
+        return {Status::NotRecurring, seriesId, {}};
+
+    const SplitResult split = applySeriesSplitInTransaction(db, plan, clock);
+    switch (split.status) {
+    case SplitStatus::Done: break;
+    case SplitStatus::NoSuchRow: return {Status::NoSuchRow, std::nullopt, {}};
+    default: return {Status::Failed, std::nullopt, split.error};
+    }
+    if (!tx.commit())
+        return {Status::Failed, std::nullopt, db.lastError()};
+    return {Status::Detached, split.actOnId, {}};
+}

@@ -1,0 +1,57 @@
+#include "controls/datefield.h"
+
+#include <QDateTimeEdit>
+#include <QHBoxLayout>
+#include <QSignalBlocker>
+#include <QToolButton>
+
+DateField::DateField(QWidget *parent) : QWidget(parent)
+{
+    m_edit = new QDateTimeEdit(this);
+    m_edit->setTimeSpec(Qt::UTC);
+    m_button = new QToolButton(this);
+    m_button->setText(QStringLiteral("..."));
+    m_button->setFocusPolicy(Qt::NoFocus);
+    m_button->setFixedWidth(20);
+    m_button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(1);
+    layout->addWidget(m_edit, 1);
+    layout->addWidget(m_button);
+    setFocusProxy(m_edit);
+
+    connect(m_button, &QToolButton::clicked, this, &DateField::openCalendar);
+}
+
+Moment DateField::moment() const
+{
+    const QDateTime dt = m_edit->dateTime();
+    return Moment::fromDateTime(dt.date(), dt.time());
+}
+
+void DateField::setMoment(Moment m)
+{
+    m_edit->setDateTime(QDateTime(m.date(), m.time(), Qt::UTC));
+}
+
+void DateField::openCalendar()
+{
+    m_edit->setFocus(Qt::OtherFocusReason);
+    const QRect frame(m_button->mapToGlobal(QPoint(0, 0)), m_button->size());
+    const QRect anchor = frame.translated(m_shift, 0);
+    const int fallbackLeft = m_edit->mapToGlobal(QPoint(0, 0)).x();
+    DropDownCalendar *calendar =
+        DropDownCalendar::open(m_settings, m_edit->date(), anchor, fallbackLeft, font(), m_edit);
+    connect(calendar, &DropDownCalendar::picked, this, &DateField::deliverPickedDate);
+}
+
+void DateField::deliverPickedDate(QDate date)
+{
+    {
+        const QSignalBlocker blocker(m_edit);
+        m_edit->setDateTime(QDateTime(date, m_edit->time(), Qt::UTC));
+    }
+    emit pickedFromCalendar();
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "controls/dropdowncalendar.h"
+#include "data/moment.h"
+
+#include <QWidget>
+
+class QDateTimeEdit;
+class QToolButton;
+
+// A date field: a date-time edit with a "..." button that drops the month calendar down under
+// it. A pick writes the date into the edit keeping its time of day, without the edit's own
+// change signals, and then emits pickedFromCalendar(); the owner connects that to its change
+// handler where the field has one.
+//
+// The edit holds naive local time (UTC spec internally), so no daylight-saving gap can move a
+// time the user entered.
+class DateField : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit DateField(QWidget *parent = nullptr);
+
+    QDateTimeEdit *editor() const { return m_edit; }
+    QToolButton *calendarButton() const { return m_button; }
+
+    Moment moment() const;
+    // Sets the value as typing would: the edit's change signals fire.
+    void setMoment(Moment m);
+
+    void setCalendarSettings(const CalendarSettings &settings) { m_settings = settings; }
+    const CalendarSettings &calendarSettings() const { return m_settings; }
+    // Moves the calendar horizontally from its right-aligned place (a window may need -1).
+    void setCalendarShift(int dx) { m_shift = dx; }
+
+    // What the "..." button does: focus the edit and drop the calendar down on its date.
+    void openCalendar();
+    // Writes a picked date as the calendar does.
+    void deliverPickedDate(QDate date);
+
+signals:
+    void pickedFromCalendar();
+
+private:
+    QDateTimeEdit *m_edit;
+    QToolButton *m_button;
+    CalendarSettings m_settings;
+    int m_shift = 0;
+};

@@ -1,0 +1,521 @@
+#include "richtext/richdocument.h"
+
+#include "richtext/horizontalline.h"
+#include "richtext/picturestore.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+#include <QTextTable>
+
+#include <atomic>
+
+namespace RichText {
+
+namespace {
+
+struct TextStyleDef
+{
+    const char *name;
+    const char *family;
+    int pointSize;
+    bool bold, italic, underline;
+    QColor color;   // invalid: the window text colour
+    bool jump;
+};
+
+const TextStyleDef &textStyleDef(int number)
+{
+    static const TextStyleDef defs[StandardTextStyleCount] = {
+        {"Normal text", "MS Sans Serif", 8, false, false, false, QColor(), false},
+        {"Heading", "Arial", 8, true, false, false, QColor(3, 126, 226), false},
+        {"Subheading", "Arial", 10, true, false, false, QColor(0, 0, 128), false},
+        {"Keywords", "Arial", 10, false, true, false, QColor(128, 0, 0), false},
+        {"Jump 1", "Arial", 10, false, false, true, QColor(43, 94, 196), true},
+        {"Jump 2", "Arial", 10, false, false, true, QColor(0, 128, 0), true},
+    };
+    return defs[qBound(0, number, StandardTextStyleCount - 1)];
+}
+
+std::atomic<qint64> nextItemId{1};
+
+// Characters that would change the structure of a document when inserted as text.
+bool isStructuralChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u'\n' || u == u'\r' || u == 0 || u == 0x2029 || u == 0xFDD0 || u == 0xFDD1 || u == 0xFFFC;
+}
+
+} // namespace
+
+QString textStyleName(int number)
+{
+    if (number < 0 || number >= StandardTextStyleCount)
+        return {};
+    return QString::fromLatin1(textStyleDef(number).name);
+}
+
+QString paragraphStyleName(int number)
+{
+    switch (number) {
+    case ParagraphStyle: return QStringLiteral("Paragraph Style");
+    case Centered: return QStringLiteral("Centered");
+    default: return {};
+    }
+}
+
+QTextCharFormat standardTextStyle(int number)
+{
+    const TextStyleDef &def = textStyleDef(number);
+    QTextCharFormat format;
+    format.setFontFamilies(QStringList{QString::fromLatin1(def.family)});
+    format.setFontPointSize(def.pointSize);
+    format.setFontWeight(def.bold ? QFont::Bold : QFont::Normal);
+    format.setFontItalic(def.italic);
+    format.setFontUnderline(def.underline);
+    if (def.color.isValid())
+        format.setForeground(def.color);
+    if (def.jump)
+        format.setAnchor(true);
+    format.setProperty(TextStyleNumber, qBound(0, number, StandardTextStyleCount - 1));
+    return format;
+}
+
+QTextBlockFormat standardParagraphStyle(int number)
+{
+    QTextBlockFormat format;
+    format.setAlignment(number == Centered ? Qt::AlignHCenter : Qt::AlignLeft);
+    format.setProperty(ParagraphStyleNumber, number == Centered ? int(Centered) : int(ParagraphStyle));
+    return format;
+}
+
+int textStyleNumber(const QTextCharFormat &format)
+{
+    return format.hasProperty(TextStyleNumber) ? format.intProperty(TextStyleNumber) : -1;
+}
+
+QColor linkHoverColor() { return QColor(255, 111, 75); }
+QColor linkColor() { return QColor(43, 94, 196); }
+
+QTextCharFormat linkVariant(QTextCharFormat format)
+{
+    format.setAnchor(true);
+    format.setFontUnderline(true);
+    format.setForeground(linkColor());
+    format.setAnchorHref(itemTag(format));
+    return format;
+}
+
+QTextCharFormat plainVariant(QTextCharFormat format)
+{
+    format.setAnchor(false);
+    format.clearProperty(QTextFormat::AnchorHref);
+    format.setFontUnderline(false);
+    format.clearForeground();
+    return format;
+}
+
+void prepareDocument(QTextDocument *document)
+{
+    PictureStore::of(document);   // installs the picture provider
+    QAbstractTextDocumentLayout *layout = document->documentLayout();
+    if (!document->findChild<HorizontalLineHandler *>(QString(), Qt::FindDirectChildrenOnly)) {
+        auto *handler = new HorizontalLineHandler(document);
+        layout->registerHandler(HorizontalLineObject, handler);
+    }
+    if (document->isEmpty()) {
+        QTextCursor cursor(document);
+        cursor.setBlockFormat(standardParagraphStyle(ParagraphStyle));
+        cursor.setBlockCharFormat(standardTextStyle(NormalText));
+    }
+}
+
+bool documentHasContent(const QTextDocument *document)
+{
+    for (auto it = document->rootFrame()->begin(); !it.atEnd(); ++it) {
+        if (it.currentFrame())
+            return true;   // a table (or any frame) counts by itself
+        const QTextBlock block = it.currentBlock();
+        if (block.length() > 1 || block.textList())
+            return true;
+    }
+    return false;
+}
+
+// --- Tagged items ---
+
+QString itemTag(const QTextCharFormat &format)
+{
+    return format.stringProperty(ItemTag);
+}
+
+QTextCharFormat withItemTag(QTextCharFormat format, const QString &tag)
+{
+    if (tag.isEmpty()) {
+        format.clearProperty(ItemTag);
+        format.clearProperty(ItemId);
+        format.clearProperty(QTextFormat::AnchorHref);
+    } else {
+        format.setProperty(ItemTag, tag);
+        format.setProperty(ItemId, nextItemId.fetch_add(1));
+        if (format.isAnchor())
+            format.setAnchorHref(tag);
+    }
+    return format;
+}
+
+void insertTaggedText(QTextCursor &cursor, const QString &text, const QString &tag, const QTextCharFormat &format)
+{
+    QString clean = text;
+    clean.removeIf(isStructuralChar);
+    cursor.insertText(clean, withItemTag(format, tag));
+}
+
+namespace {
+
+qint64 itemIdOf(const QTextCharFormat &format)
+{
+    return format.hasProperty(ItemId) ? format.property(ItemId).toLongLong() : 0;
+}
+
+bool sameItem(const QTextCharFormat &a, const QTextCharFormat &b)
+{
+    const qint64 ia = itemIdOf(a);
+    return ia != 0 ? ia == itemIdOf(b) : a == b;
+}
+
+bool isObject(const QTextCharFormat &format)
+{
+    return format.objectType() != QTextFormat::NoObject;
+}
+
+// The items of a block: runs of fragments that belong to one item.
+template<typename Fn>
+void forEachItem(const QTextBlock &block, Fn &&fn)
+{
+    TextItem current;
+    QTextCharFormat currentFormat;
+    bool open = false;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (!fragment.isValid())
+            continue;
+        const QTextCharFormat format = fragment.charFormat();
+        if (open && !isObject(format) && !isObject(currentFormat) && sameItem(format, currentFormat)) {
+            current.length += fragment.length();
+            current.text += fragment.text();
+            continue;
+        }
+        if (open && !fn(current))
+            return;
+        current = TextItem{fragment.position(), fragment.length(), fragment.text(), itemTag(format), format.isAnchor()};
+        currentFormat = format;
+        open = true;
+    }
+    if (open)
+        fn(current);
+}
+
+} // namespace
+
+std::optional<TextItem> textItemAt(const QTextDocument *document, int position)
+{
+    const QTextBlock block = document->findBlock(position);
+    if (!block.isValid())
+        return std::nullopt;
+    std::optional<TextItem> found;
+    forEachItem(block, [&](const TextItem &item) {
+        if (position >= item.position && position < item.position + item.length) {
+            found = item;
+            return false;
+        }
+        if (position == item.position + item.length)
+            found = item;   // the item ending at position, unless one starts there
+        return true;
+    });
+    return found;
+}
+
+QList<TextItem> taggedItems(const QTextDocument *document)
+{
+    QList<TextItem> items;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        forEachItem(block, [&](const TextItem &item) {
+            if (!item.tag.isEmpty())
+                items.append(item);
+            return true;
+        });
+    }
+    return items;
+}
+
+bool isReportPlaceholder(const TextItem &item)
+{
+    return !item.text.isEmpty()
+        && (item.tag == reportTitleTag || item.tag == fieldNameTag || item.tag == fieldValueTag);
+}
+
+// --- Pictures ---
+
+QString addPicturePng(QTextDocument *document, const QByteArray &png)
+{
+    return PictureStore::of(document)->add(png);
+}
+
+QByteArray picturePng(const QTextDocument *document, const QString &name)
+{
+    const PictureStore *store = PictureStore::find(document);
+    return store ? store->png(name) : QByteArray();
+}
+
+bool insertPicturePng(QTextCursor &cursor, const QByteArray &png)
+{
+    if (!cursor.document() || !PictureStore::isPng(png))
+        return false;
+    QTextImageFormat format;
+    format.setName(addPicturePng(cursor.document(), png));
+    format.setVerticalAlignment(QTextCharFormat::AlignBaseline);
+    cursor.insertImage(format);
+    return true;
+}
+
+void insertPicture(QTextCursor &cursor, const QImage &image)
+{
+    insertPicturePng(cursor, PictureStore::encodePng(image));
+}
+
+// --- Horizontal lines ---
+
+QTextCharFormat horizontalLineFormat(int width, const QColor &color)
+{
+    QTextCharFormat format;
+    format.setObjectType(HorizontalLineObject);
+    format.setProperty(LineWidth, qBound(1, width, 5));
+    format.setProperty(LineColor, color.isValid() ? color : QColor(128, 128, 128));
+    return format;
+}
+
+void insertHorizontalLine(QTextCursor &cursor, int width, const QColor &color)
+{
+    cursor.beginEditBlock();
+    if (cursor.hasSelection())
+        cursor.removeSelectedText();
+    if (!cursor.atBlockStart())
+        cursor.insertBlock();
+    cursor.insertText(QString(QChar::ObjectReplacementCharacter), horizontalLineFormat(width, color));
+    if (!cursor.atBlockEnd()) {
+        cursor.insertBlock();
+        cursor.movePosition(QTextCursor::PreviousCharacter);
+    }
+    cursor.endEditBlock();
+}
+
+// --- Tables ---
+
+namespace {
+
+QColor colorProperty(const QTextFormat &format, int property)
+{
+    const QVariant value = format.property(property);
+    return value.isValid() ? value.value<QColor>() : QColor();
+}
+
+int intProperty(const QTextFormat &format, int property, int fallback)
+{
+    return format.hasProperty(property) ? format.intProperty(property) : fallback;
+}
+
+} // namespace
+
+TableLook tableLook(const QTextTable *table)
+{
+    const QTextTableFormat f = table->format();
+    TableLook look;
+    if (!f.hasProperty(TableBorderWidth)) {
+        // A table that did not come from us (a paste from elsewhere): describe what Qt draws.
+        look.color = f.background().style() == Qt::SolidPattern ? f.background().color() : QColor();
+        look.borderWidth = qRound(f.border());
+        look.cellBorderWidth = look.borderWidth;
+        look.borderColor = look.cellBorderColor = f.borderBrush().color();
+        look.cellPadding = qRound(f.cellPadding());
+        look.cellHSpacing = look.cellVSpacing = qRound(f.cellSpacing());
+        look.borderHSpacing = look.borderVSpacing = qRound(f.padding());
+        const QTextLength w = f.width();
+        look.bestWidth = w.type() == QTextLength::PercentageLength ? -qRound(w.rawValue())
+                         : w.type() == QTextLength::FixedLength   ? qRound(w.rawValue())
+                                                                  : 0;
+        return look;
+    }
+    look.color = colorProperty(f, TableColor);
+    look.borderColor = colorProperty(f, TableBorderColor);
+    look.cellBorderColor = colorProperty(f, TableCellBorderColor);
+    look.bestWidth = intProperty(f, TableBestWidth, 0);
+    look.borderWidth = intProperty(f, TableBorderWidth, 0);
+    look.borderVSpacing = intProperty(f, TableBorderVSpacing, 0);
+    look.borderHSpacing = intProperty(f, TableBorderHSpacing, 0);
+    look.cellBorderWidth = intProperty(f, TableCellBorderWidth, 0);
+    look.cellPadding = intProperty(f, TableCellPadding, 0);
+    look.cellVSpacing = intProperty(f, TableCellVSpacing, 0);
+    look.cellHSpacing = intProperty(f, TableCellHSpacing, 0);
+    return look;
+}
+
+QTextTableFormat applyTableLook(QTextTableFormat f, const TableLook &look)
+{
+    auto setColor = [&f](int property, const QColor &c) {
+        if (c.isValid())
+            f.setProperty(property, c);
+        else
+            f.clearProperty(property);
+    };
+    setColor(TableColor, look.color);
+    setColor(TableBorderColor, look.borderColor);
+    setColor(TableCellBorderColor, look.cellBorderColor);
+    f.setProperty(TableBestWidth, look.bestWidth);
+    f.setProperty(TableBorderWidth, look.borderWidth);
+    f.setProperty(TableBorderVSpacing, look.borderVSpacing);
+    f.setProperty(TableBorderHSpacing, look.borderHSpacing);
+    f.setProperty(TableCellBorderWidth, look.cellBorderWidth);
+    f.setProperty(TableCellPadding, look.cellPadding);
+    f.setProperty(TableCellVSpacing, look.cellVSpacing);
+    f.setProperty(TableCellHSpacing, look.cellHSpacing);
+
+    // What Qt can draw: one border width and colour, one spacing between cells and one between
+    // the border and the cells. The larger of each pair keeps the content apart as asked.
+    if (look.color.isValid())
+        f.setBackground(look.color);
+    else
+        f.clearBackground();
+    f.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    f.setBorder(qMax(look.borderWidth, look.cellBorderWidth));
+    f.setBorderBrush(look.borderColor.isValid() ? look.borderColor : QColor(Qt::black));
+    f.setCellPadding(look.cellPadding);
+    f.setCellSpacing(qMax(look.cellHSpacing, look.cellVSpacing));
+    f.setPadding(qMax(look.borderHSpacing, look.borderVSpacing));
+    f.setMargin(0);
+    if (look.bestWidth < 0)
+        f.setWidth(QTextLength(QTextLength::PercentageLength, qMin(100, -look.bestWidth)));
+    else if (look.bestWidth > 0)
+        f.setWidth(QTextLength(QTextLength::FixedLength, look.bestWidth));
+    else
+        f.setWidth(QTextLength());
+    return f;
+}
+
+void setTableLook(QTextTable *table, const TableLook &look)
+{
+    table->setFormat(applyTableLook(table->format(), look));
+}
+
+QTextTable *insertStandardTable(QTextCursor &cursor, int rows, int columns)
+{
+    rows = qBound(1, rows, 100);
+    columns = qBound(1, columns, 100);
+    cursor.beginEditBlock();
+    QTextTable *table = cursor.insertTable(rows, columns, applyTableLook(QTextTableFormat(), TableLook()));
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            QTextCursor cell = table->cellAt(r, c).firstCursorPosition();
+            cell.setBlockFormat(standardParagraphStyle(ParagraphStyle));
+            cell.mergeBlockCharFormat(standardTextStyle(NormalText));   // keeps the cell's own format
+        }
+    }
+    cursor.endEditBlock();
+    cursor = table->cellAt(0, 0).firstCursorPosition();
+    return table;
+}
+
+CellVAlign cellVerticalAlignment(const QTextTable *table, int row, int column)
+{
+    const QTextTableCell cell = table->cellAt(row, column);
+    if (!cell.isValid())
+        return CellVAlign::Default;
+    const QTextCharFormat f = cell.format();
+    if (!f.hasProperty(QTextFormat::TextVerticalAlignment))
+        return CellVAlign::Default;
+    switch (f.verticalAlignment()) {
+    case QTextCharFormat::AlignTop: return CellVAlign::Top;
+    case QTextCharFormat::AlignMiddle: return CellVAlign::Middle;
+    case QTextCharFormat::AlignBottom: return CellVAlign::Bottom;
+    default: return CellVAlign::Default;
+    }
+}
+
+void setCellVerticalAlignment(QTextTable *table, int row, int column, CellVAlign alignment)
+{
+    QTextTableCell cell = table->cellAt(row, column);
+    if (!cell.isValid())
+        return;
+    QTextCharFormat f = cell.format();
+    switch (alignment) {
+    case CellVAlign::Default: f.clearProperty(QTextFormat::TextVerticalAlignment); break;
+    case CellVAlign::Top: f.setVerticalAlignment(QTextCharFormat::AlignTop); break;
+    case CellVAlign::Middle: f.setVerticalAlignment(QTextCharFormat::AlignMiddle); break;
+    case CellVAlign::Bottom: f.setVerticalAlignment(QTextCharFormat::AlignBottom); break;
+    }
+    cell.setFormat(f);
+}
+
+QColor cellColor(const QTextTable *table, int row, int column)
+{
+    const QTextTableCell cell = table->cellAt(row, column);
+    if (!cell.isValid())
+        return {};
+    const QBrush b = cell.format().background();
+    return b.style() == Qt::SolidPattern ? b.color() : QColor();
+}
+
+void setCellColor(QTextTable *table, int row, int column, const QColor &color)
+{
+    QTextTableCell cell = table->cellAt(row, column);
+    if (!cell.isValid())
+        return;
+    QTextCharFormat f = cell.format();
+    if (color.isValid())
+        f.setBackground(color);
+    else
+        f.clearBackground();
+    cell.setFormat(f);
+}
+
+// --- Plain text ---
+
+QString plainText(const QTextDocument *document)
+{
+    QString out;
+    bool first = true;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (!first)
+            out += QLatin1Char('\n');
+        first = false;
+        const QString text = block.text();
+        for (QChar c : text) {
+            if (c == QChar::LineSeparator)
+                out += QLatin1Char('\n');
+            else if (!isStructuralChar(c))
+                out += c;
+        }
+    }
+    return out;
+}
+
+void setPlainTextDocument(QTextDocument *document, const QString &text)
+{
+    const bool undo = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);
+    document->clear();
+    prepareDocument(document);
+    QString clean = text;
+    clean.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    clean.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    clean.removeIf([](QChar c) { return c != QLatin1Char('\n') && isStructuralChar(c); });
+    QTextCursor cursor(document);
+    cursor.insertText(clean, standardTextStyle(NormalText));
+    document->setUndoRedoEnabled(undo);
+    document->setModified(false);
+}
+
+} // namespace RichText

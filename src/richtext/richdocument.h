@@ -1,0 +1,158 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QTextCharFormat>
+#include <QTextFormat>
+#include <QTextTableFormat>
+
+#include <optional>
+
+class QTextBlockFormat;
+class QTextCursor;
+class QTextDocument;
+class QTextTable;
+
+// Helpers that give a QTextDocument the shape every Ambrell document has: the standard text
+// and paragraph styles, tagged text items (links and report placeholders), pictures kept as PNG,
+// horizontal lines and tables whose stored values survive even where Qt can draw only part of
+// them. Every document an editor, viewer or report uses passes through prepareDocument().
+
+namespace RichText {
+
+// Custom format properties. The numbers are internal; the stored form names them.
+enum Property : int {
+    TextStyleNumber = QTextFormat::UserProperty + 1,   // char format: standard text style 0..5
+    ItemTag = QTextFormat::UserProperty + 2,           // char format: the tag of a text item
+    ItemId = QTextFormat::UserProperty + 3,            // char format: unique per tagged item, never stored
+    LineWidth = QTextFormat::UserProperty + 4,         // line object: thickness 1..5 pixels
+    LineColor = QTextFormat::UserProperty + 5,         // line object: colour
+    ParagraphStyleNumber = QTextFormat::UserProperty + 10,
+    TableColor = QTextFormat::UserProperty + 20,
+    TableBorderColor,
+    TableCellBorderColor,
+    TableBestWidth,
+    TableBorderWidth,
+    TableBorderVSpacing,
+    TableBorderHSpacing,
+    TableCellBorderWidth,
+    TableCellPadding,
+    TableCellVSpacing,
+    TableCellHSpacing,
+    CellBestWidth = QTextFormat::UserProperty + 40,
+};
+
+constexpr int HorizontalLineObject = QTextFormat::UserObject + 1;
+
+// The six standard text styles and two paragraph styles every document starts with.
+enum StandardTextStyle { NormalText = 0, Heading, Subheading, Keywords, Jump1, Jump2, StandardTextStyleCount };
+enum StandardParagraphStyle { ParagraphStyle = 0, Centered, StandardParagraphStyleCount };
+
+QString textStyleName(int number);
+QString paragraphStyleName(int number);
+QTextCharFormat standardTextStyle(int number);
+QTextBlockFormat standardParagraphStyle(int number);
+// The standard style number a format was made from, -1 for none.
+int textStyleNumber(const QTextCharFormat &format);
+
+// Colour of a link under the mouse.
+QColor linkHoverColor();
+QColor linkColor();
+// The link variant of a format: a jump with underline in the link colour. The plain variant
+// drops all three (the colour returns to the window text colour).
+QTextCharFormat linkVariant(QTextCharFormat format);
+QTextCharFormat plainVariant(QTextCharFormat format);
+
+// Clears the document's content state as a new empty document has it and installs what the
+// document needs to draw our objects. Safe to call more than once.
+void prepareDocument(QTextDocument *document);
+
+// The empty-document rule: content is a non-empty text, a picture, a line, a list marker or a
+// table at the top level. A document without content is stored as the empty value.
+bool documentHasContent(const QTextDocument *document);
+
+// --- Tagged text items -------------------------------------------------------------------
+// A tagged item keeps its identity through a unique id in its format, so two items with the
+// same tag and look standing side by side stay two items.
+inline const QString reportTitleTag = QStringLiteral("Report Title");
+inline const QString fieldNameTag = QStringLiteral("Field Name");
+inline const QString fieldValueTag = QStringLiteral("Field Value");
+
+QString itemTag(const QTextCharFormat &format);
+// The format with the tag set (a new item identity) or, for an empty tag, removed. A jump
+// format follows its tag as its link target.
+QTextCharFormat withItemTag(QTextCharFormat format, const QString &tag);
+// Inserts text as one new item with that tag.
+void insertTaggedText(QTextCursor &cursor, const QString &text, const QString &tag, const QTextCharFormat &format);
+
+struct TextItem
+{
+    int position = 0;   // document position of the first character
+    int length = 0;
+    QString text;
+    QString tag;
+    bool jump = false;
+};
+// The item holding the character at position (the item that ends at position when none starts
+// there); nothing for a position outside text.
+std::optional<TextItem> textItemAt(const QTextDocument *document, int position);
+// Every tagged item in document order, table cells included.
+QList<TextItem> taggedItems(const QTextDocument *document);
+bool isReportPlaceholder(const TextItem &item);
+
+// --- Pictures -----------------------------------------------------------------------------
+// Pictures live in the document as PNG bytes; they are decoded only when drawn.
+void insertPicture(QTextCursor &cursor, const QImage &image);
+bool insertPicturePng(QTextCursor &cursor, const QByteArray &png);
+// The PNG bytes of a picture name used in the document; empty when unknown.
+QByteArray picturePng(const QTextDocument *document, const QString &name);
+// Registers PNG bytes under a new name of the document and returns that name.
+QString addPicturePng(QTextDocument *document, const QByteArray &png);
+
+// --- Horizontal lines --------------------------------------------------------------------
+// A line stands in a paragraph of its own; width is clamped to 1..5 pixels.
+void insertHorizontalLine(QTextCursor &cursor, int width, const QColor &color);
+QTextCharFormat horizontalLineFormat(int width, const QColor &color);
+
+// --- Tables -------------------------------------------------------------------------------
+// The values a table keeps exactly. Qt draws one border width and one spacing; these values are
+// stored as they are and the nearest drawable look is derived from them.
+struct TableLook
+{
+    QColor color = QColor(255, 255, 255);      // invalid: none
+    QColor borderColor = QColor(192, 192, 192);
+    QColor cellBorderColor = QColor(192, 192, 192);
+    int bestWidth = -100;                      // negative: percent of the available width
+    int borderWidth = 1;
+    int borderVSpacing = 0;
+    int borderHSpacing = 0;
+    int cellBorderWidth = 1;
+    int cellPadding = 2;
+    int cellVSpacing = 0;
+    int cellHSpacing = 0;
+    bool operator==(const TableLook &) const = default;
+};
+enum class CellVAlign { Default = 0, Top, Middle, Bottom };
+
+TableLook tableLook(const QTextTable *table);
+// The format with the look's exact values and the drawable look derived from them.
+QTextTableFormat applyTableLook(QTextTableFormat format, const TableLook &look);
+void setTableLook(QTextTable *table, const TableLook &look);
+// A new table as the insert command makes it: every cell one empty paragraph in text style 0 and
+// paragraph style 0, whatever the caret's format.
+QTextTable *insertStandardTable(QTextCursor &cursor, int rows, int columns);
+CellVAlign cellVerticalAlignment(const QTextTable *table, int row, int column);
+void setCellVerticalAlignment(QTextTable *table, int row, int column, CellVAlign alignment);
+QColor cellColor(const QTextTable *table, int row, int column);   // invalid: none
+void setCellColor(QTextTable *table, int row, int column, const QColor &color);
+
+// --- Plain text ---------------------------------------------------------------------------
+// Every paragraph (table cells included, row by row) on its own line; pictures and lines leave
+// nothing. Equal to plainTextOfStored() of the stored document.
+QString plainText(const QTextDocument *document);
+// Replaces the content with the text in text style 0, one paragraph per line.
+void setPlainTextDocument(QTextDocument *document, const QString &text);
+
+} // namespace RichText

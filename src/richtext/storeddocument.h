@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QTextDocument;
+
+// The stored form of a rich-text document: the magic header "AMBRDOC" 0x1A followed by one CBOR
+// array [version, character formats, paragraph formats, lists, body, pictures]. Formats are maps
+// of whitelisted properties under stable names; pictures are PNG bytes. The writer is
+// deterministic: the same content gives the same bytes. The reader checks every limit below and
+// never trusts a count: damaged data loads as the plain text that could be read, or as nothing.
+
+namespace RichText {
+
+inline constexpr char storedMagic[] = "AMBRDOC\x1A";
+inline constexpr int storedMagicSize = 8;
+inline constexpr int storedVersion = 1;
+
+struct StoredLimits
+{
+    int maxDepth = 16;                        // tables inside tables
+    int maxCellsPerTable = 100000;            // rows x columns
+    int maxCells = 250000;                    // all tables of a document
+    qsizetype maxTextLength = 32 * 1024 * 1024;
+    int maxFormats = 100000;                  // each format table
+    int maxPictures = 10000;
+    qsizetype maxPictureBytes = 64 * 1024 * 1024;
+    quint64 maxPicturePixels = 64ull * 1024 * 1024;
+};
+
+enum class LoadResult {
+    Empty,       // nothing, or nothing readable
+    Document,    // the stored document
+    PlainText,   // text that was not a stored document, or what could be read of a damaged one
+};
+
+// The stored bytes of a document; the empty value when the document has no content.
+QByteArray saveDocument(const QTextDocument *document);
+// Replaces the document's content with the stored one. The document is prepared, has no undo
+// history and is not modified afterwards.
+LoadResult loadDocument(const QByteArray &bytes, QTextDocument *document, const StoredLimits &limits = {});
+// The text of stored bytes without building a document: one line per paragraph, table cells
+// row by row. For damaged data, the text up to the damage.
+QString plainTextOfStored(const QByteArray &bytes, const StoredLimits &limits = {});
+bool isStoredDocument(const QByteArray &bytes);
+
+} // namespace RichText

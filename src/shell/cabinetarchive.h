@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Microsoft cabinet files (MSZIP), as the backup writes and Restore reads them. Failures return
+// false or nullopt with the library's reason in `error`; nothing throws.
+namespace CabinetArchive {
+
+// Writes a cabinet holding the bytes of `sourceFile` as its one member `memberName`. The cabinet
+// is written beside `cabinetPath` under a temporary name and renamed over it only when complete,
+// so a failure keeps whatever file was there before. Missing folders are created; the file is
+// readable by its owner only.
+bool write(const QString &cabinetPath, const QString &sourceFile, const QString &memberName, QString *error);
+
+// The member names in the cabinet's order; nullopt when the file is not a readable cabinet.
+std::optional<QStringList> members(const QString &cabinetPath, QString *error);
+
+// Writes the member named exactly `memberName` (case-sensitive) to `destinationFile`, replacing a
+// file of that name; the cabinet's other members are skipped. False when the member is missing
+// or cannot be unpacked; no partial destination is left then.
+bool extract(const QString &cabinetPath, const QString &memberName, const QString &destinationFile, QString *error);
+
+} // namespace CabinetArchive

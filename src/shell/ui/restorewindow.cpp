@@ -1,0 +1,145 @@
+#include "shell/ui/restorewindow.h"
+
+#include "controls/dialogbutton.h"
+#include "shell/appcontext.h"
+#include "shell/databasebackup.h"
+#include "shell/databasemessages.h"
+#include "shell/texts.h"
+#include "shell/ui/backuppathfield.h"
+#include "shell/ui/messagebox.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+RestoreWindow::RestoreWindow(AppContext &context, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint)
+    , m_context(context)
+{
+    setObjectName(QStringLiteral("RestoreWindow"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(8);
+    m_text = new QLabel(this);
+    m_text->setWordWrap(true);
+    layout->addWidget(m_text);
+    layout->addWidget(separatorLine(this));
+    m_fileLabel = new QLabel(this);
+    layout->addWidget(m_fileLabel);
+    m_path = new BackupPathField(this);
+    layout->addWidget(m_path);
+    m_progressLabel = new QLabel(this);
+    layout->addWidget(m_progressLabel);
+    m_progress = new QProgressBar(this);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedHeight(16);
+    m_progress->setRange(0, 2);
+    m_progress->setValue(0);
+    layout->addWidget(m_progress);
+    layout->addWidget(separatorLine(this));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_ok = new DialogButton(this);
+    m_ok->setObjectName(QStringLiteral("okButton"));
+    m_ok->setDefault(true);
+    m_cancel = new DialogButton(this);
+    m_cancel->setObjectName(QStringLiteral("cancelButton"));
+    m_cancel->setCancel(true);
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    layout->addLayout(buttons);
+    setFixedSize(400, 236);
+
+    connect(m_path, &BackupPathField::browseClicked, this, &RestoreWindow::browse);
+    connect(m_ok, &DialogButton::clicked, this, &RestoreWindow::runRestore);
+    connect(m_cancel, &DialogButton::clicked, this, &QDialog::reject);
+    translateTexts();
+}
+
+RestoreWindow::~RestoreWindow() = default;
+
+void RestoreWindow::translateTexts()
+{
+    setWindowTitle(uiText("Restore window", "Restore"));
+    m_text->setText(uiText("Restore window text", "Using this dialog box you can restore the current database from the backup copy."));
+    m_fileLabel->setText(uiText("Restore from file text", "Restore from file:"));
+    m_path->setBrowseHint(uiText("Button Browse", "Browse"));
+    m_progressLabel->setText(uiText("Restoring text", "Restoring:"));
+    m_ok->setCaption(uiText("OK Button", "OK"));
+    m_cancel->setCaption(uiText("Cancel", "Cancel"));
+}
+
+void RestoreWindow::showEvent(QShowEvent *event)
+{
+    translateTexts();
+    QDialog::showEvent(event);
+}
+
+void RestoreWindow::setRestoreFile(const QString &file)
+{
+    m_restoreFile = file;
+    m_path->setPath(file);
+}
+
+void RestoreWindow::browse()
+{
+    const QString chosen = m_chooser ? m_chooser(m_restoreFile)
+                                     : QFileDialog::getOpenFileName(this, QString(), m_restoreFile, QStringLiteral("*.cab"));
+    if (!chosen.isEmpty())
+        setRestoreFile(chosen);
+}
+
+void RestoreWindow::runRestore()
+{
+    if (m_restoreFile.isEmpty()) {
+        browse();
+        return;
+    }
+    Database *db = m_context.database();
+    const QString databasePath = m_context.databasePath().isEmpty() && db ? db->path() : m_context.databasePath();
+    if (!db || databasePath.isEmpty())
+        return;
+    m_progress->setRange(0, 2);
+    m_progress->setValue(0);
+    DatabaseRestore restore;
+    const DatabaseRestore::Result result =
+        restore.restore(*db, databasePath, m_restoreFile, [this] { m_progress->setValue(1); });
+
+    const QString notBackup = uiText("Restore error message 2", "Selected file is not a Ambrell Backup file.");
+    switch (result.status) {
+    case DatabaseRestore::Status::Missing:
+        showMessage(this, MessageKind::Warning, uiText("Restore error message 1", "Cannot find a Backup file."));
+        return;
+    case DatabaseRestore::Status::NotBackup:
+    case DatabaseRestore::Status::Invalid:
+        // The member is checked as a database too: one that is not is no backup of the program.
+        showMessage(this, MessageKind::Warning, notBackup);
+        return;
+    case DatabaseRestore::Status::PasswordProtected: {
+        OpenResult refused;
+        refused.status = OpenStatus::PasswordProtected;
+        showMessage(this, MessageKind::Warning, databaseOpenMessage(refused));
+        return;
+    }
+    case DatabaseRestore::Status::Failed:
+    case DatabaseRestore::Status::Restored: break;
+    }
+
+    // The database was closed for the swap and opened again (the old one when the swap failed).
+    if (result.reopen.ok())
+        emit m_context.events().databaseReopened();
+    else
+        showMessage(this, MessageKind::Error, databaseOpenMessage(result.reopen), databaseOpenMessageRaisesFlag(result.reopen.status));
+    if (result.status == DatabaseRestore::Status::Failed) {
+        m_progress->setValue(0);
+        showMessage(this, MessageKind::Error,
+                    uiText("Restore error message 3", "Current database was not restored.") + QLatin1Char('\n') + result.error);
+        return;
+    }
+    m_progress->setValue(2);
+    showMessage(this, MessageKind::Information, uiText("Restore message", "Current database was restored successfully."));
+    accept();
+}

@@ -1,0 +1,244 @@
+#include "richtext/richdocument.h"
+#include "testdocument.h"
+
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextTable>
+
+using namespace RichText;
+
+class TestRichDocument : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void standardTextStyles_data();
+    void standardTextStyles();
+    void paragraphStyles();
+    void newDocumentStartsInStandardStyles();
+    void adjacentTaggedItemsKeepIdentity();
+    void textItemAtFindsWholeItem();
+    void placeholderNeedsTextAndExactTag_data();
+    void placeholderNeedsTextAndExactTag();
+    void linkAndPlainVariants();
+    void newTableHasStandardLook();
+    void plainTextRoundTrip();
+    void lineAndPictureDraw();
+};
+
+void TestRichDocument::standardTextStyles_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("italic");
+    QTest::addColumn<bool>("underline");
+    QTest::addColumn<QColor>("color");
+    QTest::addColumn<bool>("jump");
+    QTest::newRow("0") << 0 << "Normal text" << "MS Sans Serif" << 8 << false << false << false << QColor() << false;
+    QTest::newRow("1") << 1 << "Heading" << "Arial" << 8 << true << false << false << QColor(3, 126, 226) << false;
+    QTest::newRow("2") << 2 << "Subheading" << "Arial" << 10 << true << false << false << QColor(0, 0, 128) << false;
+    QTest::newRow("3") << 3 << "Keywords" << "Arial" << 10 << false << true << false << QColor(128, 0, 0) << false;
+    QTest::newRow("4") << 4 << "Jump 1" << "Arial" << 10 << false << false << true << QColor(43, 94, 196) << true;
+    QTest::newRow("5") << 5 << "Jump 2" << "Arial" << 10 << false << false << true << QColor(0, 128, 0) << true;
+}
+
+void TestRichDocument::standardTextStyles()
+{
+    QFETCH(int, number);
+    QFETCH(QString, name);
+    QFETCH(QString, family);
+    QFETCH(int, size);
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
+    QFETCH(bool, underline);
+    QFETCH(QColor, color);
+    QFETCH(bool, jump);
+    const QTextCharFormat f = standardTextStyle(number);
+    QCOMPARE(textStyleName(number), name);
+    QCOMPARE(f.fontFamilies().toStringList().value(0), family);
+    QCOMPARE(f.fontPointSize(), double(size));
+    QCOMPARE(f.fontWeight() == QFont::Bold, bold);
+    QCOMPARE(f.fontItalic(), italic);
+    QCOMPARE(f.fontUnderline(), underline);
+    QCOMPARE(f.hasProperty(QTextFormat::ForegroundBrush), color.isValid());
+    if (color.isValid())
+        QCOMPARE(f.foreground().color(), color);
+    QCOMPARE(f.isAnchor(), jump);
+    QCOMPARE(textStyleNumber(f), number);
+}
+
+void TestRichDocument::paragraphStyles()
+{
+    QCOMPARE(paragraphStyleName(0), QStringLiteral("Paragraph Style"));
+    QCOMPARE(paragraphStyleName(1), QStringLiteral("Centered"));
+    QCOMPARE(standardParagraphStyle(0).alignment(), Qt::AlignLeft);
+    QCOMPARE(standardParagraphStyle(1).alignment(), Qt::AlignHCenter);
+    QCOMPARE(standardParagraphStyle(1).indent(), 0);
+    QCOMPARE(standardParagraphStyle(1).tabPositions().size(), 0);
+    QCOMPARE(linkHoverColor(), QColor(255, 111, 75));
+}
+
+void TestRichDocument::newDocumentStartsInStandardStyles()
+{
+    QTextDocument doc;
+    prepareDocument(&doc);
+    prepareDocument(&doc);   // twice is harmless
+    QCOMPARE(textStyleNumber(doc.begin().charFormat()), int(NormalText));
+    QCOMPARE(doc.begin().blockFormat().intProperty(ParagraphStyleNumber), int(ParagraphStyle));
+    QVERIFY(!documentHasContent(&doc));
+}
+
+void TestRichDocument::adjacentTaggedItemsKeepIdentity()
+{
+    QTextDocument doc;
+    prepareDocument(&doc);
+    QTextCursor c(&doc);
+    const QTextCharFormat f = standardTextStyle(NormalText);
+    insertTaggedText(c, QStringLiteral("Name"), fieldNameTag, f);
+    insertTaggedText(c, QStringLiteral("Phone"), fieldNameTag, f);
+    insertTaggedText(c, QStringLiteral("x"), QString(), f);
+    c.insertText(QStringLiteral("y"), f);
+    const QList<TextItem> items = taggedItems(&doc);
+    QCOMPARE(items.size(), 2);
+    QCOMPARE(items.at(0).text, QStringLiteral("Name"));
+    QCOMPARE(items.at(1).text, QStringLiteral("Phone"));
+    QCOMPARE(items.at(1).position, 4);
+    QCOMPARE(items.at(1).length, 5);
+
+    // Typing inside an item extends that item only.
+    QTextCursor inside(&doc);
+    inside.setPosition(2);
+    inside.insertText(QStringLiteral("-"));
+    QCOMPARE(taggedItems(&doc).at(0).text, QStringLiteral("Na-me"));
+    QCOMPARE(taggedItems(&doc).at(1).text, QStringLiteral("Phone"));
+
+    // Items inside table cells are found in document order.
+    c.movePosition(QTextCursor::End);
+    QTextTable *t = insertStandardTable(c, 1, 2);
+    QTextCursor cell = t->cellAt(0, 1).firstCursorPosition();
+    insertTaggedText(cell, QStringLiteral("Notes"), fieldValueTag, f);
+    QCOMPARE(taggedItems(&doc).size(), 3);
+    QCOMPARE(taggedItems(&doc).at(2).tag, fieldValueTag);
+}
+
+void TestRichDocument::textItemAtFindsWholeItem()
+{
+    QTextDocument doc;
+    prepareDocument(&doc);
+    QTextCursor c(&doc);
+    c.insertText(QStringLiteral("ab"), standardTextStyle(NormalText));
+    insertTaggedText(c, QStringLiteral("link"), QStringLiteral("http://x"), linkVariant(standardTextStyle(NormalText)));
+    insertTaggedText(c, QStringLiteral("next"), QStringLiteral("http://y"), linkVariant(standardTextStyle(NormalText)));
+    auto item = textItemAt(&doc, 3);
+    QVERIFY(item);
+    QCOMPARE(item->text, QStringLiteral("link"));
+    QCOMPARE(item->position, 2);
+    QCOMPARE(item->tag, QStringLiteral("http://x"));
+    QCOMPARE(textItemAt(&doc, 6)->tag, QStringLiteral("http://y"));   // a start wins over an end
+    QCOMPARE(textItemAt(&doc, 10)->tag, QStringLiteral("http://y"));  // end of the block
+    QCOMPARE(textItemAt(&doc, 0)->tag, QString());
+}
+
+void TestRichDocument::placeholderNeedsTextAndExactTag_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<bool>("placeholder");
+    QTest::newRow("title") << "x" << "Report Title" << true;
+    QTest::newRow("name") << "Title" << "Field Name" << true;
+    QTest::newRow("value") << "Title" << "Field Value" << true;
+    QTest::newRow("case differs") << "Title" << "field value" << false;
+    QTest::newRow("blank added") << "Title" << "Field Value " << false;
+}
+
+void TestRichDocument::placeholderNeedsTextAndExactTag()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, tag);
+    QFETCH(bool, placeholder);
+    QCOMPARE(isReportPlaceholder(TextItem{0, int(text.size()), text, tag, false}), placeholder);
+    QVERIFY(!isReportPlaceholder(TextItem{0, 0, QString(), fieldValueTag, false}));
+}
+
+void TestRichDocument::linkAndPlainVariants()
+{
+    QTextCharFormat base = standardTextStyle(Subheading);
+    const QTextCharFormat link = linkVariant(withItemTag(base, QStringLiteral("mailto:a@b.c")));
+    QVERIFY(link.isAnchor());
+    QVERIFY(link.fontUnderline());
+    QCOMPARE(link.foreground().color(), QColor(43, 94, 196));
+    QCOMPARE(link.anchorHref(), QStringLiteral("mailto:a@b.c"));
+    QCOMPARE(link.fontWeight(), int(QFont::Bold));
+    const QTextCharFormat plain = plainVariant(withItemTag(link, QString()));
+    QVERIFY(!plain.isAnchor());
+    QVERIFY(!plain.fontUnderline());
+    QVERIFY(!plain.hasProperty(QTextFormat::ForegroundBrush));
+    QCOMPARE(itemTag(plain), QString());
+}
+
+void TestRichDocument::newTableHasStandardLook()
+{
+    QTextDocument doc;
+    prepareDocument(&doc);
+    QTextCursor c(&doc);
+    QTextCharFormat bold = standardTextStyle(Heading);
+    c.insertText(QStringLiteral("x"), bold);
+    QTextTable *t = insertStandardTable(c, 3, 3);
+    QCOMPARE(tableLook(t), TableLook());
+    const TableLook look = tableLook(t);
+    QCOMPARE(look.color, QColor(255, 255, 255));
+    QCOMPARE(look.borderColor, QColor(192, 192, 192));
+    QCOMPARE(look.borderWidth, 1);
+    QCOMPARE(look.cellPadding, 2);
+    QCOMPARE(look.bestWidth, -100);
+    QCOMPARE(t->format().width(), QTextLength(QTextLength::PercentageLength, 100));
+    QCOMPARE(textStyleNumber(t->cellAt(2, 2).firstCursorPosition().blockCharFormat()), int(NormalText));
+    QCOMPARE(c.currentTable(), t);
+
+    // Inserting inside a cell nests.
+    QTextTable *inner = insertStandardTable(c, 1, 1);
+    QCOMPARE(inner->parentFrame(), t);
+}
+
+void TestRichDocument::plainTextRoundTrip()
+{
+    QTextDocument doc;
+    setPlainTextDocument(&doc, QStringLiteral("one\r\ntwo\n\nfour\u2029"));
+    QCOMPARE(doc.blockCount(), 4);
+    QCOMPARE(plainText(&doc), QStringLiteral("one\ntwo\n\nfour"));
+    QCOMPARE(textStyleNumber(doc.lastBlock().charFormat()), int(NormalText));
+    QVERIFY(!doc.isModified());
+}
+
+void TestRichDocument::lineAndPictureDraw()
+{
+    QTextDocument doc;
+    TestDocument::fill(&doc);
+    doc.setTextWidth(400);
+    QImage canvas(420, int(doc.size().height()) + 10, QImage::Format_ARGB32);
+    canvas.fill(Qt::white);
+    QPainter p(&canvas);
+    doc.drawContents(&p);
+    p.end();
+    // Find the red line: a full-width run of pure red pixels.
+    bool redRow = false;
+    for (int y = 0; y < canvas.height() && !redRow; ++y) {
+        int red = 0;
+        for (int x = 0; x < canvas.width(); ++x)
+            red += canvas.pixelColor(x, y) == QColor(255, 0, 0);
+        redRow = red > 300;
+    }
+    QVERIFY(redRow);
+    // The picture's own red appears too.
+    bool pictureRed = false;
+    for (int y = 0; y < canvas.height() && !pictureRed; ++y)
+        for (int x = 0; x < canvas.width() && !pictureRed; ++x)
+            pictureRed = canvas.pixelColor(x, y) == QColor(200, 30, 30);
+    QVERIFY(pictureRed);
+}
+
+QTEST_MAIN(TestRichDocument)
+#include "tst_richdocument.moc"

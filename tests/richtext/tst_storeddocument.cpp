@@ -1,0 +1,369 @@
+#include "richtext/richdocument.h"
+#include "richtext/storeddocument.h"
+#include "testdocument.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
+
+using namespace RichText;
+
+class TestStoredDocument : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void fullDocumentRoundTrips();
+    void loadedDocumentKeepsEveryConstruct();
+    void emptyRule_data();
+    void emptyRule();
+    void emptyValueLoadsAsNewDocument();
+    void plainTextWithoutDocument();
+    void foreignBytes_data();
+    void foreignBytes();
+    void truncatedDataNeverCrashes();
+    void damagedDataNeverCrashes();
+    void limitsAreEnforced();
+};
+
+namespace {
+
+QByteArray fullDocumentBytes()
+{
+    QTextDocument doc;
+    TestDocument::fill(&doc);
+    return saveDocument(&doc);
+}
+
+QTextTable *firstTable(QTextDocument *doc)
+{
+    for (auto it = doc->rootFrame()->begin(); !it.atEnd(); ++it) {
+        if (auto *t = qobject_cast<QTextTable *>(it.currentFrame()))
+            return t;
+    }
+    return nullptr;
+}
+
+QTextBlock blockStartingWith(QTextDocument *doc, const QString &prefix)
+{
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        if (b.text().startsWith(prefix))
+            return b;
+    }
+    return {};
+}
+
+} // namespace
+
+void TestStoredDocument::fullDocumentRoundTrips()
+{
+    QTextDocument original;
+    TestDocument::fill(&original);
+    const QByteArray first = saveDocument(&original);
+    QVERIFY(first.startsWith(QByteArray(storedMagic, storedMagicSize)));
+    QCOMPARE(saveDocument(&original), first);   // deterministic
+
+    QTextDocument loaded;
+    QCOMPARE(loadDocument(first, &loaded), LoadResult::Document);
+    QCOMPARE(saveDocument(&loaded), first);
+    QCOMPARE(plainText(&loaded), plainText(&original));
+    QVERIFY(!loaded.isModified());
+    QVERIFY(!loaded.isUndoAvailable());
+
+    // Loading into a document that already holds something replaces it completely.
+    QTextDocument reused;
+    TestDocument::fill(&reused);
+    QTextCursor(&reused).insertText(QStringLiteral("old"));
+    QCOMPARE(loadDocument(first, &reused), LoadResult::Document);
+    QCOMPARE(saveDocument(&reused), first);
+}
+
+void TestStoredDocument::loadedDocumentKeepsEveryConstruct()
+{
+    QTextDocument doc;
+    QCOMPARE(loadDocument(fullDocumentBytes(), &doc), LoadResult::Document);
+
+    // Character formats: the cleared colour stays cleared, explicit ones stay.
+    const QTextBlock first = doc.begin();
+    QCOMPARE(first.text(), QStringLiteral("Plain Heading cleared highlighted"));
+    bool sawCleared = false, sawHeading = false;
+    for (auto it = first.begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat f = it.fragment().charFormat();
+        if (it.fragment().text() == QLatin1String("cleared ")) {
+            sawCleared = true;
+            QVERIFY(!f.hasProperty(QTextFormat::ForegroundBrush));
+            QVERIFY(f.fontStrikeOut());
+            QVERIFY(f.fontItalic());
+            QCOMPARE(textStyleNumber(f), int(Keywords));
+        } else if (it.fragment().text() == QLatin1String("Heading ")) {
+            sawHeading = true;
+            QCOMPARE(f.foreground().color(), QColor(3, 126, 226));
+            QCOMPARE(f.fontWeight(), int(QFont::Bold));
+        } else if (it.fragment().text() == QLatin1String("highlighted")) {
+            QCOMPARE(f.background().color(), QColor(255, 255, 0));
+            QCOMPARE(f.fontPointSize(), 11.5);
+        }
+    }
+    QVERIFY(sawCleared && sawHeading);
+
+    QCOMPARE(blockStartingWith(&doc, QStringLiteral("Centred")).blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+             Qt::AlignHCenter);
+    QCOMPARE(blockStartingWith(&doc, QStringLiteral("Justified")).blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+             Qt::AlignJustify);
+
+    // The numbered list continues across the paragraph between its items.
+    QTextList *one = blockStartingWith(&doc, QStringLiteral("number one")).textList();
+    QTextList *two = blockStartingWith(&doc, QStringLiteral("number two")).textList();
+    QVERIFY(one);
+    QCOMPARE(one, two);
+    QCOMPARE(one->format().style(), QTextListFormat::ListDecimal);
+    QCOMPARE(one->itemText(blockStartingWith(&doc, QStringLiteral("number two"))), QStringLiteral("2)"));
+    QVERIFY(!blockStartingWith(&doc, QStringLiteral("between")).textList());
+    QVERIFY(blockStartingWith(&doc, QStringLiteral("bullet two")).textList());
+
+    const QList<QTextOption::Tab> tabs = blockStartingWith(&doc, QStringLiteral("a\tb")).blockFormat().tabPositions();
+    QCOMPARE(tabs.size(), 3);
+    QCOMPARE(tabs.at(1).type, QTextOption::RightTab);
+    QCOMPARE(tabs.at(2).delimiter, QLatin1Char('.'));
+
+    // Tagged items: the link and two placeholders that stay two items.
+    const QList<TextItem> items = taggedItems(&doc);
+    QCOMPARE(items.size(), 3);
+    QCOMPARE(items.at(0).tag, QStringLiteral("AmbrDB-5-12"));
+    QVERIFY(items.at(0).jump);
+    QCOMPARE(items.at(0).text, QStringLiteral("the record"));
+    QCOMPARE(items.at(1).text, QStringLiteral("Title"));
+    QCOMPARE(items.at(2).text, QStringLiteral("Begin"));
+    QCOMPARE(items.at(1).tag, fieldValueTag);
+    QCOMPARE(items.at(2).tag, fieldValueTag);
+    QCOMPARE(items.at(2).position, items.at(1).position + 5);
+    QVERIFY(isReportPlaceholder(items.at(1)));
+
+    // Picture and line.
+    int pictures = 0, lines = 0;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (f.isImageFormat()) {
+                ++pictures;
+                const QImage image = doc.resource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name())).value<QImage>();
+                QCOMPARE(image.convertToFormat(QImage::Format_ARGB32), TestDocument::picture());
+            } else if (f.objectType() == HorizontalLineObject) {
+                ++lines;
+                QCOMPARE(f.intProperty(LineWidth), 5);
+                QCOMPARE(f.property(LineColor).value<QColor>(), QColor(255, 0, 0));
+            }
+        }
+    }
+    QCOMPARE(pictures, 1);
+    QCOMPARE(lines, 1);
+
+    // The table and its nested table.
+    QTextTable *table = firstTable(&doc);
+    QVERIFY(table);
+    QCOMPARE(table->rows(), 3);
+    QCOMPARE(table->columns(), 3);
+    QCOMPARE(table->cellAt(0, 1).column(), 0);
+    QCOMPARE(table->cellAt(0, 0).columnSpan(), 2);
+    const TableLook look = tableLook(table);
+    QCOMPARE(look.cellHSpacing, 4);
+    QCOMPARE(look.cellVSpacing, 7);
+    QCOMPARE(look.borderHSpacing, 3);
+    QCOMPARE(look.borderVSpacing, 1);
+    QCOMPARE(look.borderColor, QColor(0, 0, 255));
+    QCOMPARE(look.bestWidth, -100);
+    QCOMPARE(look.cellPadding, 2);
+    QCOMPARE(cellColor(table, 1, 1), QColor(200, 255, 200));
+    QVERIFY(!cellColor(table, 1, 0).isValid());
+    QCOMPARE(cellVerticalAlignment(table, 1, 1), CellVAlign::Middle);
+    QCOMPARE(cellVerticalAlignment(table, 0, 0), CellVAlign::Default);
+    QTextCursor inCell = table->cellAt(2, 2).lastCursorPosition();
+    QTextTable *nested = nullptr;
+    for (auto it = table->cellAt(2, 2).begin(); !it.atEnd(); ++it) {
+        if (auto *t = qobject_cast<QTextTable *>(it.currentFrame()))
+            nested = t;
+    }
+    QVERIFY(nested);
+    QCOMPARE(nested->cellAt(1, 0).firstCursorPosition().block().text(), QStringLiteral("nested"));
+}
+
+void TestStoredDocument::emptyRule_data()
+{
+    QTest::addColumn<QString>("construct");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("nothing") << "nothing" << false;
+    QTest::newRow("empty paragraphs") << "empty paragraphs" << false;
+    QTest::newRow("one blank") << "blank" << true;
+    QTest::newRow("only a picture") << "picture" << true;
+    QTest::newRow("only a line") << "line" << true;
+    QTest::newRow("only a table") << "table" << true;
+    QTest::newRow("only a list marker") << "list" << true;
+}
+
+void TestStoredDocument::emptyRule()
+{
+    QFETCH(QString, construct);
+    QFETCH(bool, stored);
+    QTextDocument doc;
+    prepareDocument(&doc);
+    QTextCursor c(&doc);
+    if (construct == QLatin1String("empty paragraphs")) {
+        c.insertBlock();
+        c.insertBlock(standardParagraphStyle(Centered));
+    } else if (construct == QLatin1String("blank")) {
+        c.insertText(QStringLiteral(" "));
+    } else if (construct == QLatin1String("picture")) {
+        insertPicture(c, TestDocument::picture());
+    } else if (construct == QLatin1String("line")) {
+        insertHorizontalLine(c, 1, Qt::gray);
+    } else if (construct == QLatin1String("table")) {
+        insertStandardTable(c, 1, 1);
+    } else if (construct == QLatin1String("list")) {
+        c.createList(QTextListFormat::ListDisc);
+    }
+    QCOMPARE(documentHasContent(&doc), stored);
+    const QByteArray bytes = saveDocument(&doc);
+    QCOMPARE(bytes.isEmpty(), !stored);
+    if (stored) {
+        QTextDocument loaded;
+        QCOMPARE(loadDocument(bytes, &loaded), LoadResult::Document);
+        QCOMPARE(saveDocument(&loaded), bytes);
+    }
+}
+
+void TestStoredDocument::emptyValueLoadsAsNewDocument()
+{
+    QTextDocument doc;
+    QTextCursor(&doc).insertText(QStringLiteral("something"));
+    QCOMPARE(loadDocument(QByteArray(), &doc), LoadResult::Empty);
+    QCOMPARE(doc.blockCount(), 1);
+    QVERIFY(doc.isEmpty());
+    QCOMPARE(textStyleNumber(doc.begin().charFormat()), int(NormalText));
+    QVERIFY(saveDocument(&doc).isEmpty());
+}
+
+void TestStoredDocument::plainTextWithoutDocument()
+{
+    QTextDocument doc;
+    TestDocument::fill(&doc);
+    const QByteArray bytes = saveDocument(&doc);
+    const QString text = plainTextOfStored(bytes);
+    QCOMPARE(text, plainText(&doc));
+    QVERIFY(text.startsWith(QStringLiteral("Plain Heading cleared highlighted\nCentred paragraph\n")));
+    QVERIFY(text.contains(QStringLiteral("See the record TitleBegin\n after picture\n")));
+    QVERIFY(text.contains(QStringLiteral("merged\n")));
+    QVERIFY(text.contains(QStringLiteral("nested")));
+    QVERIFY(text.endsWith(QStringLiteral("After table")));
+    QVERIFY(!text.contains(QChar::ObjectReplacementCharacter));
+    QCOMPARE(plainTextOfStored(QByteArray()), QString());
+}
+
+void TestStoredDocument::foreignBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("utf-8 text") << QByteArray("first line\r\nsecond \xc3\xa9") << int(LoadResult::PlainText)
+                                << QStringLiteral("first line\nsecond \u00e9");
+    QTest::newRow("binary") << QByteArray("\x01\x02\xff\xfe", 4) << int(LoadResult::Empty) << QString();
+    QTest::newRow("magic only") << QByteArray(storedMagic, storedMagicSize) << int(LoadResult::Empty) << QString();
+    QTest::newRow("unknown version") << (QByteArray(storedMagic, storedMagicSize) + QByteArray::fromHex("860263"))
+                                     << int(LoadResult::Empty) << QString();
+}
+
+void TestStoredDocument::foreignBytes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, result);
+    QFETCH(QString, text);
+    QTextDocument doc;
+    QCOMPARE(int(loadDocument(bytes, &doc)), result);
+    QCOMPARE(plainText(&doc), text);
+    QCOMPARE(plainTextOfStored(bytes), text);
+}
+
+void TestStoredDocument::truncatedDataNeverCrashes()
+{
+    const QByteArray bytes = fullDocumentBytes();
+    QTextDocument reference;
+    loadDocument(bytes, &reference);
+    const QString fullText = plainText(&reference);
+    for (int size = 0; size < bytes.size(); size += (size < 200 ? 1 : 7)) {
+        QTextDocument doc;
+        const LoadResult result = loadDocument(bytes.left(size), &doc);
+        QVERIFY2(result != LoadResult::Document, qPrintable(QString::number(size)));
+        // Whatever could be read is the start of the full text.
+        const QString text = plainText(&doc);
+        QVERIFY2(fullText.startsWith(text.left(text.lastIndexOf(QLatin1Char('\n')) + 1)), qPrintable(QString::number(size)));
+    }
+}
+
+void TestStoredDocument::damagedDataNeverCrashes()
+{
+    const QByteArray bytes = fullDocumentBytes();
+    QRandomGenerator random(12345);
+    for (int round = 0; round < 400; ++round) {
+        QByteArray damaged = bytes;
+        const int flips = 1 + random.bounded(8);
+        for (int i = 0; i < flips; ++i) {
+            const int at = storedMagicSize + random.bounded(int(damaged.size() - storedMagicSize));
+            damaged[at] = char(random.bounded(256));
+        }
+        QTextDocument doc;
+        loadDocument(damaged, &doc);
+        plainTextOfStored(damaged);
+        saveDocument(&doc);
+    }
+    for (int round = 0; round < 200; ++round) {
+        QByteArray noise(storedMagic, storedMagicSize);
+        const int size = random.bounded(512);
+        for (int i = 0; i < size; ++i)
+            noise.append(char(random.bounded(256)));
+        QTextDocument doc;
+        loadDocument(noise, &doc);
+        plainTextOfStored(noise);
+    }
+}
+
+void TestStoredDocument::limitsAreEnforced()
+{
+    // Tables nested deeper than the limit: what can be read comes back as text.
+    QTextDocument deep;
+    prepareDocument(&deep);
+    QTextCursor c(&deep);
+    c.insertText(QStringLiteral("top"));
+    for (int i = 0; i < 5; ++i) {
+        insertStandardTable(c, 1, 1);
+        c.insertText(QStringLiteral("level %1").arg(i));
+    }
+    const QByteArray bytes = saveDocument(&deep);
+    StoredLimits limits;
+    limits.maxDepth = 3;
+    QTextDocument loaded;
+    QCOMPARE(loadDocument(bytes, &loaded, limits), LoadResult::PlainText);
+    QVERIFY(plainText(&loaded).startsWith(QStringLiteral("top\nlevel 0\nlevel 1\nlevel 2")));
+    limits.maxDepth = 5;
+    QCOMPARE(loadDocument(bytes, &loaded, limits), LoadResult::Document);
+
+    QTextDocument wide;
+    prepareDocument(&wide);
+    QTextCursor w(&wide);
+    insertStandardTable(w, 10, 10);
+    limits.maxCellsPerTable = 99;
+    QCOMPARE(loadDocument(saveDocument(&wide), &loaded, limits), LoadResult::Empty);
+
+    limits = StoredLimits();
+    limits.maxTextLength = 10;
+    QCOMPARE(loadDocument(fullDocumentBytes(), &loaded, limits), LoadResult::PlainText);
+    QVERIFY(plainText(&loaded).size() <= 10);
+
+    limits = StoredLimits();
+    limits.maxPicturePixels = 100;
+    QCOMPARE(loadDocument(fullDocumentBytes(), &loaded, limits), LoadResult::PlainText);
+}
+
+QTEST_MAIN(TestStoredDocument)
+#include "tst_storeddocument.moc"

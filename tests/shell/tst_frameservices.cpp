@@ -1,0 +1,103 @@
+#include "../support/fakeclock.h"
+#include "../support/fakeshell.h"
+#include "../support/testpaths.h"
+#include "platform/globalhotkey.h"
+#include "shell/appcontext.h"
+#include "shell/options.h"
+#include "shell/settingsbackend.h"
+#include "shell/settingsstore.h"
+#include "shell/ui/frameservices.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+
+namespace {
+Moment at(int y, int mo, int d, int h, int mi, int s = 0) { return Moment::fromDateTime(QDate(y, mo, d), QTime(h, mi, s)); }
+
+class RecordingHooks final : public ReminderHooks
+{
+public:
+    ReminderWave showDueReminders(ReminderKind kind) override
+    {
+        fired.append(kind);
+        return {};
+    }
+    QList<ReminderKind> fired;
+};
+
+struct Fixture
+{
+    Fixture()
+    {
+        context.setOptions(&options);
+        parts.mainWindow = &mainWindow;
+        parts.clockLabel = new QLabel(&mainWindow);
+        parts.trayMenu = &menu;
+        parts.refreshTodayLabel = [this] { ++todayRefreshes; };
+    }
+    TestPaths paths;
+    FakeClock clock{at(2025, 3, 31, 23, 59, 59)};
+    FakeShell shell;
+    IniSettingsBackend backend{paths.userDir.filePath(QStringLiteral("s.ini"))};
+    SettingsStore settings{backend};
+    AppContext context{paths.paths, clock, shell, settings};
+    Options options;
+    QWidget mainWindow;
+    QMenu menu;
+    FrameParts parts;
+    int todayRefreshes = 0;
+};
+} // namespace
+
+class TestFrameServices : public QObject
+{
+    Q_OBJECT
+private slots:
+    void midnightWhileHidden();
+    void clockFollowsOption();
+    void noRemindersWithoutDatabase();
+};
+
+void TestFrameServices::midnightWhileHidden()
+{
+    Fixture f;
+    FrameServices services(f.context, f.parts);
+    services.start();
+    QCOMPARE(services.tray().day(), 31);
+    f.clock.advanceMSecs(2000);
+    services.timer().tick();
+    QCOMPARE(services.tray().day(), 1);
+    QCOMPARE(f.todayRefreshes, 1);
+    QCOMPARE(f.context.lastSeenDate(), Moment::fromDate(QDate(2025, 4, 1)));
+    QVERIFY(f.parts.clockLabel->text().isEmpty()); // hidden window: the clock stands
+    services.stop();
+}
+
+void TestFrameServices::clockFollowsOption()
+{
+    Fixture f;
+    FrameServices services(f.context, f.parts);
+    f.mainWindow.show();
+    services.timer().tick();
+    QCOMPARE(f.parts.clockLabel->text(), clockLabelText(QTime(23, 59, 59)));
+    QVERIFY(f.parts.clockLabel->isVisible());
+    f.options.general.showClock = false;
+    services.timer().tick();
+    QVERIFY(!f.parts.clockLabel->isVisible());
+}
+
+void TestFrameServices::noRemindersWithoutDatabase()
+{
+    Fixture f;
+    RecordingHooks hooks;
+    FrameServices services(f.context, f.parts);
+    services.setReminderHooks(&hooks);
+    services.applyHotKey(QStringLiteral("Ctrl+Alt+K")); // no X11 here: registers nothing, breaks nothing
+    services.timer().tick();
+    QVERIFY(hooks.fired.isEmpty());
+}
+
+QTEST_MAIN(TestFrameServices)
+#include "tst_frameservices.moc"
