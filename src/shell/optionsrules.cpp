@@ -1,8 +1,6 @@
 #include "shell/optionsrules.h"
 
 #include <QFileInfo>
-#include <QFontMetrics>
-#include <QStringList>
 
 #include <limits>
 
@@ -88,23 +86,6 @@ QString withCabinetExtension(const QString &fileName)
     const QString base = dot > 0 ? name.left(dot) : name;
     const QString folderPart = fileName.left(fileName.size() - name.size());
     return folderPart + base + QStringLiteral(".cab");
-}
-
-QString shortenPath(const QString &path, const QFontMetrics &metrics, int width)
-{
-    if (path.isEmpty() || metrics.horizontalAdvance(path) <= width)
-        return path;
-    const QString ellipsis = QStringLiteral("...");
-    QStringList parts = path.split(QLatin1Char('/'));
-    // parts[0] is the root ("" for an absolute path); the last part is the file name.
-    const QString root = parts.isEmpty() ? QString() : parts.takeFirst();
-    while (parts.size() > 1) {
-        parts.removeFirst();
-        const QString candidate = root + QLatin1Char('/') + ellipsis + QLatin1Char('/') + parts.join(QLatin1Char('/'));
-        if (metrics.horizontalAdvance(candidate) <= width)
-            return candidate;
-    }
-    return metrics.elidedText(parts.isEmpty() ? path : parts.constLast(), Qt::ElideLeft, width);
 }
 
 namespace {

@@ -6,8 +6,6 @@
 
 #include <optional>
 
-class QFontMetrics;
-
 // The rules of the Options window that need no window.
 
 // The pages behind the nodes of the Options tree.
@@ -29,10 +27,6 @@ std::optional<int> parseOptionsNumber(const QString &text);
 // The name the automatic backup writes: the extension replaced by ".cab" unless it is exactly
 // ".cab" (a name without one gets ".cab" appended).
 QString withCabinetExtension(const QString &fileName);
-
-// A path shortened to `width` pixels: leading folders are replaced by "..." until it fits; a
-// file name that is still too wide is cut at its left.
-QString shortenPath(const QString &path, const QFontMetrics &metrics, int width);
 
 // Widths of the appointment day list's optional columns; 0 hides a column.
 struct DayListColumnWidths

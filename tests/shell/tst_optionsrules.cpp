@@ -3,8 +3,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFontMetrics>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,7 +17,6 @@ private slots:
     void parsesNumbers();
     void cabinetExtension_data();
     void cabinetExtension();
-    void shortensLeadingFolders();
     void dayListColumns_data();
     void dayListColumns();
     void autostartInstallRemove();
@@ -111,17 +108,6 @@ void TestOptionsRules::cabinetExtension()
     QFETCH(QString, chosen);
     QFETCH(QString, stored);
     QCOMPARE(withCabinetExtension(chosen), stored);
-}
-
-void TestOptionsRules::shortensLeadingFolders()
-{
-    const QFontMetrics fm(QGuiApplication::font());
-    const QString path = QStringLiteral("/home/user/music/reminders/sounds/bell.wav");
-    QCOMPARE(shortenPath(path, fm, 10000), path);
-    const int width = fm.horizontalAdvance(QStringLiteral("/.../sounds/bell.wav")) + 1;
-    const QString shown = shortenPath(path, fm, width);
-    QCOMPARE(shown, QStringLiteral("/.../sounds/bell.wav"));
-    QVERIFY(fm.horizontalAdvance(shortenPath(path, fm, 30)) <= 30);
 }
 
 void TestOptionsRules::dayListColumns_data()

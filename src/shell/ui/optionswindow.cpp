@@ -10,6 +10,7 @@
 #include "shell/notecolors.h"
 #include "shell/settingsstore.h"
 #include "shell/texts.h"
+#include "shell/ui/backuppathfield.h"
 #include "shell/ui/customtitles.h"
 #include "shell/ui/help.h"
 #include "shell/ui/messagebox.h"
@@ -836,7 +837,7 @@ void OptionsWindow::updateFileLabels()
 {
     const auto show = [](QLabel *label, const QString &path) {
         const int width = label->width() - label->indent() - 4;
-        label->setText(shortenPath(QDir::toNativeSeparators(path), label->fontMetrics(), width));
+        label->setText(shortenPath(path, label->fontMetrics(), width));
         label->setToolTip(path);
     };
     show(m_appointmentSoundLabel, m_options.appointments.soundFile);
