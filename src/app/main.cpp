@@ -1,10 +1,13 @@
 #include "platform/apppaths.h"
 #include "platform/memorytrim.h"
+#include "platform/shell.h"
+#include "shell/helpservice.h"
 #include "shell/options.h"
 #include "shell/settingsstore.h"
 #include "shell/singleinstance.h"
 #include "shell/startup.h"
 #include "shell/ui/messagebox.h"
+#include "shell/ui/shellwindows.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -51,7 +54,9 @@ int main(int argc, char *argv[])
     const AppPaths paths = AppPaths::standard();
     IniSettingsBackend settingsFile;
     SettingsStore settings(settingsFile);
-    StartupHooks hooks;
+    DesktopShell shell;
+    HelpService help(paths.resource(QStringLiteral("help")), shell);
+    ShellWindows hooks(settings, shell, help);
 
     const StartupPlan plan = planStartup(arguments, settings);
     if (plan.showSplash)
@@ -65,6 +70,7 @@ int main(int argc, char *argv[])
     // main window that reads it.
     const std::unique_ptr<QMainWindow> mainWindow = createMainWindow(options, startup);
 
+    hooks.setMainWindow(mainWindow.get());
     hooks.closeSplash();
     if (!startup.settingsWritten)
         showMessage(nullptr, MessageKind::Error, settings.errorText());

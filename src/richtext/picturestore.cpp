@@ -70,9 +70,20 @@ QByteArray PictureStore::encodePng(const QImage &image)
 
 QString PictureStore::add(const QByteArray &png)
 {
-    const QString name = pictureScheme + QString::number(m_next++);
+    QString name;
+    do
+        name = pictureScheme + QString::number(m_next++);
+    while (m_png.contains(name));
     m_png.insert(name, png);
     return name;
+}
+
+void PictureStore::insert(const QString &name, const QByteArray &png)
+{
+    if (png.isEmpty())
+        return;
+    m_png.insert(name, png);
+    m_decoded.remove(name);
 }
 
 QImage PictureStore::image(const QString &name) const

@@ -24,6 +24,8 @@ public:
     static QByteArray encodePng(const QImage &image);
 
     QString add(const QByteArray &png);
+    // Keeps PNG bytes under a name that came with copied content.
+    void insert(const QString &name, const QByteArray &png);
     QByteArray png(const QString &name) const { return m_png.value(name); }
     QImage image(const QString &name) const;
     void clear();

@@ -1305,6 +1305,10 @@ LoadResult loadDocument(const QByteArray &bytes, QTextDocument *document, const 
 {
     const bool undo = document->isUndoRedoEnabled();
     document->setUndoRedoEnabled(false);
+    // A null page size keeps the layout from following every insertion; restoring it starts
+    // the layout's lazy pass, which lays out only what is shown first.
+    const QSizeF pageSize = document->pageSize();
+    document->setPageSize(QSizeF(0, 0));
     document->clear();
     PictureStore::of(document)->clear();
     prepareDocument(document);
@@ -1331,6 +1335,7 @@ LoadResult loadDocument(const QByteArray &bytes, QTextDocument *document, const 
             result = LoadResult::PlainText;
         }
     }
+    document->setPageSize(pageSize);
     document->setUndoRedoEnabled(undo);
     document->setModified(false);
     return result;

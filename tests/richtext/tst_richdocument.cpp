@@ -1,6 +1,9 @@
+#include "richtext/clipboard.h"
 #include "richtext/richdocument.h"
+#include "richtext/storeddocument.h"
 #include "testdocument.h"
 
+#include <QMimeData>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -24,6 +27,7 @@ private Q_SLOTS:
     void newTableHasStandardLook();
     void plainTextRoundTrip();
     void lineAndPictureDraw();
+    void clipboardForms();
 };
 
 void TestRichDocument::standardTextStyles_data()
@@ -238,6 +242,34 @@ void TestRichDocument::lineAndPictureDraw()
         for (int x = 0; x < canvas.width() && !pictureRed; ++x)
             pictureRed = canvas.pixelColor(x, y) == QColor(200, 30, 30);
     QVERIFY(pictureRed);
+}
+
+void TestRichDocument::clipboardForms()
+{
+    QTextDocument doc;
+    TestDocument::fill(&doc);
+    const QString html = documentHtml(&doc);
+    QVERIFY(html.contains(QStringLiteral("<a href=\"AmbrDB-5-12\">")));
+    QVERIFY(html.contains(QStringLiteral("src=\"data:image/png;base64,")));
+    QVERIFY(html.contains(QStringLiteral("<hr style=\"height:5px; border:none; background-color:#ff0000;\" />")));
+    QVERIFY(html.contains(QStringLiteral("colspan=\"2\"")));
+
+    // A selection from the link to past the picture.
+    QTextCursor c(&doc);
+    const QList<TextItem> items = taggedItems(&doc);
+    c.setPosition(items.at(0).position);
+    const QTextBlock pictureBlock = doc.findBlock(items.at(2).position).next();
+    c.setPosition(pictureBlock.position() + 3, QTextCursor::KeepAnchor);
+    std::unique_ptr<QMimeData> data(selectionMimeData(c));
+    QVERIFY(data);
+    QCOMPARE(data->text(), QStringLiteral("the record TitleBegin\n a"));
+    QVERIFY(data->html().contains(QStringLiteral("data:image/png;base64,")));
+    QTextDocument pasted;
+    QCOMPARE(loadDocument(data->data(QString::fromLatin1(storedMimeType)), &pasted), LoadResult::Document);
+    QCOMPARE(taggedItems(&pasted).size(), 3);
+    QCOMPARE(plainText(&pasted), data->text());
+
+    QVERIFY(!selectionMimeData(QTextCursor(&doc)));
 }
 
 QTEST_MAIN(TestRichDocument)

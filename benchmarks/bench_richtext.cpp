@@ -1,0 +1,138 @@
+// Loading and storing a long rich-text document (50 pages with pictures and tables), and the
+// plain text of a stored 10,000-word document as Find and the previews read it.
+#include "richtext/richdocument.h"
+#include "richtext/storeddocument.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+
+using namespace RichText;
+
+namespace {
+
+const QStringList words = QStringLiteral(
+    "the appointment reminder note password address record calendar meeting project review "
+    "budget quarter summary detail contact phone office morning evening weekly monthly")
+                              .split(QLatin1Char(' '));
+
+QImage picture(int width, int height, int seed)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter p(&image);
+    for (int y = 0; y < height; y += 8)
+        for (int x = 0; x < width; x += 8)
+            p.fillRect(x, y, 8, 8, QColor::fromHsv((x + y + seed * 37) % 360, 160, 220));
+    return image;
+}
+
+// Paragraphs of about 50 words with bold words and a link now and then; about 500 words a page.
+void addParagraphs(QTextCursor &c, int paragraphs, int &wordIndex)
+{
+    const QTextCharFormat normal = standardTextStyle(NormalText);
+    const QTextCharFormat heading = standardTextStyle(Heading);
+    const QTextCharFormat link = linkVariant(standardTextStyle(NormalText));
+    for (int p = 0; p < paragraphs; ++p) {
+        c.insertBlock(standardParagraphStyle(p % 7 == 0 ? Centered : ParagraphStyle), normal);
+        QString run;
+        for (int w = 0; w < 50; ++w, ++wordIndex) {
+            run += words.at(wordIndex % words.size()) + QLatin1Char(' ');
+            if (w == 20) {
+                c.insertText(run, normal);
+                run.clear();
+                c.insertText(QStringLiteral("important "), heading);
+            } else if (w == 35 && p % 3 == 0) {
+                c.insertText(run, normal);
+                run.clear();
+                insertTaggedText(c, QStringLiteral("record"), QStringLiteral("AmbrDB-5-%1").arg(p), link);
+                c.insertText(QStringLiteral(" "), normal);
+            }
+        }
+        c.insertText(run, normal);
+    }
+}
+
+QTextDocument *longDocument()
+{
+    auto *doc = new QTextDocument;
+    prepareDocument(doc);
+    QTextCursor c(doc);
+    int wordIndex = 0;
+    for (int page = 0; page < 50; ++page) {
+        addParagraphs(c, 10, wordIndex);
+        c.insertBlock();
+        insertPicture(c, picture(page % 10 == 0 ? 320 : 64, page % 10 == 0 ? 240 : 48, page));
+        if (page % 5 == 0) {
+            c.insertBlock();
+            QTextTable *table = insertStandardTable(c, 5, 4);
+            for (int r = 0; r < 5; ++r)
+                for (int col = 0; col < 4; ++col)
+                    table->cellAt(r, col).firstCursorPosition().insertText(words.at((r * 4 + col) % words.size()));
+            c.movePosition(QTextCursor::End);
+        }
+    }
+    return doc;
+}
+
+QByteArray wordsDocument(int count)
+{
+    QTextDocument doc;
+    prepareDocument(&doc);
+    QTextCursor c(&doc);
+    int wordIndex = 0;
+    addParagraphs(c, count / 50, wordIndex);
+    return saveDocument(&doc);
+}
+
+void saveLongDocument(benchmark::State &state)
+{
+    std::unique_ptr<QTextDocument> doc(longDocument());
+    QByteArray bytes;
+    for (auto _ : state) {
+        bytes = saveDocument(doc.get());
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.counters["bytes"] = double(bytes.size());
+}
+BENCHMARK(saveLongDocument)->Unit(benchmark::kMillisecond);
+
+void loadLongDocument(benchmark::State &state)
+{
+    std::unique_ptr<QTextDocument> source(longDocument());
+    const QByteArray bytes = saveDocument(source.get());
+    for (auto _ : state) {
+        QTextDocument doc;
+        if (loadDocument(bytes, &doc) != LoadResult::Document)
+            state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(doc.characterCount());
+    }
+}
+BENCHMARK(loadLongDocument)->Unit(benchmark::kMillisecond);
+
+void plainTextOf10000Words(benchmark::State &state)
+{
+    const QByteArray bytes = wordsDocument(10000);
+    for (auto _ : state) {
+        const QString text = plainTextOfStored(bytes);
+        benchmark::DoNotOptimize(text.constData());
+    }
+}
+BENCHMARK(plainTextOf10000Words)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,97 @@
+#include "richtext/clipboard.h"
+
+#include "richtext/picturestore.h"
+#include "richtext/richdocument.h"
+#include "richtext/storeddocument.h"
+
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+
+#include <memory>
+
+namespace RichText {
+
+QString documentHtml(const QTextDocument *document)
+{
+    std::unique_ptr<QTextDocument> copy(document->clone());
+    struct Line { int width; QColor color; };
+    QList<Line> lines;
+    QList<QPair<int, QTextCharFormat>> changes;
+    for (QTextBlock block = copy->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.isImageFormat()) {
+                QTextImageFormat image = format.toImageFormat();
+                const QByteArray png = picturePng(document, image.name());
+                if (!png.isEmpty()) {
+                    image.setName(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
+                    for (int i = 0; i < fragment.length(); ++i)
+                        changes.append({fragment.position() + i, image});
+                }
+            } else if (format.objectType() == HorizontalLineObject) {
+                // Written as a stand-in picture, then turned into a rule below.
+                for (int i = 0; i < fragment.length(); ++i) {
+                    QTextImageFormat stand;
+                    stand.setName(QStringLiteral("ambrell-line:%1").arg(lines.size()));
+                    lines.append({qBound(1, format.intProperty(LineWidth), 5), format.property(LineColor).value<QColor>()});
+                    changes.append({fragment.position() + i, stand});
+                }
+            }
+        }
+    }
+    for (const auto &[position, format] : std::as_const(changes)) {
+        QTextCursor c(copy.get());
+        c.setPosition(position);
+        c.setPosition(position + 1, QTextCursor::KeepAnchor);
+        c.setCharFormat(format);
+    }
+    QString html = copy->toHtml();
+    static const QRegularExpression stand(QStringLiteral("<img src=\"ambrell-line:(\\d+)\"[^>]*/>"));
+    QString out;
+    qsizetype last = 0;
+    for (auto it = stand.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const Line line = lines.value(m.captured(1).toInt());
+        out += QStringView(html).mid(last, m.capturedStart() - last);
+        out += QStringLiteral("<hr style=\"height:%1px; border:none; background-color:%2;\" />")
+                   .arg(line.width)
+                   .arg((line.color.isValid() ? line.color : QColor(Qt::gray)).name());
+        last = m.capturedEnd();
+    }
+    out += QStringView(html).mid(last);
+    return out;
+}
+
+QMimeData *selectionMimeData(const QTextCursor &selection)
+{
+    if (!selection.hasSelection() || !selection.document())
+        return nullptr;
+    QTextDocument part;
+    prepareDocument(&part);
+    QTextCursor(&part).insertFragment(QTextDocumentFragment(selection));
+    // The fragment names pictures of the source; bring their bytes along under the same names.
+    PictureStore *store = PictureStore::of(&part);
+    for (QTextBlock block = part.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (f.isImageFormat()) {
+                const QString name = f.toImageFormat().name();
+                store->insert(name, picturePng(selection.document(), name));
+            }
+        }
+    }
+    auto *data = new QMimeData;
+    data->setText(plainText(&part));
+    data->setHtml(documentHtml(&part));
+    const QByteArray stored = saveDocument(&part);
+    if (!stored.isEmpty())
+        data->setData(QString::fromLatin1(storedMimeType), stored);
+    return data;
+}
+
+} // namespace RichText

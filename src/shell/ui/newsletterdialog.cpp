@@ -1,0 +1,118 @@
+#include "shell/ui/newsletterdialog.h"
+
+#include "controls/dialogbutton.h"
+#include "platform/shell.h"
+#include "shell/texts.h"
+#include "shell/ui/help.h"
+#include "shell/ui/shellartwork.h"
+#include "shell/ui/windowplacement.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QRadioButton>
+
+namespace {
+constexpr int HelpContext = 44;
+const QRect TextPanel(64, 12, 318, 112);
+} // namespace
+
+NewsletterDialog::NewsletterDialog(Shell &shell, const HelpService &help, MakerAddresses addresses, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
+      m_shell(shell), m_help(help), m_addresses(std::move(addresses))
+{
+    setFixedSize(394, 220);
+    setWindowBackground(this);
+    setModal(true);
+
+    auto *icon = new QLabel(this);
+    icon->setPixmap(ShellArtwork::envelopeIcon(40));
+    icon->setGeometry(12, 12, 40, 40);
+
+    m_text = new QLabel(this);
+    m_text->setWordWrap(true);
+    m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_text->setTextInteractionFlags(Qt::NoTextInteraction);
+    QPalette textPalette = m_text->palette();
+    textPalette.setColor(QPalette::WindowText, QColor(102, 102, 102));
+    m_text->setPalette(textPalette);
+    m_text->setGeometry(TextPanel.adjusted(6, 5, -6, -5));
+
+    m_subscribe = new QRadioButton(this);
+    m_subscribe->setChecked(true);
+    m_subscribe->setGeometry(64, 132, 318, 20);
+    m_unsubscribe = new QRadioButton(this);
+    m_unsubscribe->setGeometry(64, 152, 318, 20);
+
+    m_ok = new DialogButton(this);
+    m_ok->setDefault(true);
+    m_ok->setGeometry(width() - 2 * 75 - 20, height() - 36, 75, 25);
+    connect(m_ok, &DialogButton::clicked, this, &NewsletterDialog::onOkClicked);
+    m_cancel = new DialogButton(this);
+    m_cancel->setCancel(true);
+    m_cancel->setGeometry(width() - 75 - 12, height() - 36, 75, 25);
+    connect(m_cancel, &DialogButton::clicked, this, &QDialog::reject);
+
+    translateTexts();
+}
+
+void NewsletterDialog::translateTexts()
+{
+    setWindowTitle(uiText("Newsletter window", "Newsletter"));
+    // The text keeps its CR LF line ends in the language files; the label wants plain line feeds.
+    m_text->setText(uiText("Newsletter window text",
+                           "If you like Ambrell software and interested in its updates, we can send you notifications "
+                           "about the new versions released.\r\nUsing this dialog box you can subscribe or "
+                           "unsubscribe from Ambrell newsletter.\r\nWe guarantee that your Email address will not be "
+                           "transferred to third parties or used inappropriately.")
+                        .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    m_subscribe->setText(uiText("Subscribe to newsletter option", "Subscribe to Ambrell newsletter"));
+    m_unsubscribe->setText(uiText("Unsubscribe from newsletter option", "Unsubscribe from Ambrell newsletter"));
+    m_ok->setCaption(uiText("OK Button", "OK"));
+    m_cancel->setCaption(uiText("Cancel", "Cancel"));
+}
+
+void NewsletterDialog::onOkClicked()
+{
+    // The desktop's answer does not matter: without a mail program nothing else happens.
+    if (m_subscribe->isChecked())
+        m_shell.openUrl(newsletterSubscribeLink(m_addresses));
+    else if (m_unsubscribe->isChecked())
+        m_shell.openUrl(newsletterUnsubscribeLink(m_addresses));
+    accept();
+}
+
+void NewsletterDialog::showEvent(QShowEvent *e)
+{
+    if (!m_messageBoxUp)
+        m_messageBoxUp.emplace();
+    translateTexts();
+    QDialog::showEvent(e);
+}
+
+void NewsletterDialog::done(int result)
+{
+    m_messageBoxUp.reset();
+    QDialog::done(result);
+}
+
+void NewsletterDialog::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_F1 && e->modifiers() == Qt::NoModifier) {
+        e->accept();
+        showHelpTopic(this, m_help, HelpContext);
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void NewsletterDialog::paintEvent(QPaintEvent *e)
+{
+    QDialog::paintEvent(e);
+    QPainter p(this);
+    p.fillRect(TextPanel, QColor(248, 250, 252));
+    p.setPen(QColor(55, 155, 205));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(TextPanel.adjusted(0, 0, -1, -1));
+}

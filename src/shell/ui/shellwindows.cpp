@@ -1,0 +1,89 @@
+#include "shell/ui/shellwindows.h"
+
+#include "shell/settingsstore.h"
+#include "shell/version2offer.h"
+#include "shell/ui/aboutwindow.h"
+#include "shell/ui/newsletterdialog.h"
+#include "shell/ui/splashwindow.h"
+#include "shell/ui/tipwindow.h"
+#include "shell/ui/version2offerdialog.h"
+#include "shell/ui/windowplacement.h"
+
+#include <QCoreApplication>
+
+ShellWindows::ShellWindows(SettingsStore &settings, Shell &shell, const HelpService &help, QObject *parent)
+    : QObject(parent), m_settings(settings), m_shell(shell), m_help(help),
+      m_addresses(MakerAddresses::fromSettings(settings))
+{
+}
+
+ShellWindows::~ShellWindows()
+{
+    if (m_tip)
+        delete m_tip.data();
+}
+
+void ShellWindows::showSplash()
+{
+    if (!m_splash)
+        m_splash = std::make_unique<SplashWindow>(m_shell, m_addresses);
+    m_splash->show();
+    m_splash->raise();
+    // Paint it now: the start-up keeps the event loop busy until the main window exists.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void ShellWindows::closeSplash() { m_splash.reset(); }
+
+TipWindow *ShellWindows::tipWindow() const { return m_tip; }
+
+void ShellWindows::openTipOfTheDay()
+{
+    if (!m_tip) {
+        m_tip = new TipWindow(m_settings, m_help);
+        centreWindow(m_tip, m_mainWindow);
+        m_tip->show();
+        return;
+    }
+    if (m_mainWindow && m_mainWindow->isVisible())
+        centreWindow(m_tip, m_mainWindow);
+    m_tip->show();
+    m_tip->raise();
+    m_tip->activateWindow();
+}
+
+void ShellWindows::openAbout()
+{
+    AboutWindow about(m_shell, m_addresses, m_mainWindow);
+    centreWindow(&about, m_mainWindow);
+    run(about);
+}
+
+void ShellWindows::openNewsletter()
+{
+    NewsletterDialog newsletter(m_shell, m_help, m_addresses, m_mainWindow);
+    centreWindow(&newsletter, m_mainWindow);
+    run(newsletter);
+}
+
+void ShellWindows::offerOldVersionImport(const QString &programFile, ImportWizardLauncher &wizard)
+{
+    const QString folder = Version2Offer::folder(m_settings, programFile);
+    if (!Version2Offer::shouldOffer(m_settings, folder))
+        return;
+    if (m_splash && m_splash->isVisible())
+        m_splash->hide();
+    bool accepted = false;
+    {
+        Version2OfferDialog offer(m_settings, m_help);
+        centreWindow(&offer, nullptr);
+        accepted = run(offer) == QDialog::Accepted;
+    }
+    // The dialog has stored ShowImport by now, before the wizard opens.
+    if (accepted)
+        wizard.openVersion2Import(folder, Version2Offer::wizardSourceFile());
+}
+
+void ShellWindows::setDialogRunner(DialogRunner runner) { m_runner = std::move(runner); }
+
+int ShellWindows::run(QDialog &dialog) { return m_runner ? m_runner(dialog) : dialog.exec(); }

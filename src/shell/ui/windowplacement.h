@@ -1,0 +1,8 @@
+#pragma once
+
+class QWidget;
+
+// Places `window` centred on `over` when that is visible, else centred on the screen.
+void centreWindow(QWidget *window, const QWidget *over);
+// The background of the program's windows, RGB(244,244,244).
+void setWindowBackground(QWidget *window);

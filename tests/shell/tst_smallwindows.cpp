@@ -1,0 +1,424 @@
+#include "controls/dialogbutton.h"
+#include "shell/helpservice.h"
+#include "shell/makeraddresses.h"
+#include "shell/messageboxflag.h"
+#include "shell/settingsstore.h"
+#include "shell/texts.h"
+#include "shell/version2offer.h"
+#include "shell/ui/aboutwindow.h"
+#include "shell/ui/linklabel.h"
+#include "shell/ui/messagebox.h"
+#include "shell/ui/newsletterdialog.h"
+#include "shell/ui/productpanel.h"
+#include "shell/ui/shellwindows.h"
+#include "shell/ui/splashwindow.h"
+#include "shell/ui/tipwindow.h"
+#include "shell/ui/version2offerdialog.h"
+
+#include "../support/fakeshell.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Records what the import wizard was asked to open, and ShowImport at that moment.
+class FakeWizard final : public ImportWizardLauncher
+{
+public:
+    explicit FakeWizard(const QString &ini) : m_ini(ini) {}
+    void openVersion2Import(const QString &folder, const QString &sourceFile) override
+    {
+        ++opened;
+        this->folder = folder;
+        this->sourceFile = sourceFile;
+        showImportAtOpening = QSettings(m_ini, QSettings::IniFormat).value("Main/ShowImport");
+    }
+    int opened = 0;
+    QString folder;
+    QString sourceFile;
+    QVariant showImportAtOpening;
+
+private:
+    QString m_ini;
+};
+
+class AnyLanguage final : public TextSource
+{
+public:
+    QString translation(const QString &) const override { return {}; }
+};
+
+void sendEnter(QWidget *w)
+{
+    QEnterEvent e(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QApplication::sendEvent(w, &e);
+}
+
+void sendLeave(QWidget *w)
+{
+    QEvent e(QEvent::Leave);
+    QApplication::sendEvent(w, &e);
+}
+
+} // namespace
+
+class TestSmallWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void linkHover_data();
+    void linkHover();
+    void linksOpenThroughShell();
+    void addressesFromSettings();
+    void aboutRaisesFlagUntilClosed_data();
+    void aboutRaisesFlagUntilClosed();
+    void splashShownAndFreed();
+    void tipOpenedOnce();
+    void offerNeedsAllSevenFiles_data();
+    void offerNeedsAllSevenFiles();
+    void offerAnswers_data();
+    void offerAnswers();
+    void offerCaption();
+    void newsletterLinks_data();
+    void newsletterLinks();
+
+private:
+    std::unique_ptr<ShellWindows> windows()
+    {
+        return std::make_unique<ShellWindows>(*m_store, m_shell, *m_help);
+    }
+    void putVersion2Files(int count)
+    {
+        const QStringList names = Version2Offer::requiredFiles();
+        for (int i = 0; i < count; ++i) {
+            QFile f(QDir(m_programDirHolder->path()).filePath(names[i]));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        m_store->writeString(QStringLiteral("File"), QDir(m_programDirHolder->path()).filePath(QStringLiteral("ambrell")));
+        QVERIFY(m_store->commit());
+    }
+    QVariant stored(const char *path) { return QSettings(m_ini, QSettings::IniFormat).value(QLatin1String(path)); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<QTemporaryDir> m_programDirHolder;
+    QString m_ini;
+    std::unique_ptr<IniSettingsBackend> m_backend;
+    std::unique_ptr<SettingsStore> m_store;
+    FakeShell m_shell;
+    std::unique_ptr<HelpService> m_help;
+};
+
+void TestSmallWindows::init()
+{
+    static int n = 0;
+    m_ini = m_dir.filePath(QStringLiteral("settings%1.ini").arg(++n));
+    m_backend = std::make_unique<IniSettingsBackend>(m_ini);
+    m_store = std::make_unique<SettingsStore>(*m_backend);
+    m_shell.urls.clear();
+    m_help = std::make_unique<HelpService>(QStringLiteral(AMBRELL_TEST_RESOURCE_DIR "/help"), m_shell);
+    setMessageInterceptor([](const ShownMessage &) { return QMessageBox::Ok; });
+}
+
+void TestSmallWindows::cleanup()
+{
+    setMessageInterceptor({});
+    setActiveTextSource(nullptr);
+    QVERIFY(!isMessageBoxUp());
+}
+
+void TestSmallWindows::linkHover_data()
+{
+    QTest::addColumn<bool>("about");
+    QTest::newRow("About recolours") << true;
+    QTest::newRow("splash keeps its colour") << false;
+}
+
+void TestSmallWindows::linkHover()
+{
+    QFETCH(bool, about);
+    std::unique_ptr<QWidget> window;
+    ProductPanel *panel = nullptr;
+    if (about) {
+        auto *w = new AboutWindow(m_shell, MakerAddresses{});
+        panel = w->panel();
+        window.reset(w);
+    } else {
+        auto *w = new SplashWindow(m_shell, MakerAddresses{});
+        panel = w->panel();
+        window.reset(w);
+    }
+    for (LinkLabel *link : {panel->mailLink(), panel->webLink()}) {
+        QVERIFY(link->font().bold());
+        QCOMPARE(link->palette().color(QPalette::WindowText), LinkLabel::normalColor());
+        QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
+        sendEnter(link);
+        QVERIFY(link->font().underline());
+        QVERIFY(link->font().bold());
+        QCOMPARE(link->palette().color(QPalette::WindowText),
+                 about ? LinkLabel::hoverColor() : LinkLabel::normalColor());
+        sendLeave(link);
+        QVERIFY(!link->font().underline());
+        QVERIFY(link->font().bold());
+        QCOMPARE(link->palette().color(QPalette::WindowText), LinkLabel::normalColor());
+    }
+}
+
+void TestSmallWindows::linksOpenThroughShell()
+{
+    MakerAddresses addresses;
+    addresses.supportMail = QStringLiteral("help@example.org");
+    addresses.webSite = QStringLiteral("https://example.org/ambrell");
+    AboutWindow about(m_shell, addresses);
+    about.show();
+    QCOMPARE(about.panel()->mailLink()->text(), addresses.supportMail);
+    QTest::mouseClick(about.panel()->mailLink(), Qt::LeftButton);
+    QTest::mouseClick(about.panel()->webLink(), Qt::LeftButton);
+    QCOMPARE(m_shell.urls.size(), 2);
+    QCOMPARE(m_shell.urls[0].toString(), QStringLiteral("mailto:help@example.org"));
+    QCOMPARE(m_shell.urls[1].toString(), QStringLiteral("https://example.org/ambrell"));
+
+    // A failing open shows nothing.
+    m_shell.succeed = false;
+    SplashWindow splash(m_shell, addresses);
+    splash.show();
+    QTest::mouseClick(splash.panel()->mailLink(), Qt::LeftButton);
+    QCOMPARE(m_shell.urls.size(), 3);
+    QCOMPARE(m_shell.urls[2].toString(), QStringLiteral("mailto:help@example.org"));
+    m_shell.succeed = true;
+}
+
+void TestSmallWindows::addressesFromSettings()
+{
+    const MakerAddresses defaults;
+    m_store->writeString(QStringLiteral("Maker/SupportMail"), QStringLiteral("me@example.org"));
+    m_store->writeString(QStringLiteral("Maker/WebSite"), QStringLiteral("  "));
+    QVERIFY(m_store->commit());
+    const MakerAddresses read = MakerAddresses::fromSettings(*m_store);
+    QCOMPARE(read.supportMail, QStringLiteral("me@example.org"));
+    QCOMPARE(read.webSite, defaults.webSite);
+    QCOMPARE(read.newsletterSubscribe, defaults.newsletterSubscribe);
+}
+
+void TestSmallWindows::aboutRaisesFlagUntilClosed_data()
+{
+    QTest::addColumn<int>("how"); // 0 Esc, 1 OK, 2 close box
+    QTest::newRow("Esc") << 0;
+    QTest::newRow("OK") << 1;
+    QTest::newRow("close") << 2;
+}
+
+void TestSmallWindows::aboutRaisesFlagUntilClosed()
+{
+    QFETCH(int, how);
+    QVERIFY(!isMessageBoxUp());
+    AboutWindow about(m_shell, MakerAddresses{});
+    QVERIFY(isMessageBoxUp()); // from its creation on
+    about.show();
+    QCOMPARE(about.windowTitle(), QStringLiteral("About Ambrell"));
+    QCOMPARE(about.okButton()->caption(), QStringLiteral("OK"));
+    QCOMPARE(about.panel()->versionLabel()->text(), QStringLiteral("Version 3.6"));
+    QCOMPARE(about.size(), QSize(359, 357));
+    if (how == 0)
+        QTest::keyClick(&about, Qt::Key_Escape);
+    else if (how == 1)
+        QTest::mouseClick(about.okButton(), Qt::LeftButton);
+    else
+        about.close();
+    QVERIFY(!about.isVisible());
+    QVERIFY(!isMessageBoxUp());
+}
+
+void TestSmallWindows::splashShownAndFreed()
+{
+    const auto shell = windows();
+    shell->showSplash();
+    QPointer<SplashWindow> splash(shell->splash());
+    QVERIFY(splash && splash->isVisible());
+    QCOMPARE(splash->size(), QSize(350, 195));
+    QVERIFY(splash->windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(splash->windowFlags() & Qt::FramelessWindowHint);
+    // Border: two pixels of RGB(55,155,205).
+    const QImage image = splash->grab().toImage();
+    QCOMPARE(QColor(image.pixel(1, 100)), QColor(55, 155, 205));
+    QCOMPARE(QColor(image.pixel(348, 190)), QColor(55, 155, 205));
+    shell->closeSplash();
+    QVERIFY(splash.isNull());
+    shell->closeSplash(); // nothing left to free
+}
+
+void TestSmallWindows::tipOpenedOnce()
+{
+    const auto shell = windows();
+    QVERIFY(!shell->tipWindow());
+    shell->openTipOfTheDay();
+    QPointer<TipWindow> tip(shell->tipWindow());
+    QVERIFY(tip && tip->isVisible());
+    tip->showNextTip();
+    shell->openTipOfTheDay();
+    QCOMPARE(shell->tipWindow(), tip.data());
+    QCOMPARE(tip->tipIndex(), 2); // the tip shown stays
+    tip->close();
+    QTRY_VERIFY(tip.isNull());
+    QVERIFY(!shell->tipWindow());
+    QCOMPARE(stored("Main/TipNumber").toInt(), 2);
+}
+
+void TestSmallWindows::offerNeedsAllSevenFiles_data()
+{
+    QTest::addColumn<int>("files");
+    QTest::addColumn<QVariant>("showImport");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("six files") << 6 << QVariant() << false;
+    QTest::newRow("seven files, ShowImport missing") << 7 << QVariant() << true;
+    QTest::newRow("seven files, ShowImport on") << 7 << QVariant(1) << true;
+    QTest::newRow("seven files, ShowImport off") << 7 << QVariant(0) << false;
+    QTest::newRow("no files") << 0 << QVariant() << false;
+}
+
+void TestSmallWindows::offerNeedsAllSevenFiles()
+{
+    QFETCH(int, files);
+    QFETCH(QVariant, showImport);
+    QFETCH(bool, offered);
+    m_programDirHolder = std::make_unique<QTemporaryDir>();
+    putVersion2Files(files);
+    if (showImport.isValid())
+        m_store->backend().setValue(QStringLiteral("Main/ShowImport"), showImport);
+    QVERIFY(m_store->commit());
+
+    const auto shell = windows();
+    shell->showSplash();
+    int shown = 0;
+    bool splashVisibleThen = true;
+    bool flagThen = false;
+    shell->setDialogRunner([&](QDialog &dialog) {
+        ++shown;
+        splashVisibleThen = shell->splash()->isVisible();
+        dialog.show();
+        flagThen = isMessageBoxUp();
+        dialog.reject();
+        return dialog.result();
+    });
+    FakeWizard wizard(m_ini);
+    shell->offerOldVersionImport(QStringLiteral("/nowhere/ambrell"), wizard);
+    QCOMPARE(shown, offered ? 1 : 0);
+    if (offered) {
+        QVERIFY(!splashVisibleThen);
+        QVERIFY(flagThen);
+    }
+    QCOMPARE(wizard.opened, 0);
+}
+
+void TestSmallWindows::offerAnswers_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<bool>("dontShowAgain");
+    QTest::addColumn<int>("storedShowImport");
+    QTest::newRow("Yes, box unchecked") << true << false << 1;
+    QTest::newRow("Yes, box checked") << true << true << 0;
+    QTest::newRow("Cancel, box checked") << false << true << 0;
+    QTest::newRow("Cancel, box unchecked") << false << false << 1;
+}
+
+void TestSmallWindows::offerAnswers()
+{
+    QFETCH(bool, yes);
+    QFETCH(bool, dontShowAgain);
+    QFETCH(int, storedShowImport);
+    m_programDirHolder = std::make_unique<QTemporaryDir>();
+    putVersion2Files(7);
+
+    const auto shell = windows();
+    bool uncheckedAtFirst = false;
+    shell->setDialogRunner([&](QDialog &dialog) {
+        auto &offer = static_cast<Version2OfferDialog &>(dialog);
+        dialog.show();
+        uncheckedAtFirst = !offer.dontShowAgainBox()->isChecked();
+        offer.dontShowAgainBox()->setChecked(dontShowAgain);
+        if (yes)
+            QTest::keyClick(&dialog, Qt::Key_Return); // Yes is the default button
+        else
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        return dialog.result();
+    });
+    FakeWizard wizard(m_ini);
+    shell->offerOldVersionImport(QStringLiteral("/nowhere/ambrell"), wizard);
+    QVERIFY(uncheckedAtFirst);
+    QCOMPARE(stored("Main/ShowImport").toInt(), storedShowImport);
+    QCOMPARE(wizard.opened, yes ? 1 : 0);
+    if (yes) {
+        QCOMPARE(wizard.folder, m_programDirHolder->path() + QLatin1Char('/'));
+        QCOMPARE(wizard.sourceFile, QStringLiteral("group.cds"));
+        QCOMPARE(wizard.showImportAtOpening.toInt(), storedShowImport);
+    }
+}
+
+void TestSmallWindows::offerCaption()
+{
+    {
+        Version2OfferDialog offer(*m_store, *m_help);
+        offer.show();
+        QCOMPARE(offer.windowTitle(), QStringLiteral("An old version of Ambrell was detected. Would you like to "
+                                                     "import information into the new version?"));
+        offer.reject();
+    }
+    AnyLanguage language;
+    setActiveTextSource(&language);
+    Version2OfferDialog offer(*m_store, *m_help);
+    offer.show();
+    QCOMPARE(offer.windowTitle(), QStringLiteral("Old version detected"));
+    offer.reject();
+}
+
+void TestSmallWindows::newsletterLinks_data()
+{
+    QTest::addColumn<int>("choice"); // 0 default, 1 unsubscribe, 2 cancel
+    QTest::addColumn<QString>("url");
+    QTest::newRow("default is subscribe")
+        << 0 << "mailto:join@example.org?subject=Subscribe%20to%20Ambrell%20newsletter";
+    QTest::newRow("unsubscribe") << 1 << "mailto:leave@example.org?subject=Unsubscribe%20from%20Ambrell%20newsletter";
+    QTest::newRow("cancel") << 2 << QString();
+}
+
+void TestSmallWindows::newsletterLinks()
+{
+    QFETCH(int, choice);
+    QFETCH(QString, url);
+    MakerAddresses addresses;
+    addresses.newsletterSubscribe = QStringLiteral("join@example.org");
+    addresses.newsletterUnsubscribe = QStringLiteral("leave@example.org");
+    NewsletterDialog dialog(m_shell, *m_help, addresses);
+    QVERIFY(!isMessageBoxUp());
+    dialog.show();
+    QVERIFY(isMessageBoxUp());
+    QVERIFY(dialog.subscribeButton()->isChecked());
+    if (choice == 1)
+        dialog.unsubscribeButton()->setChecked(true);
+    if (choice == 2)
+        QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
+    else
+        QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+    QVERIFY(!isMessageBoxUp());
+    if (url.isEmpty()) {
+        QVERIFY(m_shell.urls.isEmpty());
+    } else {
+        QCOMPARE(m_shell.urls.size(), 1);
+        QCOMPARE(m_shell.urls[0].toString(QUrl::FullyEncoded), url);
+    }
+}
+
+QTEST_MAIN(TestSmallWindows)
+#include "tst_smallwindows.moc"
