@@ -172,7 +172,7 @@ struct Fixture
     void click(const char *name) { find<QAbstractButton>(name)->click(); }
     void clickPicture(const char *name)
     {
-        auto *picture = find<PictureButton>(name);
+        auto *picture = find<GlyphButton>(name);
         QTest::mouseClick(picture, Qt::LeftButton);
     }
     void pressButton(const char *name)
@@ -525,7 +525,7 @@ void TestOptionsWindow::soundTest()
     f.show();
     f.window->selectNode(2);
     // Unticked: the picture buttons are disabled and take no clicks.
-    QVERIFY(!f.find<PictureButton>("appointmentSoundTest")->isEnabled());
+    QVERIFY(!f.find<GlyphButton>("appointmentSoundTest")->isEnabled());
     f.clickPicture("appointmentSoundTest");
     QVERIFY(m_shown.isEmpty());
 

@@ -113,9 +113,9 @@ void NumericEdit::resizeEvent(QResizeEvent *)
     m_down->setGeometry(width() - arrows, height() / 2, arrows, height() - height() / 2);
 }
 
-// --- PictureButton --------------------------------------------------------------------------
+// --- GlyphButton --------------------------------------------------------------------------
 
-PictureButton::PictureButton(Glyph glyph, QWidget *parent)
+GlyphButton::GlyphButton(Glyph glyph, QWidget *parent)
     : QLabel(parent)
     , m_glyph(glyph)
 {
@@ -125,7 +125,7 @@ PictureButton::PictureButton(Glyph glyph, QWidget *parent)
     setHandCursor(this);
 }
 
-QPixmap PictureButton::picture(Glyph glyph, bool pressed)
+QPixmap GlyphButton::picture(Glyph glyph, bool pressed)
 {
     QPixmap pixmap(20, 20);
     pixmap.fill(Qt::transparent);
@@ -190,20 +190,20 @@ QPixmap PictureButton::picture(Glyph glyph, bool pressed)
     return pixmap;
 }
 
-void PictureButton::mousePressEvent(QMouseEvent *event)
+void GlyphButton::mousePressEvent(QMouseEvent *event)
 {
     setHandCursor(this);
     setPixmap(picture(m_glyph, true));
     QLabel::mousePressEvent(event);
 }
 
-void PictureButton::mouseMoveEvent(QMouseEvent *event)
+void GlyphButton::mouseMoveEvent(QMouseEvent *event)
 {
     setHandCursor(this);
     QLabel::mouseMoveEvent(event);
 }
 
-void PictureButton::mouseReleaseEvent(QMouseEvent *event)
+void GlyphButton::mouseReleaseEvent(QMouseEvent *event)
 {
     setPixmap(picture(m_glyph, false));
     QLabel::mouseReleaseEvent(event);
@@ -211,7 +211,7 @@ void PictureButton::mouseReleaseEvent(QMouseEvent *event)
         emit clicked();
 }
 
-void PictureButton::changeEvent(QEvent *event)
+void GlyphButton::changeEvent(QEvent *event)
 {
     QLabel::changeEvent(event);
     if (event->type() == QEvent::EnabledChange)

@@ -64,12 +64,12 @@ private:
 
 // A 20 x 20 picture that acts as a button: the pressed picture while the mouse is down, the
 // normal one otherwise, the hand cursor, its hint as tool tip. A disabled one takes no clicks.
-class PictureButton : public QLabel
+class GlyphButton : public QLabel
 {
     Q_OBJECT
 public:
     enum class Glyph { Browse, Test, Font };
-    explicit PictureButton(Glyph glyph, QWidget *parent = nullptr);
+    explicit GlyphButton(Glyph glyph, QWidget *parent = nullptr);
 
     static QPixmap picture(Glyph glyph, bool pressed);
 

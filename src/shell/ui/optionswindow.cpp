@@ -377,17 +377,17 @@ QWidget *OptionsWindow::buildSoundPage()
     m_appointmentSoundHeading = b.subHeading(10, 32, "appointmentSoundHeading");
     m_appointmentSoundCheck = b.check(10, 52, 200, "appointmentSoundCheck");
     m_appointmentSoundLabel = b.fileLabel(10, 74, 210, "appointmentSoundLabel", &m_appointmentSoundFrame);
-    m_appointmentSoundBrowse = b.place(new PictureButton(PictureButton::Glyph::Browse), 226, 74, 20, 20,
+    m_appointmentSoundBrowse = b.place(new GlyphButton(GlyphButton::Glyph::Browse), 226, 74, 20, 20,
                                        "appointmentSoundBrowse");
-    m_appointmentSoundTest = b.place(new PictureButton(PictureButton::Glyph::Test), 250, 74, 20, 20,
+    m_appointmentSoundTest = b.place(new GlyphButton(GlyphButton::Glyph::Test), 250, 74, 20, 20,
                                      "appointmentSoundTest");
     b.separator(106);
     m_addressSoundHeading = b.subHeading(10, 114, "addressSoundHeading");
     m_addressSoundCheck = b.check(10, 134, 200, "addressSoundCheck");
     m_addressSoundLabel = b.fileLabel(10, 156, 210, "addressSoundLabel", &m_addressSoundFrame);
-    m_addressSoundBrowse = b.place(new PictureButton(PictureButton::Glyph::Browse), 226, 156, 20, 20,
+    m_addressSoundBrowse = b.place(new GlyphButton(GlyphButton::Glyph::Browse), 226, 156, 20, 20,
                                    "addressSoundBrowse");
-    m_addressSoundTest = b.place(new PictureButton(PictureButton::Glyph::Test), 250, 156, 20, 20,
+    m_addressSoundTest = b.place(new GlyphButton(GlyphButton::Glyph::Test), 250, 156, 20, 20,
                                  "addressSoundTest");
     return page;
 }
@@ -418,7 +418,7 @@ QWidget *OptionsWindow::buildAdditionalPage()
     fontName->setIndent(3);
     b.frame(fontName, 95, 179, 150, 20, "fontNameLabel");
     m_fontNameLabel = fontName;
-    m_fontButton = b.place(new PictureButton(PictureButton::Glyph::Font), 252, 179, 20, 20, "fontButton");
+    m_fontButton = b.place(new GlyphButton(GlyphButton::Glyph::Font), 252, 179, 20, 20, "fontButton");
     return page;
 }
 
@@ -431,7 +431,7 @@ QWidget *OptionsWindow::buildBackupPage()
     m_backupDaysLabel = b.label(220, 36, 55, "backupDaysLabel");
     m_backupFileCaption = b.label(12, 66, 200, "backupFileCaption");
     m_backupFileLabel = b.fileLabel(12, 86, 232, "backupFileLabel", &m_backupFileFrame);
-    m_backupFileBrowse = b.place(new PictureButton(PictureButton::Glyph::Browse), 250, 86, 20, 20, "backupFileBrowse");
+    m_backupFileBrowse = b.place(new GlyphButton(GlyphButton::Glyph::Browse), 250, 86, 20, 20, "backupFileBrowse");
     m_backupConfirmationCheck = b.check(10, 118, 265, "backupConfirmationCheck");
     return page;
 }
@@ -679,10 +679,10 @@ void OptionsWindow::connectControls()
     // Sound.
     onToggle(m_appointmentSoundCheck, [&o](bool on) { o.appointments.playSound = on; });
     onToggle(m_addressSoundCheck, [&o](bool on) { o.address.playSound = on; });
-    connect(m_appointmentSoundBrowse, &PictureButton::clicked, this, [this] { pickSound(true); });
-    connect(m_addressSoundBrowse, &PictureButton::clicked, this, [this] { pickSound(false); });
-    connect(m_appointmentSoundTest, &PictureButton::clicked, this, [this] { testSound(true); });
-    connect(m_addressSoundTest, &PictureButton::clicked, this, [this] { testSound(false); });
+    connect(m_appointmentSoundBrowse, &GlyphButton::clicked, this, [this] { pickSound(true); });
+    connect(m_addressSoundBrowse, &GlyphButton::clicked, this, [this] { pickSound(false); });
+    connect(m_appointmentSoundTest, &GlyphButton::clicked, this, [this] { testSound(true); });
+    connect(m_addressSoundTest, &GlyphButton::clicked, this, [this] { testSound(false); });
 
     // Additional.
     onToggle(m_randomColorRadio, [&o](bool on) { o.stickers.randomColor = on; });
@@ -697,12 +697,12 @@ void OptionsWindow::connectControls()
         m_options.appointments.deleteAgeUnit = i;
         setAgeBound();
     });
-    connect(m_fontButton, &PictureButton::clicked, this, &OptionsWindow::pickFont);
+    connect(m_fontButton, &GlyphButton::clicked, this, &OptionsWindow::pickFont);
 
     // Backup.
     onToggle(m_autoBackupCheck, [&o](bool on) { o.general.autoBackup = on; });
     onNumber(m_backupIntervalEdit, true, [&o](int v) { o.general.backupInterval = v; });
-    connect(m_backupFileBrowse, &PictureButton::clicked, this, &OptionsWindow::pickBackupFile);
+    connect(m_backupFileBrowse, &GlyphButton::clicked, this, &OptionsWindow::pickBackupFile);
     onToggle(m_backupConfirmationCheck, [&o](bool on) { o.general.backupConfirmation = on; });
 
     // Appointments: every change here re-applies the day list's columns at Save.

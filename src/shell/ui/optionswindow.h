@@ -22,7 +22,7 @@ class HotKeyEdit;
 class MessageBoxUpGuard;
 class NumericEdit;
 class PageHeading;
-class PictureButton;
+class GlyphButton;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -196,14 +196,14 @@ private:
     QCheckBox *m_appointmentSoundCheck = nullptr;
     BlueFrame *m_appointmentSoundFrame = nullptr;
     QLabel *m_appointmentSoundLabel = nullptr;
-    PictureButton *m_appointmentSoundBrowse = nullptr;
-    PictureButton *m_appointmentSoundTest = nullptr;
+    GlyphButton *m_appointmentSoundBrowse = nullptr;
+    GlyphButton *m_appointmentSoundTest = nullptr;
     QLabel *m_addressSoundHeading = nullptr;
     QCheckBox *m_addressSoundCheck = nullptr;
     BlueFrame *m_addressSoundFrame = nullptr;
     QLabel *m_addressSoundLabel = nullptr;
-    PictureButton *m_addressSoundBrowse = nullptr;
-    PictureButton *m_addressSoundTest = nullptr;
+    GlyphButton *m_addressSoundBrowse = nullptr;
+    GlyphButton *m_addressSoundTest = nullptr;
     // Additional
     QLabel *m_stickersHeading = nullptr;
     QLabel *m_initialColorLabel = nullptr;
@@ -217,7 +217,7 @@ private:
     QLabel *m_textEditorHeading = nullptr;
     QLabel *m_defaultFontLabel = nullptr;
     QLabel *m_fontNameLabel = nullptr;
-    PictureButton *m_fontButton = nullptr;
+    GlyphButton *m_fontButton = nullptr;
     // Backup
     QCheckBox *m_autoBackupCheck = nullptr;
     NumericEdit *m_backupIntervalEdit = nullptr;
@@ -225,7 +225,7 @@ private:
     QLabel *m_backupFileCaption = nullptr;
     BlueFrame *m_backupFileFrame = nullptr;
     QLabel *m_backupFileLabel = nullptr;
-    PictureButton *m_backupFileBrowse = nullptr;
+    GlyphButton *m_backupFileBrowse = nullptr;
     QCheckBox *m_backupConfirmationCheck = nullptr;
     // Appointments
     QLabel *m_displayFieldsLabel = nullptr;
