@@ -1,5 +1,4 @@
 #include "data/datapacket.h"
-#include "platform/globalhotkey.h"
 #include "shell/appcontext.h"
 #include "shell/helpservice.h"
 #include "shell/languagetable.h"
@@ -86,17 +85,6 @@ struct FakeTitles final : CustomTitles
     int buildWindows = 0;
 };
 
-struct FakeHotKey final : GlobalHotKey
-{
-    bool registerKey(QKeyCombination key) override
-    {
-        registered = key;
-        return true;
-    }
-    void unregisterKey() override { ++unregistered; }
-    std::optional<QKeyCombination> registered;
-    int unregistered = 0;
-};
 
 struct ActiveLanguage
 {
@@ -123,7 +111,7 @@ struct Fixture
     FakeDialogs dialogs;
     FakeHooks hooks;
     FakeTitles titles;
-    FakeHotKey hotKey;
+    QStringList hotKeysApplied;
     std::unique_ptr<OptionsWindow> window;
 
     Fixture()
@@ -135,7 +123,7 @@ struct Fixture
         window->setDialogs(&dialogs);
         window->setHooks(&hooks);
         window->setCustomTitles(&titles);
-        window->setGlobalHotKey(&hotKey);
+        window->setHotKeyApplier([this](const QString &text) { hotKeysApplied.append(text); });
         window->setAutostart(AutostartEntry(userAutostart(), {systemAutostart()}));
         window->setProgramFile(QStringLiteral("/opt/ambrell/bin/ambrell"));
     }
@@ -281,7 +269,7 @@ void TestOptionsWindow::saveRefusesMissingSoundFile()
     QCOMPARE(f.window->currentPage(), OptionsPage::Sound);
     QVERIFY(f.window->isVisible());
     QCOMPARE(f.settingsText(), before);
-    QVERIFY(!f.hotKey.unregistered);
+    QVERIFY(f.hotKeysApplied.isEmpty());
     QVERIFY(!QFile::exists(f.userAutostart() + QStringLiteral("/Ambrell Std.desktop")));
 
     // A sound file that was deleted counts as missing too.
@@ -324,9 +312,9 @@ void TestOptionsWindow::cancelRestoresStoredValues()
     const QByteArray before = f.settingsText();
 
     f.show();
-    QCOMPARE(f.find<HotKeyEdit>("hotKeyEdit")->text(), QStringLiteral("F7"));
-    QTest::keyClick(f.find<HotKeyEdit>("hotKeyEdit"), Qt::Key_K);
-    QCOMPARE(f.find<HotKeyEdit>("hotKeyEdit")->text(), QStringLiteral("Ctrl+Alt+K"));
+    QCOMPARE(f.find<QLineEdit>("hotKeyEdit")->text(), QStringLiteral("F7"));
+    QTest::keyClick(f.find<QLineEdit>("hotKeyEdit"), Qt::Key_K);
+    QCOMPARE(f.find<QLineEdit>("hotKeyEdit")->text(), QStringLiteral("Ctrl+Alt+K"));
     QCOMPARE(f.options.general.hotkey, QStringLiteral("Ctrl+Alt+K")); // the live model sees it
     FontSetting bigger;
     bigger.name = QStringLiteral("Serif");
@@ -347,11 +335,11 @@ void TestOptionsWindow::cancelRestoresStoredValues()
     QCOMPARE(f.settingsText(), before);
     QVERIFY(f.options == stored);
     QCOMPARE(f.window->pendingFont(), stored.defaultFont);
-    QVERIFY(!f.hotKey.unregistered);
+    QVERIFY(f.hotKeysApplied.isEmpty());
 
     // The next showing shows the stored values again.
     f.show();
-    QCOMPARE(f.find<HotKeyEdit>("hotKeyEdit")->text(), QStringLiteral("F7"));
+    QCOMPARE(f.find<QLineEdit>("hotKeyEdit")->text(), QStringLiteral("F7"));
     QCOMPARE(f.find<QLabel>("fontNameLabel")->text(), stored.defaultFont.name);
     QVERIFY(!f.find<QLabel>("fontNameLabel")->font().bold());
     QCOMPARE(f.find<QComboBox>("colorCombo")->currentIndex(), 2);
@@ -374,7 +362,7 @@ void TestOptionsWindow::saveStoresAndAppliesHotKey()
 {
     Fixture f;
     f.show();
-    QTest::keyClick(f.find<HotKeyEdit>("hotKeyEdit"), Qt::Key_K);
+    QTest::keyClick(f.find<QLineEdit>("hotKeyEdit"), Qt::Key_K);
     FontSetting chosen;
     chosen.name = QStringLiteral("Serif");
     chosen.italic = true;
@@ -383,9 +371,7 @@ void TestOptionsWindow::saveStoresAndAppliesHotKey()
     QCOMPARE(f.options.defaultFont, FontSetting{}); // only Save changes the default font
     f.pressButton("saveButton");
     QVERIFY(!f.window->isVisible());
-    QCOMPARE(f.hotKey.unregistered, 1);
-    QVERIFY(f.hotKey.registered);
-    QCOMPARE(*f.hotKey.registered, QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_K));
+    QCOMPARE(f.hotKeysApplied, QStringList{QStringLiteral("Ctrl+Alt+K")});
     QCOMPARE(f.store.readString(QStringLiteral("Main/Hotkey")), QStringLiteral("Ctrl+Alt+K"));
     QCOMPARE(f.options.defaultFont, chosen);
     QCOMPARE(f.store.readString(QStringLiteral("Fonts/FontName")), QStringLiteral("Serif"));
@@ -673,7 +659,7 @@ void TestOptionsWindow::f1OpensPageHelp()
 
     // F1 in the hot-key field opens the General page's help and is captured as "F1" as well.
     f.window->selectNode(1);
-    auto *hotKey = f.find<HotKeyEdit>("hotKeyEdit");
+    auto *hotKey = f.find<QLineEdit>("hotKeyEdit");
     hotKey->setFocus();
     QTest::keyClick(hotKey, Qt::Key_F1);
     QCOMPARE(f.shell.urls.size(), 2);

@@ -1,6 +1,5 @@
 #include "shell/ui/optionswidgets.h"
 
-#include "shell/hotkeytext.h"
 #include "shell/ui/help.h"
 
 #include <QKeyEvent>
@@ -15,28 +14,6 @@ namespace {
 const QColor kFrameBlue(55, 155, 205);
 const QColor kHeadingBlue(3, 126, 226);
 } // namespace
-
-// --- HotKeyEdit -----------------------------------------------------------------------------
-
-HotKeyEdit::HotKeyEdit(QWidget *parent)
-    : QLineEdit(parent)
-{
-    setReadOnly(true);
-    setMaxLength(30);
-}
-
-void HotKeyEdit::keyPressEvent(QKeyEvent *event)
-{
-    setText(hotKeyTextOnKeyPress(event->key(), event->modifiers()));
-    QLineEdit::keyPressEvent(event);
-}
-
-void HotKeyEdit::keyReleaseEvent(QKeyEvent *event)
-{
-    if (!event->isAutoRepeat())
-        setText(hotKeyTextOnKeyRelease(text()));
-    QLineEdit::keyReleaseEvent(event);
-}
 
 // --- NumericEdit ----------------------------------------------------------------------------
 

@@ -9,19 +9,6 @@ class QToolButton;
 
 // The small controls of the Options window.
 
-// The hot-key capture field: read-only, at most 30 characters; a key pressed in it becomes the
-// hot-key text ("F5", "Ctrl+Alt+K"); Backspace and Delete clear it. Keys still travel on.
-class HotKeyEdit : public QLineEdit
-{
-    Q_OBJECT
-public:
-    explicit HotKeyEdit(QWidget *parent = nullptr);
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void keyReleaseEvent(QKeyEvent *event) override;
-};
-
 // A numeric edit with its up-down control at its right. The up-down holds the value (the
 // position) within its bounds; the edit's text is checked by the owner on every change
 // (textEdited/textChanged of edit()), which writes the position back when the text is wrong.

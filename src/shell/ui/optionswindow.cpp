@@ -1,11 +1,9 @@
 #include "shell/ui/optionswindow.h"
 
 #include "controls/dialogbutton.h"
-#include "platform/globalhotkey.h"
 #include "platform/soundplayer.h"
 #include "shell/appcontext.h"
 #include "shell/colorvalue.h"
-#include "shell/hotkeytext.h"
 #include "shell/messageboxflag.h"
 #include "shell/notecolors.h"
 #include "shell/settingsstore.h"
@@ -13,6 +11,7 @@
 #include "shell/ui/backuppathfield.h"
 #include "shell/ui/customtitles.h"
 #include "shell/ui/help.h"
+#include "shell/ui/hotkeycapture.h"
 #include "shell/ui/messagebox.h"
 #include "shell/ui/optionswidgets.h"
 
@@ -363,8 +362,9 @@ QWidget *OptionsWindow::buildGeneralPage()
     m_deleteConfirmationCheck = b.check(10, 184, 265, "deleteConfirmationCheck");
     b.separator(208);
     m_hotKeyLabel = b.label(12, 221, 60, "hotKeyLabel");
-    m_hotKeyEdit = new HotKeyEdit;
+    m_hotKeyEdit = new QLineEdit;
     m_hotKeyEdit->setFrame(false);
+    new HotKeyCapture(m_hotKeyEdit);
     b.frame(m_hotKeyEdit, 72, 219, 95, 20, "hotKeyEdit");
     m_hotKeyTailLabel = b.label(173, 221, 105, "hotKeyTailLabel");
     return page;
@@ -1034,11 +1034,8 @@ bool OptionsWindow::save()
 
 void OptionsWindow::applyHotKey()
 {
-    if (!m_hotKey)
-        return;
-    m_hotKey->unregisterKey();
-    if (const auto key = hotKeyFromText(m_hotKeyEdit->text()))
-        m_hotKey->registerKey(*key);
+    if (m_applyHotKey)
+        m_applyHotKey(m_hotKeyEdit->text());
 }
 
 void OptionsWindow::applyStartupEntry()

@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -16,9 +17,7 @@ class AppContext;
 class BlueFrame;
 class CustomTitles;
 class DialogButton;
-class GlobalHotKey;
 class HelpService;
-class HotKeyEdit;
 class MessageBoxUpGuard;
 class NumericEdit;
 class PageHeading;
@@ -26,6 +25,7 @@ class GlyphButton;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QRadioButton;
 class QStackedWidget;
 class QToolButton;
@@ -73,7 +73,8 @@ public:
     ~OptionsWindow() override;
 
     // Optional collaborators; the window works without each (not owned).
-    void setGlobalHotKey(GlobalHotKey *hotKey) { m_hotKey = hotKey; }
+    // Releases the global hot key and registers the one a text names (the frame's hot key).
+    void setHotKeyApplier(std::function<void(const QString &)> apply) { m_applyHotKey = std::move(apply); }
     void setHooks(OptionsWindowHooks *hooks);
     void setCustomTitles(CustomTitles *titles);
     void setDialogs(OptionsDialogs *dialogs);
@@ -148,7 +149,7 @@ private:
     Options &m_options;
     const HelpService &m_help;
     SoundPlayer &m_sound;
-    GlobalHotKey *m_hotKey = nullptr;
+    std::function<void(const QString &)> m_applyHotKey;
     OptionsWindowHooks *m_hooks;
     CustomTitles *m_titles;
     OptionsDialogs *m_dialogs;
@@ -189,7 +190,7 @@ private:
     QComboBox *m_startPageCombo = nullptr;
     QCheckBox *m_deleteConfirmationCheck = nullptr;
     QLabel *m_hotKeyLabel = nullptr;
-    HotKeyEdit *m_hotKeyEdit = nullptr;
+    QLineEdit *m_hotKeyEdit = nullptr;
     QLabel *m_hotKeyTailLabel = nullptr;
     // Sound
     QLabel *m_appointmentSoundHeading = nullptr;
