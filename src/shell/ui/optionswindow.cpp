@@ -20,6 +20,9 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -176,13 +179,47 @@ QString OptionsDialogs::saveBackupFile(QWidget *parent, const QString &preset)
 
 std::optional<FontSetting> OptionsDialogs::chooseFont(QWidget *parent, const FontSetting &font)
 {
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, font.toQFont(), parent);
-    if (!ok)
+    // The font dialog with the colour among its effects: Qt's font chooser and a colour button.
+    QDialog dialog(parent);
+    dialog.setWindowTitle(uiText("Font", "Font"));
+    auto *chooser = new QFontDialog(font.toQFont(), &dialog);
+    chooser->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
+    chooser->setWindowFlags(Qt::Widget);
+    ColorValue color = font.color;
+    auto *colorButton = new QToolButton(&dialog);
+    colorButton->setFixedSize(40, 20);
+    const auto showColor = [colorButton, &color] {
+        QPixmap swatch(32, 12);
+        swatch.fill(toQColor(color));
+        colorButton->setIcon(QIcon(swatch));
+        colorButton->setIconSize(swatch.size());
+    };
+    showColor();
+    QObject::connect(colorButton, &QToolButton::clicked, &dialog, [&dialog, &color, showColor] {
+        const QColor chosen = QColorDialog::getColor(toQColor(color), &dialog);
+        if (chosen.isValid()) {
+            color = fromQColor(chosen);
+            showColor();
+        }
+    });
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto *colorRow = new QHBoxLayout;
+    colorRow->addWidget(new QLabel(uiText("Font dialog color", "Color:"), &dialog));
+    colorRow->addWidget(colorButton);
+    colorRow->addStretch();
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(chooser);
+    layout->addLayout(colorRow);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    FontSetting result = font; // the colour is not the font dialog's
+    const QFont chosen = chooser->currentFont();
+    FontSetting result;
     result.name = chosen.family();
     result.pointSize = chosen.pointSize() > 0 ? chosen.pointSize() : font.pointSize;
+    result.color = color;
     result.bold = chosen.bold();
     result.italic = chosen.italic();
     result.underline = chosen.underline();
