@@ -1,0 +1,29 @@
+#include "platform/soundplayer.h"
+
+#include <QFileInfo>
+#include <QSoundEffect>
+#include <QUrl>
+
+namespace {
+
+class MultimediaSoundPlayer final : public SoundPlayer
+{
+public:
+    bool play(const QString &file) override
+    {
+        if (file.isEmpty() || !QFileInfo(file).isFile())
+            return false;
+        // A new effect per sound: a second Test while the first still plays starts over cleanly.
+        m_effect = std::make_unique<QSoundEffect>();
+        m_effect->setSource(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
+        m_effect->play(); // queued until the file has loaded; errors stay inside the effect
+        return true;
+    }
+
+private:
+    std::unique_ptr<QSoundEffect> m_effect;
+};
+
+} // namespace
+
+std::unique_ptr<SoundPlayer> createSoundPlayer() { return std::make_unique<MultimediaSoundPlayer>(); }

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+// Plays short wave files (reminder sounds, the Options window's Test) once, asynchronously: the
+// call returns at once and nothing waits for the sound or stops it.
+class SoundPlayer
+{
+public:
+    virtual ~SoundPlayer() = default;
+    // Starts playing `file`. False when the file is missing; a file that exists but cannot be
+    // played (no audio device, a damaged file) fails quietly.
+    virtual bool play(const QString &file) = 0;
+};
+
+// The desktop's audio output through Qt Multimedia.
+std::unique_ptr<SoundPlayer> createSoundPlayer();

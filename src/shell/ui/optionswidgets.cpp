@@ -1,0 +1,262 @@
+#include "shell/ui/optionswidgets.h"
+
+#include "shell/ui/help.h"
+
+#include <QKeyEvent>
+#include <QResizeEvent>
+
+#include <algorithm>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+
+namespace {
+const QColor kFrameBlue(55, 155, 205);
+const QColor kHeadingBlue(3, 126, 226);
+} // namespace
+
+// --- NumericEdit ----------------------------------------------------------------------------
+
+NumericEdit::NumericEdit(QWidget *parent)
+    : QWidget(parent)
+    , m_edit(new QLineEdit(this))
+    , m_up(new QToolButton(this))
+    , m_down(new QToolButton(this))
+{
+    m_edit->setFrame(false);
+    m_edit->installEventFilter(this);
+    setFocusProxy(m_edit);
+    for (QToolButton *button : {m_up, m_down}) {
+        button->setAutoRepeat(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setAutoRaise(true);
+    }
+    m_up->setArrowType(Qt::UpArrow);
+    m_down->setArrowType(Qt::DownArrow);
+    connect(m_up, &QToolButton::clicked, this, [this] { step(1); });
+    connect(m_down, &QToolButton::clicked, this, [this] { step(-1); });
+}
+
+void NumericEdit::setRange(int minimum, int maximum)
+{
+    m_minimum = minimum;
+    m_maximum = maximum;
+    setPosition(m_position);
+}
+
+void NumericEdit::setPosition(int value)
+{
+    // The up-down keeps a 16-bit position within its bounds.
+    const int kept = std::clamp(value, std::max(m_minimum, -32768), std::min(m_maximum, 32767));
+    if (kept == m_position)
+        return;
+    m_position = kept;
+    emit positionChanged(m_position);
+}
+
+void NumericEdit::writePosition() { m_edit->setText(QString::number(m_position)); }
+
+void NumericEdit::step(int delta)
+{
+    setPosition(m_position + delta);
+    writePosition();
+}
+
+bool NumericEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            step(key == Qt::Key_Up ? 1 : -1);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void NumericEdit::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        update();
+}
+
+void NumericEdit::resizeEvent(QResizeEvent *)
+{
+    // The up-down stands at the right of the edit, 14 pixels wide, its arrows one above the other.
+    const int arrows = 14;
+    m_edit->setGeometry(0, 0, width() - arrows, height());
+    m_up->setGeometry(width() - arrows, 0, arrows, height() / 2);
+    m_down->setGeometry(width() - arrows, height() / 2, arrows, height() - height() / 2);
+}
+
+// --- GlyphButton --------------------------------------------------------------------------
+
+GlyphButton::GlyphButton(Glyph glyph, QWidget *parent)
+    : QLabel(parent)
+    , m_glyph(glyph)
+{
+    setFixedSize(20, 20);
+    setAlignment(Qt::AlignCenter);
+    setPixmap(picture(glyph, false));
+    setHandCursor(this);
+}
+
+QPixmap GlyphButton::picture(Glyph glyph, bool pressed)
+{
+    QPixmap pixmap(20, 20);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const int o = pressed ? 1 : 0;
+    p.translate(o, o);
+    const QColor ink = pressed ? QColor(0, 90, 170) : kHeadingBlue;
+    switch (glyph) {
+    case Glyph::Browse: {
+        // An open folder.
+        p.setPen(QPen(ink, 1));
+        p.setBrush(QColor(255, 214, 110));
+        QPainterPath back;
+        back.moveTo(2, 5);
+        back.lineTo(7, 5);
+        back.lineTo(9, 7);
+        back.lineTo(16, 7);
+        back.lineTo(16, 16);
+        back.lineTo(2, 16);
+        back.closeSubpath();
+        p.drawPath(back);
+        p.setBrush(QColor(255, 230, 150));
+        QPainterPath front;
+        front.moveTo(2, 16);
+        front.lineTo(5, 10);
+        front.lineTo(18, 10);
+        front.lineTo(16, 16);
+        front.closeSubpath();
+        p.drawPath(front);
+        break;
+    }
+    case Glyph::Test: {
+        // A loudspeaker.
+        p.setPen(Qt::NoPen);
+        p.setBrush(ink);
+        QPainterPath speaker;
+        speaker.moveTo(3, 8);
+        speaker.lineTo(7, 8);
+        speaker.lineTo(11, 4);
+        speaker.lineTo(11, 16);
+        speaker.lineTo(7, 12);
+        speaker.lineTo(3, 12);
+        speaker.closeSubpath();
+        p.drawPath(speaker);
+        p.setPen(QPen(ink, 1.4));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(9, 6, 6, 8), -50 * 16, 100 * 16);
+        p.drawArc(QRectF(9, 3, 9, 14), -50 * 16, 100 * 16);
+        break;
+    }
+    case Glyph::Font: {
+        QFont font(QStringLiteral("Serif"));
+        font.setPixelSize(16);
+        font.setBold(true);
+        p.setFont(font);
+        p.setPen(ink);
+        p.drawText(QRect(0, 0, 20, 20), Qt::AlignCenter, QStringLiteral("A"));
+        break;
+    }
+    }
+    return pixmap;
+}
+
+void GlyphButton::mousePressEvent(QMouseEvent *event)
+{
+    setHandCursor(this);
+    setPixmap(picture(m_glyph, true));
+    QLabel::mousePressEvent(event);
+}
+
+void GlyphButton::mouseMoveEvent(QMouseEvent *event)
+{
+    setHandCursor(this);
+    QLabel::mouseMoveEvent(event);
+}
+
+void GlyphButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    setPixmap(picture(m_glyph, false));
+    QLabel::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+}
+
+void GlyphButton::changeEvent(QEvent *event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        setPixmap(picture(m_glyph, false));
+}
+
+// --- PageHeading ----------------------------------------------------------------------------
+
+PageHeading::PageHeading(QWidget *parent)
+    : QWidget(parent)
+{
+    setFixedSize(279, 20);
+}
+
+void PageHeading::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    update();
+}
+
+void PageHeading::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setPen(QColor(128, 128, 128));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(0, 0, width() - 1, height() - 1);
+    const int boxWidth = width() - 2;
+    for (int x = 0; x < boxWidth; ++x) {
+        const int g = gradientGrey(x, boxWidth);
+        p.fillRect(1 + x, 1, 1, height() - 2, QColor(g, g, g));
+    }
+    QFont bold = font();
+    bold.setBold(true);
+    p.setFont(bold);
+    p.setPen(kHeadingBlue);
+    p.drawText(QRect(6, 1, boxWidth - 10, height() - 2), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, m_text);
+}
+
+// --- BlueFrame ------------------------------------------------------------------------------
+
+BlueFrame::BlueFrame(QWidget *inner, QWidget *parent)
+    : QWidget(parent)
+    , m_inner(inner)
+{
+    inner->setParent(this);
+    setFocusProxy(inner);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setAutoFillBackground(true);
+}
+
+void BlueFrame::place(int x, int y, int width, int height)
+{
+    setGeometry(x, y, width, height);
+    m_inner->setGeometry(1, 1, width - 2, height - 2);
+}
+
+void BlueFrame::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setPen(isEnabled() ? kFrameBlue : QColor(160, 190, 210));
+    p.drawRect(0, 0, width() - 1, height() - 1);
+}
+
+void BlueFrame::resizeEvent(QResizeEvent *)
+{
+    m_inner->setGeometry(1, 1, width() - 2, height() - 2);
+}
