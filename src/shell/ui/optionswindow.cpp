@@ -504,7 +504,8 @@ QWidget *OptionsWindow::buildAddressBookPage()
     bold.setBold(true);
     m_selectFieldsButton->setFont(bold);
     QPalette pal = m_selectFieldsButton->palette();
-    pal.setColor(QPalette::ButtonText, kHeadingBlue);
+    pal.setColor(QPalette::Active, QPalette::ButtonText, kHeadingBlue);
+    pal.setColor(QPalette::Inactive, QPalette::ButtonText, kHeadingBlue);
     m_selectFieldsButton->setPalette(pal);
     setHandCursor(m_selectFieldsButton);
     b.frame(m_selectFieldsButton, 135, 76, 110, 21, "selectFieldsButton");
