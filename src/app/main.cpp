@@ -14,6 +14,7 @@
 #include "shell/settingsstore.h"
 #include "shell/singleinstance.h"
 #include "shell/startup.h"
+#include "shell/ui/databasecommands.h"
 #include "shell/ui/languageswitch.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/menustyle.h"
@@ -39,7 +40,11 @@ public:
           m_services(services), m_windows(windows)
     {
     }
-    void setWindow(MainWindow *window) { m_window = window; }
+    void setWindow(MainWindow *window)
+    {
+        m_window = window;
+        m_databaseCommands = new DatabaseCommands(m_context, window, &m_help);
+    }
 
     void loadLanguage() override
     {
@@ -60,6 +65,7 @@ public:
             createEmptyDatabase(located.path);
         return located.path;
     }
+    void runAutoBackupIfDue(const QString &path) override { m_databaseCommands->runAutoBackupIfDue(path); }
     bool openDatabase(const QString &path) override
     {
         const OpenResult result = m_database.open(path, true);
@@ -88,6 +94,9 @@ public:
         m_windows.offerOldVersionImport(QCoreApplication::applicationFilePath(), m_importWizard);
     }
 
+    void packDatabase() override { m_databaseCommands->pack(); }
+    void backupDatabase() override { m_databaseCommands->backup(); }
+    void restoreDatabase() override { m_databaseCommands->restore(); }
     void openAbout() override { m_windows.openAbout(); }
     void openNewsletter() override { m_windows.openNewsletter(); }
     void openTipOfTheDay() override { m_windows.openTipOfTheDay(); }
@@ -119,6 +128,7 @@ private:
     ShellWindows &m_windows;
     ImportWizardLauncher m_importWizard;
     MainWindow *m_window = nullptr;
+    DatabaseCommands *m_databaseCommands = nullptr; // owned by the main window
 };
 
 } // namespace
