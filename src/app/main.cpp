@@ -21,6 +21,7 @@
 #include "shell/ui/messagebox.h"
 #include "shell/ui/frameservices.h"
 #include "shell/ui/shellwindows.h"
+#include "shell/ui/tipwindow.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -111,6 +112,7 @@ public:
         open.addressEditors = translatableWindows(windows.openAddressEditors());
         open.passwordEditors = translatableWindows(windows.openPasswordEditors());
         open.stickers = translatableWindows(windows.openStickers());
+        open.tipWindow = m_windows.tipWindow();
         switchLanguage(m_window, m_language, name, m_window, open, [this](const QString &loaded) {
             m_window->setCurrentLanguage(loaded);
             m_context.settings().writeString(QStringLiteral("Main/Language"), loaded);

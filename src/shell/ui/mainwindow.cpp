@@ -109,6 +109,8 @@ protected:
 QTableWidget *placeholderList(QWidget *parent, int columns)
 {
     auto *list = new QTableWidget(0, columns, parent);
+    // Headings the translation does not set stay empty until the workspace fills the list.
+    list->setHorizontalHeaderLabels(QStringList(columns, QString()));
     list->verticalHeader()->hide();
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
