@@ -71,6 +71,47 @@ bool solidColor(const QBrush &brush, QColor *color)
     return true;
 }
 
+// A table's look as stored, in the order written. Writer and reader share these lists so a part
+// added to one cannot be missed by the other.
+struct TableLookColor
+{
+    const char *key;
+    QColor TableLook::*member;
+};
+constexpr TableLookColor tableLookColors[] = {
+    {"color", &TableLook::color},
+    {"borderColor", &TableLook::borderColor},
+    {"cellBorderColor", &TableLook::cellBorderColor},
+};
+
+struct TableLookSize
+{
+    const char *key;
+    int TableLook::*member;
+    int low;
+    int high;
+};
+constexpr TableLookSize tableLookSizes[] = {
+    {"bestWidth", &TableLook::bestWidth, -100, 100000},
+    {"borderWidth", &TableLook::borderWidth, 0, 1000},
+    {"borderVSpacing", &TableLook::borderVSpacing, 0, 1000},
+    {"borderHSpacing", &TableLook::borderHSpacing, 0, 1000},
+    {"cellBorderWidth", &TableLook::cellBorderWidth, 0, 1000},
+    {"cellPadding", &TableLook::cellPadding, 0, 1000},
+    {"cellVSpacing", &TableLook::cellVSpacing, 0, 1000},
+    {"cellHSpacing", &TableLook::cellHSpacing, 0, 1000},
+};
+
+template<typename Part, std::size_t N>
+const Part *findLookPart(const Part (&parts)[N], const QString &key)
+{
+    for (const Part &part : parts) {
+        if (key == QLatin1String(part.key))
+            return &part;
+    }
+    return nullptr;
+}
+
 // ------------------------------------------------------------------------------------------
 // Writer
 
@@ -425,20 +466,12 @@ private:
     {
         const TableLook look = tableLook(table);
         QCborMap m;
-        if (look.color.isValid())
-            m.insert(QLatin1String("color"), colorValue(look.color));
-        if (look.borderColor.isValid())
-            m.insert(QLatin1String("borderColor"), colorValue(look.borderColor));
-        if (look.cellBorderColor.isValid())
-            m.insert(QLatin1String("cellBorderColor"), colorValue(look.cellBorderColor));
-        m.insert(QLatin1String("bestWidth"), look.bestWidth);
-        m.insert(QLatin1String("borderWidth"), look.borderWidth);
-        m.insert(QLatin1String("borderVSpacing"), look.borderVSpacing);
-        m.insert(QLatin1String("borderHSpacing"), look.borderHSpacing);
-        m.insert(QLatin1String("cellBorderWidth"), look.cellBorderWidth);
-        m.insert(QLatin1String("cellPadding"), look.cellPadding);
-        m.insert(QLatin1String("cellVSpacing"), look.cellVSpacing);
-        m.insert(QLatin1String("cellHSpacing"), look.cellHSpacing);
+        for (const TableLookColor &part : tableLookColors) {
+            if ((look.*part.member).isValid())
+                m.insert(QLatin1String(part.key), colorValue(look.*part.member));
+        }
+        for (const TableLookSize &part : tableLookSizes)
+            m.insert(QLatin1String(part.key), look.*part.member);
         const QTextTableFormat f = table->format();
         if (f.hasProperty(QTextFormat::BlockAlignment))
             m.insert(QLatin1String("align"), int(f.alignment() & Qt::AlignHorizontal_Mask));
@@ -775,39 +808,11 @@ bool tableFormatFromMap(const QCborMap &m, int columns, QTextTableFormat *out)
         const QString key = it.key().toString();
         const QCborValue v = it.value();
         int i = 0;
-        auto readSize = [&](int *target) { return readInt(v, 0, 1000, target); };
-        if (key == QLatin1String("color")) {
-            if (!readColor(v, &look.color))
+        if (const TableLookColor *color = findLookPart(tableLookColors, key)) {
+            if (!readColor(v, &(look.*color->member)))
                 return false;
-        } else if (key == QLatin1String("borderColor")) {
-            if (!readColor(v, &look.borderColor))
-                return false;
-        } else if (key == QLatin1String("cellBorderColor")) {
-            if (!readColor(v, &look.cellBorderColor))
-                return false;
-        } else if (key == QLatin1String("bestWidth")) {
-            if (!readInt(v, -100, 100000, &look.bestWidth))
-                return false;
-        } else if (key == QLatin1String("borderWidth")) {
-            if (!readSize(&look.borderWidth))
-                return false;
-        } else if (key == QLatin1String("borderVSpacing")) {
-            if (!readSize(&look.borderVSpacing))
-                return false;
-        } else if (key == QLatin1String("borderHSpacing")) {
-            if (!readSize(&look.borderHSpacing))
-                return false;
-        } else if (key == QLatin1String("cellBorderWidth")) {
-            if (!readSize(&look.cellBorderWidth))
-                return false;
-        } else if (key == QLatin1String("cellPadding")) {
-            if (!readSize(&look.cellPadding))
-                return false;
-        } else if (key == QLatin1String("cellVSpacing")) {
-            if (!readSize(&look.cellVSpacing))
-                return false;
-        } else if (key == QLatin1String("cellHSpacing")) {
-            if (!readSize(&look.cellHSpacing))
+        } else if (const TableLookSize *size = findLookPart(tableLookSizes, key)) {
+            if (!readInt(v, size->low, size->high, &(look.*size->member)))
                 return false;
         } else if (key == QLatin1String("align")) {
             if (!readInt(v, 0, Qt::AlignHorizontal_Mask, &i))
