@@ -16,7 +16,85 @@ const QString kAppointmentPrefs = QStringLiteral("Preferences/Appointments/");
 const QString kAddressBookPrefs = QStringLiteral("Preferences/AddressBook/");
 const QString kReminderPrefs = QStringLiteral("Preferences/Reminders/");
 
-const char *const kPlacementNames[] = {"Left", "Top", "Height", "Width", "Maximized"};
+// A member stored under its own value name, as 1/0 (flag) or as a number. Loading and saving walk
+// the same list, so each name is spelled once; a missing value takes the member's default.
+template<typename Group>
+struct MemberValue
+{
+    const char *name;
+    bool Group::*flag;
+    int Group::*number;
+};
+
+template<typename Group>
+constexpr MemberValue<Group> flagValue(const char *name, bool Group::*member)
+{
+    return {name, member, nullptr};
+}
+
+template<typename Group>
+constexpr MemberValue<Group> numberValue(const char *name, int Group::*member)
+{
+    return {name, nullptr, member};
+}
+
+template<typename Group, std::size_t N>
+void readMembers(const SettingsStore &store, const QString &key, const MemberValue<Group> (&values)[N], Group &out)
+{
+    const Group defaults;
+    for (const MemberValue<Group> &value : values) {
+        const QString path = key + QLatin1String(value.name);
+        if (value.flag)
+            out.*value.flag = store.readBool(path, defaults.*value.flag);
+        else
+            out.*value.number = store.readInt(path, defaults.*value.number);
+    }
+}
+
+template<typename Group, std::size_t N>
+void writeMembers(SettingsStore &store, const QString &key, const MemberValue<Group> (&values)[N], const Group &group)
+{
+    for (const MemberValue<Group> &value : values) {
+        const QString path = key + QLatin1String(value.name);
+        if (value.flag)
+            store.writeBool(path, group.*value.flag);
+        else
+            store.writeInt(path, group.*value.number);
+    }
+}
+
+constexpr MemberValue<MainWindowBounds> kPlacementValues[] = {
+    numberValue("Left", &MainWindowBounds::left),
+    numberValue("Top", &MainWindowBounds::top),
+    numberValue("Height", &MainWindowBounds::height),
+    numberValue("Width", &MainWindowBounds::width),
+    flagValue("Maximized", &MainWindowBounds::maximized),
+};
+
+constexpr MemberValue<AppointmentPreferences> kAppointmentPrefsValues[] = {
+    flagValue("BeginDate", &AppointmentPreferences::showBegin),
+    flagValue("EndDate", &AppointmentPreferences::showEnd),
+    numberValue("BeginType", &AppointmentPreferences::beginFormat),
+    numberValue("EndType", &AppointmentPreferences::endFormat),
+    flagValue("Priority", &AppointmentPreferences::showPriority),
+    flagValue("Completion", &AppointmentPreferences::showCompletion),
+    flagValue("DefaultReminder", &AppointmentPreferences::defaultReminder),
+    numberValue("ReminderValue", &AppointmentPreferences::reminderValue),
+    numberValue("ReminderPeriod", &AppointmentPreferences::reminderUnit),
+};
+
+constexpr MemberValue<AddressBookPreferences> kAddressBookPrefsValues[] = {
+    flagValue("DefaultReminder", &AddressBookPreferences::defaultReminder),
+    numberValue("ReminderValue", &AddressBookPreferences::reminderValue),
+    numberValue("ReminderPeriod", &AddressBookPreferences::reminderUnit),
+};
+
+constexpr MemberValue<ReminderPreferences> kReminderPrefsValues[] = {
+    numberValue("AppointmentsValue", &ReminderPreferences::appointmentSnoozeValue),
+    numberValue("AppointmentsPeriod", &ReminderPreferences::appointmentSnoozeUnit),
+    numberValue("AddressValue", &ReminderPreferences::addressSnoozeValue),
+    numberValue("AddressPeriod", &ReminderPreferences::addressSnoozeUnit),
+};
 
 std::optional<qint64> toNumber(const QVariant &value)
 {
@@ -137,14 +215,9 @@ StartupValues SettingsStore::startUp(Options &options, const QStringList &argume
 
 void SettingsStore::writeMissingPlacement()
 {
-    for (const char *name : kPlacementNames) {
-        if (!m_backend.contains(kMain + QLatin1String(name))) {
-            const MainWindowBounds none;
-            writeInt(kMain + QStringLiteral("Left"), none.left);
-            writeInt(kMain + QStringLiteral("Top"), none.top);
-            writeInt(kMain + QStringLiteral("Height"), none.height);
-            writeInt(kMain + QStringLiteral("Width"), none.width);
-            writeBool(kMain + QStringLiteral("Maximized"), none.maximized);
+    for (const auto &value : kPlacementValues) {
+        if (!m_backend.contains(kMain + QLatin1String(value.name))) {
+            writeMembers(*this, kMain, kPlacementValues, MainWindowBounds{});
             return;
         }
     }
@@ -152,26 +225,18 @@ void SettingsStore::writeMissingPlacement()
 
 MainWindowBounds SettingsStore::readMainWindowBounds() const
 {
-    for (const char *name : kPlacementNames) {
-        if (!m_backend.contains(kMain + QLatin1String(name)))
+    for (const auto &value : kPlacementValues) {
+        if (!m_backend.contains(kMain + QLatin1String(value.name)))
             return {};
     }
     MainWindowBounds bounds;
-    bounds.left = readInt(kMain + QStringLiteral("Left"), 0);
-    bounds.top = readInt(kMain + QStringLiteral("Top"), 0);
-    bounds.height = readInt(kMain + QStringLiteral("Height"), 0);
-    bounds.width = readInt(kMain + QStringLiteral("Width"), 0);
-    bounds.maximized = readBool(kMain + QStringLiteral("Maximized"), false);
+    readMembers(*this, kMain, kPlacementValues, bounds);
     return bounds;
 }
 
 bool SettingsStore::saveMainWindowBounds(const MainWindowBounds &bounds)
 {
-    writeInt(kMain + QStringLiteral("Left"), bounds.left);
-    writeInt(kMain + QStringLiteral("Top"), bounds.top);
-    writeInt(kMain + QStringLiteral("Height"), bounds.height);
-    writeInt(kMain + QStringLiteral("Width"), bounds.width);
-    writeBool(kMain + QStringLiteral("Maximized"), bounds.maximized);
+    writeMembers(*this, kMain, kPlacementValues, bounds);
     return commit();
 }
 
@@ -246,30 +311,9 @@ void SettingsStore::load(Options &options, const QString &resourceDir) const
     n.customStickerColor = readColor(kNotes + QStringLiteral("S_Color"), n.customStickerColor);
 
     if (m_backend.keyExists(QStringLiteral("Preferences"))) {
-        const AppointmentPreferences da;
-        AppointmentPreferences &a = options.appointmentView;
-        a.showBegin = readBool(kAppointmentPrefs + QStringLiteral("BeginDate"), da.showBegin);
-        a.showEnd = readBool(kAppointmentPrefs + QStringLiteral("EndDate"), da.showEnd);
-        a.beginFormat = readInt(kAppointmentPrefs + QStringLiteral("BeginType"), da.beginFormat);
-        a.endFormat = readInt(kAppointmentPrefs + QStringLiteral("EndType"), da.endFormat);
-        a.showPriority = readBool(kAppointmentPrefs + QStringLiteral("Priority"), da.showPriority);
-        a.showCompletion = readBool(kAppointmentPrefs + QStringLiteral("Completion"), da.showCompletion);
-        a.defaultReminder = readBool(kAppointmentPrefs + QStringLiteral("DefaultReminder"), da.defaultReminder);
-        a.reminderValue = readInt(kAppointmentPrefs + QStringLiteral("ReminderValue"), da.reminderValue);
-        a.reminderUnit = readInt(kAppointmentPrefs + QStringLiteral("ReminderPeriod"), da.reminderUnit);
-
-        const AddressBookPreferences db;
-        AddressBookPreferences &b = options.addressBookView;
-        b.defaultReminder = readBool(kAddressBookPrefs + QStringLiteral("DefaultReminder"), db.defaultReminder);
-        b.reminderValue = readInt(kAddressBookPrefs + QStringLiteral("ReminderValue"), db.reminderValue);
-        b.reminderUnit = readInt(kAddressBookPrefs + QStringLiteral("ReminderPeriod"), db.reminderUnit);
-
-        const ReminderPreferences dr;
-        ReminderPreferences &r = options.reminders;
-        r.appointmentSnoozeValue = readInt(kReminderPrefs + QStringLiteral("AppointmentsValue"), dr.appointmentSnoozeValue);
-        r.appointmentSnoozeUnit = readInt(kReminderPrefs + QStringLiteral("AppointmentsPeriod"), dr.appointmentSnoozeUnit);
-        r.addressSnoozeValue = readInt(kReminderPrefs + QStringLiteral("AddressValue"), dr.addressSnoozeValue);
-        r.addressSnoozeUnit = readInt(kReminderPrefs + QStringLiteral("AddressPeriod"), dr.addressSnoozeUnit);
+        readMembers(*this, kAppointmentPrefs, kAppointmentPrefsValues, options.appointmentView);
+        readMembers(*this, kAddressBookPrefs, kAddressBookPrefsValues, options.addressBookView);
+        readMembers(*this, kReminderPrefs, kReminderPrefsValues, options.reminders);
     } else {
         options.appointmentView = AppointmentPreferences{};
         options.addressBookView = AddressBookPreferences{};
@@ -325,25 +369,7 @@ void SettingsStore::writeOptions(const Options &options)
     writeInt(kNotes + QStringLiteral("Color"), n.colorIndex);
     writeColor(kNotes + QStringLiteral("S_Color"), n.customStickerColor);
 
-    const AppointmentPreferences &a = options.appointmentView;
-    writeBool(kAppointmentPrefs + QStringLiteral("BeginDate"), a.showBegin);
-    writeBool(kAppointmentPrefs + QStringLiteral("EndDate"), a.showEnd);
-    writeInt(kAppointmentPrefs + QStringLiteral("BeginType"), a.beginFormat);
-    writeInt(kAppointmentPrefs + QStringLiteral("EndType"), a.endFormat);
-    writeBool(kAppointmentPrefs + QStringLiteral("Priority"), a.showPriority);
-    writeBool(kAppointmentPrefs + QStringLiteral("Completion"), a.showCompletion);
-    writeBool(kAppointmentPrefs + QStringLiteral("DefaultReminder"), a.defaultReminder);
-    writeInt(kAppointmentPrefs + QStringLiteral("ReminderValue"), a.reminderValue);
-    writeInt(kAppointmentPrefs + QStringLiteral("ReminderPeriod"), a.reminderUnit);
-
-    const AddressBookPreferences &b = options.addressBookView;
-    writeBool(kAddressBookPrefs + QStringLiteral("DefaultReminder"), b.defaultReminder);
-    writeInt(kAddressBookPrefs + QStringLiteral("ReminderValue"), b.reminderValue);
-    writeInt(kAddressBookPrefs + QStringLiteral("ReminderPeriod"), b.reminderUnit);
-
-    const ReminderPreferences &r = options.reminders;
-    writeInt(kReminderPrefs + QStringLiteral("AppointmentsValue"), r.appointmentSnoozeValue);
-    writeInt(kReminderPrefs + QStringLiteral("AppointmentsPeriod"), r.appointmentSnoozeUnit);
-    writeInt(kReminderPrefs + QStringLiteral("AddressValue"), r.addressSnoozeValue);
-    writeInt(kReminderPrefs + QStringLiteral("AddressPeriod"), r.addressSnoozeUnit);
+    writeMembers(*this, kAppointmentPrefs, kAppointmentPrefsValues, options.appointmentView);
+    writeMembers(*this, kAddressBookPrefs, kAddressBookPrefsValues, options.addressBookView);
+    writeMembers(*this, kReminderPrefs, kReminderPrefsValues, options.reminders);
 }
