@@ -27,10 +27,7 @@ void DialogButton::setGlyph(const QImage &glyph)
 
 void DialogButton::setFontColor(QColor color)
 {
-    if (color == m_fontColor)
-        return;
-    m_fontColor = color;
-    update();
+    setLook(m_fontColor, color);
 }
 
 bool DialogButton::answersDialogKey(int key) const
@@ -103,22 +100,12 @@ void DialogButton::paintEvent(QPaintEvent *)
     const int textX = g + (W - tw - g) / 2 + pr;
     const int textY = (H - th) / 2 + pr;
     const int clipLeft = g ? g + 9 : 4;
-    p.save();
-    p.setClipRect(QRect(QPoint(clipLeft, 4), QPoint(W - 5, H - 5)));
-    p.setFont(font());
-    p.setPen(textColor);
-    p.drawText(textX, textY + fm.ascent(), shown);
-    p.restore();
+    drawCaption(p, textX, textY, QRect(QPoint(clipLeft, 4), QPoint(W - 5, H - 5)), textColor);
 
     if (enabled && hasFocus())
         pixel::focusRect(p, 4, 4, W - 4, H - 4);
 
-    const int acc = caption::underlineIndex(caption());
-    if (acc >= 0) {
-        const int x0 = textX + fm.horizontalAdvance(shown.left(acc));
-        const int x1 = textX + fm.horizontalAdvance(shown.left(acc + 1));
-        pixel::line(p, x0, textY + th, x1, textY + th, textColor);
-    }
+    drawAcceleratorLine(p, textX, textY, textColor);
 
     if (g) {
         const int t = (H - 8 - m_paintedGlyph.height()) / 2;

@@ -1,10 +1,12 @@
 #include "controls/paintedbutton.h"
 
 #include "controls/core/caption.h"
+#include "controls/pixelpainting.h"
 
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 
 PaintedButton::PaintedButton(QWidget *parent) : QWidget(parent)
@@ -24,10 +26,7 @@ void PaintedButton::setCaption(const QString &caption)
 
 void PaintedButton::setEnabled(bool enabled)
 {
-    if (enabled == m_enabled)
-        return;
-    m_enabled = enabled;
-    update();
+    setLook(m_enabled, enabled);
 }
 
 bool PaintedButton::isEnabled() const
@@ -55,6 +54,29 @@ void PaintedButton::setMouseInside(bool inside)
     if (!inside)
         m_downed = false;
     update();
+}
+
+void PaintedButton::drawCaption(QPainter &p, int x, int y, const QRect &clip, const QColor &color) const
+{
+    const QFontMetrics fm(font());
+    p.save();
+    p.setClipRect(clip);
+    p.setFont(font());
+    p.setPen(color);
+    p.drawText(x, y + fm.ascent(), caption::shownText(m_caption));
+    p.restore();
+}
+
+void PaintedButton::drawAcceleratorLine(QPainter &p, int x, int y, const QColor &color) const
+{
+    const int acc = caption::underlineIndex(m_caption);
+    if (acc < 0)
+        return;
+    const QString shown = caption::shownText(m_caption);
+    const QFontMetrics fm(font());
+    const int x0 = x + fm.horizontalAdvance(shown.left(acc));
+    const int x1 = x + fm.horizontalAdvance(shown.left(acc + 1));
+    pixel::line(p, x0, y + fm.height(), x1, y + fm.height(), color);
 }
 
 void PaintedButton::updateShortcut()

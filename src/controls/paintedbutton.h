@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 // What the program's three painted buttons share: the caption with its accelerator, the hover
 // and pressed states, the click rules and the control's own enabled flag.
 //
@@ -62,6 +64,21 @@ protected:
 
     bool ownEnabled() const { return m_enabled; }
     void setMouseInside(bool inside);
+
+    // Stores a changed look value and repaints; an equal one changes nothing.
+    template<typename T>
+    void setLook(T &member, const T &value)
+    {
+        if (value == member)
+            return;
+        member = value;
+        update();
+    }
+
+    // The shown caption (accelerator mark removed) with its top-left at (x, y), clipped to `clip`.
+    void drawCaption(QPainter &p, int x, int y, const QRect &clip, const QColor &color) const;
+    // The line under the accelerator of a caption drawn at (x, y); nothing without one.
+    void drawAcceleratorLine(QPainter &p, int x, int y, const QColor &color) const;
 
 private:
     void updateShortcut();

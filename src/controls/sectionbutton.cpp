@@ -1,6 +1,5 @@
 #include "controls/sectionbutton.h"
 
-#include "controls/core/caption.h"
 #include "controls/pixelpainting.h"
 
 #include <QPainter>
@@ -15,53 +14,12 @@ SectionButton::SectionButton(const QString &caption, QWidget *parent) : PaintedB
     setCaption(caption);
 }
 
-void SectionButton::setColor(QColor c)
-{
-    if (c == m_color)
-        return;
-    m_color = c;
-    update();
-}
-
-void SectionButton::setModeFontColor(QColor c)
-{
-    if (c == m_modeFontColor)
-        return;
-    m_modeFontColor = c;
-    update();
-}
-
-void SectionButton::setFontColor(QColor c)
-{
-    if (c == m_fontColor)
-        return;
-    m_fontColor = c;
-    update();
-}
-
-void SectionButton::setMode(bool mode)
-{
-    if (mode == m_mode)
-        return;
-    m_mode = mode;
-    update();
-}
-
-void SectionButton::setGlyphSpacing(int spacing)
-{
-    if (spacing == m_glyphSpacing)
-        return;
-    m_glyphSpacing = spacing;
-    update();
-}
-
-void SectionButton::setTextSpacing(int spacing)
-{
-    if (spacing == m_textSpacing)
-        return;
-    m_textSpacing = spacing;
-    update();
-}
+void SectionButton::setColor(QColor c) { setLook(m_color, c); }
+void SectionButton::setModeFontColor(QColor c) { setLook(m_modeFontColor, c); }
+void SectionButton::setFontColor(QColor c) { setLook(m_fontColor, c); }
+void SectionButton::setMode(bool mode) { setLook(m_mode, mode); }
+void SectionButton::setGlyphSpacing(int spacing) { setLook(m_glyphSpacing, spacing); }
+void SectionButton::setTextSpacing(int spacing) { setLook(m_textSpacing, spacing); }
 
 void SectionButton::setGlyph(const QImage &glyph)
 {
@@ -78,7 +36,6 @@ void SectionButton::paintEvent(QPaintEvent *)
     const bool enabled = isEnabled();
     const int pr = enabled && isDowned() ? 1 : 0;
     const int g = m_paintedGlyph.isNull() ? 0 : m_paintedGlyph.width() + m_glyphSpacing;
-    const QString shown = caption::shownText(caption());
     const QFontMetrics fm(font());
     const int th = fm.height();
     const QColor highlight = palette().color(QPalette::Light);
@@ -109,19 +66,8 @@ void SectionButton::paintEvent(QPaintEvent *)
 
     const int textX = g + m_textSpacing + pr;
     const int textY = (H - th) / 2 + pr;
-    p.save();
-    p.setClipRect(QRect(QPoint(g + m_textSpacing, 2), QPoint(W - 3, H - 3)));
-    p.setFont(font());
-    p.setPen(textColor);
-    p.drawText(textX, textY + fm.ascent(), shown);
-    p.restore();
-
-    const int acc = caption::underlineIndex(caption());
-    if (acc >= 0) {
-        const int x0 = textX + fm.horizontalAdvance(shown.left(acc));
-        const int x1 = textX + fm.horizontalAdvance(shown.left(acc + 1));
-        pixel::line(p, x0, textY + th, x1, textY + th, textColor);
-    }
+    drawCaption(p, textX, textY, QRect(QPoint(g + m_textSpacing, 2), QPoint(W - 3, H - 3)), textColor);
+    drawAcceleratorLine(p, textX, textY, textColor);
 
     if (g) {
         const int t = (H - 4 - m_paintedGlyph.height()) / 2 + 2;

@@ -16,30 +16,15 @@ TabButton::TabButton(const QString &caption, QWidget *parent) : PaintedButton(pa
     setCaption(caption);
 }
 
-void TabButton::setColorMember(QColor &member, QColor c)
-{
-    if (c == member)
-        return;
-    member = c;
-    update();
-}
-
-void TabButton::setColor(QColor c) { setColorMember(m_color, c); }
-void TabButton::setInactiveColor(QColor c) { setColorMember(m_inactiveColor, c); }
-void TabButton::setModeFontColor(QColor c) { setColorMember(m_modeFontColor, c); }
-void TabButton::setBorderColor(QColor c) { setColorMember(m_borderColor, c); }
-void TabButton::setActiveBorderColor(QColor c) { setColorMember(m_activeBorderColor, c); }
-void TabButton::setShadowColor1(QColor c) { setColorMember(m_shadowColor1, c); }
-void TabButton::setShadowColor2(QColor c) { setColorMember(m_shadowColor2, c); }
-void TabButton::setFontColor(QColor c) { setColorMember(m_fontColor, c); }
-
-void TabButton::setMode(bool mode)
-{
-    if (mode == m_mode)
-        return;
-    m_mode = mode;
-    update();
-}
+void TabButton::setColor(QColor c) { setLook(m_color, c); }
+void TabButton::setInactiveColor(QColor c) { setLook(m_inactiveColor, c); }
+void TabButton::setModeFontColor(QColor c) { setLook(m_modeFontColor, c); }
+void TabButton::setBorderColor(QColor c) { setLook(m_borderColor, c); }
+void TabButton::setActiveBorderColor(QColor c) { setLook(m_activeBorderColor, c); }
+void TabButton::setShadowColor1(QColor c) { setLook(m_shadowColor1, c); }
+void TabButton::setShadowColor2(QColor c) { setLook(m_shadowColor2, c); }
+void TabButton::setFontColor(QColor c) { setLook(m_fontColor, c); }
+void TabButton::setMode(bool mode) { setLook(m_mode, mode); }
 
 void TabButton::paintEvent(QPaintEvent *)
 {
@@ -67,8 +52,5 @@ void TabButton::paintEvent(QPaintEvent *)
     const QColor textColor = m_mode ? m_modeFontColor : isMouseInside() ? m_activeFontColor : m_fontColor;
     const int x = (W - tw) / 2;
     const int y = (H - th) / 2 + (m_mode ? 0 : 1);
-    p.setClipRect(QRect(QPoint(4, 4), QPoint(W - 5, H - 5)));
-    p.setFont(font());
-    p.setPen(textColor);
-    p.drawText(x, y + fm.ascent(), shown);
+    drawCaption(p, x, y, QRect(QPoint(4, 4), QPoint(W - 5, H - 5)), textColor);
 }

@@ -48,8 +48,6 @@ protected:
     void paintEvent(QPaintEvent *e) override;
 
 private:
-    void setColorMember(QColor &member, QColor c);
-
     QColor m_color{244, 244, 244};
     QColor m_activeColor{255, 255, 255};
     QColor m_inactiveColor{240, 240, 240};
