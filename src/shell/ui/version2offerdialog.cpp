@@ -54,13 +54,7 @@ Version2OfferDialog::Version2OfferDialog(SettingsStore &settings, const HelpServ
     setWindowTitle(uiText("Old version detected caption",
                           "An old version of Ambrell was detected. Would you like to import information into the "
                           "new version?"));
-    m_question->setText(uiText("Old version detected window text",
-                               "An old version of Ambrell was detected. Would you like to import the information "
-                               "into the new version?"));
-    m_helpLink->setText(uiText("Click here for Help", "Click here for Help"));
-    m_dontShow->setText(uiText("Don't show this message again option", "Don't show this message again"));
-    m_yes->setCaption(uiText("Yes button", "Yes"));
-    m_cancel->setCaption(uiText("Cancel", "Cancel"));
+    setBodyTexts();
 }
 
 void Version2OfferDialog::translateTexts()
@@ -68,6 +62,11 @@ void Version2OfferDialog::translateTexts()
     if (!activeTextSource())
         return;
     setWindowTitle(uiText("Old version detected window", "Old version detected"));
+    setBodyTexts();
+}
+
+void Version2OfferDialog::setBodyTexts()
+{
     m_question->setText(uiText("Old version detected window text",
                                "An old version of Ambrell was detected. Would you like to import the information "
                                "into the new version?"));

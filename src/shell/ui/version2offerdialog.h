@@ -38,6 +38,8 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
+    // Everything but the caption, which differs before a language is loaded.
+    void setBodyTexts();
     void openHelp();
 
     SettingsStore &m_settings;
