@@ -43,71 +43,59 @@ void openWithQueues(benchmark::State &state)
 }
 BENCHMARK(openWithQueues)->Unit(benchmark::kMillisecond);
 
-// state.range(0): days from the sample's today.
-void dayQuery(benchmark::State &state)
+// Runs `query` on the sample database once an iteration and walks the rows it gives, touching
+// each with `touch` (by default its id); the counter "rows" is the number of rows of one run.
+template<typename Query, typename Touch>
+void walkRows(benchmark::State &state, Query query, Touch touch)
 {
     Database db;
     if (!db.open(samplePath(), true).ok()) {
         state.SkipWithError("open failed");
         return;
     }
-    const qint64 day = Today.serialDay() + state.range(0);
     qint64 rows = 0;
     for (auto _ : state) {
         rows = 0;
-        Cursor c = queryDay(db, day);
+        Cursor c = query(db);
         while (c.next()) {
-            benchmark::DoNotOptimize(c.id());
+            touch(c);
             ++rows;
         }
     }
     state.counters["rows"] = double(rows);
+}
+
+template<typename Query>
+void walkRows(benchmark::State &state, Query query)
+{
+    walkRows(state, query, [](Cursor &c) { benchmark::DoNotOptimize(c.id()); });
+}
+
+// state.range(0): days from the sample's today.
+void dayQuery(benchmark::State &state)
+{
+    const qint64 day = Today.serialDay() + state.range(0);
+    walkRows(state, [&](Database &db) { return queryDay(db, day); });
 }
 BENCHMARK(dayQuery)->Arg(0)->Arg(-400)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 // The columns a day list and the recurrence rules need, without documents and stickers.
 void dayQueryListColumns(benchmark::State &state)
 {
-    Database db;
-    if (!db.open(samplePath(), true).ok()) {
-        state.SkipWithError("open failed");
-        return;
-    }
     const QStringList columns = {"ID", "Task", "B_Date", "End_Date", "Priority", "Completion", "Remind_Check",
                                  "Repeat", "Count_Val", "Week_Days", "Day_M", "Month_Y", "W_NUM", "DOW",
                                  "Per_Type", "Repeat_Count", "Per_Date"};
     const qint64 day = Today.serialDay();
-    qint64 rows = 0;
-    for (auto _ : state) {
-        rows = 0;
-        Cursor c = queryDay(db, day, columns);
-        while (c.next()) {
-            benchmark::DoNotOptimize(c.id());
-            ++rows;
-        }
-    }
-    state.counters["rows"] = double(rows);
+    walkRows(state, [&](Database &db) { return queryDay(db, day, columns); });
 }
 BENCHMARK(dayQueryListColumns)->Unit(benchmark::kMicrosecond);
 
 void dayQueryIdsOnly(benchmark::State &state)
 {
-    Database db;
-    if (!db.open(samplePath(), true).ok()) {
-        state.SkipWithError("open failed");
-        return;
-    }
     const qint64 day = Today.serialDay();
-    qint64 rows = 0;
-    for (auto _ : state) {
-        rows = 0;
-        Cursor c = queryDay(db, day, {QStringLiteral("ID")});
-        while (c.next()) {
-            benchmark::DoNotOptimize(c.query().value(0));
-            ++rows;
-        }
-    }
-    state.counters["rows"] = double(rows);
+    walkRows(
+        state, [&](Database &db) { return queryDay(db, day, {QStringLiteral("ID")}); },
+        [](Cursor &c) { benchmark::DoNotOptimize(c.query().value(0)); });
 }
 BENCHMARK(dayQueryIdsOnly)->Unit(benchmark::kMicrosecond);
 
@@ -115,47 +103,21 @@ BENCHMARK(dayQueryIdsOnly)->Unit(benchmark::kMicrosecond);
 // are left out by their pattern.
 void dayCandidates(benchmark::State &state)
 {
-    Database db;
-    if (!db.open(samplePath(), true).ok()) {
-        state.SkipWithError("open failed");
-        return;
-    }
     const qint64 day = Today.serialDay() + state.range(0);
-    qint64 rows = 0;
-    for (auto _ : state) {
-        rows = 0;
-        Cursor c = queryDayCandidates(db, day);
-        while (c.next()) {
-            benchmark::DoNotOptimize(c.id());
-            ++rows;
-        }
-    }
-    state.counters["rows"] = double(rows);
+    walkRows(state, [&](Database &db) { return queryDayCandidates(db, day); });
 }
 BENCHMARK(dayCandidates)->Arg(0)->Arg(-400)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 // The same day's rows without the recurring series, which every day brings along.
 void daySinglesOnly(benchmark::State &state)
 {
-    Database db;
-    if (!db.open(samplePath(), true).ok()) {
-        state.SkipWithError("open failed");
-        return;
-    }
     const double day = double(Today.serialDay());
-    qint64 rows = 0;
-    for (auto _ : state) {
-        rows = 0;
-        Cursor c = db.select(QStringLiteral("SELECT * FROM Tasks WHERE Repeat = '0' AND B_Date < ? AND End_Date >= ? "
-                                            "AND B_Date >= ? - (SELECT max(0, ifnull(max(End_Date - B_Date), 0)) "
-                                            "FROM Tasks WHERE Repeat = '0') - 1e-6"),
-                             {day + 1, day, day});
-        while (c.next()) {
-            benchmark::DoNotOptimize(c.id());
-            ++rows;
-        }
-    }
-    state.counters["rows"] = double(rows);
+    walkRows(state, [&](Database &db) {
+        return db.select(QStringLiteral("SELECT * FROM Tasks WHERE Repeat = '0' AND B_Date < ? AND End_Date >= ? "
+                                        "AND B_Date >= ? - (SELECT max(0, ifnull(max(End_Date - B_Date), 0)) "
+                                        "FROM Tasks WHERE Repeat = '0') - 1e-6"),
+                         {day + 1, day, day});
+    });
 }
 BENCHMARK(daySinglesOnly)->Unit(benchmark::kMicrosecond);
 
