@@ -11,8 +11,8 @@ class AppContext;
 class QAction;
 class QLabel;
 class QLineEdit;
+class SectionButton;
 class QMenu;
-class QAbstractButton;
 class QStackedWidget;
 class QTableWidget;
 class QToolButton;
@@ -68,7 +68,7 @@ public:
     QLineEdit *quickSearchField() const { return m_quickSearch; }
     QLabel *todayLabel() const { return m_todayLabel; }
     QLabel *clockLabel() const { return m_clockLabel; }
-    QAbstractButton *sectionButton(MainPage page) const;
+    SectionButton *sectionButton(MainPage page) const;
     QToolButton *toolButton(PageView view, const QString &role) const;
 
     QMenu *listMenu() const { return m_listMenu; }
@@ -123,7 +123,7 @@ private:
     QWidget *m_calendarArea = nullptr;
     QLabel *m_todayLabel = nullptr;
     QLabel *m_clockLabel = nullptr;
-    QAbstractButton *m_sectionButtons[4] = {};
+    SectionButton *m_sectionButtons[4] = {};
     QStackedWidget *m_pages = nullptr;
     QWidget *m_pageWidgets[int(PageView::Count)] = {};
     QLabel *m_headings[int(PageView::Count)] = {};
