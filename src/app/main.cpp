@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/memorytrim.h"
 #include "platform/shell.h"
+#include "platform/soundplayer.h"
 #include "shell/appcontext.h"
 #include "shell/databasemessages.h"
 #include "shell/helpservice.h"
@@ -19,6 +20,7 @@
 #include "shell/ui/menustyle.h"
 #include "shell/ui/messagebox.h"
 #include "shell/ui/frameservices.h"
+#include "shell/ui/optionscommand.h"
 #include "shell/ui/shellwindows.h"
 #include "shell/ui/tipwindow.h"
 
@@ -41,6 +43,7 @@ public:
     {
     }
     void setWindow(MainWindow *window) { m_window = window; }
+    void setOptionsCommand(OptionsCommand *options) { m_optionsCommand = options; }
 
     void loadLanguage() override
     {
@@ -89,6 +92,12 @@ public:
         m_windows.offerOldVersionImport(QCoreApplication::applicationFilePath(), m_importWizard);
     }
 
+    void openOptions() override
+    {
+        if (m_optionsCommand)
+            m_optionsCommand->open();
+    }
+    bool isOptionsVisible() const override { return m_optionsCommand && m_optionsCommand->isVisible(); }
     void openAbout() override { m_windows.openAbout(); }
     void openNewsletter() override { m_windows.openNewsletter(); }
     void openTipOfTheDay() override { m_windows.openTipOfTheDay(); }
@@ -121,6 +130,7 @@ private:
     ShellWindows &m_windows;
     ImportWizardLauncher m_importWizard;
     MainWindow *m_window = nullptr;
+    OptionsCommand *m_optionsCommand = nullptr;
 };
 
 } // namespace
@@ -164,6 +174,7 @@ int main(int argc, char *argv[])
     context.setStartupValues(startup);
     Language language(paths.resource(QStringLiteral("LN_Files")));
     Database database;
+    const std::unique_ptr<SoundPlayer> soundPlayer = createSoundPlayer();
 
     const auto mainWindow = std::make_unique<MainWindow>(context);
     FrameParts parts;
@@ -177,6 +188,9 @@ int main(int argc, char *argv[])
     MainWindowWiring wiring(context, options, language, help, database, services, hooks);
     wiring.setWindow(mainWindow.get());
     mainWindow->setFrameCommands(&wiring);
+    // The settings window of the whole run, made once.
+    OptionsCommand optionsCommand(context, help, *soundPlayer, *mainWindow, services);
+    wiring.setOptionsCommand(&optionsCommand);
 
     hooks.setMainWindow(mainWindow.get());
     hooks.closeSplash();

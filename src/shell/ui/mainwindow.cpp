@@ -7,6 +7,7 @@
 #include "shell/appcontext.h"
 #include "shell/journex.h"
 #include "shell/makeraddresses.h"
+#include "shell/optionsrules.h"
 #include "shell/settingsstore.h"
 #include "shell/texts.h"
 #include "shell/ui/menupictures.h"
@@ -646,6 +647,25 @@ void MainWindow::selectPage(MainPage page)
     if (isVisible())
         m_lists[int(view)]->setFocus();
 }
+
+void MainWindow::applyDayListColumns(const DayListColumnWidths &widths)
+{
+    if (auto *list = qobject_cast<QTableView *>(m_lists[int(PageView::DayList)])) {
+        QHeaderView *header = list->horizontalHeader();
+        const int columns[4][2] = {{2, widths.begin}, {3, widths.end}, {4, widths.priority}, {5, widths.completion}};
+        for (const auto &[column, width] : columns) {
+            if (column >= header->count())
+                continue;
+            list->setColumnHidden(column, width <= 0);
+            if (width > 0)
+                header->resizeSection(column, width);
+        }
+    }
+    if (currentView() == PageView::DayList)
+        m_workspace->refreshSelectedDay();
+}
+
+void MainWindow::refreshAddressList() { m_workspace->refreshAddressList(); }
 
 // ---------------------------------------------------------------------------------------------
 // Texts

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 class AppContext;
+struct DayListColumnWidths;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -80,6 +81,12 @@ public:
     void setLanguageItems(const QStringList &names, const QString &current);
     void setCurrentLanguage(const QString &name);
     QAction *action(const QString &name) const;
+
+    // The Options window's Appointments page, after Save: the day list's optional columns take
+    // these widths (0 hides a column), the list fits its columns to its width and, while the day
+    // list is the page shown, the day is listed again.
+    void applyDayListColumns(const DayListColumnWidths &widths);
+    void refreshAddressList();
 
     // Sets Cut, Copy and Paste of the list menu by the selection and the record clipboard.
     void updateListMenu();
