@@ -15,6 +15,7 @@
 #include "shell/settingsstore.h"
 #include "shell/singleinstance.h"
 #include "shell/startup.h"
+#include "shell/ui/databasecommands.h"
 #include "shell/ui/languageswitch.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/menustyle.h"
@@ -42,7 +43,11 @@ public:
           m_services(services), m_windows(windows)
     {
     }
-    void setWindow(MainWindow *window) { m_window = window; }
+    void setWindow(MainWindow *window)
+    {
+        m_window = window;
+        m_databaseCommands = new DatabaseCommands(m_context, window, &m_help);
+    }
     void setOptionsCommand(OptionsCommand *options) { m_optionsCommand = options; }
 
     void loadLanguage() override
@@ -64,6 +69,7 @@ public:
             createEmptyDatabase(located.path);
         return located.path;
     }
+    void runAutoBackupIfDue(const QString &path) override { m_databaseCommands->runAutoBackupIfDue(path); }
     bool openDatabase(const QString &path) override
     {
         const OpenResult result = m_database.open(path, true);
@@ -92,6 +98,9 @@ public:
         m_windows.offerOldVersionImport(QCoreApplication::applicationFilePath(), m_importWizard);
     }
 
+    void packDatabase() override { m_databaseCommands->pack(); }
+    void backupDatabase() override { m_databaseCommands->backup(); }
+    void restoreDatabase() override { m_databaseCommands->restore(); }
     void openOptions() override
     {
         if (m_optionsCommand)
@@ -130,6 +139,7 @@ private:
     ShellWindows &m_windows;
     ImportWizardLauncher m_importWizard;
     MainWindow *m_window = nullptr;
+    DatabaseCommands *m_databaseCommands = nullptr; // owned by the main window
     OptionsCommand *m_optionsCommand = nullptr;
 };
 
