@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/memorytrim.h"
 #include "platform/shell.h"
+#include "platform/soundplayer.h"
 #include "shell/appcontext.h"
 #include "shell/databasemessages.h"
 #include "shell/helpservice.h"
@@ -20,6 +21,7 @@
 #include "shell/ui/menustyle.h"
 #include "shell/ui/messagebox.h"
 #include "shell/ui/frameservices.h"
+#include "shell/ui/optionscommand.h"
 #include "shell/ui/shellwindows.h"
 #include "shell/ui/tipwindow.h"
 
@@ -46,6 +48,7 @@ public:
         m_window = window;
         m_databaseCommands = new DatabaseCommands(m_context, window, &m_help);
     }
+    void setOptionsCommand(OptionsCommand *options) { m_optionsCommand = options; }
 
     void loadLanguage() override
     {
@@ -98,6 +101,12 @@ public:
     void packDatabase() override { m_databaseCommands->pack(); }
     void backupDatabase() override { m_databaseCommands->backup(); }
     void restoreDatabase() override { m_databaseCommands->restore(); }
+    void openOptions() override
+    {
+        if (m_optionsCommand)
+            m_optionsCommand->open();
+    }
+    bool isOptionsVisible() const override { return m_optionsCommand && m_optionsCommand->isVisible(); }
     void openAbout() override { m_windows.openAbout(); }
     void openNewsletter() override { m_windows.openNewsletter(); }
     void openTipOfTheDay() override { m_windows.openTipOfTheDay(); }
@@ -131,6 +140,7 @@ private:
     ImportWizardLauncher m_importWizard;
     MainWindow *m_window = nullptr;
     DatabaseCommands *m_databaseCommands = nullptr; // owned by the main window
+    OptionsCommand *m_optionsCommand = nullptr;
 };
 
 } // namespace
@@ -174,6 +184,7 @@ int main(int argc, char *argv[])
     context.setStartupValues(startup);
     Language language(paths.resource(QStringLiteral("LN_Files")));
     Database database;
+    const std::unique_ptr<SoundPlayer> soundPlayer = createSoundPlayer();
 
     const auto mainWindow = std::make_unique<MainWindow>(context);
     FrameParts parts;
@@ -187,6 +198,9 @@ int main(int argc, char *argv[])
     MainWindowWiring wiring(context, options, language, help, database, services, hooks);
     wiring.setWindow(mainWindow.get());
     mainWindow->setFrameCommands(&wiring);
+    // The settings window of the whole run, made once.
+    OptionsCommand optionsCommand(context, help, *soundPlayer, *mainWindow, services);
+    wiring.setOptionsCommand(&optionsCommand);
 
     hooks.setMainWindow(mainWindow.get());
     hooks.closeSplash();

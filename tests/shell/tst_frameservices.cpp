@@ -57,6 +57,7 @@ class TestFrameServices : public QObject
 private slots:
     void midnightWhileHidden();
     void clockFollowsOption();
+    void clockShownWithWindow();
     void noRemindersWithoutDatabase();
 };
 
@@ -86,6 +87,28 @@ void TestFrameServices::clockFollowsOption()
     f.options.general.showClock = false;
     services.timer().tick();
     QVERIFY(!f.parts.clockLabel->isVisible());
+}
+
+void TestFrameServices::clockShownWithWindow()
+{
+    // Running as the program does: the window shows after start(), no tick has run yet.
+    Fixture f;
+    FrameServices services(f.context, f.parts);
+    services.start();
+    f.mainWindow.show();
+    QVERIFY(f.parts.clockLabel->isVisible());
+    QCOMPARE(f.parts.clockLabel->text(), clockLabelText(QTime(23, 59, 59)));
+
+    // Shown again from the tray: the current time at once, not the time it was hidden at.
+    f.mainWindow.hide();
+    f.clock.advanceMSecs(3 * 60 * 1000);
+    f.mainWindow.show();
+    QCOMPARE(f.parts.clockLabel->text(), clockLabelText(QTime(0, 2, 59)));
+
+    // And the real timer keeps it going.
+    f.clock.advanceMSecs(1000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.parts.clockLabel->text(), clockLabelText(QTime(0, 3, 0)), 3000);
+    services.stop();
 }
 
 void TestFrameServices::noRemindersWithoutDatabase()

@@ -2,6 +2,7 @@
 #include "../support/fakeshell.h"
 #include "../support/testpaths.h"
 
+#include "controls/sectionbutton.h"
 #include "shell/appcontext.h"
 #include "shell/settingsstore.h"
 #include "shell/texts.h"
@@ -167,8 +168,15 @@ void TestMainWindow::layoutAndLook()
     for (QAction *menu : m_window->menuBar()->actions())
         bar << menu->text();
     QCOMPARE(bar, (QStringList{"File", "View", "Tools", "Help"}));
-    for (MainPage page : {MainPage::Appointments, MainPage::AddressBook, MainPage::Passwords, MainPage::Notes})
-        QVERIFY(m_window->sectionButton(page));
+    // The section buttons carry the pages' names and a click shows the page and marks its button.
+    const QStringList captions{"Appointments", "Address Book", "Passwords", "Notes"};
+    for (MainPage page : {MainPage::Appointments, MainPage::AddressBook, MainPage::Passwords, MainPage::Notes}) {
+        SectionButton *button = m_window->sectionButton(page);
+        QCOMPARE(button->caption(), captions.at(int(page) - 1));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(m_window->currentPage(), page);
+        QVERIFY(button->mode());
+    }
     QCOMPARE(m_window->action(QStringLiteral("find"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+F")));
     QCOMPARE(m_window->action(QStringLiteral("today"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+T")));
     QVERIFY(m_window->action(QStringLiteral("trayShow"))->font().bold());
@@ -262,7 +270,8 @@ void TestMainWindow::pageKeys()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key(Qt::Key_0 + digit), Qt::ControlModifier);
     QCOMPARE(int(m_window->currentPage()), page);
     QCOMPARE(int(m_window->currentView()), view);
-    QVERIFY(m_window->sectionButton(MainPage(page))->isChecked());
+    for (MainPage other : {MainPage::Appointments, MainPage::AddressBook, MainPage::Passwords, MainPage::Notes})
+        QCOMPARE(m_window->sectionButton(other)->mode(), int(other) == page);
 
     // Ctrl+P prints the current page wherever the focus is.
     m_workspace.calls.clear();

@@ -9,6 +9,7 @@
 #include "shell/options.h"
 #include "shell/ui/messagebox.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QWidget>
 
@@ -33,7 +34,8 @@ private:
     ReminderQueue::Table m_table;
 };
 
-FrameServices::FrameServices(AppContext &context, FrameParts parts, QObject *parent)
+FrameServices::FrameServices(AppContext &context, FrameParts parts, std::unique_ptr<GlobalHotKey> hotKey,
+                             QObject *parent)
     : QObject(parent),
       m_context(context),
       m_parts(std::move(parts)),
@@ -41,7 +43,7 @@ FrameServices::FrameServices(AppContext &context, FrameParts parts, QObject *par
       m_addressQueue(std::make_unique<QueueHead>(context, ReminderQueue::Table::AddressBook)),
       m_timer(context.clock(), *this),
       m_tray(m_parts.mainWindow),
-      m_hotKey(createGlobalHotKey())
+      m_hotKey(hotKey ? std::move(hotKey) : createGlobalHotKey())
 {
     m_timer.setQueue(ReminderKind::Appointments, m_appointmentQueue.get());
     m_timer.setQueue(ReminderKind::Addresses, m_addressQueue.get());
@@ -58,6 +60,10 @@ FrameServices::FrameServices(AppContext &context, FrameParts parts, QObject *par
         if (m_parts.showMainWindow)
             m_parts.showMainWindow();
     });
+    // The window shows the current time from its first painted frame, not a blank or stale
+    // clock until the next tick.
+    if (m_parts.mainWindow)
+        m_parts.mainWindow->installEventFilter(this);
 }
 
 FrameServices::~FrameServices() { stop(); }
@@ -99,6 +105,13 @@ void FrameServices::updateClockLabel()
     }
     label->setText(clockLabelText(m_context.clock().now().time()));
     label->show();
+}
+
+bool FrameServices::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_parts.mainWindow && event->type() == QEvent::Show)
+        updateClockLabel();
+    return QObject::eventFilter(watched, event);
 }
 
 void FrameServices::onDateChanged(const QDate &today)

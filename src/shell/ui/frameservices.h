@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/globalhotkey.h"
 #include "shell/maintimer.h"
 #include "shell/ui/apphooks.h"
 #include "shell/ui/trayicon.h"
@@ -11,7 +12,6 @@
 #include <memory>
 
 class AppContext;
-class GlobalHotKey;
 class QLabel;
 class QMenu;
 class QWidget;
@@ -35,7 +35,9 @@ class FrameServices : public QObject, private MainTimerState
 {
     Q_OBJECT
 public:
-    FrameServices(AppContext &context, FrameParts parts, QObject *parent = nullptr);
+    // `hotKey` replaces the desktop's global hot key (tests); null takes the desktop's.
+    FrameServices(AppContext &context, FrameParts parts, std::unique_ptr<GlobalHotKey> hotKey = nullptr,
+                  QObject *parent = nullptr);
     ~FrameServices() override;
 
     MainTimer &timer() { return m_timer; }
@@ -53,8 +55,12 @@ public:
     void stop();
     // Releases the hot key and registers the one the text names (start-up and every Save).
     void applyHotKey(const QString &text);
-    // The clock label by the option "Show a clock in the main window".
+    // The clock label by the option "Show a clock in the main window": at every tick while the
+    // main window is visible, and at once whenever it is shown.
     void updateClockLabel();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool isMainWindowVisible() const override;

@@ -1,11 +1,13 @@
 #include "shell/ui/mainwindow.h"
 
+#include "controls/sectionbutton.h"
 #include "platform/clock.h"
 #include "platform/memorytrim.h"
 #include "platform/shell.h"
 #include "shell/appcontext.h"
 #include "shell/journex.h"
 #include "shell/makeraddresses.h"
+#include "shell/optionsrules.h"
 #include "shell/settingsstore.h"
 #include "shell/texts.h"
 #include "shell/ui/menupictures.h"
@@ -26,7 +28,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -223,23 +224,31 @@ QWidget *MainWindow::buildLeftPanel()
 
     const MainPage pages[4] = {MainPage::Appointments, MainPage::AddressBook, MainPage::Passwords, MainPage::Notes};
     const int pictures[4] = {MenuPicture::Calendar, MenuPicture::Contact, MenuPicture::Keys, MenuPicture::Note};
+    const char *const sectionNames[4] = {"appointmentsButton", "addressBookButton", "passwordsButton", "notesButton"};
+    // The section buttons stand 24 pixels apart at the panel's foot.
+    auto *buttons = new QVBoxLayout;
+    buttons->setSpacing(2);
+    layout->addLayout(buttons);
     for (int i = 0; i < 4; ++i) {
-        // Stand-in for the flat section button of the controls.
-        auto *button = new QPushButton(panel);
-        button->setCheckable(true);
-        button->setAutoExclusive(true);
-        button->setFlat(true);
-        button->setIcon(menuPicture(pictures[i]));
-        button->setIconSize(QSize(20, 20));
-        button->setMinimumHeight(34);
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding-left: 10px; border: 1px solid "
-                                             "#c0c0c0; background: white; } QPushButton:checked { background: "
-                                             "#b6cefb; border-color: #379bcd; font-weight: bold; }"));
+        auto *button = new SectionButton(QString(), panel);
+        button->setObjectName(QLatin1String(sectionNames[i]));
+        button->setFixedHeight(22);
+        QFont bold = button->font();
+        bold.setBold(true);
+        button->setFont(bold);
+        button->setFontColor(QColor(150, 150, 150));
+        button->setColor(QColor(244, 244, 244));
+        button->setActiveColor(QColor(250, 250, 250));
+        button->setActiveRectColor(QColor(207, 207, 207));
+        button->setActiveFontColor(QColor(255, 121, 75));
+        button->setModeFontColor(QColor(3, 126, 226));
+        button->setGlyphSpacing(6);
+        button->setTextSpacing(30);
+        button->setGlyph(menuPicture(pictures[i]).pixmap(QSize(16, 16)).toImage());
         const MainPage page = pages[i];
-        connect(button, &QPushButton::clicked, this, [this, page] { selectPage(page); });
+        connect(button, &SectionButton::clicked, this, [this, page] { selectPage(page); });
         m_sectionButtons[i] = button;
-        layout->addWidget(button);
+        buttons->addWidget(button);
     }
     panel->setFixedWidth(211);
     return panel;
@@ -357,7 +366,7 @@ void MainWindow::setPageList(PageView view, QWidget *list)
         list->addActions(m_listShortcuts);
 }
 
-QAbstractButton *MainWindow::sectionButton(MainPage page) const
+SectionButton *MainWindow::sectionButton(MainPage page) const
 {
     const int index = int(page) - 1;
     return index >= 0 && index < 4 ? m_sectionButtons[index] : nullptr;
@@ -632,12 +641,31 @@ void MainWindow::selectPage(MainPage page)
     default: return;
     }
     for (int i = 0; i < 4; ++i)
-        m_sectionButtons[i]->setChecked(i == int(page) - 1);
+        m_sectionButtons[i]->setMode(i == int(page) - 1);
     m_pages->setCurrentIndex(int(view));
     m_workspace->pageSelected(page);
     if (isVisible())
         m_lists[int(view)]->setFocus();
 }
+
+void MainWindow::applyDayListColumns(const DayListColumnWidths &widths)
+{
+    if (auto *list = qobject_cast<QTableView *>(m_lists[int(PageView::DayList)])) {
+        QHeaderView *header = list->horizontalHeader();
+        const int columns[4][2] = {{2, widths.begin}, {3, widths.end}, {4, widths.priority}, {5, widths.completion}};
+        for (const auto &[column, width] : columns) {
+            if (column >= header->count())
+                continue;
+            list->setColumnHidden(column, width <= 0);
+            if (width > 0)
+                header->resizeSection(column, width);
+        }
+    }
+    if (currentView() == PageView::DayList)
+        m_workspace->refreshSelectedDay();
+}
+
+void MainWindow::refreshAddressList() { m_workspace->refreshAddressList(); }
 
 // ---------------------------------------------------------------------------------------------
 // Texts
@@ -671,20 +699,20 @@ void MainWindow::translateTexts()
     m_viewMenu->setTitle(uiText("Menu item View", "View"));
     const QString appointments = uiText("Appointments", "Appointments");
     action(QStringLiteral("appointments"))->setText(languageLoaded ? appointments : QStringLiteral("Tasks List"));
-    m_sectionButtons[0]->setText(appointments);
+    m_sectionButtons[0]->setCaption(appointments);
     m_headings[int(PageView::DayList)]->setText(appointments);
     m_headings[int(PageView::TimeGrid)]->setText(appointments);
     const QString addressBook = uiText("Address Book", "Address Book");
     action(QStringLiteral("addressBook"))->setText(addressBook);
-    m_sectionButtons[1]->setText(addressBook);
+    m_sectionButtons[1]->setCaption(addressBook);
     m_headings[int(PageView::AddressBook)]->setText(addressBook);
     const QString passwords = uiText("Passwords", "Passwords");
     action(QStringLiteral("passwords"))->setText(passwords);
-    m_sectionButtons[2]->setText(passwords);
+    m_sectionButtons[2]->setCaption(passwords);
     m_headings[int(PageView::Passwords)]->setText(passwords);
     const QString notes = uiText("Notes", "Notes");
     action(QStringLiteral("notes"))->setText(notes);
-    m_sectionButtons[3]->setText(notes);
+    m_sectionButtons[3]->setCaption(notes);
     m_headings[int(PageView::Notes)]->setText(notes);
     const QString today = uiText("Today", "Today");
     action(QStringLiteral("today"))->setText(today);

@@ -8,11 +8,12 @@
 #include <QPointer>
 
 class AppContext;
+struct DayListColumnWidths;
 class QAction;
 class QLabel;
 class QLineEdit;
+class SectionButton;
 class QMenu;
-class QAbstractButton;
 class QStackedWidget;
 class QTableWidget;
 class QToolButton;
@@ -68,7 +69,7 @@ public:
     QLineEdit *quickSearchField() const { return m_quickSearch; }
     QLabel *todayLabel() const { return m_todayLabel; }
     QLabel *clockLabel() const { return m_clockLabel; }
-    QAbstractButton *sectionButton(MainPage page) const;
+    SectionButton *sectionButton(MainPage page) const;
     QToolButton *toolButton(PageView view, const QString &role) const;
 
     QMenu *listMenu() const { return m_listMenu; }
@@ -80,6 +81,12 @@ public:
     void setLanguageItems(const QStringList &names, const QString &current);
     void setCurrentLanguage(const QString &name);
     QAction *action(const QString &name) const;
+
+    // The Options window's Appointments page, after Save: the day list's optional columns take
+    // these widths (0 hides a column), the list fits its columns to its width and, while the day
+    // list is the page shown, the day is listed again.
+    void applyDayListColumns(const DayListColumnWidths &widths);
+    void refreshAddressList();
 
     // Sets Cut, Copy and Paste of the list menu by the selection and the record clipboard.
     void updateListMenu();
@@ -123,7 +130,7 @@ private:
     QWidget *m_calendarArea = nullptr;
     QLabel *m_todayLabel = nullptr;
     QLabel *m_clockLabel = nullptr;
-    QAbstractButton *m_sectionButtons[4] = {};
+    SectionButton *m_sectionButtons[4] = {};
     QStackedWidget *m_pages = nullptr;
     QWidget *m_pageWidgets[int(PageView::Count)] = {};
     QLabel *m_headings[int(PageView::Count)] = {};

@@ -28,6 +28,10 @@ public:
     virtual bool clipboardHolds(MainPage page) const { return false; }
     // A page was chosen: the appointments page queries the selected day again.
     virtual void pageSelected(MainPage page) {}
+    // Lists the selected day again (the day list's display types changed).
+    virtual void refreshSelectedDay() {}
+    // Shows the address list's titles again (default or custom titles).
+    virtual void refreshAddressList() {}
     virtual void goToToday() {}
     // Closes the record preview pop-up when it shows.
     virtual void closePreview() {}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "shell/ui/optionswindow.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class AppContext;
+class CustomTitles;
+class FrameServices;
+class HelpService;
+class MainWindow;
+class SoundPlayer;
+
+// Tools > Options and the tray's Options: the one Options window of the run, made once with the
+// main window and shown modally as often as the user asks. Its Save reaches the main window's
+// lists, the frame's hot key and the address book's custom titles; when it closes the clock
+// label follows the option at once.
+class OptionsCommand final : private OptionsWindowHooks
+{
+public:
+    // All must outlive this object; the window belongs to `mainWindow`.
+    OptionsCommand(AppContext &context, const HelpService &help, SoundPlayer &sound, MainWindow &mainWindow,
+                   FrameServices &services);
+    ~OptionsCommand() override;
+
+    OptionsWindow *window() const { return m_window; }
+    // Shows the window modally and returns when it has closed.
+    void open();
+    bool isVisible() const { return m_window && m_window->isVisible(); }
+
+private:
+    void applyDayListColumns(const DayListColumnWidths &widths) override;
+    void refreshAddressList() override;
+
+    MainWindow &m_mainWindow;
+    std::unique_ptr<CustomTitles> m_titles;
+    QPointer<OptionsWindow> m_window;
+};
