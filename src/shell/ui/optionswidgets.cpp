@@ -13,6 +13,18 @@
 namespace {
 const QColor kFrameBlue(55, 155, 205);
 const QColor kHeadingBlue(3, 126, 226);
+
+// A closed outline through the corners in order.
+QPainterPath outline(std::initializer_list<QPointF> corners)
+{
+    QPainterPath path;
+    auto it = corners.begin();
+    path.moveTo(*it);
+    for (++it; it != corners.end(); ++it)
+        path.lineTo(*it);
+    path.closeSubpath();
+    return path;
+}
 } // namespace
 
 // --- NumericEdit ----------------------------------------------------------------------------
@@ -116,38 +128,16 @@ QPixmap GlyphButton::picture(Glyph glyph, bool pressed)
         // An open folder.
         p.setPen(QPen(ink, 1));
         p.setBrush(QColor(255, 214, 110));
-        QPainterPath back;
-        back.moveTo(2, 5);
-        back.lineTo(7, 5);
-        back.lineTo(9, 7);
-        back.lineTo(16, 7);
-        back.lineTo(16, 16);
-        back.lineTo(2, 16);
-        back.closeSubpath();
-        p.drawPath(back);
+        p.drawPath(outline({{2, 5}, {7, 5}, {9, 7}, {16, 7}, {16, 16}, {2, 16}}));
         p.setBrush(QColor(255, 230, 150));
-        QPainterPath front;
-        front.moveTo(2, 16);
-        front.lineTo(5, 10);
-        front.lineTo(18, 10);
-        front.lineTo(16, 16);
-        front.closeSubpath();
-        p.drawPath(front);
+        p.drawPath(outline({{2, 16}, {5, 10}, {18, 10}, {16, 16}}));
         break;
     }
     case Glyph::Test: {
         // A loudspeaker.
         p.setPen(Qt::NoPen);
         p.setBrush(ink);
-        QPainterPath speaker;
-        speaker.moveTo(3, 8);
-        speaker.lineTo(7, 8);
-        speaker.lineTo(11, 4);
-        speaker.lineTo(11, 16);
-        speaker.lineTo(7, 12);
-        speaker.lineTo(3, 12);
-        speaker.closeSubpath();
-        p.drawPath(speaker);
+        p.drawPath(outline({{3, 8}, {7, 8}, {11, 4}, {11, 16}, {7, 12}, {3, 12}}));
         p.setPen(QPen(ink, 1.4));
         p.setBrush(Qt::NoBrush);
         p.drawArc(QRectF(9, 6, 6, 8), -50 * 16, 100 * 16);
