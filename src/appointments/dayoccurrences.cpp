@@ -8,7 +8,15 @@
 
 std::optional<QList<DayRangeRow>> readDayRange(Database &db, QDate first, QDate last)
 {
-    Cursor c = queryDayRange(db, serialDayOf(first), serialDayOf(last));
+    // Open-ended series come on every day, so the listers read only what they show and what the
+    // recurrence rules need; one day at a time, series that cannot fall on it stay out as well.
+    static const QStringList columns = {
+        QStringLiteral("ID"), QStringLiteral("Task"), QStringLiteral("Completion"), QStringLiteral("B_Date"),
+        QStringLiteral("End_Date"), QStringLiteral("Repeat"), QStringLiteral("Count_Val"), QStringLiteral("Week_Days"),
+        QStringLiteral("Day_M"), QStringLiteral("Month_Y"), QStringLiteral("W_NUM"), QStringLiteral("DOW"),
+        QStringLiteral("Per_Type"), QStringLiteral("Repeat_Count"), QStringLiteral("Per_Date")};
+    Cursor c = first == last ? queryDayCandidates(db, serialDayOf(first), columns)
+                             : queryDayRange(db, serialDayOf(first), serialDayOf(last), columns);
     if (!c.isValid())
         return std::nullopt;
     QList<DayRangeRow> rows;

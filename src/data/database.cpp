@@ -179,6 +179,40 @@ struct Upgrader
 
 } // namespace
 
+ColumnIndex::ColumnIndex(const QSqlRecord &record) : m_count(record.count())
+{
+    for (int i = m_count - 1; i >= 0; --i) { // the first of equal names wins
+        const QString name = record.fieldName(i);
+        m_exact.insert(name, i);
+        m_folded.insert(name.toCaseFolded(), i);
+    }
+}
+
+int ColumnIndex::indexOf(const QString &column) const
+{
+    const auto exact = m_exact.constFind(column);
+    if (exact != m_exact.cend())
+        return *exact;
+    return m_folded.value(column.toCaseFolded(), -1);
+}
+
+Row::Row(const QSqlRecord &record) : m_index(std::make_shared<const ColumnIndex>(record))
+{
+    m_values.reserve(record.count());
+    for (int i = 0; i < record.count(); ++i)
+        m_values.append(record.value(i));
+}
+
+Row Cursor::row() const
+{
+    const std::shared_ptr<const ColumnIndex> &columns = index();
+    QVariantList values;
+    values.reserve(columns->count());
+    for (int i = 0; i < columns->count(); ++i)
+        values.append(m_query.value(i));
+    return Row(std::move(values), columns);
+}
+
 RowValues &RowValues::put(const QString &column, Value value)
 {
     for (auto &entry : m_values) {

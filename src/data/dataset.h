@@ -3,12 +3,14 @@
 #include "data/moment.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -64,18 +66,43 @@ private:
     QVariant raw(const QString &column) const { return self().rawValue(column); }
 };
 
+// Column positions of a result by name. Looking a name up in a QSqlRecord scans every field
+// with a case-insensitive compare, and building a record per row allocates a field per column;
+// a view reads a few dozen columns of hundreds of rows, so the positions are found once per
+// result and shared by its rows.
+class ColumnIndex
+{
+public:
+    explicit ColumnIndex(const QSqlRecord &record);
+    // The position of a column (SQL names ignore case), or -1.
+    int indexOf(const QString &column) const;
+    int count() const { return m_count; }
+
+private:
+    QHash<QString, int> m_exact;
+    QHash<QString, int> m_folded;
+    int m_count = 0;
+};
+
 // One row read into memory.
 class Row : public FieldAccess<Row>
 {
 public:
     Row() = default;
-    explicit Row(QSqlRecord record) : m_record(std::move(record)) {}
-    QVariant rawValue(const QString &column) const { return m_record.value(column); }
-    bool hasColumn(const QString &column) const { return m_record.indexOf(column) >= 0; }
-    const QSqlRecord &record() const { return m_record; }
+    explicit Row(const QSqlRecord &record);
+    Row(QVariantList values, std::shared_ptr<const ColumnIndex> index)
+        : m_values(std::move(values)), m_index(std::move(index)) {}
+    QVariant rawValue(const QString &column) const
+    {
+        const int i = position(column);
+        return i < 0 ? QVariant() : m_values.at(i);
+    }
+    bool hasColumn(const QString &column) const { return position(column) >= 0; }
 
 private:
-    QSqlRecord m_record;
+    int position(const QString &column) const { return m_index ? m_index->indexOf(column) : -1; }
+    QVariantList m_values;
+    std::shared_ptr<const ColumnIndex> m_index;
 };
 
 // A forward-only result read row by row, so a list shows what it queries without holding a table.
@@ -87,13 +114,25 @@ public:
 
     bool isValid() const { return m_query.isActive(); }
     bool next() { return m_query.next(); }
-    Row row() const { return Row(m_query.record()); }
-    QVariant rawValue(const QString &column) const { return m_query.value(column); }
-    bool hasColumn(const QString &column) const { return m_query.record().indexOf(column) >= 0; }
+    Row row() const;
+    QVariant rawValue(const QString &column) const
+    {
+        const int i = index()->indexOf(column);
+        return i < 0 ? QVariant() : m_query.value(i);
+    }
+    bool hasColumn(const QString &column) const { return index()->indexOf(column) >= 0; }
     QSqlQuery &query() { return m_query; }
 
 private:
+    // The columns of a result do not change from row to row: found on first use.
+    const std::shared_ptr<const ColumnIndex> &index() const
+    {
+        if (!m_index)
+            m_index = std::make_shared<const ColumnIndex>(m_query.record());
+        return m_index;
+    }
     QSqlQuery m_query;
+    mutable std::shared_ptr<const ColumnIndex> m_index;
 };
 
 // Values to write into a row, by column name. The conversions to the column's stored kind happen

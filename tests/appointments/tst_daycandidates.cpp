@@ -1,0 +1,68 @@
+#include "appointments/appointmentrecord.h"
+#include "appointments/dayoccurrences.h"
+#include "data/appointmentqueries.h"
+#include "data/database.h"
+#include "tools/sampledatabase.h"
+
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The day listers narrow the rows by the series' patterns in SQL before the recurrence rules
+// run. Over a sample database holding series of every code, nothing the rules find may be lost.
+class TestDayCandidates : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void candidatesHoldEveryOccurrence();
+
+private:
+    QTemporaryDir m_dir;
+    Database m_db;
+    const Moment m_today = Moment::fromDateTime(QDate(2025, 3, 12), QTime(9, 0));
+};
+
+void TestDayCandidates::initTestCase()
+{
+    const QString path = m_dir.filePath(QStringLiteral("sample.abx"));
+    SampleSizes sizes;
+    sizes.appointments = 2500;
+    sizes.series = 2000;
+    sizes.contacts = 10;
+    sizes.passwords = 10;
+    sizes.notes = 10;
+    QString error;
+    QVERIFY2(writeSampleDatabase(path, sizes, m_today, &error), qPrintable(error));
+    QVERIFY(m_db.open(path, true).ok());
+}
+
+void TestDayCandidates::candidatesHoldEveryOccurrence()
+{
+    int occurrencesSeen = 0;
+    for (qint64 offset = -400; offset <= 400; offset += 9) {
+        const QDate day = m_today.date().addDays(offset);
+        QList<AppointmentRecord> all;
+        Cursor c = queryDay(m_db, serialDayOf(day));
+        QVERIFY(c.isValid());
+        while (c.next())
+            all.append(AppointmentRecord::fromRow(c.row()));
+        const auto rows = readDayRange(m_db, day, day);
+        QVERIFY(rows);
+        for (bool sundayFirst : {false, true}) {
+            QSet<qint64> expected;
+            for (const AppointmentRecord &r : all)
+                if (RecurrenceRules::occursOnDay(r.recurrenceRow(), day, sundayFirst))
+                    expected.insert(*r.id);
+            QSet<qint64> listed;
+            for (const AgendaOccurrence &o : occurrencesOfDay(*rows, day, sundayFirst))
+                listed.insert(o.id);
+            QVERIFY2(listed == expected, qPrintable(day.toString(Qt::ISODate)));
+            occurrencesSeen += int(expected.size());
+        }
+    }
+    QVERIFY(occurrencesSeen > 1000); // the sample really exercises the series
+}
+
+QTEST_GUILESS_MAIN(TestDayCandidates)
+#include "tst_daycandidates.moc"
