@@ -58,6 +58,37 @@ void agendaOfDay(benchmark::State &state)
 }
 BENCHMARK(agendaOfDay)->Arg(0)->Arg(-400)->Arg(200)->Unit(benchmark::kMicrosecond);
 
+// The day view's reader, which keeps the series in memory between days.
+void readDayKept(benchmark::State &state)
+{
+    Database &db = sampleDatabase();
+    DayReader reader(db);
+    const QDate day = Today.date().addDays(state.range(0));
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        const auto read = reader.read(day, day);
+        rows = read ? read->size() : 0;
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(readDayKept)->Arg(0)->Arg(-400)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+void agendaOfDayKept(benchmark::State &state)
+{
+    Database &db = sampleDatabase();
+    DayReader reader(db);
+    const QDate day = Today.date().addDays(state.range(0));
+    qsizetype shown = 0;
+    for (auto _ : state) {
+        const auto read = reader.read(day, day);
+        shown = read ? occurrencesOfDay(*read, day, false).size() : 0;
+        benchmark::DoNotOptimize(shown);
+    }
+    state.counters["shown"] = double(shown);
+}
+BENCHMARK(agendaOfDayKept)->Arg(0)->Arg(-400)->Arg(200)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

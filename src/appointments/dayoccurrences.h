@@ -12,7 +12,7 @@
 
 #include <optional>
 
-class Database;
+#include "data/database.h"
 
 // What the listers need of a candidate row.
 struct DayRangeRow
@@ -27,6 +27,21 @@ struct DayRangeRow
 // overlap the range, series that begin before it ends and whose end date plus an occurrence's
 // length reaches it. None on a database failure (Database::lastError).
 std::optional<QList<DayRangeRow>> readDayRange(Database &db, QDate first, QDate last);
+
+// readDayRange for a view that asks day after day: the recurring series, which every day brings
+// along, are kept in memory and read again only when the database has changed since.
+class DayReader
+{
+public:
+    explicit DayReader(Database &db) : m_db(db) {}
+    std::optional<QList<DayRangeRow>> read(QDate first, QDate last);
+
+private:
+    bool refreshSeries();
+    Database &m_db;
+    std::optional<Database::ChangeStamp> m_stamp;
+    QList<DayRangeRow> m_series;
+};
 
 struct AgendaOccurrence
 {

@@ -73,6 +73,25 @@ Cursor queryDayRange(Database &db, qint64 firstDay, qint64 lastDay, const QStrin
     return db.select(sql, {end, first, first, end, first});
 }
 
+Cursor querySingleAppointments(Database &db, qint64 firstDay, qint64 lastDay, const QStringList &columns)
+{
+    const std::optional<QString> list = taskColumns(db, columns);
+    if (!list)
+        return Cursor();
+    const double end = double(lastDay + 1);
+    const double first = double(firstDay);
+    return db.select(QStringLiteral("SELECT %1 FROM Tasks WHERE %2").arg(*list, QLatin1String(singlesCondition)),
+                     {end, first, first});
+}
+
+Cursor queryAllSeries(Database &db, const QStringList &columns)
+{
+    const std::optional<QString> list = taskColumns(db, columns);
+    if (!list)
+        return Cursor();
+    return db.select(QStringLiteral("SELECT %1 FROM Tasks WHERE Repeat <> '0' AND B_Date IS NOT NULL").arg(*list));
+}
+
 Cursor queryDayCandidates(Database &db, qint64 day, const QStringList &columns)
 {
     const std::optional<QString> list = taskColumns(db, columns);

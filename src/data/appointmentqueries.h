@@ -28,6 +28,11 @@ int deleteOldAppointments(Database &db, Moment cutoff);
 // `columns` names the Tasks columns to read (all when empty); every recurring series comes on
 // every day, so a view that reads only what it shows stays fast with many series.
 Cursor queryDayRange(Database &db, qint64 firstDay, qint64 lastDay, const QStringList &columns = {});
+// The two halves of queryDayRange: single appointments overlapping the days, and every recurring
+// series that has a begin (whatever its dates), for a reader that keeps the series in memory.
+Cursor querySingleAppointments(Database &db, qint64 firstDay, qint64 lastDay, const QStringList &columns = {});
+Cursor queryAllSeries(Database &db, const QStringList &columns = {});
+
 inline Cursor queryDay(Database &db, qint64 day, const QStringList &columns = {})
 {
     return queryDayRange(db, day, day, columns);

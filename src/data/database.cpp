@@ -312,6 +312,8 @@ OpenResult Database::open(const QString &path, bool refuseProtected)
     }
     m_conn = std::move(conn);
     m_path = path;
+    static quint64 openings = 0;
+    m_opening = ++openings;
     result.status = OpenStatus::Opened;
     result.upgraded = up.changed;
     result.customTitles = customTitles;
@@ -343,6 +345,21 @@ Cursor Database::select(const QString &sql, const QVariantList &values)
         return Cursor();
     }
     return Cursor(std::move(q));
+}
+
+std::optional<Database::ChangeStamp> Database::changeStamp()
+{
+    if (!isOpen())
+        return std::nullopt;
+    QSqlQuery q(connection());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT total_changes()")) || !q.next())
+        return std::nullopt;
+    ChangeStamp stamp{m_opening, q.value(0).toLongLong(), 0};
+    if (!q.exec(QStringLiteral("PRAGMA data_version")) || !q.next())
+        return std::nullopt;
+    stamp.dataVersion = q.value(0).toLongLong();
+    return stamp;
 }
 
 std::optional<Row> Database::readById(const QString &table, qint64 id)

@@ -78,6 +78,18 @@ public:
     // Runs a query with bound values and returns its rows forward-only; invalid on failure.
     Cursor select(const QString &sql, const QVariantList &values = {});
 
+    // Changes whenever the data this connection sees may have changed: a write on this
+    // connection (even one rolled back), a commit by another connection, or a new opening.
+    // Lets a reader keep rows in memory between queries. Empty while closed.
+    struct ChangeStamp
+    {
+        quint64 opening = 0;
+        qint64 ownChanges = 0;
+        qint64 dataVersion = 0;
+        friend bool operator==(const ChangeStamp &, const ChangeStamp &) = default;
+    };
+    std::optional<ChangeStamp> changeStamp();
+
     std::optional<Row> readById(const QString &table, qint64 id);
     // Appends a row and returns the ID the database gave it.
     std::optional<qint64> append(const QString &table, const RowValues &values);
@@ -97,6 +109,7 @@ private:
 
     std::unique_ptr<SqliteConnection> m_conn;
     QString m_path;
+    quint64 m_opening = 0;
     QString m_lastError;
     bool m_inTransaction = false;
 };

@@ -59,6 +59,22 @@ QString Moment::toString() const
         + time().toString(QStringLiteral("HH:mm:ss.zzz"));
 }
 
+QString naiveTimeFormat(const QLocale &locale, QLocale::FormatType type)
+{
+    const QString format = locale.timeFormat(type);
+    QString out;
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == u'\'')
+            quoted = !quoted;
+        if (!quoted && c == u't')
+            continue; // with the spaces around it, folded below
+        out += c;
+    }
+    out = out.simplified();
+    return out.isEmpty() ? QStringLiteral("HH:mm:ss") : out;
+}
+
 char *toString(const Moment &m)
 {
     const QByteArray text = m.toString().toUtf8();

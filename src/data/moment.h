@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QLocale>
 #include <QString>
 #include <QTime>
 #include <QtGlobal>
@@ -63,5 +64,9 @@ private:
 // Days between 1899-12-30 and a date, and back.
 qint64 serialDayOf(QDate date);
 QDate dateOfSerialDay(qint64 day);
+
+// The locale's time format for a moment's time of day, without its time-zone letters: a moment
+// has no zone, and formatting one makes Qt look the system zone up on every call.
+QString naiveTimeFormat(const QLocale &locale, QLocale::FormatType type);
 
 char *toString(const Moment &m); // QTest pretty-printing

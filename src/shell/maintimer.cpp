@@ -108,20 +108,5 @@ void MainTimer::fireIfDue(ReminderKind kind, Moment now)
 
 QString clockLabelText(const QTime &time, const QLocale &locale)
 {
-    QString format = locale.timeFormat(QLocale::LongFormat);
-    // Drop every unquoted time-zone letter with the spaces around it.
-    QString out;
-    bool quoted = false;
-    for (qsizetype i = 0; i < format.size(); ++i) {
-        const QChar c = format.at(i);
-        if (c == u'\'')
-            quoted = !quoted;
-        if (!quoted && c == u't')
-            continue;
-        out += c;
-    }
-    out = out.simplified();
-    if (out.isEmpty())
-        out = QStringLiteral("HH:mm:ss");
-    return locale.toString(time, out);
+    return locale.toString(time, naiveTimeFormat(locale, QLocale::LongFormat));
 }

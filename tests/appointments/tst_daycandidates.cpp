@@ -16,6 +16,7 @@ class TestDayCandidates : public QObject
 private Q_SLOTS:
     void initTestCase();
     void candidatesHoldEveryOccurrence();
+    void readerFollowsWrites();
 
 private:
     QTemporaryDir m_dir;
@@ -40,6 +41,7 @@ void TestDayCandidates::initTestCase()
 void TestDayCandidates::candidatesHoldEveryOccurrence()
 {
     int occurrencesSeen = 0;
+    DayReader reader(m_db); // kept across days, as a view keeps it
     for (qint64 offset = -400; offset <= 400; offset += 9) {
         const QDate day = m_today.date().addDays(offset);
         QList<AppointmentRecord> all;
@@ -49,6 +51,8 @@ void TestDayCandidates::candidatesHoldEveryOccurrence()
             all.append(AppointmentRecord::fromRow(c.row()));
         const auto rows = readDayRange(m_db, day, day);
         QVERIFY(rows);
+        const auto kept = reader.read(day, day);
+        QVERIFY(kept);
         for (bool sundayFirst : {false, true}) {
             QSet<qint64> expected;
             for (const AppointmentRecord &r : all)
@@ -58,10 +62,45 @@ void TestDayCandidates::candidatesHoldEveryOccurrence()
             for (const AgendaOccurrence &o : occurrencesOfDay(*rows, day, sundayFirst))
                 listed.insert(o.id);
             QVERIFY2(listed == expected, qPrintable(day.toString(Qt::ISODate)));
+            QSet<qint64> fromReader;
+            for (const AgendaOccurrence &o : occurrencesOfDay(*kept, day, sundayFirst))
+                fromReader.insert(o.id);
+            QVERIFY2(fromReader == expected, qPrintable(day.toString(Qt::ISODate)));
             occurrencesSeen += int(expected.size());
         }
     }
     QVERIFY(occurrencesSeen > 1000); // the sample really exercises the series
+}
+
+// The reader keeps the series in memory: every change to them must show at the next read.
+void TestDayCandidates::readerFollowsWrites()
+{
+    DayReader reader(m_db);
+    const QDate day = m_today.date().addDays(3);
+    auto idsOn = [&](QDate d) {
+        QSet<qint64> ids;
+        const auto rows = reader.read(d, d);
+        [&] { QVERIFY(rows); }();
+        for (const AgendaOccurrence &o : occurrencesOfDay(rows.value_or(QList<DayRangeRow>()), d, false))
+            ids.insert(o.id);
+        return ids;
+    };
+    const QSet<qint64> before = idsOn(day);
+    const Moment begin = Moment::fromDate(day.addDays(-10)).addMinutes(600);
+    const auto id = m_db.append(QStringLiteral("Tasks"),
+                                RowValues().setText("Task", "daily added").setText("Repeat", "11").setInt("Count_Val", 1)
+                                    .setMoment("B_Date", begin).setMoment("End_Date", begin.addMinutes(30)));
+    QVERIFY(id);
+    QCOMPARE(idsOn(day), before + QSet<qint64>{*id});
+    QVERIFY(m_db.updateById(QStringLiteral("Tasks"), *id, RowValues().setMoment("Per_Date", Moment::fromDate(day.addDays(-1))))
+            == WriteResult::Ok);
+    QCOMPARE(idsOn(day), before);
+    {
+        Transaction t(m_db); // a change rolled back still makes the reader look again
+        QVERIFY(m_db.deleteById(QStringLiteral("Tasks"), *id) == WriteResult::Ok);
+    }
+    QCOMPARE(idsOn(day), before);
+    QCOMPARE(idsOn(day.addDays(-5)).contains(*id), true);
 }
 
 QTEST_GUILESS_MAIN(TestDayCandidates)

@@ -49,7 +49,8 @@ void TestDayOccurrences::agendaOfTwoDays()
     const auto rows = readDayRange(m.db, QDate(2025, 3, 3), QDate(2025, 3, 4));
     QVERIFY(rows);
     const QLocale locale(QLocale::English, QLocale::UnitedKingdom);
-    const auto time = [&](int h, int mi) { return locale.toString(QTime(h, mi), QLocale::LongFormat); };
+    // A moment has no zone: the long format less its zone letters.
+    const auto time = [&](int h, int mi) { return locale.toString(QTime(h, mi), naiveTimeFormat(locale, QLocale::LongFormat)); };
     const QString monday = locale.toString(QDate(2025, 3, 3), QLocale::ShortFormat);
 
     using A = AgendaOccurrence;
