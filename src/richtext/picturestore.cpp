@@ -93,7 +93,8 @@ QImage PictureStore::image(const QString &name) const
         return *cached;
     const QByteArray bytes = m_png.value(name);
     QImage decoded;
-    if (!bytes.isEmpty()) {
+    quint32 width = 0, height = 0;
+    if (pngSize(bytes, &width, &height) && quint64(width) * height <= m_maxDecodedPixels) {
         QBuffer buffer;
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
@@ -102,6 +103,14 @@ QImage PictureStore::image(const QString &name) const
     }
     m_decoded.insert(name, decoded);
     return decoded;
+}
+
+void PictureStore::setMaxDecodedPixels(quint64 pixels)
+{
+    if (pixels == m_maxDecodedPixels)
+        return;
+    m_maxDecodedPixels = pixels;
+    m_decoded.clear();
 }
 
 void PictureStore::clear()

@@ -27,8 +27,13 @@ public:
     // Keeps PNG bytes under a name that came with copied content.
     void insert(const QString &name, const QByteArray &png);
     QByteArray png(const QString &name) const { return m_png.value(name); }
+    // The decoded picture; null when unknown, damaged or larger than the decoding limit.
     QImage image(const QString &name) const;
     void clear();
+
+    // Pictures with more pixels are kept (and stored again) but never decoded.
+    quint64 maxDecodedPixels() const { return m_maxDecodedPixels; }
+    void setMaxDecodedPixels(quint64 pixels);
 
 private:
     explicit PictureStore(QTextDocument *document);
@@ -36,4 +41,5 @@ private:
     QHash<QString, QByteArray> m_png;
     mutable QHash<QString, QImage> m_decoded;
     quint64 m_next = 0;
+    quint64 m_maxDecodedPixels = 64ull * 1024 * 1024;
 };

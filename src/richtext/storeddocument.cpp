@@ -1244,14 +1244,15 @@ private:
         if (!enterArray())
             return false;
         PictureStore *store = PictureStore::of(m_document);
+        // A picture beyond the pixel limit is kept as stored but never decoded: refusing it would
+        // turn a document the editor saved without complaint into plain text.
+        store->setMaxDecodedPixels(m_limits.maxPicturePixels);
         int count = 0;
         while (m_reader.hasNext()) {
             if (++count > m_limits.maxPictures)
                 return false;
             QByteArray png;
-            quint32 width = 0, height = 0;
-            if (!readBytes(&png, m_limits.maxPictureBytes) || !PictureStore::pngSize(png, &width, &height)
-                || quint64(width) * height > m_limits.maxPicturePixels)
+            if (!readBytes(&png, m_limits.maxPictureBytes) || !PictureStore::isPng(png))
                 return false;
             store->add(png);
         }

@@ -26,7 +26,7 @@ struct StoredLimits
     int maxFormats = 100000;                  // each format table
     int maxPictures = 10000;
     qsizetype maxPictureBytes = 64 * 1024 * 1024;
-    quint64 maxPicturePixels = 64ull * 1024 * 1024;
+    quint64 maxPicturePixels = 64ull * 1024 * 1024;   // larger pictures load but are never decoded
 };
 
 enum class LoadResult {

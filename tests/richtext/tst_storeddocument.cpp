@@ -1,3 +1,4 @@
+#include "richtext/picturestore.h"
 #include "richtext/richdocument.h"
 #include "richtext/storeddocument.h"
 #include "testdocument.h"
@@ -27,6 +28,7 @@ private Q_SLOTS:
     void truncatedDataNeverCrashes();
     void damagedDataNeverCrashes();
     void limitsAreEnforced();
+    void pictureBeyondPixelLimitKeepsDocument();
 };
 
 namespace {
@@ -359,10 +361,28 @@ void TestStoredDocument::limitsAreEnforced()
     limits.maxTextLength = 10;
     QCOMPARE(loadDocument(fullDocumentBytes(), &loaded, limits), LoadResult::PlainText);
     QVERIFY(plainText(&loaded).size() <= 10);
+}
 
-    limits = StoredLimits();
+void TestStoredDocument::pictureBeyondPixelLimitKeepsDocument()
+{
+    // A picture the editor took in (a large scan, say) must not cost the document its formatting,
+    // tables and other pictures: it is kept as stored and only never decoded.
+    const QByteArray bytes = fullDocumentBytes();
+    StoredLimits limits;
     limits.maxPicturePixels = 100;
-    QCOMPARE(loadDocument(fullDocumentBytes(), &loaded, limits), LoadResult::PlainText);
+    QTextDocument loaded;
+    QCOMPARE(loadDocument(bytes, &loaded, limits), LoadResult::Document);
+    QVERIFY(firstTable(&loaded));
+    QCOMPARE(saveDocument(&loaded), bytes);
+    const PictureStore *store = PictureStore::find(&loaded);
+    QVERIFY(store);
+    const QByteArray png = store->png(QStringLiteral("ambrell-picture:0"));
+    QVERIFY(PictureStore::isPng(png));
+    QVERIFY(store->image(QStringLiteral("ambrell-picture:0")).isNull());
+    // Within the limit the same picture is drawn.
+    QTextDocument normal;
+    QCOMPARE(loadDocument(bytes, &normal), LoadResult::Document);
+    QVERIFY(!PictureStore::find(&normal)->image(QStringLiteral("ambrell-picture:0")).isNull());
 }
 
 QTEST_MAIN(TestStoredDocument)
