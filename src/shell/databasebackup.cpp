@@ -251,7 +251,12 @@ DatabaseRestore::Result DatabaseRestore::restore(Database &db, const QString &da
     // Put the previous database back, whatever a failed move left in its place.
     result.status = Status::Failed;
     if (::rename(encoded(kept).constData(), encoded(databasePath).constData()) != 0) {
-        result.error += QLatin1Char('\n') + systemError();
+        // The previous database must outlive the scratch folder: the user brings it back by hand.
+        result.error += QLatin1Char('\n') + systemError() + QLatin1Char('\n')
+                        + QStringLiteral("The previous database is kept at %1.").arg(QDir::toNativeSeparators(kept));
+        scratch.setAutoRemove(false);
+        result.reopen = OpenResult{};
+        result.reopen.error = result.error;
         return result;
     }
     result.reopen = db.open(databasePath, false);

@@ -5,6 +5,7 @@
 #include "shell/databasebackup.h"
 #include "shell/settingsstore.h"
 
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -62,6 +63,19 @@ protected:
     }
 };
 
+// Leaves a folder where the database was, so that neither the move nor the put-back can succeed.
+class BlockedInstall : public DatabaseRestore
+{
+protected:
+    bool installFile(const QString &, const QString &to, QString *error) override
+    {
+        QFile::remove(to);
+        QDir().mkpath(to + QStringLiteral("/blocker"));
+        *error = QStringLiteral("injected");
+        return false;
+    }
+};
+
 } // namespace
 
 class TestDatabaseBackup : public QObject
@@ -80,6 +94,7 @@ private slots:
     void memberThatIsNoDatabaseIsRefused();
     void failedSwapKeepsOriginal_data();
     void failedSwapKeepsOriginal();
+    void failedPutBackKeepsThePreviousFile();
     void failedCompactionReopensTheDatabase();
     void names_data();
     void names();
@@ -314,6 +329,36 @@ void TestDatabaseBackup::failedSwapKeepsOriginal()
     QCOMPARE(contents(db), current);
     QVERIFY(db.exec(QStringLiteral("UPDATE Tasks SET Task = 'Still writable'")));
     QCOMPARE(entries(path(QStringLiteral("data"))), QStringList{QStringLiteral("my notes.abx")});
+}
+
+void TestDatabaseBackup::failedPutBackKeepsThePreviousFile()
+{
+    Database db;
+    QVERIFY(db.open(m_dbPath, true).ok());
+    const QString cab = path(QStringLiteral("b.cab"));
+    QVERIFY(backupDatabase(db, m_dbPath, cab).ok);
+    QVERIFY(db.exec(QStringLiteral("UPDATE Tasks SET Task = 'Current'")));
+    const QStringList current = contents(db);
+
+    BlockedInstall blocked;
+    const auto result = blocked.restore(db, m_dbPath, cab);
+    QCOMPARE(result.status, DatabaseRestore::Status::Failed);
+    // The database could not be opened again, and the result must not say otherwise.
+    QVERIFY(!db.isOpen());
+    QVERIFY(!result.reopen.ok());
+    // The previous database survives the call, at the place the error names.
+    bool keptNamed = false;
+    QDirIterator it(path(QStringLiteral("data")), {QStringLiteral("*.abx")}, QDir::Files | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (!result.error.contains(QDir::toNativeSeparators(file)))
+            continue;
+        Database previous;
+        QVERIFY(previous.open(file, false).ok());
+        keptNamed = contents(previous) == current;
+    }
+    QVERIFY2(keptNamed, qPrintable(result.error));
 }
 
 void TestDatabaseBackup::failedCompactionReopensTheDatabase()
