@@ -88,6 +88,7 @@ private slots:
     void cabinetWriteFailureKeepsPreviousFile();
     void packShrinksAndKeepsRows();
     void backupThenRestoreGivesBackTheData();
+    void restoreThroughSymbolicLink();
     void refusedCabinets_data();
     void refusedCabinets();
     void protectedBackupIsRefused();
@@ -223,6 +224,31 @@ void TestDatabaseBackup::backupThenRestoreGivesBackTheData()
     QCOMPARE(contents(db), original);
     QCOMPARE(entries(path(QStringLiteral("data"))), QStringList{QStringLiteral("my notes.abx")});
     QCOMPARE(QFileInfo(m_dbPath).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+}
+
+void TestDatabaseBackup::restoreThroughSymbolicLink()
+{
+    // The database is reached through a link (a synchronised folder, say): the restore must land
+    // in the linked file and leave the link in place.
+    const QString link = path(QStringLiteral("link.abx"));
+    QVERIFY(QFile::link(m_dbPath, link));
+    Database db;
+    QVERIFY(db.open(link, true).ok());
+    const QStringList original = contents(db);
+    const QString cab = path(QStringLiteral("b.cab"));
+    QVERIFY(backupDatabase(db, link, cab).ok);
+    QVERIFY(db.exec(QStringLiteral("UPDATE Tasks SET Task = 'Changed'")));
+
+    DatabaseRestore restore;
+    const DatabaseRestore::Result result = restore.restore(db, link, cab);
+    QCOMPARE(result.status, DatabaseRestore::Status::Restored);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(contents(db), original);
+    db.close();
+    Database target;
+    QVERIFY(target.open(m_dbPath, true).ok());
+    QCOMPARE(contents(target), original);
+    QCOMPARE(entries(path(QStringLiteral("data"))), QStringList{QStringLiteral("my notes.abx")});
 }
 
 void TestDatabaseBackup::refusedCabinets_data()
