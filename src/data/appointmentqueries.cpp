@@ -98,9 +98,11 @@ Cursor queryDayCandidates(Database &db, qint64 day, const QStringList &columns)
     if (!list)
         return Cursor();
     // For a series whose occurrence begins and ends on one date, an occurrence covers the day
-    // only when it falls on it: the day's weekday, day of the month and month must fit.
+    // only when it falls on it: the day's weekday, day of the month and month must fit. The
+    // anchor day always passes: the anchor occurs even where it does not fit the pattern.
     static const QLatin1String pattern(
         "(CAST(End_Date AS INTEGER) <> CAST(B_Date AS INTEGER) OR B_Date < 0 OR End_Date IS NULL "
+        "OR CAST(B_Date AS INTEGER) = ? "
         "OR (Repeat = '11' AND (Count_Val IS NULL OR Count_Val < 1 OR (? - CAST(B_Date AS INTEGER)) % Count_Val = 0)) "
         "OR (Repeat = '12' AND ?) "
         "OR (Repeat = '2' AND (length(Week_Days) IS NOT 7 OR substr(Week_Days, ?, 1) = '1')) "
@@ -115,6 +117,6 @@ Cursor queryDayCandidates(Database &db, qint64 day, const QStringList &columns)
     const bool lastOfMonth = date.day() == date.daysInMonth();
     const double end = double(day + 1);
     const double first = double(day);
-    return db.select(sql, {end, first, first, end, first, qint64(day), date.dayOfWeek() <= 5, sundayFirstWeekday,
+    return db.select(sql, {end, first, first, end, first, qint64(day), qint64(day), date.dayOfWeek() <= 5, sundayFirstWeekday,
                            date.day(), lastOfMonth, date.day(), sundayFirstWeekday, date.month()});
 }

@@ -12,18 +12,17 @@ QDate dateOfSerialDay(qint64 day) { return Epoch.addDays(day); }
 
 Moment Moment::fromSerial(double serial)
 {
-    if (!std::isfinite(serial))
+    // Far beyond any calendar date (year 9999 is serial 2958465): a damaged value, which
+    // would overflow the milliseconds.
+    constexpr double MaxSerial = 1e7;
+    if (!std::isfinite(serial) || std::fabs(serial) > MaxSerial)
         return Moment();
     const double whole = std::trunc(serial);
-    qint64 ms = std::llround(std::fabs(serial - whole) * double(MsPerDay));
-    qint64 day = qint64(whole);
-    if (ms >= MsPerDay) { // the fraction rounded up to the next whole day
-        ms -= MsPerDay;
-        day += serial < 0 ? -1 : 1;
-    }
+    const qint64 ms = std::llround(std::fabs(serial - whole) * double(MsPerDay));
     // Serial -1.25 is 1899-12-29 06:00: for negative serials the fraction still runs forward
-    // from the start of the day named by the whole part.
-    return fromMSecs(day * MsPerDay + ms);
+    // from the start of the day named by the whole part, and a fraction that rounds up to a
+    // whole day lands on the next day in time for either sign.
+    return fromMSecs(qint64(whole) * MsPerDay + ms);
 }
 
 double Moment::toSerial() const

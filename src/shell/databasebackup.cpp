@@ -209,8 +209,12 @@ DatabaseRestore::Result DatabaseRestore::restore(Database &db, const QString &da
     if (result.status != Status::Restored)
         return result;
 
+    // The file itself is replaced, not a link that leads to it.
+    const QString canonical = QFileInfo(databasePath).canonicalFilePath();
+    const QString file = canonical.isEmpty() ? databasePath : canonical;
+
     // The unpacked copy waits beside the database under a private name.
-    QTemporaryDir scratch(scratchTemplate(databasePath));
+    QTemporaryDir scratch(scratchTemplate(file));
     if (!scratch.isValid()) {
         result.status = Status::Failed;
         result.error = scratch.errorString();
@@ -232,17 +236,16 @@ DatabaseRestore::Result DatabaseRestore::restore(Database &db, const QString &da
     // The old file stays reachable under a second name until the new one has opened.
     db.close();
     const QString kept = scratch.filePath(QStringLiteral("previous.abx"));
-    if (::link(encoded(databasePath).constData(), encoded(kept).constData()) != 0
-        && !QFile::copy(databasePath, kept)) {
+    if (::link(encoded(file).constData(), encoded(kept).constData()) != 0 && !QFile::copy(file, kept)) {
         result.status = Status::Failed;
         result.error = systemError();
         result.reopen = db.open(databasePath, false);
         return result;
     }
-    if (installFile(candidate, databasePath, &result.error)) {
+    if (installFile(candidate, file, &result.error)) {
         result.reopen = db.open(databasePath, false);
         if (result.reopen.ok()) {
-            makeOwnerOnly(databasePath);
+            makeOwnerOnly(file);
             result.status = Status::Restored;
             return result;
         }
@@ -250,8 +253,13 @@ DatabaseRestore::Result DatabaseRestore::restore(Database &db, const QString &da
     }
     // Put the previous database back, whatever a failed move left in its place.
     result.status = Status::Failed;
-    if (::rename(encoded(kept).constData(), encoded(databasePath).constData()) != 0) {
-        result.error += QLatin1Char('\n') + systemError();
+    if (::rename(encoded(kept).constData(), encoded(file).constData()) != 0) {
+        // The previous database must outlive the scratch folder: the user brings it back by hand.
+        result.error += QLatin1Char('\n') + systemError() + QLatin1Char('\n')
+                        + QStringLiteral("The previous database is kept at %1.").arg(QDir::toNativeSeparators(kept));
+        scratch.setAutoRemove(false);
+        result.reopen = OpenResult{};
+        result.reopen.error = result.error;
         return result;
     }
     result.reopen = db.open(databasePath, false);

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+
 // Where the settings live. Paths are "Key/Value" below the program's root ("Main/Splash",
 // "Preferences/Appointments/BeginDate"); a bare name ("Version") is a value of the root itself.
 class SettingsBackend
@@ -37,5 +39,7 @@ public:
     QString location() const override;
 
 private:
-    mutable QSettings m_settings;
+    // QSettings keeps the first error for good; after a failed write the next one moves the values
+    // to a fresh object, so that it can succeed and say so.
+    std::unique_ptr<QSettings> m_settings;
 };

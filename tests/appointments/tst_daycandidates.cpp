@@ -17,6 +17,8 @@ private Q_SLOTS:
     void initTestCase();
     void candidatesHoldEveryOccurrence();
     void readerFollowsWrites();
+    void anchorOffThePattern_data();
+    void anchorOffThePattern();
 
 private:
     QTemporaryDir m_dir;
@@ -101,6 +103,58 @@ void TestDayCandidates::readerFollowsWrites()
     }
     QCOMPARE(idsOn(day), before);
     QCOMPARE(idsOn(day.addDays(-5)).contains(*id), true);
+}
+
+// A row whose anchor does not fit its pattern (an imported row, a malformed pattern) occurs at
+// its anchor; the narrowing in SQL must not drop that day.
+void TestDayCandidates::anchorOffThePattern_data()
+{
+    QTest::addColumn<QString>("repeat");
+    QTest::addColumn<int>("countVal");
+    QTest::addColumn<QString>("weekDays");
+    QTest::addColumn<int>("dayM");
+    QTest::addColumn<int>("monthY");
+    QTest::addColumn<int>("wNum");
+    QTest::addColumn<int>("dow");
+    // Anchor: Wednesday 9 April 2025.
+    QTest::newRow("weekly, Monday only") << "2" << 1 << "0100000" << 0 << 0 << 0 << 0;
+    QTest::newRow("weekly, no day flagged") << "2" << 1 << "0000000" << 0 << 0 << 0 << 0;
+    QTest::newRow("monthly day 20") << "31" << 1 << "" << 20 << 0 << 0 << 0;
+    QTest::newRow("monthly, interval 0") << "31" << 0 << "" << 20 << 0 << 0 << 0;
+    QTest::newRow("monthly 2nd Friday") << "32" << 1 << "" << 0 << 0 << 2 << 6;
+    QTest::newRow("monthly, W_NUM 9") << "32" << 1 << "" << 0 << 0 << 9 << 6;
+    QTest::newRow("yearly 20 May") << "41" << 0 << "" << 20 << 5 << 0 << 0;
+    QTest::newRow("yearly, month 13") << "41" << 0 << "" << 20 << 13 << 0 << 0;
+}
+
+void TestDayCandidates::anchorOffThePattern()
+{
+    QFETCH(QString, repeat);
+    QFETCH(int, countVal);
+    QFETCH(QString, weekDays);
+    QFETCH(int, dayM);
+    QFETCH(int, monthY);
+    QFETCH(int, wNum);
+    QFETCH(int, dow);
+    const QDate anchor(2025, 4, 9);
+    const Moment begin = Moment::fromDateTime(anchor, QTime(9, 0));
+    Transaction t(m_db); // rolled back: the sample stays as it is for the other tests
+    QVERIFY(t.isActive());
+    const auto id = m_db.append(QStringLiteral("Tasks"),
+                                RowValues().setText("Task", "off pattern").setText("Repeat", repeat)
+                                    .setInt("Count_Val", countVal).setText("Week_Days", weekDays).setInt("Day_M", dayM)
+                                    .setInt("Month_Y", monthY).setInt("W_NUM", wNum).setInt("DOW", dow)
+                                    .setMoment("B_Date", begin).setMoment("End_Date", begin.addMinutes(60)));
+    QVERIFY(id);
+    const auto row = m_db.readById(QStringLiteral("Tasks"), *id);
+    QVERIFY(row);
+    QVERIFY(RecurrenceRules::occursOnDay(AppointmentRecord::fromRow(*row).recurrenceRow(), anchor, false));
+    const auto rows = readDayRange(m_db, anchor, anchor);
+    QVERIFY(rows);
+    QSet<qint64> listed;
+    for (const AgendaOccurrence &o : occurrencesOfDay(*rows, anchor, false))
+        listed.insert(o.id);
+    QVERIFY(listed.contains(*id));
 }
 
 QTEST_GUILESS_MAIN(TestDayCandidates)

@@ -9,6 +9,7 @@ private Q_SLOTS:
     void serialRoundTrip_data();
     void serialRoundTrip();
     void negativeSerialFollowsStoredConvention();
+    void outOfRangeSerialIsEmpty();
     void monthArithmeticClampsDay();
 };
 
@@ -44,6 +45,17 @@ void TestMoment::negativeSerialFollowsStoredConvention()
     QCOMPARE(m.date(), QDate(1899, 12, 29));
     QCOMPARE(m.time(), QTime(6, 0));
     QCOMPARE(m.toSerial(), -1.25);
+    // The last instant of 28 December rounds forward in time, to 29 December 00:00.
+    QCOMPARE(Moment::fromSerial(-2.9999999999), Moment::fromDate(QDate(1899, 12, 29)));
+    QCOMPARE(Moment::fromSerial(-0.9999999999), Moment::fromDate(QDate(1899, 12, 31)));
+}
+
+void TestMoment::outOfRangeSerialIsEmpty()
+{
+    // A damaged or hostile stored value must not overflow the conversion.
+    for (double serial : {1e300, -1e300, 1e15, -1e15})
+        QCOMPARE(Moment::fromSerial(serial), Moment());
+    QCOMPARE(Moment::fromSerial(2958465.5).date(), QDate(9999, 12, 31));
 }
 
 void TestMoment::monthArithmeticClampsDay()

@@ -5,6 +5,7 @@
 #include "shell/databasebackup.h"
 #include "shell/settingsstore.h"
 
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -62,6 +63,19 @@ protected:
     }
 };
 
+// Leaves a folder where the database was, so that neither the move nor the put-back can succeed.
+class BlockedInstall : public DatabaseRestore
+{
+protected:
+    bool installFile(const QString &, const QString &to, QString *error) override
+    {
+        QFile::remove(to);
+        QDir().mkpath(to + QStringLiteral("/blocker"));
+        *error = QStringLiteral("injected");
+        return false;
+    }
+};
+
 } // namespace
 
 class TestDatabaseBackup : public QObject
@@ -74,12 +88,14 @@ private slots:
     void cabinetWriteFailureKeepsPreviousFile();
     void packShrinksAndKeepsRows();
     void backupThenRestoreGivesBackTheData();
+    void restoreThroughSymbolicLink();
     void refusedCabinets_data();
     void refusedCabinets();
     void protectedBackupIsRefused();
     void memberThatIsNoDatabaseIsRefused();
     void failedSwapKeepsOriginal_data();
     void failedSwapKeepsOriginal();
+    void failedPutBackKeepsThePreviousFile();
     void failedCompactionReopensTheDatabase();
     void names_data();
     void names();
@@ -210,6 +226,31 @@ void TestDatabaseBackup::backupThenRestoreGivesBackTheData()
     QCOMPARE(QFileInfo(m_dbPath).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
 }
 
+void TestDatabaseBackup::restoreThroughSymbolicLink()
+{
+    // The database is reached through a link (a synchronised folder, say): the restore must land
+    // in the linked file and leave the link in place.
+    const QString link = path(QStringLiteral("link.abx"));
+    QVERIFY(QFile::link(m_dbPath, link));
+    Database db;
+    QVERIFY(db.open(link, true).ok());
+    const QStringList original = contents(db);
+    const QString cab = path(QStringLiteral("b.cab"));
+    QVERIFY(backupDatabase(db, link, cab).ok);
+    QVERIFY(db.exec(QStringLiteral("UPDATE Tasks SET Task = 'Changed'")));
+
+    DatabaseRestore restore;
+    const DatabaseRestore::Result result = restore.restore(db, link, cab);
+    QCOMPARE(result.status, DatabaseRestore::Status::Restored);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(contents(db), original);
+    db.close();
+    Database target;
+    QVERIFY(target.open(m_dbPath, true).ok());
+    QCOMPARE(contents(target), original);
+    QCOMPARE(entries(path(QStringLiteral("data"))), QStringList{QStringLiteral("my notes.abx")});
+}
+
 void TestDatabaseBackup::refusedCabinets_data()
 {
     QTest::addColumn<QStringList>("members");
@@ -314,6 +355,36 @@ void TestDatabaseBackup::failedSwapKeepsOriginal()
     QCOMPARE(contents(db), current);
     QVERIFY(db.exec(QStringLiteral("UPDATE Tasks SET Task = 'Still writable'")));
     QCOMPARE(entries(path(QStringLiteral("data"))), QStringList{QStringLiteral("my notes.abx")});
+}
+
+void TestDatabaseBackup::failedPutBackKeepsThePreviousFile()
+{
+    Database db;
+    QVERIFY(db.open(m_dbPath, true).ok());
+    const QString cab = path(QStringLiteral("b.cab"));
+    QVERIFY(backupDatabase(db, m_dbPath, cab).ok);
+    QVERIFY(db.exec(QStringLiteral("UPDATE Tasks SET Task = 'Current'")));
+    const QStringList current = contents(db);
+
+    BlockedInstall blocked;
+    const auto result = blocked.restore(db, m_dbPath, cab);
+    QCOMPARE(result.status, DatabaseRestore::Status::Failed);
+    // The database could not be opened again, and the result must not say otherwise.
+    QVERIFY(!db.isOpen());
+    QVERIFY(!result.reopen.ok());
+    // The previous database survives the call, at the place the error names.
+    bool keptNamed = false;
+    QDirIterator it(path(QStringLiteral("data")), {QStringLiteral("*.abx")}, QDir::Files | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (!result.error.contains(QDir::toNativeSeparators(file)))
+            continue;
+        Database previous;
+        QVERIFY(previous.open(file, false).ok());
+        keptNamed = contents(previous) == current;
+    }
+    QVERIFY2(keptNamed, qPrintable(result.error));
 }
 
 void TestDatabaseBackup::failedCompactionReopensTheDatabase()

@@ -106,6 +106,7 @@ private slots:
     void translatedTexts();
     void startUpOrderAndMissingDatabase();
     void closeHidesAndStoresState();
+    void closeReportsSettingsNotSaved();
     void exitAsksDirtyEditors();
     void journexItemFollowsSettings();
 
@@ -378,6 +379,22 @@ void TestMainWindow::closeHidesAndStoresState()
     m_window->showMainWindow();
     QVERIFY(m_window->isVisible());
     QCOMPARE(m_window->size(), QSize(700, 500));
+}
+
+void TestMainWindow::closeReportsSettingsNotSaved()
+{
+    FakeSteps steps;
+    QVERIFY(m_window->startUp(steps));
+    activate();
+    m_messages.clear();
+    // A folder where the settings file should be: the window state cannot be written.
+    const QString file = m_dir->filePath(QStringLiteral("settings.ini"));
+    QFile::remove(file);
+    QVERIFY(QDir().mkpath(file));
+    m_window->close();
+    QVERIFY(!m_window->isVisible());
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY(m_messages.first().text.contains(file));
 }
 
 void TestMainWindow::exitAsksDirtyEditors()

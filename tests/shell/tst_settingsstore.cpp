@@ -288,6 +288,15 @@ private slots:
         QVERIFY(!values.settingsWritten);
         QVERIFY(store.errorText().contains(blocker));
         QVERIFY(!store.save(options));
+
+        // Once the folder can be made, the next write succeeds, says so, and holds what failed before.
+        QVERIFY(QFile::remove(blocker));
+        QVERIFY(QDir().mkpath(blocker));
+        store.writeString(QStringLiteral("Main/Language"), QStringLiteral("German"));
+        QVERIFY(store.commit());
+        IniSettingsBackend reader(blocker + "/Ambrell_Std.ini");
+        QCOMPARE(reader.value(QStringLiteral("Main/Language")).toString(), QStringLiteral("German"));
+        QCOMPARE(reader.value(QStringLiteral("Version")).toString(), SettingsStore::programVersion());
     }
 };
 

@@ -158,7 +158,8 @@ MainWindow::~MainWindow()
     if (m_created) {
         if (isVisible())
             captureWindowState();
-        writeWindowState();
+        // No box while the program is being torn down; Exit has reported a failure already.
+        writeWindowState(false);
     }
 }
 
@@ -901,7 +902,7 @@ void MainWindow::captureWindowState()
         m_page = page;
 }
 
-void MainWindow::writeWindowState()
+void MainWindow::writeWindowState(bool reportFailure)
 {
     SettingsStore &settings = m_context.settings();
     settings.saveMainWindowBounds(m_bounds);
@@ -909,7 +910,8 @@ void MainWindow::writeWindowState()
         settings.writeInt(QStringLiteral("Main/Page"), int(m_page));
     settings.writeString(QStringLiteral("Tasks/Mode"), m_listMode);
     m_workspace->writeListSettings();
-    settings.commit();
+    if (!settings.commit() && reportFailure)
+        showMessage(isVisible() ? this : nullptr, MessageKind::Error, settings.errorText());
 }
 
 bool MainWindow::exitProgram()

@@ -113,7 +113,7 @@ private:
     QToolButton *addTool(QWidget *bar, PageView view, const QString &role, int picture);
     QAction *addAction(QMenu *menu, const QString &name, int picture, const QString &shortcut = {});
     void captureWindowState();
-    void writeWindowState();
+    void writeWindowState(bool reportFailure = true);
     void updateJournexItem();
     void startJournex();
     void openHelp(bool contents);
