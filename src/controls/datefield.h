@@ -13,7 +13,7 @@ class QToolButton;
 // change signals, and then emits pickedFromCalendar(); the owner connects that to its change
 // handler where the field has one.
 //
-// The edit holds naive local time (UTC spec internally), so no daylight-saving gap can move a
+// The edit holds naive local time (as UTC internally), so no daylight-saving gap can move a
 // time the user entered.
 class DateField : public QWidget
 {

@@ -163,7 +163,7 @@ bool parseValue(const FieldDef &field, const QString &text, QVariant *out)
         }
         if (!d.isValid() || !tm.isValid())
             return false;
-        *out = QDateTime(d, tm, Qt::UTC); // naive: the UTC spec keeps every wall-clock moment valid
+        *out = QDateTime(d, tm, Qt::UTC); // naive: as UTC every wall-clock moment stays valid
         return true;
     }
     case FieldType::Binary:

@@ -56,7 +56,7 @@ struct SortKey
 
 // An in-memory table: field definitions plus rows of values. A value is a null QVariant for null,
 // else QString (text types), qint64 (integer types), bool, double, QDate, QTime, QDateTime (naive
-// wall-clock time, held with the UTC spec) or QByteArray (Binary, Graphic).
+// wall-clock time, held as UTC) or QByteArray (Binary, Graphic).
 class DataTable
 {
 public:

@@ -1,5 +1,7 @@
 #include "shell/ui/autobackupwindow.h"
 
+#include "shell/ui/backuppathfield.h"
+
 #include "controls/dialogbutton.h"
 #include "shell/databasebackup.h"
 #include "shell/texts.h"
@@ -33,11 +35,7 @@ AutoBackupWindow::AutoBackupWindow(QString databaseFile, QString cabinetFile, QW
     layout->addLayout(top);
     m_progressLabel = new QLabel(this);
     layout->addWidget(m_progressLabel);
-    m_progress = new QProgressBar(this);
-    m_progress->setTextVisible(false);
-    m_progress->setFixedHeight(16);
-    m_progress->setRange(0, 2);
-    m_progress->setValue(0);
+    m_progress = stepProgressBar(this);
     layout->addWidget(m_progress);
     auto *bottom = new QHBoxLayout;
     m_dontShow = new QCheckBox(this);

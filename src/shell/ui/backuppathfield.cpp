@@ -1,14 +1,18 @@
 #include "shell/ui/backuppathfield.h"
 
+#include "controls/dialogbutton.h"
 #include "shell/ui/help.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QStyle>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 const QColor kFrameColor(55, 155, 205);
@@ -107,4 +111,48 @@ QFrame *separatorLine(QWidget *parent)
                             .arg(kFrameColor.green())
                             .arg(kFrameColor.blue()));
     return line;
+}
+
+QProgressBar *stepProgressBar(QWidget *parent)
+{
+    auto *progress = new QProgressBar(parent);
+    progress->setTextVisible(false);
+    progress->setFixedHeight(16);
+    progress->setRange(0, 2);
+    progress->setValue(0);
+    return progress;
+}
+
+ArchiveDialogControls buildArchiveDialog(QDialog *dialog)
+{
+    ArchiveDialogControls c;
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(8);
+    c.text = new QLabel(dialog);
+    c.text->setWordWrap(true);
+    layout->addWidget(c.text);
+    layout->addWidget(separatorLine(dialog));
+    c.fileLabel = new QLabel(dialog);
+    layout->addWidget(c.fileLabel);
+    c.path = new BackupPathField(dialog);
+    layout->addWidget(c.path);
+    c.progressLabel = new QLabel(dialog);
+    layout->addWidget(c.progressLabel);
+    c.progress = stepProgressBar(dialog);
+    layout->addWidget(c.progress);
+    layout->addWidget(separatorLine(dialog));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    c.ok = new DialogButton(dialog);
+    c.ok->setObjectName(QStringLiteral("okButton"));
+    c.ok->setDefault(true);
+    c.cancel = new DialogButton(dialog);
+    c.cancel->setObjectName(QStringLiteral("cancelButton"));
+    c.cancel->setCancel(true);
+    buttons->addWidget(c.ok);
+    buttons->addWidget(c.cancel);
+    layout->addLayout(buttons);
+    dialog->setFixedSize(400, 236);
+    return c;
 }

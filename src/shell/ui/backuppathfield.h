@@ -3,7 +3,10 @@
 #include <QFrame>
 #include <QString>
 
+class DialogButton;
+class QDialog;
 class QLabel;
+class QProgressBar;
 class QToolButton;
 
 // A path shortened to its width the way file paths are shortened on screen: leading folders give
@@ -42,3 +45,20 @@ private:
 
 // A one-pixel separator line in the windows' frame colour.
 QFrame *separatorLine(QWidget *parent);
+
+// A progress bar over the steps of a backup or restore (compact, then pack or unpack).
+QProgressBar *stepProgressBar(QWidget *parent);
+
+// The controls Backup and Restore share, in the same layout: the window's text, the file label
+// and path field, the progress label and bar, and OK (default) and Cancel.
+struct ArchiveDialogControls
+{
+    QLabel *text = nullptr;
+    QLabel *fileLabel = nullptr;
+    BackupPathField *path = nullptr;
+    QLabel *progressLabel = nullptr;
+    QProgressBar *progress = nullptr;
+    DialogButton *ok = nullptr;
+    DialogButton *cancel = nullptr;
+};
+ArchiveDialogControls buildArchiveDialog(QDialog *dialog);

@@ -23,42 +23,11 @@ BackupWindow::BackupWindow(AppContext &context, QWidget *parent)
     , m_context(context)
 {
     setObjectName(QStringLiteral("BackupWindow"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 12, 12, 12);
-    layout->setSpacing(8);
-    m_text = new QLabel(this);
-    m_text->setWordWrap(true);
-    layout->addWidget(m_text);
-    layout->addWidget(separatorLine(this));
-    m_fileLabel = new QLabel(this);
-    layout->addWidget(m_fileLabel);
-    m_path = new BackupPathField(this);
-    layout->addWidget(m_path);
-    m_progressLabel = new QLabel(this);
-    layout->addWidget(m_progressLabel);
-    m_progress = new QProgressBar(this);
-    m_progress->setTextVisible(false);
-    m_progress->setFixedHeight(16);
-    m_progress->setRange(0, 2);
-    m_progress->setValue(0);
-    layout->addWidget(m_progress);
-    layout->addWidget(separatorLine(this));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_ok = new DialogButton(this);
-    m_ok->setObjectName(QStringLiteral("okButton"));
-    m_ok->setDefault(true);
-    m_cancel = new DialogButton(this);
-    m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    m_cancel->setCancel(true);
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    layout->addLayout(buttons);
-    setFixedSize(400, 236);
+    m_ui = buildArchiveDialog(this);
 
-    connect(m_path, &BackupPathField::browseClicked, this, &BackupWindow::browse);
-    connect(m_ok, &DialogButton::clicked, this, &BackupWindow::runBackup);
-    connect(m_cancel, &DialogButton::clicked, this, &QDialog::reject);
+    connect(m_ui.path, &BackupPathField::browseClicked, this, &BackupWindow::browse);
+    connect(m_ui.ok, &DialogButton::clicked, this, &BackupWindow::runBackup);
+    connect(m_ui.cancel, &DialogButton::clicked, this, &QDialog::reject);
 
     translateTexts();
     const QString databasePath =
@@ -73,12 +42,12 @@ BackupWindow::BackupWindow(AppContext &context, QWidget *parent)
 void BackupWindow::translateTexts()
 {
     setWindowTitle(uiText("Backup options", "Backup"));
-    m_text->setText(uiText("Backup window text", "Using this dialog box you can create a backup copy of the current database."));
-    m_fileLabel->setText(uiText("Backup file", "Backup file:"));
-    m_path->setBrowseHint(uiText("Button Browse", "Browse"));
-    m_progressLabel->setText(uiText("Backuping text", "Backing Up:"));
-    m_ok->setCaption(uiText("OK Button", "OK"));
-    m_cancel->setCaption(uiText("Cancel", "Cancel"));
+    m_ui.text->setText(uiText("Backup window text", "Using this dialog box you can create a backup copy of the current database."));
+    m_ui.fileLabel->setText(uiText("Backup file", "Backup file:"));
+    m_ui.path->setBrowseHint(uiText("Button Browse", "Browse"));
+    m_ui.progressLabel->setText(uiText("Backuping text", "Backing Up:"));
+    m_ui.ok->setCaption(uiText("OK Button", "OK"));
+    m_ui.cancel->setCaption(uiText("Cancel", "Cancel"));
 }
 
 void BackupWindow::showEvent(QShowEvent *event)
@@ -93,7 +62,7 @@ void BackupWindow::setTarget(const QString &file)
     m_targetFolder = QFileInfo(file).absolutePath();
     if (!m_targetFolder.endsWith(QLatin1Char('/')))
         m_targetFolder += QLatin1Char('/');
-    m_path->setPath(file);
+    m_ui.path->setPath(file);
 }
 
 QString BackupWindow::chooseFile(const QString &current)
@@ -129,7 +98,7 @@ void BackupWindow::browse()
 
 void BackupWindow::runBackup()
 {
-    if (m_path->shownText().isEmpty()) {
+    if (m_ui.path->shownText().isEmpty()) {
         browse();
         return;
     }
@@ -137,16 +106,16 @@ void BackupWindow::runBackup()
     const QString databasePath = m_context.databasePath().isEmpty() && db ? db->path() : m_context.databasePath();
     if (!db || databasePath.isEmpty())
         return;
-    m_progress->setRange(0, 2);
-    m_progress->setValue(0);
+    m_ui.progress->setRange(0, 2);
+    m_ui.progress->setValue(0);
     const MaintenanceResult result =
-        backupDatabase(*db, databasePath, m_targetFile, [this] { m_progress->setValue(m_progress->value() + 1); });
+        backupDatabase(*db, databasePath, m_targetFile, [this] { m_ui.progress->setValue(m_ui.progress->value() + 1); });
     if (result.reopen.ok())
         emit m_context.events().databaseReopened();
     else
         showMessage(this, MessageKind::Error, databaseOpenMessage(result.reopen), databaseOpenMessageRaisesFlag(result.reopen.status));
     if (!result.ok) {
-        m_progress->setValue(0);
+        m_ui.progress->setValue(0);
         showMessage(this, MessageKind::Error,
                     uiText("Backup error message", "Backup copy was not created.") + QLatin1Char('\n') + result.error);
         return;

@@ -20,42 +20,11 @@ RestoreWindow::RestoreWindow(AppContext &context, QWidget *parent)
     , m_context(context)
 {
     setObjectName(QStringLiteral("RestoreWindow"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 12, 12, 12);
-    layout->setSpacing(8);
-    m_text = new QLabel(this);
-    m_text->setWordWrap(true);
-    layout->addWidget(m_text);
-    layout->addWidget(separatorLine(this));
-    m_fileLabel = new QLabel(this);
-    layout->addWidget(m_fileLabel);
-    m_path = new BackupPathField(this);
-    layout->addWidget(m_path);
-    m_progressLabel = new QLabel(this);
-    layout->addWidget(m_progressLabel);
-    m_progress = new QProgressBar(this);
-    m_progress->setTextVisible(false);
-    m_progress->setFixedHeight(16);
-    m_progress->setRange(0, 2);
-    m_progress->setValue(0);
-    layout->addWidget(m_progress);
-    layout->addWidget(separatorLine(this));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_ok = new DialogButton(this);
-    m_ok->setObjectName(QStringLiteral("okButton"));
-    m_ok->setDefault(true);
-    m_cancel = new DialogButton(this);
-    m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    m_cancel->setCancel(true);
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    layout->addLayout(buttons);
-    setFixedSize(400, 236);
+    m_ui = buildArchiveDialog(this);
 
-    connect(m_path, &BackupPathField::browseClicked, this, &RestoreWindow::browse);
-    connect(m_ok, &DialogButton::clicked, this, &RestoreWindow::runRestore);
-    connect(m_cancel, &DialogButton::clicked, this, &QDialog::reject);
+    connect(m_ui.path, &BackupPathField::browseClicked, this, &RestoreWindow::browse);
+    connect(m_ui.ok, &DialogButton::clicked, this, &RestoreWindow::runRestore);
+    connect(m_ui.cancel, &DialogButton::clicked, this, &QDialog::reject);
     translateTexts();
 }
 
@@ -64,12 +33,12 @@ RestoreWindow::~RestoreWindow() = default;
 void RestoreWindow::translateTexts()
 {
     setWindowTitle(uiText("Restore window", "Restore"));
-    m_text->setText(uiText("Restore window text", "Using this dialog box you can restore the current database from the backup copy."));
-    m_fileLabel->setText(uiText("Restore from file text", "Restore from file:"));
-    m_path->setBrowseHint(uiText("Button Browse", "Browse"));
-    m_progressLabel->setText(uiText("Restoring text", "Restoring:"));
-    m_ok->setCaption(uiText("OK Button", "OK"));
-    m_cancel->setCaption(uiText("Cancel", "Cancel"));
+    m_ui.text->setText(uiText("Restore window text", "Using this dialog box you can restore the current database from the backup copy."));
+    m_ui.fileLabel->setText(uiText("Restore from file text", "Restore from file:"));
+    m_ui.path->setBrowseHint(uiText("Button Browse", "Browse"));
+    m_ui.progressLabel->setText(uiText("Restoring text", "Restoring:"));
+    m_ui.ok->setCaption(uiText("OK Button", "OK"));
+    m_ui.cancel->setCaption(uiText("Cancel", "Cancel"));
 }
 
 void RestoreWindow::showEvent(QShowEvent *event)
@@ -81,7 +50,7 @@ void RestoreWindow::showEvent(QShowEvent *event)
 void RestoreWindow::setRestoreFile(const QString &file)
 {
     m_restoreFile = file;
-    m_path->setPath(file);
+    m_ui.path->setPath(file);
 }
 
 void RestoreWindow::browse()
@@ -102,11 +71,11 @@ void RestoreWindow::runRestore()
     const QString databasePath = m_context.databasePath().isEmpty() && db ? db->path() : m_context.databasePath();
     if (!db || databasePath.isEmpty())
         return;
-    m_progress->setRange(0, 2);
-    m_progress->setValue(0);
+    m_ui.progress->setRange(0, 2);
+    m_ui.progress->setValue(0);
     DatabaseRestore restore;
     const DatabaseRestore::Result result =
-        restore.restore(*db, databasePath, m_restoreFile, [this] { m_progress->setValue(1); });
+        restore.restore(*db, databasePath, m_restoreFile, [this] { m_ui.progress->setValue(1); });
 
     const QString notBackup = uiText("Restore error message 2", "Selected file is not a Ambrell Backup file.");
     switch (result.status) {
@@ -134,12 +103,12 @@ void RestoreWindow::runRestore()
     else
         showMessage(this, MessageKind::Error, databaseOpenMessage(result.reopen), databaseOpenMessageRaisesFlag(result.reopen.status));
     if (result.status == DatabaseRestore::Status::Failed) {
-        m_progress->setValue(0);
+        m_ui.progress->setValue(0);
         showMessage(this, MessageKind::Error,
                     uiText("Restore error message 3", "Current database was not restored.") + QLatin1Char('\n') + result.error);
         return;
     }
-    m_progress->setValue(2);
+    m_ui.progress->setValue(2);
     showMessage(this, MessageKind::Information, uiText("Restore message", "Current database was restored successfully."));
     accept();
 }

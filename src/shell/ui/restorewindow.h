@@ -2,6 +2,8 @@
 
 #include "shell/translatable.h"
 
+#include "shell/ui/backuppathfield.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -42,11 +44,5 @@ private:
     AppContext &m_context;
     QString m_restoreFile;
     FileChooser m_chooser;
-    QLabel *m_text;
-    QLabel *m_fileLabel;
-    BackupPathField *m_path;
-    QLabel *m_progressLabel;
-    QProgressBar *m_progress;
-    DialogButton *m_ok;
-    DialogButton *m_cancel;
+    ArchiveDialogControls m_ui;
 };
