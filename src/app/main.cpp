@@ -124,8 +124,7 @@ public:
         open.tipWindow = m_windows.tipWindow();
         switchLanguage(m_window, m_language, name, m_window, open, [this](const QString &loaded) {
             m_window->setCurrentLanguage(loaded);
-            m_context.settings().writeString(QStringLiteral("Main/Language"), loaded);
-            m_context.settings().commit();
+            storeLanguageChoice(m_window, m_context.settings(), loaded);
         });
     }
 
@@ -153,7 +152,10 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Ambrell"));
 
     // A second start only wakes the running instance, before it creates anything.
+    // Wakes are accepted from the moment the lock is held; those arriving while start-up runs
+    // (a message box has its own event loop) are kept until the main window is ready.
     SingleInstance instance;
+    instance.holdWakes();
     if (instance.start() == SingleInstance::Role::AlreadyRunning)
         return 0;
 
@@ -209,11 +211,12 @@ int main(int argc, char *argv[])
     if (!mainWindow->startUp(wiring))
         return 1;
 
-    QObject::connect(&instance, &SingleInstance::wakeRequested, mainWindow.get(),
-                     [window = mainWindow.get()] { window->showMainWindow(); });
-
     if (shouldShowMainWindow(startup.firstRun, options.general.openAtStart, QSystemTrayIcon::isSystemTrayAvailable()))
         mainWindow->showMainWindow();
+
+    QObject::connect(&instance, &SingleInstance::wakeRequested, mainWindow.get(),
+                     [window = mainWindow.get()] { window->showMainWindow(); });
+    instance.releaseWakes();
     if (options.general.openToday)
         hooks.openToday();
     if (plan.showTips)

@@ -52,6 +52,23 @@ SingleInstance::Role SingleInstance::start()
     return Role::AlreadyRunning;
 }
 
+void SingleInstance::holdWakes() { m_holding = true; }
+
+void SingleInstance::releaseWakes()
+{
+    m_holding = false;
+    for (; m_heldWakes > 0; --m_heldWakes)
+        emit wakeRequested();
+}
+
+void SingleInstance::deliverWake()
+{
+    if (m_holding)
+        ++m_heldWakes;
+    else
+        emit wakeRequested();
+}
+
 void SingleInstance::acceptConnections()
 {
     // We hold the lock, so a socket file still there was left by a process that died.
@@ -69,7 +86,7 @@ void SingleInstance::acceptConnections()
                     return;
                 if (socket->readLine(64) == kWakeMessage) {
                     socket->setProperty("woken", true);
-                    emit wakeRequested();
+                    deliverWake();
                 }
                 socket->disconnectFromServer();
             };

@@ -31,6 +31,12 @@ public:
 
     Role start();
 
+    // While held, wakes from later starts are accepted but kept back; releasing emits one
+    // wakeRequested() per kept wake. Lets a wake that arrives during start-up (for instance while
+    // a start-up message box runs its own event loop) reach the main window once it is ready.
+    void holdWakes();
+    void releaseWakes();
+
     QString lockPath() const;
     QString socketPath() const;
 
@@ -41,9 +47,12 @@ signals:
 private:
     void acceptConnections();
     bool wakeRunningInstance();
+    void deliverWake();
 
     QString m_name;
     QString m_folder;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer *m_server = nullptr;
+    bool m_holding = false;
+    int m_heldWakes = 0;
 };

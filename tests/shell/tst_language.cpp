@@ -1,5 +1,7 @@
 #include "data/datapacket.h"
 #include "shell/language.h"
+#include "shell/settingsbackend.h"
+#include "shell/settingsstore.h"
 #include "shell/texts.h"
 #include "shell/ui/languageswitch.h"
 #include "shell/ui/messagebox.h"
@@ -41,6 +43,26 @@ void writeBytes(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
+// Keeps values in memory; sync() fails while `failing` is set.
+class MemoryBackend final : public SettingsBackend
+{
+public:
+    QMap<QString, QVariant> values;
+    bool failing = false;
+    bool contains(const QString &path) const override { return values.contains(path); }
+    bool keyExists(const QString &key) const override
+    {
+        for (auto it = values.begin(); it != values.end(); ++it)
+            if (key.isEmpty() || it.key().startsWith(key + QLatin1Char('/')))
+                return true;
+        return false;
+    }
+    QVariant value(const QString &path) const override { return values.value(path); }
+    void setValue(const QString &path, const QVariant &value) override { values.insert(path, value); }
+    bool sync() override { return !failing; }
+    QString location() const override { return QStringLiteral("/home/u/.config/Halvex/Ambrell_Std.conf"); }
+};
+
 } // namespace
 
 class TestLanguage : public QObject
@@ -63,6 +85,8 @@ private slots:
     void switchTranslatesEveryWindowInOrder();
     void failedSwitchKeepsPreviousLanguage_data();
     void failedSwitchKeepsPreviousLanguage();
+    void storingTheChoice_data();
+    void storingTheChoice();
 
 private:
     QTemporaryDir m_dir;
@@ -285,6 +309,43 @@ void TestLanguage::failedSwitchKeepsPreviousLanguage()
     QCOMPARE(language.loadedName(), QStringLiteral("German"));
     QCOMPARE(language.loadedFileName(), folder() + QStringLiteral("/German.ln"));
     QCOMPARE(uiText("Close Button", "Close"), QStringLiteral("Schließen"));
+}
+
+void TestLanguage::storingTheChoice_data()
+{
+    QTest::addColumn<bool>("saveFails");
+    QTest::newRow("saved") << false;
+    QTest::newRow("save fails") << true;
+}
+
+void TestLanguage::storingTheChoice()
+{
+    QFETCH(bool, saveFails);
+    MemoryBackend backend;
+    backend.failing = saveFails;
+    SettingsStore settings(backend);
+    Language language(folder());
+    QStringList log;
+    FakeWindow main(QStringLiteral("main"), &log);
+    QCOMPARE(language.chooseAtStartup(QStringLiteral("English"), &main), QStringLiteral("English"));
+
+    QList<ShownMessage> shown;
+    setMessageInterceptor([&shown](const ShownMessage &m) { shown << m; return QMessageBox::Ok; });
+    bool stored = true;
+    // The switch itself succeeds either way; only saving the choice can fail.
+    QVERIFY(switchLanguage(nullptr, language, QStringLiteral("German"), &main, {},
+                           [&](const QString &name) { stored = storeLanguageChoice(nullptr, settings, name); }));
+    QCOMPARE(language.loadedName(), QStringLiteral("German"));
+    QCOMPARE(backend.values.value(QStringLiteral("Main/Language")).toString(), QStringLiteral("German"));
+    QCOMPARE(stored, !saveFails);
+    if (!saveFails) {
+        QVERIFY(shown.isEmpty());
+        return;
+    }
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].kind, MessageKind::Error);
+    QCOMPARE(shown[0].text, settings.errorText());
+    QVERIFY(shown[0].text.contains(backend.location()));
 }
 
 QTEST_MAIN(TestLanguage)

@@ -62,6 +62,34 @@ private slots:
         QTRY_COMPARE(wakes.count(), 2);
     }
 
+    void wakesDuringStartUpAreKeptUntilReleased()
+    {
+        SingleInstance first(kName, m_dir.path());
+        QSignalSpy wakes(&first, &SingleInstance::wakeRequested);
+        first.holdWakes();
+        QCOMPARE(first.start(), SingleInstance::Role::Primary);
+
+        // Two starts while the first is still starting up, its event loop running (a message box).
+        for (int i = 0; i < 2; ++i) {
+            SingleInstance other(kName, m_dir.path());
+            QCOMPARE(other.start(), SingleInstance::Role::AlreadyRunning);
+        }
+        QTest::qWait(300);
+        QCOMPARE(wakes.count(), 0);
+
+        first.releaseWakes();
+        QCOMPARE(wakes.count(), 2);
+        QTest::qWait(200);
+        QCOMPARE(wakes.count(), 2);
+
+        // Once released, a wake is delivered as it arrives.
+        SingleInstance later(kName, m_dir.path());
+        QCOMPARE(later.start(), SingleInstance::Role::AlreadyRunning);
+        QTRY_COMPARE(wakes.count(), 3);
+        first.releaseWakes();
+        QCOMPARE(wakes.count(), 3);
+    }
+
     void wakesAnotherProcess()
     {
         QProcess child;

@@ -1,6 +1,7 @@
 #include "shell/ui/languageswitch.h"
 
 #include "shell/language.h"
+#include "shell/settingsstore.h"
 #include "shell/ui/messagebox.h"
 
 #include <QDir>
@@ -14,5 +15,14 @@ bool switchLanguage(QWidget *parent, Language &language, const QString &name, Tr
     showMessage(parent, MessageKind::Warning,
                 QStringLiteral("File ") + QDir::toNativeSeparators(language.filePathOf(name))
                     + QStringLiteral(" does not exist or is damaged."));
+    return false;
+}
+
+bool storeLanguageChoice(QWidget *parent, SettingsStore &settings, const QString &name)
+{
+    settings.writeString(QStringLiteral("Main/Language"), name);
+    if (settings.commit())
+        return true;
+    showMessage(parent, MessageKind::Error, settings.errorText());
     return false;
 }

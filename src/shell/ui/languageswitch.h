@@ -7,6 +7,7 @@
 #include <functional>
 
 class Language;
+class SettingsStore;
 class QWidget;
 
 // File > Language: switches to `name`. On success `onLoaded` checks the menu item and stores
@@ -14,3 +15,7 @@ class QWidget;
 // stays and "File <path> does not exist or is damaged." is shown.
 bool switchLanguage(QWidget *parent, Language &language, const QString &name, Translatable *mainWindow,
                     const OpenTranslatableWindows &windows, const std::function<void(const QString &)> &onLoaded);
+
+// Stores the language now in force as `Main\Language`; a failure to save is reported with the
+// settings message and returns false.
+bool storeLanguageChoice(QWidget *parent, SettingsStore &settings, const QString &name);
