@@ -503,8 +503,7 @@ void TestSeriesSplit::offPatternAnchorSplitsAsFirstOccurrence()
     }
     for (const bool sundayFirst : {false, true}) {
         const QByteArray week = sundayFirst ? "Sunday first" : "Monday first";
-        const AppointmentRecord shown = series;
-        QVERIFY2(RecurrenceRules::occursOnDay(shown.recurrenceRow(), anchor, sundayFirst), week);
+        QVERIFY2(RecurrenceRules::occursOnDay(series.recurrenceRow(), anchor, sundayFirst), week);
         for (const bool deleteMode : {false, true}) {
             QVERIFY(m.reset());
             const qint64 id = m.store(series);
