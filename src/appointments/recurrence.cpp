@@ -809,6 +809,14 @@ std::optional<OccurrenceNeighbours> occurrenceNeighbours(const RecurrenceRow &ro
     default:
         return std::nullopt;
     }
+    // The anchor is an occurrence even on a day the pattern never yields (an imported row): it is
+    // the latest occurrence up to the pattern's first date after it, and the one before that date.
+    if (d >= s.anchor && o < s.anchor) {
+        o = s.anchor;
+        next = s.patternEarliest(s.anchor + 1);
+    } else if (o > s.anchor) {
+        prev = std::max(prev, s.anchor);
+    }
     const Occurrence at = s.occurrenceOn(o);
     const Occurrence after = s.occurrenceOn(next);
     return OccurrenceNeighbours{at.begin, at.end, s.occurrenceOn(prev).begin, after.begin, after.end};

@@ -185,8 +185,9 @@ int countOccurrencesUntil(const RecurrencePattern &pattern, QDate begin, QDate &
 // The occurrence of a series at date (for "11", "31", "32", "41", "42" the latest that begins on
 // or before it; for "12" the one on date itself; for "2" the one that covers it), the begin of
 // the occurrence before it and the occurrence after it. Whether the next occurrence is still
-// within `Per_Date` is the caller's to check. No value for "0", unknown codes and malformed
-// patterns (they have no neighbours).
+// within `Per_Date` is the caller's to check. The anchor counts as an occurrence as occursOnDay
+// counts it, on the pattern or not, so a later occurrence's previous one is never before the
+// anchor. No value for "0", unknown codes and malformed patterns (they have no neighbours).
 std::optional<OccurrenceNeighbours> occurrenceNeighbours(const RecurrenceRow &row, QDate date,
                                                          bool sundayFirst);
 

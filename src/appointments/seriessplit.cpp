@@ -203,9 +203,7 @@ SeriesSplitPlan planSeriesSplit(const AppointmentRecord &series, const SplitRequ
 
     plan.kind = SplitCase::LaterEnded;
     AppointmentRecord after = series;
-    // The series never ends before its own first occurrence (an anchor off the weekly pattern is
-    // an occurrence of its own that the pattern's previous day can lie before).
-    after.perDate = Moment::fromSerialDay(std::max(around->previousBegin.serialDay(), anchor.serialDay()));
+    after.perDate = Moment::fromSerialDay(around->previousBegin.serialDay());
     if (!series.perDate)
         after.perType = QStringLiteral("2");
     if (request.fromReminder) {

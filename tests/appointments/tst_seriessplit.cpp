@@ -57,6 +57,8 @@ private Q_SLOTS:
     void goneSeriesIsReported();
     void callerHeldTransaction();
     void anchorOffTheWeeklyPatternIsNeverEndedBeforeIt();
+    void offPatternAnchorSplitsAsFirstOccurrence_data();
+    void offPatternAnchorSplitsAsFirstOccurrence();
 
     void dueOccurrence_data();
     void dueOccurrence();
@@ -450,6 +452,95 @@ void TestSeriesSplit::anchorOffTheWeeklyPatternIsNeverEndedBeforeIt()
     QVERIFY(*rows[0].perDate >= rows[0].bDate->dateOf());
     QCOMPARE(rows[1].bDate, std::optional(at(2025, 3, 17, 18)));
     QCOMPARE(rows[2].bDate, std::optional(at(2025, 3, 10, 18)));
+}
+
+void TestSeriesSplit::offPatternAnchorSplitsAsFirstOccurrence_data()
+{
+    // Imported rows whose begin day the pattern never yields: the day lists show the begin day as
+    // the first occurrence, so a split there must act on it.
+    QTest::addColumn<QString>("repeat");
+    QTest::addColumn<int>("countVal");
+    QTest::addColumn<QString>("weekDays");
+    QTest::addColumn<int>("dayM");
+    QTest::addColumn<int>("monthY");
+    QTest::addColumn<QDate>("anchor");
+    QTest::addColumn<QDate>("perDate"); // invalid: no end
+    QTest::addColumn<QDate>("movesTo"); // invalid: the anchor was the only occurrence
+    // Every 2 weeks on Mondays, stored from Wednesday 5 March 2025: next is Monday 17 March.
+    QTest::newRow("weekly, begin weekday not flagged") << "2" << 2 << "0100000" << 0 << 0 << QDate(2025, 3, 5)
+                                                       << QDate() << QDate(2025, 3, 17);
+    QTest::newRow("monthly 31 from the 15th") << "31" << 1 << "" << 31 << 0 << QDate(2025, 1, 15) << QDate()
+                                              << QDate(2025, 1, 31);
+    QTest::newRow("monthly 10 from the 15th") << "31" << 2 << "" << 10 << 0 << QDate(2025, 1, 15) << QDate()
+                                              << QDate(2025, 3, 10);
+    QTest::newRow("yearly 10 March from January") << "41" << 0 << "" << 10 << 3 << QDate(2025, 1, 15) << QDate()
+                                                  << QDate(2025, 3, 10);
+    QTest::newRow("yearly 10 January from March") << "41" << 0 << "" << 10 << 1 << QDate(2025, 3, 15) << QDate()
+                                                  << QDate(2026, 1, 10);
+    QTest::newRow("monthly 31, ending before the next") << "31" << 1 << "" << 31 << 0 << QDate(2025, 1, 15)
+                                                        << QDate(2025, 1, 30) << QDate();
+}
+
+void TestSeriesSplit::offPatternAnchorSplitsAsFirstOccurrence()
+{
+    QFETCH(QString, repeat);
+    QFETCH(int, countVal);
+    QFETCH(QString, weekDays);
+    QFETCH(int, dayM);
+    QFETCH(int, monthY);
+    QFETCH(QDate, anchor);
+    QFETCH(QDate, perDate);
+    QFETCH(QDate, movesTo);
+    AppointmentRecord series = TasksDb::appointment(QStringLiteral("Imported"), Moment::fromDateTime(anchor, QTime(9, 0)),
+                                                    Moment::fromDateTime(anchor, QTime(10, 0)));
+    series.repeat = repeat;
+    series.countVal = countVal;
+    series.weekDays = weekDays;
+    series.dayM = dayM, series.monthY = monthY;
+    if (perDate.isValid()) {
+        series.perType = QStringLiteral("2");
+        series.perDate = Moment::fromDate(perDate);
+    }
+    for (const bool sundayFirst : {false, true}) {
+        const QByteArray week = sundayFirst ? "Sunday first" : "Monday first";
+        QVERIFY2(RecurrenceRules::occursOnDay(series.recurrenceRow(), anchor, sundayFirst), week);
+        for (const bool deleteMode : {false, true}) {
+            QVERIFY(m.reset());
+            const qint64 id = m.store(series);
+            const SplitResult r = split(id, anchor, deleteMode, false, sundayFirst);
+            QVERIFY2(r.status == SplitStatus::Done, week);
+            const QList<AppointmentRecord> rows = m.all();
+            if (movesTo.isValid()) {
+                // The series moves on to its next occurrence, keeping its pattern.
+                QCOMPARE(rows[0].id, std::optional(id));
+                QCOMPARE(rows[0].bDate, std::optional(Moment::fromDateTime(movesTo, QTime(9, 0))));
+                QCOMPARE(rows[0].endDate, std::optional(Moment::fromDateTime(movesTo, QTime(10, 0))));
+                QCOMPARE(rows[0].repeat, std::optional(repeat));
+                QCOMPARE(rows.size(), deleteMode ? 1 : 2);
+                QCOMPARE(r.actOnId, deleteMode ? std::optional(id) : rows.last().id);
+                if (!deleteMode) {
+                    QCOMPARE(rows[1].bDate, series.bDate);
+                    QCOMPARE(rows[1].endDate, series.endDate);
+                    QCOMPARE(rows[1].repeat, std::optional<QString>("0"));
+                }
+            } else if (deleteMode) {
+                QVERIFY(rows.isEmpty());
+                QCOMPARE(r.actOnId, std::nullopt);
+            } else {
+                QCOMPARE(rows.size(), 1);
+                QCOMPARE(r.actOnId, std::optional(id));
+                QCOMPARE(rows[0].bDate, series.bDate);
+                QCOMPARE(rows[0].repeat, std::optional<QString>("0"));
+            }
+        }
+    }
+    // The occurrence after the anchor ends the series on the anchor, never before it.
+    if (movesTo.isValid()) {
+        QVERIFY(m.reset());
+        const qint64 id = m.store(series);
+        QCOMPARE(split(id, movesTo, false, false, false).status, SplitStatus::Done);
+        QCOMPARE(m.read(id)->perDate, std::optional(Moment::fromDate(anchor)));
+    }
 }
 
 void TestSeriesSplit::dueOccurrence_data()
