@@ -15,7 +15,8 @@ const QStringList &dayColumns()
         QStringLiteral("ID"), QStringLiteral("Task"), QStringLiteral("Completion"), QStringLiteral("B_Date"),
         QStringLiteral("End_Date"), QStringLiteral("Repeat"), QStringLiteral("Count_Val"), QStringLiteral("Week_Days"),
         QStringLiteral("Day_M"), QStringLiteral("Month_Y"), QStringLiteral("W_NUM"), QStringLiteral("DOW"),
-        QStringLiteral("Per_Type"), QStringLiteral("Repeat_Count"), QStringLiteral("Per_Date")};
+        QStringLiteral("Per_Type"), QStringLiteral("Repeat_Count"), QStringLiteral("Per_Date"),
+        QStringLiteral("Priority"), QStringLiteral("Remind_Check"), QLatin1String(HasDescriptionColumn)};
     return columns;
 }
 
@@ -25,7 +26,9 @@ bool appendRows(Cursor &c, QList<DayRangeRow> &rows)
         return false;
     while (c.next()) {
         const AppointmentRecord r = AppointmentRecord::fromRow(c.row());
-        rows.append({r.id.value_or(0), r.task.value_or(QString()), r.completion.value_or(0), r.recurrenceRow()});
+        rows.append({r.id.value_or(0), r.task.value_or(QString()), r.completion.value_or(0),
+                     r.priority.value_or(QString()), r.remindCheck.value_or(QString()),
+                     c.rawValue(QLatin1String(HasDescriptionColumn)).toInt() != 0, r.recurrenceRow()});
     }
     return true;
 }
@@ -57,6 +60,7 @@ bool DayReader::refreshSeries()
         return false;
     m_series = std::move(series);
     m_stamp = stamp;
+    ++m_seriesReads;
     return true;
 }
 
