@@ -300,6 +300,31 @@ private slots:
         QCOMPARE(reader.value(QStringLiteral("Version")).toString(), SettingsStore::programVersion());
     }
 
+    void soundFileIsLeftAlone()
+    {
+        // Values that Qt writes with quotes, escapes and binary data still read as sound.
+        const QVariantMap values = {
+            {"Main/Quoted", "say \"hi\""}, {"Main/Spaces", "  padded  "}, {"Main/Commas", "a, b; c"},
+            {"Main/Lines", "one\ntwo\tthree"}, {"Main/Unicode", QString::fromUtf8("Zürich ✓")},
+            {"Main/Path", "C:\\Data\\x.abx"}, {"Main/List", QStringList{"x", "y"}},
+            {"Main/Bytes", QByteArray("\0\x01\xff\"\n", 5)}, {"Preferences/Appointments/BeginDate", 1},
+        };
+        for (auto it = values.begin(); it != values.end(); ++it)
+            writeRaw(it.key(), it.value());
+        QFile file(iniPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        IniSettingsBackend backend(iniPath());
+        QVERIFY(backend.damagedCopy().isEmpty());
+        for (auto it = values.begin(); it != values.end(); ++it)
+            QCOMPARE(backend.value(it.key()), it.value());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        QVERIFY(!QFile::exists(iniPath() + QStringLiteral(".damaged")));
+    }
+
     void damagedFileKeepsWhatCanBeRead_data()
     {
         QTest::addColumn<QByteArray>("before");
@@ -316,6 +341,7 @@ private slots:
 
     void damagedFileKeepsWhatCanBeRead()
     {
+        QFile::remove(iniPath() + QStringLiteral(".damaged"));
         QFETCH(QByteArray, before);
         QFETCH(QByteArray, after);
         QByteArray main = "Splash=0\nAutoBackup=1\nBackupFile=/home/u/backups/a.cab\nLeft=120\n";
