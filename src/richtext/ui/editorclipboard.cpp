@@ -175,7 +175,8 @@ QMimeData *editorCopyData(const QTextCursor &selection)
 bool canPasteData(const QMimeData *data)
 {
     return data
-        && (data->hasFormat(QString::fromLatin1(storedMimeType)) || data->hasImage() || data->hasHtml()
+        && (data->hasFormat(QString::fromLatin1(storedMimeType)) || data->hasImage()
+            || data->hasFormat(QStringLiteral("image/png")) || data->hasHtml()
             || data->hasText());
 }
 
@@ -196,12 +197,12 @@ PasteOutcome pasteData(QTextCursor &cursor, const QMimeData *data, const StoredL
         }
     }
 
-    if (data->hasImage()) {
+    if (data->hasImage() || data->hasFormat(QStringLiteral("image/png"))) {
         bool refused = false;
         QByteArray png;
         if (data->hasFormat(QStringLiteral("image/png")))
             png = pictureBytes(data->data(QStringLiteral("image/png")), limits, &refused);
-        if (png.isEmpty() && !refused) {
+        if (png.isEmpty() && !refused && data->hasImage()) {
             const QImage image = qvariant_cast<QImage>(data->imageData());
             if (!image.isNull()) {
                 if (withinLimits(image.width(), image.height(), 0, limits))

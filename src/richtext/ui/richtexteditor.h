@@ -1,18 +1,17 @@
 #pragma once
 
 #include "richtext/ui/editorcommands.h"
+#include "richtext/ui/editormenus.h"
+#include "richtext/ui/richtexttoolbar.h"
+#include "richtext/ui/richtextview.h"
 #include "shell/translatable.h"
 
 #include <QObject>
 #include <QPointer>
 
-class EditorMenu;
 class Options;
 class QTextDocument;
-class QWidget;
 class RichTextHost;
-class RichTextToolbar;
-class RichTextView;
 
 // The rich-text editor of one host window: ONE document shown by one or two views, the toolbars,
 // the context menu and the command registry. In a two-page host the General page shows the
