@@ -40,10 +40,8 @@ public:
             editor->generalPane()->show();
         }
         pages->addTab(general, QStringLiteral("General"));
-        if (editor->descriptionPane()) {
+        if (editor->descriptionPane())
             pages->addTab(editor->descriptionPane(), QStringLiteral("Description"));
-            editor->descriptionPane()->show();
-        }
         auto *buttons = new QHBoxLayout;
         buttons->addStretch();
         buttons->addWidget(ok);

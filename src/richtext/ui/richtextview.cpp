@@ -84,3 +84,14 @@ void RichTextView::showEvent(QShowEvent *e)
     QResizeEvent resize(size, size);
     QCoreApplication::sendEvent(viewport(), &resize);
 }
+
+void RichTextView::resizeEvent(QResizeEvent *e)
+{
+    // A hidden view leaves the shared document's layout to the view on screen; it lays the
+    // document out for itself when it is shown.
+    if (!isVisible()) {
+        QAbstractScrollArea::resizeEvent(e);
+        return;
+    }
+    QTextEdit::resizeEvent(e);
+}
