@@ -342,6 +342,31 @@ void TestRichTextEditor::menuLook()
     const QRect column = insert->actionGeometry(menu->action(EditorCommand::InsertColumn));
     QCOMPARE(image.pixel(column.left() + 3, column.top() + 1), MenuStyle::Strip);
     insert->hide();
+
+    // "Automatic spell-checking" shows its tick only while checked.
+    QAction *automatic = menu->action(EditorCommand::AutomaticSpellCheck);
+    QMenu *spelling = menu->submenuOf(EditorCommand::AutomaticSpellCheck);
+    auto tickShown = [&] {
+        const QImage shot = renderMenu(spelling, nullptr);
+        spelling->hide();
+        const QRect a = spelling->actionGeometry(automatic);
+        for (int y = a.top() + 2; y < a.top() + 22; ++y)
+            for (int x = a.left() + 2; x < a.left() + 22; ++x)
+                if (shot.pixel(x, y) != MenuStyle::Strip)
+                    return true;
+        return false;
+    };
+    QVERIFY(!tickShown());
+    automatic->setChecked(true);
+    QVERIFY(tickShown());
+
+    // The ruler's menu has the narrow look.
+    EditorMenu *ruler = host.editor->rulerMenu();
+    const QImage narrow = renderMenu(ruler, nullptr);
+    const QRect left = ruler->actionGeometry(ruler->action(EditorCommand::RulerTabLeft));
+    QCOMPARE(left.height(), MenuStyle::IconlessItemHeight);
+    QCOMPARE(narrow.pixel(left.left() + 3, left.top() + 3), MenuStyle::ItemBackground);
+    ruler->hide();
 }
 
 void TestRichTextEditor::menuKeysAndAccessKeys()
