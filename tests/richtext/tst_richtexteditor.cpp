@@ -94,9 +94,19 @@ void TestRichTextEditor::undoSurvivesPageSwitch()
     QCOMPARE(general->toPlainText(), QStringLiteral("typed"));
     QCOMPARE(host.editor->activeView(), general);
     general->setFocus();
+    host.save();
+    QSignalSpy changed(host.editor, &RichTextEditor::changed);
     host.editor->commands()->run(EditorCommand::Undo);
     QCOMPARE(general->toPlainText(), QString());
     QCOMPARE(host.editor->store(), QByteArray());
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(host.apply->isEnabled());
+    host.editor->document()->redo();
+    QCOMPARE(changed.size(), 2);
+    // A load is no change.
+    host.editor->load(storedOf([](QTextDocument *d) { RichText::setPlainTextDocument(d, QStringLiteral("x")); }));
+    QCOMPARE(changed.size(), 2);
+    QVERIFY(!host.editor->document()->isUndoAvailable());
 }
 
 void TestRichTextEditor::store_data()
