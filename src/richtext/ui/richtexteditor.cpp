@@ -70,7 +70,13 @@ RichTextEditor::RichTextEditor(Layout layout, RichTextHost *host, const Options 
     m_commands->refresh();
 }
 
-RichTextEditor::~RichTextEditor() = default;
+RichTextEditor::~RichTextEditor()
+{
+    // The views may outlive the editor inside the host; they must not keep the document.
+    for (RichTextView *v : {m_generalView.data(), m_descriptionView.data()})
+        if (v)
+            v->setDocument(nullptr);
+}
 
 RichTextView *RichTextEditor::makeView(QWidget *parent)
 {

@@ -70,6 +70,8 @@ public:
     bool ownsEnter(const QWidget *focusWidget) const;
 
     void translateTexts() override;
+    // The window the editor's dialogs and messages centre on: the host's.
+    QWidget *dialogParent() const;
 
     // Edits made meanwhile emit no changed() (the default-font step, loading).
     class QuietScope
@@ -95,7 +97,6 @@ private:
     void applyDefaultFont();
     void openContextMenu(RichTextView *view, const QPoint &position);
     void showPictureRefused();
-    QWidget *dialogParent() const;
 
     Layout m_layout;
     RichTextHost *m_host;
