@@ -7,7 +7,10 @@
 #include "testdocument.h"
 #include "testhost.h"
 
+#include "richtext/ui/editorpictures.h"
+
 #include <QApplication>
+#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 
@@ -17,6 +20,20 @@ int main(int argc, char **argv)
     installMenuStyle();
     const QString state = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("general");
     const QString out = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+
+    if (state == QLatin1String("pictures")) {
+        // Every toolbar picture (rows of normal, held, pressed) and menu picture, four times enlarged.
+        QImage sheet(49 * 22 * 2, 22 * 4 * 2, QImage::Format_ARGB32);
+        sheet.fill(Qt::white);
+        QPainter p(&sheet);
+        p.scale(2, 2);
+        for (int i = 0; i < ToolbarPictures::Count; ++i)
+            p.drawPixmap((i % 25) * 22, (i / 25) * 22, ToolbarPictures::picture(i));
+        for (int i = 0; i < EditorMenuPictures::Count; ++i)
+            p.drawPixmap(i * 22, 2 * 22 + 4, EditorMenuPictures::picture(i).pixmap(20, 20));
+        p.end();
+        return sheet.copy(0, 0, 25 * 22 * 2, 4 * 22 * 2).save(out) ? 0 : 1;
+    }
 
     QTextDocument sample;
     TestDocument::fill(&sample);

@@ -27,6 +27,7 @@ private slots:
     void defaultFont_data();
     void defaultFont();
     void keys();
+    void oneViewLayouts();
     void commandsWithoutHandlerAreDisabled();
     void menuLook();
     void menuKeysAndAccessKeys();
@@ -241,6 +242,29 @@ void TestRichTextEditor::keys()
     host.title->setFocus();
     QTest::keyClick(host.title, Qt::Key_Return);
     QCOMPARE(host.saves, 1);
+}
+
+void TestRichTextEditor::oneViewLayouts()
+{
+    // The contact editor: full toolbar and one view for every page; Shift+Tab to the font-name box.
+    TestHost one(&m_options, RichTextEditor::Layout::OnePage);
+    QVERIFY(!one.editor->generalPane() && !one.editor->compactToolbar());
+    QCOMPARE(one.editor->view(RichTextEditor::Page::General), one.editor->view(RichTextEditor::Page::Description));
+    one.showRecord({});
+    QVERIFY(QTest::qWaitForWindowActive(&one));
+    QCOMPARE(one.editor->page(), RichTextEditor::Page::Description);
+    one.showDescription();
+    RichTextView *view = one.editor->activeView();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(one.editor->fullToolbar()->fontNameBox()->hasFocus());
+
+    // The report window: the view alone; its commands still act on it.
+    TestHost bare(&m_options, RichTextEditor::Layout::Bare);
+    QVERIFY(!bare.editor->descriptionPane() && !bare.editor->fullToolbar());
+    bare.editor->load(storedOf([](QTextDocument *d) { RichText::setPlainTextDocument(d, QStringLiteral("report")); }));
+    bare.editor->commands()->run(EditorCommand::SelectAll);
+    QCOMPARE(bare.editor->activeView()->textCursor().selectedText(), QStringLiteral("report"));
 }
 
 void TestRichTextEditor::commandsWithoutHandlerAreDisabled()
