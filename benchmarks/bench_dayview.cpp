@@ -123,7 +123,7 @@ void monthMarks(benchmark::State &state)
     const MonthGrid grid = gridAround(int(state.range(0)));
     qsizetype rows = 0;
     for (auto _ : state) {
-        const auto read = reader.read(grid.firstShownDate(), grid.dateAt(5, 6));
+        const auto read = reader.readSpans(grid.firstShownDate(), grid.dateAt(5, 6));
         rows = read ? read->size() : 0;
         benchmark::DoNotOptimize(read ? computeMonthMarks(*read, grid) : 0);
     }
@@ -137,7 +137,7 @@ void monthMarksAfterRead(benchmark::State &state)
     Database &db = sampleDatabase();
     DayReader reader(db);
     const MonthGrid grid = gridAround(int(state.range(0)));
-    const QList<DayRangeRow> rows = reader.read(grid.firstShownDate(), grid.dateAt(5, 6)).value_or(QList<DayRangeRow>());
+    const QList<DayRangeRow> rows = reader.readSpans(grid.firstShownDate(), grid.dateAt(5, 6)).value_or(QList<DayRangeRow>());
     for (auto _ : state)
         benchmark::DoNotOptimize(computeMonthMarks(rows, grid));
     state.counters["rows"] = double(rows.size());

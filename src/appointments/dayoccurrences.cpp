@@ -72,6 +72,32 @@ std::optional<QList<DayRangeRow>> DayReader::read(QDate first, QDate last)
     Cursor singles = querySingleAppointments(m_db, serialDayOf(first), serialDayOf(last), dayColumns());
     if (!appendRows(singles, rows))
         return std::nullopt;
+    appendSeries(first, last, rows);
+    return rows;
+}
+
+std::optional<QList<DayRangeRow>> DayReader::readSpans(QDate first, QDate last)
+{
+    if (!refreshSeries())
+        return std::nullopt;
+    const QString begin = QStringLiteral("B_Date");
+    const QString end = QStringLiteral("End_Date");
+    Cursor singles = querySingleAppointments(m_db, serialDayOf(first), serialDayOf(last), {begin, end});
+    if (!singles.isValid())
+        return std::nullopt;
+    QList<DayRangeRow> rows;
+    while (singles.next()) {
+        DayRangeRow row;
+        row.recurrence.begin = singles.moment(begin);
+        row.recurrence.end = singles.moment(end);
+        rows.append(std::move(row));
+    }
+    appendSeries(first, last, rows);
+    return rows;
+}
+
+void DayReader::appendSeries(QDate first, QDate last, QList<DayRangeRow> &rows) const
+{
     // The series condition of the range query: begun before the range ends, and not ended (with
     // one occurrence's length) before it starts.
     const Moment rangeEnd = Moment::fromDate(last).addDays(1);
@@ -84,7 +110,6 @@ std::optional<QList<DayRangeRow>> DayReader::read(QDate first, QDate last)
             continue;
         rows.append(s);
     }
-    return rows;
 }
 
 QList<AgendaOccurrence> occurrencesOfDay(const QList<DayRangeRow> &rows, QDate day, bool sundayFirst,

@@ -38,11 +38,15 @@ class DayReader
 public:
     explicit DayReader(Database &db) : m_db(db) {}
     std::optional<QList<DayRangeRow>> read(QDate first, QDate last);
+    // The same rows with only what the busy-day marks need: the single appointments carry their
+    // begin and end alone.
+    std::optional<QList<DayRangeRow>> readSpans(QDate first, QDate last);
     // How often the series were read from the database.
     int seriesReads() const { return m_seriesReads; }
 
 private:
     bool refreshSeries();
+    void appendSeries(QDate first, QDate last, QList<DayRangeRow> &rows) const;
     Database &m_db;
     std::optional<Database::ChangeStamp> m_stamp;
     QList<DayRangeRow> m_series;

@@ -161,6 +161,11 @@ void TestDayView::marksEqualTheDayRule()
             all |= expected;
         }
         QCOMPARE(computeMonthMarks(read, grid), all);
+        DayReader reader(m_db.db);
+        const auto spans = reader.readSpans(grid.firstShownDate(), last);
+        QVERIFY(spans);
+        QCOMPARE(spans->size(), read.size());
+        QCOMPARE(computeMonthMarks(*spans, grid), all);
     }
     // The weekly series' Monday before its anchor is not marked, its Friday is.
     const MonthGrid april(2024, 4, sundayFirst);

@@ -3,6 +3,7 @@
 #include "../support/fakeshell.h"
 #include "../support/testpaths.h"
 
+#include "controls/imagebutton.h"
 #include "shell/appcontext.h"
 #include "shell/settingsstore.h"
 #include "shell/ui/mainwindow.h"
@@ -119,7 +120,7 @@ void TestWorkspaceUi::clickListsTheDayArrowsKeepIt()
     QCOMPARE(m_workspace->state().shownDay(), QDate(2024, 4, 12));
 
     // The arrows move the selection; the list stays on the day it shows.
-    m_workspace->calendar()->findChild<QToolButton *>(QStringLiteral("nextMonth"))->click();
+    QTest::mouseClick(m_workspace->calendar()->findChild<ImageButton *>(QStringLiteral("nextMonth")), Qt::LeftButton);
     QCOMPARE(m_workspace->state().selectedDate(), QDate(2024, 5, 12));
     QCOMPARE(listedTitles(), QStringList{QStringLiteral("dentist")});
     QCOMPARE(m_workspace->state().shownDay(), QDate(2024, 4, 12));
@@ -131,7 +132,7 @@ void TestWorkspaceUi::clickListsTheDayArrowsKeepIt()
 
 void TestWorkspaceUi::greyDayBringsItsMonth()
 {
-    m_workspace->calendar()->findChild<QToolButton *>(QStringLiteral("nextMonth"))->click();
+    QTest::mouseClick(m_workspace->calendar()->findChild<ImageButton *>(QStringLiteral("nextMonth")), Qt::LeftButton);
     click(QDate(2024, 4, 29)); // a grey day in May's first row
     QCOMPARE(m_workspace->state().shownMonth(), 4);
     QCOMPARE(m_workspace->state().selectedDate(), QDate(2024, 4, 29));

@@ -122,10 +122,11 @@ DayListView::DayListView(DayListModel *model, QWidget *parent) : QTableView(pare
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setSectionResizeMode(DayListModel::Title, QHeaderView::Stretch);
     header->resizeSection(DayListModel::Recurring, 22);
-    header->resizeSection(DayListModel::Begin, 110);
-    header->resizeSection(DayListModel::End, 110);
+    header->setMinimumSectionSize(20);
+    header->resizeSection(DayListModel::Begin, 75);
+    header->resizeSection(DayListModel::End, 75);
     header->resizeSection(DayListModel::Priority, 20);
-    header->resizeSection(DayListModel::Completion, 50);
+    header->resizeSection(DayListModel::Completion, 40);
     header->resizeSection(DayListModel::Description, 22);
     for (int c : {DayListModel::Id, DayListModel::BeginKey, DayListModel::EndKey})
         setColumnHidden(c, true);

@@ -1,12 +1,12 @@
 #include "workspace/ui/monthcalendar.h"
 
 #include "controls/core/monthgrid.h"
+#include "controls/imagebutton.h"
 #include "workspace/workspacestate.h"
 
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPainter>
-#include <QToolButton>
 
 namespace {
 
@@ -24,6 +24,30 @@ constexpr int WeeksLeft = 3;
 constexpr int DesignWidth = 211;
 constexpr int DesignHeight = 172;
 
+// One or two triangles pointing left (-1) or right (1); the held picture is the same moved one
+// pixel right and down.
+QPixmap arrowPicture(int width, int direction, int count, bool held)
+{
+    QPixmap pixmap(width, 20);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(3, 126, 226));
+    const int shift = held ? 1 : 0;
+    for (int n = 0; n < count; ++n) {
+        const qreal left = 2 + n * 9 + shift;
+        const qreal top = 5 + shift;
+        QPolygonF triangle;
+        if (direction < 0)
+            triangle << QPointF(left + 7, top) << QPointF(left + 7, top + 10) << QPointF(left, top + 5);
+        else
+            triangle << QPointF(left, top) << QPointF(left, top + 10) << QPointF(left + 7, top + 5);
+        p.drawPolygon(triangle);
+    }
+    return pixmap;
+}
+
 } // namespace
 
 MonthCalendar::MonthCalendar(const WorkspaceState &state, std::function<QDate()> today, QWidget *parent)
@@ -33,22 +57,21 @@ MonthCalendar::MonthCalendar(const WorkspaceState &state, std::function<QDate()>
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("Month calendar"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    // Stand-ins for the picture arrows until the picture buttons exist: plain flat buttons.
-    const struct { int months; const char *name; Qt::ArrowType arrow; const char *text; } arrows[4] = {
-        {-12, "previousYear", Qt::NoArrow, "\u00ab"}, {-1, "previousMonth", Qt::LeftArrow, ""},
-        {1, "nextMonth", Qt::RightArrow, ""}, {12, "nextYear", Qt::NoArrow, "\u00bb"}};
+    // Picture arrows that nudge one pixel right and down while held.
+    const struct { int months; const char *name; int width; int direction; int count; } arrows[4] = {
+        {-12, "previousYear", 22, -1, 2}, {-1, "previousMonth", 11, -1, 1},
+        {1, "nextMonth", 11, 1, 1}, {12, "nextYear", 22, 1, 2}};
     for (int i = 0; i < 4; ++i) {
-        auto *button = new QToolButton(this);
+        auto *button = new ImageButton(this);
         button->setObjectName(QLatin1String(arrows[i].name));
-        button->setAutoRaise(true);
+        button->setHeldBy(ImageButton::HeldBy::AnyButton);
         button->setFocusPolicy(Qt::NoFocus);
         button->setCursor(Qt::PointingHandCursor);
-        if (arrows[i].arrow != Qt::NoArrow)
-            button->setArrowType(arrows[i].arrow);
-        else
-            button->setText(QString::fromUtf8(arrows[i].text));
+        button->setAccessibleName(QLatin1String(arrows[i].name));
+        button->setPictures(arrowPicture(arrows[i].width, arrows[i].direction, arrows[i].count, false),
+                            arrowPicture(arrows[i].width, arrows[i].direction, arrows[i].count, true));
         const int months = arrows[i].months;
-        connect(button, &QToolButton::clicked, this, [this, months] { emit stepRequested(months); });
+        connect(button, &ImageButton::clicked, this, [this, months] { emit stepRequested(months); });
         m_arrows[i] = button;
     }
     m_dayNames = {QStringLiteral("Mon"), QStringLiteral("Tue"), QStringLiteral("Wed"), QStringLiteral("Thu"),

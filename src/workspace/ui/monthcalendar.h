@@ -6,7 +6,7 @@
 
 #include <functional>
 
-class QToolButton;
+class ImageButton;
 class WorkspaceState;
 
 // The month calendar of the main window's left panel: a title with the month and year, arrows
@@ -63,5 +63,5 @@ private:
     QStringList m_dayNames;
     int m_columnWidth = CellWidth;
     bool m_picking = false;
-    QToolButton *m_arrows[4] = {};
+    ImageButton *m_arrows[4] = {};
 };

@@ -23,7 +23,7 @@ Workspace::Workspace(AppContext &context, MainWindow &window, FrameCommands &fra
           m_state,
           [this](QDate first, QDate last) -> std::optional<QList<DayRangeRow>> {
               DayReader *r = reader();
-              return r ? r->read(first, last) : std::optional<QList<DayRangeRow>>(QList<DayRangeRow>());
+              return r ? r->readSpans(first, last) : std::optional<QList<DayRangeRow>>(QList<DayRangeRow>());
           },
           [&context](bool dirty) { context.setMarksDirty(dirty); })
 {
