@@ -176,6 +176,13 @@ class TestOptionsWindow : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // The window's design sizes are those at the design's 8 pt font.
+        QFont font = QApplication::font();
+        font.setPointSize(8);
+        QApplication::setFont(font);
+    }
     void init()
     {
         m_shown.clear();

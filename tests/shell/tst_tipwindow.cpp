@@ -5,6 +5,7 @@
 #include "shell/ui/linklabel.h"
 #include "shell/ui/messagebox.h"
 #include "shell/ui/tipwindow.h"
+#include "controls/picturebutton.h"
 
 #include "../support/fakeshell.h"
 
