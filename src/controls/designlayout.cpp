@@ -82,10 +82,10 @@ DesignLayout::~DesignLayout()
         delete item;
 }
 
-void DesignLayout::addWidget(QWidget *widget, QRect design, Qt::Orientations grow)
+void DesignLayout::addWidget(QWidget *widget, QRect design, Qt::Orientations grow, Across across)
 {
     addChildWidget(widget);
-    m_items.append({new QWidgetItem(widget), design, grow});
+    m_items.append({new QWidgetItem(widget), design, grow, across});
     invalidate();
 }
 
@@ -147,9 +147,27 @@ const DesignLayout::Placement &DesignLayout::placement() const
     }
     const QMap<int, int> across = growth(spans, m_designSize.width());
     QList<int> lefts, widths;
-    for (const Entry &e : m_items) {
-        const int left = e.design.left() + across.value(e.design.left());
-        const int right = e.design.left() + e.design.width() + across.value(e.design.left() + e.design.width());
+    // Controls kept to the right edge grow leftwards, measured from that edge as a mirror.
+    const int extent = m_designSize.width();
+    const int grownExtent = extent + across.value(extent);
+    QList<std::array<int, 3>> mirrored;
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        const Entry &e = m_items.at(i);
+        if (e.across == Across::KeepRight)
+            mirrored.append({extent - e.design.left() - e.design.width(), extent - e.design.left(), spans.at(i)[2]});
+    }
+    const QMap<int, int> fromRight = growth(mirrored, extent);
+    const auto mirror = [&](int x) { return grownExtent - (extent - x) - fromRight.value(extent - x); };
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        const Entry &e = m_items.at(i);
+        int left = e.design.left() + across.value(e.design.left());
+        int right = e.design.left() + e.design.width() + across.value(e.design.left() + e.design.width());
+        if (e.across == Across::Stretch) {
+            right = e.design.left() + e.design.width() + grownExtent - extent;
+        } else if (e.across == Across::KeepRight) {
+            right = mirror(e.design.left() + e.design.width());
+            left = mirror(e.design.left());
+        }
         lefts.append(left);
         widths.append(right - left);
     }
@@ -190,8 +208,16 @@ void DesignLayout::setGeometry(const QRect &rect)
 {
     QLayout::setGeometry(rect);
     const Placement &p = placement();
-    for (qsizetype i = 0; i < m_items.size(); ++i)
-        m_items.at(i).item->setGeometry(p.rects.at(i).translated(rect.topLeft()));
+    // Room beyond the hint (a page among wider ones) goes to what keeps to the right edge.
+    const int extra = std::max(0, rect.width() - p.size.width());
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        QRect r = p.rects.at(i).translated(rect.topLeft());
+        if (m_items.at(i).across == Across::Stretch)
+            r.setWidth(r.width() + extra);
+        else if (m_items.at(i).across == Across::KeepRight)
+            r.translate(extra, 0);
+        m_items.at(i).item->setGeometry(r);
+    }
 }
 
 namespace {

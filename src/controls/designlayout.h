@@ -16,12 +16,18 @@ class DesignLayout : public QLayout
     Q_OBJECT
 
 public:
+    // Where a control goes when the window grows wider than its own column: it keeps its left
+    // edge, keeps to the right edge of the window (buttons at the right), or stretches to it
+    // (headings and rules across the window).
+    enum class Across { KeepLeft, KeepRight, Stretch };
+
     explicit DesignLayout(QSize designSize, QWidget *parent = nullptr);
     ~DesignLayout() override;
 
     // Places `widget` at `design`; `grow` names the directions in which its size hint may widen
     // or heighten its place (a label showing a file path, for one, must not widen the window).
-    void addWidget(QWidget *widget, QRect design, Qt::Orientations grow = Qt::Horizontal | Qt::Vertical);
+    void addWidget(QWidget *widget, QRect design, Qt::Orientations grow = Qt::Horizontal | Qt::Vertical,
+                   Across across = Across::KeepLeft);
     // Places a box of controls laid out by `layout` at `design`, growing as `layout` needs.
     void addLayout(QLayout *layout, QRect design);
     QRect designRect(QWidget *widget) const;
@@ -44,6 +50,7 @@ private:
         QLayoutItem *item;
         QRect design;
         Qt::Orientations grow;
+        Across across = Across::KeepLeft;
     };
     struct Placement
     {

@@ -26,7 +26,7 @@ AboutWindow::AboutWindow(Shell &shell, const MakerAddresses &addresses, QWidget 
     setModal(true);
 
     m_panel = new ProductPanel(shell, addresses, true, 1, this);
-    layout->addWidget(m_panel, QRect(6, 6, 347, 194), {});
+    layout->addWidget(m_panel, QRect(6, 6, 347, 194), {}, DesignLayout::Across::Stretch);
 
     m_warning = plainLabel(new QLabel(this));
     QFont bold = m_warning->font();
@@ -35,7 +35,8 @@ AboutWindow::AboutWindow(Shell &shell, const MakerAddresses &addresses, QWidget 
     QPalette warningPalette = m_warning->palette();
     warningPalette.setColor(QPalette::WindowText, QColor(3, 126, 226));
     m_warning->setPalette(warningPalette);
-    layout->addWidget(m_warning, QRect(NoticePanel.left() + 10, NoticePanel.top() + 8, NoticePanel.width() - 20, 16));
+    layout->addWidget(m_warning, QRect(NoticePanel.left() + 10, NoticePanel.top() + 8, NoticePanel.width() - 20, 16),
+                      Qt::Horizontal | Qt::Vertical, DesignLayout::Across::Stretch);
 
     m_notice = plainLabel(new QLabel(this));
     m_notice->setWordWrap(true);
@@ -44,11 +45,12 @@ AboutWindow::AboutWindow(Shell &shell, const MakerAddresses &addresses, QWidget 
     noticePalette.setColor(QPalette::WindowText, QColor(100, 100, 100));
     m_notice->setPalette(noticePalette);
     layout->addWidget(m_notice, QRect(NoticePanel.left() + 10, NoticePanel.top() + 28, NoticePanel.width() - 20,
-                                      NoticePanel.height() - 34));
+                                      NoticePanel.height() - 34),
+                      Qt::Horizontal | Qt::Vertical, DesignLayout::Across::Stretch);
 
     m_ok = new DialogButton(this);
     m_ok->setCancel(true);
-    layout->addWidget(m_ok, QRect(design.width() - 6 - 75, 325, 75, 25));
+    layout->addWidget(m_ok, QRect(design.width() - 6 - 75, 325, 75, 25), Qt::Horizontal | Qt::Vertical, DesignLayout::Across::KeepRight);
     connect(m_ok, &DialogButton::clicked, this, &QDialog::accept);
 
     // The English texts stand until a language says otherwise.

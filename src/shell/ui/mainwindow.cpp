@@ -254,7 +254,8 @@ QWidget *MainWindow::buildLeftPanel()
         m_sectionButtons[i] = button;
         buttons->addWidget(button);
     }
-    panel->setFixedWidth(211);
+    // As wide as the calendar's 211 pixels, or as its captions and labels need in a larger font.
+    panel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     return panel;
 }
 

@@ -41,7 +41,7 @@ NewsletterDialog::NewsletterDialog(Shell &shell, const HelpService &help, MakerA
     QPalette textPalette = m_text->palette();
     textPalette.setColor(QPalette::WindowText, QColor(102, 102, 102));
     m_text->setPalette(textPalette);
-    layout->addWidget(m_text, TextPanel.adjusted(6, 5, -6, -5));
+    layout->addWidget(m_text, TextPanel.adjusted(6, 5, -6, -5), Qt::Horizontal | Qt::Vertical, DesignLayout::Across::Stretch);
 
     m_subscribe = new QRadioButton(this);
     m_subscribe->setChecked(true);
@@ -51,11 +51,13 @@ NewsletterDialog::NewsletterDialog(Shell &shell, const HelpService &help, MakerA
 
     m_ok = new DialogButton(this);
     m_ok->setDefault(true);
-    layout->addWidget(m_ok, QRect(design.width() - 2 * 75 - 20, design.height() - 36, 75, 25));
+    layout->addWidget(m_ok, QRect(design.width() - 2 * 75 - 20, design.height() - 36, 75, 25), Qt::Horizontal | Qt::Vertical,
+                      DesignLayout::Across::KeepRight);
     connect(m_ok, &DialogButton::clicked, this, &NewsletterDialog::onOkClicked);
     m_cancel = new DialogButton(this);
     m_cancel->setCancel(true);
-    layout->addWidget(m_cancel, QRect(design.width() - 75 - 12, design.height() - 36, 75, 25));
+    layout->addWidget(m_cancel, QRect(design.width() - 75 - 12, design.height() - 36, 75, 25), Qt::Horizontal | Qt::Vertical,
+                      DesignLayout::Across::KeepRight);
     connect(m_cancel, &DialogButton::clicked, this, &QDialog::reject);
 
     translateTexts();

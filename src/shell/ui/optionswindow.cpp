@@ -155,7 +155,7 @@ public:
     void separator(int y)
     {
         auto *line = new QWidget(m_page);
-        m_layout->addWidget(line, QRect(8, y, 268, 1), {});
+        m_layout->addWidget(line, QRect(8, y, 268, 1), {}, DesignLayout::Across::Stretch);
         QPalette pal = line->palette();
         pal.setColor(QPalette::Window, kFrameBlue);
         line->setPalette(pal);
@@ -288,11 +288,11 @@ OptionsWindow::OptionsWindow(AppContext &context, const HelpService &help, Sound
     layout->addWidget(m_defaultButton, QRect(6, 267, 85, 25));
     m_saveButton = new DialogButton(this);
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
-    layout->addWidget(m_saveButton, QRect(271, 267, 85, 25));
+    layout->addWidget(m_saveButton, QRect(271, 267, 85, 25), Qt::Horizontal | Qt::Vertical, DesignLayout::Across::KeepRight);
     m_saveButton->setDefault(true);
     m_cancelButton = new DialogButton(this);
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    layout->addWidget(m_cancelButton, QRect(362, 267, 85, 25));
+    layout->addWidget(m_cancelButton, QRect(362, 267, 85, 25), Qt::Horizontal | Qt::Vertical, DesignLayout::Across::KeepRight);
     m_cancelButton->setCancel(true);
     connect(m_defaultButton, &DialogButton::clicked, this, &OptionsWindow::restoreDefaults);
     connect(m_saveButton, &DialogButton::clicked, this, [this] { save(); });
@@ -395,7 +395,7 @@ QWidget *newPage(std::array<PageHeading *, OptionsPageCount> &headings, OptionsP
     page->setObjectName(QString::fromLatin1(name));
     auto *layout = new DesignLayout(QSize(285, 251), page);
     auto *heading = new PageHeading(page);
-    layout->addWidget(heading, QRect(3, 3, 279, 20));
+    layout->addWidget(heading, QRect(3, 3, 279, 20), Qt::Horizontal | Qt::Vertical, DesignLayout::Across::Stretch);
     heading->setObjectName(QString::fromLatin1(name) + QStringLiteral("Heading"));
     headings[size_t(which)] = heading;
     return page;

@@ -36,7 +36,7 @@ Version2OfferDialog::Version2OfferDialog(SettingsStore &settings, const HelpServ
     m_question = plainLabel(new QLabel(this));
     m_question->setWordWrap(true);
     m_question->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    layout->addWidget(m_question, QRect(68, 14, design.width() - 82, 44));
+    layout->addWidget(m_question, QRect(68, 14, design.width() - 82, 44), Qt::Horizontal | Qt::Vertical, DesignLayout::Across::Stretch);
 
     m_helpLink = new LinkLabel(this);
     layout->addWidget(m_helpLink, QRect(68, 64, design.width() - 82, 16));
@@ -48,10 +48,12 @@ Version2OfferDialog::Version2OfferDialog(SettingsStore &settings, const HelpServ
     m_yes = new DialogButton(this);
     m_yes->setDefault(true);
     m_yes->setModalResult(QDialog::Accepted);
-    layout->addWidget(m_yes, QRect(design.width() - 2 * 75 - 20, design.height() - 36, 75, 25));
+    layout->addWidget(m_yes, QRect(design.width() - 2 * 75 - 20, design.height() - 36, 75, 25), Qt::Horizontal | Qt::Vertical,
+                      DesignLayout::Across::KeepRight);
     m_cancel = new DialogButton(this);
     m_cancel->setCancel(true);
-    layout->addWidget(m_cancel, QRect(design.width() - 75 - 12, design.height() - 36, 75, 25));
+    layout->addWidget(m_cancel, QRect(design.width() - 75 - 12, design.height() - 36, 75, 25), Qt::Horizontal | Qt::Vertical,
+                      DesignLayout::Across::KeepRight);
     connect(m_cancel, &DialogButton::clicked, this, &QDialog::reject);
 
     // The built-in caption until a language is loaded; translateTexts() puts the short one.
