@@ -14,6 +14,7 @@
 #include "shell/ui/restorewindow.h"
 
 #include <QCheckBox>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -72,6 +73,7 @@ class TestDatabaseCommands : public QObject
 private slots:
     void refusalBringsWindowsForward();
     void packWithOnlyTheMainWindow();
+    void packRefusesReadOnlyDatabase();
     void backupWindowProposesAndWrites();
     void backupBrowseForcesCabAndAsksBeforeReplacing();
     void restoreWindowChecksAndRestores();
@@ -134,6 +136,24 @@ void TestDatabaseCommands::packWithOnlyTheMainWindow()
     QCOMPARE(reopened.count(), 1);
     QVERIFY(f.db.isOpen());
     QCOMPARE(contents(f.db), rows);
+}
+
+void TestDatabaseCommands::packRefusesReadOnlyDatabase()
+{
+    Fixture f;
+    // Root writes whatever the permissions say: the writes are refused through the test.
+    setWritableTestForTesting([](const QString &) { return false; });
+    auto restore = qScopeGuard([] { setWritableTestForTesting({}); });
+    const QByteArray before = readAll(f.dbPath);
+    QSignalSpy reopened(&f.context.events(), &DataEvents::databaseReopened);
+    DatabaseCommands commands(f.context, &f.mainWindow);
+    commands.pack();
+    QCOMPARE(f.texts(), QStringList{QStringLiteral("Database %1 is read-only and cannot be packed.")
+                                        .arg(QDir::toNativeSeparators(f.dbPath))});
+    QCOMPARE(f.messages.first().kind, MessageKind::Warning);
+    QCOMPARE(reopened.count(), 0);
+    QVERIFY(f.db.isOpen());
+    QCOMPARE(readAll(f.dbPath), before);
 }
 
 void TestDatabaseCommands::backupWindowProposesAndWrites()
@@ -204,12 +224,20 @@ void TestDatabaseCommands::restoreWindowChecksAndRestores()
 
     RestoreWindow window(f.context);
     int browsed = 0;
-    window.setFileChooser([&](const QString &) { return ++browsed, f.dir.filePath(QStringLiteral("missing.cab")); });
+    QStringList offered;
+    window.setFileChooser([&](const QString &start) {
+        offered << start;
+        return ++browsed, f.dir.filePath(QStringLiteral("missing.cab"));
+    });
     window.runRestore(); // no file yet: browse instead
     QCOMPARE(browsed, 1);
     QVERIFY(f.messages.isEmpty());
     window.runRestore();
     QCOMPARE(f.texts().last(), QStringLiteral("Cannot find a Backup file."));
+    // The picker opens where the backup proposes ("Export" does not exist yet: the home folder),
+    // then at the file chosen.
+    window.browse();
+    QCOMPARE(offered, (QStringList{QDir::homePath(), f.dir.filePath(QStringLiteral("missing.cab"))}));
 
     const QString protectedDb = f.dir.filePath(QStringLiteral("p.abx"));
     QVERIFY(seedDatabase(protectedDb, 1));

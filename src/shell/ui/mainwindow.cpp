@@ -6,6 +6,7 @@
 #include "platform/memorytrim.h"
 #include "platform/shell.h"
 #include "shell/appcontext.h"
+#include "shell/databasemessages.h"
 #include "shell/journex.h"
 #include "shell/makeraddresses.h"
 #include "shell/optionsrules.h"
@@ -14,6 +15,7 @@
 #include "shell/ui/menupictures.h"
 #include "shell/ui/menustyle.h"
 #include "shell/ui/messagebox.h"
+#include "shell/ui/windowplacement.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -29,7 +31,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QScreen>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -822,7 +823,7 @@ bool MainWindow::startUp(StartupSteps &steps)
     if (!databasePath.isNull()) {
         steps.runAutoBackupIfDue(databasePath);
         if (!steps.databaseFileExists(databasePath)) {
-            showMessage(nullptr, MessageKind::Error, uiText("Error open database", "Database was not found."));
+            showMessage(nullptr, MessageKind::Error, databaseNotFoundMessage(databasePath));
             return false;
         }
         if (!steps.openDatabase(databasePath))
@@ -845,15 +846,8 @@ bool MainWindow::startUp(StartupSteps &steps)
 void MainWindow::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous()) {
-        QList<QRect> screens;
-        if (QScreen *primary = QGuiApplication::primaryScreen())
-            screens << primary->availableGeometry();
-        for (QScreen *screen : QGuiApplication::screens()) {
-            if (screen != QGuiApplication::primaryScreen())
-                screens << screen->availableGeometry();
-        }
-        const MainWindowPlacement placement = placeMainWindow(m_bounds, screens);
-        setGeometry(placement.geometry);
+        const MainWindowPlacement placement = placeMainWindow(m_bounds, availableScreenAreas());
+        restoreWindowRect(this, placement.geometry.topLeft(), placement.geometry.size());
         if (placement.maximized)
             setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
         else
@@ -873,6 +867,13 @@ void MainWindow::closeEvent(QCloseEvent *event)
         m_workspace->closePreview();
         captureWindowState();
         writeWindowState();
+        if (!m_frame->hasSystemTray()) {
+            // Hidden with no tray to come back from, the window would leave an invisible program.
+            event->ignore();
+            setWindowState(windowState() | Qt::WindowMinimized);
+            trimWorkingSet();
+            return;
+        }
         emit hiddenToTray();
         trimWorkingSet();
     }
