@@ -118,13 +118,8 @@ void Workspace::applyDayNames()
                      uiText("Thursday", "Thu"), uiText("Friday", "Fri"), uiText("Saturday", "Sat"),
                      uiText("Sunday", "Sun")};
     }
-    const int before = m_calendar->extraWidth();
+    // The left panel takes the calendar's width from its size hint.
     m_calendar->setDayNames(names);
-    const int grow = m_calendar->extraWidth() - before;
-    if (grow != 0) {
-        if (QWidget *panel = m_window.calendarArea()->parentWidget())
-            panel->setFixedWidth(panel->width() + grow);
-    }
 }
 
 void Workspace::refreshAllViews()
