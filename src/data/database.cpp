@@ -286,6 +286,10 @@ OpenResult Database::open(const QString &path, bool refuseProtected)
         if (!q.exec(QStringLiteral("PRAGMA journal_mode = DELETE")))
             return failWith(q.lastError());
         q.finish();
+        // A page cache that holds a typical file whole (the default holds 2 MB): a month view
+        // reads every series and a few hundred appointments spread over the table.
+        if (!q.exec(QStringLiteral("PRAGMA cache_size = -32768")))
+            return failWith(q.lastError());
         if (!q.exec(QStringLiteral("SELECT F_Value FROM Additional LIMIT 1")))
             return failWith(q.lastError());
         const QString marker = q.next() ? q.value(0).toString() : QString();
