@@ -406,6 +406,7 @@ void TestDatabase::damagedNumbersReadAsNull_data()
     QTest::newRow("text 12") << QVariant(QStringLiteral("12")) << QVariant(12) << "1900-01-11 00:00:00.000";
     QTest::newRow("text 3x") << QVariant(QStringLiteral("3x")) << none << "";
     QTest::newRow("inf") << QVariant(inf) << none << "";
+    QTest::newRow("text inf") << QVariant(QStringLiteral("inf")) << none << "";
     QTest::newRow("-inf") << QVariant(-inf) << none << "";
     QTest::newRow("NaN") << QVariant(std::nan("")) << none << "";
     QTest::newRow("1e300") << QVariant(1e300) << none << "";
