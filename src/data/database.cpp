@@ -267,13 +267,21 @@ OpenResult Database::open(const QString &path, bool refuseProtected)
 {
     close();
     OpenResult result;
-    if (!QFileInfo(path).isFile()) {
+    result.path = path;
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        result.problem = OpenProblem::Folder;
+        return result;
+    }
+    if (!info.isFile()) {
         result.status = OpenStatus::NotFound;
         return result;
     }
     auto conn = std::make_unique<SqliteConnection>(path);
     auto failWith = [&](const QSqlError &error) {
         result.status = isBusyError(error) ? OpenStatus::InUse : OpenStatus::Failed;
+        if (isDamagedError(error))
+            result.problem = OpenProblem::NotDatabase;
         result.error = error.text();
         return result;
     };
@@ -290,6 +298,15 @@ OpenResult Database::open(const QString &path, bool refuseProtected)
         // reads every series and a few hundred appointments spread over the table.
         if (!q.exec(QStringLiteral("PRAGMA cache_size = -32768")))
             return failWith(q.lastError());
+        QSqlError tablesError;
+        const std::optional<QStringList> missing = missingCoreTables(db, &tablesError);
+        if (!missing)
+            return failWith(tablesError);
+        if (!missing->isEmpty()) {
+            result.problem = OpenProblem::NotDatabase;
+            result.error = QStringLiteral("The table %1 is missing.").arg(missing->first());
+            return result;
+        }
         if (!q.exec(QStringLiteral("SELECT F_Value FROM Additional LIMIT 1")))
             return failWith(q.lastError());
         const QString marker = q.next() ? q.value(0).toString() : QString();
