@@ -16,7 +16,7 @@ const Moment Today = Moment::fromDate(QDate(2025, 3, 10));
 
 // The sample database; with longSingles, ten single appointments of one to three years (a
 // semester, a contract, a mistyped end year) added, which a day read must not pay for.
-Database &sampleDatabase(bool longSingles)
+Database &sampleDatabase(bool longSingles = false)
 {
     // Left open until the process ends: closing it during static destruction would outlive the
     // SQL driver.
