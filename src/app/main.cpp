@@ -114,13 +114,7 @@ public:
     bool showHelpContents() override { return m_help.showContents(); }
     void chooseLanguage(const QString &name) override
     {
-        OpenTranslatableWindows open;
-        WindowRegistry &windows = m_context.windows();
-        open.appointmentEditors = translatableWindows(windows.openAppointmentEditors());
-        open.noteEditors = translatableWindows(windows.openNoteEditors());
-        open.addressEditors = translatableWindows(windows.openAddressEditors());
-        open.passwordEditors = translatableWindows(windows.openPasswordEditors());
-        open.stickers = translatableWindows(windows.openStickers());
+        OpenTranslatableWindows open = m_context.windows().translatableWindows();
         open.tipWindow = m_windows.tipWindow();
         switchLanguage(m_window, m_language, name, m_window, open, [this](const QString &loaded) {
             m_window->setCurrentLanguage(loaded);
@@ -191,7 +185,8 @@ int main(int argc, char *argv[])
     const auto mainWindow = std::make_unique<MainWindow>(context);
     FrameParts parts;
     parts.mainWindow = mainWindow.get();
-    parts.clockLabel = mainWindow->clockLabel();
+    parts.showClock = [window = mainWindow.get()](const QString &text) { window->showClock(text); };
+    parts.hideClock = [window = mainWindow.get()] { window->hideClock(); };
     parts.trayMenu = mainWindow->trayMenu();
     parts.showMainWindow = [window = mainWindow.get()] { window->showMainWindow(); };
     parts.refreshTodayLabel = [window = mainWindow.get()] { window->refreshTodayLabel(); };

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "data/moment.h"
 #include "platform/apppaths.h"
 #include "shell/dataevents.h"
 #include "shell/messageboxflag.h"
@@ -15,7 +14,6 @@ class Clock;
 class Shell;
 class SettingsStore;
 class Database;
-class LanguageTable;
 
 // Values taken from the locale once at start.
 struct LocaleValues
@@ -51,8 +49,6 @@ public:
     void setOptions(Options *options) { m_options = options; }
     Database *database() const { return m_database; }
     void setDatabase(Database *database) { m_database = database; }
-    LanguageTable *language() const { return m_language; }
-    void setLanguage(LanguageTable *language) { m_language = language; }
 
     WindowRegistry &windows() { return m_windows; }
     DataEvents &events() { return m_events; }
@@ -71,17 +67,8 @@ public:
     const LocaleValues &localeValues() const { return m_locale; }
     void setLocaleValues(LocaleValues values) { m_locale = std::move(values); }
 
-    // `TodayPrefix`: the words put before a date to name today ("Today: " until a language loads).
-    const QString &todayPrefix() const { return m_todayPrefix; }
-    void setTodayPrefix(const QString &prefix) { m_todayPrefix = prefix; }
-
-    // `LastSeenDate`: the day the main timer last saw.
-    Moment lastSeenDate() const { return m_lastSeenDate; }
-    void setLastSeenDate(Moment day) { m_lastSeenDate = day; }
-
-    // `DatabasePath`: the path of the open database (empty while none is open).
-    const QString &databasePath() const { return m_databasePath; }
-    void setDatabasePath(const QString &path) { m_databasePath = path; }
+    // `DatabasePath`: the file the database was last opened from (empty before it has been).
+    QString databasePath() const;
 
 private:
     AppPaths m_paths;
@@ -90,13 +77,9 @@ private:
     SettingsStore &m_settings;
     Options *m_options = nullptr;
     Database *m_database = nullptr;
-    LanguageTable *m_language = nullptr;
     WindowRegistry m_windows;
     DataEvents m_events;
     bool m_marksDirty = true;
     StartupValues m_startup;
     LocaleValues m_locale;
-    QString m_todayPrefix = QStringLiteral("Today: ");
-    Moment m_lastSeenDate;
-    QString m_databasePath;
 };

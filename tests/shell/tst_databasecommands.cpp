@@ -1,6 +1,7 @@
 #include "backupfixture.h"
 
 #include "../support/fakeclock.h"
+#include "../support/fakerecordwindow.h"
 #include "../support/fakeshell.h"
 #include "shell/appcontext.h"
 #include "shell/cabinetarchive.h"
@@ -47,7 +48,6 @@ struct Fixture
         db.open(dbPath, true);
         context.setDatabase(&db);
         context.setOptions(&options);
-        context.setDatabasePath(dbPath);
         setMessageInterceptor([this](const ShownMessage &m) {
             messages.append(m);
             return m.isQuestion ? answer : QMessageBox::Ok;
@@ -75,6 +75,8 @@ private slots:
     void backupWindowProposesAndWrites();
     void backupBrowseForcesCabAndAsksBeforeReplacing();
     void restoreWindowChecksAndRestores();
+    void closingAnnouncedBeforeEachClose_data();
+    void closingAnnouncedBeforeEachClose();
     void autoBackup_data();
     void autoBackup();
     void pathShortening();
@@ -83,13 +85,15 @@ private slots:
 void TestDatabaseCommands::refusalBringsWindowsForward()
 {
     Fixture f;
-    QWidget editor, sticker, today;
+    FakeEditor editor;
+    FakeSticker sticker;
+    QWidget today;
     editor.show();
     editor.setWindowState(Qt::WindowMinimized);
     sticker.show();
     sticker.setWindowState(Qt::WindowMinimized);
-    f.context.windows().add(WindowRegistry::AppointmentEditors, &editor);
-    f.context.windows().add(WindowRegistry::Stickers, &sticker);
+    f.context.windows().add(&editor);
+    f.context.windows().add(&sticker);
     DatabaseCommands commands(f.context, &f.mainWindow);
     int dialogs = 0;
     commands.setDialogRunner([&](QDialog &) { return ++dialogs, 0; });
@@ -106,8 +110,8 @@ void TestDatabaseCommands::refusalBringsWindowsForward()
     QCOMPARE(reopened.count(), 0);
 
     // Restore refuses the same way, also for a single window such as Today.
-    f.context.windows().remove(WindowRegistry::AppointmentEditors, &editor);
-    f.context.windows().remove(WindowRegistry::Stickers, &sticker);
+    f.context.windows().remove(&editor);
+    f.context.windows().remove(&sticker);
     today.show();
     today.setWindowState(Qt::WindowMinimized);
     commands.setSingleWindows([&] { return QList<QWidget *>{&today, nullptr}; });
@@ -239,6 +243,41 @@ void TestDatabaseCommands::restoreWindowChecksAndRestores()
     QCOMPARE(window.result(), int(QDialog::Accepted));
     QCOMPARE(reopened.count(), 1);
     QCOMPARE(contents(f.db), original);
+}
+
+void TestDatabaseCommands::closingAnnouncedBeforeEachClose_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Pack") << "pack";
+    QTest::newRow("Backup") << "backup";
+    QTest::newRow("Restore") << "restore";
+}
+
+void TestDatabaseCommands::closingAnnouncedBeforeEachClose()
+{
+    QFETCH(QString, command);
+    Fixture f;
+    const QString cab = f.dir.filePath(QStringLiteral("b.cab"));
+    QVERIFY(backupDatabase(f.db, f.dbPath, cab).ok); // announces nothing: no hub given
+    QStringList events;
+    QObject::connect(&f.context.events(), &DataEvents::databaseClosing, [&] {
+        events << (f.db.isOpen() ? QStringLiteral("closing while open") : QStringLiteral("closing after close"));
+    });
+    QObject::connect(&f.context.events(), &DataEvents::databaseReopened, [&] {
+        events << (f.db.isOpen() ? QStringLiteral("reopened") : QStringLiteral("reopened while closed"));
+    });
+
+    if (command == QLatin1String("pack")) {
+        DatabaseCommands(f.context, &f.mainWindow).pack();
+    } else if (command == QLatin1String("backup")) {
+        BackupWindow window(f.context);
+        window.runBackup();
+    } else {
+        RestoreWindow window(f.context);
+        window.setRestoreFile(cab);
+        window.runRestore();
+    }
+    QCOMPARE(events, (QStringList{"closing while open", "reopened"}));
 }
 
 void TestDatabaseCommands::autoBackup_data()

@@ -43,7 +43,6 @@ public:
 
 private:
     int run(QDialog &dialog, int helpContext);
-    QString databasePath() const;
 
     AppContext &m_context;
     QPointer<QWidget> m_mainWindow;
