@@ -29,9 +29,9 @@ struct LocaleValues
 };
 
 // What the windows of the program share for the whole run. Windows never read each other's
-// controls; they reach settings, the database, the language, the open-window lists and the change
-// hub through this one owner. The subsystem objects are owned elsewhere (created by the start-up
-// in main()) and may be absent in tests.
+// controls; they reach settings, the database, the open-window lists and the change hub through
+// this one owner. The composition root (src/app) makes it and sets the services and values below
+// once, before any window exists; windows only read them. Tests set what they need.
 class AppContext
 {
 public:
@@ -45,6 +45,7 @@ public:
     // The settings of the run (INI, "Halvex"/"Ambrell_Std").
     SettingsStore &settings() const { return m_settings; }
 
+    // Set once by the composition root.
     Options *options() const { return m_options; }
     void setOptions(Options *options) { m_options = options; }
     Database *database() const { return m_database; }
@@ -67,7 +68,8 @@ public:
     const LocaleValues &localeValues() const { return m_locale; }
     void setLocaleValues(LocaleValues values) { m_locale = std::move(values); }
 
-    // `DatabasePath`: the file the database was last opened from (empty before it has been).
+    // `DatabasePath`: the file the database was last opened from (empty before it has been). The
+    // one place it is taken from.
     QString databasePath() const;
 
 private:

@@ -41,7 +41,7 @@ struct FakeWorkspace : WorkspaceCommands
     bool clipboardHolds(MainPage page) const override { return clipboard.value(int(page)); }
 };
 
-struct FakeFrame : FrameCommands
+struct FakeShellCommands : ShellCommands
 {
     QList<int> helpContexts;
     bool helpOpens = false;
@@ -113,7 +113,7 @@ private:
     FakeClock m_clock;
     FakeShell m_shell;
     FakeWorkspace m_workspace;
-    FakeFrame m_frame;
+    FakeShellCommands m_shellCommands;
     QList<ShownMessage> m_messages;
     QMessageBox::StandardButton m_answer = QMessageBox::Ok;
 };
@@ -127,13 +127,14 @@ void TestMainWindow::init()
     m_settings = std::make_unique<SettingsStore>(*m_backend);
     m_context = std::make_unique<AppContext>(m_paths->paths, m_clock, m_shell, *m_settings);
     m_workspace = FakeWorkspace();
-    m_frame = FakeFrame();
+    m_shellCommands = FakeShellCommands();
     m_messages.clear();
     setMessageInterceptor([this](const ShownMessage &message) {
         m_messages << message;
         return m_answer;
     });
-    m_window = std::make_unique<MainWindow>(*m_context, &m_workspace, &m_frame);
+    m_window = std::make_unique<MainWindow>(*m_context, &m_workspace);
+    m_window->setCommands(&m_shellCommands);
     m_window->setJournexSettingsFile(m_dir->filePath(QStringLiteral("Journex.ini")));
 }
 
@@ -297,15 +298,15 @@ void TestMainWindow::helpKeyUsesPageContext()
     m_window->selectPage(MainPage::Notes);
     activate();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
-    QCOMPARE(m_frame.helpContexts, QList<int>{5});
+    QCOMPARE(m_shellCommands.helpContexts, QList<int>{5});
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.first().text, QStringLiteral("Cannot open file."));
     QVERIFY(m_messages.first().messageBoxUp);
 
-    m_frame.helpOpens = true;
+    m_shellCommands.helpOpens = true;
     m_window->selectPage(MainPage::AddressBook);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
-    QCOMPARE(m_frame.helpContexts, (QList<int>{5, 3}));
+    QCOMPARE(m_shellCommands.helpContexts, (QList<int>{5, 3}));
     QCOMPARE(m_messages.size(), 1);
 }
 

@@ -72,7 +72,7 @@ void DatabaseCommands::pack()
     const QString path = m_context.databasePath();
     if (!db || path.isEmpty())
         return;
-    const MaintenanceResult result = packDatabase({*db, &m_context.events()}, path);
+    const MaintenanceResult result = ::packDatabase({*db, &m_context.events()}, path);
     if (!result.reopen.ok())
         showMessage(m_mainWindow, MessageKind::Error, databaseOpenMessage(result.reopen),
                     databaseOpenMessageRaisesFlag(result.reopen.status));

@@ -133,9 +133,9 @@ QString titleIndent(const QWidget *list)
 
 bool StartupSteps::databaseFileExists(const QString &path) { return QFileInfo::exists(path); }
 
-MainWindow::MainWindow(AppContext &context, WorkspaceCommands *workspace, FrameCommands *frame, QWidget *parent)
+MainWindow::MainWindow(AppContext &context, WorkspaceCommands *workspace, QWidget *parent)
     : QMainWindow(parent), m_context(context), m_workspace(workspace ? workspace : &m_noWorkspace),
-      m_frame(frame ? frame : &m_noFrame), m_journexSettingsFile(journexSettingsFile())
+      m_journexSettingsFile(journexSettingsFile())
 {
     setWindowTitle(QStringLiteral("Ambrell"));
     setObjectName(QStringLiteral("mainWindow"));
@@ -165,7 +165,13 @@ MainWindow::~MainWindow()
 }
 
 void MainWindow::setWorkspace(WorkspaceCommands *workspace) { m_workspace = workspace ? workspace : &m_noWorkspace; }
-void MainWindow::setFrameCommands(FrameCommands *frame) { m_frame = frame ? frame : &m_noFrame; }
+void MainWindow::setCommands(ShellCommands *commands) { m_shell = commands ? commands : &m_noShell; }
+void MainWindow::setCommands(MaintenanceCommands *commands)
+{
+    m_maintenance = commands ? commands : &m_noMaintenance;
+}
+void MainWindow::setCommands(ExchangeCommands *commands) { m_exchange = commands ? commands : &m_noExchange; }
+void MainWindow::setCommands(FindTodayCommands *commands) { m_findToday = commands ? commands : &m_noFindToday; }
 
 // ---------------------------------------------------------------------------------------------
 // Layout
@@ -419,22 +425,22 @@ void MainWindow::buildMenus()
             &QAction::triggered, this, &MainWindow::openFind);
     m_fileMenu->addSeparator();
     connect(addAction(m_fileMenu, Action::Pack, -1), &QAction::triggered, this,
-            [this] { m_frame->packDatabase(); });
+            [this] { m_maintenance->packDatabase(); });
     connect(addAction(m_fileMenu, Action::Backup, MenuPicture::Backup), &QAction::triggered, this,
-            [this] { m_frame->backupDatabase(); });
+            [this] { m_maintenance->backupDatabase(); });
     connect(addAction(m_fileMenu, Action::Restore, MenuPicture::Restore), &QAction::triggered, this,
-            [this] { m_frame->restoreDatabase(); });
+            [this] { m_maintenance->restoreDatabase(); });
     m_fileMenu->addSeparator();
     connect(addAction(m_fileMenu, Action::Import, MenuPicture::Import), &QAction::triggered, this,
-            [this] { m_frame->openImport(); });
+            [this] { m_exchange->openImport(); });
     connect(addAction(m_fileMenu, Action::Export, MenuPicture::Export), &QAction::triggered, this,
-            [this] { m_frame->openExport(currentPage()); });
+            [this] { m_exchange->openExport(currentPage()); });
     m_addFromMenu = m_fileMenu->addMenu(QString());
     m_addFromMenu->menuAction()->setObjectName(QStringLiteral("addFrom"));
     connect(addAction(m_addFromMenu, Action::VCardFile, MenuPicture::Contact), &QAction::triggered, this,
-            [this] { m_frame->addFromVCard(); });
+            [this] { m_exchange->addFromVCard(); });
     connect(addAction(m_addFromMenu, Action::VCalendarFile, MenuPicture::Calendar), &QAction::triggered,
-            this, [this] { m_frame->addFromVCalendar(); });
+            this, [this] { m_exchange->addFromVCalendar(); });
     m_fileMenu->addSeparator();
     m_languageMenu = m_fileMenu->addMenu(menuPicture(MenuPicture::Languages), QString());
     m_languageMenu->menuAction()->setObjectName(QStringLiteral("language"));
@@ -458,7 +464,7 @@ void MainWindow::buildMenus()
                     activateWindow();
                     return;
                 }
-                m_frame->openToday();
+                m_findToday->openToday();
             });
     m_actions[int(Action::JournexSeparator)] = m_viewMenu->addSeparator();
     connect(addAction(m_viewMenu, Action::Journex, MenuPicture::Journex, QStringLiteral("Ctrl+5")),
@@ -467,7 +473,7 @@ void MainWindow::buildMenus()
 
     m_toolsMenu = bar->addMenu(QString());
     connect(addAction(m_toolsMenu, Action::Options, MenuPicture::Tools), &QAction::triggered, this,
-            [this] { m_frame->openOptions(); });
+            [this] { m_shell->openOptions(); });
     m_toolsMenu->addSeparator();
     connect(addAction(m_toolsMenu, Action::PhoneDialer, MenuPicture::Dialer), &QAction::triggered, this,
             [this] { m_workspace->openPhoneDialer(); });
@@ -476,15 +482,15 @@ void MainWindow::buildMenus()
     connect(addAction(m_helpMenu, Action::Contents, MenuPicture::Help), &QAction::triggered, this,
             [this] { openHelp(true); });
     connect(addAction(m_helpMenu, Action::TipOfTheDay, MenuPicture::Tip), &QAction::triggered, this,
-            [this] { m_frame->openTipOfTheDay(); });
+            [this] { m_shell->openTipOfTheDay(); });
     m_helpMenu->addSeparator();
     connect(addAction(m_helpMenu, Action::Updates, -1), &QAction::triggered, this,
-            [this] { m_frame->openNewsletter(); });
+            [this] { m_shell->openNewsletter(); });
     connect(addAction(m_helpMenu, Action::Homepage, MenuPicture::Home), &QAction::triggered, this,
             [this] { m_context.shell().openUrl(QUrl(MakerAddresses::fromSettings(m_context.settings()).webSite)); });
     m_helpMenu->addSeparator();
     connect(addAction(m_helpMenu, Action::About, MenuPicture::About), &QAction::triggered, this,
-            [this] { m_frame->openAbout(); });
+            [this] { m_shell->openAbout(); });
 
     // The list menu of the four lists and the time grid.
     m_listMenu = new QMenu(this);
@@ -528,12 +534,12 @@ void MainWindow::buildMenus()
             [this] { action(Action::Today)->trigger(); });
     connect(addAction(m_trayMenu, Action::TrayOptions, MenuPicture::Tools), &QAction::triggered, this,
             [this] {
-                if (m_context.messageBoxUp() || m_frame->isOptionsVisible()) {
+                if (m_context.messageBoxUp() || m_shell->isOptionsVisible()) {
                     QApplication::setActiveWindow(QApplication::activeModalWidget() ? QApplication::activeModalWidget()
                                                                                      : this);
                     return;
                 }
-                m_frame->openOptions();
+                m_shell->openOptions();
             });
     m_trayMenu->addSeparator();
     connect(addAction(m_trayMenu, Action::TrayExit, MenuPicture::Exit), &QAction::triggered, this,
@@ -566,7 +572,7 @@ void MainWindow::setLanguageItems(const QStringList &names, const QString &curre
             // The check follows the language that actually loads; the chooser sets it.
             item->setChecked(false);
             setCurrentLanguage(m_currentLanguageName);
-            m_frame->chooseLanguage(name);
+            m_shell->chooseLanguage(name);
         });
     }
     m_currentLanguageName = current;
@@ -609,7 +615,7 @@ void MainWindow::startJournex()
 
 void MainWindow::openHelp(bool contents)
 {
-    const bool opened = contents ? m_frame->showHelpContents() : m_frame->showHelp(helpContext(currentPage()));
+    const bool opened = contents ? m_shell->showHelpContents() : m_shell->showHelp(helpContext(currentPage()));
     if (!opened)
         showMessage(this, MessageKind::Warning, uiText("Error message Help file", "Cannot open file."));
 }
@@ -617,7 +623,7 @@ void MainWindow::openHelp(bool contents)
 void MainWindow::openFind()
 {
     static const int kinds[] = {-1, 0, 1, 2, 3};
-    m_frame->openFind(kinds[int(currentPage())]);
+    m_findToday->openFind(kinds[int(currentPage())]);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -859,7 +865,7 @@ void MainWindow::showEvent(QShowEvent *event)
         else
             setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
         refreshTodayLabel();
-        if (!m_frame->isOptionsVisible()) {
+        if (!m_shell->isOptionsVisible()) {
             if (QWidget *list = m_lists[int(currentView())])
                 list->setFocus();
         }

@@ -29,12 +29,15 @@ public:
     enum class PageView { DayList, TimeGrid, AddressBook, Passwords, Notes, Count };
 
     // Null hooks use the do-nothing defaults. The hooks are not owned and must outlive the window.
-    MainWindow(AppContext &context, WorkspaceCommands *workspace = nullptr, FrameCommands *frame = nullptr,
-               QWidget *parent = nullptr);
+    explicit MainWindow(AppContext &context, WorkspaceCommands *workspace = nullptr, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     void setWorkspace(WorkspaceCommands *workspace);
-    void setFrameCommands(FrameCommands *frame);
+    // Each subsystem registers the commands of its menu items here.
+    void setCommands(ShellCommands *commands);
+    void setCommands(MaintenanceCommands *commands);
+    void setCommands(ExchangeCommands *commands);
+    void setCommands(FindTodayCommands *commands);
 
     // The creation's start-up work in its order; false when the program must end (no database).
     bool startUp(StartupSteps &steps);
@@ -145,9 +148,15 @@ private:
 
     AppContext &m_context;
     WorkspaceCommands m_noWorkspace;
-    FrameCommands m_noFrame;
+    ShellCommands m_noShell;
+    MaintenanceCommands m_noMaintenance;
+    ExchangeCommands m_noExchange;
+    FindTodayCommands m_noFindToday;
     WorkspaceCommands *m_workspace;
-    FrameCommands *m_frame;
+    ShellCommands *m_shell = &m_noShell;
+    MaintenanceCommands *m_maintenance = &m_noMaintenance;
+    ExchangeCommands *m_exchange = &m_noExchange;
+    FindTodayCommands *m_findToday = &m_noFindToday;
 
     QWidget *m_calendarArea = nullptr;
     QWidget *m_calendar = nullptr;
