@@ -1,13 +1,13 @@
 #include "../support/fakeclock.h"
 #include "../support/fakeshell.h"
 #include "../support/fakesoundplayer.h"
+#include "../support/messagerecorder.h"
 #include "../support/testpaths.h"
 
 #include "app/application.h"
 #include "shell/appcontext.h"
 #include "shell/settingsstore.h"
 #include "shell/ui/mainwindow.h"
-#include "shell/ui/messagebox.h"
 #include "shell/ui/shellwindows.h"
 
 #include <QAction>
@@ -57,21 +57,11 @@ private:
     void note(const char *step) { steps << QLatin1String(step); }
 };
 
-struct Fixture
+struct Fixture : MessageRecorder
 {
     TestPaths paths;
     QString settingsFile = paths.userDir.filePath(QStringLiteral("settings.ini"));
     FakeShell *shell = nullptr;
-    QList<ShownMessage> messages;
-
-    Fixture()
-    {
-        setMessageInterceptor([this](const ShownMessage &m) {
-            messages << m;
-            return QMessageBox::Ok;
-        });
-    }
-    ~Fixture() { setMessageInterceptor({}); }
 
     Platform platform(bool trayAvailable)
     {
@@ -86,13 +76,6 @@ struct Fixture
         p.hotKey = std::make_unique<NoHotKey>();
         p.trayAvailable = [trayAvailable] { return trayAvailable; };
         return p;
-    }
-    QStringList texts() const
-    {
-        QStringList out;
-        for (const ShownMessage &m : messages)
-            out << m.text;
-        return out;
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "../support/fakeclock.h"
 #include "../support/fakerecordwindow.h"
+#include "../support/messagerecorder.h"
 #include "../support/fakeshell.h"
 #include "shell/appcontext.h"
 #include "shell/cabinetarchive.h"
@@ -25,7 +26,7 @@ using namespace backupfixture;
 namespace {
 
 // Everything a command needs, over a seeded database in a temporary user folder.
-struct Fixture
+struct Fixture : MessageRecorder
 {
     QTemporaryDir dir;
     FakeClock clock{Moment::fromDateTime(QDate(2027, 3, 5), QTime(10, 0))};
@@ -38,8 +39,6 @@ struct Fixture
                        shell, settings};
     QString dbPath = dir.filePath(QStringLiteral("user/ambrell.abx"));
     QWidget mainWindow;
-    QList<ShownMessage> messages;
-    QMessageBox::StandardButton answer = QMessageBox::Yes;
 
     Fixture()
     {
@@ -48,19 +47,6 @@ struct Fixture
         db.open(dbPath, true);
         context.setDatabase(&db);
         context.setOptions(&options);
-        setMessageInterceptor([this](const ShownMessage &m) {
-            messages.append(m);
-            return m.isQuestion ? answer : QMessageBox::Ok;
-        });
-    }
-    ~Fixture() { setMessageInterceptor({}); }
-
-    QStringList texts() const
-    {
-        QStringList out;
-        for (const ShownMessage &m : messages)
-            out << m.text;
-        return out;
     }
 };
 
