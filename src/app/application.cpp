@@ -112,7 +112,7 @@ void Application::createMainWindow()
     // The settings window of the whole run, made once.
     m_optionsCommand = std::make_unique<OptionsCommand>(*m_context, *m_help, *m_platform.sound, *window, *m_services);
     m_shellCommands = std::make_unique<ShellMenuCommands>(*m_context, *window, *m_optionsCommand, *m_shellWindows,
-                                                          *m_help, *m_language);
+                                                          *m_help, *m_language, m_platform.trayAvailable);
     window->setCommands(m_shellCommands.get());
 
     m_shellWindows->setMainWindow(window);
@@ -176,7 +176,6 @@ void Application::showTipOfTheDay() { m_shellWindows->showTipOfTheDay(); }
 
 void Application::showMainWindowAtStart()
 {
-    const bool trayAvailable = m_platform.trayAvailable ? m_platform.trayAvailable() : true;
-    if (shouldShowMainWindow(m_context->firstRun(), m_options.general.openAtStart, trayAvailable))
+    if (shouldShowMainWindow(m_context->firstRun(), m_options.general.openAtStart, m_shellCommands->hasSystemTray()))
         m_mainWindow->showMainWindow();
 }

@@ -9,9 +9,10 @@
 #include "shell/ui/tipwindow.h"
 
 ShellMenuCommands::ShellMenuCommands(AppContext &context, MainWindow &mainWindow, OptionsCommand &options,
-                                     ShellWindows &windows, HelpService &help, Language &language)
+                                     ShellWindows &windows, HelpService &help, Language &language,
+                                     std::function<bool()> trayAvailable)
     : m_context(context), m_mainWindow(mainWindow), m_options(options), m_windows(windows), m_help(help),
-      m_language(language)
+      m_language(language), m_trayAvailable(std::move(trayAvailable))
 {
 }
 
@@ -22,6 +23,7 @@ void ShellMenuCommands::openAbout() { m_windows.openAbout(); }
 void ShellMenuCommands::openNewsletter() { m_windows.openNewsletter(); }
 bool ShellMenuCommands::showHelp(int context) { return m_help.showContext(context); }
 bool ShellMenuCommands::showHelpContents() { return m_help.showContents(); }
+bool ShellMenuCommands::hasSystemTray() const { return !m_trayAvailable || m_trayAvailable(); }
 
 void ShellMenuCommands::chooseLanguage(const QString &name)
 {

@@ -2,6 +2,8 @@
 
 #include "shell/ui/mainwindowhooks.h"
 
+#include <functional>
+
 class AppContext;
 class HelpService;
 class Language;
@@ -14,8 +16,9 @@ class ShellWindows;
 class ShellMenuCommands final : public ShellCommands
 {
 public:
+    // `trayAvailable` says whether the desktop shows a notification area now.
     ShellMenuCommands(AppContext &context, MainWindow &mainWindow, OptionsCommand &options, ShellWindows &windows,
-                      HelpService &help, Language &language);
+                      HelpService &help, Language &language, std::function<bool()> trayAvailable);
 
     void openOptions() override;
     bool isOptionsVisible() const override;
@@ -26,6 +29,7 @@ public:
     bool showHelpContents() override;
     // Switches the language and translates the main window and every open window again.
     void chooseLanguage(const QString &name) override;
+    bool hasSystemTray() const override;
 
 private:
     AppContext &m_context;
@@ -34,4 +38,5 @@ private:
     ShellWindows &m_windows;
     HelpService &m_help;
     Language &m_language;
+    std::function<bool()> m_trayAvailable;
 };
