@@ -308,7 +308,7 @@ QWidget *MainWindow::buildPage(PageView view, const QList<Tool> &tools)
         m_quickSearch->setObjectName(QStringLiteral("quickSearch"));
         m_quickSearch->setMinimumWidth(70);
         m_quickSearch->setMaximumWidth(160);
-        connect(m_quickSearch, &QLineEdit::textEdited, this, &MainWindow::quickSearchEdited);
+        connect(m_quickSearch, &QLineEdit::textChanged, this, &MainWindow::quickSearchEdited);
         barLayout->addWidget(m_searchLabel);
         barLayout->addWidget(m_quickSearch);
         addTool(bar, view, Tool::FindNext);
