@@ -8,6 +8,7 @@
 #include "platform/shell.h"
 #include "platform/soundplayer.h"
 #include "shell/appcontext.h"
+#include "shell/databasebackup.h"
 #include "shell/databasemessages.h"
 #include "shell/helpservice.h"
 #include "shell/language.h"
@@ -22,7 +23,6 @@
 #include "shell/ui/shellwindows.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QLocale>
 #include <QSystemTrayIcon>
 
@@ -74,10 +74,14 @@ bool Application::start()
     createMainWindow();
 
     closeSplash();
+    if (!m_settings->damagedMessage().isEmpty())
+        showMessage(nullptr, MessageKind::Warning, m_settings->damagedMessage());
     if (!startup.settingsWritten)
         showMessage(nullptr, MessageKind::Error, m_settings->errorText());
     if (!m_mainWindow->startUp(*this))
         return false;
+    if (m_platform.instance && m_platform.instance->holdsLock())
+        removeStaleScratchFolders(m_database.path());
     showMainWindowAtStart();
 
     if (SingleInstance *instance = m_platform.instance) {
@@ -134,8 +138,8 @@ QString Application::locateDatabase()
     const LocatedDatabase located = ::locateDatabase(
         value, [&settings](const QString &name) { return settings.readString(QStringLiteral("Databases/") + name); },
         m_platform.paths.user(QLatin1String(DefaultDatabaseFileName)));
-    if (located.isDefault && !QFileInfo::exists(located.path))
-        createEmptyDatabase(located.path);
+    if (located.isDefault)
+        prepareDefaultDatabase(located.path);
     return located.path;
 }
 

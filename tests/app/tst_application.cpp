@@ -6,6 +6,7 @@
 
 #include "app/application.h"
 #include "shell/appcontext.h"
+#include "shell/databasemessages.h"
 #include "shell/settingsstore.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/shellwindows.h"
@@ -142,7 +143,7 @@ void TestApplication::missingDatabaseEndsTheStart()
     TracingApplication application(f.platform(true));
     QVERIFY(!application.start());
     QCOMPARE(application.steps, (QStringList{"splash", "closeSplash", "locate", "language", "backup"}));
-    QCOMPARE(f.texts(), QStringList{"Database was not found."});
+    QCOMPARE(f.texts(), QStringList{databaseNotFoundMessage(f.paths.userDir.filePath(QStringLiteral("gone.abx")))});
     QVERIFY(!application.mainWindow()->isVisible());
 }
 

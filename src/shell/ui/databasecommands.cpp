@@ -14,6 +14,7 @@
 #include "shell/ui/windowplacement.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
@@ -72,6 +73,12 @@ void DatabaseCommands::pack()
     const QString path = m_context.databasePath();
     if (!db || path.isEmpty())
         return;
+    if (!isDatabaseWritable(path)) {
+        showMessage(m_mainWindow, MessageKind::Warning,
+                    fillPlaceholders(uiText("Database read-only message", "Database <%f> is read-only and cannot be packed."),
+                                     {{QStringLiteral("<%f>"), QDir::toNativeSeparators(path)}}));
+        return;
+    }
     const MaintenanceResult result = ::packDatabase({*db, &m_context.events()}, path);
     if (!result.reopen.ok())
         showMessage(m_mainWindow, MessageKind::Error, databaseOpenMessage(result.reopen),
