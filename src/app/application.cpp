@@ -21,6 +21,7 @@
 #include "shell/ui/messagebox.h"
 #include "shell/ui/optionscommand.h"
 #include "shell/ui/shellwindows.h"
+#include "workspace/ui/workspace.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -52,6 +53,9 @@ Application::~Application()
     // In the reverse order of their making; the main window writes its state as it goes.
     m_shellCommands.reset();
     m_optionsCommand.reset();
+    if (m_services)
+        m_services->setWorkspaceKeyTargets(nullptr);
+    m_workspace.reset();
     m_services.reset();
     m_mainWindow.reset();
 }
@@ -113,6 +117,10 @@ void Application::createMainWindow()
     // Each subsystem registers its menu commands with one call.
     m_databaseCommands = new DatabaseCommands(*m_context, window, m_help.get());
     window->setCommands(m_databaseCommands);
+    window->setCommands(&m_findToday);
+    m_workspace = std::make_unique<Workspace>(*m_context, *window, m_findToday);
+    window->setWorkspace(m_workspace.get());
+    m_services->setWorkspaceKeyTargets(m_workspace.get());
     // The settings window of the whole run, made once.
     m_optionsCommand = std::make_unique<OptionsCommand>(*m_context, *m_help, *m_platform.sound, *window, *m_services);
     m_shellCommands = std::make_unique<ShellMenuCommands>(*m_context, *window, *m_optionsCommand, *m_shellWindows,
@@ -165,6 +173,8 @@ void Application::deleteOldAppointments()
                                                                    : std::nullopt;
     ::deleteOldAppointments(m_database, oldAppointmentsCutoff(m_platform.clock->now(), o.deleteAge, unit));
 }
+
+void Application::refreshAllViews() { m_workspace->refreshAllViews(); }
 
 void Application::addTrayIcon() { m_services->start(); }
 

@@ -28,6 +28,7 @@ class SettingsStore;
 class ShellMenuCommands;
 class ShellWindows;
 class SingleInstance;
+class Workspace;
 
 // What the run takes from the desktop; tests give their own.
 struct Platform
@@ -76,6 +77,7 @@ public:
     void runAutoBackupIfDue(const QString &path) override;
     bool openDatabase(const QString &path) override;
     void deleteOldAppointments() override;
+    void refreshAllViews() override;
     // The tray icon, the main timer, the key hooks and the hot key start with the tray icon.
     void addTrayIcon() override;
     void offerOldVersionImport() override;
@@ -102,6 +104,9 @@ private:
     ImportWizardLauncher m_importWizard;
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<FrameServices> m_services;
+    // Find and Today plug in here once their windows exist; until then they do nothing.
+    FindTodayCommands m_findToday;
+    std::unique_ptr<Workspace> m_workspace;
     std::unique_ptr<OptionsCommand> m_optionsCommand;
     std::unique_ptr<ShellMenuCommands> m_shellCommands;
     DatabaseCommands *m_databaseCommands = nullptr; // owned by the main window

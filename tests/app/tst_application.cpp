@@ -46,7 +46,7 @@ public:
     void runAutoBackupIfDue(const QString &path) override { note("backup"), Application::runAutoBackupIfDue(path); }
     bool openDatabase(const QString &path) override { return note("open"), Application::openDatabase(path); }
     void deleteOldAppointments() override { note("deleteOld"), Application::deleteOldAppointments(); }
-    void refreshAllViews() override { note("refresh"); }
+    void refreshAllViews() override { note("refresh"), Application::refreshAllViews(); }
     void addTrayIcon() override { note("tray"), Application::addTrayIcon(); }
     void reopenStickers() override { note("stickers"); }
     void offerOldVersionImport() override { note("offer"), Application::offerOldVersionImport(); }
