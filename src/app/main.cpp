@@ -22,6 +22,7 @@
 #include "shell/ui/messagebox.h"
 #include "shell/ui/frameservices.h"
 #include "shell/ui/optionscommand.h"
+#include "shell/ui/passwordkeycommands.h"
 #include "shell/ui/shellwindows.h"
 #include "shell/ui/tipwindow.h"
 
@@ -47,6 +48,7 @@ public:
     {
         m_window = window;
         m_databaseCommands = new DatabaseCommands(m_context, window, &m_help);
+        m_passwordKeys = new PasswordKeyCommands(m_context, window, window->toolsMenu());
     }
     void setOptionsCommand(OptionsCommand *options) { m_optionsCommand = options; }
 
@@ -79,6 +81,7 @@ public:
             return false;
         }
         m_context.setDatabase(&m_database);
+        m_passwordKeys->checkOpenedDatabase();
         return true;
     }
     void deleteOldAppointments() override
@@ -140,6 +143,7 @@ private:
     ImportWizardLauncher m_importWizard;
     MainWindow *m_window = nullptr;
     DatabaseCommands *m_databaseCommands = nullptr; // owned by the main window
+    PasswordKeyCommands *m_passwordKeys = nullptr;  // owned by the main window
     OptionsCommand *m_optionsCommand = nullptr;
 };
 

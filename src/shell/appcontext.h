@@ -11,11 +11,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class Clock;
 class Shell;
 class SettingsStore;
 class Database;
 class LanguageTable;
+class PasswordVault;
 
 // Values taken from the locale once at start.
 struct LocaleValues
@@ -38,6 +41,7 @@ class AppContext
 {
 public:
     AppContext(AppPaths paths, Clock &clock, Shell &shell, SettingsStore &settings);
+    ~AppContext();
     AppContext(const AppContext &) = delete;
     AppContext &operator=(const AppContext &) = delete;
 
@@ -53,6 +57,10 @@ public:
     void setDatabase(Database *database) { m_database = database; }
     LanguageTable *language() const { return m_language; }
     void setLanguage(LanguageTable *language) { m_language = language; }
+
+    // The passwords of the open database, checked after every opening; the user's keys are
+    // looked up at the first check.
+    PasswordVault &passwords() const { return *m_passwords; }
 
     WindowRegistry &windows() { return m_windows; }
     DataEvents &events() { return m_events; }
@@ -91,6 +99,7 @@ private:
     Options *m_options = nullptr;
     Database *m_database = nullptr;
     LanguageTable *m_language = nullptr;
+    std::unique_ptr<PasswordVault> m_passwords;
     WindowRegistry m_windows;
     DataEvents m_events;
     bool m_marksDirty = true;
