@@ -150,8 +150,13 @@ PasswordVault::CheckResult PasswordVault::protectDatabase(Database &db)
         Cursor c = db.select(QStringLiteral("SELECT ID, Passwords FROM Passwords WHERE Passwords <> ''"));
         if (!c.isValid())
             return {Finding::ProtectFailed, db.lastError()};
-        while (c.next())
-            rows.append({c.id(), c.text(QStringLiteral("Passwords"))});
+        while (c.next()) {
+            // Ciphertext is never encrypted a second time: it came with the rows of a protected
+            // file and reads under its own key or as damaged, never as a password "ENC1:...".
+            const QString value = c.text(QStringLiteral("Passwords"));
+            if (!PasswordCipher::isEncrypted(value))
+                rows.append({c.id(), value});
+        }
     }
     QSqlQuery update(db.connection());
     if (!update.prepare(QStringLiteral("UPDATE Passwords SET Passwords = ? WHERE ID = ?")))

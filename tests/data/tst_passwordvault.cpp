@@ -232,6 +232,18 @@ private slots:
             QCOMPARE(vault.reveal(after.at(i)).text, clear.at(i));
         }
         QCOMPARE(markers(db), 1);
+
+        // Rows that arrived already encrypted with this key, without their marker, keep their
+        // ciphertext instead of being encrypted again.
+        const QString cipher = after.at(0);
+        const QString second = olderDatabase({});
+        Database db2;
+        QVERIFY(db2.open(second, true).ok());
+        QVERIFY(db2.exec(QStringLiteral("INSERT INTO Passwords (Type, Passwords) VALUES ('1', ?)"), {cipher}));
+        QCOMPARE(vault.check(db2).finding, PasswordVault::Finding::None);
+        QCOMPARE(stored(db2), QStringList{cipher});
+        QCOMPARE(vault.reveal(cipher).text, QStringLiteral("one"));
+
         // A value an older build wrote into a protected file reads as clear text.
         QCOMPARE(vault.reveal(QStringLiteral("typed elsewhere")).text, QStringLiteral("typed elsewhere"));
     }
