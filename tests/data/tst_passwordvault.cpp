@@ -1,3 +1,4 @@
+#include "../support/filehash.h"
 #include "data/database.h"
 #include "data/passwordcipher.h"
 #include "data/passwordvault.h"
@@ -10,14 +11,6 @@
 #include <QTest>
 
 namespace {
-
-QByteArray fileHash(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
 
 // Readable and writable by the owner, by no one else.
 bool ownerOnly(const QString &path)
