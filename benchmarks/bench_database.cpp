@@ -2,12 +2,15 @@
 // day query the calendar runs for every selected day.
 #include "data/appointmentqueries.h"
 #include "data/database.h"
+#include "data/passwordvault.h"
 #include "data/reminderqueue.h"
+#include "platform/keystore.h"
 #include "tools/sampledatabase.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -42,6 +45,47 @@ void openWithQueues(benchmark::State &state)
     }
 }
 BENCHMARK(openWithQueues)->Unit(benchmark::kMillisecond);
+
+// The first opening of a database from an older build: every password of the sample encrypted
+// in one transaction, the marker set.
+void passwordMigration(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("copy.abx"));
+    auto keys = std::make_shared<MemoryKeyStore>();
+    QString keyId;
+    PasswordVault vault(keys, {[&] { return keyId; }, [&](const QString &id) { keyId = id; }});
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(copy);
+        QFile::copy(samplePath(), copy);
+        Database db;
+        if (!db.open(copy, true).ok())
+            state.SkipWithError("open failed");
+        state.ResumeTiming();
+        if (vault.check(db).finding != PasswordVault::Finding::None)
+            state.SkipWithError("migration failed");
+    }
+}
+BENCHMARK(passwordMigration)->Unit(benchmark::kMillisecond);
+
+void passwordReveal(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("copy.abx"));
+    QFile::copy(samplePath(), copy);
+    Database db;
+    db.open(copy, true);
+    QString keyId;
+    PasswordVault vault(std::make_shared<MemoryKeyStore>(), {[&] { return keyId; }, [&](const QString &id) { keyId = id; }});
+    vault.check(db);
+    const QString stored = *vault.protect(QStringLiteral("correct horse battery staple"));
+    for (auto _ : state) {
+        PasswordVault::Revealed revealed = vault.reveal(stored);
+        benchmark::DoNotOptimize(revealed);
+    }
+}
+BENCHMARK(passwordReveal)->Unit(benchmark::kMicrosecond);
 
 // Runs `query` on the sample database once an iteration and walks the rows it gives, touching
 // each with `touch` (by default its id); the counter "rows" is the number of rows of one run.

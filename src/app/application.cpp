@@ -20,6 +20,7 @@
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/messagebox.h"
 #include "shell/ui/optionscommand.h"
+#include "shell/ui/passwordkeycommands.h"
 #include "shell/ui/shellwindows.h"
 #include "workspace/ui/workspace.h"
 
@@ -117,6 +118,8 @@ void Application::createMainWindow()
     // Each subsystem registers its menu commands with one call.
     m_databaseCommands = new DatabaseCommands(*m_context, window, m_help.get());
     window->setCommands(m_databaseCommands);
+    // Before the views: after a reopening the vault is checked before they read again.
+    m_passwordKeys = new PasswordKeyCommands(*m_context, window, window->toolsMenu());
     window->setCommands(&m_findToday);
     m_workspace = std::make_unique<Workspace>(*m_context, *window, m_findToday);
     window->setWorkspace(m_workspace.get());
@@ -160,6 +163,7 @@ bool Application::openDatabase(const QString &path)
         showMessage(nullptr, MessageKind::Error, databaseOpenMessage(result), databaseOpenMessageRaisesFlag(result.status));
         return false;
     }
+    m_passwordKeys->checkOpenedDatabase();
     return true;
 }
 

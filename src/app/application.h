@@ -24,6 +24,7 @@ class HelpService;
 class Language;
 class MainWindow;
 class OptionsCommand;
+class PasswordKeyCommands;
 class SettingsStore;
 class ShellMenuCommands;
 class ShellWindows;
@@ -110,5 +111,6 @@ private:
     std::unique_ptr<OptionsCommand> m_optionsCommand;
     std::unique_ptr<ShellMenuCommands> m_shellCommands;
     DatabaseCommands *m_databaseCommands = nullptr; // owned by the main window
+    PasswordKeyCommands *m_passwordKeys = nullptr;  // owned by the main window
     StartupPlan m_plan;
 };

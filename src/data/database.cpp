@@ -137,6 +137,9 @@ struct Upgrader
         if (!tables.contains(QStringLiteral("abpreferences"))
             && !exec(createTableStatement(*findTable(QStringLiteral("ABPreferences")))))
             return false;
+        if (!tables.contains(QStringLiteral("passwordprotection"))
+            && !exec(createTableStatement(*findTable(QStringLiteral("PasswordProtection")))))
+            return false;
         if (!addMissingColumns("AddressBook", {"CustomTitle"}))
             return false;
         // The free-field columns and the template columns arrived together.

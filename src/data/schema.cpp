@@ -64,6 +64,9 @@ QList<TableDef> buildSchema()
               QList<ColumnDef>{{"ID", K::Id}, {"OwnerID", K::Text}, {"Type", K::Text},
                                {"State", K::Text}, {"Title", K::Text}, {"Notes", K::Blob},
                                {"Modified", K::Moment}} + stickerColumns});
+    // Marks a database whose passwords are encrypted: the ID of the key and the key's encryption
+    // of a fixed text, which tells whether a key is the right one.
+    t.append({"PasswordProtection", {{"ID", K::Id}, {"KeyId", K::Text}, {"KeyCheck", K::Text}}});
     // Kept for the file format: opened with the others, their rows are never used.
     t.append({"Messages", {{"ID", K::Id}}});
     t.append({"Templates",

@@ -1,6 +1,9 @@
 #include "shell/appcontext.h"
 
 #include "data/database.h"
+#include "data/passwordvault.h"
+#include "platform/keystore.h"
+#include "shell/settingsstore.h"
 
 LocaleValues LocaleValues::fromLocale(const QLocale &locale)
 {
@@ -25,8 +28,18 @@ LocaleValues LocaleValues::fromLocale(const QLocale &locale)
 }
 
 AppContext::AppContext(AppPaths paths, Clock &clock, Shell &shell, SettingsStore &settings)
-    : m_paths(std::move(paths)), m_clock(clock), m_shell(shell), m_settings(settings)
+    : m_paths(std::move(paths)), m_clock(clock), m_shell(shell), m_settings(settings),
+      m_passwords(std::make_unique<PasswordVault>(
+          std::make_shared<UserKeyStore>(),
+          PasswordVault::KeyIdSetting{[&settings] { return settings.readString(QStringLiteral("Passwords/KeyId")); },
+                                      [&settings](const QString &id) {
+                                          // A lost ID costs a new key for new databases only:
+                                          // every marker names the key it was made with.
+                                          settings.writeString(QStringLiteral("Passwords/KeyId"), id);
+                                          settings.commit();
+                                      }}))
 {
 }
 
 QString AppContext::databasePath() const { return m_database ? m_database->path() : QString(); }
+AppContext::~AppContext() = default;

@@ -10,10 +10,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class Clock;
 class Shell;
 class SettingsStore;
 class Database;
+class PasswordVault;
 
 // Values taken from the locale once at start.
 struct LocaleValues
@@ -36,6 +39,7 @@ class AppContext
 {
 public:
     AppContext(AppPaths paths, Clock &clock, Shell &shell, SettingsStore &settings);
+    ~AppContext();
     AppContext(const AppContext &) = delete;
     AppContext &operator=(const AppContext &) = delete;
 
@@ -50,6 +54,10 @@ public:
     void setOptions(Options *options) { m_options = options; }
     Database *database() const { return m_database; }
     void setDatabase(Database *database) { m_database = database; }
+
+    // The passwords of the open database, checked after every opening; the user's keys are
+    // looked up at the first check.
+    PasswordVault &passwords() const { return *m_passwords; }
 
     WindowRegistry &windows() { return m_windows; }
     DataEvents &events() { return m_events; }
@@ -79,6 +87,7 @@ private:
     SettingsStore &m_settings;
     Options *m_options = nullptr;
     Database *m_database = nullptr;
+    std::unique_ptr<PasswordVault> m_passwords;
     WindowRegistry m_windows;
     DataEvents m_events;
     bool m_marksDirty = true;

@@ -1,3 +1,4 @@
+#include "../support/filehash.h"
 #include "data/appointmentqueries.h"
 #include "data/database.h"
 #include "data/reminderqueue.h"
@@ -16,14 +17,6 @@
 #include <limits>
 
 namespace {
-
-QByteArray fileHash(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
 
 // Writes a file the way an older version left it: no ABPreferences, no CustomTitle, and the
 // free-field and template columns that came later missing. Tables can be left out entirely.

@@ -100,6 +100,7 @@ public:
 
     QMenu *listMenu() const { return m_listMenu; }
     QMenu *trayMenu() const { return m_trayMenu; }
+    QMenu *toolsMenu() const { return m_toolsMenu; }
     QMenu *monthGridMenu() const { return m_monthGridMenu; }
     QMenu *languageMenu() const { return m_languageMenu; }
     QMenu *viewMenu() const { return m_viewMenu; }

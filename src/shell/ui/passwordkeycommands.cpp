@@ -1,0 +1,139 @@
+#include "shell/ui/passwordkeycommands.h"
+
+#include "data/database.h"
+#include "data/passwordvault.h"
+#include "shell/appcontext.h"
+#include "shell/texts.h"
+#include "shell/ui/messagebox.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QMenu>
+
+QString passwordKeyMissingMessage()
+{
+    return uiText("Password key missing message",
+                  "The passwords of this database were saved with a password key that is not on this computer. "
+                  "They stay locked until the key is loaded (Tools > Load Password Key...).");
+}
+
+QString passwordLockedText() { return uiText("Password locked text", "(locked)"); }
+
+QString passwordDamagedMessage()
+{
+    return uiText("Password damaged message",
+                  "A stored password of this database is damaged and is shown empty. Type it again to replace it.");
+}
+
+PasswordKeyCommands::PasswordKeyCommands(AppContext &context, QWidget *parent, QMenu *toolsMenu)
+    : QObject(parent), m_context(context), m_parent(parent)
+{
+    if (toolsMenu) {
+        toolsMenu->addSeparator();
+        m_saveKey = toolsMenu->addAction(QString());
+        m_loadKey = toolsMenu->addAction(QString());
+        // Texts follow the language in use whenever the menu opens.
+        connect(toolsMenu, &QMenu::aboutToShow, this, &PasswordKeyCommands::retranslate);
+    } else {
+        m_saveKey = new QAction(this);
+        m_loadKey = new QAction(this);
+    }
+    m_saveKey->setObjectName(QStringLiteral("savePasswordKey"));
+    m_loadKey->setObjectName(QStringLiteral("loadPasswordKey"));
+    connect(m_saveKey, &QAction::triggered, this, &PasswordKeyCommands::saveKey);
+    connect(m_loadKey, &QAction::triggered, this, &PasswordKeyCommands::loadKey);
+    connect(&context.events(), &DataEvents::databaseReopened, this, &PasswordKeyCommands::checkOpenedDatabase);
+    retranslate();
+}
+
+void PasswordKeyCommands::retranslate()
+{
+    m_saveKey->setText(uiText("Menu item Save Password Key", "Save Password Key..."));
+    m_loadKey->setText(uiText("Menu item Load Password Key", "Load Password Key..."));
+}
+
+void PasswordKeyCommands::checkOpenedDatabase()
+{
+    Database *db = m_context.database();
+    if (!db || !db->isOpen())
+        return;
+    const PasswordVault::CheckResult result = m_context.passwords().check(*db);
+    switch (result.finding) {
+    case PasswordVault::Finding::None: return;
+    case PasswordVault::Finding::KeyMissing:
+        showMessage(m_parent, MessageKind::Warning, passwordKeyMissingMessage());
+        return;
+    case PasswordVault::Finding::NoKeyStore:
+        showMessage(m_parent, MessageKind::Warning,
+                    uiText("Password key not stored message",
+                           "No password key could be kept on this computer. The passwords of this database stay "
+                           "unencrypted until the next start."));
+        return;
+    case PasswordVault::Finding::ProtectFailed:
+        showMessage(m_parent, MessageKind::Error,
+                    fillPlaceholders(uiText("Password protection failed message",
+                                            "The passwords of this database could not be encrypted; this is tried "
+                                            "again at the next opening. <%v1>"),
+                                     {{QStringLiteral("<%v1>"), result.error}}));
+        return;
+    }
+}
+
+QString PasswordKeyCommands::chooseFile(bool save)
+{
+    if (m_chooser)
+        return m_chooser(save);
+    const QString filter = uiText("Password key files", "Password key files") + QStringLiteral(" (*.key)");
+    if (save)
+        return QFileDialog::getSaveFileName(m_parent, m_saveKey->text().remove(QStringLiteral("...")),
+                                            QDir::home().filePath(QStringLiteral("ambrell-password.key")), filter);
+    return QFileDialog::getOpenFileName(m_parent, m_loadKey->text().remove(QStringLiteral("...")), QDir::homePath(),
+                                        filter);
+}
+
+void PasswordKeyCommands::saveKey()
+{
+    PasswordVault &vault = m_context.passwords();
+    if (vault.state() != PasswordVault::State::Unlocked) {
+        showMessage(m_parent, MessageKind::Warning,
+                    vault.isLocked() ? passwordKeyMissingMessage()
+                                     : uiText("Password key none message",
+                                              "The passwords of this database are not encrypted with a password key."));
+        return;
+    }
+    if (askQuestion(m_parent,
+                    uiText("Password key save warning",
+                           "Whoever has the key file and the database can read every password in it. Keep the key "
+                           "file where only you can reach it."),
+                    QMessageBox::Ok | QMessageBox::Cancel)
+        != QMessageBox::Ok)
+        return;
+    const QString path = chooseFile(true);
+    if (path.isEmpty())
+        return;
+    if (vault.saveKeyFile(path) != PasswordVault::KeyFileResult::Ok)
+        showMessage(m_parent, MessageKind::Error,
+                    fillPlaceholders(uiText("Password key not saved message", "The password key could not be saved to <%f>."),
+                                     {{QStringLiteral("<%f>"), QDir::toNativeSeparators(path)}}));
+}
+
+void PasswordKeyCommands::loadKey()
+{
+    const QString path = chooseFile(false);
+    if (path.isEmpty())
+        return;
+    switch (m_context.passwords().loadKeyFile(path)) {
+    case PasswordVault::KeyFileResult::Ok: return;
+    case PasswordVault::KeyFileResult::StoreFailed:
+        showMessage(m_parent, MessageKind::Warning,
+                    uiText("Password key not kept message",
+                           "The passwords are unlocked, but the password key could not be kept on this computer. "
+                           "Load it again at the next start."));
+        return;
+    default:
+        showMessage(m_parent, MessageKind::Error,
+                    uiText("Password key wrong file message", "This file does not hold the password key of this database."));
+        return;
+    }
+}

@@ -1,0 +1,154 @@
+#include "backupfixture.h"
+
+#include "../support/fakeclock.h"
+#include "../support/fakeshell.h"
+#include "data/passwordvault.h"
+#include "platform/keystore.h"
+#include "shell/appcontext.h"
+#include "shell/databasebackup.h"
+#include "shell/settingsstore.h"
+#include "shell/ui/messagebox.h"
+#include "shell/ui/passwordkeycommands.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QtTest>
+
+namespace {
+
+// An open database with one stored password, under a context whose keys live in memory.
+struct Fixture
+{
+    QTemporaryDir dir;
+    FakeClock clock{Moment::fromDateTime(QDate(2027, 3, 5), QTime(10, 0))};
+    FakeShell shell;
+    IniSettingsBackend backend{dir.filePath(QStringLiteral("settings.ini"))};
+    SettingsStore settings{backend};
+    Database db;
+    AppContext context{AppPaths(QStringLiteral(AMBRELL_TEST_RESOURCE_DIR), dir.filePath(QStringLiteral("user"))), clock,
+                       shell, settings};
+    QString dbPath = dir.filePath(QStringLiteral("ambrell.abx"));
+    std::shared_ptr<MemoryKeyStore> keys = std::make_shared<MemoryKeyStore>();
+    QWidget mainWindow;
+    QMenu tools;
+    PasswordKeyCommands commands{context, &mainWindow, &tools};
+    QList<ShownMessage> messages;
+    QString chosen;
+
+    Fixture()
+    {
+        createEmptyDatabase(dbPath);
+        db.open(dbPath, true);
+        RowValues row;
+        row.setText(QStringLiteral("Type"), QStringLiteral("1")).setText(QStringLiteral("Passwords"), QStringLiteral("pw"));
+        db.append(QStringLiteral("Passwords"), row);
+        context.setDatabase(&db);
+        context.passwords().setKeyStore(keys);
+        commands.setFileChooser([this](bool) { return chosen; });
+        setMessageInterceptor([this](const ShownMessage &m) {
+            messages.append(m);
+            return QMessageBox::Ok;
+        });
+    }
+    ~Fixture() { setMessageInterceptor({}); }
+
+    QString storedPassword()
+    {
+        Cursor c = db.select(QStringLiteral("SELECT Passwords FROM Passwords"));
+        return c.next() ? c.text(QStringLiteral("Passwords")) : QString();
+    }
+};
+
+} // namespace
+
+class TestPasswordKeys : public QObject
+{
+    Q_OBJECT
+private slots:
+    void toolsMenuItems()
+    {
+        Fixture f;
+        const QList<QAction *> actions = f.tools.actions();
+        QCOMPARE(actions.size(), 3);
+        QVERIFY(actions.at(0)->isSeparator());
+        QCOMPARE(actions.at(1)->text(), QStringLiteral("Save Password Key..."));
+        QCOMPARE(actions.at(2)->text(), QStringLiteral("Load Password Key..."));
+    }
+
+    void keyCarriedToAnotherComputer()
+    {
+        Fixture f;
+        f.commands.checkOpenedDatabase();
+        QVERIFY(f.messages.isEmpty());
+        QCOMPARE(f.context.passwords().state(), PasswordVault::State::Unlocked);
+        QCOMPARE(f.settings.readString(QStringLiteral("Passwords/KeyId")).size(), 32);
+        const QString cipher = f.storedPassword();
+        QVERIFY(cipher.startsWith(QLatin1String("ENC1:")));
+
+        // Save warns first, then writes the chosen file.
+        f.chosen = f.dir.filePath(QStringLiteral("my.key"));
+        f.commands.saveKeyAction()->trigger();
+        QCOMPARE(f.messages.size(), 1);
+        QVERIFY(f.messages.at(0).isQuestion);
+        QVERIFY(QFile::exists(f.chosen));
+
+        // Another computer: one message at the opening, nothing decrypts.
+        f.messages.clear();
+        f.context.passwords().setKeyStore(std::make_shared<MemoryKeyStore>());
+        emit f.context.events().databaseReopened();
+        QCOMPARE(f.messages.size(), 1);
+        QCOMPARE(f.messages.at(0).text, passwordKeyMissingMessage());
+        QCOMPARE(f.context.passwords().reveal(cipher).status, PasswordVault::RevealStatus::Locked);
+
+        // A wrong file is refused with its message; the saved one unlocks at once.
+        f.messages.clear();
+        const QString wrong = f.dir.filePath(QStringLiteral("wrong.key"));
+        QVERIFY(KeyFileStore::writeOwnerOnly(wrong, "someone " + QByteArray(32, 'w').toBase64() + '\n'));
+        f.chosen = wrong;
+        f.commands.loadKeyAction()->trigger();
+        QCOMPARE(f.messages.size(), 1);
+        QCOMPARE(f.messages.at(0).text, QStringLiteral("This file does not hold the password key of this database."));
+        QVERIFY(f.context.passwords().isLocked());
+        f.messages.clear();
+        f.chosen = f.dir.filePath(QStringLiteral("my.key"));
+        f.commands.loadKeyAction()->trigger();
+        QVERIFY(f.messages.isEmpty());
+        QCOMPARE(f.context.passwords().reveal(cipher).text, QStringLiteral("pw"));
+        emit f.context.events().databaseReopened();
+        QVERIFY(f.messages.isEmpty());
+    }
+
+    void saveWithoutKeyTellsWhy()
+    {
+        Fixture f;
+        f.context.passwords().setKeyStore(nullptr);
+        f.commands.checkOpenedDatabase();
+        QCOMPARE(f.messages.size(), 1); // no key store: told once, passwords stay as they are
+        QCOMPARE(f.storedPassword(), QStringLiteral("pw"));
+        f.messages.clear();
+        f.chosen = f.dir.filePath(QStringLiteral("none.key"));
+        f.commands.saveKey();
+        QCOMPARE(f.messages.size(), 1);
+        QVERIFY(!f.messages.at(0).isQuestion);
+        QVERIFY(!QFile::exists(f.chosen));
+    }
+
+    void backupAndRestoreKeepPasswordsReadable()
+    {
+        Fixture f;
+        f.commands.checkOpenedDatabase();
+        const QString cab = f.dir.filePath(QStringLiteral("backup.cab"));
+        QVERIFY(backupDatabase(f.db, f.dbPath, cab).ok);
+        QVERIFY(f.db.exec(QStringLiteral("UPDATE Passwords SET Passwords = ''")));
+        DatabaseRestore restore;
+        QCOMPARE(restore.restore(f.db, f.dbPath, cab).status, DatabaseRestore::Status::Restored);
+        emit f.context.events().databaseReopened();
+        QVERIFY(f.messages.isEmpty());
+        QCOMPARE(f.context.passwords().reveal(f.storedPassword()).text, QStringLiteral("pw"));
+    }
+};
+
+QTEST_MAIN(TestPasswordKeys)
+#include "tst_passwordkeys.moc"
