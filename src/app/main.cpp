@@ -1,3 +1,5 @@
+#include "appointments/ui/appointmenteditordialogs.h"
+#include "appointments/ui/appointmenteditormanager.h"
 #include "data/appointmentqueries.h"
 #include "data/database.h"
 #include "data/schema.h"
@@ -32,6 +34,28 @@
 #include <memory>
 
 namespace {
+
+// The record commands until the workspace exists: New (and Edit, with nothing to select) on the
+// appointments page opens a new appointment for today.
+class InterimWorkspaceCommands final : public WorkspaceCommands
+{
+public:
+    InterimWorkspaceCommands(AppointmentEditorManager &appointments, const Clock &clock)
+        : m_appointments(appointments)
+        , m_clock(clock)
+    {
+    }
+    void newRecord(MainPage page) override
+    {
+        if (page == MainPage::Appointments)
+            m_appointments.openNewOnDay(m_clock.now().date());
+    }
+    void editRecord(MainPage page) override { newRecord(page); }
+
+private:
+    AppointmentEditorManager &m_appointments;
+    const Clock &m_clock;
+};
 
 // The main window's start-up steps and menu commands that the subsystems built so far carry out.
 class MainWindowWiring final : public StartupSteps, public FrameCommands
@@ -204,6 +228,12 @@ int main(int argc, char *argv[])
     // The settings window of the whole run, made once.
     OptionsCommand optionsCommand(context, help, *soundPlayer, *mainWindow, services);
     wiring.setOptionsCommand(&optionsCommand);
+
+    // The one opener of appointment editors; the option dialogs plug in through `dialogs`.
+    AppointmentEditorDialogs appointmentDialogs;
+    AppointmentEditorManager appointmentEditors({&context, &help, &appointmentDialogs, mainWindow.get()});
+    InterimWorkspaceCommands workspace(appointmentEditors, clock);
+    mainWindow->setWorkspace(&workspace);
 
     hooks.setMainWindow(mainWindow.get());
     hooks.closeSplash();
