@@ -1,6 +1,7 @@
 #include "appointments/ui/appointmenteditor.h"
 
 #include "appointments/appointmentsave.h"
+#include "appointments/ui/appointmentpictures.h"
 #include "appointments/ui/appointmenteditordialogs.h"
 #include "controls/datefield.h"
 #include "controls/dialogbutton.h"
@@ -39,64 +40,6 @@ namespace {
 constexpr int HelpContext = 7;
 const QColor FrameBlue(55, 155, 205);
 
-// Pictures drawn in code: the buttons' glyphs and the priority marks.
-QImage glyphImage(int which, bool enabled)
-{
-    QImage image(16, 16, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPen pen;
-    pen.setWidthF(2.4);
-    pen.setCapStyle(Qt::RoundCap);
-    switch (which) {
-    case 0: // OK: a green tick
-        pen.setColor(QColor(40, 150, 40));
-        p.setPen(pen);
-        p.drawPolyline(QPolygonF({QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4)}));
-        break;
-    case 1: // Cancel: a red cross
-        pen.setColor(QColor(200, 40, 40));
-        p.setPen(pen);
-        p.drawLine(QPointF(4, 4), QPointF(12, 12));
-        p.drawLine(QPointF(12, 4), QPointF(4, 12));
-        break;
-    default: { // Apply: a blue arrow onto a bar, grey while there is nothing to store
-        const QColor colour = enabled ? QColor(30, 100, 190) : QColor(160, 160, 160);
-        pen.setColor(colour);
-        p.setPen(pen);
-        p.drawLine(QPointF(8, 2.5), QPointF(8, 10));
-        p.drawPolyline(QPolygonF({QPointF(4.5, 7), QPointF(8, 10.5), QPointF(11.5, 7)}));
-        p.drawLine(QPointF(3, 13.5), QPointF(13, 13.5));
-        break;
-    }
-    }
-    return image;
-}
-
-QPixmap priorityPicture(int index)
-{
-    QPixmap pixmap(16, 15);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor colours[3] = {QColor(215, 45, 45), QColor(60, 150, 60), QColor(50, 110, 200)};
-    p.setPen(colours[index].darker(130));
-    p.setBrush(colours[index]);
-    QPainterPath arrow;
-    if (index == 0) { // up
-        arrow.addPolygon(QPolygonF({QPointF(8, 2), QPointF(14, 9), QPointF(10, 9), QPointF(10, 13), QPointF(6, 13),
-                                    QPointF(6, 9), QPointF(2, 9), QPointF(8, 2)}));
-    } else if (index == 2) { // down
-        arrow.addPolygon(QPolygonF({QPointF(8, 13), QPointF(14, 6), QPointF(10, 6), QPointF(10, 2), QPointF(6, 2),
-                                    QPointF(6, 6), QPointF(2, 6), QPointF(8, 13)}));
-    } else {
-        arrow.addEllipse(QPointF(8, 7.5), 4, 4);
-    }
-    p.drawPath(arrow);
-    return pixmap;
-}
-
 // The priority items: highlight or white, the picture at the top left, the text 20 pixels in.
 class PriorityDelegate : public QStyledItemDelegate
 {
@@ -108,7 +51,7 @@ public:
         const QColor back = selected ? option.palette.color(QPalette::Highlight) : QColor(Qt::white);
         p->fillRect(option.rect, back);
         if (index.row() >= 0 && index.row() < 3)
-            p->drawPixmap(option.rect.topLeft(), priorityPicture(index.row()));
+            p->drawPixmap(option.rect.topLeft(), AppointmentPictures::priorityPicture(index.row()));
         p->setPen(selected ? option.palette.color(QPalette::HighlightedText) : QColor(Qt::black));
         const QRect text = option.rect.adjusted(20, 0, 0, 0);
         p->drawText(text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
@@ -185,6 +128,8 @@ AppointmentEditor::AppointmentEditor(const AppointmentEditorServices &services)
     if (m_services.context)
         m_services.context->windows().add(WindowRegistry::AppointmentEditors, this);
     m_linkHint = QStringLiteral("CTRL + Click to follow link");
+    if (m_services.help)
+        installHelpKey(this, *m_services.help, HelpContext);
 }
 
 AppointmentEditor::~AppointmentEditor()
@@ -265,7 +210,7 @@ void AppointmentEditor::buildControls()
     m_priority->setItemDelegate(new PriorityDelegate(m_priority));
     m_priority->addItems({QStringLiteral("High"), QStringLiteral("Normal"), QStringLiteral("Low")});
     for (int i = 0; i < 3; ++i)
-        m_priority->setItemIcon(i, priorityPicture(i));
+        m_priority->setItemIcon(i, AppointmentPictures::priorityPicture(i));
     connect(m_priority, &QComboBox::currentIndexChanged, this, [this] { markChanged(); });
 
     m_completion = new NumericEdit;
@@ -360,8 +305,8 @@ void AppointmentEditor::buildControls()
     m_ok = new DialogButton(QStringLiteral("OK"));
     m_cancel = new DialogButton(QStringLiteral("Cancel"));
     m_apply = new DialogButton(QStringLiteral("Apply"));
-    m_ok->setGlyph(glyphImage(0, true));
-    m_cancel->setGlyph(glyphImage(1, true));
+    m_ok->setGlyph(AppointmentPictures::okGlyph());
+    m_cancel->setGlyph(AppointmentPictures::cancelGlyph());
     setApplyEnabled(false);
     connect(m_ok, &DialogButton::clicked, this, [this] { save(false); });
     connect(m_cancel, &DialogButton::clicked, this, &AppointmentEditor::cancelClicked);
@@ -502,7 +447,7 @@ bool AppointmentEditor::hasChanges() const
 void AppointmentEditor::setApplyEnabled(bool enabled)
 {
     m_apply->setEnabled(enabled);
-    m_apply->setGlyph(glyphImage(2, enabled));
+    m_apply->setGlyph(AppointmentPictures::applyGlyph(enabled));
     m_apply->update();
 }
 
@@ -758,11 +703,6 @@ void AppointmentEditor::keyPressEvent(QKeyEvent *event)
     }
     if (key == Qt::Key_F3) {
         m_richText->commands()->run(EditorCommand::Find);
-        return;
-    }
-    if (key == Qt::Key_F1) {
-        if (m_services.help)
-            showHelpTopic(this, *m_services.help, HelpContext);
         return;
     }
     QWidget::keyPressEvent(event);

@@ -1,5 +1,6 @@
 #include "appointments/ui/recurringitemdialog.h"
 
+#include "appointments/ui/appointmentpictures.h"
 #include "controls/dialogbutton.h"
 #include "shell/messageboxflag.h"
 #include "shell/texts.h"
@@ -8,31 +9,9 @@
 
 #include <QFrame>
 #include <QLabel>
-#include <QPainter>
 #include <QRadioButton>
 #include <QStyle>
 
-namespace {
-
-QImage markImage(bool tick)
-{
-    QImage image(16, 16, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPen pen(tick ? QColor(40, 150, 40) : QColor(200, 40, 40), 2.4);
-    pen.setCapStyle(Qt::RoundCap);
-    p.setPen(pen);
-    if (tick) {
-        p.drawPolyline(QPolygonF({QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4)}));
-    } else {
-        p.drawLine(QPointF(4, 4), QPointF(12, 12));
-        p.drawLine(QPointF(12, 4), QPointF(4, 12));
-    }
-    return image;
-}
-
-} // namespace
 
 RecurringItemDialog::RecurringItemDialog(Mode mode, bool occurrenceAvailable, const HelpService *help, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -60,11 +39,11 @@ RecurringItemDialog::RecurringItemDialog(Mode mode, bool occurrenceAvailable, co
     m_ok = new DialogButton(QStringLiteral("OK"), this);
     m_ok->setGeometry(105, 111, 85, 25);
     m_ok->setDefault(true);
-    m_ok->setGlyph(markImage(true));
+    m_ok->setGlyph(AppointmentPictures::okGlyph());
     m_cancel = new DialogButton(QStringLiteral("Cancel"), this);
     m_cancel->setGeometry(201, 111, 85, 25);
     m_cancel->setCancel(true);
-    m_cancel->setGlyph(markImage(false));
+    m_cancel->setGlyph(AppointmentPictures::cancelGlyph());
     connect(m_ok, &DialogButton::clicked, this, &QDialog::accept);
     connect(m_cancel, &DialogButton::clicked, this, &QDialog::reject);
     setTabOrder(m_occurrence, m_series);
