@@ -5,6 +5,7 @@
 #include "appointments/ui/appointmenteditordialogs.h"
 #include "controls/datefield.h"
 #include "controls/dialogbutton.h"
+#include "controls/plainlabel.h"
 #include "controls/tabbutton.h"
 #include "data/recordkind.h"
 #include "platform/clock.h"
@@ -232,13 +233,13 @@ void AppointmentEditor::buildControls()
     m_customize = pictureButton(QStringLiteral("Customize"));
     connect(m_customize, &QToolButton::clicked, this, &AppointmentEditor::customize);
 
-    m_titleLabel = new QLabel(QStringLiteral("Title:"));
-    m_beginLabel = new QLabel(QStringLiteral("Begin:"));
-    m_endLabel = new QLabel(QStringLiteral("End:"));
-    m_priorityLabel = new QLabel(QStringLiteral("Priority:"));
-    m_completionLabel = new QLabel(QStringLiteral("Completion:"));
-    m_kindLabel = new QLabel(QStringLiteral("Recurrence:"));
-    m_descriptionLabel = new QLabel(QStringLiteral("Description:"));
+    m_titleLabel = plainLabel(new QLabel(QStringLiteral("Title:")));
+    m_beginLabel = plainLabel(new QLabel(QStringLiteral("Begin:")));
+    m_endLabel = plainLabel(new QLabel(QStringLiteral("End:")));
+    m_priorityLabel = plainLabel(new QLabel(QStringLiteral("Priority:")));
+    m_completionLabel = plainLabel(new QLabel(QStringLiteral("Completion:")));
+    m_kindLabel = plainLabel(new QLabel(QStringLiteral("Recurrence:")));
+    m_descriptionLabel = plainLabel(new QLabel(QStringLiteral("Description:")));
 
     // General page.
     auto *general = new QWidget;

@@ -1,7 +1,9 @@
 #include "appointments/ui/recurringitemdialog.h"
 
 #include "appointments/ui/appointmentpictures.h"
+#include "controls/designlayout.h"
 #include "controls/dialogbutton.h"
+#include "controls/plainlabel.h"
 #include "shell/messageboxflag.h"
 #include "shell/texts.h"
 #include "shell/ui/help.h"
@@ -20,36 +22,38 @@ RecurringItemDialog::RecurringItemDialog(Mode mode, bool occurrenceAvailable, co
     , m_occurrenceAvailable(occurrenceAvailable)
 {
     setWindowBackground(this);
+    // The Part's places at the default font; a longer translation grows the dialog.
+    auto *layout = new DesignLayout(QSize(292, 143), this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     auto *picture = new QLabel(this);
-    picture->setGeometry(8, 8, 32, 31);
     picture->setAlignment(Qt::AlignCenter);
     picture->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 31));
-    m_question = new QLabel(this);
-    m_question->setGeometry(55, 10, 232, 47);
+    layout->addWidget(picture, QRect(8, 8, 32, 31), {});
+    m_question = plainLabel(new QLabel(this));
     m_question->setWordWrap(true);
-    m_question->setTextFormat(Qt::PlainText);
     m_question->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    layout->addWidget(m_question, QRect(55, 10, 232, 47), Qt::Vertical);
     m_occurrence = new QRadioButton(this);
-    m_occurrence->setGeometry(55, 57, 233, 18);
+    layout->addWidget(m_occurrence, QRect(55, 57, 233, 18));
     m_series = new QRadioButton(this);
-    m_series->setGeometry(55, 81, 233, 17);
+    layout->addWidget(m_series, QRect(55, 81, 233, 17));
     auto *line = new QFrame(this);
-    line->setGeometry(54, 103, 231, 1);
     line->setStyleSheet(QStringLiteral("background: rgb(55,155,205); border: none;"));
+    layout->addWidget(line, QRect(54, 103, 231, 1), {}, DesignLayout::Across::Stretch);
     m_ok = new DialogButton(QStringLiteral("OK"), this);
-    m_ok->setGeometry(105, 111, 85, 25);
     m_ok->setDefault(true);
     m_ok->setGlyph(AppointmentPictures::okGlyph());
+    layout->addWidget(m_ok, QRect(105, 111, 85, 25), Qt::Horizontal | Qt::Vertical, DesignLayout::Across::KeepRight);
     m_cancel = new DialogButton(QStringLiteral("Cancel"), this);
-    m_cancel->setGeometry(201, 111, 85, 25);
     m_cancel->setCancel(true);
     m_cancel->setGlyph(AppointmentPictures::cancelGlyph());
+    layout->addWidget(m_cancel, QRect(201, 111, 85, 25), Qt::Horizontal | Qt::Vertical,
+                      DesignLayout::Across::KeepRight);
     connect(m_ok, &DialogButton::clicked, this, &QDialog::accept);
     connect(m_cancel, &DialogButton::clicked, this, &QDialog::reject);
     setTabOrder(m_occurrence, m_series);
     setTabOrder(m_series, m_ok);
     setTabOrder(m_ok, m_cancel);
-    setFixedSize(292, 143);
     if (help)
         installHelpKey(this, *help, mode == Mode::Open ? 7 : 8);
 }
