@@ -27,6 +27,7 @@
 #include "shell/ui/optionscommand.h"
 #include "shell/ui/shellwindows.h"
 #include "shell/ui/tipwindow.h"
+#include "workspace/ui/workspace.h"
 
 #include <QApplication>
 #include <QSystemTrayIcon>
@@ -35,26 +36,55 @@
 
 namespace {
 
-// The record commands until the workspace exists: New (and Edit, with nothing to select) on the
-// appointments page opens a new appointment for today.
-class InterimWorkspaceCommands final : public WorkspaceCommands
+// The workspace's commands, with the appointment page's New and Edit opening the appointment
+// editor through its manager (the other record kinds' editors are not built yet).
+class RecordCommands final : public WorkspaceCommands
 {
 public:
-    InterimWorkspaceCommands(AppointmentEditorManager &appointments, const Clock &clock)
-        : m_appointments(appointments)
-        , m_clock(clock)
+    RecordCommands(Workspace &workspace, AppointmentEditorManager &appointments)
+        : m_workspace(workspace)
+        , m_appointments(appointments)
     {
     }
     void newRecord(MainPage page) override
     {
         if (page == MainPage::Appointments)
-            m_appointments.openNewOnDay(m_clock.now().date());
+            m_appointments.openNewOnDay(m_workspace.state().dayOfSelection());
+        else
+            m_workspace.newRecord(page);
     }
-    void editRecord(MainPage page) override { newRecord(page); }
+    // The selected appointment on the day the list shows, or New when none is selected.
+    void editRecord(MainPage page) override
+    {
+        if (page != MainPage::Appointments) {
+            m_workspace.editRecord(page);
+            return;
+        }
+        bool ok = false;
+        const qint64 id = m_workspace.selectedRecordId(page).toLongLong(&ok);
+        if (ok)
+            m_appointments.open(id, m_workspace.state().dayOfSelection());
+        else
+            newRecord(page);
+    }
+    void deleteRecord(MainPage page) override { m_workspace.deleteRecord(page); }
+    void printPage(MainPage page) override { m_workspace.printPage(page); }
+    void cutRecord(MainPage page) override { m_workspace.cutRecord(page); }
+    void copyRecord(MainPage page) override { m_workspace.copyRecord(page); }
+    void pasteRecord(MainPage page) override { m_workspace.pasteRecord(page); }
+    QString selectedRecordId(MainPage page) const override { return m_workspace.selectedRecordId(page); }
+    bool clipboardHolds(MainPage page) const override { return m_workspace.clipboardHolds(page); }
+    void pageSelected(MainPage page) override { m_workspace.pageSelected(page); }
+    void refreshSelectedDay() override { m_workspace.refreshSelectedDay(); }
+    void refreshAddressList() override { m_workspace.refreshAddressList(); }
+    void goToToday() override { m_workspace.goToToday(); }
+    void closePreview() override { m_workspace.closePreview(); }
+    void openPhoneDialer() override { m_workspace.openPhoneDialer(); }
+    void writeListSettings() override { m_workspace.writeListSettings(); }
 
 private:
+    Workspace &m_workspace;
     AppointmentEditorManager &m_appointments;
-    const Clock &m_clock;
 };
 
 // The main window's start-up steps and menu commands that the subsystems built so far carry out.
@@ -73,6 +103,7 @@ public:
         m_databaseCommands = new DatabaseCommands(m_context, window, &m_help);
     }
     void setOptionsCommand(OptionsCommand *options) { m_optionsCommand = options; }
+    void setWorkspace(Workspace *workspace) { m_workspace = workspace; }
 
     void loadLanguage() override
     {
@@ -113,6 +144,11 @@ public:
         const auto unit = o.deleteAgeUnit >= 0 && o.deleteAgeUnit <= 2 ? std::optional<AgeUnit>(AgeUnit(o.deleteAgeUnit))
                                                                        : std::nullopt;
         ::deleteOldAppointments(m_database, oldAppointmentsCutoff(m_context.clock().now(), o.deleteAge, unit));
+    }
+    void refreshAllViews() override
+    {
+        if (m_workspace)
+            m_workspace->refreshAllViews();
     }
     // The tray icon, the main timer, the key hooks and the hot key start with the tray icon.
     void addTrayIcon() override { m_services.start(); }
@@ -165,6 +201,7 @@ private:
     MainWindow *m_window = nullptr;
     DatabaseCommands *m_databaseCommands = nullptr; // owned by the main window
     OptionsCommand *m_optionsCommand = nullptr;
+    Workspace *m_workspace = nullptr;
 };
 
 } // namespace
@@ -225,6 +262,10 @@ int main(int argc, char *argv[])
     MainWindowWiring wiring(context, options, language, help, database, services, hooks);
     wiring.setWindow(mainWindow.get());
     mainWindow->setFrameCommands(&wiring);
+    Workspace workspace(context, *mainWindow, wiring);
+    mainWindow->setWorkspace(&workspace);
+    services.setWorkspaceKeyTargets(&workspace);
+    wiring.setWorkspace(&workspace);
     // The settings window of the whole run, made once.
     OptionsCommand optionsCommand(context, help, *soundPlayer, *mainWindow, services);
     wiring.setOptionsCommand(&optionsCommand);
@@ -232,8 +273,8 @@ int main(int argc, char *argv[])
     // The one opener of appointment editors; the option dialogs plug in through `dialogs`.
     AppointmentEditorDialogs appointmentDialogs;
     AppointmentEditorManager appointmentEditors({&context, &help, &appointmentDialogs, mainWindow.get()});
-    InterimWorkspaceCommands workspace(appointmentEditors, clock);
-    mainWindow->setWorkspace(&workspace);
+    RecordCommands recordCommands(workspace, appointmentEditors);
+    mainWindow->setWorkspace(&recordCommands);
 
     hooks.setMainWindow(mainWindow.get());
     hooks.closeSplash();
@@ -258,5 +299,7 @@ int main(int argc, char *argv[])
         hooks.showTipOfTheDay();
 
     trimWorkingSet();
-    return app.exec();
+    const int result = app.exec();
+    services.setWorkspaceKeyTargets(nullptr);
+    return result;
 }

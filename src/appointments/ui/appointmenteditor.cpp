@@ -554,16 +554,7 @@ void AppointmentEditor::kindPicked(int index)
         setDatesEnabled(m_state.datesEnabled);
         return;
     }
-    m_state.begin = edited->begin;
-    m_state.end = edited->end;
-    m_state.recurrence = edited->pattern;
-    showDates();
-    setDatesEnabled(false);
-    {
-        const QSignalBlocker block(m_kind);
-        m_kind->setCurrentIndex(m_state.kind());
-    }
-    markChanged();
+    takeRecurrence(*edited);
 }
 
 void AppointmentEditor::customize()
@@ -578,15 +569,19 @@ void AppointmentEditor::customize()
         m_services.dialogs ? m_services.dialogs->editRecurrence(this, current) : std::nullopt;
     if (!edited)
         return;
-    m_state.begin = edited->begin;
-    m_state.end = edited->end;
-    m_state.recurrence = edited->pattern;
+    takeRecurrence(*edited);
+}
+
+void AppointmentEditor::takeRecurrence(const RecurrenceEdit &edited)
+{
+    m_state.begin = edited.begin;
+    m_state.end = edited.end;
+    m_state.recurrence = edited.pattern;
     showDates();
-    setDatesEnabled(edited->pattern.repeat == RepeatCode::Once);
-    {
-        const QSignalBlocker block(m_kind);
-        m_kind->setCurrentIndex(m_state.kind());
-    }
+    // The begin and end of a series change through the recurrence dialog only.
+    setDatesEnabled(edited.pattern.repeat == RepeatCode::Once);
+    const QSignalBlocker block(m_kind);
+    m_kind->setCurrentIndex(m_state.kind());
     markChanged();
 }
 

@@ -12,6 +12,7 @@
 
 class AppContext;
 class AppointmentEditorDialogs;
+struct RecurrenceEdit;
 class DateField;
 class DialogButton;
 class HelpService;
@@ -122,6 +123,7 @@ private:
     void endChanged();
     void kindPicked(int index);
     void customize();
+    void takeRecurrence(const RecurrenceEdit &edited);
     void alarmOptions();
     void numberEdited(NumericEdit *field, const QString &text);
     void completionPosition(int value);
