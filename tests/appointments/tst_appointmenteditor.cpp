@@ -109,9 +109,13 @@ struct Fixture
     }
 };
 
-void typeInto(QLineEdit *edit, const QString &text)
+// "11" every 7 days from Monday 3 Mar 2025 09:00-10:00.
+AppointmentRecord weeklyByDays()
 {
-    edit->setText(text);
+    AppointmentRecord series = TasksDb::appointment(QStringLiteral("s"), at(2025, 3, 3, 9), at(2025, 3, 3, 10));
+    series.repeat = QStringLiteral("11");
+    series.countVal = 7;
+    return series;
 }
 
 } // namespace
@@ -435,10 +439,7 @@ private slots:
     void openSeries()
     {
         Fixture f;
-        AppointmentRecord series = TasksDb::appointment(QStringLiteral("s"), at(2025, 3, 3, 9), at(2025, 3, 3, 10));
-        series.repeat = QStringLiteral("11");
-        series.countVal = 7;
-        const qint64 id = f.tasks.store(series);
+        const qint64 id = f.tasks.store(weeklyByDays());
 
         f.choice = RecurringItemDialog::Choice::Cancelled;
         QCOMPARE(f.manager.open(id, QDate(2025, 3, 17)), std::nullopt);
@@ -480,10 +481,7 @@ private slots:
     void deleteAsksBeforeClosing()
     {
         Fixture f;
-        AppointmentRecord series = TasksDb::appointment(QStringLiteral("s"), at(2025, 3, 3, 9), at(2025, 3, 3, 10));
-        series.repeat = QStringLiteral("11");
-        series.countVal = 7;
-        const qint64 id = f.tasks.store(series);
+        const qint64 id = f.tasks.store(weeklyByDays());
         f.choice = RecurringItemDialog::Choice::Series;
         f.manager.open(id, QDate(2025, 3, 3));
         QPointer<AppointmentEditor> e = f.manager.editorOf(id);
