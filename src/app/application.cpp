@@ -1,4 +1,7 @@
 #include "app/application.h"
+#include "app/recordcommands.h"
+#include "appointments/ui/appointmenteditordialogs.h"
+#include "appointments/ui/appointmenteditormanager.h"
 
 #include "app/shellmenucommands.h"
 #include "data/appointmentqueries.h"
@@ -56,6 +59,9 @@ Application::~Application()
     m_optionsCommand.reset();
     if (m_services)
         m_services->setWorkspaceKeyTargets(nullptr);
+    m_recordCommands.reset();
+    m_appointmentEditors.reset();
+    m_appointmentDialogs.reset();
     m_workspace.reset();
     m_services.reset();
     m_mainWindow.reset();
@@ -122,7 +128,12 @@ void Application::createMainWindow()
     m_passwordKeys = new PasswordKeyCommands(*m_context, window, window->toolsMenu());
     window->setCommands(&m_findToday);
     m_workspace = std::make_unique<Workspace>(*m_context, *window, m_findToday);
-    window->setWorkspace(m_workspace.get());
+    // The one opener of appointment editors; the option dialogs plug in through its services.
+    m_appointmentDialogs = std::make_unique<AppointmentEditorDialogs>();
+    m_appointmentEditors = std::make_unique<AppointmentEditorManager>(
+        AppointmentEditorServices{m_context.get(), m_help.get(), m_appointmentDialogs.get(), window});
+    m_recordCommands = std::make_unique<RecordCommands>(*m_workspace, *m_appointmentEditors);
+    window->setWorkspace(m_recordCommands.get());
     m_services->setWorkspaceKeyTargets(m_workspace.get());
     // The settings window of the whole run, made once.
     m_optionsCommand = std::make_unique<OptionsCommand>(*m_context, *m_help, *m_platform.sound, *window, *m_services);

@@ -18,6 +18,8 @@
 #include <memory>
 
 class AppContext;
+class AppointmentEditorDialogs;
+class AppointmentEditorManager;
 class DatabaseCommands;
 class FrameServices;
 class HelpService;
@@ -25,6 +27,7 @@ class Language;
 class MainWindow;
 class OptionsCommand;
 class PasswordKeyCommands;
+class RecordCommands;
 class SettingsStore;
 class ShellMenuCommands;
 class ShellWindows;
@@ -108,6 +111,9 @@ private:
     // Find and Today plug in here once their windows exist; until then they do nothing.
     FindTodayCommands m_findToday;
     std::unique_ptr<Workspace> m_workspace;
+    std::unique_ptr<AppointmentEditorDialogs> m_appointmentDialogs;
+    std::unique_ptr<AppointmentEditorManager> m_appointmentEditors;
+    std::unique_ptr<RecordCommands> m_recordCommands;
     std::unique_ptr<OptionsCommand> m_optionsCommand;
     std::unique_ptr<ShellMenuCommands> m_shellCommands;
     DatabaseCommands *m_databaseCommands = nullptr; // owned by the main window

@@ -137,6 +137,17 @@ RowValues AppointmentRecord::changesFrom(const AppointmentRecord &before) const
     return values;
 }
 
+RowValues AppointmentRecord::columnValues(const QStringList &columns) const
+{
+    RowValues values;
+    const Writer write{values};
+    forEachColumn([&](const char *name, const auto &value) {
+        if (columns.contains(QLatin1String(name)))
+            write(name, value);
+    }, *this);
+    return values;
+}
+
 RecurrencePattern AppointmentRecord::recurrencePattern() const
 {
     RecurrencePattern p;

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -63,6 +64,8 @@ struct AppointmentRecord
     RowValues toRowValues() const;
     // The columns whose value differs from before's: what an update of this row has to write.
     RowValues changesFrom(const AppointmentRecord &before) const;
+    // Only the named columns, NULLs written as NULL.
+    RowValues columnValues(const QStringList &columns) const;
 
     // The row as the recurrence rules read it (NULL numbers as 0, a NULL begin as day 0, a NULL end
     // as the begin).

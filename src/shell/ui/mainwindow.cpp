@@ -792,7 +792,7 @@ void MainWindow::translateTexts()
     }
     if (auto *dayList = qobject_cast<QTableWidget *>(m_lists[int(PageView::DayList)])) {
         dayList->setHorizontalHeaderItem(3, new QTableWidgetItem(uiText("Tasks List Due", "Due date")));
-        QString begin = uiText("Begin", "Begin");
+        QString begin = uiText("Begin", "Begin:");
         if (begin.endsWith(QLatin1Char(':')))
             begin.chop(1);
         dayList->setHorizontalHeaderItem(2, new QTableWidgetItem(begin));

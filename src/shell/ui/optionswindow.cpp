@@ -652,8 +652,8 @@ void OptionsWindow::setTexts()
     m_displayFieldsLabel->setText(uiText("Display fields", "Display fields:"));
     m_beginCheck->setText(uiText("Begin Date", "Begin Date"));
     m_endCheck->setText(uiText("End Date", "End Date"));
-    m_priorityCheck->setText(withoutTrailingColon(uiText("Priority", "Priority")));
-    m_completionCheck->setText(withoutTrailingColon(uiText("Completion", "Completion")));
+    m_priorityCheck->setText(withoutTrailingColon(uiText("Priority", "Priority:")));
+    m_completionCheck->setText(withoutTrailingColon(uiText("Completion", "Completion:")));
     refill(m_beginFormatCombo, {uiText("Automatic color", "Automatic"), uiText("Date", "Date"),
                                 uiText("Time", "Time"), uiText("Date and Time", "Date and Time")});
     refill(m_endFormatCombo, itemsOf(m_beginFormatCombo));

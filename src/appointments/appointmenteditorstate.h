@@ -1,0 +1,92 @@
+#pragma once
+
+// What one appointment editor holds while the user edits, and the rules of its fields, apart from
+// any widget: the window shows this state and calls these rules.
+
+#include "appointments/alarmstate.h"
+#include "appointments/appointmentrecord.h"
+#include "appointments/recurrence.h"
+#include "data/moment.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The English mode captions: they decide between adding and updating, whatever the window shows.
+inline constexpr const char *AddAppointmentCaption = "Appointments - add new appointment";
+inline constexpr const char *EditAppointmentCaption = "Appointments - edit appointment";
+
+// The defaults of a new appointment from the options.
+struct NewAppointmentDefaults
+{
+    bool reminder = true;  // the default-reminder switch
+    int amount = 15;
+    int unit = ReminderUnit::Minutes;
+    bool playSound = false;
+    QString soundFile;
+};
+
+struct AppointmentEditorState
+{
+    QString modeCaption = QString::fromLatin1(AddAppointmentCaption);
+    std::optional<qint64> recordId;
+    QString title;
+    QByteArray description;   // the stored bytes the editor was filled with
+    Moment begin;             // `OriginalBegin`
+    Moment end;               // `OriginalEnd`
+    ReminderBox reminderBox = ReminderBox::Checked;
+    int amount = 15;          // 0..100
+    int unit = ReminderUnit::Minutes; // -1: the stored unit is unknown
+    int priority = 1;         // 0 High, 1 Normal, 2 Low; -1: the stored value is unknown
+    int completion = 0;       // 0..100
+    RecurrencePattern recurrence; // `RecurrenceState`
+    AlarmState alarm;
+    bool datesEnabled = true; // the six date and time controls
+    // The row as it was read (edit mode): unknown values are written back from it.
+    std::optional<AppointmentRecord> stored;
+
+    bool isEditMode() const { return modeCaption == QLatin1String(EditAppointmentCaption); }
+    // The recurrence kind box's index for `Repeat`: 0 one time .. 4 yearly, -1 unknown.
+    int kind() const;
+    bool reminderControlsEnabled() const { return reminderBox == ReminderBox::Checked; }
+
+    friend bool operator==(const AppointmentEditorState &, const AppointmentEditorState &) = default;
+};
+
+namespace AppointmentEditorRules {
+
+// The kind box index of a `Repeat` code (-1 for an unknown code).
+int kindOfRepeat(RepeatCode code);
+
+// An editor filled from a stored row (the opener's duties): edit mode on its ID. Numbers out of
+// range show the nearer bound; a missing begin or end takes the other.
+AppointmentEditorState fromRecord(const AppointmentRecord &record, const QString &defaultSoundFile,
+                                  bool soundSwitchOn);
+
+// A new appointment on `day`, beginning at `now`'s hour and minute, 30 minutes long, with the
+// options' reminder and sound.
+AppointmentEditorState newOnDay(QDate day, Moment now, const NewAppointmentDefaults &defaults);
+
+// The begin moved: the end keeps its distance.
+void moveBegin(AppointmentEditorState &state, Moment newBegin);
+
+enum class KindChoice {
+    EndBeforeBegin, // refused: message #1, focus on the end date, nothing changed
+    Unchanged,      // the code's own kind: nothing happens
+    OneTime,        // `Repeat` "0", dates enabled; editor changed
+    OpenDialog,     // the preset is in the state; the recurrence dialog follows
+};
+// A recurrence kind picked in the box: the preset for the begin day.
+KindChoice chooseKind(AppointmentEditorState &state, int kind);
+
+// A numeric field's text: the value limited to 0..100, or none when it is not a number.
+std::optional<int> percentFromText(const QString &text);
+
+// The completion takes a value (limited to 0..100): reaching 100 in a shown editor unchecks a
+// checked reminder (a grayed one stays). Returns whether the reminder box changed.
+bool setCompletion(AppointmentEditorState &state, int value, bool shown);
+// "Mark as completed": completion 100 and the reminder unchecked (unless grayed).
+bool markCompleted(AppointmentEditorState &state);
+
+} // namespace AppointmentEditorRules

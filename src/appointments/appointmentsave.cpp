@@ -1,0 +1,164 @@
+#include "appointments/appointmentsave.h"
+
+#include "data/database.h"
+
+namespace AppointmentSave {
+
+const QStringList &editorColumns()
+{
+    static const QStringList columns{
+        QStringLiteral("Task"),          QStringLiteral("Description"),  QStringLiteral("B_Date"),
+        QStringLiteral("End_Date"),      QStringLiteral("Priority"),     QStringLiteral("Completion"),
+        QStringLiteral("Remind"),        QStringLiteral("Remind_Check"), QStringLiteral("Remind_Before"),
+        QStringLiteral("Remind_Before_Val"), QStringLiteral("Alarm_Action"), QStringLiteral("Alarm_Tasks"),
+        QStringLiteral("Play_Sound"),    QStringLiteral("Sound_File"),   QStringLiteral("Repeat"),
+        QStringLiteral("Count_Val"),     QStringLiteral("Week_Days"),    QStringLiteral("Day_M"),
+        QStringLiteral("Month_Y"),       QStringLiteral("W_NUM"),        QStringLiteral("DOW"),
+        QStringLiteral("Per_Type"),      QStringLiteral("Repeat_Count"), QStringLiteral("Per_Date"),
+        QStringLiteral("Modified"),
+    };
+    return columns;
+}
+
+static void writeRecurrence(AppointmentRecord &r, const RecurrencePattern &p, int kind)
+{
+    const QString empty = QStringLiteral("");
+    r.weekDays = empty;
+    r.dayM = 0;
+    r.monthY = 0;
+    r.wNum = 0;
+    r.dow = 0;
+    if (kind == 0) {
+        r.repeat = QStringLiteral("0");
+        r.perDate.reset();
+        r.repeatCount = 0;
+        r.perType = QStringLiteral("0");
+        r.countVal = 0;
+        return;
+    }
+    r.perType = seriesEndText(p.perType);
+    if (p.perType != SeriesEnd::Never) {
+        r.perDate = p.perDate;
+        r.repeatCount = p.repeatCount;
+    } else {
+        r.perDate.reset();
+        r.repeatCount = 0;
+    }
+    r.repeat = repeatCodeText(p.repeat);
+    switch (p.repeat) {
+    case RepeatCode::EveryNDays: r.countVal = p.countVal; break;
+    case RepeatCode::EveryWeekday: r.countVal = 0; break;
+    case RepeatCode::Weekly:
+        r.countVal = p.countVal;
+        r.weekDays = RecurrencePattern::weekDaysText(p.weekDays);
+        break;
+    case RepeatCode::MonthlyOnDay:
+        r.countVal = p.countVal;
+        r.dayM = p.dayM;
+        break;
+    case RepeatCode::MonthlyOnWeekday:
+        r.countVal = p.countVal;
+        r.wNum = p.wNum;
+        r.dow = p.dow;
+        break;
+    case RepeatCode::YearlyOnDay:
+        r.countVal = 0;
+        r.monthY = p.monthY;
+        r.dayM = p.dayM;
+        break;
+    case RepeatCode::YearlyOnWeekday:
+        r.countVal = 0;
+        r.wNum = p.wNum;
+        r.dow = p.dow;
+        r.monthY = p.monthY;
+        break;
+    case RepeatCode::Once:
+    case RepeatCode::Unknown: break;
+    }
+}
+
+AppointmentRecord rowToSave(const AppointmentEditorState &state, const QByteArray &description, Moment now,
+                            bool sundayFirst, bool *reminderRefused)
+{
+    AppointmentRecord r = state.stored.value_or(AppointmentRecord{});
+    if (reminderRefused)
+        *reminderRefused = false;
+    r.task = state.title;
+    r.description = description;
+    r.bDate = state.begin;
+    r.endDate = state.end;
+
+    std::optional<Moment> remind;
+    if (state.reminderBox == ReminderBox::Checked) {
+        remind = RecurrenceRules::computeReminderTime(state.begin, state.amount, std::max(state.unit, 0),
+                                                      state.recurrence, sundayFirst);
+        if (!remind && reminderRefused)
+            *reminderRefused = true;
+    }
+    ReminderSettings settings;
+    settings.amount = state.amount;
+    settings.unit = state.unit;
+    state.alarm.writeTo(settings);
+    const std::optional<QString> storedUnit = r.remindBeforeVal;
+    applyReminderOnSave(r, state.reminderBox, settings, remind);
+    if (state.unit < 0 && state.reminderBox != ReminderBox::Unchecked && state.stored)
+        r.remindBeforeVal = storedUnit;
+
+    r.completion = state.completion;
+    if (state.priority >= 0 || !state.stored)
+        r.priority = QString::number(std::max(state.priority, 0));
+    const int kind = state.kind();
+    if (kind >= 0)
+        writeRecurrence(r, state.recurrence, kind);
+    r.modified = now;
+    return r;
+}
+
+AppointmentSaveResult save(Database &db, const AppointmentEditorState &state, const QByteArray &description,
+                           Moment now, bool sundayFirst, bool asNew)
+{
+    AppointmentSaveResult result;
+    if (state.end < state.begin) {
+        result.outcome = AppointmentSaveResult::EndBeforeBegin;
+        return result;
+    }
+    bool refused = false;
+    const AppointmentRecord row = rowToSave(state, description, now, sundayFirst, &refused);
+    if (refused) {
+        result.outcome = AppointmentSaveResult::ReminderTooEarly;
+        return result;
+    }
+    QStringList columns = editorColumns();
+    if (state.reminderBox == ReminderBox::Grayed && !asNew && state.isEditMode())
+        columns.removeOne(QStringLiteral("Remind")); // a grayed box leaves `Remind` as stored
+    const RowValues values = row.columnValues(columns);
+    const QString table = QLatin1String(AppointmentStore::TableName);
+
+    Transaction transaction(db);
+    if (asNew || !state.isEditMode() || !state.recordId) {
+        const std::optional<qint64> id = db.append(table, values);
+        if (!id || !transaction.commit()) {
+            result.error = db.lastError();
+            return result;
+        }
+        result.outcome = AppointmentSaveResult::Saved;
+        result.id = *id;
+        return result;
+    }
+    switch (db.updateById(table, *state.recordId, values)) {
+    case WriteResult::Ok:
+        if (!transaction.commit())
+            break;
+        result.outcome = AppointmentSaveResult::Saved;
+        result.id = *state.recordId;
+        return result;
+    case WriteResult::NoSuchRow:
+        result.outcome = AppointmentSaveResult::RowGone;
+        return result;
+    case WriteResult::Failed: break;
+    }
+    result.error = db.lastError();
+    return result;
+}
+
+} // namespace AppointmentSave

@@ -1,0 +1,955 @@
+#include "appointments/ui/appointmenteditor.h"
+
+#include "appointments/appointmentsave.h"
+#include "appointments/ui/appointmentpictures.h"
+#include "appointments/ui/appointmenteditordialogs.h"
+#include "controls/datefield.h"
+#include "controls/dialogbutton.h"
+#include "controls/plainlabel.h"
+#include "controls/tabbutton.h"
+#include "data/recordkind.h"
+#include "platform/clock.h"
+#include "shell/appcontext.h"
+#include "shell/languagetable.h"
+#include "shell/settingsstore.h"
+#include "shell/texts.h"
+#include "shell/ui/help.h"
+#include "shell/ui/messagebox.h"
+#include "shell/ui/optionswidgets.h"
+#include "shell/ui/windowplacement.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int HelpContext = 7;
+const QColor FrameBlue(55, 155, 205);
+
+// The priority items: highlight or white, the picture at the top left, the text 20 pixels in.
+class PriorityDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const bool selected = option.state & QStyle::State_Selected;
+        const QColor back = selected ? option.palette.color(QPalette::Highlight) : QColor(Qt::white);
+        p->fillRect(option.rect, back);
+        if (index.row() >= 0 && index.row() < 3)
+            p->drawPixmap(option.rect.topLeft(), AppointmentPictures::priorityPicture(index.row()));
+        p->setPen(selected ? option.palette.color(QPalette::HighlightedText) : QColor(Qt::black));
+        const QRect text = option.rect.adjusted(20, 0, 0, 0);
+        p->drawText(text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                    index.data(Qt::DisplayRole).toString());
+    }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(std::max(size.height(), 15));
+        return size;
+    }
+};
+
+// A white field inside the window's one-pixel blue frame, sized for layouts.
+QWidget *framed(QWidget *inner)
+{
+    auto *frame = new BlueFrame(inner);
+    const QSize hint = inner->sizeHint();
+    frame->setMinimumSize(std::max(hint.width(), 20) + 2, std::max(hint.height(), 18) + 2);
+    frame->setMaximumHeight(std::max(hint.height(), 18) + 2);
+    frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return frame;
+}
+
+QToolButton *pictureButton(const QString &text)
+{
+    auto *button = new QToolButton;
+    button->setText(text);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setAutoRaise(false);
+    return button;
+}
+
+// Refills a choice list in place: the selection (or none) stays, no change handler runs.
+void refill(QComboBox *box, const QStringList &items)
+{
+    const int index = box->currentIndex();
+    const QSignalBlocker block(box);
+    for (int i = 0; i < items.size(); ++i) {
+        if (i < box->count())
+            box->setItemText(i, items[i]);
+        else
+            box->addItem(items[i]);
+    }
+    box->setCurrentIndex(index);
+}
+
+void setTime(QTimeEdit *edit, Moment m)
+{
+    const QSignalBlocker block(edit);
+    edit->setTime(m.time());
+}
+
+void setDate(DateField *field, Moment m)
+{
+    const QSignalBlocker block(field->editor());
+    field->setMoment(m.dateOf());
+}
+
+Moment momentOf(const DateField *date, const QTimeEdit *time)
+{
+    return Moment::fromDateTime(date->moment().date(), time->time());
+}
+
+} // namespace
+
+AppointmentEditor::AppointmentEditor(const AppointmentEditorServices &services)
+    : QWidget(nullptr, Qt::Window)
+    , m_services(services)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowBackground(this);
+    buildControls();
+    if (m_services.context)
+        m_services.context->windows().add(static_cast<RecordWindow *>(this));
+    m_linkHint = QStringLiteral("CTRL + Click to follow link");
+    if (m_services.help)
+        installHelpKey(this, *m_services.help, HelpContext);
+}
+
+AppointmentEditor::~AppointmentEditor()
+{
+    if (m_services.context)
+        m_services.context->windows().remove(static_cast<RecordWindow *>(this));
+}
+
+void AppointmentEditor::buildControls()
+{
+    const Options *options = m_services.context ? m_services.context->options() : nullptr;
+    m_richText = new RichTextEditor(RichTextEditor::Layout::TwoPage, this, options, this);
+    connect(m_richText, &RichTextEditor::changed, this, [this] {
+        m_descriptionEdited = true;
+        markChanged();
+    });
+
+    m_generalTab = new TabButton(QStringLiteral("General"));
+    m_descriptionTab = new TabButton(QStringLiteral("Description"));
+    m_generalTab->setMode(true);
+    connect(m_generalTab, &TabButton::clicked, this, [this] { showPage(RichTextEditor::Page::General); });
+    connect(m_descriptionTab, &TabButton::clicked, this, [this] { showPage(RichTextEditor::Page::Description); });
+
+    m_title = new QLineEdit;
+    m_title->setFrame(false);
+    m_title->setMaxLength(250);
+    m_title->setMouseTracking(true);
+    m_title->installEventFilter(this);
+    connect(m_title, &QLineEdit::textChanged, this, [this] { markChanged(); });
+
+    m_beginDate = new DateField;
+    m_endDate = new DateField;
+    m_beginTime = new QTimeEdit;
+    m_endTime = new QTimeEdit;
+    const QString dateFormat = QLocale().dateFormat(QLocale::ShortFormat);
+    const QString timeFormat = naiveTimeFormat(QLocale(), QLocale::ShortFormat);
+    for (DateField *date : {m_beginDate, m_endDate}) {
+        date->editor()->setDisplayFormat(dateFormat);
+        date->editor()->setFrame(false);
+        date->editor()->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    }
+    for (QTimeEdit *time : {m_beginTime, m_endTime}) {
+        time->setTimeSpec(Qt::UTC);
+        time->setDisplayFormat(timeFormat);
+        time->setFrame(false);
+    }
+    connect(m_beginDate->editor(), &QDateTimeEdit::dateTimeChanged, this, [this] { beginChanged(); });
+    connect(m_beginDate, &DateField::pickedFromCalendar, this, [this] { beginChanged(); });
+    connect(m_beginTime, &QTimeEdit::timeChanged, this, [this] { beginChanged(); });
+    connect(m_endDate->editor(), &QDateTimeEdit::dateTimeChanged, this, [this] { endChanged(); });
+    connect(m_endDate, &DateField::pickedFromCalendar, this, [this] { endChanged(); });
+    connect(m_endTime, &QTimeEdit::timeChanged, this, [this] { endChanged(); });
+
+    m_reminder = new QCheckBox(QStringLiteral("Remind before:"));
+    m_reminder->setTristate(true);
+    // A click never grays the box: grayed and unchecked become checked.
+    connect(m_reminder, &QCheckBox::clicked, this, [this] {
+        if (m_filling)
+            return;
+        reminderClicked();
+    });
+    m_amount = new NumericEdit;
+    m_amount->setRange(0, 100);
+    m_amount->setFixedSize(44, 18);
+    connect(m_amount->edit(), &QLineEdit::textChanged, this, [this](const QString &t) { numberEdited(m_amount, t); });
+    connect(m_amount, &NumericEdit::positionChanged, this, [this] { markChanged(); });
+    m_unit = new QComboBox;
+    m_unit->setFrame(false);
+    m_unit->addItems({QStringLiteral("Minutes"), QStringLiteral("Hours"), QStringLiteral("Days"), QStringLiteral("Weeks")});
+    connect(m_unit, &QComboBox::currentIndexChanged, this, [this] { markChanged(); });
+    m_alarmButton = pictureButton(QStringLiteral("..."));
+    m_alarmButton->setToolTip(QStringLiteral("Advanced options"));
+    m_alarmButton->setAccessibleName(QStringLiteral("Advanced options"));
+    connect(m_alarmButton, &QToolButton::clicked, this, &AppointmentEditor::alarmOptions);
+
+    m_priority = new QComboBox;
+    m_priority->setFrame(false);
+    m_priority->setItemDelegate(new PriorityDelegate(m_priority));
+    m_priority->addItems({QStringLiteral("High"), QStringLiteral("Normal"), QStringLiteral("Low")});
+    for (int i = 0; i < 3; ++i)
+        m_priority->setItemIcon(i, AppointmentPictures::priorityPicture(i));
+    connect(m_priority, &QComboBox::currentIndexChanged, this, [this] { markChanged(); });
+
+    m_completion = new NumericEdit;
+    m_completion->setRange(0, 100);
+    m_completion->setFixedSize(44, 18);
+    connect(m_completion->edit(), &QLineEdit::textChanged, this,
+            [this](const QString &t) { numberEdited(m_completion, t); });
+    connect(m_completion, &NumericEdit::positionChanged, this, &AppointmentEditor::completionPosition);
+    m_completedButton = pictureButton(QString(QChar(0x2714)));
+    m_completedButton->setToolTip(QStringLiteral("Mark as completed"));
+    m_completedButton->setAccessibleName(QStringLiteral("Mark as completed"));
+    connect(m_completedButton, &QToolButton::clicked, this, &AppointmentEditor::markCompletedClicked);
+
+    m_kind = new QComboBox;
+    m_kind->setFrame(false);
+    m_kind->addItems({QStringLiteral("One time"), QStringLiteral("Daily"), QStringLiteral("Weekly"),
+                      QStringLiteral("Monthly"), QStringLiteral("Annually")});
+    connect(m_kind, &QComboBox::activated, this, &AppointmentEditor::kindPicked);
+    m_customize = pictureButton(QStringLiteral("Customize"));
+    connect(m_customize, &QToolButton::clicked, this, &AppointmentEditor::customize);
+
+    m_titleLabel = plainLabel(new QLabel(QStringLiteral("Title:")));
+    m_beginLabel = plainLabel(new QLabel(QStringLiteral("Begin:")));
+    m_endLabel = plainLabel(new QLabel(QStringLiteral("End:")));
+    m_priorityLabel = plainLabel(new QLabel(QStringLiteral("Priority:")));
+    m_completionLabel = plainLabel(new QLabel(QStringLiteral("Completion:")));
+    m_kindLabel = plainLabel(new QLabel(QStringLiteral("Recurrence:")));
+    m_descriptionLabel = plainLabel(new QLabel(QStringLiteral("Description:")));
+
+    // General page.
+    auto *general = new QWidget;
+    auto *grid = new QGridLayout(general);
+    grid->setContentsMargins(8, 8, 8, 4);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(5);
+    grid->addWidget(m_titleLabel, 0, 0);
+    grid->addWidget(framed(m_title), 0, 1, 1, 4);
+    auto dateRow = [&](int row, QLabel *label, DateField *date, QTimeEdit *time) {
+        grid->addWidget(label, row, 0);
+        auto *box = new QHBoxLayout;
+        box->setSpacing(4);
+        box->addWidget(framed(date), 3);
+        box->addWidget(framed(time), 2);
+        grid->addLayout(box, row, 1, 1, 4);
+    };
+    dateRow(1, m_beginLabel, m_beginDate, m_beginTime);
+    dateRow(2, m_endLabel, m_endDate, m_endTime);
+    auto *reminderRow = new QHBoxLayout;
+    reminderRow->setSpacing(4);
+    reminderRow->addWidget(m_reminder);
+    auto *amountFrame = new BlueFrame(m_amount);
+    amountFrame->setFixedSize(46, 20);
+    reminderRow->addWidget(amountFrame);
+    reminderRow->addWidget(framed(m_unit), 1);
+    reminderRow->addWidget(m_alarmButton);
+    grid->addLayout(reminderRow, 3, 0, 1, 5);
+    auto *priorityRow = new QHBoxLayout;
+    priorityRow->setSpacing(4);
+    priorityRow->addWidget(m_priorityLabel);
+    priorityRow->addWidget(framed(m_priority), 1);
+    priorityRow->addSpacing(8);
+    priorityRow->addWidget(m_completionLabel);
+    auto *completionFrame = new BlueFrame(m_completion);
+    completionFrame->setFixedSize(46, 20);
+    priorityRow->addWidget(completionFrame);
+    priorityRow->addWidget(new QLabel(QStringLiteral("%")));
+    priorityRow->addWidget(m_completedButton);
+    grid->addLayout(priorityRow, 4, 0, 1, 5);
+    auto *kindRow = new QHBoxLayout;
+    kindRow->setSpacing(4);
+    kindRow->addWidget(m_kindLabel);
+    kindRow->addWidget(framed(m_kind), 1);
+    kindRow->addWidget(m_customize);
+    grid->addLayout(kindRow, 5, 0, 1, 5);
+    grid->addWidget(m_descriptionLabel, 6, 0, 1, 5);
+    grid->addWidget(m_richText->generalPane(), 7, 0, 1, 5);
+    grid->setRowStretch(7, 1);
+    grid->setColumnStretch(1, 1);
+    m_richText->generalPane()->show();
+
+    // Description page.
+    auto *description = new QWidget;
+    auto *descriptionBox = new QVBoxLayout(description);
+    descriptionBox->setContentsMargins(4, 4, 4, 4);
+    descriptionBox->addWidget(m_richText->descriptionPane());
+    m_richText->descriptionPane()->show();
+
+    m_pages = new QStackedWidget;
+    m_pages->addWidget(general);
+    m_pages->addWidget(description);
+
+    m_ok = new DialogButton(QStringLiteral("OK"));
+    m_cancel = new DialogButton(QStringLiteral("Cancel"));
+    m_apply = new DialogButton(QStringLiteral("Apply"));
+    m_ok->setGlyph(AppointmentPictures::okGlyph());
+    m_cancel->setGlyph(AppointmentPictures::cancelGlyph());
+    setApplyEnabled(false);
+    connect(m_ok, &DialogButton::clicked, this, [this] { save(false); });
+    connect(m_cancel, &DialogButton::clicked, this, &AppointmentEditor::cancelClicked);
+    connect(m_apply, &DialogButton::clicked, this, [this] { save(true); });
+
+    auto *tabs = new QHBoxLayout;
+    tabs->setContentsMargins(6, 6, 6, 0);
+    tabs->setSpacing(0);
+    tabs->addWidget(m_generalTab);
+    tabs->addWidget(m_descriptionTab);
+    tabs->addStretch();
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(6, 4, 6, 6);
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_apply);
+    auto *box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    box->addLayout(tabs);
+    box->addWidget(m_pages, 1);
+    box->addLayout(buttons);
+
+    setTabOrder(m_title, m_beginDate->editor());
+    setTabOrder(m_beginDate->editor(), m_beginTime);
+    setTabOrder(m_beginTime, m_endDate->editor());
+    setTabOrder(m_endDate->editor(), m_endTime);
+    setTabOrder(m_endTime, m_reminder);
+    setTabOrder(m_reminder, m_amount->edit());
+    setTabOrder(m_amount->edit(), m_unit);
+    setTabOrder(m_unit, m_priority);
+    setTabOrder(m_priority, m_completion->edit());
+    setTabOrder(m_completion->edit(), m_kind);
+
+    setMinimumSize(designedSize());
+    resize(designedSize());
+}
+
+// --- Opening ---------------------------------------------------------------------------------
+
+AppointmentEditor *AppointmentEditor::createNew(const AppointmentEditorServices &services,
+                                                const AppointmentEditorState &seed, bool startChanged)
+{
+    auto *editor = new AppointmentEditor(services);
+    AppointmentEditorState state = seed;
+    state.modeCaption = QString::fromLatin1(AddAppointmentCaption);
+    state.recordId.reset();
+    editor->fill(state);
+    editor->showEditor();
+    if (startChanged)
+        editor->markChanged();
+    return editor;
+}
+
+AppointmentEditor *AppointmentEditor::createForRecord(const AppointmentEditorServices &services,
+                                                      const AppointmentRecord &record)
+{
+    auto *editor = new AppointmentEditor(services);
+    const Options *options = services.context ? services.context->options() : nullptr;
+    editor->fill(AppointmentEditorRules::fromRecord(record, options ? options->appointments.soundFile : QString(),
+                                                    options && options->appointments.playSound));
+    editor->showEditor();
+    return editor;
+}
+
+void AppointmentEditor::fill(const AppointmentEditorState &state)
+{
+    m_filling = true;
+    m_state = state;
+    {
+        const QSignalBlocker block(m_title);
+        // A longer stored title is shown and kept whole.
+        m_title->setMaxLength(std::max(250, int(state.title.size())));
+        m_title->setText(state.title);
+        m_title->setToolTip(state.title);
+    }
+    m_richText->load(state.description);
+    m_descriptionEdited = false;
+    showDates();
+    setDatesEnabled(state.datesEnabled);
+    {
+        const QSignalBlocker a(m_completion), b(m_completion->edit());
+        m_completion->setPosition(state.completion);
+        m_completion->writePosition();
+    }
+    {
+        const QSignalBlocker a(m_priority);
+        m_priority->setCurrentIndex(state.priority);
+    }
+    setBox(state.reminderBox);
+    {
+        const QSignalBlocker a(m_amount), b(m_amount->edit()), c(m_unit);
+        m_amount->setPosition(state.amount);
+        m_amount->writePosition();
+        m_unit->setCurrentIndex(state.unit);
+    }
+    {
+        const QSignalBlocker a(m_kind);
+        m_kind->setCurrentIndex(state.kind());
+    }
+    m_filling = false;
+}
+
+void AppointmentEditor::showEditor()
+{
+    restorePlacement();
+    show();
+    translateTexts();
+    updateReminderControls();
+    m_richText->showStarted();
+    showPage(RichTextEditor::Page::General);
+    m_title->setFocus();
+    setApplyEnabled(false);
+    raise();
+    activateWindow();
+}
+
+// --- State -----------------------------------------------------------------------------------
+
+AppointmentEditorState AppointmentEditor::currentState() const
+{
+    AppointmentEditorState s = m_state;
+    s.title = m_title->text();
+    s.reminderBox = box();
+    s.amount = m_amount->position();
+    s.unit = m_unit->currentIndex();
+    s.priority = m_priority->currentIndex();
+    s.completion = m_completion->position();
+    return s;
+}
+
+bool AppointmentEditor::hasChanges() const
+{
+    return m_apply->isEnabled();
+}
+
+void AppointmentEditor::setApplyEnabled(bool enabled)
+{
+    m_apply->setEnabled(enabled);
+    m_apply->setGlyph(AppointmentPictures::applyGlyph(enabled));
+    m_apply->update();
+}
+
+void AppointmentEditor::markChanged()
+{
+    if (m_filling || m_apply->isEnabled())
+        return;
+    setApplyEnabled(true);
+}
+
+ReminderBox AppointmentEditor::box() const
+{
+    switch (m_reminder->checkState()) {
+    case Qt::Checked: return ReminderBox::Checked;
+    case Qt::PartiallyChecked: return ReminderBox::Grayed;
+    case Qt::Unchecked: break;
+    }
+    return ReminderBox::Unchecked;
+}
+
+void AppointmentEditor::setBox(ReminderBox b)
+{
+    const QSignalBlocker block(m_reminder);
+    m_reminder->setCheckState(b == ReminderBox::Checked  ? Qt::Checked
+                              : b == ReminderBox::Grayed ? Qt::PartiallyChecked
+                                                         : Qt::Unchecked);
+    m_state.reminderBox = b;
+    updateReminderControls();
+}
+
+void AppointmentEditor::updateReminderControls()
+{
+    const bool on = box() == ReminderBox::Checked;
+    for (QWidget *w : {static_cast<QWidget *>(m_amount), static_cast<QWidget *>(m_unit),
+                       static_cast<QWidget *>(m_alarmButton)})
+        w->setEnabled(on);
+}
+
+void AppointmentEditor::showDates()
+{
+    setDate(m_beginDate, m_state.begin);
+    setTime(m_beginTime, m_state.begin);
+    setDate(m_endDate, m_state.end);
+    setTime(m_endTime, m_state.end);
+}
+
+void AppointmentEditor::setDatesEnabled(bool enabled)
+{
+    m_state.datesEnabled = enabled;
+    for (QWidget *w : {static_cast<QWidget *>(m_beginDate), static_cast<QWidget *>(m_beginTime),
+                       static_cast<QWidget *>(m_endDate), static_cast<QWidget *>(m_endTime)})
+        w->setEnabled(enabled);
+}
+
+// --- Field rules -----------------------------------------------------------------------------
+
+void AppointmentEditor::beginChanged()
+{
+    if (m_filling)
+        return;
+    AppointmentEditorRules::moveBegin(m_state, momentOf(m_beginDate, m_beginTime));
+    setDate(m_endDate, m_state.end);
+    setTime(m_endTime, m_state.end);
+    markChanged();
+}
+
+void AppointmentEditor::endChanged()
+{
+    if (m_filling)
+        return;
+    m_state.end = momentOf(m_endDate, m_endTime);
+    markChanged();
+}
+
+void AppointmentEditor::kindPicked(int index)
+{
+    // The preset and a cancelled dialog restore everything they touched.
+    const AppointmentEditorState before = m_state;
+    switch (AppointmentEditorRules::chooseKind(m_state, index)) {
+    case AppointmentEditorRules::KindChoice::EndBeforeBegin: {
+        {
+            const QSignalBlocker block(m_kind);
+            m_kind->setCurrentIndex(m_state.kind());
+        }
+        warn(uiText("Appointments error message #1", "The End Date is earlier than the Start Date."));
+        m_endDate->setFocus();
+        return;
+    }
+    case AppointmentEditorRules::KindChoice::Unchanged: return;
+    case AppointmentEditorRules::KindChoice::OneTime:
+        setDatesEnabled(true);
+        markChanged();
+        return;
+    case AppointmentEditorRules::KindChoice::OpenDialog: break;
+    }
+    const RecurrenceEdit current{m_state.begin, m_state.end, m_state.recurrence};
+    const std::optional<RecurrenceEdit> edited =
+        m_services.dialogs ? m_services.dialogs->editRecurrence(this, current) : std::nullopt;
+    if (!edited) {
+        m_state = before;
+        const QSignalBlocker block(m_kind);
+        m_kind->setCurrentIndex(m_state.kind());
+        setDatesEnabled(m_state.datesEnabled);
+        return;
+    }
+    takeRecurrence(*edited);
+}
+
+void AppointmentEditor::customize()
+{
+    if (m_state.end < m_state.begin) {
+        warn(uiText("Appointments error message #1", "The End Date is earlier than the Start Date."));
+        m_endDate->setFocus();
+        return;
+    }
+    const RecurrenceEdit current{m_state.begin, m_state.end, m_state.recurrence};
+    const std::optional<RecurrenceEdit> edited =
+        m_services.dialogs ? m_services.dialogs->editRecurrence(this, current) : std::nullopt;
+    if (!edited)
+        return;
+    takeRecurrence(*edited);
+}
+
+void AppointmentEditor::takeRecurrence(const RecurrenceEdit &edited)
+{
+    m_state.begin = edited.begin;
+    m_state.end = edited.end;
+    m_state.recurrence = edited.pattern;
+    showDates();
+    // The begin and end of a series change through the recurrence dialog only.
+    setDatesEnabled(edited.pattern.repeat == RepeatCode::Once);
+    const QSignalBlocker block(m_kind);
+    m_kind->setCurrentIndex(m_state.kind());
+    markChanged();
+}
+
+void AppointmentEditor::alarmOptions()
+{
+    if (!m_services.dialogs)
+        return;
+    if (const std::optional<AlarmState> alarm = m_services.dialogs->editAlarm(this, m_state.alarm)) {
+        m_state.alarm = *alarm;
+        markChanged();
+    }
+}
+
+void AppointmentEditor::numberEdited(NumericEdit *field, const QString &text)
+{
+    const std::optional<int> value = AppointmentEditorRules::percentFromText(text);
+    if (!value) {
+        warn(fillPlaceholders(uiText("Invalid input value error",
+                                     "Invalid input value. Please enter a value between <%v1> and <%v2>."),
+                              {{QStringLiteral("<%v1>"), QString::number(field->minimum())},
+                               {QStringLiteral("<%v2>"), QString::number(field->maximum())}}));
+        field->writePosition();
+    } else {
+        field->setPosition(*value);
+        if (text != QString::number(*value))
+            field->writePosition();
+    }
+    markChanged();
+}
+
+void AppointmentEditor::completionPosition(int value)
+{
+    if (m_filling)
+        return;
+    AppointmentEditorState s = currentState();
+    if (AppointmentEditorRules::setCompletion(s, value, isVisible()))
+        setBox(s.reminderBox);
+    m_state.completion = s.completion;
+    markChanged();
+}
+
+void AppointmentEditor::markCompletedClicked()
+{
+    m_completion->setPosition(100);
+    m_completion->writePosition();
+    if (box() == ReminderBox::Checked)
+        setBox(ReminderBox::Unchecked);
+    markChanged();
+}
+
+void AppointmentEditor::reminderClicked()
+{
+    setBox(clickedReminderBox(m_state.reminderBox));
+    markChanged();
+}
+
+void AppointmentEditor::reminderSnoozed()
+{
+    setBox(ReminderBox::Checked);
+    markChanged();
+}
+
+void AppointmentEditor::markedCompleted()
+{
+    markCompletedClicked();
+}
+
+// --- Pages and keys --------------------------------------------------------------------------
+
+void AppointmentEditor::showPage(RichTextEditor::Page page)
+{
+    const bool general = page == RichTextEditor::Page::General;
+    m_generalTab->setMode(general);
+    m_descriptionTab->setMode(!general);
+    (general ? m_generalTab : m_descriptionTab)->raise();
+    m_pages->setCurrentIndex(general ? 0 : 1);
+    m_richText->setPage(page);
+    if (general)
+        m_title->setFocus();
+}
+
+QWidget *AppointmentEditor::controlBeforeEditor() const
+{
+    return m_kind;
+}
+
+QWidget *AppointmentEditor::okButton() const
+{
+    return m_ok;
+}
+
+bool AppointmentEditor::enterGoesToOk() const
+{
+    const QWidget *focus = QApplication::focusWidget();
+    if (focus == m_ok || focus == m_cancel)
+        return false;
+    return !m_richText->ownsEnter(focus) && !m_richText->richTextFocused();
+}
+
+void AppointmentEditor::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && enterGoesToOk()) {
+        save(false);
+        return;
+    }
+    if (key == Qt::Key_S && (event->modifiers() & Qt::ControlModifier)) {
+        if (m_apply->isEnabled())
+            save(true);
+        return;
+    }
+    if (key == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    if (key == Qt::Key_F3) {
+        m_richText->commands()->run(EditorCommand::Find);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool AppointmentEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_title && event->type() == QEvent::MouseMove)
+        m_title->setToolTip(m_title->text());
+    // Enter in a one-line field reaches the window as OK; the line edit would swallow it.
+    if (event->type() == QEvent::KeyPress && watched == m_title) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            save(false);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- Closing ---------------------------------------------------------------------------------
+
+void AppointmentEditor::restoreAndRaise() { restoreAndRaiseWindow(this); }
+
+void AppointmentEditor::cancelClicked()
+{
+    if (m_apply->isEnabled())
+        setApplyEnabled(false);
+    close();
+}
+
+void AppointmentEditor::closeEvent(QCloseEvent *event)
+{
+    if (m_apply->isEnabled()) {
+        const QMessageBox::StandardButton answer =
+            askQuestion(this, uiText("Record modified message", "Record was modified. Save changes?"),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        // A refused save keeps the window open with its changes.
+        if (answer == QMessageBox::Yes ? !store() : answer != QMessageBox::No) {
+            event->ignore();
+            return;
+        }
+        setApplyEnabled(false);
+    }
+    storePlacement();
+    // Closed: no opener finds it any more, though it is deleted only later.
+    if (m_services.context)
+        m_services.context->windows().remove(static_cast<RecordWindow *>(this));
+    event->accept();
+}
+
+// --- Placement -------------------------------------------------------------------------------
+
+void AppointmentEditor::restorePlacement()
+{
+    if (m_placed)
+        return;
+    m_placed = true;
+    SettingsStore *settings = m_services.context ? &m_services.context->settings() : nullptr;
+    auto number = [settings](const char *name) -> std::optional<int> {
+        if (!settings)
+            return std::nullopt;
+        const QString path = QStringLiteral("Tasks/") + QLatin1String(name);
+        if (!settings->contains(path))
+            return std::nullopt;
+        bool ok = false;
+        const int value = settings->readString(path).trimmed().toInt(&ok);
+        return ok ? std::optional<int>(value) : std::nullopt;
+    };
+    const std::optional<int> width = number("AppWidth"), height = number("AppHeight");
+    const std::optional<int> left = number("AppLeft"), top = number("AppTop");
+    const QSize min = minimumSize();
+    QSize size = designedSize();
+    bool sizeKept = true;
+    if (width) {
+        if (*width >= min.width() && *width <= 16384)
+            size.setWidth(*width);
+        else
+            sizeKept = false;
+    }
+    if (height) {
+        if (*height >= min.height() && *height <= 16384)
+            size.setHeight(*height);
+        else
+            sizeKept = false;
+    }
+    if (!sizeKept)
+        size = designedSize();
+    // A stored position must lie on a screen; anything else opens centred.
+    bool onScreen = false;
+    if (left && top && sizeKept) {
+        const QRect rect(QPoint(*left, *top), size);
+        for (const QRect &area : availableScreenAreas())
+            if (area.intersects(rect))
+                onScreen = true;
+    }
+    if (onScreen) {
+        restoreWindowRect(this, QPoint(*left, *top), size);
+    } else {
+        resize(size);
+        centreWindow(this, m_services.mainWindow);
+    }
+    if (settings && settings->readBool(QStringLiteral("Tasks/AppMaximized"), false))
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void AppointmentEditor::storePlacement()
+{
+    if (!m_services.context)
+        return;
+    SettingsStore &settings = m_services.context->settings();
+    if (isMaximized()) {
+        settings.writeBool(QStringLiteral("Tasks/AppMaximized"), true);
+    } else {
+        settings.writeBool(QStringLiteral("Tasks/AppMaximized"), false);
+        const QRect g = geometry();
+        settings.writeInt(QStringLiteral("Tasks/AppWidth"), g.width());
+        settings.writeInt(QStringLiteral("Tasks/AppHeight"), g.height());
+        settings.writeInt(QStringLiteral("Tasks/AppLeft"), g.x());
+        settings.writeInt(QStringLiteral("Tasks/AppTop"), g.y());
+    }
+    settings.commit();
+}
+
+// --- Texts -----------------------------------------------------------------------------------
+
+void AppointmentEditor::translateTexts()
+{
+    m_linkHint = uiText("Hyperlink Hint", "CTRL + Click to follow link");
+    const bool languageLoaded = activeTextSource() != nullptr;
+    if (!languageLoaded) {
+        m_linkHint = QStringLiteral("CTRL + Click to follow link");
+        setWindowTitle(m_state.modeCaption);
+        return;
+    }
+    // The English of both keys is the mode's own caption.
+    setWindowTitle(m_state.isEditMode()
+                       ? uiText("TASKS LIST - edit appointment", "Appointments - edit appointment")
+                       : uiText("TASKS LIST - add new appointment", "Appointments - add new appointment"));
+
+    m_generalTab->setCaption(uiText("General options", "General"));
+    m_descriptionTab->setCaption(uiText("Description 2", "Description"));
+    m_titleLabel->setText(uiText("Record Title", "Title:"));
+    m_beginLabel->setText(uiText("Begin", "Begin:"));
+    m_endLabel->setText(uiText("End", "End:"));
+    m_reminder->setText(uiText("Remind before", "Remind before:"));
+    refill(m_unit, {uiText("Minutes", "Minutes"), uiText("Hours", "Hours"), uiText("Days", "Days"),
+                    uiText("Weeks", "Weeks")});
+    m_alarmButton->setToolTip(uiText("Advanced options", "Advanced options"));
+    m_alarmButton->setAccessibleName(m_alarmButton->toolTip());
+    m_priorityLabel->setText(uiText("Priority", "Priority:"));
+    refill(m_priority, {uiText("Priority High", "High"), uiText("Priority Normal", "Normal"),
+                        uiText("Priority Low", "Low")});
+    m_completionLabel->setText(uiText("Completion", "Completion:"));
+    m_completedButton->setToolTip(uiText("Mark as completed", "Mark as completed"));
+    m_completedButton->setAccessibleName(m_completedButton->toolTip());
+    m_kindLabel->setText(uiText("Recurrence", "Recurrence:"));
+    refill(m_kind, {uiText("One time", "One time"), uiText("Daily", "Daily"), uiText("Weekly", "Weekly"),
+                    uiText("Monthly", "Monthly"), uiText("Annually", "Annually")});
+    m_customize->setText(uiText("Customize", "Customize"));
+    m_descriptionLabel->setText(uiText("Description", "Description:"));
+    m_richText->translateTexts();
+    m_ok->setCaption(uiText("OK Button", "OK"));
+    m_cancel->setCaption(uiText("Cancel", "Cancel"));
+    m_apply->setCaption(uiText("Apply", "Apply"));
+}
+
+void AppointmentEditor::warn(const QString &text)
+{
+    showMessage(this, MessageKind::Warning, text);
+}
+
+// --- Save ------------------------------------------------------------------------------------
+
+bool AppointmentEditor::save(bool apply)
+{
+    if (!store())
+        return false;
+    if (apply)
+        translateTexts();
+    else
+        close();
+    return true;
+}
+
+bool AppointmentEditor::store()
+{
+    AppContext *context = m_services.context;
+    Database *db = context ? context->database() : nullptr;
+    const AppointmentEditorState state = currentState();
+    if (state.end < state.begin) {
+        warn(uiText("Appointments error message #1", "The End Date is earlier than the Start Date."));
+        m_endDate->setFocus();
+        return false;
+    }
+    if (!db) {
+        showMessage(this, MessageKind::Error,
+                    uiText("Database write error message", "The change could not be saved to the database."));
+        return false;
+    }
+    // A description loaded from a damaged or foreign value goes back byte for byte until edited.
+    const QByteArray description = m_descriptionEdited ? m_richText->store() : state.description;
+    const bool sundayFirst = context->localeValues().sundayFirst;
+    AppointmentSaveResult result =
+        AppointmentSave::save(*db, state, description, context->clock().now(), sundayFirst);
+    if (result.outcome == AppointmentSaveResult::RowGone) {
+        const QMessageBox::StandardButton answer = askQuestion(
+            this,
+            uiText("Record deleted message", "This appointment no longer exists. Save it as a new appointment?"),
+            QMessageBox::Yes | QMessageBox::No);
+        if (answer != QMessageBox::Yes)
+            return false;
+        result = AppointmentSave::save(*db, state, description, context->clock().now(), sundayFirst, true);
+    }
+    switch (result.outcome) {
+    case AppointmentSaveResult::Saved: break;
+    case AppointmentSaveResult::EndBeforeBegin:
+        warn(uiText("Appointments error message #1", "The End Date is earlier than the Start Date."));
+        m_endDate->setFocus();
+        return false;
+    case AppointmentSaveResult::ReminderTooEarly:
+        warn(uiText("Appointments error message #2",
+                    "The reminder for an occurrence of the task cannot be set to appear before the previous "
+                    "occurrence. Shorten the reminder time or lengthen the recurrence period."));
+        m_amount->setFocus();
+        return false;
+    case AppointmentSaveResult::RowGone:
+    case AppointmentSaveResult::Failed: {
+        QString text = uiText("Database write error message", "The change could not be saved to the database.");
+        if (!result.error.isEmpty())
+            text += QStringLiteral("\n\n") + result.error;
+        showMessage(this, MessageKind::Error, text);
+        return false;
+    }
+    }
+
+    // The editor now shows the stored row.
+    m_state = state;
+    m_state.description = description;
+    m_descriptionEdited = false;
+    m_state.recordId = result.id;
+    m_state.modeCaption = QString::fromLatin1(EditAppointmentCaption);
+    if (std::optional<AppointmentRecord> stored = AppointmentStore::read(*db, result.id))
+        m_state.stored = std::move(stored);
+    setApplyEnabled(false);
+
+    context->setMarksDirty(true);
+    DataEvents &events = context->events();
+    emit events.recordChanged(RecordKind::Appointment, result.id);
+    emit events.remindersChanged(RecordKind::Appointment);
+    emit events.appointmentsChanged();
+    emit saved(result.id);
+    return true;
+}

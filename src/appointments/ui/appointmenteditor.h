@@ -1,0 +1,182 @@
+#pragma once
+
+#include "shell/recordwindow.h"
+
+#include "appointments/appointmenteditorstate.h"
+#include "richtext/ui/richtexteditor.h"
+#include "richtext/ui/richtexthost.h"
+#include "shell/translatable.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class AppContext;
+class AppointmentEditorDialogs;
+struct RecurrenceEdit;
+class DateField;
+class DialogButton;
+class HelpService;
+class NumericEdit;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+class QTimeEdit;
+class QToolButton;
+class TabButton;
+
+// What every appointment editor is given by its opener; all of it outlives the editors.
+struct AppointmentEditorServices
+{
+    AppContext *context = nullptr;
+    const HelpService *help = nullptr;           // F1; none in tests
+    AppointmentEditorDialogs *dialogs = nullptr; // the recurrence and alarm dialogs; none: nothing changes
+    QWidget *mainWindow = nullptr;               // placement and the question's centre
+};
+
+// The appointment editor: a top-level window of its own (own taskbar entry), deleted on close,
+// listed in the window registry while it exists. It shows an AppointmentEditorState, applies the
+// field rules to it and stores it on OK, Apply, Enter, Ctrl+S and Yes of the close question.
+class AppointmentEditor : public QWidget, public RichTextHost, public RecordWindow
+{
+    Q_OBJECT
+
+public:
+    // Create, register, fill and show. `startChanged` makes the editor start with Apply enabled
+    // (an imported appointment is not stored yet).
+    static AppointmentEditor *createNew(const AppointmentEditorServices &services, const AppointmentEditorState &seed,
+                                        bool startChanged = false);
+    static AppointmentEditor *createForRecord(const AppointmentEditorServices &services,
+                                              const AppointmentRecord &record);
+    ~AppointmentEditor() override;
+
+    RecordKind recordKind() const override { return RecordKind::Appointment; }
+    // 0 until the new appointment is stored.
+    qint64 recordId() const override { return m_state.recordId.value_or(0); }
+    // The editor as it would be stored now (fields read from the controls).
+    AppointmentEditorState currentState() const;
+    bool hasChanges() const;
+    // Closes through the close question; false when the user keeps the window.
+    bool closeRecord() override { return close(); }
+    void restoreAndRaise() override;
+    QObject *windowObject() override { return this; }
+    // A reminder was snoozed: "Remind before:" is ticked.
+    void reminderSnoozed() override;
+    // Marked completed elsewhere: completion 100 and the completion rule.
+    void markedCompleted() override;
+    // OK (apply false: closes after a stored save) and Apply. False when nothing was stored.
+    bool save(bool apply);
+
+    void translateTexts() override;
+    QString linkHint() const { return m_linkHint; }
+
+    QWidget *controlBeforeEditor() const override;
+    QWidget *okButton() const override;
+    QWidget *hostWindow() const override { return const_cast<AppointmentEditor *>(this); }
+
+    // The controls, for the tests and the screenshots.
+    RichTextEditor *richText() const { return m_richText; }
+    QLineEdit *titleEdit() const { return m_title; }
+    DateField *beginDate() const { return m_beginDate; }
+    QTimeEdit *beginTime() const { return m_beginTime; }
+    DateField *endDate() const { return m_endDate; }
+    QTimeEdit *endTime() const { return m_endTime; }
+    QCheckBox *reminderBox() const { return m_reminder; }
+    NumericEdit *amountEdit() const { return m_amount; }
+    QComboBox *unitBox() const { return m_unit; }
+    QToolButton *alarmButton() const { return m_alarmButton; }
+    QComboBox *priorityBox() const { return m_priority; }
+    NumericEdit *completionEdit() const { return m_completion; }
+    QToolButton *completedButton() const { return m_completedButton; }
+    QComboBox *kindBox() const { return m_kind; }
+    QToolButton *customizeButton() const { return m_customize; }
+    DialogButton *ok() const { return m_ok; }
+    DialogButton *cancel() const { return m_cancel; }
+    DialogButton *apply() const { return m_apply; }
+    TabButton *generalTab() const { return m_generalTab; }
+    TabButton *descriptionTab() const { return m_descriptionTab; }
+
+    // The designed client size, also the smallest.
+    static QSize designedSize() { return {426, 348}; }
+
+signals:
+    // A row was stored (after the notifications).
+    void saved(qint64 id);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    explicit AppointmentEditor(const AppointmentEditorServices &services);
+    void buildControls();
+    void fill(const AppointmentEditorState &state);
+    void showEditor();
+    void setApplyEnabled(bool enabled);
+    void markChanged();
+    void showPage(RichTextEditor::Page page);
+    void updateReminderControls();
+    void setBox(ReminderBox box);
+    ReminderBox box() const;
+    void showDates();
+    void setDatesEnabled(bool enabled);
+
+    void beginChanged();
+    void endChanged();
+    void kindPicked(int index);
+    void customize();
+    void takeRecurrence(const RecurrenceEdit &edited);
+    void alarmOptions();
+    void numberEdited(NumericEdit *field, const QString &text);
+    void completionPosition(int value);
+    void markCompletedClicked();
+    void reminderClicked();
+    void cancelClicked();
+    bool enterGoesToOk() const;
+
+    // The save without closing: checks, writes, notifies. False when nothing was stored.
+    bool store();
+    void restorePlacement();
+    void storePlacement();
+    void warn(const QString &text);
+
+    AppointmentEditorServices m_services;
+    AppointmentEditorState m_state;
+    QString m_linkHint;
+    bool m_filling = false;
+    bool m_descriptionEdited = false;
+    bool m_placed = false;
+
+    RichTextEditor *m_richText = nullptr;
+    QStackedWidget *m_pages = nullptr;
+    TabButton *m_generalTab = nullptr;
+    TabButton *m_descriptionTab = nullptr;
+    QLabel *m_titleLabel = nullptr;
+    QLabel *m_beginLabel = nullptr;
+    QLabel *m_endLabel = nullptr;
+    QLabel *m_priorityLabel = nullptr;
+    QLabel *m_completionLabel = nullptr;
+    QLabel *m_kindLabel = nullptr;
+    QLabel *m_descriptionLabel = nullptr;
+    QLineEdit *m_title = nullptr;
+    DateField *m_beginDate = nullptr;
+    QTimeEdit *m_beginTime = nullptr;
+    DateField *m_endDate = nullptr;
+    QTimeEdit *m_endTime = nullptr;
+    QCheckBox *m_reminder = nullptr;
+    NumericEdit *m_amount = nullptr;
+    QComboBox *m_unit = nullptr;
+    QToolButton *m_alarmButton = nullptr;
+    QComboBox *m_priority = nullptr;
+    NumericEdit *m_completion = nullptr;
+    QToolButton *m_completedButton = nullptr;
+    QComboBox *m_kind = nullptr;
+    QToolButton *m_customize = nullptr;
+    DialogButton *m_ok = nullptr;
+    DialogButton *m_cancel = nullptr;
+    DialogButton *m_apply = nullptr;
+};

@@ -1,0 +1,189 @@
+#include "appointments/ui/appointmenteditormanager.h"
+
+#include "appointments/seriessplit.h"
+#include "data/database.h"
+#include "data/recordkind.h"
+#include "platform/clock.h"
+#include "shell/appcontext.h"
+#include "shell/texts.h"
+#include "shell/ui/messagebox.h"
+
+AppointmentEditorManager::AppointmentEditorManager(const AppointmentEditorServices &services, QObject *parent)
+    : QObject(parent)
+    , m_services(services)
+{
+}
+
+AppointmentEditor *AppointmentEditorManager::editorOf(qint64 id) const
+{
+    if (!m_services.context)
+        return nullptr;
+    for (RecordWindow *window : m_services.context->windows().openAppointmentEditors()) {
+        auto *editor = qobject_cast<AppointmentEditor *>(window->windowObject());
+        if (editor && editor->recordId() == id)
+            return editor;
+    }
+    return nullptr;
+}
+
+RecurringItemDialog::Choice AppointmentEditorManager::ask(RecurringItemDialog::Mode mode, const AppointmentRecord &row,
+                                                          std::optional<QDate> day) const
+{
+    const bool sundayFirst = m_services.context->localeValues().sundayFirst;
+    // "This occurrence" only where the series occurs on the day the user picked.
+    const bool available = day && RecurrenceRules::occursOnDay(row.recurrenceRow(), *day, sundayFirst).has_value();
+    if (m_question)
+        return m_question(mode, available);
+    return RecurringItemDialog::ask(mode, available, m_services.help, m_services.mainWindow);
+}
+
+void AppointmentEditorManager::notFound() const
+{
+    showMessage(m_services.mainWindow, MessageKind::Warning, uiText("Hyperlink error message", "Record was not found."));
+}
+
+void AppointmentEditorManager::writeFailed(const QString &error) const
+{
+    QString text = uiText("Database write error message", "The change could not be saved to the database.");
+    if (!error.isEmpty())
+        text += QStringLiteral("\n\n") + error;
+    showMessage(m_services.mainWindow, MessageKind::Error, text);
+}
+
+void AppointmentEditorManager::announce(const QList<qint64> &changed, const QList<qint64> &deleted) const
+{
+    AppContext *context = m_services.context;
+    context->setMarksDirty(true);
+    DataEvents &events = context->events();
+    const RecordKind kind = RecordKind::Appointment;
+    for (qint64 id : deleted)
+        emit events.recordDeleted(kind, id);
+    for (qint64 id : changed)
+        emit events.recordChanged(kind, id);
+    emit events.remindersChanged(kind);
+    emit events.appointmentsChanged();
+}
+
+std::optional<qint64> AppointmentEditorManager::open(qint64 id, std::optional<QDate> day)
+{
+    if (AppointmentEditor *editor = editorOf(id)) {
+        if (editor->isMinimized())
+            editor->showNormal();
+        editor->raise();
+        editor->activateWindow();
+        return id;
+    }
+    Database *db = m_services.context ? m_services.context->database() : nullptr;
+    const std::optional<AppointmentRecord> row = db ? AppointmentStore::read(*db, id) : std::nullopt;
+    if (!row) {
+        notFound();
+        return std::nullopt;
+    }
+    if (!row->isRecurring()) {
+        AppointmentEditor::createForRecord(m_services, *row);
+        return id;
+    }
+    switch (ask(RecurringItemDialog::Mode::Open, *row, day)) {
+    case RecurringItemDialog::Choice::Cancelled: return std::nullopt;
+    case RecurringItemDialog::Choice::Series: AppointmentEditor::createForRecord(m_services, *row); return id;
+    case RecurringItemDialog::Choice::Occurrence: break;
+    }
+    AppContext &context = *m_services.context;
+    const SplitResult split = splitRecurringSeries(*db, id, SplitRequest{*day, false, false},
+                                                   context.localeValues().sundayFirst, context.clock());
+    if (split.status == SplitStatus::NoSuchRow) {
+        notFound();
+        return std::nullopt;
+    }
+    if (split.status != SplitStatus::Done || !split.actOnId) {
+        writeFailed(split.error);
+        return std::nullopt;
+    }
+    const bool seriesKept = AppointmentStore::read(*db, id).has_value();
+    QList<qint64> changed;
+    if (seriesKept && *split.actOnId != id)
+        changed << id;
+    changed << *split.actOnId;
+    announce(changed, seriesKept ? QList<qint64>() : QList<qint64>{id});
+    const std::optional<AppointmentRecord> opened = AppointmentStore::read(*db, *split.actOnId);
+    if (!opened) {
+        notFound();
+        return std::nullopt;
+    }
+    AppointmentEditor::createForRecord(m_services, *opened);
+    return *split.actOnId;
+}
+
+bool AppointmentEditorManager::remove(qint64 id, std::optional<QDate> day)
+{
+    Database *db = m_services.context ? m_services.context->database() : nullptr;
+    const std::optional<AppointmentRecord> row = db ? AppointmentStore::read(*db, id) : std::nullopt;
+    if (!row) {
+        notFound();
+        return false;
+    }
+    RecurringItemDialog::Choice choice = RecurringItemDialog::Choice::Series;
+    if (row->isRecurring()) {
+        choice = ask(RecurringItemDialog::Mode::Delete, *row, day);
+        if (choice == RecurringItemDialog::Choice::Cancelled)
+            return false;
+    }
+    // Asked first, then the editors: an editor's Cancel still stops the delete.
+    while (AppointmentEditor *editor = editorOf(id)) {
+        if (!editor->closeRecord())
+            return false;
+        if (editorOf(id) == editor) // closed but still listed until its deletion
+            break;
+    }
+    AppContext &context = *m_services.context;
+    if (choice == RecurringItemDialog::Choice::Series) {
+        Transaction transaction(*db);
+        const WriteResult result = db->deleteById(QLatin1String(AppointmentStore::TableName), id);
+        if (result == WriteResult::NoSuchRow) {
+            notFound();
+            return false;
+        }
+        if (result != WriteResult::Ok || !transaction.commit()) {
+            writeFailed(db->lastError());
+            return false;
+        }
+        announce({}, {id});
+        return true;
+    }
+    const SplitResult split = splitRecurringSeries(*db, id, SplitRequest{*day, true, false},
+                                                   context.localeValues().sundayFirst, context.clock());
+    if (split.status == SplitStatus::NoSuchRow) {
+        notFound();
+        return false;
+    }
+    if (split.status != SplitStatus::Done) {
+        writeFailed(split.error);
+        return false;
+    }
+    const bool seriesKept = AppointmentStore::read(*db, id).has_value();
+    QList<qint64> changed;
+    if (seriesKept)
+        changed << id;
+    if (split.actOnId && *split.actOnId != id)
+        changed << *split.actOnId;
+    announce(changed, seriesKept ? QList<qint64>() : QList<qint64>{id});
+    return true;
+}
+
+AppointmentEditor *AppointmentEditorManager::openNew(const AppointmentEditorState &seed, bool startChanged)
+{
+    return AppointmentEditor::createNew(m_services, seed, startChanged);
+}
+
+AppointmentEditor *AppointmentEditorManager::openNewOnDay(QDate day)
+{
+    NewAppointmentDefaults defaults;
+    if (const Options *options = m_services.context->options()) {
+        defaults.reminder = options->appointmentView.defaultReminder;
+        defaults.amount = options->appointmentView.reminderValue;
+        defaults.unit = options->appointmentView.reminderUnit;
+        defaults.playSound = options->appointments.playSound;
+        defaults.soundFile = options->appointments.soundFile;
+    }
+    return openNew(AppointmentEditorRules::newOnDay(day, m_services.context->clock().now(), defaults));
+}

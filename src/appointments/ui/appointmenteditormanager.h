@@ -1,0 +1,52 @@
+#pragma once
+
+#include "appointments/ui/appointmenteditor.h"
+#include "appointments/ui/recurringitemdialog.h"
+
+#include <QDate>
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+// The one opener of appointment editors: one editor per stored row, the recurring-item question
+// before a series is opened or deleted, and new appointments. Record commands, reminder windows,
+// Today, Find, links and imports go through here; nothing else creates appointment editors.
+class AppointmentEditorManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit AppointmentEditorManager(const AppointmentEditorServices &services, QObject *parent = nullptr);
+
+    // Opens the row `id`. `day` is the day the user picked it on (a day list's or time grid's
+    // day, Today's agenda day); none from Find or a link. An editor already open on the ID is
+    // raised as it is. A series asks first: this occurrence (split off, then opened as a row of
+    // its own; only when the series occurs on `day`) or the series. Returns the ID opened, for
+    // the caller to select; none when nothing was opened.
+    std::optional<qint64> open(qint64 id, std::optional<QDate> day = std::nullopt);
+    // Deletes the row `id` after the caller's confirmation: a series asks first, then every
+    // editor of the ID closes through its own close path (its Cancel stops the delete), then the
+    // row is deleted or the occurrence split off. True when something was deleted.
+    bool remove(qint64 id, std::optional<QDate> day = std::nullopt);
+    // A new, unsaved appointment from a seed.
+    AppointmentEditor *openNew(const AppointmentEditorState &seed, bool startChanged = false);
+    // A new appointment on a day with the options' defaults, beginning at the clock's hour and minute.
+    AppointmentEditor *openNewOnDay(QDate day);
+
+    AppointmentEditor *editorOf(qint64 id) const;
+
+    // The recurring-item question; tests replace it.
+    using Question = std::function<RecurringItemDialog::Choice(RecurringItemDialog::Mode, bool occurrenceAvailable)>;
+    void setQuestion(Question question) { m_question = std::move(question); }
+
+private:
+    RecurringItemDialog::Choice ask(RecurringItemDialog::Mode mode, const AppointmentRecord &row,
+                                    std::optional<QDate> day) const;
+    void notFound() const;
+    void writeFailed(const QString &error) const;
+    void announce(const QList<qint64> &changed, const QList<qint64> &deleted) const;
+
+    AppointmentEditorServices m_services;
+    Question m_question;
+};
