@@ -1,4 +1,4 @@
-#include "appointments/ui/appointmenteditordialogs.h"
+#include "appointments/ui/appointmentdialogs.h"
 #include "appointments/ui/appointmenteditormanager.h"
 #include "data/appointmentqueries.h"
 #include "data/database.h"
@@ -230,7 +230,7 @@ int main(int argc, char *argv[])
     wiring.setOptionsCommand(&optionsCommand);
 
     // The one opener of appointment editors; the option dialogs plug in through `dialogs`.
-    AppointmentEditorDialogs appointmentDialogs;
+    AppointmentDialogs appointmentDialogs(context, help, *soundPlayer);
     AppointmentEditorManager appointmentEditors({&context, &help, &appointmentDialogs, mainWindow.get()});
     InterimWorkspaceCommands workspace(appointmentEditors, clock);
     mainWindow->setWorkspace(&workspace);
