@@ -1,5 +1,6 @@
 #include "shell/ui/mainwindow.h"
 
+#include "controls/plainlabel.h"
 #include "controls/sectionbutton.h"
 #include "platform/clock.h"
 #include "platform/memorytrim.h"
@@ -62,6 +63,7 @@ class PageHeading : public QLabel
 public:
     explicit PageHeading(QWidget *parent) : QLabel(parent)
     {
+        plainLabel(this);
         setFixedHeight(25);
         setMinimumWidth(120);
         setMaximumWidth(HeadingWidth);
@@ -211,11 +213,11 @@ QWidget *MainWindow::buildLeftPanel()
     layout->addWidget(m_calendarArea);
 
     auto *labels = new QHBoxLayout;
-    m_todayLabel = new QLabel(panel);
+    m_todayLabel = plainLabel(new QLabel(panel));
     m_todayLabel->setObjectName(QStringLiteral("todayLabel"));
     m_todayLabel->setCursor(Qt::PointingHandCursor);
     m_todayLabel->installEventFilter(this);
-    m_clockLabel = new QLabel(panel);
+    m_clockLabel = plainLabel(new QLabel(panel));
     m_clockLabel->setObjectName(QStringLiteral("clockLabel"));
     m_clockLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     labels->addWidget(m_todayLabel);
@@ -234,10 +236,11 @@ QWidget *MainWindow::buildLeftPanel()
     for (int i = 0; i < 4; ++i) {
         auto *button = new SectionButton(QString(), panel);
         button->setObjectName(QLatin1String(sectionNames[i]));
-        button->setFixedHeight(22);
         QFont bold = button->font();
         bold.setBold(true);
         button->setFont(bold);
+        // 22 pixels at the default font; a larger font makes room for its caption.
+        button->setFixedHeight(std::max(22, button->fontMetrics().height() + 6));
         button->setFontColor(QColor(150, 150, 150));
         button->setColor(QColor(244, 244, 244));
         button->setActiveColor(QColor(250, 250, 250));
@@ -252,7 +255,8 @@ QWidget *MainWindow::buildLeftPanel()
         m_sectionButtons[i] = button;
         buttons->addWidget(button);
     }
-    panel->setFixedWidth(211);
+    // As wide as the calendar's 211 pixels, or as its captions and labels need in a larger font.
+    panel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     return panel;
 }
 
@@ -299,7 +303,7 @@ QWidget *MainWindow::buildPage(PageView view, const QStringList &tools)
     }
     barLayout->addStretch();
     if (view == PageView::AddressBook) {
-        m_searchLabel = new QLabel(bar);
+        m_searchLabel = plainLabel(new QLabel(bar));
         m_quickSearch = new QLineEdit(bar);
         m_quickSearch->setObjectName(QStringLiteral("quickSearch"));
         m_quickSearch->setMinimumWidth(70);
@@ -314,7 +318,7 @@ QWidget *MainWindow::buildPage(PageView view, const QStringList &tools)
     QWidget *list = nullptr;
     if (view == PageView::TimeGrid) {
         // Stand-in for the time grid.
-        auto *grid = new QLabel(page);
+        auto *grid = plainLabel(new QLabel(page));
         grid->setAutoFillBackground(true);
         grid->setFrameShape(QFrame::StyledPanel);
         grid->setFocusPolicy(Qt::StrongFocus);
