@@ -5,6 +5,8 @@
 #include "appointments/ui/recurrencedialog.h"
 #include "controls/datefield.h"
 #include "controls/dialogbutton.h"
+#include "controls/glyphbutton.h"
+#include "controls/numericedit.h"
 #include "shell/appcontext.h"
 #include "shell/helpservice.h"
 #include "shell/messageboxflag.h"
@@ -12,7 +14,6 @@
 #include "shell/settingsbackend.h"
 #include "shell/settingsstore.h"
 #include "shell/ui/messagebox.h"
-#include "shell/ui/optionswidgets.h"
 #include "tasksdb.h"
 
 #include "../support/fakeclock.h"

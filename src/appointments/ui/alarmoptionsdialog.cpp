@@ -2,11 +2,11 @@
 
 #include "appointments/ui/appointmentdialogparts.h"
 #include "controls/dialogbutton.h"
+#include "controls/glyphbutton.h"
 #include "platform/soundplayer.h"
 #include "shell/texts.h"
 #include "shell/ui/help.h"
 #include "shell/ui/messagebox.h"
-#include "shell/ui/optionswidgets.h"
 #include "shell/ui/windowplacement.h"
 
 #include <QCheckBox>

@@ -1,8 +1,9 @@
 #include "appointments/ui/appointmentdialogparts.h"
 
+#include "controls/blueframe.h"
 #include "controls/datefield.h"
+#include "controls/numericedit.h"
 #include "data/moment.h"
-#include "shell/ui/optionswidgets.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -24,7 +25,7 @@ template<typename T>
 T *framed(T *inner, QWidget *parent, int x, int y, int width, int height = FieldHeight)
 {
     auto *frame = new BlueFrame(inner, parent);
-    frame->place(x, y, width, height);
+    frame->setGeometry(x, y, width, height);
     return inner;
 }
 

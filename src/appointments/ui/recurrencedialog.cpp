@@ -3,11 +3,11 @@
 #include "appointments/ui/appointmentdialogparts.h"
 #include "controls/datefield.h"
 #include "controls/dialogbutton.h"
+#include "controls/numericedit.h"
 #include "shell/optionsrules.h"
 #include "shell/texts.h"
 #include "shell/ui/help.h"
 #include "shell/ui/messagebox.h"
-#include "shell/ui/optionswidgets.h"
 #include "shell/ui/windowplacement.h"
 
 #include <QCheckBox>
