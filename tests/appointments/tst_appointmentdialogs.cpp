@@ -125,6 +125,14 @@ struct Fixture
     }
 };
 
+// With AMBRELL_SCREENSHOT_DIR set, the dialogs are saved there as pictures to look at.
+void shot(QWidget &window, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("AMBRELL_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        window.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
 const QString PatternInvalid = QStringLiteral("Recurrence pattern is not valid.");
 
 void leave(QWidget *field)
@@ -240,6 +248,8 @@ void TestAppointmentDialogs::storedPatternsRoundTrip()
         for (int box = 1; box <= 7; ++box)
             QCOMPARE(d.dayBox(box)->isChecked(), checked.contains(box));
         QCOMPARE(d.dayBox(1)->text(), sundayFirst ? QStringLiteral("Sunday") : QStringLiteral("Monday"));
+        shot(d, sundayFirst ? QStringLiteral("recurrence-weekly-sunday-first")
+                            : QStringLiteral("recurrence-weekly-monday-first"));
         d.saveButton()->performClick();
     });
     QCOMPARE(RecurrencePattern::weekDaysText(e->currentState().recurrence.weekDays), QStringLiteral("1000001"));
@@ -254,10 +264,13 @@ void TestAppointmentDialogs::storedPatternsRoundTrip()
     e = f.openRow(monthly);
     f.customize(e, [&](RecurrenceDialog &d) {
         QVERIFY(d.monthWeekdayRadio()->isChecked());
+        shot(d, QStringLiteral("recurrence-monthly-") + (sundayFirst ? "sunday" : "monday") + "-first");
         QCOMPARE(d.monthWeekCombo()->currentText(), QStringLiteral("Last"));
         QCOMPARE(d.monthWeekdayCombo()->currentIndex(), sundayFirst ? 0 : 6);
         QCOMPARE(d.monthWeekdayCombo()->currentText(), QStringLiteral("Sunday"));
         QVERIFY(d.endRadio(RecurrenceEnd::AfterCount)->isChecked());
+        QVERIFY(d.kindRadio(RecurrenceKind::Monthly)->isChecked()); // two choices side by side
+        QVERIFY(!d.endRadio(RecurrenceEnd::Never)->isChecked());
         QCOMPARE(d.countEdit()->edit()->text(), QStringLiteral("3"));
         QCOMPARE(d.endsOnField()->editor()->date(), QDate(2025, 5, 25));
         d.saveButton()->performClick();
@@ -586,6 +599,7 @@ void TestAppointmentDialogs::alarmThroughTheEditor()
 
     f.alarm(e, [&](AlarmOptionsDialog &d) {
         d.entryEdit()->setText(QStringLiteral("/usr/bin/c"));
+        shot(d, QStringLiteral("alarm-options"));
         QTest::keyClick(&d, Qt::Key_Return);
     });
     const AlarmState after = e->currentState().alarm;

@@ -10,6 +10,7 @@
 #include "shell/ui/messagebox.h"
 #include "shell/ui/windowplacement.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -65,8 +66,12 @@ void RecurrenceDialog::build()
     m_endDate = Parts::dateField(this, 96, 34, 116, m_calendar);
     m_endTime = Parts::timeEdit(this, 218, 34, 84);
 
+    // The kinds and the ends of the series are two choices on the same window.
+    auto *kinds = new QButtonGroup(this);
+    auto *ends = new QButtonGroup(this);
     for (int k = 0; k < 4; ++k) {
         m_kindRadios[size_t(k)] = new QRadioButton(this);
+        kinds->addButton(m_kindRadios[size_t(k)]);
         m_kindRadios[size_t(k)]->setGeometry(16, 72 + 24 * k, 90, 20);
     }
     m_pages = new QStackedWidget(this);
@@ -77,16 +82,17 @@ void RecurrenceDialog::build()
     m_pages->setAutoFillBackground(true);
     buildPages();
 
-    m_endOfRecurrenceLabel = Parts::label(this, 8, 197, 108);
+    m_endOfRecurrenceLabel = Parts::label(this, 8, 197, 118);
     const char *names[] = {"doesNotEnd", "endsAfter", "endsOn"};
     for (int e = 0; e < 3; ++e) {
         m_endRadios[size_t(e)] = new QRadioButton(this);
-        m_endRadios[size_t(e)]->setGeometry(120, 196 + 20 * e, 90, 20);
+        ends->addButton(m_endRadios[size_t(e)]);
+        m_endRadios[size_t(e)]->setGeometry(128, 196 + 20 * e, 100, 20);
         m_endRadios[size_t(e)]->setObjectName(QLatin1String(names[e]));
     }
-    m_countEdit = Parts::numeric(this, 212, 216, 1, RecurrenceDraft::MaxCount, 56);
-    m_occurrencesLabel = Parts::label(this, 274, 217, 100);
-    m_endsOn = Parts::dateField(this, 212, 236, 116, m_calendar);
+    m_countEdit = Parts::numeric(this, 230, 216, 1, RecurrenceDraft::MaxCount, 56);
+    m_occurrencesLabel = Parts::label(this, 292, 217, 84);
+    m_endsOn = Parts::dateField(this, 230, 236, 116, m_calendar);
     m_endsOn->editor()->setDisplayFormat(Parts::dateFormat());
 
     m_save = new DialogButton(this);
@@ -127,10 +133,10 @@ void RecurrenceDialog::buildPages()
     QWidget *monthly = page();
     m_monthDayRadio = new QRadioButton(monthly);
     m_monthDayRadio->setGeometry(8, 8, 50, 20);
-    m_monthDayEdit = Parts::numeric(monthly, 60, 8, 1, 31, 42);
-    m_ofEveryLabel1 = Parts::label(monthly, 108, 9, 50);
-    m_monthDayMonthsEdit = Parts::numeric(monthly, 160, 8, 1, RecurrenceDraft::MaxInterval, 42);
-    m_monthsLabel1 = Parts::label(monthly, 206, 9, 50);
+    m_monthDayEdit = Parts::numeric(monthly, 58, 8, 1, 31, 40);
+    m_ofEveryLabel1 = Parts::label(monthly, 102, 9, 48);
+    m_monthDayMonthsEdit = Parts::numeric(monthly, 150, 8, 1, RecurrenceDraft::MaxInterval, 40);
+    m_monthsLabel1 = Parts::label(monthly, 194, 9, 62);
     m_monthWeekdayRadio = new QRadioButton(monthly);
     m_monthWeekdayRadio->setGeometry(8, 40, 50, 20);
     m_monthWeekCombo = Parts::combo(monthly, 60, 40, 60);
