@@ -27,6 +27,7 @@
 #include "shell/ui/optionscommand.h"
 #include "shell/ui/shellwindows.h"
 #include "shell/ui/tipwindow.h"
+#include "workspace/ui/workspace.h"
 
 #include <QApplication>
 #include <QSystemTrayIcon>
@@ -35,16 +36,21 @@
 
 namespace {
 
-// The record commands until the workspace exists: New (and Edit, with nothing to select) on the
-// appointments page opens a new appointment for today.
+// The record commands until the workspace has its own: New (and Edit, with nothing to select) on
+// the appointments page opens a new appointment for today; the rest goes to the workspace.
 class InterimWorkspaceCommands final : public WorkspaceCommands
 {
 public:
-    InterimWorkspaceCommands(AppointmentEditorManager &appointments, const Clock &clock)
-        : m_appointments(appointments)
+    InterimWorkspaceCommands(WorkspaceCommands &workspace, AppointmentEditorManager &appointments, const Clock &clock)
+        : m_workspace(workspace)
+        , m_appointments(appointments)
         , m_clock(clock)
     {
     }
+    QString selectedRecordId(MainPage page) const override { return m_workspace.selectedRecordId(page); }
+    void pageSelected(MainPage page) override { m_workspace.pageSelected(page); }
+    void refreshSelectedDay() override { m_workspace.refreshSelectedDay(); }
+    void goToToday() override { m_workspace.goToToday(); }
     void newRecord(MainPage page) override
     {
         if (page == MainPage::Appointments)
@@ -53,6 +59,7 @@ public:
     void editRecord(MainPage page) override { newRecord(page); }
 
 private:
+    WorkspaceCommands &m_workspace;
     AppointmentEditorManager &m_appointments;
     const Clock &m_clock;
 };
@@ -73,6 +80,7 @@ public:
         m_databaseCommands = new DatabaseCommands(m_context, window, &m_help);
     }
     void setOptionsCommand(OptionsCommand *options) { m_optionsCommand = options; }
+    void setWorkspace(Workspace *workspace) { m_workspace = workspace; }
 
     void loadLanguage() override
     {
@@ -113,6 +121,11 @@ public:
         const auto unit = o.deleteAgeUnit >= 0 && o.deleteAgeUnit <= 2 ? std::optional<AgeUnit>(AgeUnit(o.deleteAgeUnit))
                                                                        : std::nullopt;
         ::deleteOldAppointments(m_database, oldAppointmentsCutoff(m_context.clock().now(), o.deleteAge, unit));
+    }
+    void refreshAllViews() override
+    {
+        if (m_workspace)
+            m_workspace->refreshAllViews();
     }
     // The tray icon, the main timer, the key hooks and the hot key start with the tray icon.
     void addTrayIcon() override { m_services.start(); }
@@ -165,6 +178,7 @@ private:
     MainWindow *m_window = nullptr;
     DatabaseCommands *m_databaseCommands = nullptr; // owned by the main window
     OptionsCommand *m_optionsCommand = nullptr;
+    Workspace *m_workspace = nullptr;
 };
 
 } // namespace
@@ -225,6 +239,10 @@ int main(int argc, char *argv[])
     MainWindowWiring wiring(context, options, language, help, database, services, hooks);
     wiring.setWindow(mainWindow.get());
     mainWindow->setFrameCommands(&wiring);
+    Workspace workspace(context, *mainWindow, wiring);
+    mainWindow->setWorkspace(&workspace);
+    services.setWorkspaceKeyTargets(&workspace);
+    wiring.setWorkspace(&workspace);
     // The settings window of the whole run, made once.
     OptionsCommand optionsCommand(context, help, *soundPlayer, *mainWindow, services);
     wiring.setOptionsCommand(&optionsCommand);
@@ -232,8 +250,8 @@ int main(int argc, char *argv[])
     // The one opener of appointment editors; the option dialogs plug in through `dialogs`.
     AppointmentDialogs appointmentDialogs(context, help, *soundPlayer);
     AppointmentEditorManager appointmentEditors({&context, &help, &appointmentDialogs, mainWindow.get()});
-    InterimWorkspaceCommands workspace(appointmentEditors, clock);
-    mainWindow->setWorkspace(&workspace);
+    InterimWorkspaceCommands recordCommands(workspace, appointmentEditors, clock);
+    mainWindow->setWorkspace(&recordCommands);
 
     hooks.setMainWindow(mainWindow.get());
     hooks.closeSplash();
@@ -258,5 +276,7 @@ int main(int argc, char *argv[])
         hooks.showTipOfTheDay();
 
     trimWorkingSet();
-    return app.exec();
+    const int result = app.exec();
+    services.setWorkspaceKeyTargets(nullptr);
+    return result;
 }
