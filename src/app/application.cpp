@@ -1,6 +1,6 @@
 #include "app/application.h"
 #include "app/recordcommands.h"
-#include "appointments/ui/appointmenteditordialogs.h"
+#include "appointments/ui/appointmentdialogs.h"
 #include "appointments/ui/appointmenteditormanager.h"
 
 #include "app/shellmenucommands.h"
@@ -129,7 +129,7 @@ void Application::createMainWindow()
     window->setCommands(&m_findToday);
     m_workspace = std::make_unique<Workspace>(*m_context, *window, m_findToday);
     // The one opener of appointment editors; the option dialogs plug in through its services.
-    m_appointmentDialogs = std::make_unique<AppointmentEditorDialogs>();
+    m_appointmentDialogs = std::make_unique<AppointmentDialogs>(*m_context, *m_help, *m_platform.sound);
     m_appointmentEditors = std::make_unique<AppointmentEditorManager>(
         AppointmentEditorServices{m_context.get(), m_help.get(), m_appointmentDialogs.get(), window});
     m_recordCommands = std::make_unique<RecordCommands>(*m_workspace, *m_appointmentEditors);

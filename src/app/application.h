@@ -18,7 +18,7 @@
 #include <memory>
 
 class AppContext;
-class AppointmentEditorDialogs;
+class AppointmentDialogs;
 class AppointmentEditorManager;
 class DatabaseCommands;
 class FrameServices;
@@ -111,7 +111,7 @@ private:
     // Find and Today plug in here once their windows exist; until then they do nothing.
     FindTodayCommands m_findToday;
     std::unique_ptr<Workspace> m_workspace;
-    std::unique_ptr<AppointmentEditorDialogs> m_appointmentDialogs;
+    std::unique_ptr<AppointmentDialogs> m_appointmentDialogs;
     std::unique_ptr<AppointmentEditorManager> m_appointmentEditors;
     std::unique_ptr<RecordCommands> m_recordCommands;
     std::unique_ptr<OptionsCommand> m_optionsCommand;
