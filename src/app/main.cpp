@@ -6,6 +6,7 @@
 #include "platform/memorytrim.h"
 #include "platform/shell.h"
 #include "platform/soundplayer.h"
+#include "reminders/ui/reminderservices.h"
 #include "shell/appcontext.h"
 #include "shell/databasebackup.h"
 #include "shell/databasemessages.h"
@@ -49,6 +50,16 @@ public:
         m_databaseCommands = new DatabaseCommands(m_context, window, &m_help);
     }
     void setOptionsCommand(OptionsCommand *options) { m_optionsCommand = options; }
+    void setReminderServices(ReminderServices *reminders)
+    {
+        m_reminders = reminders;
+        m_databaseCommands->setSingleWindows([reminders]() -> QList<QWidget *> {
+            QList<QWidget *> open;
+            if (QWidget *window = reminders->appointmentWindow())
+                open.append(window);
+            return open;
+        });
+    }
 
     void loadLanguage() override
     {
@@ -123,6 +134,8 @@ public:
         open.passwordEditors = translatableWindows(windows.openPasswordEditors());
         open.stickers = translatableWindows(windows.openStickers());
         open.tipWindow = m_windows.tipWindow();
+        if (m_reminders)
+            open.appointmentReminder = m_reminders->appointmentWindow();
         switchLanguage(m_window, m_language, name, m_window, open, [this](const QString &loaded) {
             m_window->setCurrentLanguage(loaded);
             storeLanguageChoice(m_window, m_context.settings(), loaded);
@@ -141,6 +154,7 @@ private:
     MainWindow *m_window = nullptr;
     DatabaseCommands *m_databaseCommands = nullptr; // owned by the main window
     OptionsCommand *m_optionsCommand = nullptr;
+    ReminderServices *m_reminders = nullptr;
 };
 
 } // namespace
@@ -204,6 +218,10 @@ int main(int argc, char *argv[])
     // The settings window of the whole run, made once.
     OptionsCommand optionsCommand(context, help, *soundPlayer, *mainWindow, services);
     wiring.setOptionsCommand(&optionsCommand);
+    // The reminder windows the main timer opens when reminders fall due.
+    ReminderServices reminders(context, *soundPlayer);
+    services.setReminderHooks(&reminders);
+    wiring.setReminderServices(&reminders);
 
     hooks.setMainWindow(mainWindow.get());
     hooks.closeSplash();
