@@ -4,6 +4,7 @@
 #include "platform/apppaths.h"
 #include "platform/clock.h"
 #include "platform/memorytrim.h"
+#include "platform/quitsignals.h"
 #include "platform/shell.h"
 #include "platform/soundplayer.h"
 #include "reminders/ui/reminderservices.h"
@@ -245,6 +246,8 @@ int main(int argc, char *argv[])
     if (plan.showTips)
         hooks.showTipOfTheDay();
 
+    // A session that ends (shut down, log off) quits in order, so open reminders are snoozed.
+    QuitSignals quitSignals;
     trimWorkingSet();
     return app.exec();
 }

@@ -1,4 +1,4 @@
-#include "../appointments/tasksdb.h"
+#include "reminderrows.h"
 #include "../support/fakeclock.h"
 #include "../support/fakeshell.h"
 #include "../support/fakesoundplayer.h"
@@ -15,16 +15,6 @@
 #include <QTest>
 
 namespace {
-
-AppointmentRecord reminded(const QString &title, Moment begin, int leadMinutes)
-{
-    AppointmentRecord r = TasksDb::appointment(title, begin, begin.addMinutes(60));
-    r.remindCheck = QStringLiteral("Y");
-    r.remindBefore = leadMinutes;
-    r.remindBeforeVal = QStringLiteral("0");
-    r.remind = begin.addMinutes(-leadMinutes);
-    return r;
-}
 
 struct Fixture
 {

@@ -1,24 +1,11 @@
-#include "../appointments/tasksdb.h"
+#include "reminderrows.h"
 #include "../support/fakeclock.h"
+#include "reminders/alarmactionqueue.h"
 #include "reminders/reminderlistmodel.h"
 #include "reminders/reminderstore.h"
 #include "reminders/snooze.h"
 
 #include <QTest>
-
-namespace {
-
-AppointmentRecord reminded(const QString &title, Moment begin, int leadMinutes)
-{
-    AppointmentRecord r = TasksDb::appointment(title, begin, begin.addMinutes(60));
-    r.remindCheck = QStringLiteral("Y");
-    r.remindBefore = leadMinutes;
-    r.remindBeforeVal = QStringLiteral("0");
-    r.remind = begin.addMinutes(-leadMinutes);
-    return r;
-}
-
-} // namespace
 
 class TestReminderLogic : public QObject
 {
@@ -38,6 +25,8 @@ private slots:
     void removalKeepsTheSelectedReminder_data();
     void removalKeepsTheSelectedReminder();
     void blankRowsAreNotSelectable();
+    void alarmCountdownRunsTenSeconds();
+    void alarmCancelOffersTheNextOkDropsTheRest();
 
 private:
     TasksDb m;
@@ -240,6 +229,47 @@ void TestReminderLogic::blankRowsAreNotSelectable()
     QCOMPARE(model.rowCount(), 4);
     QCOMPARE(reminderPosition(0, 3).number, 1);
     QCOMPARE(reminderPosition(5, 3).number, 3);
+}
+
+void TestReminderLogic::alarmCountdownRunsTenSeconds()
+{
+    AlarmActionQueue q;
+    QVERIFY(q.append({2, 7}));
+    q.show();
+    QCOMPARE(q.current(), 2);
+    QCOMPARE(q.queued(), 0); // the unknown code 7 was never queued
+    QCOMPARE(alarmCountdownText(QStringLiteral("Time remaining: "), q.secondsLeft()), QStringLiteral("Time remaining:  10"));
+    // A hand-over while counting only appends.
+    QVERIFY(!q.append({4}));
+    for (int i = 0; i < 9; ++i)
+        QVERIFY(!q.tick());
+    QCOMPARE(q.secondsLeft(), 1);
+    QVERIFY(q.tick());
+    QCOMPARE(q.state(), AlarmActionQueue::State::Closed);
+    QCOMPARE(q.queued(), 0);
+    QVERIFY(!q.tick());
+}
+
+void TestReminderLogic::alarmCancelOffersTheNextOkDropsTheRest()
+{
+    AlarmActionQueue q;
+    q.append({2, 3, 4});
+    q.show();
+    q.tick();
+    QVERIFY(q.cancel());
+    QCOMPARE(q.state(), AlarmActionQueue::State::Waiting);
+    QVERIFY(q.append({})); // a hand-over while waiting shows at once
+    q.show();
+    QCOMPARE(q.current(), 3);
+    QCOMPARE(q.secondsLeft(), 10);
+    QCOMPARE(q.confirm(), 3);
+    QCOMPARE(q.queued(), 0);
+    QCOMPARE(q.state(), AlarmActionQueue::State::Closed);
+
+    q.append({4});
+    q.show();
+    QVERIFY(!q.cancel());
+    QCOMPARE(q.state(), AlarmActionQueue::State::Closed);
 }
 
 QTEST_GUILESS_MAIN(TestReminderLogic)

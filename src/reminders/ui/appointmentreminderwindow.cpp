@@ -128,7 +128,6 @@ AppointmentReminderWindow::AppointmentReminderWindow(AppContext &context, Appoin
     times->setColumnStretch(1, 1);
 
     auto *snoozeRow = new QHBoxLayout;
-    snoozeRow->addWidget(m_snoozeCaption);
     snoozeRow->addWidget(m_amount);
     snoozeRow->addWidget(m_unit);
     snoozeRow->addWidget(m_snooze);
@@ -140,7 +139,8 @@ AppointmentReminderWindow::AppointmentReminderWindow(AppContext &context, Appoin
     layout->addWidget(m_list, 1);
     layout->addLayout(times);
     layout->addWidget(m_descriptionCaption);
-    layout->addWidget(m_description, 2);
+    layout->addWidget(m_description, 1);
+    layout->addWidget(m_snoozeCaption);
     layout->addLayout(snoozeRow);
 
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
