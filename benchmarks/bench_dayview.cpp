@@ -3,6 +3,8 @@
 #include "appointments/dayoccurrences.h"
 #include "data/database.h"
 #include "tools/sampledatabase.h"
+#include "workspace/daylistmodel.h"
+#include "workspace/monthmarks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -88,6 +90,61 @@ void agendaOfDayKept(benchmark::State &state)
     state.counters["shown"] = double(shown);
 }
 BENCHMARK(agendaOfDayKept)->Arg(0)->Arg(-400)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// What a day selection costs in the day list: the kept reader, the day's entries, the model reset.
+void dayListFill(benchmark::State &state)
+{
+    Database &db = sampleDatabase();
+    DayReader reader(db);
+    DayListModel model;
+    model.sort(DayListModel::Begin);
+    const QDate day = Today.date().addDays(state.range(0));
+    for (auto _ : state) {
+        const auto read = reader.read(day, day);
+        model.setEntries(read ? buildDayEntries(*read, day, {DayTimeDisplay::Automatic, DayTimeDisplay::Automatic, false})
+                              : QList<DayEntry>());
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+    state.counters["shown"] = double(model.rowCount());
+}
+BENCHMARK(dayListFill)->Arg(0)->Arg(-400)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+MonthGrid gridAround(int offset)
+{
+    const QDate day = Today.date().addDays(offset);
+    return MonthGrid(day.year(), day.month(), false);
+}
+
+// The busy-day marks of a month: one read of the six shown weeks, then the rows marked.
+void monthMarks(benchmark::State &state)
+{
+    Database &db = sampleDatabase();
+    DayReader reader(db);
+    const MonthGrid grid = gridAround(int(state.range(0)));
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        const auto read = reader.readSpans(grid.firstShownDate(), grid.dateAt(5, 6));
+        rows = read ? read->size() : 0;
+        benchmark::DoNotOptimize(read ? computeMonthMarks(*read, grid) : 0);
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(monthMarks)->Arg(0)->Arg(-400)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// The part of monthMarks after the read, per row to compare with BM_MonthMarks (bench_recurrence).
+void monthMarksAfterRead(benchmark::State &state)
+{
+    Database &db = sampleDatabase();
+    DayReader reader(db);
+    const MonthGrid grid = gridAround(int(state.range(0)));
+    const QList<DayRangeRow> rows = reader.readSpans(grid.firstShownDate(), grid.dateAt(5, 6)).value_or(QList<DayRangeRow>());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(computeMonthMarks(rows, grid));
+    state.counters["rows"] = double(rows.size());
+    state.counters["per10000rows"] = benchmark::Counter(double(rows.size()) / 10000.0,
+                                                        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(monthMarksAfterRead)->Arg(0)->Arg(-400)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -27,6 +27,7 @@
 #include "shell/ui/optionscommand.h"
 #include "shell/ui/shellwindows.h"
 #include "shell/ui/tipwindow.h"
+#include "workspace/ui/workspace.h"
 
 #include <QApplication>
 #include <QSystemTrayIcon>
@@ -51,6 +52,7 @@ public:
         m_databaseCommands = new DatabaseCommands(m_context, window, &m_help);
     }
     void setOptionsCommand(OptionsCommand *options) { m_optionsCommand = options; }
+    void setWorkspace(Workspace *workspace) { m_workspace = workspace; }
     void setReminderServices(ReminderServices *reminders)
     {
         m_reminders = reminders;
@@ -101,6 +103,11 @@ public:
         const auto unit = o.deleteAgeUnit >= 0 && o.deleteAgeUnit <= 2 ? std::optional<AgeUnit>(AgeUnit(o.deleteAgeUnit))
                                                                        : std::nullopt;
         ::deleteOldAppointments(m_database, oldAppointmentsCutoff(m_context.clock().now(), o.deleteAge, unit));
+    }
+    void refreshAllViews() override
+    {
+        if (m_workspace)
+            m_workspace->refreshAllViews();
     }
     // The tray icon, the main timer, the key hooks and the hot key start with the tray icon.
     void addTrayIcon() override { m_services.start(); }
@@ -155,6 +162,7 @@ private:
     MainWindow *m_window = nullptr;
     DatabaseCommands *m_databaseCommands = nullptr; // owned by the main window
     OptionsCommand *m_optionsCommand = nullptr;
+    Workspace *m_workspace = nullptr;
     ReminderServices *m_reminders = nullptr;
 };
 
@@ -216,6 +224,10 @@ int main(int argc, char *argv[])
     MainWindowWiring wiring(context, options, language, help, database, services, hooks);
     wiring.setWindow(mainWindow.get());
     mainWindow->setFrameCommands(&wiring);
+    Workspace workspace(context, *mainWindow, wiring);
+    mainWindow->setWorkspace(&workspace);
+    services.setWorkspaceKeyTargets(&workspace);
+    wiring.setWorkspace(&workspace);
     // The settings window of the whole run, made once.
     OptionsCommand optionsCommand(context, help, *soundPlayer, *mainWindow, services);
     wiring.setOptionsCommand(&optionsCommand);
@@ -249,5 +261,7 @@ int main(int argc, char *argv[])
     // A session that ends (shut down, log off) quits in order, so open reminders are snoozed.
     QuitSignals quitSignals;
     trimWorkingSet();
-    return app.exec();
+    const int result = app.exec();
+    services.setWorkspaceKeyTargets(nullptr);
+    return result;
 }

@@ -15,7 +15,8 @@ const QStringList &dayColumns()
         QStringLiteral("ID"), QStringLiteral("Task"), QStringLiteral("Completion"), QStringLiteral("B_Date"),
         QStringLiteral("End_Date"), QStringLiteral("Repeat"), QStringLiteral("Count_Val"), QStringLiteral("Week_Days"),
         QStringLiteral("Day_M"), QStringLiteral("Month_Y"), QStringLiteral("W_NUM"), QStringLiteral("DOW"),
-        QStringLiteral("Per_Type"), QStringLiteral("Repeat_Count"), QStringLiteral("Per_Date")};
+        QStringLiteral("Per_Type"), QStringLiteral("Repeat_Count"), QStringLiteral("Per_Date"),
+        QStringLiteral("Priority"), QStringLiteral("Remind_Check"), QLatin1String(HasDescriptionColumn)};
     return columns;
 }
 
@@ -25,7 +26,9 @@ bool appendRows(Cursor &c, QList<DayRangeRow> &rows)
         return false;
     while (c.next()) {
         const AppointmentRecord r = AppointmentRecord::fromRow(c.row());
-        rows.append({r.id.value_or(0), r.task.value_or(QString()), r.completion.value_or(0), r.recurrenceRow()});
+        rows.append({r.id.value_or(0), r.task.value_or(QString()), r.completion.value_or(0),
+                     r.priority.value_or(QString()), r.remindCheck.value_or(QString()),
+                     c.rawValue(QLatin1String(HasDescriptionColumn)).toInt() != 0, r.recurrenceRow()});
     }
     return true;
 }
@@ -57,6 +60,7 @@ bool DayReader::refreshSeries()
         return false;
     m_series = std::move(series);
     m_stamp = stamp;
+    ++m_seriesReads;
     return true;
 }
 
@@ -68,6 +72,32 @@ std::optional<QList<DayRangeRow>> DayReader::read(QDate first, QDate last)
     Cursor singles = querySingleAppointments(m_db, serialDayOf(first), serialDayOf(last), dayColumns());
     if (!appendRows(singles, rows))
         return std::nullopt;
+    appendSeries(first, last, rows);
+    return rows;
+}
+
+std::optional<QList<DayRangeRow>> DayReader::readSpans(QDate first, QDate last)
+{
+    if (!refreshSeries())
+        return std::nullopt;
+    const QString begin = QStringLiteral("B_Date");
+    const QString end = QStringLiteral("End_Date");
+    Cursor singles = querySingleAppointments(m_db, serialDayOf(first), serialDayOf(last), {begin, end});
+    if (!singles.isValid())
+        return std::nullopt;
+    QList<DayRangeRow> rows;
+    while (singles.next()) {
+        DayRangeRow row;
+        row.recurrence.begin = singles.moment(begin);
+        row.recurrence.end = singles.moment(end);
+        rows.append(std::move(row));
+    }
+    appendSeries(first, last, rows);
+    return rows;
+}
+
+void DayReader::appendSeries(QDate first, QDate last, QList<DayRangeRow> &rows) const
+{
     // The series condition of the range query: begun before the range ends, and not ended (with
     // one occurrence's length) before it starts.
     const Moment rangeEnd = Moment::fromDate(last).addDays(1);
@@ -80,7 +110,6 @@ std::optional<QList<DayRangeRow>> DayReader::read(QDate first, QDate last)
             continue;
         rows.append(s);
     }
-    return rows;
 }
 
 QList<AgendaOccurrence> occurrencesOfDay(const QList<DayRangeRow> &rows, QDate day, bool sundayFirst,

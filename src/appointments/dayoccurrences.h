@@ -20,6 +20,9 @@ struct DayRangeRow
     qint64 id = 0;
     QString title;
     qint64 completion = 0;
+    QString priority;       // as stored
+    QString remindCheck;    // as stored
+    bool hasDescription = false;
     RecurrenceRow recurrence;
 };
 
@@ -35,12 +38,19 @@ class DayReader
 public:
     explicit DayReader(Database &db) : m_db(db) {}
     std::optional<QList<DayRangeRow>> read(QDate first, QDate last);
+    // The same rows with only what the busy-day marks need: the single appointments carry their
+    // begin and end alone.
+    std::optional<QList<DayRangeRow>> readSpans(QDate first, QDate last);
+    // How often the series were read from the database.
+    int seriesReads() const { return m_seriesReads; }
 
 private:
     bool refreshSeries();
+    void appendSeries(QDate first, QDate last, QList<DayRangeRow> &rows) const;
     Database &m_db;
     std::optional<Database::ChangeStamp> m_stamp;
     QList<DayRangeRow> m_series;
+    int m_seriesReads = 0;
 };
 
 struct AgendaOccurrence

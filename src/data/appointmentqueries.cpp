@@ -37,6 +37,11 @@ std::optional<QString> taskColumns(Database &db, const QStringList &columns)
         const TableDef *tasks = findTable(QStringLiteral("Tasks"));
         QStringList names;
         for (const QString &c : columns) {
+            if (c == QLatin1String(HasDescriptionColumn)) {
+                // The length alone: a day view must not load every description.
+                names << QStringLiteral("(ifnull(length(\"Description\"), 0) > 0) AS \"%1\"").arg(c);
+                continue;
+            }
             const ColumnDef *col = tasks->column(c);
             if (!col) {
                 db.setLastError(QStringLiteral("Unknown column %1 of Tasks.").arg(c));

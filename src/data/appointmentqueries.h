@@ -27,6 +27,10 @@ int deleteOldAppointments(Database &db, Moment cutoff);
 // recurrence rules then decide which series occur. Rows come in no particular order.
 // `columns` names the Tasks columns to read (all when empty); every recurring series comes on
 // every day, so a view that reads only what it shows stays fast with many series.
+// A computed column a Tasks query may name among its columns: 1 when `Description` holds
+// anything, else 0.
+inline constexpr char HasDescriptionColumn[] = "HasDescription";
+
 Cursor queryDayRange(Database &db, qint64 firstDay, qint64 lastDay, const QStringList &columns = {});
 // The two halves of queryDayRange: single appointments overlapping the days, and every recurring
 // series that has a begin (whatever its dates), for a reader that keeps the series in memory.

@@ -2,6 +2,7 @@
 
 #include "shell/mainwindowstate.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -48,6 +49,8 @@ public:
     // Find, preset to a record kind (0 appointments, 1 address book, 2 passwords, 3 notes, -1 unchanged).
     virtual void openFind(int kindIndex) {}
     virtual void openToday() {}
+    // Today on a day (a double click on the month calendar).
+    virtual void openTodayAt(const QDate &day) {}
     virtual void openOptions() {}
     virtual bool isOptionsVisible() const { return false; }
     virtual void openTipOfTheDay() {}
