@@ -19,7 +19,8 @@ QuitSignals::QuitSignals(QObject *parent) : QObject(parent)
     connect(m_notifier, &QSocketNotifier::activated, this, [] {
         char byte = 0;
         [[maybe_unused]] const ssize_t n = ::read(g_sockets[1], &byte, 1);
-        QCoreApplication::quit();
+        // exit(), not quit(): quit() asks the windows first, and the main window refuses to close.
+        QCoreApplication::exit(0);
     });
     struct sigaction action = {};
     action.sa_handler = &QuitSignals::handle;

@@ -5,7 +5,7 @@
 class QSocketNotifier;
 
 // Turns SIGTERM and SIGHUP (a shut down or log off ends the session) into an orderly
-// QCoreApplication::quit(), so aboutToQuit handlers still run. The signal handler only writes one
+// QCoreApplication::exit(0), so aboutToQuit handlers still run. The signal handler only writes one
 // byte to a socket; the quit happens in the event loop.
 class QuitSignals : public QObject
 {
