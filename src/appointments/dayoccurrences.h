@@ -25,6 +25,7 @@ struct DayRangeRow
     bool hasDescription = false;
     RecurrenceRow recurrence;
 };
+Q_DECLARE_TYPEINFO(DayRangeRow, Q_RELOCATABLE_TYPE);
 
 // The rows that may have an occurrence on the days first to last: single appointments that
 // overlap the range, series that begin before it ends and whose end date plus an occurrence's
@@ -32,7 +33,8 @@ struct DayRangeRow
 std::optional<QList<DayRangeRow>> readDayRange(Database &db, QDate first, QDate last);
 
 // readDayRange for a view that asks day after day: the recurring series, which every day brings
-// along, are kept in memory and read again only when the database has changed since.
+// along, are kept in memory and read again only when the database has changed since. Reads made
+// inside a transaction are not kept (it may yet be rolled back).
 class DayReader
 {
 public:

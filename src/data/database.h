@@ -98,6 +98,8 @@ public:
         friend bool operator==(const ChangeStamp &, const ChangeStamp &) = default;
     };
     std::optional<ChangeStamp> changeStamp();
+    // Whether a Transaction is open on this connection.
+    bool inTransaction() const { return m_inTransaction; }
 
     std::optional<Row> readById(const QString &table, qint64 id);
     // Appends a row and returns the ID the database gave it.

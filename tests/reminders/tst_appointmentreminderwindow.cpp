@@ -173,20 +173,20 @@ void TestAppointmentReminderWindow::deletedAndRearmedRowsLeaveTheList()
     w->selectRow(2);
 
     QVERIFY(f.m.db.deleteById(QStringLiteral("Tasks"), a) == WriteResult::Ok);
-    emit f.context.events().recordDeleted(1, a);
+    emit f.context.events().recordDeleted(RecordKind::Appointment, a);
     QCOMPARE(w->reminderCount(), 2);
     QCOMPARE(w->positionText(), QStringLiteral("2 of 2")); // still on C
 
     RowValues title;
     title.setText(QStringLiteral("Task"), QStringLiteral("B renamed"));
     QVERIFY(f.m.db.updateById(QStringLiteral("Tasks"), b, title) == WriteResult::Ok);
-    emit f.context.events().recordChanged(1, b);
+    emit f.context.events().recordChanged(RecordKind::Appointment, b);
     QCOMPARE(w->reminderCount(), 2);
 
     RowValues rearmed;
     rearmed.setText(QStringLiteral("Remind_Check"), QStringLiteral("Y")).setMoment(QStringLiteral("Remind"), at(2025, 3, 4, 9));
     QVERIFY(f.m.db.updateById(QStringLiteral("Tasks"), b, rearmed) == WriteResult::Ok);
-    emit f.context.events().recordChanged(1, b);
+    emit f.context.events().recordChanged(RecordKind::Appointment, b);
     QCOMPARE(w->reminderCount(), 1);
 
     // The deleted row is never written back when the window closes.

@@ -14,12 +14,12 @@
 #include "workspace/ui/workspace.h"
 
 #include <QSignalSpy>
-#include <QToolButton>
+#include <QAction>
 #include <QtTest>
 
 namespace {
 
-struct FakeFrame : FrameCommands
+struct FakeFrame : FindTodayCommands
 {
     QList<QDate> todayAt;
     void openTodayAt(const QDate &day) override { todayAt << day; }
@@ -75,7 +75,8 @@ void TestWorkspaceUi::init()
     m_context->setDatabase(&m_db.db);
     m_frame = FakeFrame();
     setMessageInterceptor([](const ShownMessage &) { return QMessageBox::Ok; });
-    m_window = std::make_unique<MainWindow>(*m_context, nullptr, &m_frame);
+    m_window = std::make_unique<MainWindow>(*m_context);
+    m_window->setCommands(&m_frame);
     m_workspace = std::make_unique<Workspace>(*m_context, *m_window, m_frame);
     m_window->setWorkspace(m_workspace.get());
     m_window->setListMode(QStringLiteral("Day"));
@@ -143,14 +144,14 @@ void TestWorkspaceUi::timeModeLeavesTheListAlone()
 {
     m_db.store(TasksDb::appointment(QStringLiteral("dentist"), at(2024, 4, 12, 9), at(2024, 4, 12, 10)));
     click(QDate(2024, 4, 12));
-    m_window->toolButton(MainWindow::PageView::DayList, QStringLiteral("timeGrid"))->click();
+    m_window->toolAction(MainWindow::PageView::DayList, MainWindow::Tool::TimeGrid)->trigger();
     QCOMPARE(m_window->listMode(), QStringLiteral("Time"));
     QCOMPARE(m_window->currentView(), MainWindow::PageView::TimeGrid);
     click(QDate(2024, 4, 15));
     QCOMPARE(listedTitles(), QStringList{QStringLiteral("dentist")});
     QCOMPARE(m_workspace->state().shownDay(), QDate(2024, 4, 12));
 
-    m_window->toolButton(MainWindow::PageView::TimeGrid, QStringLiteral("timeGrid"))->click();
+    m_window->toolAction(MainWindow::PageView::TimeGrid, MainWindow::Tool::TimeGrid)->trigger();
     QCOMPARE(m_window->currentView(), MainWindow::PageView::DayList);
     QCOMPARE(listedTitles(), QStringList());
     QCOMPARE(m_workspace->state().shownDay(), QDate(2024, 4, 15));
@@ -167,7 +168,7 @@ void TestWorkspaceUi::savedRecordIsSelected()
     m_db.store(TasksDb::appointment(QStringLiteral("a"), at(2024, 4, 10, 8), at(2024, 4, 10, 9)));
     const qint64 b = m_db.store(TasksDb::appointment(QStringLiteral("b"), at(2024, 4, 10, 10), at(2024, 4, 10, 11)));
     m_db.store(TasksDb::appointment(QStringLiteral("c"), at(2024, 4, 10, 12), at(2024, 4, 10, 13)));
-    emit m_context->events().recordChanged(1, b);
+    emit m_context->events().recordChanged(RecordKind::Appointment, b);
     emit m_context->events().appointmentsChanged();
     QCOMPARE(listedTitles(), (QStringList{"a", "b", "c"}));
     QCOMPARE(m_workspace->dayList()->selectedId(), std::optional<qint64>(b));

@@ -29,7 +29,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int AppointmentKind = 1;
+constexpr RecordKind AppointmentKind = RecordKind::Appointment;
 constexpr int PictureColumnWidth = 18;
 constexpr int RowHeight = 18;
 
@@ -328,7 +328,7 @@ void AppointmentReminderWindow::snoozeAll()
     announce();
 }
 
-void AppointmentReminderWindow::onRecordChanged(int kind, qint64 id)
+void AppointmentReminderWindow::onRecordChanged(RecordKind kind, qint64 id)
 {
     const int row = kind == AppointmentKind ? m_model.rowOf(id) : -1;
     if (row < 0)
@@ -343,7 +343,7 @@ void AppointmentReminderWindow::onRecordChanged(int kind, qint64 id)
         showDetails(row);
 }
 
-void AppointmentReminderWindow::onRecordDeleted(int kind, qint64 id)
+void AppointmentReminderWindow::onRecordDeleted(RecordKind kind, qint64 id)
 {
     const int row = kind == AppointmentKind ? m_model.rowOf(id) : -1;
     if (row >= 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reminders/reminderlistmodel.h"
+#include "data/recordkind.h"
 #include "shell/translatable.h"
 
 #include <QWidget>
@@ -70,8 +71,8 @@ private:
     void snoozeAll();
     Moment snoozeMoment() const;
     void announce();
-    void onRecordChanged(int kind, qint64 id);
-    void onRecordDeleted(int kind, qint64 id);
+    void onRecordChanged(RecordKind kind, qint64 id);
+    void onRecordDeleted(RecordKind kind, qint64 id);
     void fitRows();
 
     AppContext &m_context;

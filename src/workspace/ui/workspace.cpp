@@ -14,10 +14,10 @@
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMenu>
-#include <QToolButton>
+#include <QAction>
 
-Workspace::Workspace(AppContext &context, MainWindow &window, FrameCommands &frame, QObject *parent)
-    : QObject(parent), m_context(context), m_window(window), m_frame(frame),
+Workspace::Workspace(AppContext &context, MainWindow &window, FindTodayCommands &windows, QObject *parent)
+    : QObject(parent), m_context(context), m_window(window), m_windows(windows),
       m_state(context.clock().today().date(), LocaleValues::fromLocale(QLocale()).sundayFirst),
       m_marks(
           m_state,
@@ -31,16 +31,8 @@ Workspace::Workspace(AppContext &context, MainWindow &window, FrameCommands &fra
     m_state.setShownDay(m_state.selectedDate());
 
     // The calendar replaces the placeholder of the left panel.
-    QWidget *area = window.calendarArea();
-    m_calendar = new MonthCalendar(m_state, [this] { return today(); }, area);
-    if (QLayout *layout = area->layout()) {
-        while (QLayoutItem *item = layout->takeAt(0)) {
-            if (item->widget())
-                item->widget()->deleteLater();
-            delete item;
-        }
-        layout->addWidget(m_calendar);
-    }
+    m_calendar = new MonthCalendar(m_state, [this] { return today(); });
+    window.setCalendar(m_calendar);
     m_calendar->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_calendar, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         if (QMenu *menu = m_window.monthGridMenu())
@@ -52,7 +44,7 @@ Workspace::Workspace(AppContext &context, MainWindow &window, FrameCommands &fra
         if (m_state.followSelection())
             m_calendar->update();
     });
-    connect(m_calendar, &MonthCalendar::dayDoubleClicked, this, [this] { m_frame.openTodayAt(m_state.selectedDate()); });
+    connect(m_calendar, &MonthCalendar::dayDoubleClicked, this, [this] { m_windows.openTodayAt(m_state.selectedDate()); });
     connect(m_calendar, &MonthCalendar::pageKey, this, [this](int key) {
         if (key == Qt::Key_PageUp)
             previousMonth();
@@ -64,18 +56,18 @@ Workspace::Workspace(AppContext &context, MainWindow &window, FrameCommands &fra
     connect(&m_marks, &MonthMarks::marksReady, m_calendar, qOverload<>(&QWidget::update));
 
     m_model = new DayListModel(this);
-    m_list = new DayListView(m_model, window.pageWidget(MainWindow::PageView::DayList));
+    m_list = new DayListView(m_model);
     window.setPageList(MainWindow::PageView::DayList, m_list);
 
     // The "Time Grid" toggles of the two appointment toolbars.
-    if (QToolButton *toGrid = window.toolButton(MainWindow::PageView::DayList, QStringLiteral("timeGrid")))
-        connect(toGrid, &QToolButton::clicked, this, [this] { setListMode(QStringLiteral("Time")); });
-    if (QToolButton *toList = window.toolButton(MainWindow::PageView::TimeGrid, QStringLiteral("timeGrid")))
-        connect(toList, &QToolButton::clicked, this, [this] { setListMode(QStringLiteral("Day")); });
+    connect(window.toolAction(MainWindow::PageView::DayList, MainWindow::Tool::TimeGrid), &QAction::triggered, this,
+            [this] { setListMode(QStringLiteral("Time")); });
+    connect(window.toolAction(MainWindow::PageView::TimeGrid, MainWindow::Tool::TimeGrid), &QAction::triggered, this,
+            [this] { setListMode(QStringLiteral("Day")); });
 
     DataEvents &events = context.events();
-    connect(&events, &DataEvents::recordChanged, this, [this](int kind, qint64 id) {
-        if (kind == 1)
+    connect(&events, &DataEvents::recordChanged, this, [this](RecordKind kind, qint64 id) {
+        if (kind == RecordKind::Appointment)
             m_announcedId = id;
     });
     connect(&events, &DataEvents::appointmentsChanged, this, [this] {

@@ -24,8 +24,8 @@ class Workspace : public QObject, public WorkspaceCommands, public WorkspaceKeyT
 {
     Q_OBJECT
 public:
-    // The frame commands open Today on a day; not owned.
-    Workspace(AppContext &context, MainWindow &window, FrameCommands &frame, QObject *parent = nullptr);
+    // `windows` opens Today on a day; not owned.
+    Workspace(AppContext &context, MainWindow &window, FindTodayCommands &windows, QObject *parent = nullptr);
     ~Workspace() override;
 
     WorkspaceState &state() { return m_state; }
@@ -65,7 +65,7 @@ private:
 
     AppContext &m_context;
     MainWindow &m_window;
-    FrameCommands &m_frame;
+    FindTodayCommands &m_windows;
     WorkspaceState m_state;
     std::unique_ptr<DayReader> m_reader;
     MonthMarks m_marks;
