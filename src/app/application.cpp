@@ -1,7 +1,9 @@
 #include "app/application.h"
 #include "app/recordcommands.h"
 #include "appointments/ui/appointmentdialogs.h"
+#include "appointments/ui/appointmenteditor.h"
 #include "appointments/ui/appointmenteditormanager.h"
+#include "reminders/ui/reminderservices.h"
 
 #include "app/shellmenucommands.h"
 #include "data/appointmentqueries.h"
@@ -55,6 +57,9 @@ Application::Application(Platform platform)
 Application::~Application()
 {
     // In the reverse order of their making; the main window writes its state as it goes.
+    if (m_services)
+        m_services->setReminderHooks(nullptr);
+    m_reminders.reset();
     m_shellCommands.reset();
     m_optionsCommand.reset();
     if (m_services)
@@ -140,6 +145,27 @@ void Application::createMainWindow()
     m_shellCommands = std::make_unique<ShellMenuCommands>(*m_context, *window, *m_optionsCommand, *m_shellWindows,
                                                           *m_help, *m_language, m_platform.trayAvailable);
     window->setCommands(m_shellCommands.get());
+    // The reminder windows the main timer opens when reminders fall due.
+    m_reminders = std::make_unique<ReminderServices>(*m_context, *m_platform.sound);
+    m_services->setReminderHooks(m_reminders.get());
+    AppointmentEditorManager *editors = m_appointmentEditors.get();
+    ReminderWindowCommands reminderCommands;
+    reminderCommands.openEditor = [editors](qint64 id) { editors->open(id); };
+    reminderCommands.reminderSnoozed = [editors](qint64 id) {
+        if (AppointmentEditor *editor = editors->editorOf(id))
+            editor->reminderSnoozed();
+    };
+    reminderCommands.markedCompleted = [editors](qint64 id) {
+        if (AppointmentEditor *editor = editors->editorOf(id))
+            editor->markedCompleted();
+    };
+    m_reminders->setCommands(std::move(reminderCommands));
+    m_databaseCommands->setSingleWindows([reminders = m_reminders.get()]() -> QList<QWidget *> {
+        QList<QWidget *> open;
+        if (QWidget *window = reminders->appointmentWindow())
+            open.append(window);
+        return open;
+    });
 
     m_shellWindows->setMainWindow(window);
 }

@@ -14,6 +14,8 @@
 
 #include <QStringList>
 
+class ReminderServices;
+
 #include <functional>
 #include <memory>
 
@@ -116,6 +118,7 @@ private:
     std::unique_ptr<RecordCommands> m_recordCommands;
     std::unique_ptr<OptionsCommand> m_optionsCommand;
     std::unique_ptr<ShellMenuCommands> m_shellCommands;
+    std::unique_ptr<ReminderServices> m_reminders;
     DatabaseCommands *m_databaseCommands = nullptr; // owned by the main window
     PasswordKeyCommands *m_passwordKeys = nullptr;  // owned by the main window
     StartupPlan m_plan;

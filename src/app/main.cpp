@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "platform/memorytrim.h"
+#include "platform/quitsignals.h"
 #include "shell/singleinstance.h"
 #include "shell/ui/menustyle.h"
 
@@ -29,6 +30,8 @@ int main(int argc, char *argv[])
     if (!application.start())
         return 1;
 
+    // A session that ends (shut down, log off) quits in order, so open reminders are snoozed.
+    QuitSignals quitSignals;
     trimWorkingSet();
     return app.exec();
 }

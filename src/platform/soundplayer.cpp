@@ -20,6 +20,12 @@ public:
         return true;
     }
 
+    void stop() override
+    {
+        if (m_effect)
+            m_effect->stop();
+    }
+
 private:
     std::unique_ptr<QSoundEffect> m_effect;
 };

@@ -5,7 +5,7 @@
 #include <memory>
 
 // Plays short wave files (reminder sounds, the Options window's Test) once, asynchronously: the
-// call returns at once and nothing waits for the sound or stops it.
+// call returns at once and nothing waits for the sound.
 class SoundPlayer
 {
 public:
@@ -13,6 +13,8 @@ public:
     // Starts playing `file`. False when the file is missing; a file that exists but cannot be
     // played (no audio device, a damaged file) fails quietly.
     virtual bool play(const QString &file) = 0;
+    // Stops the sound still playing, if any (a reminder window that closes).
+    virtual void stop() {}
 };
 
 // The desktop's audio output through Qt Multimedia.

@@ -4,6 +4,8 @@
 #include "platform/shell.h"
 #include "shell/texts.h"
 
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <exception>
@@ -14,10 +16,26 @@ int indexOf(ReminderKind kind) { return kind == ReminderKind::Appointments ? 0 :
 // Lines of `FilesToOpen` may be local paths or links.
 QUrl urlOfFileLine(const QString &line)
 {
-    const QUrl url(line, QUrl::StrictMode);
-    if (url.isValid() && url.scheme().size() > 1)
-        return url;
+    // A scheme of two letters or more: a drive letter ("C:") is not one. Tolerant parsing keeps
+    // a link with a space a link.
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
+    if (scheme.match(line).hasMatch()) {
+        const QUrl url(line, QUrl::TolerantMode);
+        if (url.isValid())
+            return url;
+    }
     return QUrl::fromLocalFile(line);
+}
+
+// One line is one target, never split into arguments: an executable regular file is started
+// without arguments, anything else goes to its default handler.
+void openFileLine(Shell &shell, const QString &line)
+{
+    const QFileInfo info(line);
+    if (info.isAbsolute() && info.isFile() && info.isExecutable())
+        shell.startProgram(info.absoluteFilePath(), {});
+    else
+        shell.openUrl(urlOfFileLine(line));
 }
 } // namespace
 
@@ -86,13 +104,17 @@ void MainTimer::fireIfDue(ReminderKind kind, Moment now)
         if (m_shell) {
             for (const QString &line : std::as_const(wave.filesToOpen)) {
                 if (!line.trimmed().isEmpty())
-                    m_shell->openUrl(urlOfFileLine(line));
+                    openFileLine(*m_shell, line);
             }
         }
         if (!wave.alarmActions.isEmpty())
             m_hooks->queueAlarmActions(wave.alarmActions);
-        m_failureReported[k] = false;
-        return;
+        if (wave.error.isEmpty()) {
+            m_failureReported[k] = false;
+            return;
+        }
+        // Rows that could not be written were left out; the rest of the wave went ahead.
+        failure = wave.error;
     } catch (const std::exception &e) {
         failure = QString::fromLocal8Bit(e.what());
     } catch (...) {

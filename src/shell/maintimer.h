@@ -31,6 +31,7 @@ struct ReminderWave
 {
     QStringList filesToOpen;   // attached documents, opened through the shell
     QList<int> alarmActions;   // system action codes for the alarm-action window
+    QString error;             // rows that could not be taken over, reported like a failed wave
 };
 
 // The reminder windows plug in here. The defaults do nothing, so the timer runs before they exist.

@@ -2,7 +2,9 @@
 #include "../support/fakeshell.h"
 #include "shell/maintimer.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <stdexcept>
@@ -93,6 +95,7 @@ private slots:
     void blockedWhileMessageBoxUpOrDatabaseClosed();
     void messageBoxRaisedByFirstWaveStopsSecond();
     void wavesCarryOutFilesAndAlarmActions();
+    void executableLinesStartAsProgramsOthersOpen();
     void failureReportedOnceAndTickGoesOn();
     void midnightChangesDateAndClockOnlyWhileVisible();
     void nestedTickStartsNoSecondWave();
@@ -223,6 +226,31 @@ void TestMainTimer::wavesCarryOutFilesAndAlarmActions()
     f.addresses.head = at(2025, 3, 3, 10, 0);
     f.timer.tick();
     QCOMPARE(refreshed.size(), 1);
+}
+
+void TestMainTimer::executableLinesStartAsProgramsOthersOpen()
+{
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("run me; $(x)"));
+    QFile file(program);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\n");
+    file.close();
+    QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+    const QString document = dir.filePath(QStringLiteral("notes.txt"));
+    QFile doc(document);
+    QVERIFY(doc.open(QIODevice::WriteOnly));
+    doc.close();
+
+    Fixture f;
+    f.clock.set(at(2025, 3, 3, 12, 0));
+    f.appointments.head = at(2025, 3, 3, 10, 0);
+    f.hooks.appointmentWave.filesToOpen = {program, QStringLiteral("https://x.org/a b"), document, dir.path()};
+    f.timer.tick();
+    QCOMPARE(f.shell.programs, QStringList{program});
+    QCOMPARE(f.shell.programArguments, QList<QStringList>{QStringList()});
+    QCOMPARE(f.shell.urls, (QList<QUrl>{QUrl(QStringLiteral("https://x.org/a b")), QUrl::fromLocalFile(document),
+                                        QUrl::fromLocalFile(dir.path())}));
 }
 
 void TestMainTimer::failureReportedOnceAndTickGoesOn()

@@ -17,5 +17,8 @@ public:
         return true;
     }
 
+    void stop() override { ++stops; }
+
     QStringList played;
+    int stops = 0;
 };

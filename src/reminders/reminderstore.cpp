@@ -1,0 +1,127 @@
+#include "reminders/reminderstore.h"
+
+#include "appointments/appointmentrecord.h"
+#include "appointments/duedetach.h"
+#include "data/database.h"
+#include "data/reminderqueue.h"
+#include "platform/clock.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+const QString TasksTable = QStringLiteral("Tasks");
+// A system action fires only when its reminder is at most this late.
+constexpr qint64 AlarmGraceMs = 5 * 60 * 1000;
+} // namespace
+
+QStringList alarmTaskLines(const QString &stored)
+{
+    QStringList lines;
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
+    for (const QString &line : stored.split(breaks)) {
+        if (!line.trimmed().isEmpty())
+            lines.append(line);
+    }
+    return lines;
+}
+
+AppointmentReminderStore::AppointmentReminderStore(Database &db, const Clock &clock, bool sundayFirst,
+                                                   FileTest fileExists)
+    : m_db(db), m_clock(clock), m_sundayFirst(sundayFirst), m_fileExists(std::move(fileExists))
+{
+    if (!m_fileExists)
+        m_fileExists = [](const QString &file) { return !file.isEmpty() && QFileInfo(file).isFile(); };
+}
+
+ReminderFill AppointmentReminderStore::fill()
+{
+    ReminderFill out;
+    const Moment now = m_clock.now();
+    const QList<qint64> due = ReminderQueue(m_db, ReminderQueue::Table::Appointments).dueIds(now);
+    for (const qint64 queuedId : due) {
+        const std::optional<AppointmentRecord> queued = AppointmentStore::read(m_db, queuedId);
+        if (!queued)
+            continue;
+        qint64 id = queuedId;
+        if (queued->repeat.value_or(QStringLiteral("0")) != QLatin1String("0")) {
+            const DetachResult detached = detachDueOccurrence(m_db, queuedId, now, m_sundayFirst, m_clock);
+            switch (detached.status) {
+            case DetachResult::Status::Detached:
+                id = detached.remindId.value_or(queuedId);
+                break;
+            case DetachResult::Status::NotRecurring:
+                break;
+            case DetachResult::Status::NotDue:
+            case DetachResult::Status::NoSuchRow:
+                continue;
+            case DetachResult::Status::Failed:
+                out.errors.append(detached.error);
+                continue;
+            }
+        }
+        const std::optional<AppointmentRecord> row = id == queuedId ? queued : AppointmentStore::read(m_db, id);
+        if (!row)
+            continue;
+
+        RowValues given;
+        given.setText(QStringLiteral("Remind_Check"), QStringLiteral("G"))
+            .setNull(QStringLiteral("Remind"))
+            .setMoment(QStringLiteral("Modified"), m_clock.now());
+        if (m_db.updateById(TasksTable, id, given) != WriteResult::Ok) {
+            out.errors.append(m_db.lastError());
+            continue;
+        }
+
+        if (out.sound.isEmpty() && row->playSound.value_or(QString()) == QLatin1String("Y")
+            && m_fileExists(row->soundFile.value_or(QString())))
+            out.sound = *row->soundFile;
+        const QString action = row->alarmAction.value_or(QString());
+        if (action == QLatin1String("1")) {
+            out.filesToOpen.append(alarmTaskLines(row->alarmTasks.value_or(QString())));
+        } else if (action == QLatin1String("2") || action == QLatin1String("3") || action == QLatin1String("4")) {
+            if (row->remind && row->remind->addMSecs(AlarmGraceMs) >= now)
+                out.alarmActions.append(action.toInt());
+        }
+        out.listed.append({id, row->task.value_or(QString())});
+    }
+    return out;
+}
+
+bool AppointmentReminderStore::snooze(const QList<qint64> &ids, Moment at)
+{
+    bool ok = true;
+    for (const qint64 id : ids) {
+        RowValues armed;
+        armed.setMoment(QStringLiteral("Remind"), at)
+            .setText(QStringLiteral("Remind_Check"), QStringLiteral("Y"))
+            .setMoment(QStringLiteral("Modified"), m_clock.now());
+        if (m_db.updateById(TasksTable, id, armed) == WriteResult::Failed) {
+            m_lastError = m_db.lastError();
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+bool AppointmentReminderStore::markCompleted(qint64 id)
+{
+    RowValues done;
+    done.setInt(QStringLiteral("Completion"), 100)
+        .setText(QStringLiteral("Remind_Check"), QStringLiteral("G"))
+        .setNull(QStringLiteral("Remind"))
+        .setMoment(QStringLiteral("Modified"), m_clock.now());
+    if (m_db.updateById(TasksTable, id, done) == WriteResult::Failed) {
+        m_lastError = m_db.lastError();
+        return false;
+    }
+    return true;
+}
+
+std::optional<ListedReminder> AppointmentReminderStore::stillListed(qint64 id)
+{
+    const std::optional<AppointmentRecord> row = AppointmentStore::read(m_db, id);
+    if (!row || row->remindCheck.value_or(QString()) == QLatin1String("Y"))
+        return std::nullopt;
+    return ListedReminder{id, row->task.value_or(QString())};
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "data/moment.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class Clock;
+class Database;
+
+// One appointment listed in the reminder window.
+struct ListedReminder
+{
+    qint64 id = 0;
+    QString title;
+    friend bool operator==(const ListedReminder &, const ListedReminder &) = default;
+};
+
+// What one fill took over.
+struct ReminderFill
+{
+    QList<ListedReminder> listed;   // in the order of their reminders
+    QString sound;                  // the first existing sound file of the listed rows, or empty
+    QStringList filesToOpen;        // `Alarm_Tasks` lines of rows with the action "1"
+    QList<int> alarmActions;        // codes 2-4 of rows at most 5 minutes late
+    QStringList errors;             // rows that could not be written; they are not listed
+};
+
+// The reminder columns of `Tasks` as the appointment reminder window reads and writes them.
+// Every moment comes from the clock; nothing here emits change events, the caller does.
+class AppointmentReminderStore
+{
+public:
+    using FileTest = std::function<bool(const QString &)>;
+
+    // `fileExists` decides which sound files count as present (tests inject it).
+    AppointmentReminderStore(Database &db, const Clock &clock, bool sundayFirst, FileTest fileExists = {});
+
+    // Takes over every reminder due now: a due occurrence of a series is detached first; each
+    // listed row is marked given ("G", `Remind` NULL).
+    ReminderFill fill();
+    // Re-arms the rows at `at`. Rows deleted meanwhile are skipped, never written again.
+    bool snooze(const QList<qint64> &ids, Moment at);
+    bool markCompleted(qint64 id);
+    // The row as the list shows it, or none when it is gone or armed again.
+    std::optional<ListedReminder> stillListed(qint64 id);
+
+    QString lastError() const { return m_lastError; }
+
+private:
+    Database &m_db;
+    const Clock &m_clock;
+    bool m_sundayFirst;
+    FileTest m_fileExists;
+    QString m_lastError;
+};
+
+// The lines of a stored `Alarm_Tasks`: each line one target, blank lines dropped.
+QStringList alarmTaskLines(const QString &stored);

@@ -1,0 +1,392 @@
+#include "reminders/ui/appointmentreminderwindow.h"
+
+#include "appointments/appointmentrecord.h"
+#include "data/database.h"
+#include "data/recordkind.h"
+#include "platform/clock.h"
+#include "platform/soundplayer.h"
+#include "reminders/reminderstore.h"
+#include "reminders/snooze.h"
+#include "richtext/storeddocument.h"
+#include "shell/appcontext.h"
+#include "shell/texts.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStyle>
+#include <QTableView>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr RecordKind AppointmentKind = RecordKind::Appointment;
+constexpr int PictureColumnWidth = 18;
+constexpr int RowHeight = 18;
+
+QString momentText(const std::optional<Moment> &m)
+{
+    if (!m)
+        return QString();
+    const QLocale locale;
+    return locale.toString(m->date(), QLocale::ShortFormat) + QLatin1Char(' ')
+        + locale.toString(m->time(), naiveTimeFormat(locale, QLocale::LongFormat));
+}
+
+QToolButton *imageButton(QWidget *parent, QStyle::StandardPixmap picture)
+{
+    auto *button = new QToolButton(parent);
+    button->setIcon(parent->style()->standardIcon(picture));
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+} // namespace
+
+AppointmentReminderWindow::AppointmentReminderWindow(AppContext &context, AppointmentReminderStore &store,
+                                                     SoundPlayer &sound, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_context(context), m_store(store), m_sound(sound)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setMinimumSize(407, 325);
+    resize(407, 325);
+
+    m_completed = imageButton(this, QStyle::SP_DialogApplyButton);
+    m_edit = imageButton(this, QStyle::SP_FileDialogDetailedView);
+    m_delete = imageButton(this, QStyle::SP_TrashIcon);
+    auto *previous = imageButton(this, QStyle::SP_ArrowLeft);
+    auto *next = imageButton(this, QStyle::SP_ArrowRight);
+    m_position = new QLabel(this);
+    m_position->setAlignment(Qt::AlignCenter);
+    m_position->setMinimumWidth(60);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(m_completed);
+    top->addWidget(m_edit);
+    top->addWidget(m_delete);
+    top->addStretch();
+    top->addWidget(previous);
+    top->addWidget(m_position);
+    top->addWidget(next);
+
+    m_model.setPicture(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    m_list = new QTableView(this);
+    m_list->setModel(&m_model);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->horizontalHeader()->hide();
+    m_list->verticalHeader()->hide();
+    m_list->verticalHeader()->setDefaultSectionSize(RowHeight);
+    m_list->horizontalHeader()->setSectionResizeMode(ReminderListModel::TitleColumn, QHeaderView::Stretch);
+    m_list->horizontalHeader()->setSectionResizeMode(ReminderListModel::PictureColumn, QHeaderView::Fixed);
+    m_list->horizontalHeader()->resizeSection(ReminderListModel::PictureColumn, PictureColumnWidth);
+    m_list->setShowGrid(false);
+    m_list->setStyleSheet(QStringLiteral("QTableView::item { border-bottom: 1px solid silver; }"
+                                         "QTableView::item:selected { background: rgb(182,206,251); color: black; }"));
+    m_list->setMinimumHeight(4 * RowHeight + 4);
+    m_list->setMouseTracking(true);
+
+    m_beginCaption = new QLabel(this);
+    m_endCaption = new QLabel(this);
+    m_begin = new QLabel(this);
+    m_end = new QLabel(this);
+    m_descriptionCaption = new QLabel(this);
+    m_description = new QTextBrowser(this);
+    m_description->setOpenLinks(false);
+    m_description->setReadOnly(true);
+
+    m_snoozeCaption = new QLabel(this);
+    m_amount = new QSpinBox(this);
+    m_amount->setRange(1, 100);
+    m_amount->setValue(5);
+    m_unit = new QComboBox(this);
+    m_unit->addItems({QString(), QString(), QString(), QString()});
+    m_snooze = new QPushButton(this);
+    QFont bold = m_snooze->font();
+    bold.setBold(true);
+    m_snooze->setFont(bold);
+    m_snooze->setStyleSheet(QStringLiteral("color: rgb(3,126,226);"));
+    m_snooze->setFlat(true);
+    m_snooze->setCursor(Qt::PointingHandCursor);
+    m_dismiss = new QPushButton(this);
+
+    auto *times = new QGridLayout;
+    times->addWidget(m_beginCaption, 0, 0);
+    times->addWidget(m_begin, 0, 1);
+    times->addWidget(m_endCaption, 1, 0);
+    times->addWidget(m_end, 1, 1);
+    times->setColumnStretch(1, 1);
+
+    auto *snoozeRow = new QHBoxLayout;
+    snoozeRow->addWidget(m_amount);
+    snoozeRow->addWidget(m_unit);
+    snoozeRow->addWidget(m_snooze);
+    snoozeRow->addStretch();
+    snoozeRow->addWidget(m_dismiss);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_list, 1);
+    layout->addLayout(times);
+    layout->addWidget(m_descriptionCaption);
+    layout->addWidget(m_description, 1);
+    layout->addWidget(m_snoozeCaption);
+    layout->addLayout(snoozeRow);
+
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) { showDetails(current.row()); });
+    connect(m_list, &QTableView::clicked, this, [this](const QModelIndex &index) {
+        if (index.column() == ReminderListModel::PictureColumn && m_model.isListed(index.row()) && m_commands.showInCalendar)
+            m_commands.showInCalendar(m_model.idAt(index.row()));
+    });
+    connect(m_list, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.column() == ReminderListModel::TitleColumn && m_model.isListed(index.row()) && m_commands.openEditor)
+            m_commands.openEditor(m_model.idAt(index.row()));
+    });
+    connect(m_completed, &QToolButton::clicked, this, &AppointmentReminderWindow::markSelectedCompleted);
+    connect(m_edit, &QToolButton::clicked, this, [this] {
+        if (m_model.isListed(selectedRow()) && m_commands.openEditor)
+            m_commands.openEditor(m_model.idAt(selectedRow()));
+    });
+    connect(m_delete, &QToolButton::clicked, this, [this] {
+        if (m_model.isListed(selectedRow()) && m_commands.deleteAppointment)
+            m_commands.deleteAppointment(m_model.idAt(selectedRow()));
+    });
+    connect(previous, &QToolButton::clicked, this, [this] {
+        if (selectedRow() > 0)
+            selectRow(selectedRow() - 1);
+    });
+    connect(next, &QToolButton::clicked, this, [this] {
+        if (reminderCount() >= 2 && selectedRow() < reminderCount() - 1)
+            selectRow(selectedRow() + 1);
+    });
+    connect(m_snooze, &QPushButton::clicked, this, &AppointmentReminderWindow::snoozeSelected);
+    connect(m_dismiss, &QPushButton::clicked, this, &AppointmentReminderWindow::dismiss);
+    connect(m_description, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) {
+        if (m_commands.followLink)
+            m_commands.followLink(url.toString());
+    });
+    connect(&m_context.events(), &DataEvents::recordChanged, this, &AppointmentReminderWindow::onRecordChanged);
+    connect(&m_context.events(), &DataEvents::recordDeleted, this, &AppointmentReminderWindow::onRecordDeleted);
+
+    translateTexts();
+    if (const QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+AppointmentReminderWindow::~AppointmentReminderWindow() = default;
+
+void AppointmentReminderWindow::translateTexts()
+{
+    setWindowTitle(uiText("Appointments - Reminder", "Appointments - Reminder"));
+    m_completed->setToolTip(uiText("Mark as completed", "Mark as completed"));
+    m_edit->setToolTip(uiText("Edit", "Edit"));
+    m_delete->setToolTip(uiText("Delete", "Delete"));
+    m_snoozeCaption->setText(uiText("Remind once again in", "Remind once again in:"));
+    m_unit->setItemText(0, uiText("Minutes", "Minutes"));
+    m_unit->setItemText(1, uiText("Hours", "Hours"));
+    m_unit->setItemText(2, uiText("Days", "Days"));
+    m_unit->setItemText(3, uiText("Weeks", "Weeks"));
+    m_snooze->setText(uiText("Snooze", "Snooze"));
+    m_beginCaption->setText(uiText("Begin", "Begin") + QLatin1Char(':'));
+    m_endCaption->setText(uiText("End", "End:"));
+    m_descriptionCaption->setText(uiText("Description", "Description:"));
+    m_dismiss->setText(uiText("Dismiss Button", "Dismiss"));
+}
+
+ReminderFill AppointmentReminderWindow::fill()
+{
+    const bool wasEmpty = m_model.reminderCount() == 0;
+    const int selected = selectedRow();
+    ReminderFill fill = m_store.fill();
+    m_model.append(fill.listed);
+    fitRows();
+    if (!fill.listed.isEmpty())
+        announce();
+    if (wasEmpty && m_model.reminderCount() > 0)
+        selectRow(0);
+    else
+        showDetails(selected);
+    if (!fill.sound.isEmpty())
+        m_sound.play(fill.sound);
+    return fill;
+}
+
+int AppointmentReminderWindow::selectedRow() const { return m_list->currentIndex().row(); }
+
+void AppointmentReminderWindow::selectRow(int row)
+{
+    if (!m_model.isListed(row))
+        return;
+    m_list->setCurrentIndex(m_model.index(row, ReminderListModel::TitleColumn));
+    showDetails(row);
+}
+
+QString AppointmentReminderWindow::positionText() const { return m_position->text(); }
+
+QString AppointmentReminderWindow::beginText() const { return m_begin->text(); }
+
+void AppointmentReminderWindow::setSnooze(int amount, int unit)
+{
+    m_amount->setValue(amount);
+    m_unit->setCurrentIndex(std::clamp(unit, 0, 3));
+}
+
+void AppointmentReminderWindow::showDetails(int row)
+{
+    const ReminderPosition position = reminderPosition(row, m_model.reminderCount());
+    m_position->setText(QStringLiteral("%1 %2 %3")
+                            .arg(position.number)
+                            .arg(uiText("Number of record", "of"))
+                            .arg(position.count));
+    if (!m_model.isListed(row) || !m_context.database())
+        return;
+    const std::optional<AppointmentRecord> record = AppointmentStore::read(*m_context.database(), m_model.idAt(row));
+    if (!record)
+        return;
+    m_begin->setText(momentText(record->bDate));
+    m_end->setText(momentText(record->endDate));
+    m_description->clear();
+    if (record->description && !record->description->isEmpty())
+        RichText::loadDocument(*record->description, m_description->document());
+}
+
+void AppointmentReminderWindow::announce()
+{
+    emit m_context.events().appointmentsChanged();
+    emit m_context.events().remindersChanged(AppointmentKind);
+}
+
+void AppointmentReminderWindow::removeRow(int row)
+{
+    const int next = m_model.removeReminder(row, selectedRow());
+    if (m_model.reminderCount() == 0) {
+        close();
+        return;
+    }
+    fitRows();
+    selectRow(next);
+}
+
+Moment AppointmentReminderWindow::snoozeMoment() const
+{
+    return computeSnoozeMoment(m_context.clock().now(), m_amount->value(), SnoozeUnit(m_unit->currentIndex()));
+}
+
+void AppointmentReminderWindow::snoozeSelected()
+{
+    const int row = selectedRow();
+    if (!m_model.isListed(row))
+        return;
+    const qint64 id = m_model.idAt(row);
+    m_store.snooze({id}, snoozeMoment());
+    removeRow(row);
+    announce();
+    if (m_commands.reminderSnoozed)
+        m_commands.reminderSnoozed(id);
+}
+
+void AppointmentReminderWindow::markSelectedCompleted()
+{
+    const int row = selectedRow();
+    if (!m_model.isListed(row))
+        return;
+    const qint64 id = m_model.idAt(row);
+    m_store.markCompleted(id);
+    announce();
+    removeRow(row);
+    if (m_commands.markedCompleted)
+        m_commands.markedCompleted(id);
+}
+
+void AppointmentReminderWindow::dismiss()
+{
+    m_dismissed = true;
+    close();
+}
+
+void AppointmentReminderWindow::snoozeAll()
+{
+    const QList<qint64> ids = m_model.ids();
+    if (ids.isEmpty())
+        return;
+    m_store.snooze(ids, snoozeMoment());
+    for (const qint64 id : ids) {
+        if (m_commands.reminderSnoozed)
+            m_commands.reminderSnoozed(id);
+    }
+    announce();
+}
+
+void AppointmentReminderWindow::onRecordChanged(RecordKind kind, qint64 id)
+{
+    const int row = kind == AppointmentKind ? m_model.rowOf(id) : -1;
+    if (row < 0)
+        return;
+    const std::optional<ListedReminder> listed = m_store.stillListed(id);
+    if (!listed) {
+        removeRow(row);
+        return;
+    }
+    m_model.setTitle(row, listed->title);
+    if (row == selectedRow())
+        showDetails(row);
+}
+
+void AppointmentReminderWindow::onRecordDeleted(RecordKind kind, qint64 id)
+{
+    const int row = kind == AppointmentKind ? m_model.rowOf(id) : -1;
+    if (row >= 0)
+        removeRow(row);
+}
+
+void AppointmentReminderWindow::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    m_dismissed = false;
+    if (const Options *options = m_context.options())
+        setSnooze(options->reminders.appointmentSnoozeValue, options->reminders.appointmentSnoozeUnit);
+    m_list->setFocus();
+}
+
+void AppointmentReminderWindow::closeEvent(QCloseEvent *e)
+{
+    if (!m_closing) {
+        m_closing = true;
+        m_sound.stop();
+        if (!m_dismissed)
+            snoozeAll();
+    }
+    QWidget::closeEvent(e);
+}
+
+void AppointmentReminderWindow::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void AppointmentReminderWindow::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    fitRows();
+}
+
+// Blank rows keep the list filled to its height.
+void AppointmentReminderWindow::fitRows()
+{
+    m_model.setMinimumRows(std::max(4, m_list->viewport()->height() / RowHeight));
+}

@@ -1,0 +1,61 @@
+#include "reminders/ui/reminderservices.h"
+
+#include "reminders/reminderstore.h"
+#include "shell/appcontext.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+ReminderServices::ReminderServices(AppContext &context, SoundPlayer &sound, QObject *parent)
+    : QObject(parent), m_context(context), m_sound(sound)
+{
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &ReminderServices::closeWindows);
+}
+
+ReminderServices::~ReminderServices()
+{
+    // The window writes through the store while it closes.
+    if (m_window)
+        delete m_window.data();
+}
+
+AppointmentReminderStore &ReminderServices::store()
+{
+    Database *db = m_context.database();
+    if (!m_store || m_storeDatabase != db) {
+        m_store = std::make_unique<AppointmentReminderStore>(*db, m_context.clock(), m_context.localeValues().sundayFirst);
+        m_storeDatabase = db;
+    }
+    return *m_store;
+}
+
+ReminderWave ReminderServices::showDueReminders(ReminderKind kind)
+{
+    if (kind != ReminderKind::Appointments || !m_context.database())
+        return {};
+    const bool created = !m_window;
+    if (created) {
+        m_window = new AppointmentReminderWindow(m_context, store(), m_sound);
+        m_window->setCommands(m_commands);
+    }
+    const ReminderFill fill = m_window->fill();
+    ReminderWave wave{fill.filesToOpen, fill.alarmActions, fill.errors.join(QLatin1Char('\n'))};
+    if (m_window->reminderCount() == 0) {
+        delete m_window.data();
+        return wave;
+    }
+    if (!fill.listed.isEmpty() || created) {
+        m_window->show();
+        m_window->raise();
+        m_window->activateWindow();
+    }
+    return wave;
+}
+
+void ReminderServices::queueAlarmActions(const QList<int> &) {}
+
+void ReminderServices::closeWindows()
+{
+    if (m_window)
+        m_window->close();
+}

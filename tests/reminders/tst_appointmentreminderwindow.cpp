@@ -1,0 +1,211 @@
+#include "reminderrows.h"
+#include "../support/fakeclock.h"
+#include "../support/fakeshell.h"
+#include "../support/fakesoundplayer.h"
+#include "../support/testpaths.h"
+#include "reminders/ui/appointmentreminderwindow.h"
+#include "reminders/ui/reminderservices.h"
+#include "shell/appcontext.h"
+#include "shell/options.h"
+#include "shell/settingsbackend.h"
+#include "shell/settingsstore.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+struct Fixture
+{
+    TasksDb m;
+    TestPaths paths;
+    FakeClock clock{at(2025, 3, 3, 14, 3)};
+    FakeShell shell;
+    FakeSoundPlayer sound;
+    IniSettingsBackend backend{paths.userDir.filePath(QStringLiteral("s.ini"))};
+    SettingsStore settings{backend};
+    Options options;
+    AppContext context{paths.paths, clock, shell, settings};
+    ReminderServices services{context, sound};
+
+    Fixture()
+    {
+        if (!m.open())
+            qFatal("no database");
+        context.setDatabase(&m.db);
+        context.setOptions(&options);
+    }
+};
+
+} // namespace
+
+class TestAppointmentReminderWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void nothingDueShowsNoWindow();
+    void dueRemindersAreListedAndAppended();
+    void snoozingTheOnlyRowClosesTheWindow();
+    void closeSnoozesAllDismissNone_data();
+    void closeSnoozesAllDismissNone();
+    void markCompletedRemovesRowAndTellsEditor();
+    void deletedAndRearmedRowsLeaveTheList();
+    void quitSnoozesWhatIsListed();
+};
+
+void TestAppointmentReminderWindow::nothingDueShowsNoWindow()
+{
+    Fixture f;
+    f.m.store(reminded(QStringLiteral("Later"), at(2025, 3, 3, 16), 10));
+    const ReminderWave wave = f.services.showDueReminders(ReminderKind::Appointments);
+    QVERIFY(wave.filesToOpen.isEmpty());
+    QVERIFY(!f.services.appointmentWindow());
+}
+
+void TestAppointmentReminderWindow::dueRemindersAreListedAndAppended()
+{
+    Fixture f;
+    f.options.reminders.appointmentSnoozeValue = 10;
+    AppointmentRecord a = reminded(QStringLiteral("A"), at(2025, 3, 3, 14), 30);
+    a.alarmAction = QStringLiteral("1");
+    a.alarmTasks = QStringLiteral("/tmp/agenda.pdf\r\n");
+    f.m.store(a);
+    f.m.store(reminded(QStringLiteral("B"), at(2025, 3, 3, 14), 10));
+    f.m.store(reminded(QStringLiteral("C"), at(2025, 3, 3, 14), 5));
+    const ReminderWave wave = f.services.showDueReminders(ReminderKind::Appointments);
+    QCOMPARE(wave.filesToOpen, QStringList{QStringLiteral("/tmp/agenda.pdf")});
+    AppointmentReminderWindow *w = f.services.appointmentWindow();
+    QVERIFY(w && w->isVisible());
+    QCOMPARE(w->windowTitle(), QStringLiteral("Appointments - Reminder"));
+    QCOMPARE(w->reminderCount(), 3);
+    QCOMPARE(w->positionText(), QStringLiteral("1 of 3"));
+    QVERIFY(!w->beginText().isEmpty());
+    QVERIFY(w->minimumWidth() == 407 && w->minimumHeight() == 325);
+
+    w->selectRow(1);
+    f.m.store(reminded(QStringLiteral("D"), at(2025, 3, 3, 14, 5), 5));
+    f.services.showDueReminders(ReminderKind::Appointments);
+    QCOMPARE(w->reminderCount(), 4);
+    QCOMPARE(w->selectedRow(), 1);
+    QCOMPARE(w->positionText(), QStringLiteral("2 of 4"));
+    delete w;
+}
+
+void TestAppointmentReminderWindow::snoozingTheOnlyRowClosesTheWindow()
+{
+    Fixture f;
+    const qint64 a = f.m.store(reminded(QStringLiteral("A"), at(2025, 3, 3, 14), 10));
+    const qint64 later = f.m.store(reminded(QStringLiteral("Later"), at(2025, 3, 3, 18), 10));
+    f.services.showDueReminders(ReminderKind::Appointments);
+    QPointer<AppointmentReminderWindow> w = f.services.appointmentWindow();
+    f.clock.set(Moment::fromDateTime(QDate(2025, 3, 3), QTime(14, 3, 47)));
+    w->setSnooze(10, 0);
+    QSignalSpy reminders(&f.context.events(), &DataEvents::remindersChanged);
+    w->snoozeSelected();
+    QTRY_VERIFY(!w);
+    QCOMPARE(f.m.read(a)->remind, std::optional(at(2025, 3, 3, 14, 13)));
+    QCOMPARE(f.m.read(a)->remindCheck, std::optional<QString>("Y"));
+    QCOMPARE(f.m.read(later)->modified, std::optional(at(2025, 3, 3, 18))); // untouched
+    QVERIFY(!reminders.isEmpty());
+    QCOMPARE(f.sound.stops, 1);
+}
+
+void TestAppointmentReminderWindow::closeSnoozesAllDismissNone_data()
+{
+    QTest::addColumn<bool>("dismiss");
+    QTest::newRow("close box") << false;
+    QTest::newRow("Dismiss") << true;
+}
+
+void TestAppointmentReminderWindow::closeSnoozesAllDismissNone()
+{
+    QFETCH(bool, dismiss);
+    Fixture f;
+    const qint64 a = f.m.store(reminded(QStringLiteral("A"), at(2025, 3, 3, 14), 10));
+    const qint64 b = f.m.store(reminded(QStringLiteral("B"), at(2025, 3, 3, 14), 5));
+    f.services.showDueReminders(ReminderKind::Appointments);
+    QPointer<AppointmentReminderWindow> w = f.services.appointmentWindow();
+    w->setSnooze(2, 1);
+    if (dismiss)
+        w->dismiss();
+    else
+        w->close();
+    QTRY_VERIFY(!w);
+    const std::optional<Moment> expected = dismiss ? std::nullopt : std::optional(at(2025, 3, 3, 16, 3));
+    QCOMPARE(f.m.read(a)->remind, expected);
+    QCOMPARE(f.m.read(b)->remind, expected);
+    QCOMPARE(f.m.read(b)->remindCheck, std::optional<QString>(dismiss ? "G" : "Y"));
+}
+
+void TestAppointmentReminderWindow::markCompletedRemovesRowAndTellsEditor()
+{
+    Fixture f;
+    const qint64 a = f.m.store(reminded(QStringLiteral("A"), at(2025, 3, 3, 14), 20));
+    f.m.store(reminded(QStringLiteral("B"), at(2025, 3, 3, 14), 10));
+    const qint64 c = f.m.store(reminded(QStringLiteral("C"), at(2025, 3, 3, 14), 5));
+    QList<qint64> told;
+    ReminderWindowCommands commands;
+    commands.markedCompleted = [&](qint64 id) { told.append(id); };
+    f.services.setCommands(commands);
+    f.services.showDueReminders(ReminderKind::Appointments);
+    AppointmentReminderWindow *w = f.services.appointmentWindow();
+    w->selectRow(2);
+    w->markSelectedCompleted();
+    QCOMPARE(told, QList<qint64>{c});
+    QCOMPARE(f.m.read(c)->completion, std::optional<qint64>(100));
+    QCOMPARE(w->reminderCount(), 2);
+    QCOMPARE(w->selectedRow(), 1);
+    QCOMPARE(w->positionText(), QStringLiteral("2 of 2"));
+    QCOMPARE(f.m.read(a)->completion, std::optional<qint64>(0));
+    delete w;
+}
+
+void TestAppointmentReminderWindow::deletedAndRearmedRowsLeaveTheList()
+{
+    Fixture f;
+    const qint64 a = f.m.store(reminded(QStringLiteral("A"), at(2025, 3, 3, 14), 20));
+    const qint64 b = f.m.store(reminded(QStringLiteral("B"), at(2025, 3, 3, 14), 10));
+    const qint64 c = f.m.store(reminded(QStringLiteral("C"), at(2025, 3, 3, 14), 5));
+    f.services.showDueReminders(ReminderKind::Appointments);
+    QPointer<AppointmentReminderWindow> w = f.services.appointmentWindow();
+    w->selectRow(2);
+
+    QVERIFY(f.m.db.deleteById(QStringLiteral("Tasks"), a) == WriteResult::Ok);
+    emit f.context.events().recordDeleted(RecordKind::Appointment, a);
+    QCOMPARE(w->reminderCount(), 2);
+    QCOMPARE(w->positionText(), QStringLiteral("2 of 2")); // still on C
+
+    RowValues title;
+    title.setText(QStringLiteral("Task"), QStringLiteral("B renamed"));
+    QVERIFY(f.m.db.updateById(QStringLiteral("Tasks"), b, title) == WriteResult::Ok);
+    emit f.context.events().recordChanged(RecordKind::Appointment, b);
+    QCOMPARE(w->reminderCount(), 2);
+
+    RowValues rearmed;
+    rearmed.setText(QStringLiteral("Remind_Check"), QStringLiteral("Y")).setMoment(QStringLiteral("Remind"), at(2025, 3, 4, 9));
+    QVERIFY(f.m.db.updateById(QStringLiteral("Tasks"), b, rearmed) == WriteResult::Ok);
+    emit f.context.events().recordChanged(RecordKind::Appointment, b);
+    QCOMPARE(w->reminderCount(), 1);
+
+    // The deleted row is never written back when the window closes.
+    w->close();
+    QTRY_VERIFY(!w);
+    QVERIFY(!f.m.read(a));
+    QCOMPARE(f.m.read(b)->remind, std::optional(at(2025, 3, 4, 9)));
+    QCOMPARE(f.m.read(c)->remindCheck, std::optional<QString>("Y"));
+}
+
+void TestAppointmentReminderWindow::quitSnoozesWhatIsListed()
+{
+    Fixture f;
+    const qint64 a = f.m.store(reminded(QStringLiteral("A"), at(2025, 3, 3, 14), 10));
+    f.services.showDueReminders(ReminderKind::Appointments);
+    QVERIFY(f.services.appointmentWindow());
+    f.services.closeWindows(); // what the application's aboutToQuit runs
+    QCOMPARE(f.m.read(a)->remindCheck, std::optional<QString>("Y"));
+}
+
+QTEST_MAIN(TestAppointmentReminderWindow)
+#include "tst_appointmentreminderwindow.moc"
