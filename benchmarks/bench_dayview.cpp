@@ -10,7 +10,7 @@
 
 namespace {
 
-const Moment Today = Moment::fromDate(QDate(2025, 3, 10));
+const Moment Today = Moment::fromDate(QDate(2025, 3, 10)).value();
 
 Database &sampleDatabase()
 {

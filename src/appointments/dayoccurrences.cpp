@@ -62,6 +62,11 @@ bool DayReader::refreshSeries()
 
 std::optional<QList<DayRangeRow>> DayReader::read(QDate first, QDate last)
 {
+    const std::optional<Moment> rangeStart = Moment::fromDate(first);
+    const std::optional<Moment> lastDay = Moment::fromDate(last);
+    if (!rangeStart || !lastDay)
+        return QList<DayRangeRow>(); // no days, no rows
+    const Moment rangeEnd = lastDay->addDays(1);
     if (!refreshSeries())
         return std::nullopt;
     QList<DayRangeRow> rows;
@@ -70,13 +75,11 @@ std::optional<QList<DayRangeRow>> DayReader::read(QDate first, QDate last)
         return std::nullopt;
     // The series condition of the range query: begun before the range ends, and not ended (with
     // one occurrence's length) before it starts.
-    const Moment rangeEnd = Moment::fromDate(last).addDays(1);
-    const Moment rangeStart = Moment::fromDate(first);
     for (const DayRangeRow &s : std::as_const(m_series)) {
         const RecurrenceRow &r = s.recurrence;
         if (r.begin >= rangeEnd)
             continue;
-        if (r.pattern.perDate && r.pattern.perDate->addMSecs(r.end.msecs() - r.begin.msecs()).addDays(1) < rangeStart)
+        if (r.pattern.perDate && r.pattern.perDate->addMSecs(r.end.msecs() - r.begin.msecs()).addDays(1) < *rangeStart)
             continue;
         rows.append(s);
     }

@@ -124,7 +124,7 @@ void TestDayOccurrences::linkPickerCoverage()
     QFETCH(bool, listed);
     const qint64 id = add(QStringLiteral("Item"), begin, end, repeat, repeat == QLatin1String("11") ? 1 : 0,
                           QString(QLatin1String("")),
-                          perDate.isValid() ? std::optional(Moment::fromDate(perDate)) : std::nullopt);
+                          perDate.isValid() ? Moment::fromDate(perDate) : std::nullopt);
     const auto list = appointmentsOfDate(m.db, date, true);
     QVERIFY(list);
     const QList<LinkPickerEntry> expected = listed ? QList<LinkPickerEntry>{{"Item", id}} : QList<LinkPickerEntry>{};

@@ -14,7 +14,7 @@
 #include <QTest>
 
 namespace {
-Moment at(int y, int mo, int d, int h, int mi, int s = 0) { return Moment::fromDateTime(QDate(y, mo, d), QTime(h, mi, s)); }
+Moment at(int y, int mo, int d, int h, int mi, int s = 0) { return Moment::fromDateTime(QDate(y, mo, d), QTime(h, mi, s)).value(); }
 
 class RecordingHooks final : public ReminderHooks
 {
@@ -71,7 +71,7 @@ void TestFrameServices::midnightWhileHidden()
     services.timer().tick();
     QCOMPARE(services.tray().day(), 1);
     QCOMPARE(f.todayRefreshes, 1);
-    QCOMPARE(f.context.lastSeenDate(), Moment::fromDate(QDate(2025, 4, 1)));
+    QCOMPARE(f.context.lastSeenDate(), Moment::fromDate(QDate(2025, 4, 1)).value());
     QVERIFY(f.parts.clockLabel->text().isEmpty()); // hidden window: the clock stands
     services.stop();
 }

@@ -116,7 +116,8 @@ bool FrameServices::eventFilter(QObject *watched, QEvent *event)
 
 void FrameServices::onDateChanged(const QDate &today)
 {
-    m_context.setLastSeenDate(Moment::fromDate(today));
+    if (const std::optional<Moment> day = Moment::fromDate(today))
+        m_context.setLastSeenDate(*day);
     if (m_parts.refreshTodayLabel)
         m_parts.refreshTodayLabel();
     m_tray.setDate(today);
