@@ -121,6 +121,53 @@ void daySinglesOnly(benchmark::State &state)
 }
 BENCHMARK(daySinglesOnly)->Unit(benchmark::kMicrosecond);
 
+// The free fields of every contact, as a list, a report or an export needs them: one query per
+// contact against the one ordered pass.
+void freeFieldsOneContactAtATime(benchmark::State &state)
+{
+    Database db;
+    if (!db.open(samplePath(), true).ok()) {
+        state.SkipWithError("open failed");
+        return;
+    }
+    QList<qint64> contacts;
+    for (Cursor c = db.select(QStringLiteral("SELECT ID FROM AddressBook WHERE Type = '1' ORDER BY ID")); c.next();)
+        contacts.append(c.id());
+    qint64 rows = 0;
+    for (auto _ : state) {
+        rows = 0;
+        for (qint64 id : std::as_const(contacts)) {
+            const auto fields = db.addressBookFields(id);
+            if (fields.failed())
+                state.SkipWithError("read failed");
+            rows += fields->size();
+        }
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["contacts"] = double(contacts.size());
+}
+BENCHMARK(freeFieldsOneContactAtATime)->Unit(benchmark::kMillisecond);
+
+void freeFieldsOfAllContacts(benchmark::State &state)
+{
+    Database db;
+    if (!db.open(samplePath(), true).ok()) {
+        state.SkipWithError("open failed");
+        return;
+    }
+    qint64 rows = 0;
+    for (auto _ : state) {
+        rows = 0;
+        const auto fields = db.allAddressBookFields();
+        if (fields.failed())
+            state.SkipWithError("read failed");
+        for (const QList<Row> &list : *fields)
+            rows += list.size();
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(freeFieldsOfAllContacts)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
