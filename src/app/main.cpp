@@ -112,6 +112,7 @@ public:
     void openTipOfTheDay() override { m_windows.openTipOfTheDay(); }
     bool showHelp(int context) override { return m_help.showContext(context); }
     bool showHelpContents() override { return m_help.showContents(); }
+    bool hasSystemTray() const override { return QSystemTrayIcon::isSystemTrayAvailable(); }
     void chooseLanguage(const QString &name) override
     {
         OpenTranslatableWindows open;

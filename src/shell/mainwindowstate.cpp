@@ -1,14 +1,7 @@
 #include "shell/mainwindowstate.h"
 
+#include "shell/screenfit.h"
 #include "shell/settingsstore.h"
-
-namespace {
-QRect centredOn(const QRect &area, QSize size)
-{
-    return QRect(area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 2,
-                 size.width(), size.height());
-}
-} // namespace
 
 MainPage startPage(const SettingsStore &settings, int openAtRun)
 {
@@ -22,15 +15,14 @@ MainPage startPage(const SettingsStore &settings, int openAtRun)
 
 MainWindowPlacement placeMainWindow(const MainWindowBounds &bounds, const QList<QRect> &screens)
 {
-    const QRect primary = screens.isEmpty() ? QRect(0, 0, 1024, 768) : screens.first();
-    if (bounds.isEmpty())
-        return {centredOn(primary, QSize(DefaultMainWindowWidth, DefaultMainWindowHeight)), false};
-
-    const QRect stored(bounds.left, bounds.top, bounds.width, bounds.height);
-    for (const QRect &screen : screens) {
-        if (screen.intersects(stored))
-            return {stored, bounds.maximized};
+    // Without a primary screen's area the window still gets a sane place.
+    const QList<QRect> areas = screens.isEmpty() ? QList<QRect>{QRect(0, 0, 1024, 768)} : screens;
+    if (bounds.isEmpty()) {
+        const QRect primary = areas.first();
+        const QSize size(DefaultMainWindowWidth, DefaultMainWindowHeight);
+        const QPoint centred(primary.left() + (primary.width() - size.width()) / 2,
+                             primary.top() + (primary.height() - size.height()) / 2);
+        return {fitToScreens(centred, size, areas), false};
     }
-    // The monitor it was on is gone: keep the size, come back where the user can see it.
-    return {centredOn(primary, stored.size()), bounds.maximized};
+    return {fitToScreens(QPoint(bounds.left, bounds.top), QSize(bounds.width, bounds.height), areas), bounds.maximized};
 }

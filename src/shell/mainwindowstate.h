@@ -15,9 +15,9 @@ enum class MainPage { None = 0, Appointments = 1, AddressBook = 2, Passwords = 3
 MainPage startPage(const SettingsStore &settings, int openAtRun);
 
 // Where the main window opens, given the stored bounds and the available areas of the present
-// screens (the first is the primary). Stored bounds are used when their size is stored and the
-// rectangle shows on some present screen; a rectangle on no present screen keeps its size but is
-// centred on the primary screen; without stored bounds the window is 653 x 447, centred.
+// screens (the first is the primary). Stored bounds are fitted to the screens (fitToScreens: inside
+// the screen they overlap most, no larger than it; centred on the primary when on no screen);
+// without stored bounds the window is 653 x 447, centred on the primary.
 struct MainWindowPlacement
 {
     QRect geometry;

@@ -204,12 +204,20 @@ void TestDatabaseCommands::restoreWindowChecksAndRestores()
 
     RestoreWindow window(f.context);
     int browsed = 0;
-    window.setFileChooser([&](const QString &) { return ++browsed, f.dir.filePath(QStringLiteral("missing.cab")); });
+    QStringList offered;
+    window.setFileChooser([&](const QString &start) {
+        offered << start;
+        return ++browsed, f.dir.filePath(QStringLiteral("missing.cab"));
+    });
     window.runRestore(); // no file yet: browse instead
     QCOMPARE(browsed, 1);
     QVERIFY(f.messages.isEmpty());
     window.runRestore();
     QCOMPARE(f.texts().last(), QStringLiteral("Cannot find a Backup file."));
+    // The picker opens where the backup proposes ("Export" does not exist yet: the home folder),
+    // then at the file chosen.
+    window.browse();
+    QCOMPARE(offered, (QStringList{QDir::homePath(), f.dir.filePath(QStringLiteral("missing.cab"))}));
 
     const QString protectedDb = f.dir.filePath(QStringLiteral("p.abx"));
     QVERIFY(seedDatabase(protectedDb, 1));

@@ -42,6 +42,8 @@ struct FakeFrame : FrameCommands
 {
     QList<int> helpContexts;
     bool helpOpens = false;
+    bool tray = true;
+    bool hasSystemTray() const override { return tray; }
     bool showHelp(int context) override
     {
         helpContexts << context;
@@ -107,6 +109,7 @@ private slots:
     void startUpOrderAndMissingDatabase();
     void closeHidesAndStoresState();
     void closeReportsSettingsNotSaved();
+    void closeMinimisesWithoutTray();
     void exitAsksDirtyEditors();
     void journexItemFollowsSettings();
 
@@ -379,6 +382,38 @@ void TestMainWindow::closeHidesAndStoresState()
     m_window->showMainWindow();
     QVERIFY(m_window->isVisible());
     QCOMPARE(m_window->size(), QSize(700, 500));
+}
+
+void TestMainWindow::closeMinimisesWithoutTray()
+{
+    m_frame.tray = false;
+    FakeSteps steps;
+    QVERIFY(m_window->startUp(steps));
+    activate();
+    QSignalSpy hidden(m_window.get(), &MainWindow::hiddenToTray);
+    m_window->resize(700, 500);
+    // Esc, the close box and File > Hide: each minimises and stores the state as hiding would.
+    const std::function<void()> closings[] = {
+        [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); },
+        [this] { m_window->close(); },
+        [this] { m_window->action(QStringLiteral("hide"))->trigger(); },
+    };
+    for (const auto &closeWindow : closings) {
+        m_settings->saveMainWindowBounds({});
+        m_window->showMainWindow();
+        QVERIFY(!m_window->isMinimized());
+        closeWindow();
+        QVERIFY(m_window->isVisible());
+        QVERIFY(m_window->isMinimized());
+        QCOMPARE(m_settings->readMainWindowBounds().width, 700);
+    }
+    QCOMPARE(hidden.count(), 0);
+    // With a tray the close box hides again.
+    m_frame.tray = true;
+    m_window->showMainWindow();
+    m_window->close();
+    QVERIFY(!m_window->isVisible());
+    QCOMPARE(hidden.count(), 1);
 }
 
 void TestMainWindow::closeReportsSettingsNotSaved()

@@ -1,5 +1,6 @@
 #include "platform/autostart.h"
 #include "shell/optionsrules.h"
+#include "shell/pickerstart.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,8 @@ private slots:
     void cabinetExtension();
     void dayListColumns_data();
     void dayListColumns();
+    void pickerStart_data();
+    void pickerStart();
     void autostartInstallRemove();
     void autostartSystemCopyOnlyDetected();
     void autostartQuotesProgram();
@@ -138,6 +141,44 @@ void TestOptionsRules::dayListColumns()
     QTEST(widths.end, "end");
     QTEST(widths.priority, "priority");
     QTEST(widths.completion, "completion");
+}
+
+void TestOptionsRules::pickerStart_data()
+{
+    // Paths under "<dir>" are in a temporary folder holding "sounds" and "backups"; "<home>" is
+    // the home folder.
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("proposed");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("current value in an existing folder")
+        << "<dir>/sounds/ring.wav" << "<dir>/backups/" << "" << "<dir>/sounds/ring.wav";
+    QTest::newRow("current file need not exist")
+        << "<dir>/sounds/gone.wav" << "<dir>/backups/" << "" << "<dir>/sounds/gone.wav";
+    QTest::newRow("current folder gone: the proposed backup folder")
+        << "<dir>/removed/ring.wav" << "<dir>/backups/" << "" << "<dir>/backups";
+    QTest::newRow("no current value: the proposed backup folder")
+        << "" << "<dir>/backups/" << "" << "<dir>/backups";
+    QTest::newRow("with a name to preset") << "" << "<dir>/backups/" << "AutoBackup.cab" << "<dir>/backups/AutoBackup.cab";
+    QTest::newRow("a relative value is no folder") << "ring.wav" << "<dir>/backups/" << "" << "<dir>/backups";
+    QTest::newRow("proposed folder missing: home") << "" << "<dir>/Export/" << "" << "<home>";
+    QTest::newRow("both missing, name kept in home")
+        << "<dir>/removed/a.cab" << "<dir>/Export/" << "a.cab" << "<home>/a.cab";
+}
+
+void TestOptionsRules::pickerStart()
+{
+    QFETCH(QString, current);
+    QFETCH(QString, proposed);
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("sounds")));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("backups")));
+    const auto resolve = [&dir](QString path) {
+        return path.replace(QStringLiteral("<dir>"), dir.path()).replace(QStringLiteral("<home>"), QDir::homePath());
+    };
+    QCOMPARE(pickerStartPath(resolve(current), resolve(proposed), name), resolve(expected));
 }
 
 void TestOptionsRules::autostartInstallRemove()

@@ -33,7 +33,11 @@ namespace {
 // Answers the window's dialogs as the test sets them; nullopt/empty = Cancel.
 struct FakeDialogs final : OptionsDialogs
 {
-    QString openSoundFile(QWidget *) override { return soundFile; }
+    QString openSoundFile(QWidget *, const QString &start) override
+    {
+        soundStarts.append(start);
+        return soundFile;
+    }
     QString saveBackupFile(QWidget *, const QString &preset) override
     {
         backupPresets.append(preset);
@@ -46,6 +50,7 @@ struct FakeDialogs final : OptionsDialogs
         return color;
     }
     QString soundFile;
+    QStringList soundStarts;
     QString backupFile;
     QStringList backupPresets;
     std::optional<FontSetting> font;
@@ -198,6 +203,8 @@ private slots:
     void numericBoundsByUnit_data();
     void numericBoundsByUnit();
     void numericFieldsClampAndRefocus();
+    void emptiedNumberCheckedOnLeavingOrSave();
+    void pickersStartAtCurrentValue();
     void backupFileTakesCabinetExtension();
     void soundTest();
     void customColour();
@@ -205,6 +212,7 @@ private slots:
     void appointmentChangesReapplyColumns();
     void enablingRules();
     void f1OpensPageHelp();
+    void hotKeyFieldPassesNavigationKeys();
     void designTextsWithoutLanguage();
     void translation();
     void messageBoxUpWhileShown();
@@ -465,7 +473,7 @@ void TestOptionsWindow::numericFieldsClampAndRefocus()
     interval->setText(QStringLiteral("0"));
     QCOMPARE(interval->text(), QStringLiteral("1"));
     QCOMPARE(f.options.general.backupInterval, 1);
-    interval->clear(); // emptying the field to type shows the message at once
+    interval->setText(QStringLiteral("1a")); // anything but an emptied field is checked at once
     QCOMPARE(m_shown.size(), 1);
     QCOMPARE(m_shown[0].text, QStringLiteral("Invalid input value. Please enter a value between 1 and 60."));
     QCOMPARE(interval->text(), QStringLiteral("1"));
@@ -489,20 +497,81 @@ void TestOptionsWindow::numericFieldsClampAndRefocus()
     QCOMPARE(f.options.reminders.appointmentSnoozeValue, 99);
 }
 
+void TestOptionsWindow::emptiedNumberCheckedOnLeavingOrSave()
+{
+    Fixture f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+    f.window->selectNode(8);
+    QLineEdit *snooze = f.numberEdit("appointmentSnoozeEdit");
+    snooze->setFocus();
+    snooze->setText(QStringLiteral("5"));
+    snooze->end(false);
+    // The first Backspace empties the field: the new number can be typed without a message.
+    QTest::keyClick(snooze, Qt::Key_Backspace);
+    QCOMPARE(snooze->text(), QString());
+    QTest::keyClicks(snooze, QStringLiteral("7"));
+    QCOMPARE(f.options.reminders.appointmentSnoozeValue, 7);
+    QVERIFY(m_shown.isEmpty());
+
+    // Left empty: the message comes when the focus moves on, and the value is written back.
+    QTest::keyClick(snooze, Qt::Key_Backspace);
+    f.find<QTreeWidget>("pageTree")->setFocus(Qt::TabFocusReason);
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(m_shown[0].text, QStringLiteral("Invalid input value. Please enter a value between 1 and 100."));
+    QCOMPARE(snooze->text(), QStringLiteral("7"));
+    QVERIFY(snooze->hasFocus());
+
+    // Or at Save (Enter in the field), which then stays open.
+    QTest::keyClick(snooze, Qt::Key_Backspace);
+    QVERIFY(!f.window->save());
+    QCOMPARE(m_shown.size(), 2);
+    QCOMPARE(snooze->text(), QStringLiteral("7"));
+    QCOMPARE(f.window->currentPage(), OptionsPage::Reminders);
+    QVERIFY(f.window->isVisible());
+    QVERIFY(f.window->save());
+    QCOMPARE(f.store.readInt(QStringLiteral("Preferences/Reminders/AppointmentsValue"), 0), 7);
+}
+
+void TestOptionsWindow::pickersStartAtCurrentValue()
+{
+    Fixture f;
+    f.show();
+    f.find<QCheckBox>("appointmentSoundCheck")->setChecked(true);
+    // No sound chosen and no backup folder yet: the home folder.
+    f.options.appointments.soundFile.clear();
+    f.clickPicture("appointmentSoundBrowse");
+    // The folder the Backup window proposes, once it exists.
+    const QString proposed = f.dir.filePath(QStringLiteral("user/Export"));
+    QVERIFY(QDir().mkpath(proposed));
+    f.clickPicture("appointmentSoundBrowse");
+    // The current file, in its folder.
+    f.dialogs.soundFile = f.writeFile(QStringLiteral("ring.wav"));
+    f.clickPicture("appointmentSoundBrowse");
+    f.clickPicture("appointmentSoundBrowse");
+    QCOMPARE(f.dialogs.soundStarts, (QStringList{QDir::homePath(), proposed, proposed, f.dialogs.soundFile}));
+
+    f.find<QCheckBox>("autoBackupCheck")->setChecked(true);
+    f.clickPicture("backupFileBrowse");
+    QCOMPARE(f.dialogs.backupPresets, QStringList{QDir(proposed).filePath(QStringLiteral("AutoBackup.cab"))});
+}
+
 void TestOptionsWindow::backupFileTakesCabinetExtension()
 {
     Fixture f;
     f.show();
     f.find<QCheckBox>("autoBackupCheck")->setChecked(true);
-    f.dialogs.backupFile = QStringLiteral("/b/x.CAB");
+    const QString chosen = f.dir.filePath(QStringLiteral("x.cab"));
+    f.dialogs.backupFile = f.dir.filePath(QStringLiteral("x.CAB"));
     f.clickPicture("backupFileBrowse");
-    QCOMPARE(f.dialogs.backupPresets, QStringList{QStringLiteral("AutoBackup.cab")});
-    QCOMPARE(f.options.general.autoBackupFile, QStringLiteral("/b/x.cab"));
+    // No file yet: the proposed backup folder ("Export" in the user folder) does not exist: home.
+    QCOMPARE(f.dialogs.backupPresets, QStringList{QDir(QDir::homePath()).filePath(QStringLiteral("AutoBackup.cab"))});
+    QCOMPARE(f.options.general.autoBackupFile, chosen);
     QVERIFY(f.find<QLabel>("backupFileLabel")->text().endsWith(QStringLiteral("x.cab")));
     f.dialogs.backupFile.clear(); // cancelled
     f.clickPicture("backupFileBrowse");
-    QCOMPARE(f.dialogs.backupPresets.last(), QStringLiteral("/b/x.cab"));
-    QCOMPARE(f.options.general.autoBackupFile, QStringLiteral("/b/x.cab"));
+    QCOMPARE(f.dialogs.backupPresets.last(), chosen);
+    QCOMPARE(f.options.general.autoBackupFile, chosen);
 }
 
 void TestOptionsWindow::soundTest()
@@ -666,11 +735,54 @@ void TestOptionsWindow::f1OpensPageHelp()
     QVERIFY(f.shell.urls[1].toLocalFile().endsWith(QStringLiteral("options-general.html")));
     QCOMPARE(hotKey->text(), QStringLiteral("F1"));
 
+    // Every F1 opens help, also the same key again on the same control.
+    QTest::keyClick(hotKey, Qt::Key_F1);
+    auto *tree = f.find<QTreeWidget>("pageTree");
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_F1);
+    QTest::keyClick(tree, Qt::Key_F1);
+    QCOMPARE(f.shell.urls.size(), 5);
+
     // Help that cannot open reports it.
     f.shell.succeed = false;
-    QTest::keyClick(f.find<QTreeWidget>("pageTree"), Qt::Key_F1);
+    QTest::keyClick(tree, Qt::Key_F1);
     QCOMPARE(m_shown.size(), 1);
     QCOMPARE(m_shown[0].text, QStringLiteral("Cannot open file."));
+}
+
+void TestOptionsWindow::hotKeyFieldPassesNavigationKeys()
+{
+    Fixture f;
+    f.options.general.hotkey = QStringLiteral("Ctrl+Alt+K");
+    QVERIFY(f.store.save(f.options));
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+    auto *hotKey = f.find<QLineEdit>("hotKeyEdit");
+    // Tab and Shift+Tab move on and leave the key as it was.
+    hotKey->setFocus();
+    QTest::keyClick(hotKey, Qt::Key_Tab);
+    QCOMPARE(hotKey->text(), QStringLiteral("Ctrl+Alt+K"));
+    QVERIFY(!hotKey->hasFocus());
+    hotKey->setFocus();
+    QTest::keyClick(hotKey, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(hotKey->text(), QStringLiteral("Ctrl+Alt+K"));
+    QVERIFY(!hotKey->hasFocus());
+    // A modifier held while the focus goes elsewhere gives the key back too.
+    hotKey->setFocus();
+    QTest::keyPress(hotKey, Qt::Key_Alt);
+    QCOMPARE(hotKey->text(), QStringLiteral("Ctrl+Alt+"));
+    f.find<QTreeWidget>("pageTree")->setFocus(Qt::ActiveWindowFocusReason);
+    QCOMPARE(hotKey->text(), QStringLiteral("Ctrl+Alt+K"));
+    // Escape is the dialog's; Enter saves the key the field shows.
+    hotKey->setFocus();
+    QTest::keyClick(hotKey, Qt::Key_Escape);
+    QCOMPARE(f.options.general.hotkey, QStringLiteral("Ctrl+Alt+K"));
+    f.show();
+    hotKey->setFocus();
+    QTest::keyClick(hotKey, Qt::Key_Return);
+    QVERIFY(!f.window->isVisible());
+    QCOMPARE(f.hotKeysApplied, QStringList{QStringLiteral("Ctrl+Alt+K")});
+    QCOMPARE(f.store.readString(QStringLiteral("Main/Hotkey")), QStringLiteral("Ctrl+Alt+K"));
 }
 
 void TestOptionsWindow::designTextsWithoutLanguage()

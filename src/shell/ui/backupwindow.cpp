@@ -5,6 +5,7 @@
 #include "shell/appcontext.h"
 #include "shell/databasebackup.h"
 #include "shell/databasemessages.h"
+#include "shell/pickerstart.h"
 #include "shell/settingsstore.h"
 #include "shell/texts.h"
 #include "shell/ui/backuppathfield.h"
@@ -32,11 +33,7 @@ BackupWindow::BackupWindow(AppContext &context, QWidget *parent)
     translateTexts();
     const QString databasePath =
         m_context.databasePath().isEmpty() && m_context.database() ? m_context.database()->path() : m_context.databasePath();
-    const QString autoBackupFile = m_context.options() ? m_context.options()->general.autoBackupFile
-                                                       : m_context.settings().readString(QStringLiteral("Main/BackupFile"));
-    const QString folder =
-        backupTargetFolder(m_context.settings().readString(QStringLiteral("Main/BackupPath")), autoBackupFile, m_context.paths());
-    setTarget(folder + defaultBackupFileName(databasePath, m_context.clock().today()));
+    setTarget(proposedBackupFolder(m_context) + defaultBackupFileName(databasePath, m_context.clock().today()));
 }
 
 void BackupWindow::translateTexts()

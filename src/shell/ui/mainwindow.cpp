@@ -13,6 +13,7 @@
 #include "shell/ui/menupictures.h"
 #include "shell/ui/menustyle.h"
 #include "shell/ui/messagebox.h"
+#include "shell/ui/windowplacement.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -28,7 +29,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QScreen>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -841,15 +841,8 @@ bool MainWindow::startUp(StartupSteps &steps)
 void MainWindow::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous()) {
-        QList<QRect> screens;
-        if (QScreen *primary = QGuiApplication::primaryScreen())
-            screens << primary->availableGeometry();
-        for (QScreen *screen : QGuiApplication::screens()) {
-            if (screen != QGuiApplication::primaryScreen())
-                screens << screen->availableGeometry();
-        }
-        const MainWindowPlacement placement = placeMainWindow(m_bounds, screens);
-        setGeometry(placement.geometry);
+        const MainWindowPlacement placement = placeMainWindow(m_bounds, availableScreenAreas());
+        restoreWindowRect(this, placement.geometry.topLeft(), placement.geometry.size());
         if (placement.maximized)
             setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
         else
@@ -869,6 +862,13 @@ void MainWindow::closeEvent(QCloseEvent *event)
         m_workspace->closePreview();
         captureWindowState();
         writeWindowState();
+        if (!m_frame->hasSystemTray()) {
+            // Hidden with no tray to come back from, the window would leave an invisible program.
+            event->ignore();
+            setWindowState(windowState() | Qt::WindowMinimized);
+            trimWorkingSet();
+            return;
+        }
         emit hiddenToTray();
         trimWorkingSet();
     }

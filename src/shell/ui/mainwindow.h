@@ -20,7 +20,8 @@ class QToolButton;
 class QVBoxLayout;
 
 // The main window: the frame (menus, keys, life cycle, texts) around the workspace's calendar and
-// lists. Closing it only hides it and keeps the program in the tray; Exit ends the program.
+// lists. Closing it only hides it and keeps the program in the tray (minimises it where the
+// desktop has no tray); Exit ends the program.
 class MainWindow : public QMainWindow, public Translatable
 {
     Q_OBJECT

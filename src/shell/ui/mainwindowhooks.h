@@ -65,6 +65,8 @@ public:
     virtual bool showHelpContents() { return false; }
     // A language item was chosen (its name as listed).
     virtual void chooseLanguage(const QString &name) {}
+    // The desktop shows a notification area, so a hidden main window can come back from the tray.
+    virtual bool hasSystemTray() const { return true; }
 };
 
 // The start-up steps of the main window's creation that belong to other subsystems, run in the

@@ -6,6 +6,7 @@
 #include "shell/colorvalue.h"
 #include "shell/messageboxflag.h"
 #include "shell/notecolors.h"
+#include "shell/pickerstart.h"
 #include "shell/settingsstore.h"
 #include "shell/texts.h"
 #include "shell/ui/backuppathfield.h"
@@ -166,9 +167,9 @@ private:
 
 // --- The standard dialogs -------------------------------------------------------------------
 
-QString OptionsDialogs::openSoundFile(QWidget *parent)
+QString OptionsDialogs::openSoundFile(QWidget *parent, const QString &start)
 {
-    return QFileDialog::getOpenFileName(parent, QString(), QString(), QStringLiteral("audio (*.wav)"));
+    return QFileDialog::getOpenFileName(parent, QString(), start, QStringLiteral("audio (*.wav)"));
 }
 
 QString OptionsDialogs::saveBackupFile(QWidget *parent, const QString &preset)
@@ -692,7 +693,9 @@ void OptionsWindow::connectControls()
         });
     };
     const auto onNumber = [this](NumericEdit *field, bool takeFocus, auto write) {
-        connect(field->edit(), &QLineEdit::textChanged, this, [this, field, takeFocus] { checkNumber(field, takeFocus); });
+        m_numberFields.push_back({field, takeFocus});
+        connect(field->edit(), &QLineEdit::textChanged, this,
+                [this, field, takeFocus] { checkNumber(field, takeFocus, true); });
         connect(field, &NumericEdit::positionChanged, this, [this, write](int value) {
             if (!m_filling)
                 write(value);
@@ -900,12 +903,15 @@ void OptionsWindow::updateFontLabel()
 
 // --- Numeric fields -------------------------------------------------------------------------
 
-void OptionsWindow::checkNumber(NumericEdit *field, bool takeFocus)
+void OptionsWindow::checkNumber(NumericEdit *field, bool takeFocus, bool typing)
 {
-    if (const auto value = parseOptionsNumber(field->edit()->text())) {
+    const QString text = field->edit()->text();
+    if (const auto value = parseOptionsNumber(text)) {
         field->setPosition(*value);
         if (field->position() != *value)
             field->writePosition();
+    } else if (typing && text.trimmed().isEmpty()) {
+        // Emptied to type a new number: checked when the focus leaves the field or at Save.
     } else if (!m_filling) {
         showMessage(this, MessageKind::Warning, rangeMessage(field->minimum(), field->maximum()));
         field->writePosition();
@@ -914,6 +920,21 @@ void OptionsWindow::checkNumber(NumericEdit *field, bool takeFocus)
     }
     if (field == m_reminderEdit && m_shown && !m_filling)
         m_appointmentViewChanged = true;
+}
+
+bool OptionsWindow::checkEmptyNumbers()
+{
+    for (const auto &[field, takeFocus] : m_numberFields) {
+        if (!field->edit()->text().trimmed().isEmpty())
+            continue;
+        for (int i = 0; i < m_pages->count(); ++i) {
+            if (m_pages->widget(i)->isAncestorOf(field))
+                selectNode(optionsNodeOfPage(OptionsPage(i)));
+        }
+        checkNumber(field, takeFocus, false);
+        return false;
+    }
+    return true;
 }
 
 void OptionsWindow::setAgeBound()
@@ -926,10 +947,11 @@ void OptionsWindow::setAgeBound()
 
 void OptionsWindow::pickSound(bool appointment)
 {
-    const QString file = m_dialogs->openSoundFile(this);
+    QString &soundFile = appointment ? m_options.appointments.soundFile : m_options.address.soundFile;
+    const QString file = m_dialogs->openSoundFile(this, pickerStartPath(soundFile, proposedBackupFolder(m_context)));
     if (file.isEmpty())
         return;
-    (appointment ? m_options.appointments.soundFile : m_options.address.soundFile) = QFileInfo(file).absoluteFilePath();
+    soundFile = QFileInfo(file).absoluteFilePath();
     updateFileLabels();
 }
 
@@ -946,7 +968,9 @@ void OptionsWindow::testSound(bool appointment)
 void OptionsWindow::pickBackupFile()
 {
     const QString current = m_options.general.autoBackupFile;
-    const QString chosen = m_dialogs->saveBackupFile(this, current.isEmpty() ? QStringLiteral("AutoBackup.cab") : current);
+    const QString name = current.isEmpty() ? QStringLiteral("AutoBackup.cab") : QFileInfo(current).fileName();
+    const QString chosen =
+        m_dialogs->saveBackupFile(this, pickerStartPath(current, proposedBackupFolder(m_context), name));
     if (chosen.isEmpty())
         return;
     m_options.general.autoBackupFile = withCabinetExtension(chosen);
@@ -1035,6 +1059,8 @@ void OptionsWindow::restoreDefaults()
 
 bool OptionsWindow::save()
 {
+    if (!checkEmptyNumbers())
+        return false;
     const auto missingSound = [](bool play, const QString &file) { return play && !isExistingFile(file); };
     if (missingSound(m_options.appointments.playSound, m_options.appointments.soundFile)
         || missingSound(m_options.address.playSound, m_options.address.soundFile)) {
@@ -1162,18 +1188,27 @@ void OptionsWindow::finishClosing()
 
 bool OptionsWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    // An emptied number field is checked when the focus leaves it for another control (not when
+    // the window loses the activation, as it does to the message box itself).
+    if (event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            for (const auto &[field, takeFocus] : m_numberFields) {
+                if (watched == field->edit() && field->edit()->text().trimmed().isEmpty())
+                    checkNumber(field, takeFocus, false);
+            }
+        }
+    }
     // F1 opens the help of the page shown; the key goes on to the focused control as well (the
-    // hot-key field takes it as "F1"). A key that travels up to the parents is handled once.
+    // hot-key field takes it as "F1"). A key travels from the focus widget up to the window and
+    // passes here at each step: it is acted on once, where it starts.
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F1
         && !static_cast<QKeyEvent *>(event)->isAutoRepeat() && isVisible()) {
         auto *widget = qobject_cast<QWidget *>(watched);
-        const bool travelling = event == m_lastHelpKey && m_lastHelpReceiver && widget
-                                && widget->isAncestorOf(m_lastHelpReceiver);
-        if (widget && widget->window() == this && !travelling) {
-            m_lastHelpKey = event;
-            m_lastHelpReceiver = widget;
+        const QWidget *focus = QApplication::focusWidget();
+        const bool start = focus && focus->window() == this ? widget == focus : widget == this;
+        if (start)
             showHelpTopic(this, m_help, helpContextOfOptionsPage(currentPage()));
-        }
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -6,12 +6,13 @@
 
 #include <QColor>
 #include <QDialog>
-#include <QPointer>
 
 #include <array>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class AppContext;
 class BlueFrame;
@@ -38,9 +39,9 @@ class OptionsDialogs
 {
 public:
     virtual ~OptionsDialogs() = default;
-    // A wave file to open; empty when cancelled.
-    virtual QString openSoundFile(QWidget *parent);
-    // The file the automatic backup writes, preset to `preset`; empty when cancelled.
+    // A wave file to open, starting at `start` (a file or folder); empty when cancelled.
+    virtual QString openSoundFile(QWidget *parent, const QString &start);
+    // The file the automatic backup writes, preset to `preset` (a full path); empty when cancelled.
     virtual QString saveBackupFile(QWidget *parent, const QString &preset);
     virtual std::optional<FontSetting> chooseFont(QWidget *parent, const FontSetting &font);
     virtual std::optional<QColor> chooseColor(QWidget *parent, const QColor &initial);
@@ -130,7 +131,10 @@ private:
     void applyEnablingRules();
     void updateFileLabels();
     void updateFontLabel();
-    void checkNumber(NumericEdit *field, bool takeFocus);
+    // The numeric check of a field's text; `typing` lets an emptied field wait for the new number.
+    void checkNumber(NumericEdit *field, bool takeFocus, bool typing);
+    // Save's check of the emptied number fields: the first one shows the message on its page.
+    bool checkEmptyNumbers();
     void setAgeBound();
     void pickSound(bool appointment);
     void testSound(bool appointment);
@@ -169,8 +173,8 @@ private:
     bool m_shown = false;   // shown to the user: the handlers set change flags
     bool m_filling = false; // the controls are being set from the model
     std::unique_ptr<MessageBoxUpGuard> m_messageBoxUp;
-    const QEvent *m_lastHelpKey = nullptr;
-    QPointer<QWidget> m_lastHelpReceiver;
+    // The numeric fields, each with whether it takes the focus after the range message.
+    std::vector<std::pair<NumericEdit *, bool>> m_numberFields;
 
     QTreeWidget *m_tree = nullptr;
     std::array<QTreeWidgetItem *, 9> m_nodes{};

@@ -4,6 +4,7 @@
 #include "shell/appcontext.h"
 #include "shell/databasebackup.h"
 #include "shell/databasemessages.h"
+#include "shell/pickerstart.h"
 #include "shell/texts.h"
 #include "shell/ui/backuppathfield.h"
 #include "shell/ui/messagebox.h"
@@ -55,8 +56,9 @@ void RestoreWindow::setRestoreFile(const QString &file)
 
 void RestoreWindow::browse()
 {
-    const QString chosen = m_chooser ? m_chooser(m_restoreFile)
-                                     : QFileDialog::getOpenFileName(this, QString(), m_restoreFile, QStringLiteral("*.cab"));
+    const QString start = pickerStartPath(m_restoreFile, proposedBackupFolder(m_context));
+    const QString chosen =
+        m_chooser ? m_chooser(start) : QFileDialog::getOpenFileName(this, QString(), start, QStringLiteral("*.cab"));
     if (!chosen.isEmpty())
         setRestoreFile(chosen);
 }

@@ -28,7 +28,7 @@ public:
     QString restoreFile() const { return m_restoreFile; }
     void setRestoreFile(const QString &file);
 
-    // Asks for the cabinet, starting from the given name; empty when cancelled.
+    // Asks for the cabinet, starting at the given file or folder (pickerStartPath); empty when cancelled.
     using FileChooser = std::function<QString(const QString &current)>;
     void setFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
 

@@ -1,5 +1,7 @@
 #include "shell/ui/windowplacement.h"
 
+#include "shell/screenfit.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -25,4 +27,32 @@ void setWindowBackground(QWidget *window)
     pal.setColor(QPalette::Window, QColor(244, 244, 244));
     window->setPalette(pal);
     window->setAutoFillBackground(true);
+}
+
+QList<QRect> availableScreenAreas()
+{
+    QList<QRect> areas;
+    QScreen *primary = QGuiApplication::primaryScreen();
+    if (primary)
+        areas << primary->availableGeometry();
+    for (QScreen *screen : QGuiApplication::screens()) {
+        if (screen != primary)
+            areas << screen->availableGeometry();
+    }
+    return areas;
+}
+
+QMargins windowFrameMargins(const QWidget *window)
+{
+    const QRect inner = window->geometry();
+    const QRect outer = window->frameGeometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+}
+
+void restoreWindowRect(QWidget *window, QPoint topLeft, QSize size)
+{
+    // The window will not be smaller than its minimum: that is the size to fit.
+    const QSize shown = size.expandedTo(window->minimumSize());
+    window->setGeometry(fitToScreens(topLeft, shown, availableScreenAreas(), windowFrameMargins(window)));
 }

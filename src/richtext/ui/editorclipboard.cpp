@@ -1,0 +1,246 @@
+#include "richtext/ui/editorclipboard.h"
+
+#include "richtext/clipboard.h"
+#include "richtext/picturestore.h"
+#include "richtext/richdocument.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace RichText {
+namespace {
+
+// Parses HTML without ever loading a resource: no files, no network, no style sheets.
+class IsolatedHtmlDocument : public QTextDocument
+{
+public:
+    using QTextDocument::QTextDocument;
+
+protected:
+    QVariant loadResource(int, const QUrl &) override { return {}; }
+};
+
+bool withinLimits(quint64 width, quint64 height, qsizetype bytes, const StoredLimits &limits)
+{
+    return width * height <= limits.maxPicturePixels && bytes <= limits.maxPictureBytes;
+}
+
+// PNG bytes of encoded picture data within the limits; empty when unreadable or refused.
+QByteArray pictureBytes(const QByteArray &encoded, const StoredLimits &limits, bool *refused)
+{
+    quint32 w = 0, h = 0;
+    if (PictureStore::pngSize(encoded, &w, &h)) {
+        if (!withinLimits(w, h, encoded.size(), limits)) {
+            *refused = true;
+            return {};
+        }
+        return encoded;
+    }
+    QBuffer buffer;
+    buffer.setData(encoded);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid())
+        return {};
+    if (!withinLimits(size.width(), size.height(), 0, limits)) {
+        *refused = true;
+        return {};
+    }
+    const QByteArray png = PictureStore::encodePng(reader.read());
+    if (png.size() > limits.maxPictureBytes) {
+        *refused = true;
+        return {};
+    }
+    return png;
+}
+
+// The bytes of a data: address with base64 payload; empty for any other address.
+QByteArray dataUrlBytes(const QString &address)
+{
+    if (!address.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
+        return {};
+    const qsizetype comma = address.indexOf(QLatin1Char(','));
+    if (comma < 0)
+        return {};
+    const QString header = address.mid(5, comma - 5);
+    if (!header.endsWith(QLatin1String(";base64"), Qt::CaseInsensitive))
+        return {};
+    return QByteArray::fromBase64(address.mid(comma + 1).toLatin1());
+}
+
+// Gives every picture of `from` a name of `to`'s store, carrying its bytes over; pictures
+// without bytes (unknown names) are removed. Returns whether a picture was refused.
+bool adoptPictures(QTextDocument *from, QTextDocument *to, bool fromHtml, const StoredLimits &limits)
+{
+    struct Change { int position; QString name; };
+    QList<Change> changes;
+    bool refused = false;
+    for (QTextBlock block = from->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (!format.isImageFormat())
+                continue;
+            const QString name = format.toImageFormat().name();
+            QByteArray png = fromHtml ? pictureBytes(dataUrlBytes(name), limits, &refused) : picturePng(from, name);
+            const QString adopted = png.isEmpty() ? QString() : addPicturePng(to, png);
+            for (int i = 0; i < fragment.length(); ++i)
+                changes.append({fragment.position() + i, adopted});
+        }
+    }
+    // Back to front, so removals leave the earlier positions alone.
+    std::sort(changes.begin(), changes.end(), [](const Change &a, const Change &b) { return a.position > b.position; });
+    for (const Change &change : std::as_const(changes)) {
+        QTextCursor c(from);
+        c.setPosition(change.position);
+        c.setPosition(change.position + 1, QTextCursor::KeepAnchor);
+        if (change.name.isEmpty()) {
+            c.removeSelectedText();
+        } else {
+            QTextImageFormat format = c.charFormat().toImageFormat();
+            format.setName(change.name);
+            c.setCharFormat(format);
+        }
+    }
+    return refused;
+}
+
+// Drops background pictures that HTML may name; they would be read from files when drawn.
+void dropBackgroundImages(QTextDocument *document)
+{
+    auto clean = [](QTextFormat format) {
+        format.clearProperty(QTextFormat::BackgroundImageUrl);
+        return format;
+    };
+    QList<QTextFrame *> frames{document->rootFrame()};
+    while (!frames.isEmpty()) {
+        QTextFrame *frame = frames.takeLast();
+        if (frame->frameFormat().hasProperty(QTextFormat::BackgroundImageUrl))
+            frame->setFrameFormat(clean(frame->frameFormat()).toFrameFormat());
+        frames.append(frame->childFrames());
+    }
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().hasProperty(QTextFormat::BackgroundImageUrl)) {
+            QTextCursor c(block);
+            c.setBlockFormat(clean(block.blockFormat()).toBlockFormat());
+        }
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.charFormat().hasProperty(QTextFormat::BackgroundImageUrl)) {
+                QTextCursor c(document);
+                c.setPosition(fragment.position());
+                c.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+                c.setCharFormat(clean(fragment.charFormat()).toCharFormat());
+            }
+        }
+    }
+}
+
+void insertDocument(QTextCursor &cursor, QTextDocument *part)
+{
+    cursor.insertFragment(QTextDocumentFragment(part));
+}
+
+} // namespace
+
+QMimeData *editorCopyData(const QTextCursor &selection)
+{
+    QMimeData *data = selectionMimeData(selection);
+    if (!data)
+        return nullptr;
+    if (selection.selectionEnd() - selection.selectionStart() == 1) {
+        QTextCursor one(selection.document());
+        one.setPosition(selection.selectionEnd());
+        const QTextCharFormat format = one.charFormat();
+        if (format.isImageFormat()) {
+            const PictureStore *store = PictureStore::find(selection.document());
+            const QImage image = store ? store->image(format.toImageFormat().name()) : QImage();
+            if (!image.isNull())
+                data->setImageData(image);
+        }
+    }
+    return data;
+}
+
+bool canPasteData(const QMimeData *data)
+{
+    return data
+        && (data->hasFormat(QString::fromLatin1(storedMimeType)) || data->hasImage()
+            || data->hasFormat(QStringLiteral("image/png")) || data->hasHtml()
+            || data->hasText());
+}
+
+PasteOutcome pasteData(QTextCursor &cursor, const QMimeData *data, const StoredLimits &limits)
+{
+    if (!data || !cursor.document())
+        return PasteOutcome::Nothing;
+    QTextDocument *target = cursor.document();
+
+    if (data->hasFormat(QString::fromLatin1(storedMimeType))) {
+        QTextDocument part;
+        if (loadDocument(data->data(QString::fromLatin1(storedMimeType)), &part, limits) != LoadResult::Empty) {
+            adoptPictures(&part, target, false, limits);
+            cursor.beginEditBlock();
+            insertDocument(cursor, &part);
+            cursor.endEditBlock();
+            return PasteOutcome::Inserted;
+        }
+    }
+
+    if (data->hasImage() || data->hasFormat(QStringLiteral("image/png"))) {
+        bool refused = false;
+        QByteArray png;
+        if (data->hasFormat(QStringLiteral("image/png")))
+            png = pictureBytes(data->data(QStringLiteral("image/png")), limits, &refused);
+        if (png.isEmpty() && !refused && data->hasImage()) {
+            const QImage image = qvariant_cast<QImage>(data->imageData());
+            if (!image.isNull()) {
+                if (withinLimits(image.width(), image.height(), 0, limits))
+                    png = PictureStore::encodePng(image);
+                refused = png.isEmpty() || png.size() > limits.maxPictureBytes;
+            }
+        }
+        if (refused)
+            return PasteOutcome::PictureRefused;
+        if (!png.isEmpty()) {
+            cursor.beginEditBlock();
+            insertPicturePng(cursor, png);
+            cursor.endEditBlock();
+            return PasteOutcome::Inserted;
+        }
+    }
+
+    if (data->hasHtml()) {
+        IsolatedHtmlDocument part;
+        prepareDocument(&part);
+        part.setHtml(data->html());
+        const bool refused = adoptPictures(&part, target, true, limits);
+        dropBackgroundImages(&part);
+        if (refused && part.isEmpty())
+            return PasteOutcome::PictureRefused;
+        cursor.beginEditBlock();
+        insertDocument(cursor, &part);
+        cursor.endEditBlock();
+        return refused ? PasteOutcome::PictureRefused : PasteOutcome::Inserted;
+    }
+
+    if (data->hasText()) {
+        QString text = data->text();
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        cursor.insertText(text);
+        return PasteOutcome::Inserted;
+    }
+    return PasteOutcome::Nothing;
+}
+
+} // namespace RichText

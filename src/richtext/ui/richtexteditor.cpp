@@ -1,0 +1,248 @@
+#include "richtext/ui/richtexteditor.h"
+
+#include "richtext/richdocument.h"
+#include "richtext/storeddocument.h"
+#include "richtext/ui/defaultfont.h"
+#include "richtext/ui/editormenus.h"
+#include "richtext/ui/richtexthost.h"
+#include "richtext/ui/richtexttoolbar.h"
+#include "richtext/ui/richtextview.h"
+#include "shell/options.h"
+#include "shell/texts.h"
+#include "shell/ui/messagebox.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QVBoxLayout>
+
+RichTextEditor::RichTextEditor(Layout layout, RichTextHost *host, const Options *options, QWidget *parent,
+                               int compactToolbarOffset)
+    : QObject(parent), m_layout(layout), m_host(host), m_options(options)
+{
+    m_document = new QTextDocument(this);
+    RichText::prepareDocument(m_document);
+    m_document->setUndoRedoEnabled(true);
+    m_commands = new EditorCommands(this);
+    m_contextMenu = new EditorMenu(EditorMenu::Kind::Context, m_commands, parent);
+    m_rulerMenu = new EditorMenu(EditorMenu::Kind::Ruler, m_commands, parent);
+
+    auto pane = [parent] {
+        auto *widget = new QWidget(parent);
+        widget->hide();
+        auto *box = new QVBoxLayout(widget);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->setSpacing(0);
+        return widget;
+    };
+    if (layout == Layout::TwoPage) {
+        m_generalPane = pane();
+        m_generalPane->setObjectName(QStringLiteral("richTextGeneralPane"));
+        m_compactToolbar = new RichTextToolbar(RichTextToolbar::Kind::Compact, m_commands, m_generalPane,
+                                               compactToolbarOffset);
+        m_generalView = makeView(m_generalPane);
+        m_generalPane->layout()->addWidget(m_compactToolbar);
+        m_generalPane->layout()->addWidget(m_generalView);
+    }
+    if (layout == Layout::Bare) {
+        m_descriptionView = makeView(parent);
+    } else {
+        m_descriptionPane = pane();
+        m_descriptionPane->setObjectName(QStringLiteral("richTextDescriptionPane"));
+        m_fullToolbar = new RichTextToolbar(RichTextToolbar::Kind::Full, m_commands, m_descriptionPane);
+        m_rulerSlot = new QWidget(m_descriptionPane);
+        m_rulerSlot->setObjectName(QStringLiteral("rulerSlot"));
+        auto *rulerBox = new QVBoxLayout(m_rulerSlot);
+        rulerBox->setContentsMargins(0, 0, 0, 0);
+        m_descriptionView = makeView(m_descriptionPane);
+        m_descriptionPane->layout()->addWidget(m_fullToolbar);
+        m_descriptionPane->layout()->addWidget(m_rulerSlot);
+        m_descriptionPane->layout()->addWidget(m_descriptionView);
+    }
+    // Edits through either view, undo and redo all change the one document.
+    connect(m_document, &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
+        if (!m_quiet && (removed || added))
+            emit changed();
+    });
+    registerBuiltInCommands();
+    m_commands->refresh();
+}
+
+RichTextEditor::~RichTextEditor()
+{
+    // The views may outlive the editor inside the host; they must not keep the document.
+    for (RichTextView *v : {m_generalView.data(), m_descriptionView.data()})
+        if (v)
+            v->setDocument(nullptr);
+}
+
+RichTextView *RichTextEditor::makeView(QWidget *parent)
+{
+    auto *view = new RichTextView(parent);
+    view->setDocument(m_document);
+    view->addActions(m_contextMenu->shortcutActions());
+    connect(view, &RichTextView::focusEntered, this, [this] { m_richTextFocused = true; });
+    connect(view, &RichTextView::focusLeft, this, [this] { m_richTextFocused = false; });
+    connect(view, &RichTextView::tabPrevRequested, this, [this] { m_commands->run(EditorCommand::TabPrev); });
+    connect(view, &RichTextView::tabNextRequested, this, [this] { m_commands->run(EditorCommand::TabNext); });
+    connect(view, &RichTextView::pictureRefused, this, &RichTextEditor::showPictureRefused);
+    connect(view, &QWidget::customContextMenuRequested, this,
+            [this, view](const QPoint &pos) { openContextMenu(view, view->viewport()->mapToGlobal(pos)); });
+    return view;
+}
+
+void RichTextEditor::registerBuiltInCommands()
+{
+    using C = EditorCommand;
+    auto editable = [this] { return !activeView()->isReadOnly(); };
+    m_commands->setHandler(C::Undo, [this, editable] {
+        if (editable())
+            activeView()->undo();
+    });
+    m_commands->setHandler(C::Cut, [this, editable] {
+        if (editable())
+            activeView()->cut();
+    });
+    m_commands->setHandler(C::Copy, [this] { activeView()->copy(); });
+    m_commands->setHandler(C::Paste, [this, editable] {
+        if (editable())
+            activeView()->paste();
+    });
+    m_commands->setHandler(C::SelectAll, [this] {
+        activeView()->selectAll();
+        activeView()->viewport()->update();
+    });
+    m_commands->setHandler(C::TabPrev, [this] {
+        QWidget *target = nullptr;
+        if (m_layout == Layout::TwoPage && m_page == Page::General)
+            target = m_host ? m_host->controlBeforeEditor() : nullptr;
+        else if (m_fullToolbar)
+            target = m_fullToolbar->fontNameBox();
+        else if (m_host)
+            target = m_host->controlBeforeEditor();
+        if (target)
+            target->setFocus(Qt::BacktabFocusReason);
+    });
+    m_commands->setHandler(C::TabNext, [this] {
+        if (QWidget *ok = m_host ? m_host->okButton() : nullptr)
+            ok->setFocus(Qt::TabFocusReason);
+    });
+}
+
+RichTextView *RichTextEditor::view(Page page) const
+{
+    if (m_layout == Layout::TwoPage && page == Page::General)
+        return m_generalView;
+    return m_descriptionView;
+}
+
+RichTextView *RichTextEditor::activeView() const
+{
+    return view(m_page);
+}
+
+void RichTextEditor::load(const QByteArray &bytes)
+{
+    QuietScope quiet(this);
+    // Damaged bytes load as the reader gives them (plain text or nothing).
+    RichText::loadDocument(bytes, m_document);
+    m_document->setModified(false);
+    for (RichTextView *v : {m_generalView.data(), m_descriptionView.data()})
+        if (v)
+            v->moveCursor(QTextCursor::Start);
+}
+
+QByteArray RichTextEditor::store() const
+{
+    return RichText::saveDocument(m_document);
+}
+
+void RichTextEditor::showStarted()
+{
+    applyDefaultFont();
+    setPage(Page::General);
+    m_richTextFocused = false;
+}
+
+void RichTextEditor::applyDefaultFont()
+{
+    if (RichText::documentHasText(m_document))
+        return;
+    const QTextCharFormat format = RichText::defaultFontFormat(m_options ? m_options->defaultFont : FontSetting{});
+    QuietScope quiet(this);
+    const bool undo = m_document->isUndoRedoEnabled();
+    m_document->setUndoRedoEnabled(false);
+    // Empty paragraphs take the font as their own, so a click into them keeps it; the caret of
+    // every view takes it for what is typed next to a picture.
+    for (auto it = m_document->rootFrame()->begin(); !it.atEnd(); ++it) {
+        const QTextBlock block = it.currentBlock();
+        if (block.isValid() && block.length() == 1)
+            QTextCursor(block).mergeBlockCharFormat(format);
+    }
+    for (RichTextView *v : {m_generalView.data(), m_descriptionView.data()}) {
+        if (!v)
+            continue;
+        // Next to a picture the caret's format is the picture's; text takes none of that.
+        QTextCharFormat caret = v->currentCharFormat();
+        if (caret.objectType() != QTextFormat::NoObject || caret.isImageFormat())
+            caret = RichText::standardTextStyle(RichText::NormalText);
+        caret.merge(format);
+        v->setCurrentCharFormat(caret);
+    }
+    m_document->setUndoRedoEnabled(undo);
+    m_document->setModified(false);
+}
+
+void RichTextEditor::setPage(Page page)
+{
+    if (m_layout != Layout::TwoPage)
+        page = Page::Description;
+    m_page = page;
+    // The General page's focus goes to the host's own title field, which the host sets.
+    if (page == Page::Description && m_descriptionView && m_descriptionView->isVisible())
+        m_descriptionView->setFocus(Qt::OtherFocusReason);
+    emit pageChanged(page);
+}
+
+bool RichTextEditor::ownsEnter(const QWidget *focusWidget) const
+{
+    if (!focusWidget)
+        return false;
+    for (const QWidget *w : {static_cast<const QWidget *>(m_generalView.data()),
+                             static_cast<const QWidget *>(m_descriptionView.data())})
+        if (w && (focusWidget == w || w->isAncestorOf(focusWidget)))
+            return true;
+    const QComboBox *size = m_fullToolbar ? m_fullToolbar->fontSizeBox() : nullptr;
+    return size && (focusWidget == size || size->isAncestorOf(focusWidget));
+}
+
+void RichTextEditor::translateTexts()
+{
+    if (m_compactToolbar)
+        m_compactToolbar->translateTexts();
+    if (m_fullToolbar)
+        m_fullToolbar->translateTexts();
+    m_contextMenu->translateTexts();
+    m_rulerMenu->translateTexts();
+}
+
+void RichTextEditor::openContextMenu(RichTextView *view, const QPoint &position)
+{
+    Q_UNUSED(view);
+    m_contextMenu->popup(position);
+}
+
+QWidget *RichTextEditor::dialogParent() const
+{
+    if (m_host && m_host->hostWindow())
+        return m_host->hostWindow();
+    return activeView() ? activeView()->window() : nullptr;
+}
+
+void RichTextEditor::showPictureRefused()
+{
+    showMessage(dialogParent(), MessageKind::Warning,
+                uiText("Picture Too Large", "The picture is too large to be inserted."));
+}

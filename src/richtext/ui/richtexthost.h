@@ -1,0 +1,17 @@
+#pragma once
+
+class QWidget;
+
+// What the rich-text editor needs of the window that hosts it.
+class RichTextHost
+{
+public:
+    virtual ~RichTextHost() = default;
+    // Shift+Tab out of the General page's view goes here (the recurrence box, the note title,
+    // "Hide password when typing").
+    virtual QWidget *controlBeforeEditor() const = 0;
+    // Ctrl+Tab out of a view goes here.
+    virtual QWidget *okButton() const = 0;
+    // The editor's dialogs and messages centre on this window.
+    virtual QWidget *hostWindow() const = 0;
+};

@@ -1,0 +1,77 @@
+// Shows the two-page test host for a look at the editor: `richtext_testhost <general|description|menu> <out.png>`
+// puts the host in that state and writes a picture of the whole screen.
+#include "controls/imagebutton.h"
+#include "richtext/richdocument.h"
+#include "richtext/storeddocument.h"
+#include "shell/ui/menustyle.h"
+#include "testdocument.h"
+#include "testhost.h"
+
+#include "richtext/ui/editorpictures.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    installMenuStyle();
+    const QString state = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("general");
+    const QString out = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+
+    if (state == QLatin1String("pictures")) {
+        // Every toolbar picture (rows of normal, held, pressed) and menu picture, four times enlarged.
+        QImage sheet(49 * 22 * 2, 22 * 4 * 2, QImage::Format_ARGB32);
+        sheet.fill(Qt::white);
+        QPainter p(&sheet);
+        p.scale(2, 2);
+        for (int i = 0; i < ToolbarPictures::Count; ++i)
+            p.drawPixmap((i % 25) * 22, (i / 25) * 22, ToolbarPictures::picture(i));
+        for (int i = 0; i < EditorMenuPictures::Count; ++i)
+            p.drawPixmap(i * 22, 2 * 22 + 4, EditorMenuPictures::picture(i).pixmap(20, 20));
+        p.end();
+        return sheet.copy(0, 0, 25 * 22 * 2, 4 * 22 * 2).save(out) ? 0 : 1;
+    }
+
+    QTextDocument sample;
+    TestDocument::fill(&sample);
+    Options options;
+    TestHost host(&options);
+    host.editor->commands()->setHandler(EditorCommand::Bold, [] {});
+    host.move(20, 20);
+    host.resize(640, 520);
+    host.showRecord(RichText::saveDocument(&sample));
+    host.editor->fullToolbar()->button(EditorCommand::Bold)->setLatched(true);
+    if (state != QLatin1String("general"))
+        host.showDescription();
+
+    QTimer::singleShot(300, [&] {
+        if (state == QLatin1String("menu")) {
+            EditorMenu *menu = host.editor->contextMenu();
+            RichTextView *view = host.editor->activeView();
+            menu->popup(view->mapToGlobal(QPoint(60, 60)));
+            QMenu *table = menu->submenuOf(EditorCommand::InsertTable);
+            menu->setActiveAction(table->menuAction());
+            table->popup(menu->mapToGlobal(menu->actionGeometry(table->menuAction()).topRight()));
+            QMenu *insert = menu->submenuOf(EditorCommand::InsertRow);
+            table->setActiveAction(insert->menuAction());
+            insert->popup(table->mapToGlobal(table->actionGeometry(insert->menuAction()).topRight()));
+            insert->setActiveAction(menu->action(EditorCommand::InsertRow));
+        }
+    });
+    QTimer::singleShot(1100, [&] {
+        if (qEnvironmentVariableIsSet("RT_DEBUG")) {
+            RichTextView *v = host.editor->activeView();
+            qInfo() << "textWidth" << v->document()->textWidth() << "size" << v->document()->size()
+                    << "viewport" << v->viewport()->size() << "pageSize" << v->document()->pageSize();
+        }
+    });
+    QTimer::singleShot(1200, [&] {
+        if (!out.isEmpty())
+            QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 820, 600).save(out);
+        app.quit();
+    });
+    return app.exec();
+}

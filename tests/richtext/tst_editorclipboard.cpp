@@ -1,0 +1,252 @@
+#include "richtext/clipboard.h"
+#include "richtext/picturestore.h"
+#include "richtext/richdocument.h"
+#include "richtext/storeddocument.h"
+#include "richtext/ui/editorclipboard.h"
+#include "richtext/ui/richtextview.h"
+#include "shell/ui/messagebox.h"
+#include "testdocument.h"
+#include "testhost.h"
+
+#include <QBuffer>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextFrame>
+#include <QtTest>
+
+using namespace RichText;
+
+// What the editor's copy gives and its paste takes, and what pasted HTML may never reach.
+class TestEditorClipboard : public QObject
+{
+    Q_OBJECT
+private slots:
+    void pasteOrder_data();
+    void pasteOrder();
+    void storedPasteKeepsPicturesApart();
+    void htmlLoadsNothingFromOutside();
+    void pictureLimits();
+    void refusedPictureShowsMessage();
+    void copyOfOnePictureCarriesTheImage();
+
+private:
+    static QStringList imageNames(const QTextDocument *doc)
+    {
+        QStringList names;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().isImageFormat())
+                    names << it.fragment().charFormat().toImageFormat().name();
+        return names;
+    }
+    static QByteArray png(int size)
+    {
+        return PictureStore::encodePng(TestDocument::picture(size));
+    }
+};
+
+void TestEditorClipboard::pasteOrder_data()
+{
+    QTest::addColumn<QStringList>("offered");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("pictures");
+    QTest::newRow("stored first") << QStringList{"stored", "image", "html", "text"} << "stored" << 0;
+    QTest::newRow("then a picture") << QStringList{"image", "html", "text"} << "" << 1;
+    QTest::newRow("then html") << QStringList{"html", "text"} << "html" << 0;
+    QTest::newRow("then text") << QStringList{"text"} << "text" << 0;
+}
+
+void TestEditorClipboard::pasteOrder()
+{
+    QFETCH(QStringList, offered);
+    QFETCH(QString, text);
+    QFETCH(int, pictures);
+    QMimeData data;
+    if (offered.contains(QLatin1String("stored"))) {
+        QTextDocument part;
+        prepareDocument(&part);
+        QTextCursor(&part).insertText(QStringLiteral("stored"), standardTextStyle(Heading));
+        data.setData(QString::fromLatin1(storedMimeType), saveDocument(&part));
+    }
+    if (offered.contains(QLatin1String("image")))
+        data.setImageData(TestDocument::picture());
+    if (offered.contains(QLatin1String("html")))
+        data.setHtml(QStringLiteral("<b>html</b>"));
+    if (offered.contains(QLatin1String("text")))
+        data.setText(QStringLiteral("text"));
+
+    QTextDocument doc;
+    prepareDocument(&doc);
+    QTextCursor c(&doc);
+    QCOMPARE(pasteData(c, &data), PasteOutcome::Inserted);
+    QCOMPARE(plainText(&doc), text);
+    QCOMPARE(imageNames(&doc).size(), pictures);
+    if (text == QLatin1String("stored")) {
+        QTextCursor at(&doc);
+        at.setPosition(1);
+        QCOMPARE(textStyleNumber(at.charFormat()), int(Heading));
+    }
+    if (text == QLatin1String("html")) {
+        QTextCursor at(&doc);
+        at.setPosition(1);
+        QCOMPARE(at.charFormat().fontWeight(), int(QFont::Bold));
+    }
+    // One paste is one undo step.
+    doc.undo();
+    QCOMPARE(plainText(&doc), QString());
+}
+
+void TestEditorClipboard::storedPasteKeepsPicturesApart()
+{
+    QTextDocument target;
+    prepareDocument(&target);
+    QTextCursor c(&target);
+    insertPicturePng(c, png(16));
+    QTextDocument source;
+    prepareDocument(&source);
+    QTextCursor s(&source);
+    insertPicturePng(s, png(30));   // the same first name in its own store
+    QMimeData data;
+    data.setData(QString::fromLatin1(storedMimeType), saveDocument(&source));
+
+    QCOMPARE(pasteData(c, &data), PasteOutcome::Inserted);
+    const QStringList names = imageNames(&target);
+    QCOMPARE(names.size(), 2);
+    QVERIFY(names.at(0) != names.at(1));
+    QCOMPARE(picturePng(&target, names.at(0)), png(16));
+    QCOMPARE(picturePng(&target, names.at(1)), png(30));
+}
+
+void TestEditorClipboard::htmlLoadsNothingFromOutside()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("local.png"));
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(png(12));
+    }
+    const QString css = dir.filePath(QStringLiteral("style.css"));
+    {
+        QFile f(css);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("p { color: #ff0000; }");
+    }
+    const QString html = QStringLiteral(
+        "<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"%1\"></head><body>"
+        "<p>A<img src=\"%2\"><img src=\"file://%2\"><img src=\"http://example.invalid/x.png\">"
+        "<img src=\"data:image/png;base64,%3\">"
+        "<span style=\"background-image: url(%2)\">B</span></p>"
+        "<table style=\"background-image: url(%2)\"><tr><td background=\"%2\">C</td></tr></table></body></html>")
+                             .arg(css, file, QString::fromLatin1(png(10).toBase64()));
+    QMimeData data;
+    data.setHtml(html);
+    QTextDocument doc;
+    prepareDocument(&doc);
+    QTextCursor c(&doc);
+    QCOMPARE(pasteData(c, &data), PasteOutcome::Inserted);
+
+    // Only the data picture came in, under a name of our store.
+    const QStringList names = imageNames(&doc);
+    QCOMPARE(names.size(), 1);
+    QCOMPARE(picturePng(&doc, names.first()), png(10));
+    QVERIFY(plainText(&doc).contains(QLatin1String("AB")));
+    // The style sheet was never read.
+    QTextCursor first(&doc);
+    first.setPosition(1);
+    QVERIFY(first.charFormat().foreground().color() != QColor(255, 0, 0));
+    // No background picture left anywhere.
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        QVERIFY(!b.blockFormat().hasProperty(QTextFormat::BackgroundImageUrl));
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            QVERIFY(!it.fragment().charFormat().hasProperty(QTextFormat::BackgroundImageUrl));
+    }
+    QList<QTextFrame *> frames{doc.rootFrame()};
+    while (!frames.isEmpty()) {
+        QTextFrame *f = frames.takeLast();
+        QVERIFY(!f->frameFormat().hasProperty(QTextFormat::BackgroundImageUrl));
+        frames << f->childFrames();
+    }
+}
+
+void TestEditorClipboard::pictureLimits()
+{
+    StoredLimits limits;
+    limits.maxPicturePixels = 20 * 20;
+    QTextDocument doc;
+    prepareDocument(&doc);
+    QTextCursor c(&doc);
+
+    QMimeData large;
+    large.setImageData(TestDocument::picture(21));
+    QCOMPARE(pasteData(c, &large, limits), PasteOutcome::PictureRefused);
+    QMimeData largePng;
+    largePng.setData(QStringLiteral("image/png"), png(21));
+    QCOMPARE(pasteData(c, &largePng, limits), PasteOutcome::PictureRefused);
+    QCOMPARE(doc.characterCount(), 1);
+
+    QMimeData fits;
+    fits.setImageData(TestDocument::picture(20));
+    QCOMPARE(pasteData(c, &fits, limits), PasteOutcome::Inserted);
+    QCOMPARE(imageNames(&doc).size(), 1);
+
+    limits.maxPictureBytes = 10;
+    QMimeData bytes;
+    bytes.setImageData(TestDocument::picture(8));
+    QCOMPARE(pasteData(c, &bytes, limits), PasteOutcome::PictureRefused);
+}
+
+void TestEditorClipboard::refusedPictureShowsMessage()
+{
+    QList<ShownMessage> shown;
+    setMessageInterceptor([&](const ShownMessage &m) {
+        shown << m;
+        return QMessageBox::Ok;
+    });
+    Options options;
+    TestHost host(&options);
+    host.showRecord({});
+    QMimeData huge;
+    // Above the stored form's pixel limit without any pixels to decode.
+    QByteArray header = png(4);
+    header[16] = 0x7f;   // width  0x7f000004
+    header[20] = 0x7f;   // height 0x7f000004
+    huge.setData(QStringLiteral("image/png"), header);
+    huge.setImageData(TestDocument::picture(4));
+    host.editor->view(RichTextEditor::Page::General)->pasteData(&huge);
+    setMessageInterceptor({});
+    QCOMPARE(shown.size(), 1);
+    QVERIFY(shown.first().messageBoxUp);
+    QCOMPARE(host.editor->document()->characterCount(), 1);
+    QVERIFY(!host.apply->isEnabled());
+}
+
+void TestEditorClipboard::copyOfOnePictureCarriesTheImage()
+{
+    QTextDocument doc;
+    prepareDocument(&doc);
+    QTextCursor c(&doc);
+    c.insertText(QStringLiteral("a"));
+    insertPicture(c, TestDocument::picture(16));
+    c.insertText(QStringLiteral("b"));
+
+    QTextCursor picture(&doc);
+    picture.setPosition(1);
+    picture.setPosition(2, QTextCursor::KeepAnchor);
+    std::unique_ptr<QMimeData> data(editorCopyData(picture));
+    QVERIFY(data && data->hasImage());
+    QCOMPARE(qvariant_cast<QImage>(data->imageData()).size(), QSize(16, 16));
+    QVERIFY(data->hasFormat(QString::fromLatin1(storedMimeType)));
+
+    QTextCursor text(&doc);
+    text.setPosition(0);
+    text.setPosition(2, QTextCursor::KeepAnchor);
+    data.reset(editorCopyData(text));
+    QVERIFY(data && !data->hasImage() && data->hasHtml());
+    QTextCursor none(&doc);
+    QVERIFY(!editorCopyData(none));
+}
+
+QTEST_MAIN(TestEditorClipboard)
+#include "tst_editorclipboard.moc"

@@ -1,0 +1,512 @@
+#include "controls/imagebutton.h"
+#include "richtext/richdocument.h"
+#include "richtext/storeddocument.h"
+#include "richtext/ui/editormenus.h"
+#include "richtext/ui/richtexttoolbar.h"
+#include "richtext/ui/richtextview.h"
+#include "shell/texts.h"
+#include "shell/ui/menustyle.h"
+#include "testdocument.h"
+#include "testhost.h"
+
+#include <QApplication>
+#include <QTextBlock>
+#include <QtTest>
+
+// The editor inside a two-page test host: one document for both pages, storing, the default
+// font, the keys, the toolbars, the menu look and the texts.
+class TestRichTextEditor : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void twoPageRoundTripWithUndo();
+    void undoSurvivesPageSwitch();
+    void store_data();
+    void store();
+    void defaultFont_data();
+    void defaultFont();
+    void keys();
+    void oneViewLayouts();
+    void commandsWithoutHandlerAreDisabled();
+    void menuLook();
+    void menuKeysAndAccessKeys();
+    void translatedHints();
+    void toolbarLayout();
+
+private:
+    static QByteArray storedOf(void (*fill)(QTextDocument *))
+    {
+        QTextDocument doc;
+        fill(&doc);
+        return RichText::saveDocument(&doc);
+    }
+    Options m_options;
+};
+
+void TestRichTextEditor::initTestCase()
+{
+    installMenuStyle();
+}
+
+void TestRichTextEditor::twoPageRoundTripWithUndo()
+{
+    QTextDocument original;
+    TestDocument::fill(&original);
+    const QByteArray bytes = RichText::saveDocument(&original);
+
+    TestHost host(&m_options);
+    host.showRecord(bytes);
+    QVERIFY(QTest::qWaitForWindowActive(&host));
+    QVERIFY(!host.apply->isEnabled());
+    host.showDescription();
+    RichTextView *view = host.editor->view(RichTextEditor::Page::Description);
+    QCOMPARE(host.editor->activeView(), view);
+    QVERIFY(view->hasFocus());
+    QVERIFY(host.editor->richTextFocused());
+    QVERIFY(!host.apply->isEnabled());
+
+    QTest::keyClick(view, Qt::Key_A);
+    QVERIFY(host.apply->isEnabled());
+    QTest::keyClicks(view, QStringLiteral("bc"));
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClicks(view, QStringLiteral("xy"));
+    host.ok->click();
+
+    QTextDocument reloaded;
+    QCOMPARE(RichText::loadDocument(host.stored, &reloaded), RichText::LoadResult::Document);
+    QCOMPARE(RichText::plainText(&reloaded), QStringLiteral("xy") + RichText::plainText(&original));
+    // Everything else came through: the same content stores to the same bytes.
+    QTextCursor(&reloaded).deleteChar();
+    QTextCursor(&reloaded).deleteChar();
+    QCOMPARE(RichText::saveDocument(&reloaded), bytes);
+}
+
+void TestRichTextEditor::undoSurvivesPageSwitch()
+{
+    TestHost host(&m_options);
+    host.showRecord({});
+    QVERIFY(QTest::qWaitForWindowActive(&host));
+    host.showDescription();
+    RichTextView *description = host.editor->view(RichTextEditor::Page::Description);
+    QTest::keyClicks(description, QStringLiteral("typed"));
+    host.pages->setCurrentIndex(0);
+    RichTextView *general = host.editor->view(RichTextEditor::Page::General);
+    QCOMPARE(general->toPlainText(), QStringLiteral("typed"));
+    QCOMPARE(host.editor->activeView(), general);
+    general->setFocus();
+    host.save();
+    QSignalSpy changed(host.editor, &RichTextEditor::changed);
+    host.editor->commands()->run(EditorCommand::Undo);
+    QCOMPARE(general->toPlainText(), QString());
+    QCOMPARE(host.editor->store(), QByteArray());
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(host.apply->isEnabled());
+    host.editor->document()->redo();
+    QCOMPARE(changed.size(), 2);
+    // A load is no change.
+    host.editor->load(storedOf([](QTextDocument *d) { RichText::setPlainTextDocument(d, QStringLiteral("x")); }));
+    QCOMPARE(changed.size(), 2);
+    QVERIFY(!host.editor->document()->isUndoAvailable());
+}
+
+void TestRichTextEditor::store_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("new document") << "new" << false;
+    QTest::newRow("only empty paragraphs") << "paragraphs" << false;
+    QTest::newRow("one space") << "space" << true;
+    QTest::newRow("only a picture") << "picture" << true;
+    QTest::newRow("only a line") << "line" << true;
+    QTest::newRow("only a table") << "table" << true;
+}
+
+void TestRichTextEditor::store()
+{
+    QFETCH(QString, content);
+    QFETCH(bool, stored);
+    TestHost host(&m_options);
+    host.showRecord({});
+    QTextCursor c(host.editor->document());
+    if (content == QLatin1String("paragraphs")) {
+        c.insertBlock();
+        c.insertBlock();
+    } else if (content == QLatin1String("space")) {
+        c.insertText(QStringLiteral(" "));
+    } else if (content == QLatin1String("picture")) {
+        RichText::insertPicture(c, TestDocument::picture());
+    } else if (content == QLatin1String("line")) {
+        RichText::insertHorizontalLine(c, 2, QColor(0, 0, 255));
+    } else if (content == QLatin1String("table")) {
+        RichText::insertStandardTable(c, 2, 2);
+    }
+    const QByteArray bytes = host.editor->store();
+    QCOMPARE(!bytes.isEmpty(), stored);
+    if (stored) {
+        QTextDocument back;
+        QCOMPARE(RichText::loadDocument(bytes, &back), RichText::LoadResult::Document);
+    }
+}
+
+void TestRichTextEditor::defaultFont_data()
+{
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<bool>("takesDefault");
+    QTest::newRow("empty description") << "empty" << true;
+    QTest::newRow("record with text") << "text" << false;
+    QTest::newRow("picture only") << "picture" << true;
+}
+
+void TestRichTextEditor::defaultFont()
+{
+    QFETCH(QString, record);
+    QFETCH(bool, takesDefault);
+    Options options;
+    options.defaultFont.name = QStringLiteral("Arial");
+    options.defaultFont.pointSize = 12;
+    options.defaultFont.bold = true;
+
+    QByteArray bytes;
+    if (record == QLatin1String("text")) {
+        bytes = storedOf([](QTextDocument *d) {
+            RichText::prepareDocument(d);
+            QTextCursor(d).insertText(QStringLiteral("Kept"), RichText::standardTextStyle(RichText::NormalText));
+        });
+    } else if (record == QLatin1String("picture")) {
+        bytes = storedOf([](QTextDocument *d) {
+            RichText::prepareDocument(d);
+            QTextCursor c(d);
+            RichText::insertPicture(c, TestDocument::picture());
+        });
+    }
+    TestHost host(&options);
+    host.showRecord(bytes);
+    QVERIFY(QTest::qWaitForWindowActive(&host));
+    host.showDescription();
+    QVERIFY(!host.editor->document()->isModified());
+    QVERIFY(!host.apply->isEnabled());
+    QCOMPARE(host.editor->document()->availableUndoSteps(), 0);
+
+    RichTextView *view = host.editor->view(RichTextEditor::Page::Description);
+    QTest::keyClick(view, Qt::Key_Q);
+    QTextCursor typed(host.editor->document());
+    typed.setPosition(1);
+    const QTextCharFormat format = typed.charFormat();
+    QCOMPARE(format.fontFamilies().toStringList().value(0) == QLatin1String("Arial"), takesDefault);
+    QCOMPARE(format.fontPointSize() == 12 && format.fontWeight() == QFont::Bold, takesDefault);
+    if (!takesDefault)
+        QCOMPARE(format.fontFamilies(), RichText::standardTextStyle(RichText::NormalText).fontFamilies());
+    QVERIFY(host.apply->isEnabled());
+}
+
+void TestRichTextEditor::keys()
+{
+    TestHost host(&m_options);
+    host.showRecord({});
+    QVERIFY(QTest::qWaitForWindowActive(&host));
+    RichTextView *general = host.editor->view(RichTextEditor::Page::General);
+
+    // Enter is a new paragraph, never OK.
+    general->setFocus();
+    QTest::keyClicks(general, QStringLiteral("one"));
+    QTest::keyClick(general, Qt::Key_Return);
+    QCOMPARE(host.editor->document()->blockCount(), 2);
+    QCOMPARE(host.saves, 0);
+    QVERIFY(host.editor->ownsEnter(general));
+    QVERIFY(host.editor->ownsEnter(host.editor->fullToolbar()->fontSizeBox()));
+    QVERIFY(!host.editor->ownsEnter(host.title));
+    // Tab types a tab.
+    QTest::keyClick(general, Qt::Key_Tab);
+    QVERIFY(general->hasFocus());
+    QVERIFY(general->toPlainText().endsWith(QLatin1Char('\t')));
+
+    QTest::keyClick(general, Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(host.recurrence->hasFocus());
+    QVERIFY(!host.editor->richTextFocused());
+
+    general->setFocus();
+    QTest::keyClick(general, Qt::Key_Tab, Qt::ControlModifier);
+    QVERIFY(host.ok->hasFocus());
+
+    host.showDescription();
+    RichTextView *description = host.editor->view(RichTextEditor::Page::Description);
+    QVERIFY(description->hasFocus());
+    QTest::keyClick(description, Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(host.editor->fullToolbar()->fontNameBox()->hasFocus());
+    description->setFocus();
+    QTest::keyClick(description, Qt::Key_Tab, Qt::ControlModifier);
+    QVERIFY(host.ok->hasFocus());
+
+    // Outside the views Enter is OK.
+    host.title->setFocus();
+    QTest::keyClick(host.title, Qt::Key_Return);
+    QCOMPARE(host.saves, 1);
+}
+
+void TestRichTextEditor::oneViewLayouts()
+{
+    // The contact editor: full toolbar and one view for every page; Shift+Tab to the font-name box.
+    TestHost one(&m_options, RichTextEditor::Layout::OnePage);
+    QVERIFY(!one.editor->generalPane() && !one.editor->compactToolbar());
+    QCOMPARE(one.editor->view(RichTextEditor::Page::General), one.editor->view(RichTextEditor::Page::Description));
+    one.showRecord({});
+    QVERIFY(QTest::qWaitForWindowActive(&one));
+    QCOMPARE(one.editor->page(), RichTextEditor::Page::Description);
+    one.showDescription();
+    RichTextView *view = one.editor->activeView();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(one.editor->fullToolbar()->fontNameBox()->hasFocus());
+
+    // The report window: the view alone; its commands still act on it.
+    TestHost bare(&m_options, RichTextEditor::Layout::Bare);
+    QVERIFY(!bare.editor->descriptionPane() && !bare.editor->fullToolbar());
+    bare.editor->load(storedOf([](QTextDocument *d) { RichText::setPlainTextDocument(d, QStringLiteral("report")); }));
+    bare.editor->commands()->run(EditorCommand::SelectAll);
+    QCOMPARE(bare.editor->activeView()->textCursor().selectedText(), QStringLiteral("report"));
+}
+
+void TestRichTextEditor::commandsWithoutHandlerAreDisabled()
+{
+    TestHost host(&m_options);
+    host.showRecord({});
+    EditorCommands *commands = host.editor->commands();
+    EditorMenu *menu = host.editor->contextMenu();
+    RichTextToolbar *full = host.editor->fullToolbar();
+    QVERIFY(menu->action(EditorCommand::Undo)->isEnabled());
+    QVERIFY(full->button(EditorCommand::Cut)->isEnabled());
+    QVERIFY(!menu->action(EditorCommand::Font)->isEnabled());
+    QVERIFY(!full->button(EditorCommand::Bold)->isEnabled());
+    QVERIFY(!host.editor->compactToolbar()->button(EditorCommand::Find)->isEnabled());
+
+    int bold = 0;
+    bool inTable = false;
+    commands->setHandler(EditorCommand::Bold, [&] { ++bold; });
+    commands->setHandler(EditorCommand::MergeCells, [] {}, [&] { return inTable; });
+    QVERIFY(full->button(EditorCommand::Bold)->isEnabled());
+    QVERIFY(menu->action(EditorCommand::Bold)->isEnabled());
+    QVERIFY(!menu->action(EditorCommand::MergeCells)->isEnabled());
+    inTable = true;
+    menu->prepare();
+    QVERIFY(menu->action(EditorCommand::MergeCells)->isEnabled());
+
+    // The hidden Ctrl+B item fires while a view has the focus.
+    QVERIFY(QTest::qWaitForWindowActive(&host));
+    RichTextView *general = host.editor->view(RichTextEditor::Page::General);
+    general->setFocus();
+    QTest::keyClick(general, Qt::Key_B, Qt::ControlModifier);
+    QCOMPARE(bold, 1);
+    QTest::mouseClick(full->button(EditorCommand::Bold), Qt::LeftButton);
+    QCOMPARE(bold, 2);
+
+    // Read-only: the changing commands do nothing.
+    general->setPlainText(QStringLiteral("fixed"));
+    general->setReadOnly(true);
+    general->selectAll();
+    commands->run(EditorCommand::Cut);
+    commands->run(EditorCommand::Undo);
+    QCOMPARE(general->toPlainText(), QStringLiteral("fixed"));
+}
+
+namespace {
+QImage renderMenu(QMenu *menu, QAction *active)
+{
+    menu->popup(QPoint(20, 20));
+    if (!QTest::qWaitForWindowExposed(menu))
+        return {};
+    menu->setActiveAction(active);
+    QImage image = menu->grab().toImage();
+    image.setDevicePixelRatio(1);
+    return image;
+}
+} // namespace
+
+void TestRichTextEditor::menuLook()
+{
+    TestHost host(&m_options);
+    host.showRecord({});
+    EditorMenu *menu = host.editor->contextMenu();
+    menu->prepare();
+
+    // The top level: a separator 8 pixels high with its grey line at Top+4 across the strip.
+    const QImage top = renderMenu(menu, menu->action(EditorCommand::Undo));
+    QVERIFY(!top.isNull());
+    const QList<QAction *> items = menu->actions();
+    QAction *separator = items.at(1);
+    QVERIFY(separator->isSeparator());
+    const QRect sep = menu->actionGeometry(separator);
+    QCOMPARE(sep.height(), MenuStyle::SeparatorHeight);
+    for (int x : {sep.left(), sep.left() + 10, sep.left() + 40, sep.right()})
+        QCOMPARE(top.pixel(x, sep.top() + 4), MenuStyle::Line);
+    QCOMPARE(top.pixel(sep.left() + 5, sep.top() + 2), MenuStyle::Strip);
+    const QRect undo = menu->actionGeometry(menu->action(EditorCommand::Undo));
+    QCOMPARE(undo.height(), MenuStyle::ItemHeight);
+    QCOMPARE(top.pixel(undo.topLeft()), MenuStyle::SelectionFrame);
+    QCOMPARE(top.pixel(undo.topLeft() + QPoint(1, 1)), MenuStyle::SelectionFill);
+    const QRect cut = menu->actionGeometry(menu->action(EditorCommand::Cut));
+    QCOMPARE(top.pixel(cut.left() + 21, cut.top()), MenuStyle::Strip);
+    QCOMPARE(top.pixel(cut.left() + 22, cut.top()), MenuStyle::ItemBackground);
+    menu->hide();
+
+    // The table's Insert submenu, "Row" disabled and highlighted: silver caption, picture in colour.
+    QMenu *insert = menu->submenuOf(EditorCommand::InsertRow);
+    QAction *row = menu->action(EditorCommand::InsertRow);
+    QVERIFY(!row->isEnabled());
+    const QImage image = renderMenu(insert, row);
+    const QRect r = insert->actionGeometry(row);
+    QCOMPARE(image.pixel(r.topLeft()), MenuStyle::SelectionFrame);
+    QCOMPARE(image.pixel(r.bottomRight()), MenuStyle::SelectionFrame);
+    bool silver = false, black = false, blue = false;
+    for (int y = r.top() + 1; y < r.bottom(); ++y) {
+        for (int x = r.left() + 30; x < r.right() - 5; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            silver |= c.rgb() == MenuStyle::DisabledText;
+            black |= qGray(c.rgb()) < 60;
+        }
+        for (int x = r.left() + 1; x < r.left() + 21; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            blue |= c.blue() > 150 && c.red() < 100;
+        }
+    }
+    QVERIFY(silver);
+    QVERIFY(!black);
+    QVERIFY(blue);
+    // Another disabled item outside the table keeps a black caption.
+    const QRect column = insert->actionGeometry(menu->action(EditorCommand::InsertColumn));
+    QCOMPARE(image.pixel(column.left() + 3, column.top() + 1), MenuStyle::Strip);
+    insert->hide();
+
+    // "Automatic spell-checking" shows its tick only while checked.
+    QAction *automatic = menu->action(EditorCommand::AutomaticSpellCheck);
+    QMenu *spelling = menu->submenuOf(EditorCommand::AutomaticSpellCheck);
+    auto tickShown = [&] {
+        const QImage shot = renderMenu(spelling, nullptr);
+        spelling->hide();
+        const QRect a = spelling->actionGeometry(automatic);
+        for (int y = a.top() + 2; y < a.top() + 22; ++y)
+            for (int x = a.left() + 2; x < a.left() + 22; ++x)
+                if (shot.pixel(x, y) != MenuStyle::Strip)
+                    return true;
+        return false;
+    };
+    QVERIFY(!tickShown());
+    automatic->setChecked(true);
+    QVERIFY(tickShown());
+
+    // The ruler's menu has the narrow look.
+    EditorMenu *ruler = host.editor->rulerMenu();
+    const QImage narrow = renderMenu(ruler, nullptr);
+    const QRect left = ruler->actionGeometry(ruler->action(EditorCommand::RulerTabLeft));
+    QCOMPARE(left.height(), MenuStyle::IconlessItemHeight);
+    QCOMPARE(narrow.pixel(left.left() + 3, left.top() + 3), MenuStyle::ItemBackground);
+    ruler->hide();
+}
+
+void TestRichTextEditor::menuKeysAndAccessKeys()
+{
+    TestHost host(&m_options);
+    EditorMenu *menu = host.editor->contextMenu();
+    menu->prepare();
+    // Fixed shortcut texts; none on the date items although their keys fire them.
+    QCOMPARE(menu->action(EditorCommand::Undo)->text().section(QLatin1Char('\t'), 1), QStringLiteral("Ctrl+Z"));
+    QCOMPARE(menu->action(EditorCommand::Thesaurus)->text().section(QLatin1Char('\t'), 1), QStringLiteral("Shift+F7"));
+    QAction *date = menu->action(EditorCommand::InsertDate);
+    QCOMPARE(date->text().section(QLatin1Char('\t'), 1), QString());
+    QCOMPARE(date->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_D));
+    QVERIFY(!menu->action(EditorCommand::Bold)->parentWidget() || !static_cast<QMenu *>(menu->submenuOf(EditorCommand::Bold))->menuAction()->isVisible());
+    QCOMPARE(menu->submenuOf(EditorCommand::CellAlignTop)->menuAction()->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&')),
+             QStringLiteral("Vertical Alignment"));
+
+    // Access keys differ within every level.
+    std::function<void(QMenu *)> check = [&](QMenu *level) {
+        QSet<QChar> keys;
+        for (QAction *a : level->actions()) {
+            if (a->isSeparator() || !a->isVisible())
+                continue;
+            const QString caption = a->text().section(QLatin1Char('\t'), 0, 0);
+            const QKeySequence mnemonic = QKeySequence::mnemonic(caption);
+            QVERIFY2(!mnemonic.isEmpty(), qPrintable(caption));
+            const QChar key = caption.at(caption.indexOf(QLatin1Char('&')) + 1).toUpper();
+            QVERIFY2(!keys.contains(key), qPrintable(caption));
+            keys.insert(key);
+            if (a->menu())
+                check(a->menu());
+        }
+    };
+    check(menu);
+    QCOMPARE(captionWithAccessKey(QStringLiteral("Fish & Chips"), 7), QStringLiteral("Fish && &Chips"));
+}
+
+namespace {
+class GermanTexts : public TextSource
+{
+public:
+    QString translation(const QString &key) const override
+    {
+        if (key == QLatin1String("Bold"))
+            return QStringLiteral("Fett");
+        if (key == QLatin1String("Find Button"))
+            return QStringLiteral("Suchen");
+        if (key == QLatin1String("Insert"))
+            return QStringLiteral("Einfügen");
+        return {};
+    }
+};
+} // namespace
+
+void TestRichTextEditor::translatedHints()
+{
+    TestHost host(&m_options);
+    RichTextToolbar *compact = host.editor->compactToolbar();
+    RichTextToolbar *full = host.editor->fullToolbar();
+    QCOMPARE(full->button(EditorCommand::Bold)->hint(), QStringLiteral("Bold (Ctrl+B)"));
+    QCOMPARE(full->button(EditorCommand::Find)->hint(), QStringLiteral("Find (F3)"));
+    QCOMPARE(full->button(EditorCommand::Cut)->hint(), QStringLiteral("Cut"));
+
+    GermanTexts german;
+    setActiveTextSource(&german);
+    host.editor->translateTexts();
+    setActiveTextSource(nullptr);
+    QCOMPARE(full->button(EditorCommand::Bold)->hint(), QStringLiteral("Fett (Ctrl+B)"));
+    QCOMPARE(full->button(EditorCommand::Bold)->accessibleName(), QStringLiteral("Fett (Ctrl+B)"));
+    QCOMPARE(compact->button(EditorCommand::Find)->hint(), QStringLiteral("Suchen (F3)"));
+    QCOMPARE(full->button(EditorCommand::Find)->hint(), compact->button(EditorCommand::Find)->hint());
+    // One lookup of "Insert" serves both Insert submenus.
+    EditorMenu *menu = host.editor->contextMenu();
+    menu->prepare();
+    for (EditorCommand c : {EditorCommand::InsertPicture, EditorCommand::InsertRow})
+        QCOMPARE(menu->submenuOf(c)->menuAction()->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&')),
+                 QStringLiteral("Einfügen"));
+}
+
+void TestRichTextEditor::toolbarLayout()
+{
+    TestHost host(&m_options);
+    RichTextToolbar *compact = host.editor->compactToolbar();
+    RichTextToolbar *full = host.editor->fullToolbar();
+    const QList<int> compactX{0, 30, 53, 76, 99, 129, 152, 182, 205, 228, 258};
+    QCOMPARE(compact->buttonCommands().size(), compactX.size());
+    for (int i = 0; i < compactX.size(); ++i)
+        QCOMPARE(compact->button(compact->buttonCommands().at(i))->geometry(), QRect(compactX.at(i), 3, 20, 20));
+    const QList<QPoint> fullAt{{5, 2}, {28, 2}, {51, 2}, {83, 2}, {106, 2}, {129, 2}, {152, 2}, {184, 2}, {207, 2},
+                               {239, 2}, {262, 2}, {285, 2}, {317, 2}, {184, 28}, {207, 28}, {230, 28}, {262, 28}, {285, 28}};
+    QCOMPARE(full->buttonCommands().size(), fullAt.size());
+    for (int i = 0; i < fullAt.size(); ++i)
+        QCOMPARE(full->button(full->buttonCommands().at(i))->pos(), fullAt.at(i));
+    QCOMPARE(full->fontNameBox()->geometry().x(), 6);
+    QCOMPARE(full->fontNameBox()->width(), 119);
+    QCOMPARE(full->fontSizeBox()->geometry().x(), 128);
+    QCOMPARE(full->fontSizeBox()->width(), 53);
+    QCOMPARE(full->fontNameBox()->itemText(0), QStringLiteral("Default"));
+    QCOMPARE(full->fontSizeBox()->itemText(0), QStringLiteral("8"));
+    QCOMPARE(full->fontSizeBox()->itemText(full->fontSizeBox()->count() - 1), QStringLiteral("72"));
+    QCOMPARE(full->palette().color(QPalette::Window), QColor(250, 250, 250));
+    // The note editor's compact row sits 3 pixels right.
+    EditorCommands commands;
+    RichTextToolbar note(RichTextToolbar::Kind::Compact, &commands, nullptr, 3);
+    QCOMPARE(note.button(EditorCommand::Find)->pos(), QPoint(261, 3));
+}
+
+QTEST_MAIN(TestRichTextEditor)
+#include "tst_richtexteditor.moc"
