@@ -7,6 +7,7 @@
 #include "platform/shell.h"
 #include "platform/soundplayer.h"
 #include "shell/appcontext.h"
+#include "shell/databasebackup.h"
 #include "shell/databasemessages.h"
 #include "shell/helpservice.h"
 #include "shell/language.h"
@@ -26,7 +27,6 @@
 #include "shell/ui/tipwindow.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QSystemTrayIcon>
 
 #include <memory>
@@ -65,8 +65,8 @@ public:
         const LocatedDatabase located = ::locateDatabase(
             value, [&settings](const QString &name) { return settings.readString(QStringLiteral("Databases/") + name); },
             m_context.paths().user(QLatin1String(DefaultDatabaseFileName)));
-        if (located.isDefault && !QFileInfo::exists(located.path))
-            createEmptyDatabase(located.path);
+        if (located.isDefault)
+            prepareDefaultDatabase(located.path);
         return located.path;
     }
     void runAutoBackupIfDue(const QString &path) override { m_databaseCommands->runAutoBackupIfDue(path); }
@@ -207,10 +207,14 @@ int main(int argc, char *argv[])
 
     hooks.setMainWindow(mainWindow.get());
     hooks.closeSplash();
+    if (!settings.damagedMessage().isEmpty())
+        showMessage(nullptr, MessageKind::Warning, settings.damagedMessage());
     if (!startup.settingsWritten)
         showMessage(nullptr, MessageKind::Error, settings.errorText());
     if (!mainWindow->startUp(wiring))
         return 1;
+    if (instance.holdsLock())
+        removeStaleScratchFolders(database.path());
 
     if (shouldShowMainWindow(startup.firstRun, options.general.openAtStart, QSystemTrayIcon::isSystemTrayAvailable()))
         mainWindow->showMainWindow();

@@ -25,6 +25,13 @@ bool isBusyError(const QSqlError &error)
     return ok && ((code & 0xff) == 5 || (code & 0xff) == 6);
 }
 
+bool isDamagedError(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok && ((code & 0xff) == 11 || (code & 0xff) == 26);
+}
+
 SqliteConnection::SqliteConnection(const QString &path, const QString &name)
     : m_name(name.isEmpty() ? QStringLiteral("ambrell-%1").arg(++g_counter) : name)
 {

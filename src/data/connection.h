@@ -32,3 +32,5 @@ QString sqliteUri(const QString &path, const char *mode);
 
 // SQLITE_BUSY or SQLITE_LOCKED (primary codes, so extended codes count as well).
 bool isBusyError(const class QSqlError &error);
+// SQLITE_CORRUPT or SQLITE_NOTADB: the file is damaged or no database at all.
+bool isDamagedError(const class QSqlError &error);

@@ -267,13 +267,21 @@ OpenResult Database::open(const QString &path, bool refuseProtected)
 {
     close();
     OpenResult result;
-    if (!QFileInfo(path).isFile()) {
+    result.path = path;
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        result.problem = OpenProblem::Folder;
+        return result;
+    }
+    if (!info.isFile()) {
         result.status = OpenStatus::NotFound;
         return result;
     }
     auto conn = std::make_unique<SqliteConnection>(path);
     auto failWith = [&](const QSqlError &error) {
         result.status = isBusyError(error) ? OpenStatus::InUse : OpenStatus::Failed;
+        if (isDamagedError(error))
+            result.problem = OpenProblem::NotDatabase;
         result.error = error.text();
         return result;
     };
@@ -286,6 +294,15 @@ OpenResult Database::open(const QString &path, bool refuseProtected)
         if (!q.exec(QStringLiteral("PRAGMA journal_mode = DELETE")))
             return failWith(q.lastError());
         q.finish();
+        QSqlError tablesError;
+        const std::optional<QStringList> missing = missingCoreTables(db, &tablesError);
+        if (!missing)
+            return failWith(tablesError);
+        if (!missing->isEmpty()) {
+            result.problem = OpenProblem::NotDatabase;
+            result.error = QStringLiteral("The table %1 is missing.").arg(missing->first());
+            return result;
+        }
         if (!q.exec(QStringLiteral("SELECT F_Value FROM Additional LIMIT 1")))
             return failWith(q.lastError());
         const QString marker = q.next() ? q.value(0).toString() : QString();

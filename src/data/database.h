@@ -78,9 +78,18 @@ enum class OpenStatus {
     Failed,            // not a database, unreadable, or a failed upgrade; see error
 };
 
+// Why a Failed opening failed, where that is known.
+enum class OpenProblem {
+    None,
+    Folder,      // a folder stands at the path
+    NotDatabase, // damaged, not an SQLite file, or without the program's tables
+};
+
 struct OpenResult
 {
     OpenStatus status = OpenStatus::Failed;
+    OpenProblem problem = OpenProblem::None;
+    QString path;           // the file asked for
     QString error;          // the database's own text for Failed
     bool upgraded = false;  // the schema upgrade changed the file
     bool customTitles = false; // ABPreferences Val1 is "Y"

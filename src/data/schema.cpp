@@ -209,3 +209,39 @@ bool createEmptyDatabase(const QString &path, QString *error)
     }
     return ok;
 }
+
+bool prepareDefaultDatabase(const QString &path, QString *error)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() || (info.exists() && (!info.isFile() || info.size() != 0)))
+        return true;
+    if (info.exists()) {
+        // Nothing was ever stored in an empty file; a journal beside it holds nothing either.
+        QFile::remove(path + QStringLiteral("-journal"));
+        if (!QFile::remove(path)) {
+            if (error)
+                *error = QStringLiteral("Cannot replace the empty file %1").arg(path);
+            return false;
+        }
+    }
+    return createEmptyDatabase(path, error);
+}
+
+std::optional<QStringList> missingCoreTables(const QSqlDatabase &db, QSqlError *error)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
+        if (error)
+            *error = q.lastError();
+        return std::nullopt;
+    }
+    QStringList present;
+    while (q.next())
+        present.append(q.value(0).toString().toLower());
+    QStringList missing;
+    for (const char *table : {"Additional", "Tasks", "AddressBook", "AddressBookFields", "Passwords", "Notes"})
+        if (!present.contains(QString::fromLatin1(table).toLower()))
+            missing.append(QLatin1String(table));
+    return missing;
+}

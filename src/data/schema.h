@@ -2,8 +2,12 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 class QSqlDatabase;
+class QSqlError;
 
 // How a column is stored. Moments are REAL serial days; flags and codes TEXT; amounts, colours
 // and coordinates INTEGER; rich text and pictures BLOB.
@@ -40,3 +44,14 @@ bool createIndexes(QSqlDatabase &db, QString *error);
 // Creates a new database file at path from the schema, readable and writable by its owner only.
 // Refuses to touch an existing file. On failure nothing is left behind.
 bool createEmptyDatabase(const QString &path, QString *error = nullptr);
+
+// The default database before its opening: created from the schema when missing, and also when
+// an empty (zero-byte) file stands in its place, as a creation cut short leaves it. Any other
+// file is left alone. Only for the default file: an empty file the settings name may be the
+// user's mistake, and is reported by the opening instead.
+bool prepareDefaultDatabase(const QString &path, QString *error = nullptr);
+
+// The tables every version of the database file has (the opening's upgrade adds the later
+// ones), as far as `db` lacks them; names compare without regard to case. Nullopt when the
+// file's tables cannot be read (`error` says why).
+std::optional<QStringList> missingCoreTables(const QSqlDatabase &db, QSqlError *error);

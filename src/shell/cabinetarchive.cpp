@@ -74,6 +74,20 @@ std::optional<LoadedCabinet> load(const QString &cabinetPath, QString *error)
     return loaded;
 }
 
+// Calls `visit` with every member, in the cabinet's order.
+template <typename Visit>
+void forEachMember(GCabCabinet *cabinet, Visit visit)
+{
+    GPtrArray *folders = gcab_cabinet_get_folders(cabinet);
+    for (guint i = 0; folders && i < folders->len; ++i) {
+        auto *folder = static_cast<GCabFolder *>(g_ptr_array_index(folders, i));
+        GSList *files = gcab_folder_get_files(folder);
+        for (GSList *item = files; item; item = item->next)
+            visit(static_cast<GCabFile *>(item->data));
+        g_slist_free(files);
+    }
+}
+
 struct ExtractChoice
 {
     QByteArray memberName;
@@ -144,15 +158,24 @@ std::optional<QStringList> members(const QString &cabinetPath, QString *error)
     if (!loaded)
         return std::nullopt;
     QStringList names;
-    GPtrArray *folders = gcab_cabinet_get_folders(loaded->cabinet.get());
-    for (guint i = 0; folders && i < folders->len; ++i) {
-        auto *folder = static_cast<GCabFolder *>(g_ptr_array_index(folders, i));
-        GSList *files = gcab_folder_get_files(folder);
-        for (GSList *item = files; item; item = item->next)
-            names.append(QString::fromUtf8(gcab_file_get_name(static_cast<GCabFile *>(item->data))));
-        g_slist_free(files);
-    }
+    forEachMember(loaded->cabinet.get(), [&](GCabFile *file) { names.append(QString::fromUtf8(gcab_file_get_name(file))); });
     return names;
+}
+
+std::optional<qint64> memberSize(const QString &cabinetPath, const QString &memberName, QString *error)
+{
+    auto loaded = load(cabinetPath, error);
+    if (!loaded)
+        return std::nullopt;
+    std::optional<qint64> size;
+    const QByteArray name = memberName.toUtf8();
+    forEachMember(loaded->cabinet.get(), [&](GCabFile *file) {
+        if (!size && qstrcmp(gcab_file_get_name(file), name.constData()) == 0)
+            size = qint64(gcab_file_get_size(file));
+    });
+    if (!size)
+        fail(error, QStringLiteral("The cabinet holds no member %1.").arg(memberName));
+    return size;
 }
 
 bool extract(const QString &cabinetPath, const QString &memberName, const QString &destinationFile, QString *error)

@@ -18,6 +18,10 @@ bool write(const QString &cabinetPath, const QString &sourceFile, const QString 
 // The member names in the cabinet's order; nullopt when the file is not a readable cabinet.
 std::optional<QStringList> members(const QString &cabinetPath, QString *error);
 
+// The size the cabinet declares for the member named exactly `memberName`, unpacked; nullopt
+// when the file is not a readable cabinet or holds no such member.
+std::optional<qint64> memberSize(const QString &cabinetPath, const QString &memberName, QString *error);
+
 // Writes the member named exactly `memberName` (case-sensitive) to `destinationFile`, replacing a
 // file of that name; the cabinet's other members are skipped. False when the member is missing
 // or cannot be unpacked; no partial destination is left then.

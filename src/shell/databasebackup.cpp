@@ -1,21 +1,29 @@
 #include "shell/databasebackup.h"
 
 #include "data/connection.h"
+#include "data/schema.h"
 #include "platform/apppaths.h"
 #include "shell/cabinetarchive.h"
 #include "shell/settingsstore.h"
+#include "shell/texts.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -31,25 +39,64 @@ QByteArray encoded(const QString &path) { return QFile::encodeName(QFileInfo(pat
 
 QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
-// A scratch folder beside a file, so that renames stay on one file system.
-QString scratchTemplate(const QString &besidePath)
+bool syncPath(const QString &path, int flags, QString *error)
 {
-    return QFileInfo(besidePath).absolutePath() + QStringLiteral("/.ambrell-XXXXXX");
+    const int fd = ::open(encoded(path).constData(), flags | O_CLOEXEC);
+    if (fd < 0)
+        return fail(error, systemError());
+    const bool synced = ::fsync(fd) == 0;
+    const QString reason = synced ? QString() : systemError();
+    ::close(fd);
+    return synced || fail(error, reason);
 }
 
-bool runStatement(const QString &databasePath, const QString &sql, const QVariantList &values, QString *error)
+// The file itself rather than a link that leads to it.
+QString resolved(const QString &path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? path : canonical;
+}
+
+// Scratch folders live beside the database file, so that renames stay on one file system.
+// QTemporaryDir fills in six letters or digits.
+const QLatin1String ScratchPrefix(".ambrell-");
+QString scratchTemplate(const QString &databasePath)
+{
+    return QFileInfo(resolved(databasePath)).absolutePath() + QLatin1Char('/') + ScratchPrefix + QStringLiteral("XXXXXX");
+}
+
+bool runStatement(const QString &databasePath, const QString &sql, const QVariantList &values, QString *error,
+                  QSqlError *sqlError = nullptr)
 {
     SqliteConnection conn(databasePath);
     if (!conn.isOpen())
         return fail(error, conn.error());
     QSqlQuery q(conn.database());
-    if (!q.prepare(sql))
+    const bool ok = q.prepare(sql) && [&] {
+        for (const QVariant &value : values)
+            q.addBindValue(value);
+        return q.exec();
+    }();
+    if (!ok) {
+        if (sqlError)
+            *sqlError = q.lastError();
         return fail(error, q.lastError().text());
-    for (const QVariant &value : values)
-        q.addBindValue(value);
-    if (!q.exec())
-        return fail(error, q.lastError().text());
+    }
     return true;
+}
+
+// SQLITE_READONLY, SQLITE_PERM, or SQLITE_CANTOPEN for the journal a write needs.
+bool isWriteRefused(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    return ok && (code == 8 || code == 3 || code == 14);
+}
+
+std::function<bool(const QString &)> &writableTest()
+{
+    static std::function<bool(const QString &)> test;
+    return test;
 }
 
 MaintenanceResult reopen(Database &db, const QString &path, MaintenanceResult result)
@@ -65,6 +112,17 @@ bool compactDatabaseFile(const QString &path, QString *error)
     return runStatement(path, QStringLiteral("VACUUM"), {}, error);
 }
 
+bool isDatabaseWritable(const QString &path)
+{
+    if (writableTest())
+        return writableTest()(path);
+    const QString file = resolved(path);
+    return ::access(encoded(file).constData(), W_OK) == 0
+           && ::access(encoded(QFileInfo(file).absolutePath()).constData(), W_OK) == 0;
+}
+
+void setWritableTestForTesting(std::function<bool(const QString &)> test) { writableTest() = std::move(test); }
+
 bool writeBackupCabinet(const QString &databasePath, const QString &cabinetPath, QString *error,
                         const std::function<void()> &progress)
 {
@@ -72,14 +130,22 @@ bool writeBackupCabinet(const QString &databasePath, const QString &cabinetPath,
     const QFileInfo target(cabinetPath);
     if (target.exists() && target.canonicalFilePath() == QFileInfo(databasePath).canonicalFilePath())
         return fail(error, QStringLiteral("The backup file cannot be the database itself."));
-    if (!compactDatabaseFile(databasePath, error))
-        return false;
+    // The backup never needs to write the database: where the file may not be written, the
+    // compacted copy below is all the compaction there is.
+    if (isDatabaseWritable(databasePath)) {
+        QSqlError refused;
+        if (!runStatement(databasePath, QStringLiteral("VACUUM"), {}, error, &refused) && !isWriteRefused(refused))
+            return false;
+    }
     if (progress)
         progress();
-    QTemporaryDir scratch(scratchTemplate(databasePath));
-    if (!scratch.isValid())
-        return fail(error, scratch.errorString());
-    const QString snapshot = scratch.filePath(QLatin1String(BackupMemberName));
+    // Beside the database where that folder may be written, else in the temporary folder.
+    auto scratch = std::make_unique<QTemporaryDir>(scratchTemplate(databasePath));
+    if (!scratch->isValid())
+        scratch = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/') + ScratchPrefix + QStringLiteral("XXXXXX"));
+    if (!scratch->isValid())
+        return fail(error, scratch->errorString());
+    const QString snapshot = scratch->filePath(QLatin1String(BackupMemberName));
     if (!runStatement(databasePath, QStringLiteral("VACUUM INTO ?"), {snapshot}, error))
         return false;
     if (!CabinetArchive::write(cabinetPath, snapshot, QLatin1String(BackupMemberName), error))
@@ -87,6 +153,29 @@ bool writeBackupCabinet(const QString &databasePath, const QString &cabinetPath,
     if (progress)
         progress();
     return true;
+}
+
+int removeStaleScratchFolders(const QString &databasePath)
+{
+    if (databasePath.isEmpty())
+        return 0;
+    static const QRegularExpression name(QStringLiteral("^\\.ambrell-[A-Za-z0-9]{6}$"));
+    const QString folder = QFileInfo(resolved(databasePath)).absolutePath();
+    int removed = 0;
+    const QStringList found = QDir(folder).entryList({ScratchPrefix + QLatin1Char('*')},
+                                                     QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QString &entry : found) {
+        if (!name.match(entry).hasMatch())
+            continue;
+        const QString path = folder + QLatin1Char('/') + entry;
+        struct stat st;
+        if (::lstat(encoded(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+            continue;
+        // removeRecursively deletes links, never what they point to.
+        if (QDir(path).removeRecursively())
+            ++removed;
+    }
+    return removed;
 }
 
 QString defaultBackupFileName(const QString &databasePath, Moment today)
@@ -170,18 +259,11 @@ DatabaseRestore::Candidate DatabaseRestore::checkCandidate(const QString &path, 
         return Candidate::Invalid;
     }
     q.finish();
-    // The tables every version of the file has; the opening's upgrade adds the later ones.
-    for (const char *table : {"Additional", "Tasks", "AddressBook", "AddressBookFields", "Passwords", "Notes"}) {
-        if (!q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"))) {
-            fail(error, q.lastError().text());
-            return Candidate::Invalid;
-        }
-        q.addBindValue(QLatin1String(table));
-        if (!q.exec() || !q.next()) {
-            fail(error, QStringLiteral("The table %1 is missing.").arg(QLatin1String(table)));
-            return Candidate::Invalid;
-        }
-        q.finish();
+    QSqlError tablesError;
+    const std::optional<QStringList> missing = missingCoreTables(conn.database(), &tablesError);
+    if (!missing || !missing->isEmpty()) {
+        fail(error, missing ? QStringLiteral("The table %1 is missing.").arg(missing->first()) : tablesError.text());
+        return Candidate::Invalid;
     }
     if (!q.exec(QStringLiteral("SELECT F_Value FROM Additional LIMIT 1"))) {
         fail(error, q.lastError().text());
@@ -199,6 +281,22 @@ bool DatabaseRestore::installFile(const QString &from, const QString &to, QStrin
     return true;
 }
 
+bool DatabaseRestore::syncFile(const QString &path, QString *error)
+{
+    return syncPath(path, O_RDONLY, error);
+}
+
+bool DatabaseRestore::syncFolder(const QString &path, QString *error)
+{
+    return syncPath(path, O_RDONLY | O_DIRECTORY, error);
+}
+
+qint64 DatabaseRestore::freeSpace(const QString &folder) const
+{
+    const QStorageInfo storage(folder);
+    return storage.isValid() ? storage.bytesAvailable() : -1;
+}
+
 DatabaseRestore::Result DatabaseRestore::restore(Database &db, const QString &databasePath,
                                                  const QString &cabinetPath, const std::function<void()> &progress)
 {
@@ -210,8 +308,24 @@ DatabaseRestore::Result DatabaseRestore::restore(Database &db, const QString &da
         return result;
 
     // The file itself is replaced, not a link that leads to it.
-    const QString canonical = QFileInfo(databasePath).canonicalFilePath();
-    const QString file = canonical.isEmpty() ? databasePath : canonical;
+    const QString file = resolved(databasePath);
+    const QString folder = QFileInfo(file).absolutePath();
+
+    // A member that cannot fit would fill the disk before it could be refused.
+    const std::optional<qint64> size = CabinetArchive::memberSize(cabinetPath, QLatin1String(BackupMemberName), &result.error);
+    const qint64 free = freeSpace(folder);
+    if (!size || (free >= 0 && *size > free)) {
+        result.status = Status::Failed;
+        if (size) {
+            const QLocale locale;
+            result.error = fillPlaceholders(
+                uiText("Restore no space text", "The backup holds a database of <%v1>, more than the <%v2> free in the folder <%f>."),
+                {{QStringLiteral("<%v1>"), locale.formattedDataSize(*size)},
+                 {QStringLiteral("<%v2>"), locale.formattedDataSize(free)},
+                 {QStringLiteral("<%f>"), QDir::toNativeSeparators(folder)}});
+        }
+        return result;
+    }
 
     // The unpacked copy waits beside the database under a private name.
     QTemporaryDir scratch(scratchTemplate(file));
@@ -230,6 +344,10 @@ DatabaseRestore::Result DatabaseRestore::restore(Database &db, const QString &da
     case Candidate::PasswordProtected: result.status = Status::PasswordProtected; return result;
     case Candidate::Invalid: result.status = Status::Invalid; return result;
     }
+    if (!syncFile(candidate, &result.error)) {
+        result.status = Status::Failed;
+        return result;
+    }
     if (progress)
         progress();
 
@@ -243,6 +361,11 @@ DatabaseRestore::Result DatabaseRestore::restore(Database &db, const QString &da
         return result;
     }
     if (installFile(candidate, file, &result.error)) {
+        // The rename lasts only once the folder is on the disk; without that a power cut may
+        // bring back the old name. The new database is in place either way.
+        QString unsynced;
+        if (!syncFolder(folder, &unsynced))
+            qWarning("The folder %s was not flushed to the disk: %s", qPrintable(folder), qPrintable(unsynced));
         result.reopen = db.open(databasePath, false);
         if (result.reopen.ok()) {
             makeOwnerOnly(file);

@@ -2,18 +2,52 @@
 
 #include "shell/texts.h"
 
+#include <QDir>
+
+namespace {
+
+QString notFoundText() { return uiText("Error open database", "Database was not found."); }
+
+QString lines(const QString &message, const QString &path, const QString &reason)
+{
+    QStringList out;
+    for (const QString &line : {message, path.isEmpty() ? QString() : QDir::toNativeSeparators(path), reason})
+        if (!line.isEmpty())
+            out.append(line);
+    return out.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
 QString databaseOpenMessage(const OpenResult &result)
 {
     switch (result.status) {
     case OpenStatus::Opened: return QString();
-    case OpenStatus::NotFound: return uiText("Error open database", "Database was not found.");
+    case OpenStatus::NotFound: return lines(notFoundText(), result.path, {});
     case OpenStatus::InUse:
-        return uiText("Network error message 10", "Error. The database already opened by other user.");
+        return lines(uiText("Network error message 10", "Error. The database already opened by other user."), result.path, {});
     case OpenStatus::PasswordProtected:
-        return uiText("Database is password protected text", "Database is password protected.");
-    case OpenStatus::Failed: return result.error;
+        return lines(uiText("Database is password protected text", "Database is password protected."), result.path, {});
+    case OpenStatus::Failed: break;
     }
-    return result.error;
+    switch (result.problem) {
+    case OpenProblem::Folder:
+        return lines(notFoundText(), result.path,
+                     uiText("Database is folder text", "This is a folder, not a database file."));
+    case OpenProblem::NotDatabase:
+        return lines({}, result.path,
+                     uiText("Database damaged text", "The file is damaged or is not an Ambrell database."));
+    case OpenProblem::None: break;
+    }
+    return lines({}, result.path, result.error);
+}
+
+QString databaseNotFoundMessage(const QString &path)
+{
+    OpenResult result;
+    result.status = OpenStatus::NotFound;
+    result.path = path;
+    return databaseOpenMessage(result);
 }
 
 bool databaseOpenMessageRaisesFlag(OpenStatus status) { return status != OpenStatus::InUse; }

@@ -21,9 +21,17 @@ public:
     virtual bool sync() = 0;
     // The file (or other place) the settings are kept in, for messages.
     virtual QString location() const = 0;
+    // The copy kept of settings that could not be read cleanly, whose readable values were kept;
+    // empty when the settings were sound.
+    virtual QString damagedCopy() const { return {}; }
 };
 
 // An INI file through QSettings.
+//
+// A damaged file (Qt's FormatError, or values that Qt's reader loses: it lets a stray quote run
+// on over the lines after it, and drops a section over one bad line) is mended before anything
+// else touches it: the file is kept as "<file>.damaged" (owner-only), and the values that can
+// still be read line by line are written back in its place.
 class IniSettingsBackend final : public SettingsBackend
 {
 public:
@@ -37,9 +45,13 @@ public:
     void setValue(const QString &path, const QVariant &value) override;
     bool sync() override;
     QString location() const override;
+    QString damagedCopy() const override { return m_damagedCopy; }
 
 private:
+    void mendIfDamaged();
+
     // QSettings keeps the first error for good; after a failed write the next one moves the values
     // to a fresh object, so that it can succeed and say so.
     std::unique_ptr<QSettings> m_settings;
+    QString m_damagedCopy;
 };

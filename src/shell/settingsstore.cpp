@@ -2,6 +2,8 @@
 
 #include "shell/texts.h"
 
+#include <QDir>
+
 #include <climits>
 #include <optional>
 
@@ -174,6 +176,17 @@ bool SettingsStore::commit()
     m_errorText = fillPlaceholders(uiText("Settings not saved", "Settings could not be saved to <%f>."),
                                    {{QStringLiteral("<%f>"), m_backend.location()}});
     return false;
+}
+
+QString SettingsStore::damagedMessage() const
+{
+    const QString copy = m_backend.damagedCopy();
+    if (copy.isEmpty())
+        return {};
+    return fillPlaceholders(uiText("Settings damaged message",
+                                   "The settings file <%f> was damaged. A copy was kept as <%g>; default settings are used."),
+                            {{QStringLiteral("<%f>"), QDir::toNativeSeparators(m_backend.location())},
+                             {QStringLiteral("<%g>"), QDir::toNativeSeparators(copy)}});
 }
 
 StartupValues SettingsStore::startUp(Options &options, const QStringList &arguments, const QString &programFile,

@@ -54,6 +54,9 @@ public:
 
     // "Settings could not be saved to <file>." after a failed write, else empty.
     QString errorText() const { return m_errorText; }
+    // The message telling that the settings file was damaged and where its copy is, for the
+    // start-up; empty when the settings were sound.
+    QString damagedMessage() const;
     SettingsBackend &backend() { return m_backend; }
 
     // The program's values at the root.

@@ -2,28 +2,54 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QThread>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 const QByteArray kWakeMessage = QByteArrayLiteral("show\n");
 
+// A real folder (a link does not count) of `uid` that no one else may enter.
+bool isPrivateFolder(const QString &path, uint uid)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == uid && (st.st_mode & 077) == 0;
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(QString name, QString folder, QObject *parent)
     : QObject(parent)
-    , m_name(std::move(name))
+    , m_name(std::move(name) + QLatin1Char('-') + QString::number(::getuid()))
     , m_folder(std::move(folder))
+    , m_ownFolder(m_folder.isEmpty())
 {
-    if (m_folder.isEmpty()) {
-        // Per user and private (XDG_RUNTIME_DIR, or a 0700 folder Qt makes in the temp folder).
-        m_folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-        if (m_folder.isEmpty())
-            m_folder = QDir::tempPath();
-    }
+    if (m_ownFolder)
+        m_folder = privateFolder(qEnvironmentVariable("XDG_RUNTIME_DIR"), QDir::tempPath(), ::getuid());
+}
+
+QString SingleInstance::privateFolder(const QString &runtimeDir, const QString &tempDir, uint uid)
+{
+    if (!runtimeDir.isEmpty() && QDir::isAbsolutePath(runtimeDir) && isPrivateFolder(runtimeDir, uid))
+        return QDir::cleanPath(runtimeDir);
+    const QString fallback = QDir::cleanPath(tempDir + QStringLiteral("/ambrell-") + QString::number(uid));
+    // Made here, or found: either way it must be ours and closed before anything goes in. A
+    // folder of ours that was left open is closed; one of another user, or a link, is refused.
+    const QByteArray encoded = QFile::encodeName(fallback);
+    if (::mkdir(encoded.constData(), 0700) != 0 && errno != EEXIST)
+        return {};
+    struct stat st;
+    if (::lstat(encoded.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid && (st.st_mode & 077) != 0)
+        ::chmod(encoded.constData(), 0700);
+    return isPrivateFolder(fallback, uid) ? fallback : QString();
 }
 
 SingleInstance::~SingleInstance()
@@ -35,9 +61,14 @@ SingleInstance::~SingleInstance()
 QString SingleInstance::lockPath() const { return m_folder + QLatin1Char('/') + m_name + QStringLiteral(".lock"); }
 QString SingleInstance::socketPath() const { return m_folder + QLatin1Char('/') + m_name + QStringLiteral(".socket"); }
 
+bool SingleInstance::holdsLock() const { return m_lock && m_lock->isLocked(); }
+
 SingleInstance::Role SingleInstance::start()
 {
-    QDir().mkpath(m_folder);
+    if (m_folder.isEmpty())
+        return Role::Unavailable;
+    if (!m_ownFolder)
+        QDir().mkpath(m_folder);
     m_lock = std::make_unique<QLockFile>(lockPath());
     // Never stale by age: a running instance may run for weeks. A lock whose process has died is
     // still recognised as stale and taken over.

@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -80,6 +81,7 @@ private Q_SLOTS:
     void customTitleChoiceFromPreferences();
     void fileLockedByAnotherProcess();
     void notADatabase();
+    void emptyDefaultDatabaseIsCreated();
     void locate_data();
     void locate();
 
@@ -282,6 +284,47 @@ void TestDatabase::notADatabase()
     QCOMPARE(r.status, OpenStatus::Failed);
     QVERIFY(!r.error.isEmpty());
     QCOMPARE(QFileInfo(path).size(), 4096);
+}
+
+void TestDatabase::emptyDefaultDatabaseIsCreated()
+{
+    // An empty file where the default database belongs: created from the schema like a missing one.
+    const QString path = m_dir.filePath(QStringLiteral("default.abx"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QString error;
+    QVERIFY2(prepareDefaultDatabase(path, &error), qPrintable(error));
+    const OpenResult r = m_db.open(path, true);
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    for (const TableDef &t : schemaTables())
+        QVERIFY2(!columnsOf(m_db, QLatin1String(t.name)).isEmpty(), t.name);
+    QCOMPARE(QFile::permissions(path) & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+    m_db.close();
+
+    // A file with content, or a link, is never replaced; the opening reports it instead.
+    const QString junk = m_dir.filePath(QStringLiteral("junk.abx"));
+    {
+        QFile f(junk);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not empty");
+    }
+    const QString empty = m_dir.filePath(QStringLiteral("empty.abx"));
+    {
+        QFile f(empty);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    const QString link = m_dir.filePath(QStringLiteral("link.abx"));
+    QVERIFY(QFile::link(empty, link));
+    QVERIFY(prepareDefaultDatabase(junk));
+    QVERIFY(prepareDefaultDatabase(link));
+    QCOMPARE(QFileInfo(junk).size(), 9);
+    QCOMPARE(QFileInfo(empty).size(), 0);
+    const OpenResult refused = m_db.open(empty, true);
+    QCOMPARE(refused.status, OpenStatus::Failed);
+    QCOMPARE(refused.problem, OpenProblem::NotDatabase);
+    QCOMPARE(QFileInfo(empty).size(), 0);
 }
 
 void TestDatabase::locate_data()

@@ -8,9 +8,12 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <unistd.h>
 
 using namespace backupfixture;
 
@@ -76,6 +79,42 @@ protected:
     }
 };
 
+// Records the flushes around the swap, in order with the swap itself.
+class RecordingRestore : public DatabaseRestore
+{
+public:
+    QStringList events;
+
+protected:
+    bool installFile(const QString &from, const QString &to, QString *error) override
+    {
+        events << QStringLiteral("install ") + QFileInfo(from).fileName();
+        return DatabaseRestore::installFile(from, to, error);
+    }
+    bool syncFile(const QString &path, QString *error) override
+    {
+        events << QStringLiteral("sync file ") + QFileInfo(path).fileName();
+        return DatabaseRestore::syncFile(path, error);
+    }
+    bool syncFolder(const QString &path, QString *error) override
+    {
+        events << QStringLiteral("sync folder ") + path;
+        return DatabaseRestore::syncFolder(path, error);
+    }
+};
+
+// A data folder with little room left; nothing may be unpacked.
+class FullDisk : public DatabaseRestore
+{
+public:
+    bool touched = false;
+
+protected:
+    qint64 freeSpace(const QString &) const override { return 4096; }
+    bool syncFile(const QString &, QString *) override { return touched = true, true; }
+    bool installFile(const QString &, const QString &, QString *) override { return touched = true, false; }
+};
+
 } // namespace
 
 class TestDatabaseBackup : public QObject
@@ -97,6 +136,11 @@ private slots:
     void failedSwapKeepsOriginal();
     void failedPutBackKeepsThePreviousFile();
     void failedCompactionReopensTheDatabase();
+    void readOnlyDatabaseIsBackedUp_data();
+    void readOnlyDatabaseIsBackedUp();
+    void restoreFlushesAroundTheSwap();
+    void memberLargerThanFreeSpaceIsRefused();
+    void staleScratchFoldersAreRemoved();
     void names_data();
     void names();
     void targetFolder();
@@ -405,6 +449,118 @@ void TestDatabaseBackup::failedCompactionReopensTheDatabase()
     blocker.close();
     QVERIFY(db.open(m_dbPath, false).ok());
     QCOMPARE(entries(path(QStringLiteral("data"))), QStringList{QStringLiteral("my notes.abx")});
+}
+
+void TestDatabaseBackup::readOnlyDatabaseIsBackedUp_data()
+{
+    QTest::addColumn<bool>("permissions");
+    // Root writes whatever the permissions say; the test then refuses the writes itself.
+    QTest::newRow("file 0444 in a 0555 folder") << true;
+    QTest::newRow("writes refused") << false;
+}
+
+void TestDatabaseBackup::readOnlyDatabaseIsBackedUp()
+{
+    QFETCH(bool, permissions);
+    if (permissions && ::geteuid() == 0)
+        QSKIP("permissions do not bind for root");
+    const QString folder = path(QStringLiteral("data"));
+    Database db;
+    QVERIFY(db.open(m_dbPath, true).ok());
+    QVERIFY(db.exec(QStringLiteral("DELETE FROM Notes WHERE ID > 10"))); // room for a compaction
+    const QStringList rows = contents(db);
+    db.close();
+    auto restorePermissions = qScopeGuard([&] {
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(m_dbPath, QFile::ReadOwner | QFile::WriteOwner);
+        setWritableTestForTesting({});
+    });
+    if (permissions) {
+        QVERIFY(QFile::setPermissions(m_dbPath, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                                                  | QFile::ReadOther | QFile::ExeOther));
+    } else {
+        setWritableTestForTesting([](const QString &) { return false; });
+    }
+    QVERIFY(!isDatabaseWritable(m_dbPath));
+    QVERIFY(db.open(m_dbPath, false).ok());
+    const QByteArray before = readAll(m_dbPath);
+
+    const QString cab = path(QStringLiteral("backups/read-only.cab"));
+    const MaintenanceResult result = backupDatabase(db, m_dbPath, cab);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QVERIFY(result.reopen.ok());
+    QCOMPARE(readAll(m_dbPath), before);
+    QCOMPARE(entries(folder), QStringList{QStringLiteral("my notes.abx")});
+
+    // The cabinet holds the compacted copy.
+    QString error;
+    const QString unpacked = path(QStringLiteral("unpacked.abx"));
+    QVERIFY(CabinetArchive::extract(cab, QLatin1String(BackupMemberName), unpacked, &error));
+    QVERIFY(QFileInfo(unpacked).size() < before.size());
+    Database copy;
+    QVERIFY(copy.open(unpacked, true).ok());
+    QCOMPARE(contents(copy), rows);
+}
+
+void TestDatabaseBackup::restoreFlushesAroundTheSwap()
+{
+    Database db;
+    QVERIFY(db.open(m_dbPath, true).ok());
+    const QString cab = path(QStringLiteral("b.cab"));
+    QVERIFY(backupDatabase(db, m_dbPath, cab).ok);
+    RecordingRestore restore;
+    QCOMPARE(restore.restore(db, m_dbPath, cab).status, DatabaseRestore::Status::Restored);
+    const QString folder = QFileInfo(path(QStringLiteral("data"))).canonicalFilePath();
+    QCOMPARE(restore.events, (QStringList{QStringLiteral("sync file ambrell_backup.abx"),
+                                          QStringLiteral("install ambrell_backup.abx"),
+                                          QStringLiteral("sync folder ") + folder}));
+}
+
+void TestDatabaseBackup::memberLargerThanFreeSpaceIsRefused()
+{
+    Database db;
+    QVERIFY(db.open(m_dbPath, true).ok());
+    const QString cab = path(QStringLiteral("b.cab"));
+    QVERIFY(backupDatabase(db, m_dbPath, cab).ok);
+    QVERIFY(db.exec(QStringLiteral("UPDATE Tasks SET Task = 'Current'")));
+    const QStringList current = contents(db);
+
+    FullDisk full;
+    const DatabaseRestore::Result result = full.restore(db, m_dbPath, cab);
+    QCOMPARE(result.status, DatabaseRestore::Status::Failed);
+    QVERIFY(!full.touched);
+    QVERIFY2(result.error.contains(QDir::toNativeSeparators(QFileInfo(path(QStringLiteral("data"))).canonicalFilePath())),
+             qPrintable(result.error));
+    QVERIFY2(result.error.contains(QLocale().formattedDataSize(4096)), qPrintable(result.error));
+    QVERIFY(result.reopen.ok());
+    QVERIFY(db.isOpen());
+    QCOMPARE(contents(db), current);
+    QCOMPARE(entries(path(QStringLiteral("data"))), QStringList{QStringLiteral("my notes.abx")});
+}
+
+void TestDatabaseBackup::staleScratchFoldersAreRemoved()
+{
+    const QString data = path(QStringLiteral("data"));
+    const QString outside = path(QStringLiteral("outside"));
+    QVERIFY(QDir().mkpath(outside));
+    QFile keep(outside + QStringLiteral("/keep.txt"));
+    QVERIFY(keep.open(QIODevice::WriteOnly));
+    keep.close();
+    // What an interrupted Restore leaves: the scratch folder with the unpacked copy, a link in it.
+    QVERIFY(QDir().mkpath(data + QStringLiteral("/.ambrell-Ab12Cd/.ambrell-extract-x1Y2z3")));
+    QVERIFY(QFile::copy(m_dbPath, data + QStringLiteral("/.ambrell-Ab12Cd/ambrell_backup.abx")));
+    QVERIFY(QFile::link(outside, data + QStringLiteral("/.ambrell-Ab12Cd/link")));
+    QVERIFY(QDir().mkpath(data + QStringLiteral("/.ambrell-zz99yy")));
+    // Not ours: other names, and a link that looks like a scratch folder.
+    QVERIFY(QDir().mkpath(data + QStringLiteral("/.ambrell-notes")));
+    QVERIFY(QDir().mkpath(data + QStringLiteral("/ambrell-Ab12Cd")));
+    QVERIFY(QFile::link(outside, data + QStringLiteral("/.ambrell-Lnk123")));
+
+    QCOMPARE(removeStaleScratchFolders(m_dbPath), 2);
+    QCOMPARE(entries(data), (QStringList{QStringLiteral(".ambrell-Lnk123"), QStringLiteral(".ambrell-notes"),
+                                         QStringLiteral("ambrell-Ab12Cd"), QStringLiteral("my notes.abx")}));
+    QVERIFY(QFile::exists(outside + QStringLiteral("/keep.txt")));
 }
 
 void TestDatabaseBackup::names_data()

@@ -14,6 +14,7 @@
 #include "shell/ui/restorewindow.h"
 
 #include <QCheckBox>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -72,6 +73,7 @@ class TestDatabaseCommands : public QObject
 private slots:
     void refusalBringsWindowsForward();
     void packWithOnlyTheMainWindow();
+    void packRefusesReadOnlyDatabase();
     void backupWindowProposesAndWrites();
     void backupBrowseForcesCabAndAsksBeforeReplacing();
     void restoreWindowChecksAndRestores();
@@ -134,6 +136,24 @@ void TestDatabaseCommands::packWithOnlyTheMainWindow()
     QCOMPARE(reopened.count(), 1);
     QVERIFY(f.db.isOpen());
     QCOMPARE(contents(f.db), rows);
+}
+
+void TestDatabaseCommands::packRefusesReadOnlyDatabase()
+{
+    Fixture f;
+    // Root writes whatever the permissions say: the writes are refused through the test.
+    setWritableTestForTesting([](const QString &) { return false; });
+    auto restore = qScopeGuard([] { setWritableTestForTesting({}); });
+    const QByteArray before = readAll(f.dbPath);
+    QSignalSpy reopened(&f.context.events(), &DataEvents::databaseReopened);
+    DatabaseCommands commands(f.context, &f.mainWindow);
+    commands.pack();
+    QCOMPARE(f.texts(), QStringList{QStringLiteral("Database %1 is read-only and cannot be packed.")
+                                        .arg(QDir::toNativeSeparators(f.dbPath))});
+    QCOMPARE(f.messages.first().kind, MessageKind::Warning);
+    QCOMPARE(reopened.count(), 0);
+    QVERIFY(f.db.isOpen());
+    QCOMPARE(readAll(f.dbPath), before);
 }
 
 void TestDatabaseCommands::backupWindowProposesAndWrites()

@@ -357,7 +357,7 @@ void TestMainWindow::startUpOrderAndMissingDatabase()
     QVERIFY(!m_window->startUp(missing));
     QCOMPARE(missing.order, (QStringList{"locate", "language", "backup"}));
     QCOMPARE(m_messages.size(), 1);
-    QCOMPARE(m_messages.first().text, QStringLiteral("Database was not found."));
+    QCOMPARE(m_messages.first().text, QStringLiteral("Database was not found.\n/nowhere/ambrell.abx"));
     QVERIFY(m_messages.first().messageBoxUp);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -297,6 +298,100 @@ private slots:
         IniSettingsBackend reader(blocker + "/Ambrell_Std.ini");
         QCOMPARE(reader.value(QStringLiteral("Main/Language")).toString(), QStringLiteral("German"));
         QCOMPARE(reader.value(QStringLiteral("Version")).toString(), SettingsStore::programVersion());
+    }
+
+    void soundFileIsLeftAlone()
+    {
+        // Values that Qt writes with quotes, escapes and binary data still read as sound.
+        const QVariantMap values = {
+            {"Main/Quoted", "say \"hi\""}, {"Main/Spaces", "  padded  "}, {"Main/Commas", "a, b; c"},
+            {"Main/Lines", "one\ntwo\tthree"}, {"Main/Unicode", QString::fromUtf8("Zürich ✓")},
+            {"Main/Path", "C:\\Data\\x.abx"}, {"Main/List", QStringList{"x", "y"}},
+            {"Main/Bytes", QByteArray("\0\x01\xff\"\n", 5)}, {"Preferences/Appointments/BeginDate", 1},
+        };
+        for (auto it = values.begin(); it != values.end(); ++it)
+            writeRaw(it.key(), it.value());
+        QFile file(iniPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        IniSettingsBackend backend(iniPath());
+        QVERIFY(backend.damagedCopy().isEmpty());
+        for (auto it = values.begin(); it != values.end(); ++it)
+            QCOMPARE(backend.value(it.key()), it.value());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        QVERIFY(!QFile::exists(iniPath() + QStringLiteral(".damaged")));
+    }
+
+    void damagedFileKeepsWhatCanBeRead_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QByteArray junk(4096, Qt::Uninitialized);
+        QRandomGenerator random(38);
+        for (char &c : junk)
+            c = char(random.bounded(256));
+        junk[100] = '"'; // a stray quote somewhere in the junk, as there nearly always is
+        QTest::newRow("stray quote in Main") << QByteArray() << QByteArray();
+        QTest::newRow("binary junk before") << junk << QByteArray();
+        QTest::newRow("binary junk after") << QByteArray() << junk;
+    }
+
+    void damagedFileKeepsWhatCanBeRead()
+    {
+        QFile::remove(iniPath() + QStringLiteral(".damaged"));
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QByteArray main = "Splash=0\nAutoBackup=1\nBackupFile=/home/u/backups/a.cab\nLeft=120\n";
+        if (before.isEmpty() && after.isEmpty())
+            main.replace("Left=120", "Hotkey=\"Ctrl+Alt+A\nLeft=120"); // the quote runs on to the end of the file
+        const QByteArray text = before + "\n[General]\nProgram=Ambrell\n\n[Main]\n" + main
+                                + "\n[Tasks]\nMode=List\n\n[Preferences]\nAppointments\\ReminderValue=30\n" + after;
+        {
+            QFile f(iniPath());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        }
+        const QString copy = iniPath() + QStringLiteral(".damaged");
+        QFile::remove(copy);
+
+        Options options;
+        {
+            IniSettingsBackend backend(iniPath());
+            SettingsStore store(backend);
+            QCOMPARE(backend.damagedCopy(), copy);
+            QCOMPARE(store.damagedMessage(),
+                     QStringLiteral("The settings file %1 was damaged. A copy was kept as %2; default settings are used.")
+                         .arg(QDir::toNativeSeparators(iniPath()), QDir::toNativeSeparators(copy)));
+            store.startUp(options, {}, kProgram, resourceDir());
+            QVERIFY(store.save(options));
+        }
+        QFile kept(copy);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), text);
+        QCOMPARE(kept.permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+                 QFile::Permissions());
+
+        // Read and saved again: the values that were readable are still there.
+        QVERIFY(!options.general.splash);
+        QVERIFY(options.general.autoBackup);
+        QCOMPARE(options.general.autoBackupFile, QStringLiteral("/home/u/backups/a.cab"));
+        QCOMPARE(stored("Main/AutoBackup").toInt(), 1);
+        QCOMPARE(stored("Main/BackupFile").toString(), QStringLiteral("/home/u/backups/a.cab"));
+        QCOMPARE(stored("Main/Left").toInt(), 120);
+        QCOMPARE(stored("Tasks/Mode").toString(), QStringLiteral("List"));
+        QCOMPARE(stored("Preferences/Appointments/ReminderValue").toInt(), 30);
+        QCOMPARE(QFile::permissions(iniPath()) & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+
+        // Told once: the mended file reads cleanly at the next start.
+        QVERIFY(QFile::remove(copy));
+        IniSettingsBackend next(iniPath());
+        QVERIFY(next.damagedCopy().isEmpty());
+        QVERIFY(SettingsStore(next).damagedMessage().isEmpty());
+        QVERIFY(!QFile::exists(copy));
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Ambrell_Std.ini")});
     }
 };
 

@@ -13,6 +13,7 @@
 #include "shell/ui/restorewindow.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
@@ -83,6 +84,12 @@ void DatabaseCommands::pack()
     const QString path = databasePath();
     if (!db || path.isEmpty())
         return;
+    if (!isDatabaseWritable(path)) {
+        showMessage(m_mainWindow, MessageKind::Warning,
+                    fillPlaceholders(uiText("Database read-only message", "Database <%f> is read-only and cannot be packed."),
+                                     {{QStringLiteral("<%f>"), QDir::toNativeSeparators(path)}}));
+        return;
+    }
     const MaintenanceResult result = packDatabase(*db, path);
     if (result.reopen.ok())
         emit m_context.events().databaseReopened();

@@ -5,6 +5,7 @@
 #include "platform/memorytrim.h"
 #include "platform/shell.h"
 #include "shell/appcontext.h"
+#include "shell/databasemessages.h"
 #include "shell/journex.h"
 #include "shell/makeraddresses.h"
 #include "shell/optionsrules.h"
@@ -818,7 +819,7 @@ bool MainWindow::startUp(StartupSteps &steps)
     if (!databasePath.isNull()) {
         steps.runAutoBackupIfDue(databasePath);
         if (!steps.databaseFileExists(databasePath)) {
-            showMessage(nullptr, MessageKind::Error, uiText("Error open database", "Database was not found."));
+            showMessage(nullptr, MessageKind::Error, databaseNotFoundMessage(databasePath));
             return false;
         }
         if (!steps.openDatabase(databasePath))
