@@ -43,16 +43,23 @@ void openWithQueues(benchmark::State &state)
 }
 BENCHMARK(openWithQueues)->Unit(benchmark::kMillisecond);
 
+// Opens the sample database for a benchmark; false (the benchmark skipped) when it cannot.
+bool openSample(Database &db, benchmark::State &state)
+{
+    if (db.open(samplePath(), true).ok())
+        return true;
+    state.SkipWithError("open failed");
+    return false;
+}
+
 // Runs `query` on the sample database once an iteration and walks the rows it gives, touching
 // each with `touch` (by default its id); the counter "rows" is the number of rows of one run.
 template<typename Query, typename Touch>
 void walkRows(benchmark::State &state, Query query, Touch touch)
 {
     Database db;
-    if (!db.open(samplePath(), true).ok()) {
-        state.SkipWithError("open failed");
+    if (!openSample(db, state))
         return;
-    }
     qint64 rows = 0;
     for (auto _ : state) {
         rows = 0;
@@ -126,10 +133,8 @@ BENCHMARK(daySinglesOnly)->Unit(benchmark::kMicrosecond);
 void freeFieldsOneContactAtATime(benchmark::State &state)
 {
     Database db;
-    if (!db.open(samplePath(), true).ok()) {
-        state.SkipWithError("open failed");
+    if (!openSample(db, state))
         return;
-    }
     QList<qint64> contacts;
     for (Cursor c = db.select(QStringLiteral("SELECT ID FROM AddressBook WHERE Type = '1' ORDER BY ID")); c.next();)
         contacts.append(c.id());
@@ -151,10 +156,8 @@ BENCHMARK(freeFieldsOneContactAtATime)->Unit(benchmark::kMillisecond);
 void freeFieldsOfAllContacts(benchmark::State &state)
 {
     Database db;
-    if (!db.open(samplePath(), true).ok()) {
-        state.SkipWithError("open failed");
+    if (!openSample(db, state))
         return;
-    }
     qint64 rows = 0;
     for (auto _ : state) {
         rows = 0;
