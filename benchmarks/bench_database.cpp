@@ -118,13 +118,8 @@ BENCHMARK(dayCandidates)->Arg(0)->Arg(-400)->Arg(200)->Unit(benchmark::kMicrosec
 // The same day's rows without the recurring series, which every day brings along.
 void daySinglesOnly(benchmark::State &state)
 {
-    const double day = double(Today.serialDay());
-    walkRows(state, [&](Database &db) {
-        return db.select(QStringLiteral("SELECT * FROM Tasks WHERE Repeat = '0' AND B_Date < ? AND End_Date >= ? "
-                                        "AND B_Date >= ? - (SELECT max(0, ifnull(max(End_Date - B_Date), 0)) "
-                                        "FROM Tasks WHERE Repeat = '0') - 1e-6"),
-                         {day + 1, day, day});
-    });
+    const qint64 day = Today.serialDay();
+    walkRows(state, [&](Database &db) { return querySingleAppointments(db, day, day); });
 }
 BENCHMARK(daySinglesOnly)->Unit(benchmark::kMicrosecond);
 

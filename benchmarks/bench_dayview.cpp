@@ -3,6 +3,8 @@
 #include "appointments/dayoccurrences.h"
 #include "data/database.h"
 #include "tools/sampledatabase.h"
+#include "workspace/daylistmodel.h"
+#include "workspace/monthmarks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,27 +14,39 @@ namespace {
 
 const Moment Today = Moment::fromDate(QDate(2025, 3, 10)).value();
 
-Database &sampleDatabase()
+// The sample database; with longSingles, ten single appointments of one to three years (a
+// semester, a contract, a mistyped end year) added, which a day read must not pay for.
+Database &sampleDatabase(bool longSingles = false)
 {
     // Left open until the process ends: closing it during static destruction would outlive the
     // SQL driver.
     static QTemporaryDir dir;
-    static Database *db = [] {
-        const QString path = dir.filePath(QStringLiteral("sample.abx"));
+    static Database *dbs[2] = {};
+    Database *&db = dbs[longSingles ? 1 : 0];
+    if (!db) {
+        const QString path = dir.filePath(longSingles ? QStringLiteral("long.abx") : QStringLiteral("sample.abx"));
         QString error;
         if (!writeSampleDatabase(path, SampleSizes(), Today, &error))
             qFatal("cannot write the sample database: %s", qPrintable(error));
-        auto *opened = new Database;
-        if (!opened->open(path, true).ok())
+        db = new Database;
+        if (!db->open(path, true).ok())
             qFatal("cannot open the sample database");
-        return opened;
-    }();
+        for (int i = 0; longSingles && i < 10; ++i) {
+            const Moment begin = Today.addDays(-90 * i - 30).addMinutes(9 * 60);
+            const Moment end = begin.addDays(365 * (1 + i % 3));
+            if (!db->append(QStringLiteral("Tasks"),
+                            RowValues().setText("Task", "long").setText("Repeat", "0").setMoment("B_Date", begin)
+                                .setMoment("End_Date", end)))
+                qFatal("cannot add a long appointment");
+        }
+    }
     return *db;
 }
 
+// state.range(0): days from the sample's today; state.range(1): 1 with the long appointments.
 void readDay(benchmark::State &state)
 {
-    Database &db = sampleDatabase();
+    Database &db = sampleDatabase(state.range(1));
     const QDate day = Today.date().addDays(state.range(0));
     qsizetype rows = 0;
     for (auto _ : state) {
@@ -42,11 +56,11 @@ void readDay(benchmark::State &state)
     }
     state.counters["rows"] = double(rows);
 }
-BENCHMARK(readDay)->Arg(0)->Arg(-400)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(readDay)->ArgsProduct({{0, -400, 200}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 void agendaOfDay(benchmark::State &state)
 {
-    Database &db = sampleDatabase();
+    Database &db = sampleDatabase(state.range(1));
     const QDate day = Today.date().addDays(state.range(0));
     qsizetype shown = 0;
     for (auto _ : state) {
@@ -56,12 +70,12 @@ void agendaOfDay(benchmark::State &state)
     }
     state.counters["shown"] = double(shown);
 }
-BENCHMARK(agendaOfDay)->Arg(0)->Arg(-400)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(agendaOfDay)->ArgsProduct({{0, -400, 200}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 // The day view's reader, which keeps the series in memory between days.
 void readDayKept(benchmark::State &state)
 {
-    Database &db = sampleDatabase();
+    Database &db = sampleDatabase(state.range(1));
     DayReader reader(db);
     const QDate day = Today.date().addDays(state.range(0));
     qsizetype rows = 0;
@@ -72,11 +86,11 @@ void readDayKept(benchmark::State &state)
     }
     state.counters["rows"] = double(rows);
 }
-BENCHMARK(readDayKept)->Arg(0)->Arg(-400)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(readDayKept)->ArgsProduct({{0, -400, 200}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 void agendaOfDayKept(benchmark::State &state)
 {
-    Database &db = sampleDatabase();
+    Database &db = sampleDatabase(state.range(1));
     DayReader reader(db);
     const QDate day = Today.date().addDays(state.range(0));
     qsizetype shown = 0;
@@ -87,7 +101,77 @@ void agendaOfDayKept(benchmark::State &state)
     }
     state.counters["shown"] = double(shown);
 }
-BENCHMARK(agendaOfDayKept)->Arg(0)->Arg(-400)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(agendaOfDayKept)->ArgsProduct({{0, -400, 200}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+// The six weeks a month view shows, read in one range: every series of the sample comes.
+void readSixWeeks(benchmark::State &state)
+{
+    Database &db = sampleDatabase(state.range(1));
+    const QDate first = Today.date().addDays(state.range(0));
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        const auto read = readDayRange(db, first, first.addDays(41));
+        rows = read ? read->size() : 0;
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(readSixWeeks)->ArgsProduct({{0, -400}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// What a day selection costs in the day list: the kept reader, the day's entries, the model reset.
+void dayListFill(benchmark::State &state)
+{
+    Database &db = sampleDatabase();
+    DayReader reader(db);
+    DayListModel model;
+    model.sort(DayListModel::Begin);
+    const QDate day = Today.date().addDays(state.range(0));
+    for (auto _ : state) {
+        const auto read = reader.read(day, day);
+        model.setEntries(read ? buildDayEntries(*read, day, {DayTimeDisplay::Automatic, DayTimeDisplay::Automatic, false})
+                              : QList<DayEntry>());
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+    state.counters["shown"] = double(model.rowCount());
+}
+BENCHMARK(dayListFill)->Arg(0)->Arg(-400)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+MonthGrid gridAround(int offset)
+{
+    const QDate day = Today.date().addDays(offset);
+    return MonthGrid(day.year(), day.month(), false);
+}
+
+// The busy-day marks of a month: one read of the six shown weeks, then the rows marked.
+void monthMarks(benchmark::State &state)
+{
+    Database &db = sampleDatabase();
+    DayReader reader(db);
+    const MonthGrid grid = gridAround(int(state.range(0)));
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        const auto read = reader.readSpans(grid.firstShownDate(), grid.dateAt(5, 6));
+        rows = read ? read->size() : 0;
+        benchmark::DoNotOptimize(read ? computeMonthMarks(*read, grid) : 0);
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(monthMarks)->Arg(0)->Arg(-400)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// The part of monthMarks after the read, per row to compare with BM_MonthMarks (bench_recurrence).
+void monthMarksAfterRead(benchmark::State &state)
+{
+    Database &db = sampleDatabase();
+    DayReader reader(db);
+    const MonthGrid grid = gridAround(int(state.range(0)));
+    const QList<DayRangeRow> rows = reader.readSpans(grid.firstShownDate(), grid.dateAt(5, 6)).value_or(QList<DayRangeRow>());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(computeMonthMarks(rows, grid));
+    state.counters["rows"] = double(rows.size());
+    state.counters["per10000rows"] = benchmark::Counter(double(rows.size()) / 10000.0,
+                                                        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(monthMarksAfterRead)->Arg(0)->Arg(-400)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -63,7 +63,7 @@ struct Reader
     void operator()(const char *name, std::optional<qint64> &out) const
     {
         const QString c = QLatin1String(name);
-        out = missing(c) ? std::nullopt : std::optional<qint64>(row.integer(c));
+        out = missing(c) ? std::nullopt : row.optionalInteger(c);
     }
     void operator()(const char *name, std::optional<Moment> &out) const
     {
@@ -103,12 +103,12 @@ struct Writer
     }
 };
 
-int intOf(const std::optional<qint64> &v)
+} // namespace
+
+int patternNumber(const std::optional<qint64> &v)
 {
     return v ? int(std::clamp<qint64>(*v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())) : 0;
 }
-
-} // namespace
 
 AppointmentRecord AppointmentRecord::fromRow(const Row &row)
 {
@@ -148,21 +148,23 @@ RecurrencePattern AppointmentRecord::recurrencePattern() const
 {
     RecurrencePattern p;
     p.repeat = repeatCodeFromText(repeat.value_or(QString()));
-    p.countVal = intOf(countVal);
+    p.countVal = patternNumber(countVal);
     p.weekDays = RecurrencePattern::weekDaysFromText(weekDays.value_or(QString()));
-    p.dayM = intOf(dayM);
-    p.monthY = intOf(monthY);
-    p.wNum = intOf(wNum);
-    p.dow = intOf(dow);
+    p.dayM = patternNumber(dayM);
+    p.monthY = patternNumber(monthY);
+    p.wNum = patternNumber(wNum);
+    p.dow = patternNumber(dow);
     p.perType = seriesEndFromText(perType.value_or(QString()));
-    p.repeatCount = intOf(repeatCount);
+    p.repeatCount = patternNumber(repeatCount);
     p.perDate = perDate;
     return p;
 }
 
 RecurrenceRow AppointmentRecord::recurrenceRow() const
 {
-    return RecurrenceRow{bDate.value_or(Moment()), endDate.value_or(Moment()), recurrencePattern()};
+    // A missing or damaged end reads as the begin: an occurrence of no length, not one ending in 1899.
+    const Moment begin = bDate.value_or(Moment());
+    return RecurrenceRow{begin, endDate.value_or(begin), recurrencePattern()};
 }
 
 namespace AppointmentStore {
@@ -229,7 +231,7 @@ ReminderSettings reminderSettingsForEditor(const AppointmentRecord &record, cons
         }
         return s;
     }
-    s.amount = intOf(record.remindBefore);
+    s.amount = patternNumber(record.remindBefore);
     bool ok = false;
     const int unit = record.remindBeforeVal.value_or(QString()).toInt(&ok);
     s.unit = ok && unit >= 0 && unit <= 3 ? unit : -1;

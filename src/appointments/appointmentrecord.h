@@ -13,6 +13,10 @@
 #include <optional>
 
 
+// A stored whole number as the recurrence rules take it: NULL (or damaged) as 0, beyond the
+// range of int as its nearest end (either end is far outside every pattern value's range).
+int patternNumber(const std::optional<qint64> &value);
+
 struct AppointmentRecord
 {
     std::optional<qint64> id; // assigned by the database; none for a row not stored yet
@@ -70,7 +74,8 @@ struct AppointmentRecord
     // The columns whose value differs from before's: what an update of this row has to write.
     RowValues changesFrom(const AppointmentRecord &before) const;
 
-    // The row as the recurrence rules read it (NULL numbers as 0, NULL moments as day 0).
+    // The row as the recurrence rules read it (NULL numbers as 0, a NULL begin as day 0, a NULL end
+    // as the begin).
     RecurrencePattern recurrencePattern() const;
     RecurrenceRow recurrenceRow() const;
     // A series as the recurrence rules see it: a known code other than "0" with a well-formed

@@ -4,28 +4,59 @@
 #include "data/appointmentqueries.h"
 #include "data/database.h"
 
+#include <QSqlQuery>
+
 #include <algorithm>
 
 namespace {
 
-// What the listers show and the recurrence rules need.
+// What the listers show and the recurrence rules need, in the order appendRows reads them.
+enum DayColumn { IdCol, TaskCol, CompletionCol, BeginCol, EndCol, RepeatCol, CountCol, WeekDaysCol, DayMCol,
+                 MonthCol, WNumCol, DowCol, PerDateCol, PriorityCol, RemindCheckCol, HasDescriptionCol };
 const QStringList &dayColumns()
 {
     static const QStringList columns = {
         QStringLiteral("ID"), QStringLiteral("Task"), QStringLiteral("Completion"), QStringLiteral("B_Date"),
         QStringLiteral("End_Date"), QStringLiteral("Repeat"), QStringLiteral("Count_Val"), QStringLiteral("Week_Days"),
         QStringLiteral("Day_M"), QStringLiteral("Month_Y"), QStringLiteral("W_NUM"), QStringLiteral("DOW"),
-        QStringLiteral("Per_Type"), QStringLiteral("Repeat_Count"), QStringLiteral("Per_Date")};
+        QStringLiteral("Per_Date"), QStringLiteral("Priority"), QStringLiteral("Remind_Check"),
+        QLatin1String(HasDescriptionColumn)};
     return columns;
 }
 
+// Reads the day columns by position into rows: a month view reads thousands of them, and a row
+// by name (every column, looked up by name, then a whole record) costs more than the query.
+// The values take the conversions of a whole record (StoredNumber, patternNumber,
+// AppointmentRecord::recurrenceRow); the series-end count and kind are not read by the rules.
 bool appendRows(Cursor &c, QList<DayRangeRow> &rows)
 {
     if (!c.isValid())
         return false;
-    while (c.next()) {
-        const AppointmentRecord r = AppointmentRecord::fromRow(c.row());
-        rows.append({r.id.value_or(0), r.task.value_or(QString()), r.completion.value_or(0), r.recurrenceRow()});
+    QSqlQuery &q = c.query();
+    const auto number = [&q](int column) { return StoredNumber::whole(q.value(column)); };
+    while (q.next()) {
+        const std::optional<Moment> begin = StoredNumber::moment(q.value(BeginCol));
+        if (!begin)
+            continue; // without a begin the row never occurs
+        DayRangeRow &row = rows.emplaceBack();
+        row.id = number(IdCol).value_or(0);
+        row.title = q.value(TaskCol).toString();
+        row.completion = number(CompletionCol).value_or(0);
+        row.priority = q.value(PriorityCol).toString();
+        row.remindCheck = q.value(RemindCheckCol).toString();
+        row.hasDescription = q.value(HasDescriptionCol).toInt() != 0;
+        RecurrenceRow &r = row.recurrence;
+        r.begin = *begin;
+        r.end = StoredNumber::moment(q.value(EndCol)).value_or(*begin);
+        RecurrencePattern &p = r.pattern;
+        p.repeat = repeatCodeFromText(q.value(RepeatCol).toString());
+        p.countVal = patternNumber(number(CountCol));
+        p.weekDays = RecurrencePattern::weekDaysFromText(q.value(WeekDaysCol).toString());
+        p.dayM = patternNumber(number(DayMCol));
+        p.monthY = patternNumber(number(MonthCol));
+        p.wNum = patternNumber(number(WNumCol));
+        p.dow = patternNumber(number(DowCol));
+        p.perDate = StoredNumber::moment(q.value(PerDateCol));
     }
     return true;
 }
@@ -46,44 +77,81 @@ std::optional<QList<DayRangeRow>> readDayRange(Database &db, QDate first, QDate 
 
 bool DayReader::refreshSeries()
 {
-    const std::optional<Database::ChangeStamp> stamp = m_db.changeStamp();
-    if (!stamp)
-        return false;
-    if (stamp == m_stamp)
-        return true;
+    // Rows read inside a transaction may yet be rolled back, which leaves the change stamp as it
+    // is: they serve this read only, and the next read reads again.
+    std::optional<Database::ChangeStamp> stamp;
+    if (!m_db.inTransaction()) {
+        stamp = m_db.changeStamp();
+        if (!stamp)
+            return false;
+        if (stamp == m_stamp)
+            return true;
+    }
     QList<DayRangeRow> series;
     Cursor c = queryAllSeries(m_db, dayColumns());
     if (!appendRows(c, series))
         return false;
     m_series = std::move(series);
     m_stamp = stamp;
+    ++m_seriesReads;
     return true;
 }
 
 std::optional<QList<DayRangeRow>> DayReader::read(QDate first, QDate last)
 {
-    const std::optional<Moment> rangeStart = Moment::fromDate(first);
-    const std::optional<Moment> lastDay = Moment::fromDate(last);
-    if (!rangeStart || !lastDay)
+    if (!Moment::fromDate(first) || !Moment::fromDate(last))
         return QList<DayRangeRow>(); // no days, no rows
-    const Moment rangeEnd = lastDay->addDays(1);
     if (!refreshSeries())
         return std::nullopt;
     QList<DayRangeRow> rows;
+    rows.reserve(m_series.size() + 64);
     Cursor singles = querySingleAppointments(m_db, serialDayOf(first), serialDayOf(last), dayColumns());
     if (!appendRows(singles, rows))
         return std::nullopt;
+    appendSeries(first, last, rows);
+    return rows;
+}
+
+std::optional<QList<DayRangeRow>> DayReader::readSpans(QDate first, QDate last)
+{
+    if (!Moment::fromDate(first) || !Moment::fromDate(last))
+        return QList<DayRangeRow>(); // no days, no rows
+    if (!refreshSeries())
+        return std::nullopt;
+    const QString begin = QStringLiteral("B_Date");
+    const QString end = QStringLiteral("End_Date");
+    Cursor singles = querySingleAppointments(m_db, serialDayOf(first), serialDayOf(last), {begin, end});
+    if (!singles.isValid())
+        return std::nullopt;
+    QList<DayRangeRow> rows;
+    while (singles.next()) {
+        DayRangeRow row;
+        row.recurrence.begin = singles.moment(begin);
+        row.recurrence.end = singles.moment(end);
+        rows.append(std::move(row));
+    }
+    appendSeries(first, last, rows);
+    return rows;
+}
+
+void DayReader::appendSeries(QDate first, QDate last, QList<DayRangeRow> &rows) const
+{
+    const std::optional<Moment> rangeStart = Moment::fromDate(first);
+    const std::optional<Moment> lastDay = Moment::fromDate(last);
+    if (!rangeStart || !lastDay)
+        return;
+    const Moment rangeEnd = lastDay->addDays(1);
     // The series condition of the range query: begun before the range ends, and not ended (with
     // one occurrence's length) before it starts.
     for (const DayRangeRow &s : std::as_const(m_series)) {
         const RecurrenceRow &r = s.recurrence;
         if (r.begin >= rangeEnd)
             continue;
-        if (r.pattern.perDate && r.pattern.perDate->addMSecs(r.end.msecs() - r.begin.msecs()).addDays(1) < *rangeStart)
+        const qint64 length = std::max<qint64>(0, r.end.msecs() - r.begin.msecs());
+        if (r.pattern.perDate && r.pattern.perDate->addMSecs(length).addDays(1) < *rangeStart)
             continue;
         rows.append(s);
     }
-    return rows;
 }
 
 QList<AgendaOccurrence> occurrencesOfDay(const QList<DayRangeRow> &rows, QDate day, bool sundayFirst,

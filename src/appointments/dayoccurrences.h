@@ -20,8 +20,12 @@ struct DayRangeRow
     qint64 id = 0;
     QString title;
     qint64 completion = 0;
+    QString priority;       // as stored
+    QString remindCheck;    // as stored
+    bool hasDescription = false;
     RecurrenceRow recurrence;
 };
+Q_DECLARE_TYPEINFO(DayRangeRow, Q_RELOCATABLE_TYPE);
 
 // The rows that may have an occurrence on the days first to last: single appointments that
 // overlap the range, series that begin before it ends and whose end date plus an occurrence's
@@ -29,18 +33,26 @@ struct DayRangeRow
 std::optional<QList<DayRangeRow>> readDayRange(Database &db, QDate first, QDate last);
 
 // readDayRange for a view that asks day after day: the recurring series, which every day brings
-// along, are kept in memory and read again only when the database has changed since.
+// along, are kept in memory and read again only when the database has changed since. Reads made
+// inside a transaction are not kept (it may yet be rolled back).
 class DayReader
 {
 public:
     explicit DayReader(Database &db) : m_db(db) {}
     std::optional<QList<DayRangeRow>> read(QDate first, QDate last);
+    // The same rows with only what the busy-day marks need: the single appointments carry their
+    // begin and end alone.
+    std::optional<QList<DayRangeRow>> readSpans(QDate first, QDate last);
+    // How often the series were read from the database.
+    int seriesReads() const { return m_seriesReads; }
 
 private:
     bool refreshSeries();
+    void appendSeries(QDate first, QDate last, QList<DayRangeRow> &rows) const;
     Database &m_db;
     std::optional<Database::ChangeStamp> m_stamp;
     QList<DayRangeRow> m_series;
+    int m_seriesReads = 0;
 };
 
 struct AgendaOccurrence

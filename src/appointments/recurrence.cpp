@@ -841,23 +841,26 @@ std::optional<OccurrenceNeighbours> occurrenceNeighbours(const RecurrenceRow &ro
 std::optional<Moment> computeReminderTime(Moment begin, int amount, int unit,
                                           const RecurrencePattern &pattern, bool sundayFirst)
 {
+    // The amount is a signed 16-bit value (the amount field's up-down control): anything wider
+    // is saturated to it, so no amount can overflow the moment.
+    const qint64 n = std::clamp<qint64>(amount, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max());
     Moment r = begin;
     switch (unit) {
-    case ReminderUnit::Minutes: r = begin.addMinutes(-amount); break;
-    case ReminderUnit::Hours: r = begin.addSecs(-qint64(amount) * 3600); break;
-    case ReminderUnit::Days: r = begin.addDays(-amount); break;
-    case ReminderUnit::Weeks: r = begin.addDays(-7 * qint64(amount)); break;
+    case ReminderUnit::Minutes: r = begin.addMinutes(-n); break;
+    case ReminderUnit::Hours: r = begin.addSecs(-n * 3600); break;
+    case ReminderUnit::Days: r = begin.addDays(-n); break;
+    case ReminderUnit::Weeks: r = begin.addDays(-7 * n); break;
     default: break;
     }
     const qint64 d = begin.serialDay() - r.serialDay();
-    const qint64 n = pattern.countVal;
+    const qint64 interval = pattern.countVal;
     bool refused = false;
     switch (pattern.repeat) {
-    case RepeatCode::EveryNDays: refused = d + 1 > n; break;
+    case RepeatCode::EveryNDays: refused = d + 1 > interval; break;
     case RepeatCode::EveryWeekday: refused = d != 0; break;
-    case RepeatCode::Weekly: refused = d + 1 > smallestGap(pattern.weekDays, n, sundayFirst); break;
+    case RepeatCode::Weekly: refused = d + 1 > smallestGap(pattern.weekDays, interval, sundayFirst); break;
     case RepeatCode::MonthlyOnDay:
-    case RepeatCode::MonthlyOnWeekday: refused = d + 1 > 28 * n; break;
+    case RepeatCode::MonthlyOnWeekday: refused = d + 1 > 28 * interval; break;
     case RepeatCode::YearlyOnDay:
     case RepeatCode::YearlyOnWeekday: refused = d > 335; break;
     default: break;

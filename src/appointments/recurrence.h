@@ -194,7 +194,8 @@ std::optional<OccurrenceNeighbours> occurrenceNeighbours(const RecurrenceRow &ro
 
 // The reminder moment for a lead of amount units before the begin, or no value when the lead
 // would reach back to the previous occurrence (message ReminderTooEarly). Weekly patterns use
-// the smallest gap between flagged days in the user's week order.
+// the smallest gap between flagged days in the user's week order. The amount is saturated to a
+// signed 16-bit value, the range of the amount field.
 std::optional<Moment> computeReminderTime(Moment begin, int amount, int unit,
                                           const RecurrencePattern &pattern, bool sundayFirst);
 

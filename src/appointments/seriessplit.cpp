@@ -5,20 +5,27 @@
 
 namespace {
 
-// The lead of the series' reminder: the stored amount and unit; a unit the editor never stores
-// falls back to the lead the row's own reminder shows.
+// The lead of the series' reminder: the stored amount and unit. A unit the editor never stores,
+// or an amount whose lead reaches beyond the calendar (a damaged row), falls back to the lead the
+// row's own reminder shows.
 qint64 reminderLeadMs(const AppointmentRecord &series)
 {
+    // Longer than the calendar holds (0001 to 9999), and far from overflowing a moment.
+    constexpr qint64 MaxLeadMs = 3700000 * Moment::MsPerDay;
     const qint64 n = series.remindBefore.value_or(0);
     const QString unit = series.remindBeforeVal.value_or(QString());
+    qint64 unitMs = 0;
     if (unit == QLatin1String("0"))
-        return n * 60000;
-    if (unit == QLatin1String("1"))
-        return n * 3600000;
-    if (unit == QLatin1String("2"))
-        return n * Moment::MsPerDay;
-    if (unit == QLatin1String("3"))
-        return 7 * n * Moment::MsPerDay;
+        unitMs = 60000;
+    else if (unit == QLatin1String("1"))
+        unitMs = 3600000;
+    else if (unit == QLatin1String("2"))
+        unitMs = Moment::MsPerDay;
+    else if (unit == QLatin1String("3"))
+        unitMs = 7 * Moment::MsPerDay;
+    qint64 lead = 0;
+    if (unitMs && !__builtin_mul_overflow(n, unitMs, &lead) && lead >= -MaxLeadMs && lead <= MaxLeadMs)
+        return lead;
     return series.bDate.value_or(Moment()).msecs() - series.remind->msecs();
 }
 

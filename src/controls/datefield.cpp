@@ -2,6 +2,7 @@
 
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QToolButton>
 
@@ -11,7 +12,7 @@ DateField::DateField(QWidget *parent) : QWidget(parent)
     m_edit->setTimeSpec(Qt::UTC);
     m_button = new QToolButton(this);
     m_button->setText(QStringLiteral("..."));
-    m_button->setFocusPolicy(Qt::NoFocus);
+    m_button->setFocusPolicy(Qt::TabFocus);
     m_button->setFixedWidth(20);
     m_button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 
@@ -21,6 +22,8 @@ DateField::DateField(QWidget *parent) : QWidget(parent)
     layout->addWidget(m_edit, 1);
     layout->addWidget(m_button);
     setFocusProxy(m_edit);
+    m_edit->installEventFilter(this);
+    setCalendarButtonHint(QStringLiteral("Calendar"));
 
     connect(m_button, &QToolButton::clicked, this, &DateField::openCalendar);
 }
@@ -46,6 +49,25 @@ void DateField::openCalendar()
     DropDownCalendar *calendar =
         DropDownCalendar::open(m_settings, m_edit->date(), anchor, fallbackLeft, font(), m_edit);
     connect(calendar, &DropDownCalendar::picked, this, &DateField::deliverPickedDate);
+}
+
+void DateField::setCalendarButtonHint(const QString &hint)
+{
+    m_button->setToolTip(hint);
+    m_button->setAccessibleName(hint);
+}
+
+bool DateField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if ((key->key() == Qt::Key_Down && mods == Qt::AltModifier) || (key->key() == Qt::Key_F4 && mods == Qt::NoModifier)) {
+            openCalendar();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DateField::deliverPickedDate(QDate date)

@@ -9,7 +9,7 @@ class QDateTimeEdit;
 class QToolButton;
 
 // A date field: a date-time edit with a "..." button that drops the month calendar down under
-// it. A pick writes the date into the edit keeping its time of day, without the edit's own
+// it. The button is a tab stop, and Alt+Down (or F4) in the edit opens the calendar too. A pick writes the date into the edit keeping its time of day, without the edit's own
 // change signals, and then emits pickedFromCalendar(); the owner connects that to its change
 // handler where the field has one.
 //
@@ -38,9 +38,14 @@ public:
     void openCalendar();
     // Writes a picked date as the calendar does.
     void deliverPickedDate(QDate date);
+    // The button's tool tip and accessible name (the window's translation of "Calendar").
+    void setCalendarButtonHint(const QString &hint);
 
 signals:
     void pickedFromCalendar();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QDateTimeEdit *m_edit;

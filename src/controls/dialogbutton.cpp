@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPointer>
 
+#include <algorithm>
+
 DialogButton::DialogButton(QWidget *parent) : DialogButton(QStringLiteral("XP Button"), parent) {}
 
 DialogButton::DialogButton(const QString &caption, QWidget *parent) : PaintedButton(parent)
@@ -22,7 +24,20 @@ void DialogButton::setGlyph(const QImage &glyph)
 {
     m_glyph = glyph;
     m_paintedGlyph = pixel::transparentGlyph(glyph);
+    updateGeometry();
     update();
+}
+
+QSize DialogButton::sizeHint() const
+{
+    // The caption, centred in what the glyph leaves, stays inside the painting's clip: from 4
+    // (the glyph's width + 9 with a glyph) to W - 5, with a pixel of air either side.
+    const QFontMetrics fm(font());
+    const int g = m_paintedGlyph.isNull() ? 0 : m_paintedGlyph.width();
+    const int tw = fm.horizontalAdvance(caption::shownText(caption()));
+    const int w = tw + g + (g ? 20 : 14);
+    const int h = std::max(fm.height() + 10, m_paintedGlyph.height() + 10);
+    return {std::max(75, w), std::max(25, h)};
 }
 
 void DialogButton::setFontColor(QColor color)

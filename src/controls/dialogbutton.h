@@ -34,7 +34,9 @@ public:
     void setFontColor(QColor color);
 
     bool answersDialogKey(int key) const override;
-    QSize sizeHint() const override { return {75, 25}; }
+    // The design size, wider or taller where the caption (with the glyph) needs it in the font.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void onClick() override;

@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 
+#include <QAccessibleWidget>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLocale>
@@ -22,17 +23,39 @@ const QColor DayBlue(0, 0, 255);
 const QColor Silver(192, 192, 192);
 const QColor SelectionRed(255, 0, 0);
 
-int rowTop(int row)
+class CalendarAccessible final : public QAccessibleWidget
 {
-    int y = 0;
-    for (int r = 0; r < row; ++r)
-        y += RowHeights[r];
-    return y;
+public:
+    explicit CalendarAccessible(DropDownCalendar *calendar) : QAccessibleWidget(calendar, QAccessible::Dialog) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        const auto *calendar = static_cast<const DropDownCalendar *>(widget());
+        if (t == QAccessible::Name)
+            return calendar->titleText();
+        if (t == QAccessible::Value)
+            return QLocale().toString(calendar->selection().pickedDate(), QLocale::LongFormat);
+        if (t == QAccessible::Description)
+            return calendar->todayText();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface *calendarAccessible(const QString &, QObject *object)
+{
+    if (auto *calendar = qobject_cast<DropDownCalendar *>(object))
+        return new CalendarAccessible(calendar);
+    return nullptr;
 }
 
-int gridHeight()
+void notifySelectionChanged(DropDownCalendar *calendar)
 {
-    return rowTop(DropDownCalendar::Rows);
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent name(calendar, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&name);
+    QAccessibleValueChangeEvent value(calendar, calendar->selection().pickedDate());
+    QAccessible::updateAccessibility(&value);
 }
 
 QPointer<DropDownCalendar> &currentCalendar()
@@ -79,6 +102,8 @@ DropDownCalendar::DropDownCalendar(const CalendarSettings &settings, QDate date,
       m_settings(settings),
       m_selection(CalendarSelection::on(date))
 {
+    static const bool factoryInstalled = (QAccessible::installFactory(calendarAccessible), true);
+    Q_UNUSED(factoryInstalled);
     setAttribute(Qt::WA_DeleteOnClose);
     // The press that closes the calendar from outside must not reach the window underneath.
     setAttribute(Qt::WA_NoMouseReplay);
@@ -99,8 +124,29 @@ DropDownCalendar::DropDownCalendar(const CalendarSettings &settings, QDate date,
     int widest = DesignColumnWidth;
     for (const QString &name : std::as_const(m_settings.shortDayNames))
         widest = std::max(widest, fm.horizontalAdvance(name));
+    // Day numbers, the title and the today row need their text's height; a larger font
+    // grows the rows (and the title and today text widen the columns) instead of clipping.
+    const QFontMetrics boldMetrics(m_boldFont);
+    const int textHeight = std::max(fm.height(), boldMetrics.height());
+    for (int r = 0; r < Rows; ++r)
+        m_rowHeights[r] = std::max(RowHeights[r], textHeight + (r == 8 ? 2 : 0));
+    const int todayWidth = boldMetrics.horizontalAdvance(todayText()) + 4;
+    widest = std::max({widest, (todayWidth + 6) / 7, fm.horizontalAdvance(QStringLiteral("00")) + 6});
+    const QLocale locale;
+    for (int m = 1; m <= 12; ++m) {
+        const QString title = locale.standaloneMonthName(m, QLocale::LongFormat) + QStringLiteral(", 0000");
+        widest = std::max(widest, (boldMetrics.horizontalAdvance(title) + 2 + 4) / 5);
+    }
     m_columnWidth = widest;
     setFixedSize(2 * GridMargin + 7 * m_columnWidth, 2 * GridMargin + gridHeight());
+}
+
+int DropDownCalendar::rowTop(int row) const
+{
+    int y = 0;
+    for (int r = 0; r < row; ++r)
+        y += m_rowHeights[r];
+    return y;
 }
 
 QRect DropDownCalendar::gridRect() const
@@ -110,7 +156,7 @@ QRect DropDownCalendar::gridRect() const
 
 QRect DropDownCalendar::cellRect(int column, int row) const
 {
-    return QRect(GridMargin + column * m_columnWidth, GridMargin + rowTop(row), m_columnWidth, RowHeights[row]);
+    return QRect(GridMargin + column * m_columnWidth, GridMargin + rowTop(row), m_columnWidth, m_rowHeights[row]);
 }
 
 bool DropDownCalendar::cellAt(QPoint pos, int *column, int *row) const
@@ -160,6 +206,23 @@ void DropDownCalendar::stepMonth(int delta)
 {
     m_selection.stepMonth(delta);
     update();
+    notifySelectionChanged(this);
+}
+
+void DropDownCalendar::moveSelection(int days)
+{
+    const QDate d = m_selection.pickedDate().addDays(days);
+    const MonthGrid grid(m_selection.viewYear, m_selection.viewMonth, m_settings.sundayFirst);
+    if (grid.cellOf(d)) {
+        // As a press on a cell: the selection moves, the shown weeks stay.
+        m_selection.pickYear = d.year();
+        m_selection.pickMonth = d.month();
+        m_selection.pickDay = d.day();
+    } else {
+        m_selection.showDate(d);
+    }
+    update();
+    notifySelectionChanged(this);
 }
 
 void DropDownCalendar::deliver(QDate date)
@@ -201,8 +264,10 @@ void DropDownCalendar::paintEvent(QPaintEvent *)
 
     const QRect grid = gridRect();
     const QList<QColor> &strip = calendarTitleStripColors();
-    for (int y = 0; y < RowHeights[0] && y < strip.size(); ++y)
-        p.fillRect(QRect(grid.left(), grid.top() + y, grid.width(), 1), strip.at(y));
+    // The strip's 25 rows stretch over a taller title row.
+    for (int y = 0; y < m_rowHeights[0]; ++y)
+        p.fillRect(QRect(grid.left(), grid.top() + y, grid.width(), 1),
+                   strip.at(std::min<int>(y * RowHeights[0] / m_rowHeights[0], strip.size() - 1)));
 
     paintArrow(p, cellRect(0, 0), true, m_pressedArrow == 0);
     paintArrow(p, cellRect(6, 0), false, m_pressedArrow == 6);
@@ -293,11 +358,27 @@ void DropDownCalendar::mouseMoveEvent(QMouseEvent *e)
 
 void DropDownCalendar::keyPressEvent(QKeyEvent *e)
 {
-    // The calendar is driven by the mouse; the keyboard stays with the field.
-    if (e->key() == Qt::Key_Escape) {
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    const int key = e->key();
+    if (key == Qt::Key_Escape || (key == Qt::Key_Up && mods == Qt::AltModifier)) {
         close();
         return;
     }
+    if (mods == Qt::NoModifier) {
+        switch (key) {
+        case Qt::Key_Left: moveSelection(-1); return;
+        case Qt::Key_Right: moveSelection(1); return;
+        case Qt::Key_Up: moveSelection(-7); return;
+        case Qt::Key_Down: moveSelection(7); return;
+        case Qt::Key_PageUp: stepMonth(-1); return;
+        case Qt::Key_PageDown: stepMonth(1); return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space: deliver(m_selection.pickedDate()); return;
+        default: break;
+        }
+    }
+    // Other keys stay with the field.
     if (m_keyTarget)
         QCoreApplication::sendEvent(m_keyTarget, e);
 }

@@ -23,6 +23,13 @@ struct CalendarSettings
 // that date at once (picked(), then the calendar closes); a press outside closes it and reaches
 // nothing underneath. There is one calendar at a time; it is deleted when it closes.
 //
+// From the keyboard: the arrow keys move the selected day (the grid follows when the day leaves
+// it), Page Up and Page Down step the month, Enter or Space picks the selected day, Esc or
+// Alt+Up closes; any other key goes on to the field. Assistive tools see a dialog named by its
+// title with the selected date as its value.
+//
+// The rows and columns keep their design sizes at the default font and grow with a larger one.
+//
 // Grid cells are addressed as (column 0..6, row 0..8): row 0 arrows and title, row 1 day names,
 // rows 2..7 the days, row 8 the today row.
 class DropDownCalendar : public QWidget
@@ -45,6 +52,7 @@ public:
     QDate dateOfCell(int column, int row) const;
     QRect cellRect(int column, int row) const;
     int columnWidth() const { return m_columnWidth; }
+    int rowHeight(int row) const { return m_rowHeights[row]; }
     QString titleText() const;
     QString todayText() const;
     QDate today() const;
@@ -64,6 +72,9 @@ private:
     DropDownCalendar(const CalendarSettings &settings, QDate date, const QFont &font);
 
     QRect gridRect() const;
+    int rowTop(int row) const;
+    int gridHeight() const { return rowTop(Rows); }
+    void moveSelection(int days);
     bool cellAt(QPoint pos, int *column, int *row) const;
     QString dayName(int column) const;
     void stepMonth(int delta);
@@ -75,5 +86,6 @@ private:
     QPointer<QWidget> m_keyTarget;
     QFont m_boldFont;
     int m_columnWidth = 26;
+    int m_rowHeights[Rows] = {};
     int m_pressedArrow = -1; // column of the arrow held down
 };

@@ -3,14 +3,95 @@
 #include "controls/core/caption.h"
 #include "controls/pixelpainting.h"
 
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 
+namespace {
+
+class PaintedButtonAccessible final : public QAccessibleWidget
+{
+public:
+    explicit PaintedButtonAccessible(PaintedButton *button) : QAccessibleWidget(button, button->accessibleRole()) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return caption::shownText(button()->caption());
+        if (t == QAccessible::Accelerator && button()->answersAltAccelerator()) {
+            const QKeySequence seq = QKeySequence::mnemonic(button()->caption());
+            if (!seq.isEmpty())
+                return seq.toString(QKeySequence::NativeText);
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (!button()->isEnabled())
+            s.disabled = true;
+        s.pressed = button()->isDowned();
+        const int mark = button()->accessibleMark();
+        if (mark >= 0) {
+            s.checkable = true;
+            s.checked = mark > 0;
+        }
+        return s;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction())
+            button()->performClick();
+    }
+
+    QStringList keyBindingsForAction(const QString &name) const override
+    {
+        if (name != pressAction())
+            return {};
+        const QString key = text(QAccessible::Accelerator);
+        return key.isEmpty() ? QStringList() : QStringList{key};
+    }
+
+private:
+    PaintedButton *button() const { return static_cast<PaintedButton *>(widget()); }
+};
+
+QAccessibleInterface *paintedButtonAccessible(const QString &, QObject *object)
+{
+    if (auto *button = qobject_cast<PaintedButton *>(object))
+        return new PaintedButtonAccessible(button);
+    return nullptr;
+}
+
+void notifyNameChanged(QWidget *widget)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent e(widget, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&e);
+}
+
+void notifyStateChanged(QWidget *widget, QAccessible::State changed)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleStateChangeEvent e(widget, changed);
+    QAccessible::updateAccessibility(&e);
+}
+
+} // namespace
+
 PaintedButton::PaintedButton(QWidget *parent) : QWidget(parent)
 {
+    static const bool factoryInstalled = (QAccessible::installFactory(paintedButtonAccessible), true);
+    Q_UNUSED(factoryInstalled);
     setContextMenuPolicy(Qt::PreventContextMenu);
     setAttribute(Qt::WA_Hover, false);
 }
@@ -21,12 +102,26 @@ void PaintedButton::setCaption(const QString &caption)
         return;
     m_caption = caption;
     updateShortcut();
+    updateGeometry();
     update();
+    notifyNameChanged(this);
+}
+
+void PaintedButton::notifyMarkChanged()
+{
+    QAccessible::State changed;
+    changed.checked = true;
+    notifyStateChanged(this, changed);
 }
 
 void PaintedButton::setEnabled(bool enabled)
 {
+    if (enabled == m_enabled)
+        return;
     setLook(m_enabled, enabled);
+    QAccessible::State changed;
+    changed.disabled = true;
+    notifyStateChanged(this, changed);
 }
 
 bool PaintedButton::isEnabled() const
@@ -85,7 +180,7 @@ void PaintedButton::updateShortcut()
         releaseShortcut(m_shortcutId);
         m_shortcutId = 0;
     }
-    if (!hasAccelerator())
+    if (!answersAltAccelerator())
         return;
     const QKeySequence seq = QKeySequence::mnemonic(m_caption);
     if (!seq.isEmpty())
@@ -98,6 +193,7 @@ bool PaintedButton::event(QEvent *e)
         performClick();
         return true;
     }
+
     return QWidget::event(e);
 }
 
@@ -185,6 +281,8 @@ void PaintedButton::keyReleaseEvent(QKeyEvent *e)
 
 void PaintedButton::focusInEvent(QFocusEvent *e)
 {
+    m_keyboardFocus = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason
+                      || e->reason() == Qt::ShortcutFocusReason;
     QWidget::focusInEvent(e);
     update();
     emit focusEntered();
@@ -192,6 +290,7 @@ void PaintedButton::focusInEvent(QFocusEvent *e)
 
 void PaintedButton::focusOutEvent(QFocusEvent *e)
 {
+    m_keyboardFocus = false;
     QWidget::focusOutEvent(e);
     update();
     emit focusLeft();
@@ -205,6 +304,8 @@ void PaintedButton::showEvent(QShowEvent *e)
 
 void PaintedButton::changeEvent(QEvent *e)
 {
+    if (e->type() == QEvent::FontChange)
+        updateGeometry();
     if (e->type() == QEvent::EnabledChange || e->type() == QEvent::FontChange)
         update();
     QWidget::changeEvent(e);

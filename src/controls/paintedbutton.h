@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAccessible>
 #include <QWidget>
 
 class QPainter;
@@ -15,6 +16,10 @@ class QPainter;
 // Keys: Enter and Esc are first offered to the window's default and cancel DialogButton (see
 // DialogKeys); otherwise Enter or Space presses the button and the next key release clicks it.
 // A press that leaves the button is cancelled; a double-click gives two clicks.
+//
+// Assistive tools see a button named by its shown caption (an accessible name set on the widget
+// wins) with a press action that clicks it. Focus that came from the keyboard is shown even on
+// buttons whose look has no focus mark, so a keyboard user can see where Space will act.
 class PaintedButton : public QWidget
 {
     Q_OBJECT
@@ -36,6 +41,12 @@ public:
     void performClick();
     // Whether the window's accelerator rule applies to this button's caption.
     virtual bool hasAccelerator() const { return true; }
+    // Whether Alt with the caption's accelerator clicks the button from anywhere in its window.
+    virtual bool answersAltAccelerator() const { return hasAccelerator(); }
+    // The role assistive tools are told; a marked state (-1: none, 0 or 1) for buttons that mark
+    // the current section or tab.
+    virtual QAccessible::Role accessibleRole() const { return QAccessible::PushButton; }
+    virtual int accessibleMark() const { return -1; }
     // Whether the button answers Enter (Qt::Key_Return) or Esc (Qt::Key_Escape) for its window.
     virtual bool answersDialogKey(int key) const { return false; }
 
@@ -64,6 +75,10 @@ protected:
 
     bool ownEnabled() const { return m_enabled; }
     void setMouseInside(bool inside);
+    // The focus came from the keyboard (Tab, Backtab, a shortcut) and is still here.
+    bool hasKeyboardFocus() const { return m_keyboardFocus && hasFocus(); }
+    // Tells assistive tools that the marked state changed.
+    void notifyMarkChanged();
 
     // Stores a changed look value and repaints; an equal one changes nothing.
     template<typename T>
@@ -87,6 +102,7 @@ private:
     bool m_enabled = true;
     bool m_mouseInside = false;
     bool m_downed = false;
+    bool m_keyboardFocus = false;
     int m_shortcutId = 0;
 };
 

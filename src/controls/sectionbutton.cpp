@@ -1,14 +1,17 @@
 #include "controls/sectionbutton.h"
 
+#include "controls/core/caption.h"
 #include "controls/pixelpainting.h"
 
 #include <QPainter>
+
+#include <algorithm>
 
 SectionButton::SectionButton(QWidget *parent) : SectionButton(QStringLiteral("KeskButton"), parent) {}
 
 SectionButton::SectionButton(const QString &caption, QWidget *parent) : PaintedButton(parent)
 {
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     resize(75, 25);
     setCaption(caption);
@@ -17,7 +20,13 @@ SectionButton::SectionButton(const QString &caption, QWidget *parent) : PaintedB
 void SectionButton::setColor(QColor c) { setLook(m_color, c); }
 void SectionButton::setModeFontColor(QColor c) { setLook(m_modeFontColor, c); }
 void SectionButton::setFontColor(QColor c) { setLook(m_fontColor, c); }
-void SectionButton::setMode(bool mode) { setLook(m_mode, mode); }
+void SectionButton::setMode(bool mode)
+{
+    if (mode == m_mode)
+        return;
+    setLook(m_mode, mode);
+    notifyMarkChanged();
+}
 void SectionButton::setGlyphSpacing(int spacing) { setLook(m_glyphSpacing, spacing); }
 void SectionButton::setTextSpacing(int spacing) { setLook(m_textSpacing, spacing); }
 
@@ -26,6 +35,16 @@ void SectionButton::setGlyph(const QImage &glyph)
     m_glyph = glyph;
     m_paintedGlyph = pixel::transparentGlyph(glyph);
     update();
+}
+
+QSize SectionButton::sizeHint() const
+{
+    // The design size, wider or taller where the caption needs it.
+    const QFontMetrics fm(font());
+    const int glyph = m_paintedGlyph.isNull() ? 0 : m_paintedGlyph.width() + m_glyphSpacing;
+    const int w = glyph + m_textSpacing + fm.horizontalAdvance(caption::shownText(caption())) + 4;
+    const int h = std::max(fm.height(), m_paintedGlyph.height()) + 6;
+    return {std::max(75, w), std::max(25, h)};
 }
 
 void SectionButton::paintEvent(QPaintEvent *)
@@ -68,6 +87,8 @@ void SectionButton::paintEvent(QPaintEvent *)
     const int textY = (H - th) / 2 + pr;
     drawCaption(p, textX, textY, QRect(QPoint(g + m_textSpacing, 2), QPoint(W - 3, H - 3)), textColor);
     drawAcceleratorLine(p, textX, textY, textColor);
+    if (hasKeyboardFocus())
+        pixel::focusRect(p, 2, 2, W - 2, H - 2);
 
     if (g) {
         const int t = (H - 4 - m_paintedGlyph.height()) / 2 + 2;

@@ -6,7 +6,9 @@
 
 // A flat, full-width command button with a glyph at its left and a left-aligned caption: the
 // section buttons of the main window (Mode marks the section shown) and the phone dialer's
-// commands. It has no focus look, no tab stop and does not answer the window's Enter and Esc.
+// commands. It is a tab stop (a window may take that away); a mouse press gives it the focus
+// without any focus look, focus from the keyboard shows the dotted focus rectangle. It does not
+// answer the window's Enter and Esc.
 class SectionButton : public PaintedButton
 {
     Q_OBJECT
@@ -41,7 +43,8 @@ public:
     QImage glyph() const { return m_glyph; }
     void setGlyph(const QImage &glyph);
 
-    QSize sizeHint() const override { return {75, 25}; }
+    QSize sizeHint() const override;
+    int accessibleMark() const override { return m_mode ? 1 : 0; }
 
 protected:
     void paintEvent(QPaintEvent *e) override;

@@ -6,11 +6,13 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 TabButton::TabButton(QWidget *parent) : TabButton(QStringLiteral("TabButton"), parent) {}
 
 TabButton::TabButton(const QString &caption, QWidget *parent) : PaintedButton(parent)
 {
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     resize(75, 24);
     setCaption(caption);
@@ -24,7 +26,21 @@ void TabButton::setActiveBorderColor(QColor c) { setLook(m_activeBorderColor, c)
 void TabButton::setShadowColor1(QColor c) { setLook(m_shadowColor1, c); }
 void TabButton::setShadowColor2(QColor c) { setLook(m_shadowColor2, c); }
 void TabButton::setFontColor(QColor c) { setLook(m_fontColor, c); }
-void TabButton::setMode(bool mode) { setLook(m_mode, mode); }
+void TabButton::setMode(bool mode)
+{
+    if (mode == m_mode)
+        return;
+    setLook(m_mode, mode);
+    notifyMarkChanged();
+}
+
+QSize TabButton::sizeHint() const
+{
+    // The design size, wider or taller where the caption needs it.
+    const QFontMetrics fm(font());
+    const int w = fm.horizontalAdvance(caption::shownText(caption())) + 10;
+    return {std::max(75, w), std::max(24, fm.height() + 10)};
+}
 
 void TabButton::paintEvent(QPaintEvent *)
 {
@@ -53,4 +69,6 @@ void TabButton::paintEvent(QPaintEvent *)
     const int x = (W - tw) / 2;
     const int y = (H - th) / 2 + (m_mode ? 0 : 1);
     drawCaption(p, x, y, QRect(QPoint(4, 4), QPoint(W - 5, H - 5)), textColor);
+    if (hasKeyboardFocus())
+        pixel::focusRect(p, 4, t + 3, W - 4, H - 2);
 }

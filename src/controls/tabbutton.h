@@ -5,8 +5,10 @@
 // The tab header of the record editors and the page setup window: a tab with rounded top
 // corners, a soft shadow and a vertical gradient; Mode marks the selected tab, drawn two pixels
 // taller and without the bottom line so that it joins its page. The window's click handler sets
-// Mode. The caption's first "&" is not shown and nothing is underlined. The enabled flag is kept
-// but changes neither the look nor the clicks (no window disables a tab).
+// Mode. The caption's first "&" is not shown and nothing is underlined; Alt with that character
+// clicks the tab (the bare character does not). The tab is a tab stop (a window may take that
+// away); focus from the keyboard shows the dotted focus rectangle. The enabled flag is kept but
+// changes neither the look nor the clicks (no window disables a tab).
 class TabButton : public PaintedButton
 {
     Q_OBJECT
@@ -41,7 +43,10 @@ public:
     void setMode(bool mode);
 
     bool hasAccelerator() const override { return false; }
-    QSize sizeHint() const override { return {75, 24}; }
+    bool answersAltAccelerator() const override { return true; }
+    QAccessible::Role accessibleRole() const override { return QAccessible::PageTab; }
+    int accessibleMark() const override { return m_mode ? 1 : 0; }
+    QSize sizeHint() const override;
 
 protected:
     bool acceptsClicks() const override { return true; }

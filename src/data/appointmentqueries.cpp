@@ -37,6 +37,11 @@ std::optional<QString> taskColumns(Database &db, const QStringList &columns)
         const TableDef *tasks = findTable(QStringLiteral("Tasks"));
         QStringList names;
         for (const QString &c : columns) {
+            if (c == QLatin1String(HasDescriptionColumn)) {
+                // The length alone: a day view must not load every description.
+                names << QStringLiteral("(ifnull(length(\"Description\"), 0) > 0) AS \"%1\"").arg(c);
+                continue;
+            }
             const ColumnDef *col = tasks->column(c);
             if (!col) {
                 db.setLastError(QStringLiteral("Unknown column %1 of Tasks.").arg(c));
@@ -49,15 +54,64 @@ std::optional<QString> taskColumns(Database &db, const QStringList &columns)
     return list;
 }
 
-// Single appointments: an appointment that ends on or after the first day began at most the
-// longest stored length before it, which bounds the begin from below so that an index range
-// answers instead of a scan. The small margin covers rounding of the stored fractions.
-const char *const singlesCondition =
-    "Repeat = '0' AND B_Date < ? AND End_Date >= ? "
-    "AND B_Date >= ? - (SELECT max(0, ifnull(max(End_Date - B_Date), 0)) FROM Tasks WHERE Repeat = '0') - 1e-6";
+// The SQL below only narrows: the recurrence rules decide on every row it returns, reading the
+// stored numbers by the StoredNumber rule. So a condition may drop a row only where SQL reads
+// its numbers as that rule does; a row whose numbers are damaged or foreign (a fraction where a
+// whole number belongs, text or an absurd serial where a moment belongs) is let through and left
+// to the rules. Day numbers taken with CAST match the rules' days except a hair before midnight,
+// where the rules' rounding to the millisecond gives the next day; such values are let through.
+QString storedMoment(const char *column)
+{
+    return QStringLiteral("(typeof(%1) IN ('integer', 'real') AND %1 >= %2 AND %1 < %3)")
+        .arg(QLatin1String(column), QString::number(StoredNumber::MinSerial, 'f', 0),
+             QString::number(StoredNumber::EndSerial, 'f', 0));
+}
+QString nearMidnight(const char *column)
+{
+    return QStringLiteral("(%1 - CAST(%1 AS INTEGER) > 0.999999)").arg(QLatin1String(column));
+}
 
-const char *const seriesCondition =
-    "Repeat <> '0' AND B_Date < ? AND (Per_Date IS NULL OR Per_Date + (End_Date - B_Date) + 1 >= ?)";
+// Single appointments in two parts. Most are short: one that reaches the first day began at most
+// ShortWindowDays before it, which an index range on the begin answers. The few longer ones (a
+// semester, a contract, a mistyped end year) come through the index on the length, so that one
+// of them does not widen every day's range into a scan. The two parts split at the window's
+// start and never give a row twice. A single appointment occurs on its begin day even when its
+// end is missing, damaged or before the begin.
+constexpr double ShortWindowDays = 31;
+// Rounding of stored fractions by the rules: an end a hair before the first day may be read as
+// its midnight.
+constexpr double Margin = 1e-6;
+
+const char *const shortSinglesCondition =
+    "Repeat = '0' AND B_Date >= ? AND B_Date < ? AND (End_Date >= ? OR B_Date >= ?)";
+const char *const longSinglesCondition = "Repeat = '0' AND End_Date - B_Date > ? AND B_Date < ? AND End_Date >= ?";
+
+QVariantList singlesValues(double first, double end)
+{
+    const double windowStart = first - ShortWindowDays;
+    return {windowStart, end, first - Margin, first, ShortWindowDays - 1, windowStart, first - Margin};
+}
+
+// A series may occur in the range when it begins before the range ends and its last occurrence
+// (Per_Date), with an occurrence's length, reaches the range. The rules read a missing or
+// damaged Per_Date as no end and a damaged End_Date as no length: such rows are let through.
+const QString &seriesCondition()
+{
+    static const QString sql =
+        QStringLiteral("Repeat <> '0' AND B_Date < ? AND (NOT %1 OR NOT %2 OR Per_Date + max(0, End_Date - B_Date) + 1 >= ?)")
+            .arg(storedMoment("Per_Date"), storedMoment("End_Date"));
+    return sql;
+}
+
+QVariantList seriesValues(double first, double end) { return {end, first - Margin}; }
+
+QString singlesAndSeries(const QString &list, const QString &seriesExtra = QString())
+{
+    return QStringLiteral("SELECT %1 FROM Tasks WHERE %2 UNION ALL SELECT %1 FROM Tasks WHERE %3 "
+                          "UNION ALL SELECT %1 FROM Tasks WHERE %4%5")
+        .arg(list, QLatin1String(shortSinglesCondition), QLatin1String(longSinglesCondition),
+             seriesCondition(), seriesExtra);
+}
 
 } // namespace
 
@@ -66,11 +120,8 @@ Cursor queryDayRange(Database &db, qint64 firstDay, qint64 lastDay, const QStrin
     const std::optional<QString> list = taskColumns(db, columns);
     if (!list)
         return Cursor();
-    const QString sql = QStringLiteral("SELECT %1 FROM Tasks WHERE %2 UNION ALL SELECT %1 FROM Tasks WHERE %3")
-                            .arg(*list, QLatin1String(singlesCondition), QLatin1String(seriesCondition));
-    const double end = double(lastDay + 1);
-    const double first = double(firstDay);
-    return db.select(sql, {end, first, first, end, first});
+    const double first = double(firstDay), end = double(lastDay + 1);
+    return db.select(singlesAndSeries(*list), singlesValues(first, end) + seriesValues(first, end));
 }
 
 Cursor querySingleAppointments(Database &db, qint64 firstDay, qint64 lastDay, const QStringList &columns)
@@ -78,10 +129,9 @@ Cursor querySingleAppointments(Database &db, qint64 firstDay, qint64 lastDay, co
     const std::optional<QString> list = taskColumns(db, columns);
     if (!list)
         return Cursor();
-    const double end = double(lastDay + 1);
-    const double first = double(firstDay);
-    return db.select(QStringLiteral("SELECT %1 FROM Tasks WHERE %2").arg(*list, QLatin1String(singlesCondition)),
-                     {end, first, first});
+    return db.select(QStringLiteral("SELECT %1 FROM Tasks WHERE %2 UNION ALL SELECT %1 FROM Tasks WHERE %3")
+                         .arg(*list, QLatin1String(shortSinglesCondition), QLatin1String(longSinglesCondition)),
+                     singlesValues(double(firstDay), double(lastDay + 1)));
 }
 
 Cursor queryAllSeries(Database &db, const QStringList &columns)
@@ -100,23 +150,26 @@ Cursor queryDayCandidates(Database &db, qint64 day, const QStringList &columns)
     // For a series whose occurrence begins and ends on one date, an occurrence covers the day
     // only when it falls on it: the day's weekday, day of the month and month must fit. The
     // anchor day always passes: the anchor occurs even where it does not fit the pattern.
-    static const QLatin1String pattern(
-        "(CAST(End_Date AS INTEGER) <> CAST(B_Date AS INTEGER) OR B_Date < 0 OR End_Date IS NULL "
+    static const QString pattern = QStringLiteral(
+        "(CAST(End_Date AS INTEGER) <> CAST(B_Date AS INTEGER) OR B_Date < 0 OR NOT %1 OR %2 OR %3 "
         "OR CAST(B_Date AS INTEGER) = ? "
-        "OR (Repeat = '11' AND (Count_Val IS NULL OR Count_Val < 1 OR (? - CAST(B_Date AS INTEGER)) % Count_Val = 0)) "
+        "OR (Repeat = '11' AND (typeof(Count_Val) <> 'integer' OR Count_Val < 1 "
+        "OR (? - CAST(B_Date AS INTEGER)) % Count_Val = 0)) "
         "OR (Repeat = '12' AND ?) "
         "OR (Repeat = '2' AND (length(Week_Days) IS NOT 7 OR substr(Week_Days, ?, 1) = '1')) "
-        "OR (Repeat = '31' AND (Day_M IS NULL OR Day_M < 1 OR Day_M > 31 OR Day_M = ? OR (? AND Day_M > ?))) "
-        "OR (Repeat = '32' AND (DOW IS NULL OR DOW < 1 OR DOW > 7 OR DOW = ?)) "
-        "OR (Repeat IN ('41', '42') AND (Month_Y IS NULL OR Month_Y < 1 OR Month_Y > 12 OR Month_Y = ?)) "
-        "OR Repeat NOT IN ('11', '12', '2', '31', '32', '41', '42'))");
-    const QString sql = QStringLiteral("SELECT %1 FROM Tasks WHERE %2 UNION ALL SELECT %1 FROM Tasks WHERE %3 AND %4")
-                            .arg(*list, QLatin1String(singlesCondition), QLatin1String(seriesCondition), pattern);
+        "OR (Repeat = '31' AND (typeof(Day_M) <> 'integer' OR Day_M < 1 OR Day_M > 31 OR Day_M = ? "
+        "OR (? AND Day_M > ?))) "
+        "OR (Repeat = '32' AND (typeof(DOW) <> 'integer' OR DOW < 1 OR DOW > 7 OR DOW = ?)) "
+        "OR (Repeat IN ('41', '42') AND (typeof(Month_Y) <> 'integer' OR Month_Y < 1 OR Month_Y > 12 "
+        "OR Month_Y = ?)) "
+        "OR Repeat NOT IN ('11', '12', '2', '31', '32', '41', '42'))")
+        .arg(storedMoment("End_Date"), nearMidnight("B_Date"), nearMidnight("End_Date"));
     const QDate date = dateOfSerialDay(day);
     const int sundayFirstWeekday = date.dayOfWeek() % 7 + 1; // 1 Sunday .. 7 Saturday
     const bool lastOfMonth = date.day() == date.daysInMonth();
-    const double end = double(day + 1);
-    const double first = double(day);
-    return db.select(sql, {end, first, first, end, first, qint64(day), qint64(day), date.dayOfWeek() <= 5, sundayFirstWeekday,
-                           date.day(), lastOfMonth, date.day(), sundayFirstWeekday, date.month()});
+    const double first = double(day), end = double(day + 1);
+    return db.select(singlesAndSeries(*list, QStringLiteral(" AND ") + pattern),
+                     singlesValues(first, end) + seriesValues(first, end)
+                         + QVariantList{qint64(day), qint64(day), date.dayOfWeek() <= 5, sundayFirstWeekday, date.day(),
+                                        lastOfMonth, date.day(), sundayFirstWeekday, date.month()});
 }

@@ -22,11 +22,16 @@ Moment oldAppointmentsCutoff(Moment now, int amount, std::optional<AgeUnit> unit
 int deleteOldAppointments(Database &db, Moment cutoff);
 
 // The Tasks rows that may show on the days firstDay to lastDay (serial days): single
-// appointments that overlap the range, and recurring series that begin before the range ends
-// and have no end date or one that, plus an occurrence's length, reaches the range. The
-// recurrence rules then decide which series occur. Rows come in no particular order.
+// appointments that overlap the range or begin in it, and recurring series that begin before the
+// range ends and have no end date or one that, plus an occurrence's length, reaches the range.
+// The recurrence rules then decide which rows occur; rows whose stored numbers SQL cannot read as
+// the rules do (StoredNumber) always come. Rows come in no particular order.
 // `columns` names the Tasks columns to read (all when empty); every recurring series comes on
 // every day, so a view that reads only what it shows stays fast with many series.
+// A computed column a Tasks query may name among its columns: 1 when `Description` holds
+// anything, else 0.
+inline constexpr char HasDescriptionColumn[] = "HasDescription";
+
 Cursor queryDayRange(Database &db, qint64 firstDay, qint64 lastDay, const QStringList &columns = {});
 // The two halves of queryDayRange: single appointments overlapping the days, and every recurring
 // series that has a begin (whatever its dates), for a reader that keeps the series in memory.

@@ -294,6 +294,10 @@ OpenResult Database::open(const QString &path, bool refuseProtected)
         if (!q.exec(QStringLiteral("PRAGMA journal_mode = DELETE")))
             return failWith(q.lastError());
         q.finish();
+        // A page cache that holds a typical file whole (the default holds 2 MB): a month view
+        // reads every series and a few hundred appointments spread over the table.
+        if (!q.exec(QStringLiteral("PRAGMA cache_size = -32768")))
+            return failWith(q.lastError());
         QSqlError tablesError;
         const std::optional<QStringList> missing = missingCoreTables(db, &tablesError);
         if (!missing)

@@ -138,6 +138,8 @@ public:
         friend bool operator==(const ChangeStamp &, const ChangeStamp &) = default;
     };
     std::optional<ChangeStamp> changeStamp();
+    // Whether a Transaction is open on this connection.
+    bool inTransaction() const { return m_transactionDepth > 0; }
 
     // The row with this ID, none when there is no such row.
     ReadResult<std::optional<Row>> readById(const QString &table, qint64 id);

@@ -11,13 +11,31 @@
 #include <QString>
 #include <QVariant>
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
 
+// How a stored number reads, in one place: every reader of rows goes through these, and the
+// SQL narrowing of the day queries decides only for values these read the same way (see
+// appointmentqueries.cpp).
+// - A whole number holds when it is stored as an integer, as a real without a fraction within
+//   the 64-bit range, or as text of such a number. A fraction (2.6), infinity, a value beyond
+//   the 64-bit range or other text is damaged and reads as NULL: never rounded, truncated or
+//   cut to the range, so no two readers can make different numbers of it.
+// - A moment holds when it is stored as a number (integer or real) of serial days from
+//   0001-01-01 up to the end of 9999-12-31, the dates the file format has. Anything else (text,
+//   infinity, an absurd serial) is damaged and reads as NULL.
+namespace StoredNumber {
+inline constexpr double MinSerial = -693593.0; // 0001-01-01
+inline constexpr double EndSerial = 2958466.0; // 10000-01-01, excluded
+std::optional<qint64> whole(const QVariant &value);
+std::optional<Moment> moment(const QVariant &value);
+} // namespace StoredNumber
+
 // Typed reads with the conversions every caller expects of a stored row: NULL reads as "" for
 // text, 0 for amounts and day 0 for moments; where NULL and empty mean different things the
-// optional and isNull readers keep them apart.
+// optional and isNull readers keep them apart. Damaged numbers read as NULL (StoredNumber).
 template <typename Source>
 class FieldAccess
 {
@@ -33,30 +51,10 @@ public:
             return QString();
         return v.toString();
     }
-    qint64 integer(const QString &column) const
-    {
-        const QVariant v = raw(column);
-        if (v.isNull())
-            return 0;
-        bool ok = false;
-        const qint64 n = v.toLongLong(&ok);
-        if (ok)
-            return n;
-        const double d = v.toString().trimmed().toDouble(&ok);
-        return ok ? qint64(d) : 0;
-    }
+    qint64 integer(const QString &column) const { return optionalInteger(column).value_or(0); }
+    std::optional<qint64> optionalInteger(const QString &column) const { return StoredNumber::whole(raw(column)); }
     Moment moment(const QString &column) const { return optionalMoment(column).value_or(Moment()); }
-    std::optional<Moment> optionalMoment(const QString &column) const
-    {
-        const QVariant v = raw(column);
-        if (v.isNull())
-            return std::nullopt;
-        bool ok = false;
-        const double serial = v.toDouble(&ok);
-        if (!ok)
-            return std::nullopt; // an empty or unreadable value counts as missing
-        return Moment::fromSerial(serial);
-    }
+    std::optional<Moment> optionalMoment(const QString &column) const { return StoredNumber::moment(raw(column)); }
     QByteArray blob(const QString &column) const { return raw(column).toByteArray(); }
     qint64 id() const { return integer(QStringLiteral("ID")); }
     // The ID as the program carries it: text.

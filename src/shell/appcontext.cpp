@@ -1,5 +1,7 @@
 #include "shell/appcontext.h"
 
+#include "data/database.h"
+
 LocaleValues LocaleValues::fromLocale(const QLocale &locale)
 {
     LocaleValues values;
@@ -26,3 +28,5 @@ AppContext::AppContext(AppPaths paths, Clock &clock, Shell &shell, SettingsStore
     : m_paths(std::move(paths)), m_clock(clock), m_shell(shell), m_settings(settings)
 {
 }
+
+QString AppContext::databasePath() const { return m_database ? m_database->path() : QString(); }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "data/moment.h"
 #include "platform/apppaths.h"
 #include "shell/dataevents.h"
 #include "shell/messageboxflag.h"
@@ -15,7 +14,6 @@ class Clock;
 class Shell;
 class SettingsStore;
 class Database;
-class LanguageTable;
 
 // Values taken from the locale once at start.
 struct LocaleValues
@@ -31,9 +29,9 @@ struct LocaleValues
 };
 
 // What the windows of the program share for the whole run. Windows never read each other's
-// controls; they reach settings, the database, the language, the open-window lists and the change
-// hub through this one owner. The subsystem objects are owned elsewhere (created by the start-up
-// in main()) and may be absent in tests.
+// controls; they reach settings, the database, the open-window lists and the change hub through
+// this one owner. The composition root (src/app) makes it and sets the services and values below
+// once, before any window exists; windows only read them. Tests set what they need.
 class AppContext
 {
 public:
@@ -47,12 +45,11 @@ public:
     // The settings of the run (INI, "Halvex"/"Ambrell_Std").
     SettingsStore &settings() const { return m_settings; }
 
+    // Set once by the composition root.
     Options *options() const { return m_options; }
     void setOptions(Options *options) { m_options = options; }
     Database *database() const { return m_database; }
     void setDatabase(Database *database) { m_database = database; }
-    LanguageTable *language() const { return m_language; }
-    void setLanguage(LanguageTable *language) { m_language = language; }
 
     WindowRegistry &windows() { return m_windows; }
     DataEvents &events() { return m_events; }
@@ -71,17 +68,9 @@ public:
     const LocaleValues &localeValues() const { return m_locale; }
     void setLocaleValues(LocaleValues values) { m_locale = std::move(values); }
 
-    // `TodayPrefix`: the words put before a date to name today ("Today: " until a language loads).
-    const QString &todayPrefix() const { return m_todayPrefix; }
-    void setTodayPrefix(const QString &prefix) { m_todayPrefix = prefix; }
-
-    // `LastSeenDate`: the day the main timer last saw.
-    Moment lastSeenDate() const { return m_lastSeenDate; }
-    void setLastSeenDate(Moment day) { m_lastSeenDate = day; }
-
-    // `DatabasePath`: the path of the open database (empty while none is open).
-    const QString &databasePath() const { return m_databasePath; }
-    void setDatabasePath(const QString &path) { m_databasePath = path; }
+    // `DatabasePath`: the file the database was last opened from (empty before it has been). The
+    // one place it is taken from.
+    QString databasePath() const;
 
 private:
     AppPaths m_paths;
@@ -90,13 +79,9 @@ private:
     SettingsStore &m_settings;
     Options *m_options = nullptr;
     Database *m_database = nullptr;
-    LanguageTable *m_language = nullptr;
     WindowRegistry m_windows;
     DataEvents m_events;
     bool m_marksDirty = true;
     StartupValues m_startup;
     LocaleValues m_locale;
-    QString m_todayPrefix = QStringLiteral("Today: ");
-    Moment m_lastSeenDate;
-    QString m_databasePath;
 };

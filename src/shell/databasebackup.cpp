@@ -99,9 +99,9 @@ std::function<bool(const QString &)> &writableTest()
     return test;
 }
 
-MaintenanceResult reopen(Database &db, const QString &path, MaintenanceResult result)
+MaintenanceResult reopen(MaintenanceConnection &connection, const QString &path, MaintenanceResult result)
 {
-    result.reopen = db.open(path, false);
+    result.reopen = connection.reopen(path);
     return result;
 }
 
@@ -214,21 +214,21 @@ QString withCabExtension(const QString &path)
     return out + QStringLiteral(".cab");
 }
 
-MaintenanceResult packDatabase(Database &db, const QString &databasePath)
+MaintenanceResult packDatabase(MaintenanceConnection connection, const QString &databasePath)
 {
-    db.close();
+    connection.close();
     MaintenanceResult result;
     result.ok = compactDatabaseFile(databasePath, &result.error);
-    return reopen(db, databasePath, result);
+    return reopen(connection, databasePath, result);
 }
 
-MaintenanceResult backupDatabase(Database &db, const QString &databasePath, const QString &cabinetPath,
-                                 const std::function<void()> &progress)
+MaintenanceResult backupDatabase(MaintenanceConnection connection, const QString &databasePath,
+                                 const QString &cabinetPath, const std::function<void()> &progress)
 {
-    db.close();
+    connection.close();
     MaintenanceResult result;
     result.ok = writeBackupCabinet(databasePath, cabinetPath, &result.error, progress);
-    return reopen(db, databasePath, result);
+    return reopen(connection, databasePath, result);
 }
 
 DatabaseRestore::Status DatabaseRestore::checkCabinet(const QString &cabinetPath, QString *error)
@@ -297,12 +297,12 @@ qint64 DatabaseRestore::freeSpace(const QString &folder) const
     return storage.isValid() ? storage.bytesAvailable() : -1;
 }
 
-DatabaseRestore::Result DatabaseRestore::restore(Database &db, const QString &databasePath,
+DatabaseRestore::Result DatabaseRestore::restore(MaintenanceConnection connection, const QString &databasePath,
                                                  const QString &cabinetPath, const std::function<void()> &progress)
 {
     Result result;
     // Until the swap the database stays as it is, open.
-    result.reopen.status = db.isOpen() ? OpenStatus::Opened : OpenStatus::Failed;
+    result.reopen.status = connection.database().isOpen() ? OpenStatus::Opened : OpenStatus::Failed;
     result.status = checkCabinet(cabinetPath, &result.error);
     if (result.status != Status::Restored)
         return result;
@@ -352,12 +352,12 @@ DatabaseRestore::Result DatabaseRestore::restore(Database &db, const QString &da
         progress();
 
     // The old file stays reachable under a second name until the new one has opened.
-    db.close();
+    connection.close();
     const QString kept = scratch.filePath(QStringLiteral("previous.abx"));
     if (::link(encoded(file).constData(), encoded(kept).constData()) != 0 && !QFile::copy(file, kept)) {
         result.status = Status::Failed;
         result.error = systemError();
-        result.reopen = db.open(databasePath, false);
+        result.reopen = connection.reopen(databasePath);
         return result;
     }
     if (installFile(candidate, file, &result.error)) {
@@ -366,7 +366,7 @@ DatabaseRestore::Result DatabaseRestore::restore(Database &db, const QString &da
         QString unsynced;
         if (!syncFolder(folder, &unsynced))
             qWarning("The folder %s was not flushed to the disk: %s", qPrintable(folder), qPrintable(unsynced));
-        result.reopen = db.open(databasePath, false);
+        result.reopen = connection.reopen(databasePath);
         if (result.reopen.ok()) {
             makeOwnerOnly(file);
             result.status = Status::Restored;
@@ -385,7 +385,7 @@ DatabaseRestore::Result DatabaseRestore::restore(Database &db, const QString &da
         result.reopen.error = result.error;
         return result;
     }
-    result.reopen = db.open(databasePath, false);
+    result.reopen = connection.reopen(databasePath);
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/moment.h"
+#include "shell/maintenanceconnection.h"
 
 #include <QString>
 
@@ -56,8 +57,8 @@ struct MaintenanceResult
     QString error;           // why the work failed
     OpenResult reopen;       // the reopening; not ok means the database stays closed
 };
-MaintenanceResult packDatabase(Database &db, const QString &databasePath);
-MaintenanceResult backupDatabase(Database &db, const QString &databasePath, const QString &cabinetPath,
+MaintenanceResult packDatabase(MaintenanceConnection connection, const QString &databasePath);
+MaintenanceResult backupDatabase(MaintenanceConnection connection, const QString &databasePath, const QString &cabinetPath,
                                  const std::function<void()> &progress = {});
 
 // Replaces the open database with the one in a backup cabinet. A member larger than the free
@@ -94,7 +95,7 @@ public:
     enum class Candidate { Valid, PasswordProtected, Invalid };
     static Candidate checkCandidate(const QString &path, QString *error);
 
-    Result restore(Database &db, const QString &databasePath, const QString &cabinetPath,
+    Result restore(MaintenanceConnection connection, const QString &databasePath, const QString &cabinetPath,
                    const std::function<void()> &progress = {});
 
 protected:

@@ -1,7 +1,5 @@
 #include "shell/translatable.h"
 
-#include <QObject>
-
 QList<Translatable *> languageSwitchOrder(const OpenTranslatableWindows &w)
 {
     QList<Translatable *> order;
@@ -33,13 +31,4 @@ void retranslateOpenWindows(const OpenTranslatableWindows &windows)
         t->translateTexts();
         t->refreshAfterLanguageSwitch();
     }
-}
-
-QList<Translatable *> translatableWindows(const QList<QObject *> &windows)
-{
-    QList<Translatable *> result;
-    for (QObject *w : windows)
-        if (auto *t = dynamic_cast<Translatable *>(w))
-            result.append(t);
-    return result;
 }

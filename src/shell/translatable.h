@@ -39,7 +39,3 @@ QList<Translatable *> languageSwitchOrder(const OpenTranslatableWindows &windows
 
 // Calls translateTexts() and then refreshAfterLanguageSwitch() on each, in that order.
 void retranslateOpenWindows(const OpenTranslatableWindows &windows);
-
-class QObject;
-// The windows of a registry list that are `Translatable`, in list order.
-QList<Translatable *> translatableWindows(const QList<QObject *> &windows);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "shell/recordwindow.h"
+
+#include <QHash>
 #include <QList>
 #include <QObject>
 
@@ -15,26 +18,42 @@ public:
 
     explicit WindowRegistry(QObject *parent = nullptr);
 
-    void add(List list, QObject *window);
-    void remove(List list, QObject *window);
-    bool contains(List list, const QObject *window) const;
+    // An editor goes into the list of its record kind.
+    void add(RecordWindow *editor);
+    void remove(RecordWindow *editor);
+    bool contains(const RecordWindow *editor) const;
+    void add(StickerWindow *sticker);
+    void remove(StickerWindow *sticker);
+    bool contains(const StickerWindow *sticker) const;
 
-    const QList<QObject *> &windows(List list) const { return m_lists[list]; }
-    const QList<QObject *> &openAppointmentEditors() const { return m_lists[AppointmentEditors]; }
-    const QList<QObject *> &openAddressEditors() const { return m_lists[AddressEditors]; }
-    const QList<QObject *> &openPasswordEditors() const { return m_lists[PasswordEditors]; }
-    const QList<QObject *> &openNoteEditors() const { return m_lists[NoteEditors]; }
-    const QList<QObject *> &openStickers() const { return m_lists[Stickers]; }
+    // One of the four editor lists.
+    const QList<RecordWindow *> &editors(List list) const;
+    const QList<RecordWindow *> &openAppointmentEditors() const { return m_editors[AppointmentEditors]; }
+    const QList<RecordWindow *> &openAddressEditors() const { return m_editors[AddressEditors]; }
+    const QList<RecordWindow *> &openPasswordEditors() const { return m_editors[PasswordEditors]; }
+    const QList<RecordWindow *> &openNoteEditors() const { return m_editors[NoteEditors]; }
+    const QList<StickerWindow *> &openStickers() const { return m_stickers; }
 
     // Every open record editor of all four kinds, in the order appointments, address book,
     // passwords, notes (each list in its own order).
-    QList<QObject *> openEditors() const;
+    QList<RecordWindow *> openEditors() const;
+
+    // The editors and stickers a language switch translates again, each list in its order.
+    OpenTranslatableWindows translatableWindows() const;
+
+    static List listOf(RecordKind kind);
 
 signals:
     void listChanged(WindowRegistry::List list);
 
 private:
+    void watch(QObject *window);
     void forget(QObject *window);
 
-    QList<QObject *> m_lists[ListCount];
+    QList<RecordWindow *> m_editors[Stickers];
+    QList<StickerWindow *> m_stickers;
+    // The window objects, kept apart: by the time one reports its destruction, its interface part
+    // is gone already.
+    QHash<QObject *, RecordWindow *> m_editorObjects;
+    QHash<QObject *, StickerWindow *> m_stickerObjects;
 };

@@ -1,7 +1,10 @@
 #include "appointments/dayoccurrences.h"
+#include "data/appointmentqueries.h"
 #include "tasksdb.h"
 
 #include <QTest>
+
+#include <limits>
 
 class TestDayOccurrences : public QObject
 {
@@ -14,6 +17,11 @@ private Q_SLOTS:
     void linkPickerListsEachAppointmentOnce();
     void linkPickerCoverage_data();
     void linkPickerCoverage();
+    void singlesOfEveryLength_data();
+    void singlesOfEveryLength();
+    void readerKeepsNothingRolledBack();
+    void damagedNumbersReadAlikeEverywhere_data();
+    void damagedNumbersReadAlikeEverywhere();
 
 private:
     qint64 add(const QString &title, Moment begin, Moment end, const QString &repeat = QStringLiteral("0"),
@@ -129,6 +137,195 @@ void TestDayOccurrences::linkPickerCoverage()
     QVERIFY(list);
     const QList<LinkPickerEntry> expected = listed ? QList<LinkPickerEntry>{{"Item", id}} : QList<LinkPickerEntry>{};
     QCOMPARE(*list, expected);
+}
+
+namespace {
+
+// The days of a window on which each day reader finds the one stored row, as offsets from the
+// window's first day: the day list (the day view's reader), the agenda and link picker (one day's
+// candidates), the six-week range read by the month view, and the busy-day marks over it. A day
+// on which they disagree is given as 100 + its offset.
+QList<int> daysFoundAlike(Database &db, QDate first, int days)
+{
+    DayReader reader(db);
+    const auto range = readDayRange(db, first, first.addDays(days - 1));
+    const auto rangeKept = reader.read(first, first.addDays(days - 1));
+    if (!range || !rangeKept)
+        return {-1};
+    quint64 marks = 0;
+    for (const DayRangeRow &row : *range)
+        marks |= RecurrenceRules::coveredDays(row.recurrence, first, days, true);
+    QList<int> out;
+    for (int i = 0; i < days; ++i) {
+        const QDate day = first.addDays(i);
+        const auto kept = reader.read(day, day);
+        const auto candidates = readDayRange(db, day, day);
+        const auto picker = appointmentsOfDate(db, day, true);
+        if (!kept || !candidates || !picker)
+            return {-1};
+        const QList<bool> found = {!occurrencesOfDay(*kept, day, true).isEmpty(),
+                                   !occurrencesOfDay(*candidates, day, true).isEmpty(),
+                                   !occurrencesOfDay(*range, day, true).isEmpty(),
+                                   !occurrencesOfDay(*rangeKept, day, true).isEmpty(),
+                                   bool(marks & (quint64(1) << i)), !picker->isEmpty()};
+        if (found.count(true) == found.size())
+            out.append(i);
+        else if (found.contains(true))
+            out.append(100 + i); // the readers disagree
+    }
+    return out;
+}
+
+QList<int> everyNth(int from, int to, int step)
+{
+    QList<int> out;
+    for (int i = from; i <= to; i += step)
+        out.append(i);
+    return out;
+}
+
+} // namespace
+
+// One short window of begins serves most single appointments; longer ones come another way.
+// Either way a single appointment shows on every day it covers, and not beyond.
+void TestDayOccurrences::singlesOfEveryLength_data()
+{
+    QTest::addColumn<Moment>("begin");
+    QTest::addColumn<Moment>("end");
+    QTest::addColumn<QList<int>>("days"); // from 1 March 2025, over 42 days
+    QTest::newRow("one hour") << at(2025, 3, 10, 9) << at(2025, 3, 10, 10) << QList<int>{9};
+    QTest::newRow("thirty days") << at(2025, 2, 10, 9) << at(2025, 3, 12, 10) << everyNth(0, 11, 1);
+    QTest::newRow("thirty-one days") << at(2025, 1, 29, 9) << at(2025, 3, 1, 9) << QList<int>{0};
+    QTest::newRow("thirty-one days to midnight") << at(2025, 1, 29, 0) << at(2025, 3, 1) << QList<int>{};
+    QTest::newRow("thirty-two days") << at(2025, 1, 28, 9) << at(2025, 3, 1, 9) << QList<int>{0};
+    QTest::newRow("three years") << at(2023, 1, 10, 9) << at(2026, 1, 10, 9) << everyNth(0, 41, 1);
+    QTest::newRow("a year, ended before") << at(2024, 2, 1, 9) << at(2025, 2, 28, 23) << QList<int>{};
+    QTest::newRow("begins in the window, ends after") << at(2025, 4, 10, 9) << at(2027, 1, 1) << QList<int>{40, 41};
+}
+
+void TestDayOccurrences::singlesOfEveryLength()
+{
+    QFETCH(Moment, begin);
+    QFETCH(Moment, end);
+    QFETCH(QList<int>, days);
+    add(QStringLiteral("Long"), begin, end);
+    QCOMPARE(daysFoundAlike(m.db, QDate(2025, 3, 1), 42), days);
+}
+
+// The day view's reader keeps series between reads; what it read inside a transaction that was
+// then rolled back must not stay.
+void TestDayOccurrences::readerKeepsNothingRolledBack()
+{
+    const QDate day(2025, 3, 5);
+    const qint64 kept = add(QStringLiteral("Kept"), at(2025, 3, 1, 9), at(2025, 3, 1, 10), QStringLiteral("11"), 1);
+    DayReader reader(m.db);
+    const auto idsOn = [&] {
+        QList<qint64> ids;
+        const auto rows = reader.read(day, day);
+        for (const AgendaOccurrence &o : occurrencesOfDay(rows.value_or(QList<DayRangeRow>()), day, true))
+            ids.append(o.id);
+        return ids;
+    };
+    QCOMPARE(idsOn(), QList<qint64>{kept});
+    qint64 dropped = 0;
+    {
+        Transaction t(m.db);
+        QVERIFY(t.isActive());
+        dropped = add(QStringLiteral("Dropped"), at(2025, 3, 2, 9), at(2025, 3, 2, 10), QStringLiteral("11"), 1);
+        QCOMPARE(idsOn(), (QList<qint64>{kept, dropped}));
+    }
+    QCOMPARE(idsOn(), QList<qint64>{kept});
+    {
+        Transaction t(m.db);
+        QVERIFY(m.db.deleteById(QStringLiteral("Tasks"), kept) == WriteResult::Ok);
+        QCOMPARE(idsOn(), QList<qint64>{});
+    }
+    QCOMPARE(idsOn(), QList<qint64>{kept});
+    {
+        Transaction t(m.db);
+        const qint64 added = add(QStringLiteral("Added"), at(2025, 3, 2, 9), at(2025, 3, 2, 10), QStringLiteral("11"), 1);
+        QCOMPARE(idsOn(), (QList<qint64>{kept, added}));
+        QVERIFY(t.commit());
+        QCOMPARE(idsOn(), (QList<qint64>{kept, added}));
+    }
+}
+
+// Rows holding numbers that the editor never writes (a fraction where a whole number belongs, an
+// infinite or absurd serial date, text in a number column), as imports and other programs leave
+// them. Every reader takes them by the same rule: a damaged number reads as missing, so a
+// damaged pattern value makes the pattern malformed (the row occurs at its anchor only), a
+// damaged begin means the row never occurs, a damaged end date means no end, and a damaged end
+// an occurrence of no length.
+void TestDayOccurrences::damagedNumbersReadAlikeEverywhere_data()
+{
+    QTest::addColumn<QString>("repeat");
+    QTest::addColumn<QVariant>("begin");
+    QTest::addColumn<QVariant>("end");
+    QTest::addColumn<QVariant>("countVal");
+    QTest::addColumn<QVariant>("dayM");
+    QTest::addColumn<QVariant>("perDate");
+    QTest::addColumn<QList<int>>("days"); // the window starts 2 March 2025, three days before the anchor
+    const double inf = std::numeric_limits<double>::infinity();
+    const double b = Moment::fromDateTime(QDate(2025, 3, 5), QTime(9, 0)).value().toSerial(); // Wednesday
+    const double e = b + 1.0 / 24;
+    const QVariant none;
+    const QList<int> anchorOnly{3};
+    QTest::newRow("every 3 days") << "11" << QVariant(b) << QVariant(e) << QVariant(3) << none << none << everyNth(3, 41, 3);
+    QTest::newRow("every 2.6 days") << "11" << QVariant(b) << QVariant(e) << QVariant(2.6) << none << none << anchorOnly;
+    QTest::newRow("every 3.0 days, as text") << "11" << QVariant(b) << QVariant(e) << QVariant(QStringLiteral("3.0"))
+                                             << none << none << everyNth(3, 41, 3);
+    QTest::newRow("every '3x' days") << "11" << QVariant(b) << QVariant(e) << QVariant(QStringLiteral("3x")) << none
+                                     << none << anchorOnly;
+    QTest::newRow("every inf days") << "11" << QVariant(b) << QVariant(e) << QVariant(inf) << none << none << anchorOnly;
+    QTest::newRow("every 1e300 days") << "11" << QVariant(b) << QVariant(e) << QVariant(1e300) << none << none << anchorOnly;
+    QTest::newRow("monthly on day 15.5") << "31" << QVariant(b) << QVariant(e) << QVariant(1) << QVariant(15.5) << none
+                                         << anchorOnly;
+    QTest::newRow("monthly on day 16") << "31" << QVariant(b) << QVariant(e) << QVariant(1) << QVariant(16) << none
+                                       << QList<int>{3, 14};
+    // Within half a millisecond of midnight a stored moment is that midnight.
+    const double nearMidnight = b - 9.0 / 24 - 1e-10;
+    QTest::newRow("every 2 days, a hair before midnight")
+        << "11" << QVariant(nearMidnight) << QVariant(nearMidnight) << QVariant(2) << none << none << everyNth(3, 41, 2);
+    QTest::newRow("series beginning at 1e300") << "11" << QVariant(1e300) << QVariant(1e300) << QVariant(1) << none << none
+                                               << QList<int>{};
+    QTest::newRow("series beginning at -1e300") << "11" << QVariant(-1e300) << QVariant(e) << QVariant(1) << none << none
+                                                << QList<int>{};
+    QTest::newRow("series beginning at -inf") << "11" << QVariant(-inf) << QVariant(e) << QVariant(1) << none << none
+                                              << QList<int>{};
+    QTest::newRow("series ending on 1e300") << "11" << QVariant(b) << QVariant(e) << QVariant(2) << none << QVariant(1e300)
+                                            << everyNth(3, 41, 2);
+    QTest::newRow("series ending on -1e300") << "11" << QVariant(b) << QVariant(e) << QVariant(2) << none
+                                             << QVariant(-1e300) << everyNth(3, 41, 2);
+    QTest::newRow("series ending on 'soon'") << "11" << QVariant(b) << QVariant(e) << QVariant(2) << none
+                                             << QVariant(QStringLiteral("soon")) << everyNth(3, 41, 2);
+    QTest::newRow("series ending on 8 March") << "11" << QVariant(b) << QVariant(e) << QVariant(2) << none
+                                              << QVariant(b + 3) << QList<int>{3, 5};
+    QTest::newRow("series with end 1e300") << "11" << QVariant(b) << QVariant(1e300) << QVariant(3) << none << none
+                                           << everyNth(3, 41, 3);
+    QTest::newRow("single beginning at 1e300") << "0" << QVariant(1e300) << QVariant(1e300) << none << none << none
+                                               << QList<int>{};
+    QTest::newRow("single beginning at -1e300") << "0" << QVariant(-1e300) << QVariant(e) << none << none << none
+                                                << QList<int>{};
+    QTest::newRow("single without an end") << "0" << QVariant(b) << none << none << none << none << anchorOnly;
+    QTest::newRow("single ending at inf") << "0" << QVariant(b) << QVariant(inf) << none << none << none << anchorOnly;
+    QTest::newRow("single ending before its begin") << "0" << QVariant(b) << QVariant(b - 10) << none << none << none
+                                                    << anchorOnly;
+}
+
+void TestDayOccurrences::damagedNumbersReadAlikeEverywhere()
+{
+    QFETCH(QString, repeat);
+    QFETCH(QVariant, begin);
+    QFETCH(QVariant, end);
+    QFETCH(QVariant, countVal);
+    QFETCH(QVariant, dayM);
+    QFETCH(QVariant, perDate);
+    QFETCH(QList<int>, days);
+    QVERIFY2(m.db.exec(QStringLiteral("INSERT INTO Tasks (Task, Repeat, B_Date, End_Date, Count_Val, Day_M, Per_Date) "
+                                      "VALUES ('Damaged', ?, ?, ?, ?, ?, ?)"),
+                       {repeat, begin, end, countVal, dayM, perDate}),
+             qPrintable(m.db.lastError()));
+    QCOMPARE(daysFoundAlike(m.db, QDate(2025, 3, 2), 42), days);
 }
 
 QTEST_GUILESS_MAIN(TestDayOccurrences)

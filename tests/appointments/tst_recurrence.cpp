@@ -4,6 +4,8 @@
 #include <limits>
 #include <QTest>
 
+#include <limits>
+
 
 Q_DECLARE_METATYPE(RecurrencePattern)
 Q_DECLARE_METATYPE(Moment)
@@ -595,6 +597,12 @@ void TestRecurrence::computeReminderTime_data()
     row("41 336 days", yearlyDay(3, 4), M(2025, 3, 4, 9), 336, Days, Both, None);
     row("42 47 weeks", yearlyWeekday(3, 1, 3), M(2025, 3, 4, 9), 47, Weeks, Both, M(2025, 3, 4, 9).addDays(-329));
     row("42 48 weeks", yearlyWeekday(3, 1, 3), M(2025, 3, 4, 9), 48, Weeks, Both, None);
+    // Amounts beyond the amount field's signed 16 bits (a damaged row) saturate; none overflows.
+    constexpr int IntMin = std::numeric_limits<int>::min(), IntMax = std::numeric_limits<int>::max();
+    row("once INT_MIN minutes", once(), M(2024, 3, 4, 9), IntMin, Minutes, Both, M(2024, 3, 4, 9).addMinutes(32768));
+    row("once INT_MAX weeks", once(), M(2024, 3, 4, 9), IntMax, Weeks, Both, M(2024, 3, 4, 9).addDays(-7 * 32767));
+    row("11 INT_MIN days", everyDays(1), M(2024, 3, 4, 9), IntMin, Days, Both, M(2024, 3, 4, 9).addDays(32768));
+    row("41 INT_MAX hours", yearlyDay(3, 4), M(2024, 3, 4, 9), IntMax, Hours, Both, None);
 }
 
 void TestRecurrence::computeReminderTime()

@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 
 
 namespace {
@@ -49,6 +51,8 @@ private Q_SLOTS:
     void fromReminder();
     void midnightEndingFirstOccurrence();
     void copyRules();
+    void reminderLeadOfDamagedRows_data();
+    void reminderLeadOfDamagedRows();
     void laterOccurrenceOfEachCode_data();
     void laterOccurrenceOfEachCode();
     void nonOccurrenceDayWritesNothing_data();
@@ -285,6 +289,38 @@ void TestSeriesSplit::copyRules()
         QCOMPARE(copy.task, series.task);
         QCOMPARE(copy.priority, series.priority);
     }
+}
+
+// The new rows' reminders keep the series' lead. A lead the stored amount and unit cannot give
+// (an unknown unit, an amount beyond the calendar) is the lead the row's own reminder shows.
+void TestSeriesSplit::reminderLeadOfDamagedRows_data()
+{
+    QTest::addColumn<qint64>("amount");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<int>("leadMinutes");
+    constexpr qint64 Max = std::numeric_limits<qint64>::max(), Min = std::numeric_limits<qint64>::min();
+    QTest::newRow("15 minutes") << qint64(15) << "0" << 15;
+    QTest::newRow("2 hours") << qint64(2) << "1" << 120;
+    QTest::newRow("after the begin") << qint64(-15) << "0" << -15;
+    QTest::newRow("unknown unit") << qint64(15) << "9" << 20;
+    QTest::newRow("INT64_MAX weeks") << Max << "3" << 20;
+    QTest::newRow("INT64_MIN minutes") << Min << "0" << 20;
+    QTest::newRow("10^12 days") << qint64(1000000000000) << "2" << 20;
+}
+
+void TestSeriesSplit::reminderLeadOfDamagedRows()
+{
+    QFETCH(qint64, amount);
+    QFETCH(QString, unit);
+    QFETCH(int, leadMinutes);
+    AppointmentRecord series = withReminder(everyDays(7, at(2025, 3, 3, 9), at(2025, 3, 3, 10)), 20);
+    series.id = 1;
+    series.remindBefore = amount;
+    series.remindBeforeVal = unit;
+    const SeriesSplitPlan plan = planSeriesSplit(series, SplitRequest{QDate(2025, 3, 17), false, false}, true);
+    QVERIFY(plan.plainRow && plan.continuation);
+    QCOMPARE(plan.plainRow->remind, std::optional(at(2025, 3, 17, 9).addMinutes(-leadMinutes)));
+    QCOMPARE(plan.continuation->remind, std::optional(at(2025, 3, 24, 9).addMinutes(-leadMinutes)));
 }
 
 void TestSeriesSplit::laterOccurrenceOfEachCode_data()

@@ -3,6 +3,9 @@
 #include "controls/sectionbutton.h"
 #include "controls/tabbutton.h"
 
+#include "controls/picturebutton.h"
+
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -328,6 +331,117 @@ private slots:
         QCOMPARE(counter.paints, 0);
         button->setCaption(QStringLiteral("Close"));
         QTRY_VERIFY(counter.paints > 0);
+    }
+
+    // Every painted button is a focusable button to the keyboard and to assistive tools.
+    void keyboardAndAccessibility()
+    {
+        QDialog window;
+        auto *edit = new QLineEdit(&window);
+        auto *ok = new DialogButton(QStringLiteral("&OK"), &window);
+        auto *section = new SectionButton(QStringLiteral("&Notes"), &window);
+        auto *tab = new TabButton(QStringLiteral("&General"), &window);
+        QPixmap picture(20, 20);
+        picture.fill(Qt::green);
+        auto *pictureButton = new PictureButton(picture, &window);
+        pictureButton->setToolTip(QStringLiteral("Browse"));
+        auto *layout = new QVBoxLayout(&window);
+        for (QWidget *w : std::initializer_list<QWidget *>{edit, ok, section, tab, pictureButton})
+            layout->addWidget(w);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QSignalSpy okSpy(ok, &PaintedButton::clicked);
+        QSignalSpy sectionSpy(section, &PaintedButton::clicked);
+        QSignalSpy tabSpy(tab, &PaintedButton::clicked);
+        QSignalSpy pictureSpy(pictureButton, &QAbstractButton::clicked);
+
+        // Tab walks through every button.
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), ok);
+        QTest::keyClick(ok, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), section);
+        QTest::keyClick(section, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), tab);
+        QTest::keyClick(tab, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), pictureButton);
+
+        // Space and Enter click the focused one.
+        for (PaintedButton *b : {static_cast<PaintedButton *>(section), static_cast<PaintedButton *>(tab)}) {
+            b->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(b, Qt::Key_Space);
+            QTest::keyClick(b, Qt::Key_Return);
+        }
+        QCOMPARE(sectionSpy.count(), 2);
+        QCOMPARE(tabSpy.count(), 2);
+        pictureButton->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(pictureButton, Qt::Key_Space);
+        QTest::keyClick(pictureButton, Qt::Key_Return);
+        QTest::keyClick(pictureButton, Qt::Key_Enter);
+        QCOMPARE(pictureSpy.count(), 3);
+
+        // Alt with the accelerator clicks from anywhere; the tab answers Alt only.
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_N, Qt::AltModifier);
+        QTest::keyClick(edit, Qt::Key_G, Qt::AltModifier);
+        QTest::keyClick(edit, Qt::Key_O, Qt::AltModifier);
+        QCOMPARE(sectionSpy.count(), 3);
+        QCOMPARE(tabSpy.count(), 3);
+        QCOMPARE(okSpy.count(), 1);
+        pictureButton->setFocus();
+        QTest::keyClick(pictureButton, Qt::Key_G);
+        QCOMPARE(tabSpy.count(), 3);
+
+        // Names and roles.
+        struct Expected
+        {
+            QWidget *widget;
+            QAccessible::Role role;
+            QString name;
+        };
+        for (const Expected &e : {Expected{ok, QAccessible::PushButton, QStringLiteral("OK")},
+                                  Expected{section, QAccessible::PushButton, QStringLiteral("Notes")},
+                                  Expected{tab, QAccessible::PageTab, QStringLiteral("General")},
+                                  Expected{pictureButton, QAccessible::Button, QStringLiteral("Browse")}}) {
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(e.widget);
+            QVERIFY(iface);
+            QCOMPARE(iface->role(), e.role);
+            QCOMPARE(iface->text(QAccessible::Name), e.name);
+            QVERIFY(iface->state().focusable);
+        }
+        QAccessibleInterface *tabFace = QAccessible::queryAccessibleInterface(tab);
+        QVERIFY(tabFace->state().checkable && !tabFace->state().checked);
+        tab->setMode(true);
+        QVERIFY(tabFace->state().checked);
+        ok->setEnabled(false);
+        QVERIFY(QAccessible::queryAccessibleInterface(ok)->state().disabled);
+        // The press action clicks, as the mouse would (not while disabled).
+        QAccessibleInterface *sectionFace = QAccessible::queryAccessibleInterface(section);
+        sectionFace->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(sectionSpy.count(), 4);
+        QAccessible::queryAccessibleInterface(ok)->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
+        QCOMPARE(okSpy.count(), 1);
+        ok->setCaption(QStringLiteral("&Close"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(ok)->text(QAccessible::Name), QStringLiteral("Close"));
+    }
+
+    // A dialog button is as wide and high as its caption needs in its font, never below 75 x 25.
+    void dialogButtonSizeFollowsCaption()
+    {
+        DialogButton button(QStringLiteral("OK"));
+        QCOMPARE(button.sizeHint(), QSize(75, 25));
+        QFont big = button.font();
+        big.setPointSize(14);
+        button.setFont(big);
+        button.setCaption(QStringLiteral("Do not show this again"));
+        button.setGlyph(glyphImage({14, 15}, Qt::red));
+        const QFontMetrics fm(big);
+        const QSize hint = button.sizeHint();
+        // The caption fits between the glyph and the right edge of the painting's clip.
+        QVERIFY(hint.width() >= 14 + 9 + fm.horizontalAdvance(QStringLiteral("Do not show this again")) + 5);
+        QVERIFY(hint.height() >= fm.height() + 9);
     }
 
     void dialogButtonLooks()

@@ -3,6 +3,7 @@
 
 #include "../support/fakeclock.h"
 
+#include <QAccessible>
 #include <QDateTimeEdit>
 #include <QLocale>
 #include <QSignalSpy>
@@ -223,6 +224,77 @@ private slots:
         QVERIFY(DropDownCalendar::current());
         pressCell(DropDownCalendar::current(), 3, 3);
         QCOMPARE(f.pickedSpy.count(), 0); // the pick goes to the field that opened it
+    }
+
+    void keyboardOpensAndPicks()
+    {
+        FieldFixture f;
+        f.field->setMoment(at(2025, 3, 10, 14, 30));
+        f.changedSpy.clear();
+        // The button is a tab stop next to the edit.
+        QVERIFY(f.field->calendarButton()->focusPolicy() & Qt::TabFocus);
+        QCOMPARE(f.field->calendarButton()->accessibleName(), QStringLiteral("Calendar"));
+
+        f.field->editor()->setFocus();
+        QTest::keyClick(f.field->editor(), Qt::Key_Down, Qt::AltModifier);
+        DropDownCalendar *calendar = DropDownCalendar::current();
+        QVERIFY(calendar);
+        QCOMPARE(f.field->moment(), at(2025, 3, 10, 14, 30)); // Alt+Down does not step the date
+        // Arrows move the selection, Page Down steps the month, Enter picks.
+        QTest::keyClick(calendar, Qt::Key_Right);
+        QTest::keyClick(calendar, Qt::Key_Down);
+        QCOMPARE(calendar->selection().pickedDate(), QDate(2025, 3, 18));
+        QTest::keyClick(calendar, Qt::Key_PageDown);
+        QCOMPARE(calendar->titleText(), QStringLiteral("April, 2025"));
+        QTest::keyClick(calendar, Qt::Key_Return);
+        QCOMPARE(f.field->moment(), at(2025, 4, 18, 14, 30));
+        QCOMPARE(f.pickedSpy.count(), 1);
+        QTRY_VERIFY(!DropDownCalendar::current());
+
+        // Moving off the shown weeks moves the grid; Esc closes without a pick; F4 opens too.
+        QTest::keyClick(f.field->editor(), Qt::Key_F4);
+        calendar = DropDownCalendar::current();
+        QVERIFY(calendar);
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(calendar, Qt::Key_Up);
+        QCOMPARE(calendar->selection().pickedDate(), QDate(2025, 3, 14));
+        QCOMPARE(calendar->dateOfCell(0, 2), QDate(2025, 2, 24));
+        QTest::keyClick(calendar, Qt::Key_Escape);
+        QTRY_VERIFY(!DropDownCalendar::current());
+        QCOMPARE(f.pickedSpy.count(), 1);
+    }
+
+    void accessibleNameAndRole()
+    {
+        FieldFixture f;
+        DropDownCalendar *calendar = f.open(at(2025, 3, 10));
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(calendar);
+        QVERIFY(iface);
+        QCOMPARE(iface->role(), QAccessible::Dialog);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("March, 2025"));
+        QCOMPARE(iface->text(QAccessible::Value), QLocale().toString(QDate(2025, 3, 10), QLocale::LongFormat));
+    }
+
+    void largerFontGrowsRowsAndColumns()
+    {
+        FakeClock clock(at(2025, 3, 3));
+        CalendarSettings settings;
+        settings.clock = &clock;
+        QFont big;
+        big.setPointSize(14);
+        DropDownCalendar *calendar = DropDownCalendar::open(settings, QDate(2025, 9, 30), QRect(400, 100, 20, 20), 0, big);
+        const QFontMetrics fm(big);
+        QFont bold = big;
+        bold.setBold(true);
+        const QFontMetrics bm(bold);
+        for (int r = 0; r < DropDownCalendar::Rows; ++r)
+            QVERIFY2(calendar->rowHeight(r) >= fm.height(), qPrintable(QString::number(r)));
+        const QRect title = calendar->cellRect(1, 0).united(calendar->cellRect(5, 0));
+        QVERIFY(bm.horizontalAdvance(calendar->titleText()) <= title.width() - 2);
+        const QRect today = calendar->cellRect(0, 8).united(calendar->cellRect(6, 8));
+        QVERIFY(bm.horizontalAdvance(calendar->todayText()) <= today.width() - 2);
+        QVERIFY(calendar->width() > 186 && calendar->height() > 163);
+        calendar->close();
     }
 
     void longDayNamesWidenColumns()

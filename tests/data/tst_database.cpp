@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 QByteArray fileHash(const QString &path)
@@ -87,6 +90,8 @@ private Q_SLOTS:
 
     void appendUpdateDelete();
     void conversionsKeepNullAndEmptyApart();
+    void damagedNumbersReadAsNull_data();
+    void damagedNumbersReadAsNull();
     void transactionRollsBackUnlessCommitted();
     void readsUnderAWriteLockFail();
     void freeFieldsAndAddressBookFilter();
@@ -428,6 +433,51 @@ void TestDatabase::conversionsKeepNullAndEmptyApart()
     const Row again = *m_db.readById("Tasks", *id).value();
     QCOMPARE(again.integer("Completion"), 100);
     QCOMPARE(again.moment("Remind"), reminder.dateOf());
+}
+
+// One reading of stored numbers for every reader: a whole number is read only when the value
+// is one, never rounded, truncated or cut to the range; a moment only from a serial day of the
+// calendar's years 1 to 9999. Anything else reads as NULL.
+void TestDatabase::damagedNumbersReadAsNull_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QVariant>("whole");  // Count_Val (an integer column); null: reads as NULL
+    QTest::addColumn<QString>("moment");  // B_Date (a moment column); empty: reads as NULL
+    const double inf = std::numeric_limits<double>::infinity();
+    const QVariant none;
+    QTest::newRow("7") << QVariant(7) << QVariant(7) << "1900-01-06 00:00:00.000";
+    QTest::newRow("-3") << QVariant(-3) << QVariant(-3) << "1899-12-27 00:00:00.000";
+    QTest::newRow("2.6") << QVariant(2.6) << none << "1900-01-01 14:24:00.000";
+    QTest::newRow("2.5") << QVariant(2.5) << none << "1900-01-01 12:00:00.000";
+    QTest::newRow("text 12") << QVariant(QStringLiteral("12")) << QVariant(12) << "1900-01-11 00:00:00.000";
+    QTest::newRow("text 3x") << QVariant(QStringLiteral("3x")) << none << "";
+    QTest::newRow("inf") << QVariant(inf) << none << "";
+    QTest::newRow("text inf") << QVariant(QStringLiteral("inf")) << none << "";
+    QTest::newRow("-inf") << QVariant(-inf) << none << "";
+    QTest::newRow("NaN") << QVariant(std::nan("")) << none << "";
+    QTest::newRow("1e300") << QVariant(1e300) << none << "";
+    QTest::newRow("beyond 64 bits") << QVariant(9.3e18) << none << "";
+    QTest::newRow("last day of 9999") << QVariant(2958465.5) << none << "9999-12-31 12:00:00.000";
+    QTest::newRow("year 10000") << QVariant(2958466) << QVariant(2958466) << "";
+    QTest::newRow("first day of year 1") << QVariant(-693593) << QVariant(-693593) << "0001-01-01 00:00:00.000";
+    QTest::newRow("before year 1") << QVariant(-693594) << QVariant(-693594) << "";
+    QTest::newRow("blob") << QVariant(QByteArray("\x01\x02", 2)) << none << "";
+}
+
+void TestDatabase::damagedNumbersReadAsNull()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QVariant, whole);
+    QFETCH(QString, moment);
+    freshDb();
+    QVERIFY2(m_db.exec(QStringLiteral("INSERT INTO Tasks (Count_Val, B_Date) VALUES (?, ?)"), {stored, stored}),
+             qPrintable(m_db.lastError()));
+    Cursor c = m_db.select(QStringLiteral("SELECT Count_Val, B_Date FROM Tasks"));
+    QVERIFY(c.next());
+    QCOMPARE(c.optionalInteger(QStringLiteral("Count_Val")).has_value(), !whole.isNull());
+    QCOMPARE(c.integer(QStringLiteral("Count_Val")), whole.toLongLong());
+    const std::optional<Moment> m = c.optionalMoment(QStringLiteral("B_Date"));
+    QCOMPARE(m ? m->toString() : QString(), moment);
 }
 
 void TestDatabase::transactionRollsBackUnlessCommitted()

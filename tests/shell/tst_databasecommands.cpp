@@ -1,6 +1,8 @@
 #include "backupfixture.h"
 
 #include "../support/fakeclock.h"
+#include "../support/fakerecordwindow.h"
+#include "../support/messagerecorder.h"
 #include "../support/fakeshell.h"
 #include "shell/appcontext.h"
 #include "shell/cabinetarchive.h"
@@ -25,7 +27,7 @@ using namespace backupfixture;
 namespace {
 
 // Everything a command needs, over a seeded database in a temporary user folder.
-struct Fixture
+struct Fixture : MessageRecorder
 {
     QTemporaryDir dir;
     FakeClock clock{Moment::fromDateTime(QDate(2027, 3, 5), QTime(10, 0)).value()};
@@ -38,8 +40,6 @@ struct Fixture
                        shell, settings};
     QString dbPath = dir.filePath(QStringLiteral("user/ambrell.abx"));
     QWidget mainWindow;
-    QList<ShownMessage> messages;
-    QMessageBox::StandardButton answer = QMessageBox::Yes;
 
     Fixture()
     {
@@ -48,20 +48,6 @@ struct Fixture
         db.open(dbPath, true);
         context.setDatabase(&db);
         context.setOptions(&options);
-        context.setDatabasePath(dbPath);
-        setMessageInterceptor([this](const ShownMessage &m) {
-            messages.append(m);
-            return m.isQuestion ? answer : QMessageBox::Ok;
-        });
-    }
-    ~Fixture() { setMessageInterceptor({}); }
-
-    QStringList texts() const
-    {
-        QStringList out;
-        for (const ShownMessage &m : messages)
-            out << m.text;
-        return out;
     }
 };
 
@@ -77,6 +63,8 @@ private slots:
     void backupWindowProposesAndWrites();
     void backupBrowseForcesCabAndAsksBeforeReplacing();
     void restoreWindowChecksAndRestores();
+    void closingAnnouncedBeforeEachClose_data();
+    void closingAnnouncedBeforeEachClose();
     void autoBackup_data();
     void autoBackup();
     void pathShortening();
@@ -85,13 +73,15 @@ private slots:
 void TestDatabaseCommands::refusalBringsWindowsForward()
 {
     Fixture f;
-    QWidget editor, sticker, today;
+    FakeEditor editor;
+    FakeSticker sticker;
+    QWidget today;
     editor.show();
     editor.setWindowState(Qt::WindowMinimized);
     sticker.show();
     sticker.setWindowState(Qt::WindowMinimized);
-    f.context.windows().add(WindowRegistry::AppointmentEditors, &editor);
-    f.context.windows().add(WindowRegistry::Stickers, &sticker);
+    f.context.windows().add(&editor);
+    f.context.windows().add(&sticker);
     DatabaseCommands commands(f.context, &f.mainWindow);
     int dialogs = 0;
     commands.setDialogRunner([&](QDialog &) { return ++dialogs, 0; });
@@ -108,8 +98,8 @@ void TestDatabaseCommands::refusalBringsWindowsForward()
     QCOMPARE(reopened.count(), 0);
 
     // Restore refuses the same way, also for a single window such as Today.
-    f.context.windows().remove(WindowRegistry::AppointmentEditors, &editor);
-    f.context.windows().remove(WindowRegistry::Stickers, &sticker);
+    f.context.windows().remove(&editor);
+    f.context.windows().remove(&sticker);
     today.show();
     today.setWindowState(Qt::WindowMinimized);
     commands.setSingleWindows([&] { return QList<QWidget *>{&today, nullptr}; });
@@ -267,6 +257,41 @@ void TestDatabaseCommands::restoreWindowChecksAndRestores()
     QCOMPARE(window.result(), int(QDialog::Accepted));
     QCOMPARE(reopened.count(), 1);
     QCOMPARE(contents(f.db), original);
+}
+
+void TestDatabaseCommands::closingAnnouncedBeforeEachClose_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Pack") << "pack";
+    QTest::newRow("Backup") << "backup";
+    QTest::newRow("Restore") << "restore";
+}
+
+void TestDatabaseCommands::closingAnnouncedBeforeEachClose()
+{
+    QFETCH(QString, command);
+    Fixture f;
+    const QString cab = f.dir.filePath(QStringLiteral("b.cab"));
+    QVERIFY(backupDatabase(f.db, f.dbPath, cab).ok); // announces nothing: no hub given
+    QStringList events;
+    QObject::connect(&f.context.events(), &DataEvents::databaseClosing, [&] {
+        events << (f.db.isOpen() ? QStringLiteral("closing while open") : QStringLiteral("closing after close"));
+    });
+    QObject::connect(&f.context.events(), &DataEvents::databaseReopened, [&] {
+        events << (f.db.isOpen() ? QStringLiteral("reopened") : QStringLiteral("reopened while closed"));
+    });
+
+    if (command == QLatin1String("pack")) {
+        DatabaseCommands(f.context, &f.mainWindow).pack();
+    } else if (command == QLatin1String("backup")) {
+        BackupWindow window(f.context);
+        window.runBackup();
+    } else {
+        RestoreWindow window(f.context);
+        window.setRestoreFile(cab);
+        window.runRestore();
+    }
+    QCOMPARE(events, (QStringList{"closing while open", "reopened"}));
 }
 
 void TestDatabaseCommands::autoBackup_data()

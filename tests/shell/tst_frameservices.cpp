@@ -33,7 +33,12 @@ struct Fixture
     {
         context.setOptions(&options);
         parts.mainWindow = &mainWindow;
-        parts.clockLabel = new QLabel(&mainWindow);
+        clockLabel = new QLabel(&mainWindow);
+        parts.showClock = [this](const QString &text) {
+            clockLabel->setText(text);
+            clockLabel->show();
+        };
+        parts.hideClock = [this] { clockLabel->hide(); };
         parts.trayMenu = &menu;
         parts.refreshTodayLabel = [this] { ++todayRefreshes; };
     }
@@ -46,6 +51,7 @@ struct Fixture
     Options options;
     QWidget mainWindow;
     QMenu menu;
+    QLabel *clockLabel = nullptr;
     FrameParts parts;
     int todayRefreshes = 0;
 };
@@ -71,8 +77,8 @@ void TestFrameServices::midnightWhileHidden()
     services.timer().tick();
     QCOMPARE(services.tray().day(), 1);
     QCOMPARE(f.todayRefreshes, 1);
-    QCOMPARE(f.context.lastSeenDate(), Moment::fromDate(QDate(2025, 4, 1)).value());
-    QVERIFY(f.parts.clockLabel->text().isEmpty()); // hidden window: the clock stands
+    QCOMPARE(services.timer().lastSeenDate(), QDate(2025, 4, 1));
+    QVERIFY(f.clockLabel->text().isEmpty()); // hidden window: the clock stands
     services.stop();
 }
 
@@ -82,11 +88,11 @@ void TestFrameServices::clockFollowsOption()
     FrameServices services(f.context, f.parts);
     f.mainWindow.show();
     services.timer().tick();
-    QCOMPARE(f.parts.clockLabel->text(), clockLabelText(QTime(23, 59, 59)));
-    QVERIFY(f.parts.clockLabel->isVisible());
+    QCOMPARE(f.clockLabel->text(), clockLabelText(QTime(23, 59, 59)));
+    QVERIFY(f.clockLabel->isVisible());
     f.options.general.showClock = false;
     services.timer().tick();
-    QVERIFY(!f.parts.clockLabel->isVisible());
+    QVERIFY(!f.clockLabel->isVisible());
 }
 
 void TestFrameServices::clockShownWithWindow()
@@ -96,18 +102,18 @@ void TestFrameServices::clockShownWithWindow()
     FrameServices services(f.context, f.parts);
     services.start();
     f.mainWindow.show();
-    QVERIFY(f.parts.clockLabel->isVisible());
-    QCOMPARE(f.parts.clockLabel->text(), clockLabelText(QTime(23, 59, 59)));
+    QVERIFY(f.clockLabel->isVisible());
+    QCOMPARE(f.clockLabel->text(), clockLabelText(QTime(23, 59, 59)));
 
     // Shown again from the tray: the current time at once, not the time it was hidden at.
     f.mainWindow.hide();
     f.clock.advanceMSecs(3 * 60 * 1000);
     f.mainWindow.show();
-    QCOMPARE(f.parts.clockLabel->text(), clockLabelText(QTime(0, 2, 59)));
+    QCOMPARE(f.clockLabel->text(), clockLabelText(QTime(0, 2, 59)));
 
     // And the real timer keeps it going.
     f.clock.advanceMSecs(1000);
-    QTRY_COMPARE_WITH_TIMEOUT(f.parts.clockLabel->text(), clockLabelText(QTime(0, 3, 0)), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.clockLabel->text(), clockLabelText(QTime(0, 3, 0)), 3000);
     services.stop();
 }
 

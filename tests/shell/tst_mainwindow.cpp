@@ -1,4 +1,5 @@
 #include "../support/fakeclock.h"
+#include "../support/fakerecordwindow.h"
 #include "../support/fakeshell.h"
 #include "../support/testpaths.h"
 
@@ -16,9 +17,11 @@
 #include <QFile>
 #include <QHash>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 #include <QSettings>
 #include <QToolButton>
 #include <QtTest>
@@ -38,7 +41,7 @@ struct FakeWorkspace : WorkspaceCommands
     bool clipboardHolds(MainPage page) const override { return clipboard.value(int(page)); }
 };
 
-struct FakeFrame : FrameCommands
+struct FakeShellCommands : ShellCommands
 {
     QList<int> helpContexts;
     bool helpOpens = false;
@@ -66,21 +69,6 @@ struct FakeSteps : StartupSteps
     void addTrayIcon() override { order << QStringLiteral("tray"); }
     void reopenStickers() override { order << QStringLiteral("stickers"); }
     void offerOldVersionImport() override { order << QStringLiteral("offer"); }
-};
-
-// An editor holding unsaved changes: its close path asks, like every record editor.
-class DirtyEditor : public QWidget
-{
-protected:
-    void closeEvent(QCloseEvent *event) override
-    {
-        const auto answer = askQuestion(this, QStringLiteral("Record was modified. Save changes?"),
-                                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        if (answer == QMessageBox::Cancel)
-            event->ignore();
-        else
-            event->accept();
-    }
 };
 
 class MapSource : public TextSource
@@ -111,10 +99,13 @@ private slots:
     void closeReportsSettingsNotSaved();
     void closeMinimisesWithoutTray();
     void exitAsksDirtyEditors();
+    void exitSurvivesAnEditorDeletedDuringAQuestion();
+    void typedActionsAndTools();
     void journexItemFollowsSettings();
 
 private:
     void activate();
+    SectionButton *sectionButton(MainPage page) const;
 
     std::unique_ptr<TestPaths> m_paths;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -125,7 +116,7 @@ private:
     FakeClock m_clock;
     FakeShell m_shell;
     FakeWorkspace m_workspace;
-    FakeFrame m_frame;
+    FakeShellCommands m_shellCommands;
     QList<ShownMessage> m_messages;
     QMessageBox::StandardButton m_answer = QMessageBox::Ok;
 };
@@ -139,13 +130,14 @@ void TestMainWindow::init()
     m_settings = std::make_unique<SettingsStore>(*m_backend);
     m_context = std::make_unique<AppContext>(m_paths->paths, m_clock, m_shell, *m_settings);
     m_workspace = FakeWorkspace();
-    m_frame = FakeFrame();
+    m_shellCommands = FakeShellCommands();
     m_messages.clear();
     setMessageInterceptor([this](const ShownMessage &message) {
         m_messages << message;
         return m_answer;
     });
-    m_window = std::make_unique<MainWindow>(*m_context, &m_workspace, &m_frame);
+    m_window = std::make_unique<MainWindow>(*m_context, &m_workspace);
+    m_window->setCommands(&m_shellCommands);
     m_window->setJournexSettingsFile(m_dir->filePath(QStringLiteral("Journex.ini")));
 }
 
@@ -163,6 +155,12 @@ void TestMainWindow::activate()
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
 }
 
+SectionButton *TestMainWindow::sectionButton(MainPage page) const
+{
+    static const char *const names[] = {"", "appointmentsButton", "addressBookButton", "passwordsButton", "notesButton"};
+    return m_window->findChild<SectionButton *>(QLatin1String(names[int(page)]));
+}
+
 void TestMainWindow::layoutAndLook()
 {
     QCOMPARE(m_window->windowTitle(), QStringLiteral("Ambrell"));
@@ -175,15 +173,23 @@ void TestMainWindow::layoutAndLook()
     // The section buttons carry the pages' names and a click shows the page and marks its button.
     const QStringList captions{"Appointments", "Address Book", "Passwords", "Notes"};
     for (MainPage page : {MainPage::Appointments, MainPage::AddressBook, MainPage::Passwords, MainPage::Notes}) {
-        SectionButton *button = m_window->sectionButton(page);
+        SectionButton *button = sectionButton(page);
         QCOMPARE(button->caption(), captions.at(int(page) - 1));
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(m_window->currentPage(), page);
         QVERIFY(button->mode());
     }
-    QCOMPARE(m_window->action(QStringLiteral("find"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+F")));
-    QCOMPARE(m_window->action(QStringLiteral("today"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+T")));
-    QVERIFY(m_window->action(QStringLiteral("trayShow"))->font().bold());
+    QCOMPARE(m_window->action(MainWindow::Action::Find)->shortcut(), QKeySequence(QStringLiteral("Ctrl+F")));
+    QCOMPARE(m_window->action(MainWindow::Action::Today)->shortcut(), QKeySequence(QStringLiteral("Ctrl+T")));
+    QVERIFY(m_window->action(MainWindow::Action::TrayShow)->font().bold());
+
+    // The workspace's calendar takes the stand-in's place.
+    QWidget *area = m_window->findChild<QWidget *>(QStringLiteral("calendarArea"));
+    auto *calendar = new QWidget;
+    m_window->setCalendar(calendar);
+    QCOMPARE(calendar->parentWidget(), area);
+    QCOMPARE(area->layout()->indexOf(calendar), 0);
+    QCOMPARE(area->layout()->count(), 1);
 }
 
 void TestMainWindow::listMenuEnabling_data()
@@ -215,22 +221,29 @@ void TestMainWindow::listMenuEnabling()
     }
     m_window->selectPage(MainPage(page));
     emit m_window->listMenu()->aboutToShow();
-    QCOMPARE(m_window->action(QStringLiteral("cut"))->isEnabled(), cutCopy);
-    QCOMPARE(m_window->action(QStringLiteral("copy"))->isEnabled(), cutCopy);
-    QCOMPARE(m_window->action(QStringLiteral("paste"))->isEnabled(), paste);
-    for (const char *always : {"new", "edit", "delete", "print"})
-        QVERIFY(m_window->action(QLatin1String(always))->isEnabled());
+    QCOMPARE(m_window->action(MainWindow::Action::Cut)->isEnabled(), cutCopy);
+    QCOMPARE(m_window->action(MainWindow::Action::Copy)->isEnabled(), cutCopy);
+    QCOMPARE(m_window->action(MainWindow::Action::Paste)->isEnabled(), paste);
+    for (auto always : {MainWindow::Action::New, MainWindow::Action::Edit, MainWindow::Action::Delete,
+                        MainWindow::Action::Print})
+        QVERIFY(m_window->action(always)->isEnabled());
 }
 
 void TestMainWindow::deleteIgnoredInQuickSearch()
 {
     m_window->selectPage(MainPage::AddressBook);
     activate();
-    QLineEdit *search = m_window->quickSearchField();
+    auto *search = m_window->findChild<QLineEdit *>(QStringLiteral("quickSearch"));
     search->setFocus();
     QTRY_VERIFY(search->hasFocus());
     QTest::keyClick(search, Qt::Key_Delete);
     QVERIFY(m_workspace.calls.isEmpty());
+    QVERIFY(m_window->quickSearchHasFocus());
+    QSignalSpy edited(m_window.get(), &MainWindow::quickSearchEdited);
+    QTest::keyClicks(search, QStringLiteral("Ab"));
+    QCOMPARE(edited.count(), 2);
+    QCOMPARE(edited.last().first().toString(), QStringLiteral("Ab"));
+    QCOMPARE(m_window->quickSearchText(), QStringLiteral("Ab"));
     QTest::keyClick(search, Qt::Key_Insert);
     QTest::keyClick(search, Qt::Key_Return);
     QCOMPARE(m_workspace.calls, (QStringList{"new 2", "edit 2"}));
@@ -275,7 +288,7 @@ void TestMainWindow::pageKeys()
     QCOMPARE(int(m_window->currentPage()), page);
     QCOMPARE(int(m_window->currentView()), view);
     for (MainPage other : {MainPage::Appointments, MainPage::AddressBook, MainPage::Passwords, MainPage::Notes})
-        QCOMPARE(m_window->sectionButton(other)->mode(), int(other) == page);
+        QCOMPARE(sectionButton(other)->mode(), int(other) == page);
 
     // Ctrl+P prints the current page wherever the focus is.
     m_workspace.calls.clear();
@@ -288,26 +301,26 @@ void TestMainWindow::helpKeyUsesPageContext()
     m_window->selectPage(MainPage::Notes);
     activate();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
-    QCOMPARE(m_frame.helpContexts, QList<int>{5});
+    QCOMPARE(m_shellCommands.helpContexts, QList<int>{5});
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.first().text, QStringLiteral("Cannot open file."));
     QVERIFY(m_messages.first().messageBoxUp);
 
-    m_frame.helpOpens = true;
+    m_shellCommands.helpOpens = true;
     m_window->selectPage(MainPage::AddressBook);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
-    QCOMPARE(m_frame.helpContexts, (QList<int>{5, 3}));
+    QCOMPARE(m_shellCommands.helpContexts, (QList<int>{5, 3}));
     QCOMPARE(m_messages.size(), 1);
 }
 
 void TestMainWindow::translatedTexts()
 {
     // Without a language: the design captions.
-    QCOMPARE(m_window->action(QStringLiteral("appointments"))->text(), QStringLiteral("Tasks List"));
-    QCOMPARE(m_window->action(QStringLiteral("trayOptions"))->text(), QStringLiteral("Options"));
-    QCOMPARE(m_window->toolButton(MainWindow::PageView::DayList, QStringLiteral("find"))->toolTip(),
+    QCOMPARE(m_window->action(MainWindow::Action::Appointments)->text(), QStringLiteral("Tasks List"));
+    QCOMPARE(m_window->action(MainWindow::Action::TrayOptions)->text(), QStringLiteral("Options"));
+    QCOMPARE(m_window->toolAction(MainWindow::PageView::DayList, MainWindow::Tool::Find)->toolTip(),
              QStringLiteral("Find"));
-    QCOMPARE(m_window->action(QStringLiteral("vCardFile"))->text(), QStringLiteral("vCard file..."));
+    QCOMPARE(m_window->action(MainWindow::Action::VCardFile)->text(), QStringLiteral("vCard file..."));
 
     MapSource source;
     source.map = {{"Menu item Find", "Suchen..."},      {"Today", "Heute:"},
@@ -315,24 +328,23 @@ void TestMainWindow::translatedTexts()
                   {"Appointments", "Termine"},          {"Menu item Options", "Optionen..."}};
     setActiveTextSource(&source);
     m_window->translateTexts();
-    QCOMPARE(m_window->action(QStringLiteral("find"))->text(), QStringLiteral("Suchen..."));
+    QCOMPARE(m_window->action(MainWindow::Action::Find)->text(), QStringLiteral("Suchen..."));
     for (auto view : {MainWindow::PageView::DayList, MainWindow::PageView::TimeGrid, MainWindow::PageView::AddressBook,
                       MainWindow::PageView::Passwords, MainWindow::PageView::Notes})
-        QCOMPARE(m_window->toolButton(view, QStringLiteral("find"))->toolTip(), QStringLiteral("Suchen"));
-    QCOMPARE(m_context->todayPrefix(), QStringLiteral("Heute:: "));
-    QVERIFY(m_window->todayLabel()->text().startsWith(QStringLiteral("Heute:: ")));
-    QCOMPARE(m_window->action(QStringLiteral("phoneDialer"))->text(), QStringLiteral("Wählen......"));
-    QCOMPARE(m_window->toolButton(MainWindow::PageView::AddressBook, QStringLiteral("dialer"))->toolTip(),
+        QCOMPARE(m_window->toolAction(view, MainWindow::Tool::Find)->toolTip(), QStringLiteral("Suchen"));
+    QVERIFY(m_window->findChild<QLabel *>(QStringLiteral("todayLabel"))->text().startsWith(QStringLiteral("Heute:: ")));
+    QCOMPARE(m_window->action(MainWindow::Action::PhoneDialer)->text(), QStringLiteral("Wählen......"));
+    QCOMPARE(m_window->toolAction(MainWindow::PageView::AddressBook, MainWindow::Tool::Dialer)->toolTip(),
              QStringLiteral("Wählen..."));
-    QCOMPARE(m_window->action(QStringLiteral("appointments"))->text(), QStringLiteral("Termine"));
-    QCOMPARE(m_window->action(QStringLiteral("trayOptions"))->text(), QStringLiteral("Optionen..."));
+    QCOMPARE(m_window->action(MainWindow::Action::Appointments)->text(), QStringLiteral("Termine"));
+    QCOMPARE(m_window->action(MainWindow::Action::TrayOptions)->text(), QStringLiteral("Optionen..."));
     // Shortcut texts stay the same in every language.
-    QCOMPARE(m_window->action(QStringLiteral("appointments"))->shortcut().toString(), QStringLiteral("Ctrl+1"));
+    QCOMPARE(m_window->action(MainWindow::Action::Appointments)->shortcut().toString(), QStringLiteral("Ctrl+1"));
 
     // A single ellipsis character is not "..." and stays in the hint.
     source.map[QStringLiteral("Menu item Find")] = QStringLiteral("Suchen…");
     m_window->translateTexts();
-    QCOMPARE(m_window->toolButton(MainWindow::PageView::Notes, QStringLiteral("find"))->toolTip(),
+    QCOMPARE(m_window->toolAction(MainWindow::PageView::Notes, MainWindow::Tool::Find)->toolTip(),
              QStringLiteral("Suchen…"));
 }
 
@@ -349,7 +361,6 @@ void TestMainWindow::startUpOrderAndMissingDatabase()
     QVERIFY(m_window->startUp(withDatabase));
     QCOMPARE(withDatabase.order, (QStringList{"locate", "language", "backup", "open", "deleteOld", "refresh", "tray",
                                              "stickers", "offer"}));
-    QCOMPARE(m_context->databasePath(), withDatabase.database);
 
     FakeSteps missing;
     missing.database = QStringLiteral("/nowhere/ambrell.abx");
@@ -386,7 +397,7 @@ void TestMainWindow::closeHidesAndStoresState()
 
 void TestMainWindow::closeMinimisesWithoutTray()
 {
-    m_frame.tray = false;
+    m_shellCommands.tray = false;
     FakeSteps steps;
     QVERIFY(m_window->startUp(steps));
     activate();
@@ -396,7 +407,7 @@ void TestMainWindow::closeMinimisesWithoutTray()
     const std::function<void()> closings[] = {
         [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); },
         [this] { m_window->close(); },
-        [this] { m_window->action(QStringLiteral("hide"))->trigger(); },
+        [this] { m_window->action(MainWindow::Action::Hide)->trigger(); },
     };
     for (const auto &closeWindow : closings) {
         m_settings->saveMainWindowBounds({});
@@ -409,7 +420,7 @@ void TestMainWindow::closeMinimisesWithoutTray()
     }
     QCOMPARE(hidden.count(), 0);
     // With a tray the close box hides again.
-    m_frame.tray = true;
+    m_shellCommands.tray = true;
     m_window->showMainWindow();
     m_window->close();
     QVERIFY(!m_window->isVisible());
@@ -434,10 +445,10 @@ void TestMainWindow::closeReportsSettingsNotSaved()
 
 void TestMainWindow::exitAsksDirtyEditors()
 {
-    auto *editor = new DirtyEditor;
+    auto *editor = new FakeEditor;
     editor->setAttribute(Qt::WA_DeleteOnClose);
     editor->show();
-    m_context->windows().add(WindowRegistry::AppointmentEditors, editor);
+    m_context->windows().add(editor);
     QPointer<QWidget> guard(editor);
 
     m_answer = QMessageBox::Cancel;
@@ -457,12 +468,93 @@ void TestMainWindow::exitAsksDirtyEditors()
     QVERIFY(m_context->windows().openAppointmentEditors().isEmpty());
 }
 
+void TestMainWindow::exitSurvivesAnEditorDeletedDuringAQuestion()
+{
+    auto *first = new FakeEditor(RecordKind::Appointment, 1);
+    auto *second = new FakeEditor(RecordKind::Note, 2);
+    for (FakeEditor *editor : {first, second}) {
+        editor->setAttribute(Qt::WA_DeleteOnClose);
+        editor->show();
+        m_context->windows().add(editor);
+    }
+    QPointer<QWidget> firstGuard(first);
+    QPointer<QWidget> secondGuard(second);
+    // While the first editor asks, something deletes the second one (its record went, say).
+    setMessageInterceptor([&](const ShownMessage &message) {
+        m_messages << message;
+        delete secondGuard.data();
+        return QMessageBox::No;
+    });
+
+    QVERIFY(m_window->exitProgram());
+    QVERIFY(m_window->isExiting());
+    QCOMPARE(m_messages.size(), 1); // the deleted editor was not asked
+    QVERIFY(!secondGuard);
+    QTRY_VERIFY(!firstGuard);
+    QVERIFY(m_context->windows().openEditors().isEmpty());
+}
+
+void TestMainWindow::typedActionsAndTools()
+{
+    using A = MainWindow::Action;
+    QSet<QAction *> distinct;
+    for (int item = 0; item < int(A::Count); ++item) {
+        QAction *action = m_window->action(A(item));
+        QVERIFY2(action, qPrintable(QString::number(item)));
+        distinct.insert(action);
+    }
+    QCOMPARE(distinct.size(), int(A::Count));
+
+    // Each item sits in its menu, in the menus' order.
+    const auto itemsOf = [](const QMenu *menu) {
+        QList<QAction *> items;
+        for (QAction *action : menu->actions())
+            if (!action->menu())
+                items << action;
+        return items;
+    };
+    const QList<QAction *> bar = m_window->menuBar()->actions();
+    const QList<QAction *> view = itemsOf(bar.at(1)->menu());
+    QCOMPARE(view, (QList<QAction *>{m_window->action(A::Appointments), m_window->action(A::AddressBook),
+                                     m_window->action(A::Passwords), m_window->action(A::Notes), view.at(4),
+                                     m_window->action(A::Today), m_window->action(A::JournexSeparator),
+                                     m_window->action(A::Journex)}));
+    QCOMPARE(itemsOf(m_window->trayMenu()).first(), m_window->action(A::TrayShow));
+    QCOMPARE(itemsOf(m_window->trayMenu()).last(), m_window->action(A::TrayExit));
+    QCOMPARE(itemsOf(m_window->monthGridMenu()), QList<QAction *>{m_window->action(A::GoToToday)});
+    QVERIFY(m_window->listMenu()->actions().contains(m_window->action(A::Print)));
+
+    // The tools reach the workspace for their page; a page without a tool has none.
+    using T = MainWindow::Tool;
+    using V = MainWindow::PageView;
+    const struct
+    {
+        V view;
+        int page;
+    } pages[] = {{V::DayList, 1}, {V::TimeGrid, 1}, {V::AddressBook, 2}, {V::Passwords, 3}, {V::Notes, 4}};
+    for (const auto &[pageView, page] : pages) {
+        m_workspace.calls.clear();
+        for (T tool : {T::New, T::Edit, T::Delete, T::Print})
+            m_window->toolAction(pageView, tool)->trigger();
+        QCOMPARE(m_workspace.calls, (QStringList{QStringLiteral("new %1").arg(page), QStringLiteral("edit %1").arg(page),
+                                                 QStringLiteral("delete %1").arg(page),
+                                                 QStringLiteral("print %1").arg(page)}));
+        QVERIFY(m_window->toolAction(pageView, T::Find));
+        QCOMPARE(m_window->toolAction(pageView, T::Sticker) != nullptr, pageView != V::Passwords);
+        QCOMPARE(m_window->toolAction(pageView, T::Dialer) != nullptr, pageView == V::AddressBook);
+        QCOMPARE(m_window->toolAction(pageView, T::FindNext) != nullptr, pageView == V::AddressBook);
+    }
+    // A tool button shows its action.
+    auto *button = m_window->findChild<QToolButton *>();
+    QVERIFY(button && button->defaultAction());
+}
+
 void TestMainWindow::journexItemFollowsSettings()
 {
-    QAction *journex = m_window->action(QStringLiteral("journex"));
+    QAction *journex = m_window->action(MainWindow::Action::Journex);
     emit m_window->viewMenu()->aboutToShow();
     QVERIFY(!journex->isVisible());
-    QVERIFY(!m_window->action(QStringLiteral("journexSeparator"))->isVisible());
+    QVERIFY(!m_window->action(MainWindow::Action::JournexSeparator)->isVisible());
 
     const QString program = m_dir->filePath(QStringLiteral("journex"));
     {

@@ -55,7 +55,8 @@ struct Fixture
         window = std::make_unique<MainWindow>(context, &workspace);
         FrameParts parts;
         parts.mainWindow = window.get();
-        parts.clockLabel = window->clockLabel();
+        parts.showClock = [this](const QString &text) { window->showClock(text); };
+        parts.hideClock = [this] { window->hideClock(); };
         parts.trayMenu = window->trayMenu();
         services = std::make_unique<FrameServices>(context, parts, std::make_unique<RecordingHotKey>(hotKeys));
         command = std::make_unique<OptionsCommand>(context, help, sound, *window, *services);
@@ -115,7 +116,7 @@ private slots:
 void TestOptionsCommand::saveReachesTheFrame()
 {
     Fixture f;
-    QLabel *clockLabel = f.window->clockLabel();
+    QLabel *clockLabel = f.window->findChild<QLabel *>(QStringLiteral("clockLabel"));
     QVERIFY(clockLabel->isVisible());
     QTableView *dayList = qobject_cast<QTableView *>(f.window->pageList(MainWindow::PageView::DayList));
     QVERIFY(dayList && !dayList->isColumnHidden(2));
@@ -152,7 +153,7 @@ void TestOptionsCommand::saveReachesTheFrame()
 void TestOptionsCommand::cancelRestoresTheClock()
 {
     Fixture f;
-    QLabel *clockLabel = f.window->clockLabel();
+    QLabel *clockLabel = f.window->findChild<QLabel *>(QStringLiteral("clockLabel"));
     f.openWith([&] {
         // The model is live: the clock follows the box while the window is open.
         f.control<QCheckBox>("showClockCheck")->setChecked(false);

@@ -181,6 +181,13 @@ class TestOptionsWindow : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // The window's design sizes are those at the design's 8 pt font.
+        QFont font = QApplication::font();
+        font.setPointSize(8);
+        QApplication::setFont(font);
+    }
     void init()
     {
         m_shown.clear();
@@ -196,6 +203,7 @@ private slots:
     void nodeShowsPage();
     void saveRefusesMissingSoundFile();
     void saveRefusesAutoBackupWithoutFile();
+    void keyboardAloneSetsFilesAndFont();
     void cancelRestoresStoredValues();
     void saveStoresAndAppliesHotKey();
     void saveCreatesAndRemovesAutostartFile();
@@ -305,6 +313,72 @@ void TestOptionsWindow::saveRefusesAutoBackupWithoutFile()
     QVERIFY(!f.window->isVisible());
     QCOMPARE(f.store.readString(QStringLiteral("Main/BackupFile")), f.dir.filePath(QStringLiteral("auto.cab")));
     QCOMPARE(f.store.readBool(QStringLiteral("Main/AutoBackup"), false), true);
+}
+
+// Tab to a control, checking each stop on the way is in the window.
+static QWidget *tabTo(QWidget *window, const QString &name)
+{
+    for (int i = 0; i < 40; ++i) {
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && focus->objectName() == name)
+            return focus;
+        QTest::keyClick(focus ? focus : window, Qt::Key_Tab);
+    }
+    return nullptr;
+}
+
+void TestOptionsWindow::keyboardAloneSetsFilesAndFont()
+{
+    Fixture f;
+    f.show();
+    f.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+    auto *tree = f.find<QTreeWidget>("pageTree");
+    tree->setFocus();
+    // Backup: the node three below General; the check box, then the picture button.
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(tree, Qt::Key_Down);
+    QCOMPARE(f.window->currentPage(), OptionsPage::Backup);
+    QWidget *check = tabTo(f.window.get(), QStringLiteral("autoBackupCheck"));
+    QVERIFY(check);
+    QTest::keyClick(check, Qt::Key_Space);
+    f.dialogs.backupFile = f.dir.filePath(QStringLiteral("auto"));
+    QWidget *browse = tabTo(f.window.get(), QStringLiteral("backupFileBrowse"));
+    QVERIFY(browse);
+    QTest::keyClick(browse, Qt::Key_Space);
+    QCOMPARE(f.options.general.autoBackupFile, f.dir.filePath(QStringLiteral("auto.cab")));
+
+    // Sound: the picture button beside the file takes Enter.
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Up);
+    QTest::keyClick(tree, Qt::Key_Up);
+    QCOMPARE(f.window->currentPage(), OptionsPage::Sound);
+    const QString bell = f.writeFile(QStringLiteral("bell.wav"));
+    f.dialogs.soundFile = bell;
+    QTest::keyClick(tabTo(f.window.get(), QStringLiteral("appointmentSoundCheck")), Qt::Key_Space);
+    QWidget *soundBrowse = tabTo(f.window.get(), QStringLiteral("appointmentSoundBrowse"));
+    QVERIFY(soundBrowse);
+    QTest::keyClick(soundBrowse, Qt::Key_Return);
+    QCOMPARE(f.options.appointments.soundFile, bell);
+
+    // Additional: the font picture.
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Down);
+    QCOMPARE(f.window->currentPage(), OptionsPage::Additional);
+    FontSetting chosen = f.options.defaultFont;
+    chosen.pointSize = 13;
+    f.dialogs.font = chosen;
+    QWidget *fontButton = tabTo(f.window.get(), QStringLiteral("fontButton"));
+    QVERIFY(fontButton);
+    QTest::keyClick(fontButton, Qt::Key_Space);
+    QCOMPARE(f.window->pendingFont().pointSize, 13);
+
+    // Enter saves from anywhere.
+    QTest::keyClick(fontButton, Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(!f.window->isVisible());
+    QCOMPARE(f.store.readBool(QStringLiteral("Main/AutoBackup"), false), true);
+    QCOMPARE(f.store.readString(QStringLiteral("Tasks/File")), bell);
 }
 
 void TestOptionsWindow::cancelRestoresStoredValues()

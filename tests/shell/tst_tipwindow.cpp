@@ -5,6 +5,7 @@
 #include "shell/ui/linklabel.h"
 #include "shell/ui/messagebox.h"
 #include "shell/ui/tipwindow.h"
+#include "controls/picturebutton.h"
 
 #include "../support/fakeshell.h"
 
@@ -37,6 +38,7 @@ private slots:
     void tipShownAtOpening_data();
     void tipShownAtOpening();
     void arrowsWrapAround();
+    void tipsPagedByKeyboard();
     void closingStoresTipAndCheckBox();
     void firstRunStartsAtTipOne();
     void helpOfTheTipShown_data();
@@ -133,6 +135,32 @@ void TestTipWindow::arrowsWrapAround()
     QTest::mouseClick(next, Qt::LeftButton);
     QCOMPARE(window->tipIndex(), 2);
     QVERIFY(window->shownText().contains("\"Show as sticker\""));
+}
+
+void TestTipWindow::tipsPagedByKeyboard()
+{
+    const auto window = openWindow();
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    // From OK (the focus at opening), Tab reaches the arrows; Space and Enter page.
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    QList<PictureButton *> visited;
+    for (int i = 0; i < 6 && visited.size() < 2; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (auto *arrow = qobject_cast<PictureButton *>(QApplication::focusWidget()))
+            if (!visited.contains(arrow))
+                visited << arrow;
+    }
+    QCOMPARE(visited.size(), 2);
+    PictureButton *next = visited[0]->x() > visited[1]->x() ? visited[0] : visited[1];
+    next->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(next, Qt::Key_Space);
+    QCOMPARE(window->tipIndex(), 2);
+    QTest::keyClick(next, Qt::Key_Return);
+    QCOMPARE(window->tipIndex(), 3);
+    QVERIFY(window->isVisible()); // Enter on an arrow pages, it does not press OK
 }
 
 void TestTipWindow::closingStoresTipAndCheckBox()

@@ -5,6 +5,35 @@
 
 #include <memory>
 
+namespace {
+
+class Editor : public QObject, public RecordWindow
+{
+public:
+    explicit Editor(RecordKind kind) : m_kind(kind) {}
+    RecordKind recordKind() const override { return m_kind; }
+    qint64 recordId() const override { return 0; }
+    bool closeRecord() override { return true; }
+    void restoreAndRaise() override {}
+    QObject *windowObject() override { return this; }
+    void translateTexts() override {}
+
+private:
+    RecordKind m_kind;
+};
+
+class Sticker : public QObject, public StickerWindow
+{
+public:
+    RecordKind recordKind() const override { return RecordKind::Note; }
+    qint64 recordId() const override { return 0; }
+    void raiseSticker() override {}
+    QObject *windowObject() override { return this; }
+    void translateTexts() override {}
+};
+
+} // namespace
+
 class TestWindowRegistry : public QObject
 {
     Q_OBJECT
@@ -16,15 +45,16 @@ private slots:
 void TestWindowRegistry::listsKeepOpeningOrder()
 {
     WindowRegistry registry;
-    QObject first, second, note;
-    registry.add(WindowRegistry::AppointmentEditors, &first);
-    registry.add(WindowRegistry::AppointmentEditors, &second);
-    registry.add(WindowRegistry::AppointmentEditors, &first); // listed once
-    registry.add(WindowRegistry::NoteEditors, &note);
-    QCOMPARE(registry.openAppointmentEditors(), (QList<QObject *>{&first, &second}));
-    QCOMPARE(registry.openEditors(), (QList<QObject *>{&first, &second, &note}));
-    registry.remove(WindowRegistry::AppointmentEditors, &first);
-    QCOMPARE(registry.openAppointmentEditors(), (QList<QObject *>{&second}));
+    Editor first(RecordKind::Appointment), second(RecordKind::Appointment), note(RecordKind::Note);
+    registry.add(&first);
+    registry.add(&second);
+    registry.add(&first); // listed once
+    registry.add(&note);
+    QCOMPARE(registry.openAppointmentEditors(), (QList<RecordWindow *>{&first, &second}));
+    QCOMPARE(registry.openNoteEditors(), (QList<RecordWindow *>{&note}));
+    QCOMPARE(registry.openEditors(), (QList<RecordWindow *>{&first, &second, &note}));
+    registry.remove(&first);
+    QCOMPARE(registry.openAppointmentEditors(), (QList<RecordWindow *>{&second}));
     QVERIFY(registry.openStickers().isEmpty());
 }
 
@@ -32,11 +62,16 @@ void TestWindowRegistry::destroyedWindowLeavesEveryList()
 {
     WindowRegistry registry;
     QSignalSpy changed(&registry, &WindowRegistry::listChanged);
-    auto sticker = std::make_unique<QObject>();
-    registry.add(WindowRegistry::Stickers, sticker.get());
+    auto sticker = std::make_unique<Sticker>();
+    auto editor = std::make_unique<Editor>(RecordKind::Password);
+    registry.add(sticker.get());
+    registry.add(editor.get());
     sticker.reset();
+    editor.reset();
     QVERIFY(registry.openStickers().isEmpty());
-    QCOMPARE(changed.count(), 2);
+    QVERIFY(registry.openPasswordEditors().isEmpty());
+    QCOMPARE(changed.count(), 4);
+    QCOMPARE(changed.at(1).first().value<WindowRegistry::List>(), WindowRegistry::PasswordEditors);
 }
 
 QTEST_GUILESS_MAIN(TestWindowRegistry)

@@ -1,5 +1,7 @@
 #include "shell/ui/aboutwindow.h"
 
+#include "controls/plainlabel.h"
+#include "controls/designlayout.h"
 #include "controls/dialogbutton.h"
 #include "shell/texts.h"
 #include "shell/ui/productpanel.h"
@@ -17,42 +19,43 @@ AboutWindow::AboutWindow(Shell &shell, const MakerAddresses &addresses, QWidget 
                           Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     m_messageBoxUp.emplace();
-    setFixedSize(359, 357);
+    const QSize design(359, 357);
+    auto *layout = new DesignLayout(design, this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     setWindowBackground(this);
     setModal(true);
 
     m_panel = new ProductPanel(shell, addresses, true, 1, this);
-    m_panel->setGeometry(6, 6, 347, 194);
+    layout->addWidget(m_panel, QRect(6, 6, 347, 194), {}, DesignLayout::Across::Stretch);
 
-    m_warning = new QLabel(this);
+    m_warning = plainLabel(new QLabel(this));
     QFont bold = m_warning->font();
-    bold.setPointSize(8);
     bold.setBold(true);
     m_warning->setFont(bold);
     QPalette warningPalette = m_warning->palette();
     warningPalette.setColor(QPalette::WindowText, QColor(3, 126, 226));
     m_warning->setPalette(warningPalette);
-    m_warning->setGeometry(NoticePanel.left() + 10, NoticePanel.top() + 8, NoticePanel.width() - 20, 16);
+    layout->addWidget(m_warning, QRect(NoticePanel.left() + 10, NoticePanel.top() + 8, NoticePanel.width() - 20, 16),
+                      Qt::Horizontal | Qt::Vertical, DesignLayout::Across::Stretch);
 
-    m_notice = new QLabel(this);
+    m_notice = plainLabel(new QLabel(this));
     m_notice->setWordWrap(true);
     m_notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QFont noticeFont = m_notice->font();
-    noticeFont.setPointSize(8);
-    m_notice->setFont(noticeFont);
     QPalette noticePalette = m_notice->palette();
     noticePalette.setColor(QPalette::WindowText, QColor(100, 100, 100));
     m_notice->setPalette(noticePalette);
-    m_notice->setGeometry(NoticePanel.left() + 10, NoticePanel.top() + 28, NoticePanel.width() - 20,
-                          NoticePanel.height() - 34);
+    layout->addWidget(m_notice, QRect(NoticePanel.left() + 10, NoticePanel.top() + 28, NoticePanel.width() - 20,
+                                      NoticePanel.height() - 34),
+                      Qt::Horizontal | Qt::Vertical, DesignLayout::Across::Stretch);
 
     m_ok = new DialogButton(this);
     m_ok->setCancel(true);
-    m_ok->setGeometry(width() - 6 - 75, 325, 75, 25);
+    layout->addWidget(m_ok, QRect(design.width() - 6 - 75, 325, 75, 25), Qt::Horizontal | Qt::Vertical, DesignLayout::Across::KeepRight);
     connect(m_ok, &DialogButton::clicked, this, &QDialog::accept);
 
     // The English texts stand until a language says otherwise.
     translateTexts();
+    layout->activate();
 }
 
 void AboutWindow::translateTexts()
@@ -70,6 +73,8 @@ void AboutWindow::showEvent(QShowEvent *e)
 {
     translateTexts();
     QDialog::showEvent(e);
+    // The links are tab stops; the window opens with the focus on OK as before.
+    m_ok->setFocus();
 }
 
 void AboutWindow::done(int result)
@@ -82,8 +87,11 @@ void AboutWindow::paintEvent(QPaintEvent *e)
 {
     QDialog::paintEvent(e);
     QPainter p(this);
-    p.fillRect(NoticePanel, QColor(248, 250, 252));
+    // The panel follows its texts as they grow.
+    const QRect panel(m_panel->x(), m_warning->y() - 8, m_panel->width(),
+                      m_notice->geometry().bottom() + 1 + 6 - (m_warning->y() - 8));
+    p.fillRect(panel, QColor(248, 250, 252));
     p.setPen(ProductPanel::frameColor());
     p.setBrush(Qt::NoBrush);
-    p.drawRect(NoticePanel.adjusted(0, 0, -1, -1));
+    p.drawRect(panel.adjusted(0, 0, -1, -1));
 }

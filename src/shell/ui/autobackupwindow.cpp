@@ -1,7 +1,9 @@
 #include "shell/ui/autobackupwindow.h"
 
+#include "controls/plainlabel.h"
 #include "shell/ui/backuppathfield.h"
 
+#include "controls/designlayout.h"
 #include "controls/dialogbutton.h"
 #include "shell/databasebackup.h"
 #include "shell/texts.h"
@@ -25,15 +27,15 @@ AutoBackupWindow::AutoBackupWindow(QString databaseFile, QString cabinetFile, QW
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(8);
     auto *top = new QHBoxLayout;
-    auto *icon = new QLabel(this);
+    auto *icon = plainLabel(new QLabel(this));
     icon->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(32, 32));
     icon->setAlignment(Qt::AlignTop);
     top->addWidget(icon);
-    m_text = new QLabel(this);
+    m_text = plainLabel(new QLabel(this));
     m_text->setWordWrap(true);
     top->addWidget(m_text, 1);
     layout->addLayout(top);
-    m_progressLabel = new QLabel(this);
+    m_progressLabel = plainLabel(new QLabel(this));
     layout->addWidget(m_progressLabel);
     m_progress = stepProgressBar(this);
     layout->addWidget(m_progress);
@@ -47,7 +49,7 @@ AutoBackupWindow::AutoBackupWindow(QString databaseFile, QString cabinetFile, QW
     bottom->addWidget(m_ok);
     bottom->addWidget(m_cancel);
     layout->addLayout(bottom);
-    setFixedSize(420, 170);
+    keepDesignSize(this, QSize(420, 170));
 
     connect(m_ok, &DialogButton::clicked, this, [this] {
         if (runBackup() && isVisible())

@@ -1,5 +1,7 @@
 #include "shell/ui/backuppathfield.h"
 
+#include "controls/plainlabel.h"
+#include "controls/designlayout.h"
 #include "controls/dialogbutton.h"
 #include "shell/ui/help.h"
 
@@ -58,10 +60,10 @@ BackupPathField::BackupPathField(QWidget *parent) : QFrame(parent)
                              .arg(kFrameColor.red())
                              .arg(kFrameColor.green())
                              .arg(kFrameColor.blue()));
-    field->setFixedHeight(22);
+    field->setMinimumHeight(22);
     auto *fieldLayout = new QHBoxLayout(field);
     fieldLayout->setContentsMargins(4, 0, 4, 0);
-    m_label = new QLabel(field);
+    m_label = plainLabel(new QLabel(field));
     m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_label->installEventFilter(this);
     fieldLayout->addWidget(m_label);
@@ -71,7 +73,7 @@ BackupPathField::BackupPathField(QWidget *parent) : QFrame(parent)
     m_browse->setAutoRaise(true);
     m_browse->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     m_browse->setIconSize(QSize(20, 20));
-    m_browse->setFocusPolicy(Qt::NoFocus);
+    m_browse->setFocusPolicy(Qt::TabFocus);
     setHandCursor(m_browse);
     layout->addWidget(m_browse);
     connect(m_browse, &QToolButton::clicked, this, &BackupPathField::browseClicked);
@@ -85,7 +87,11 @@ void BackupPathField::setPath(const QString &path)
 
 QString BackupPathField::shownText() const { return m_label->text(); }
 
-void BackupPathField::setBrowseHint(const QString &hint) { m_browse->setToolTip(hint); }
+void BackupPathField::setBrowseHint(const QString &hint)
+{
+    m_browse->setToolTip(hint);
+    m_browse->setAccessibleName(hint);
+}
 
 bool BackupPathField::eventFilter(QObject *watched, QEvent *event)
 {
@@ -129,15 +135,15 @@ ArchiveDialogControls buildArchiveDialog(QDialog *dialog)
     auto *layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(8);
-    c.text = new QLabel(dialog);
+    c.text = plainLabel(new QLabel(dialog));
     c.text->setWordWrap(true);
     layout->addWidget(c.text);
     layout->addWidget(separatorLine(dialog));
-    c.fileLabel = new QLabel(dialog);
+    c.fileLabel = plainLabel(new QLabel(dialog));
     layout->addWidget(c.fileLabel);
     c.path = new BackupPathField(dialog);
     layout->addWidget(c.path);
-    c.progressLabel = new QLabel(dialog);
+    c.progressLabel = plainLabel(new QLabel(dialog));
     layout->addWidget(c.progressLabel);
     c.progress = stepProgressBar(dialog);
     layout->addWidget(c.progress);
@@ -153,6 +159,6 @@ ArchiveDialogControls buildArchiveDialog(QDialog *dialog)
     buttons->addWidget(c.ok);
     buttons->addWidget(c.cancel);
     layout->addLayout(buttons);
-    dialog->setFixedSize(400, 236);
+    keepDesignSize(dialog, QSize(400, 236));
     return c;
 }

@@ -31,9 +31,7 @@ BackupWindow::BackupWindow(AppContext &context, QWidget *parent)
     connect(m_ui.cancel, &DialogButton::clicked, this, &QDialog::reject);
 
     translateTexts();
-    const QString databasePath =
-        m_context.databasePath().isEmpty() && m_context.database() ? m_context.database()->path() : m_context.databasePath();
-    setTarget(proposedBackupFolder(m_context) + defaultBackupFileName(databasePath, m_context.clock().today()));
+    setTarget(proposedBackupFolder(m_context) + defaultBackupFileName(m_context.databasePath(), m_context.clock().today()));
 }
 
 void BackupWindow::translateTexts()
@@ -100,16 +98,15 @@ void BackupWindow::runBackup()
         return;
     }
     Database *db = m_context.database();
-    const QString databasePath = m_context.databasePath().isEmpty() && db ? db->path() : m_context.databasePath();
+    const QString databasePath = m_context.databasePath();
     if (!db || databasePath.isEmpty())
         return;
     m_ui.progress->setRange(0, 2);
     m_ui.progress->setValue(0);
     const MaintenanceResult result =
-        backupDatabase(*db, databasePath, m_targetFile, [this] { m_ui.progress->setValue(m_ui.progress->value() + 1); });
-    if (result.reopen.ok())
-        emit m_context.events().databaseReopened();
-    else
+        backupDatabase({*db, &m_context.events()}, databasePath, m_targetFile,
+                       [this] { m_ui.progress->setValue(m_ui.progress->value() + 1); });
+    if (!result.reopen.ok())
         showMessage(this, MessageKind::Error, databaseOpenMessage(result.reopen), databaseOpenMessageRaisesFlag(result.reopen.status));
     if (!result.ok) {
         m_ui.progress->setValue(0);

@@ -11,6 +11,7 @@
 #include "shell/ui/help.h"
 #include "shell/ui/messagebox.h"
 #include "shell/ui/restorewindow.h"
+#include "shell/ui/windowplacement.h"
 
 #include <QDialog>
 #include <QDir>
@@ -23,42 +24,30 @@ DatabaseCommands::DatabaseCommands(AppContext &context, QWidget *mainWindow, con
 {
 }
 
-QString DatabaseCommands::databasePath() const
-{
-    if (!m_context.databasePath().isEmpty())
-        return m_context.databasePath();
-    return m_context.database() ? m_context.database()->path() : QString();
-}
-
 bool DatabaseCommands::refuseWhileWindowsOpen()
 {
-    QList<QWidget *> restored;
+    QList<QPointer<QWidget>> singles;
     if (m_singleWindows) {
         for (QWidget *w : m_singleWindows())
             if (w)
-                restored.append(w);
+                singles.append(w);
     }
     const WindowRegistry &registry = m_context.windows();
-    QList<QObject *> editors = registry.openAppointmentEditors() + registry.openAddressEditors()
-                               + registry.openPasswordEditors() + registry.openNoteEditors();
-    const QList<QObject *> stickers = registry.openStickers();
-    if (restored.isEmpty() && editors.isEmpty() && stickers.isEmpty())
+    const QList<RecordWindow *> editors = registry.openEditors();
+    const QList<StickerWindow *> stickers = registry.openStickers();
+    if (singles.isEmpty() && editors.isEmpty() && stickers.isEmpty())
         return false;
 
     showMessage(m_mainWindow, MessageKind::Warning,
                 uiText("Close all windows message", "Before continuing, please close all Ambrell windows except the main window."));
-    for (QObject *o : editors)
-        if (auto *w = qobject_cast<QWidget *>(o))
-            restored.append(w);
-    for (QWidget *w : restored) {
-        w->setWindowState(w->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
-        w->show();
-        w->raise();
-    }
-    // Stickers keep their state.
-    for (QObject *o : stickers)
-        if (auto *w = qobject_cast<QWidget *>(o))
-            w->raise();
+    // The box ran an event loop: bring forward only what is still open.
+    for (const QPointer<QWidget> &w : singles)
+        if (w)
+            restoreAndRaiseWindow(w);
+    for (RecordWindow *editor : registry.openEditors())
+        editor->restoreAndRaise();
+    for (StickerWindow *sticker : registry.openStickers())
+        sticker->raiseSticker();
     return true;
 }
 
@@ -81,7 +70,7 @@ void DatabaseCommands::pack()
     if (refuseWhileWindowsOpen())
         return;
     Database *db = m_context.database();
-    const QString path = databasePath();
+    const QString path = m_context.databasePath();
     if (!db || path.isEmpty())
         return;
     if (!isDatabaseWritable(path)) {
@@ -90,10 +79,8 @@ void DatabaseCommands::pack()
                                      {{QStringLiteral("<%f>"), QDir::toNativeSeparators(path)}}));
         return;
     }
-    const MaintenanceResult result = packDatabase(*db, path);
-    if (result.reopen.ok())
-        emit m_context.events().databaseReopened();
-    else
+    const MaintenanceResult result = ::packDatabase({*db, &m_context.events()}, path);
+    if (!result.reopen.ok())
         showMessage(m_mainWindow, MessageKind::Error, databaseOpenMessage(result.reopen),
                     databaseOpenMessageRaisesFlag(result.reopen.status));
     if (!result.ok) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/ui/mainwindowhooks.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -12,7 +14,7 @@ class QDialog;
 class QWidget;
 
 // File > Pack, File > Backup..., File > Restore... and the automatic backup of the start-up.
-class DatabaseCommands : public QObject
+class DatabaseCommands : public QObject, public MaintenanceCommands
 {
     Q_OBJECT
 public:
@@ -38,12 +40,14 @@ public:
     void pack();
     void backup();
     void restore();
+    void packDatabase() override { pack(); }
+    void backupDatabase() override { backup(); }
+    void restoreDatabase() override { restore(); }
     // Start-up, before the database is opened: writes the automatic backup when it is due.
     void runAutoBackupIfDue(const QString &databasePath);
 
 private:
     int run(QDialog &dialog, int helpContext);
-    QString databasePath() const;
 
     AppContext &m_context;
     QPointer<QWidget> m_mainWindow;

@@ -10,7 +10,6 @@
 #include "shell/ui/messagebox.h"
 
 #include <QEvent>
-#include <QLabel>
 #include <QWidget>
 
 // The head of a queue of the database open at the time of asking; none while it is closed.
@@ -95,16 +94,12 @@ void FrameServices::applyHotKey(const QString &text)
 
 void FrameServices::updateClockLabel()
 {
-    QLabel *label = m_parts.clockLabel;
-    if (!label)
+    if (!m_parts.showClock || !m_parts.hideClock)
         return;
-    const bool show = !m_context.options() || m_context.options()->general.showClock;
-    if (!show) {
-        label->hide();
-        return;
-    }
-    label->setText(clockLabelText(m_context.clock().now().time()));
-    label->show();
+    if (m_context.options() && !m_context.options()->general.showClock)
+        m_parts.hideClock();
+    else
+        m_parts.showClock(clockLabelText(m_context.clock().now().time()));
 }
 
 bool FrameServices::eventFilter(QObject *watched, QEvent *event)
@@ -116,8 +111,6 @@ bool FrameServices::eventFilter(QObject *watched, QEvent *event)
 
 void FrameServices::onDateChanged(const QDate &today)
 {
-    if (const std::optional<Moment> day = Moment::fromDate(today))
-        m_context.setLastSeenDate(*day);
     if (m_parts.refreshTodayLabel)
         m_parts.refreshTodayLabel();
     m_tray.setDate(today);

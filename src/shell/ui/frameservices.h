@@ -12,7 +12,6 @@
 #include <memory>
 
 class AppContext;
-class QLabel;
 class QMenu;
 class QWidget;
 
@@ -20,8 +19,10 @@ class QWidget;
 struct FrameParts
 {
     QWidget *mainWindow = nullptr;
-    QLabel *clockLabel = nullptr;
     QMenu *trayMenu = nullptr;
+    // The clock label: shows the time given, or hides.
+    std::function<void(const QString &)> showClock;
+    std::function<void()> hideClock;
     // Shows, restores and raises the main window (tray, hot key).
     std::function<void()> showMainWindow;
     // Sets the today label from the clock.

@@ -8,7 +8,9 @@ class Shell;
 
 // A bold label that acts as a link: underlined under the mouse (and, unless told otherwise,
 // recoloured), with the hand cursor. A click emits clicked() and, when the label has a target,
-// opens it through `Shell` (the answer is ignored: a failing open shows nothing).
+// opens it through `Shell` (the answer is ignored: a failing open shows nothing). It is a tab
+// stop: with the focus it is underlined, and Space acts as a click. Assistive tools see
+// a link named by its text.
 class LinkLabel : public QLabel
 {
     Q_OBJECT
@@ -32,13 +34,21 @@ public:
 signals:
     void clicked();
 
+private slots:
+    // The press action of assistive tools.
+    void clickFromTool();
+
 protected:
     void enterEvent(QEnterEvent *e) override;
     void leaveEvent(QEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
 
 private:
+    void activate();
     void setHovered(bool hovered);
 
     Shell *m_shell = nullptr;

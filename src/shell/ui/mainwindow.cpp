@@ -1,5 +1,6 @@
 #include "shell/ui/mainwindow.h"
 
+#include "controls/plainlabel.h"
 #include "controls/sectionbutton.h"
 #include "platform/clock.h"
 #include "platform/memorytrim.h"
@@ -37,6 +38,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 
 namespace {
@@ -62,6 +64,7 @@ class PageHeading : public QLabel
 public:
     explicit PageHeading(QWidget *parent) : QLabel(parent)
     {
+        plainLabel(this);
         setFixedHeight(25);
         setMinimumWidth(120);
         setMaximumWidth(HeadingWidth);
@@ -133,9 +136,9 @@ QString titleIndent(const QWidget *list)
 
 bool StartupSteps::databaseFileExists(const QString &path) { return QFileInfo::exists(path); }
 
-MainWindow::MainWindow(AppContext &context, WorkspaceCommands *workspace, FrameCommands *frame, QWidget *parent)
+MainWindow::MainWindow(AppContext &context, WorkspaceCommands *workspace, QWidget *parent)
     : QMainWindow(parent), m_context(context), m_workspace(workspace ? workspace : &m_noWorkspace),
-      m_frame(frame ? frame : &m_noFrame), m_journexSettingsFile(journexSettingsFile())
+      m_journexSettingsFile(journexSettingsFile())
 {
     setWindowTitle(QStringLiteral("Ambrell"));
     setObjectName(QStringLiteral("mainWindow"));
@@ -165,7 +168,13 @@ MainWindow::~MainWindow()
 }
 
 void MainWindow::setWorkspace(WorkspaceCommands *workspace) { m_workspace = workspace ? workspace : &m_noWorkspace; }
-void MainWindow::setFrameCommands(FrameCommands *frame) { m_frame = frame ? frame : &m_noFrame; }
+void MainWindow::setCommands(ShellCommands *commands) { m_shell = commands ? commands : &m_noShell; }
+void MainWindow::setCommands(MaintenanceCommands *commands)
+{
+    m_maintenance = commands ? commands : &m_noMaintenance;
+}
+void MainWindow::setCommands(ExchangeCommands *commands) { m_exchange = commands ? commands : &m_noExchange; }
+void MainWindow::setCommands(FindTodayCommands *commands) { m_findToday = commands ? commands : &m_noFindToday; }
 
 // ---------------------------------------------------------------------------------------------
 // Layout
@@ -179,18 +188,14 @@ void MainWindow::buildCentral()
     layout->addWidget(buildLeftPanel());
 
     m_pages = new QStackedWidget(central);
-    const QStringList appointmentTools{QStringLiteral("new"), QStringLiteral("edit"), QStringLiteral("delete"),
-                                       QStringLiteral("completed"), QStringLiteral("sticker"), QStringLiteral("find"),
-                                       QStringLiteral("print"), QStringLiteral("timeGrid")};
+    const QList<Tool> appointmentTools{Tool::New,     Tool::Edit, Tool::Delete, Tool::Completed,
+                                      Tool::Sticker, Tool::Find, Tool::Print,  Tool::TimeGrid};
     buildPage(PageView::DayList, appointmentTools);
     buildPage(PageView::TimeGrid, appointmentTools);
-    buildPage(PageView::AddressBook, {QStringLiteral("new"), QStringLiteral("edit"), QStringLiteral("delete"),
-                                      QStringLiteral("sticker"), QStringLiteral("find"), QStringLiteral("print"),
-                                      QStringLiteral("dialer")});
-    buildPage(PageView::Passwords, {QStringLiteral("new"), QStringLiteral("edit"), QStringLiteral("delete"),
-                                    QStringLiteral("find"), QStringLiteral("print")});
-    buildPage(PageView::Notes, {QStringLiteral("new"), QStringLiteral("edit"), QStringLiteral("delete"),
-                                QStringLiteral("sticker"), QStringLiteral("find"), QStringLiteral("print")});
+    buildPage(PageView::AddressBook,
+              {Tool::New, Tool::Edit, Tool::Delete, Tool::Sticker, Tool::Find, Tool::Print, Tool::Dialer});
+    buildPage(PageView::Passwords, {Tool::New, Tool::Edit, Tool::Delete, Tool::Find, Tool::Print});
+    buildPage(PageView::Notes, {Tool::New, Tool::Edit, Tool::Delete, Tool::Sticker, Tool::Find, Tool::Print});
     layout->addWidget(m_pages, 1);
     setCentralWidget(central);
 }
@@ -207,15 +212,16 @@ QWidget *MainWindow::buildLeftPanel()
     m_calendarArea->setObjectName(QStringLiteral("calendarArea"));
     auto *calendarLayout = new QVBoxLayout(m_calendarArea);
     calendarLayout->setContentsMargins(0, 0, 0, 0);
-    calendarLayout->addWidget(new CalendarPlaceholder(m_calendarArea));
+    m_calendar = new CalendarPlaceholder(m_calendarArea);
+    calendarLayout->addWidget(m_calendar);
     layout->addWidget(m_calendarArea);
 
     auto *labels = new QHBoxLayout;
-    m_todayLabel = new QLabel(panel);
+    m_todayLabel = plainLabel(new QLabel(panel));
     m_todayLabel->setObjectName(QStringLiteral("todayLabel"));
     m_todayLabel->setCursor(Qt::PointingHandCursor);
     m_todayLabel->installEventFilter(this);
-    m_clockLabel = new QLabel(panel);
+    m_clockLabel = plainLabel(new QLabel(panel));
     m_clockLabel->setObjectName(QStringLiteral("clockLabel"));
     m_clockLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     labels->addWidget(m_todayLabel);
@@ -234,10 +240,11 @@ QWidget *MainWindow::buildLeftPanel()
     for (int i = 0; i < 4; ++i) {
         auto *button = new SectionButton(QString(), panel);
         button->setObjectName(QLatin1String(sectionNames[i]));
-        button->setFixedHeight(22);
         QFont bold = button->font();
         bold.setBold(true);
         button->setFont(bold);
+        // 22 pixels at the default font; a larger font makes room for its caption.
+        button->setFixedHeight(std::max(22, button->fontMetrics().height() + 6));
         button->setFontColor(QColor(150, 150, 150));
         button->setColor(QColor(244, 244, 244));
         button->setActiveColor(QColor(250, 250, 250));
@@ -252,11 +259,12 @@ QWidget *MainWindow::buildLeftPanel()
         m_sectionButtons[i] = button;
         buttons->addWidget(button);
     }
-    panel->setFixedWidth(211);
+    // As wide as the calendar's 211 pixels, or as its captions and labels need in a larger font.
+    panel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     return panel;
 }
 
-QWidget *MainWindow::buildPage(PageView view, const QStringList &tools)
+QWidget *MainWindow::buildPage(PageView view, const QList<Tool> &tools)
 {
     auto *page = new QWidget(m_pages);
     auto *layout = new QVBoxLayout(page);
@@ -276,37 +284,39 @@ QWidget *MainWindow::buildPage(PageView view, const QStringList &tools)
                                 : view == PageView::Passwords ? MainPage::Passwords
                                 : view == PageView::Notes     ? MainPage::Notes
                                                               : MainPage::Appointments;
-    for (const QString &role : tools) {
-        static const QHash<QString, int> pictures{
-            {QStringLiteral("new"), MenuPicture::New},         {QStringLiteral("edit"), MenuPicture::Edit},
-            {QStringLiteral("delete"), MenuPicture::Delete},   {QStringLiteral("completed"), MenuPicture::Completed},
-            {QStringLiteral("sticker"), MenuPicture::Sticker}, {QStringLiteral("find"), MenuPicture::Find},
-            {QStringLiteral("print"), MenuPicture::Print},     {QStringLiteral("timeGrid"), MenuPicture::TimeGrid},
-            {QStringLiteral("dialer"), MenuPicture::Dialer}};
-        QToolButton *tool = addTool(bar, view, role, pictures.value(role));
-        if (role == QLatin1String("new"))
-            connect(tool, &QToolButton::clicked, this, [this, pageOfView] { m_workspace->newRecord(pageOfView); });
-        else if (role == QLatin1String("edit"))
-            connect(tool, &QToolButton::clicked, this, [this, pageOfView] { m_workspace->editRecord(pageOfView); });
-        else if (role == QLatin1String("delete"))
-            connect(tool, &QToolButton::clicked, this, [this, pageOfView] { m_workspace->deleteRecord(pageOfView); });
-        else if (role == QLatin1String("print"))
-            connect(tool, &QToolButton::clicked, this, [this, pageOfView] { m_workspace->printPage(pageOfView); });
-        else if (role == QLatin1String("find"))
-            connect(tool, &QToolButton::clicked, this, &MainWindow::openFind);
-        else if (role == QLatin1String("dialer"))
-            connect(tool, &QToolButton::clicked, this, [this] { m_workspace->openPhoneDialer(); });
+    for (Tool tool : tools) {
+        QAction *action = addTool(bar, view, tool);
+        switch (tool) {
+        case Tool::New:
+            connect(action, &QAction::triggered, this, [this, pageOfView] { m_workspace->newRecord(pageOfView); });
+            break;
+        case Tool::Edit:
+            connect(action, &QAction::triggered, this, [this, pageOfView] { m_workspace->editRecord(pageOfView); });
+            break;
+        case Tool::Delete:
+            connect(action, &QAction::triggered, this, [this, pageOfView] { m_workspace->deleteRecord(pageOfView); });
+            break;
+        case Tool::Print:
+            connect(action, &QAction::triggered, this, [this, pageOfView] { m_workspace->printPage(pageOfView); });
+            break;
+        case Tool::Find: connect(action, &QAction::triggered, this, &MainWindow::openFind); break;
+        case Tool::Dialer:
+            connect(action, &QAction::triggered, this, [this] { m_workspace->openPhoneDialer(); });
+            break;
+        default: break;
+        }
     }
     barLayout->addStretch();
     if (view == PageView::AddressBook) {
-        m_searchLabel = new QLabel(bar);
+        m_searchLabel = plainLabel(new QLabel(bar));
         m_quickSearch = new QLineEdit(bar);
         m_quickSearch->setObjectName(QStringLiteral("quickSearch"));
         m_quickSearch->setMinimumWidth(70);
         m_quickSearch->setMaximumWidth(160);
+        connect(m_quickSearch, &QLineEdit::textChanged, this, &MainWindow::quickSearchEdited);
         barLayout->addWidget(m_searchLabel);
         barLayout->addWidget(m_quickSearch);
-        addTool(bar, view, QStringLiteral("findNext"), MenuPicture::FindNext);
+        addTool(bar, view, Tool::FindNext);
     }
     layout->addWidget(bar);
 
@@ -314,7 +324,7 @@ QWidget *MainWindow::buildPage(PageView view, const QStringList &tools)
     QWidget *list = nullptr;
     if (view == PageView::TimeGrid) {
         // Stand-in for the time grid.
-        auto *grid = new QLabel(page);
+        auto *grid = plainLabel(new QLabel(page));
         grid->setAutoFillBackground(true);
         grid->setFrameShape(QFrame::StyledPanel);
         grid->setFocusPolicy(Qt::StrongFocus);
@@ -335,20 +345,31 @@ QWidget *MainWindow::buildPage(PageView view, const QStringList &tools)
     return page;
 }
 
-QToolButton *MainWindow::addTool(QWidget *bar, PageView view, const QString &role, int picture)
+QAction *MainWindow::addTool(QWidget *bar, PageView view, Tool tool)
 {
-    auto *tool = new QToolButton(bar);
-    tool->setObjectName(role);
-    tool->setIcon(menuPicture(picture));
-    tool->setIconSize(QSize(20, 20));
-    tool->setAutoRaise(true);
-    tool->setFocusPolicy(Qt::NoFocus);
-    tool->setCursor(Qt::PointingHandCursor);
-    bar->layout()->addWidget(tool);
-    return tool;
+    static const int pictures[int(Tool::Count)] = {
+        MenuPicture::New,  MenuPicture::Edit,  MenuPicture::Delete,   MenuPicture::Completed, MenuPicture::Sticker,
+        MenuPicture::Find, MenuPicture::Print, MenuPicture::TimeGrid, MenuPicture::Dialer,    MenuPicture::FindNext};
+    auto *action = new QAction(menuPicture(pictures[int(tool)]), QString(), bar);
+    auto *button = new QToolButton(bar);
+    button->setDefaultAction(action);
+    button->setIconSize(QSize(20, 20));
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setCursor(Qt::PointingHandCursor);
+    bar->layout()->addWidget(button);
+    m_tools[int(view)][int(tool)] = action;
+    return action;
 }
 
-QWidget *MainWindow::pageWidget(PageView view) const { return m_pageWidgets[int(view)]; }
+void MainWindow::setCalendar(QWidget *calendar)
+{
+    if (!calendar || calendar == m_calendar)
+        return;
+    m_calendarArea->layout()->replaceWidget(m_calendar, calendar);
+    m_calendar->deleteLater();
+    m_calendar = calendar;
+}
 
 void MainWindow::setPageList(PageView view, QWidget *list)
 {
@@ -368,24 +389,25 @@ void MainWindow::setPageList(PageView view, QWidget *list)
         list->addActions(m_listShortcuts);
 }
 
-SectionButton *MainWindow::sectionButton(MainPage page) const
+QString MainWindow::quickSearchText() const { return m_quickSearch->text(); }
+
+bool MainWindow::quickSearchHasFocus() const { return m_quickSearch->hasFocus(); }
+
+void MainWindow::showClock(const QString &text)
 {
-    const int index = int(page) - 1;
-    return index >= 0 && index < 4 ? m_sectionButtons[index] : nullptr;
+    m_clockLabel->setText(text);
+    m_clockLabel->show();
 }
 
-QToolButton *MainWindow::toolButton(PageView view, const QString &role) const
-{
-    return m_pageWidgets[int(view)]->findChild<QToolButton *>(role);
-}
+void MainWindow::hideClock() { m_clockLabel->hide(); }
 
 // ---------------------------------------------------------------------------------------------
 // Menus
 
-QAction *MainWindow::addAction(QMenu *menu, const QString &name, int picture, const QString &shortcut)
+QAction *MainWindow::addAction(QMenu *menu, Action item, int picture, const QString &shortcut)
 {
     auto *action = new QAction(this);
-    action->setObjectName(name);
+    m_actions[int(item)] = action;
     if (picture >= 0)
         action->setIcon(menuPicture(picture));
     if (!shortcut.isEmpty())
@@ -394,8 +416,6 @@ QAction *MainWindow::addAction(QMenu *menu, const QString &name, int picture, co
     return action;
 }
 
-QAction *MainWindow::action(const QString &name) const { return findChild<QAction *>(name); }
-
 void MainWindow::buildMenus()
 {
     QMenuBar *bar = menuBar();
@@ -403,100 +423,99 @@ void MainWindow::buildMenus()
 
     m_fileMenu = bar->addMenu(QString());
     m_fileMenu->menuAction()->setObjectName(QStringLiteral("fileMenu"));
-    connect(addAction(m_fileMenu, QStringLiteral("hide"), MenuPicture::Hide), &QAction::triggered, this,
+    connect(addAction(m_fileMenu, Action::Hide, MenuPicture::Hide), &QAction::triggered, this,
             &QWidget::close);
     m_fileMenu->addSeparator();
-    connect(addAction(m_fileMenu, QStringLiteral("find"), MenuPicture::Find, QStringLiteral("Ctrl+F")),
+    connect(addAction(m_fileMenu, Action::Find, MenuPicture::Find, QStringLiteral("Ctrl+F")),
             &QAction::triggered, this, &MainWindow::openFind);
     m_fileMenu->addSeparator();
-    connect(addAction(m_fileMenu, QStringLiteral("pack"), -1), &QAction::triggered, this,
-            [this] { m_frame->packDatabase(); });
-    connect(addAction(m_fileMenu, QStringLiteral("backup"), MenuPicture::Backup), &QAction::triggered, this,
-            [this] { m_frame->backupDatabase(); });
-    connect(addAction(m_fileMenu, QStringLiteral("restore"), MenuPicture::Restore), &QAction::triggered, this,
-            [this] { m_frame->restoreDatabase(); });
+    connect(addAction(m_fileMenu, Action::Pack, -1), &QAction::triggered, this,
+            [this] { m_maintenance->packDatabase(); });
+    connect(addAction(m_fileMenu, Action::Backup, MenuPicture::Backup), &QAction::triggered, this,
+            [this] { m_maintenance->backupDatabase(); });
+    connect(addAction(m_fileMenu, Action::Restore, MenuPicture::Restore), &QAction::triggered, this,
+            [this] { m_maintenance->restoreDatabase(); });
     m_fileMenu->addSeparator();
-    connect(addAction(m_fileMenu, QStringLiteral("import"), MenuPicture::Import), &QAction::triggered, this,
-            [this] { m_frame->openImport(); });
-    connect(addAction(m_fileMenu, QStringLiteral("export"), MenuPicture::Export), &QAction::triggered, this,
-            [this] { m_frame->openExport(currentPage()); });
+    connect(addAction(m_fileMenu, Action::Import, MenuPicture::Import), &QAction::triggered, this,
+            [this] { m_exchange->openImport(); });
+    connect(addAction(m_fileMenu, Action::Export, MenuPicture::Export), &QAction::triggered, this,
+            [this] { m_exchange->openExport(currentPage()); });
     m_addFromMenu = m_fileMenu->addMenu(QString());
     m_addFromMenu->menuAction()->setObjectName(QStringLiteral("addFrom"));
-    connect(addAction(m_addFromMenu, QStringLiteral("vCardFile"), MenuPicture::Contact), &QAction::triggered, this,
-            [this] { m_frame->addFromVCard(); });
-    connect(addAction(m_addFromMenu, QStringLiteral("vCalendarFile"), MenuPicture::Calendar), &QAction::triggered,
-            this, [this] { m_frame->addFromVCalendar(); });
+    connect(addAction(m_addFromMenu, Action::VCardFile, MenuPicture::Contact), &QAction::triggered, this,
+            [this] { m_exchange->addFromVCard(); });
+    connect(addAction(m_addFromMenu, Action::VCalendarFile, MenuPicture::Calendar), &QAction::triggered,
+            this, [this] { m_exchange->addFromVCalendar(); });
     m_fileMenu->addSeparator();
     m_languageMenu = m_fileMenu->addMenu(menuPicture(MenuPicture::Languages), QString());
     m_languageMenu->menuAction()->setObjectName(QStringLiteral("language"));
     m_fileMenu->addSeparator();
-    connect(addAction(m_fileMenu, QStringLiteral("exit"), MenuPicture::Exit), &QAction::triggered, this,
+    connect(addAction(m_fileMenu, Action::Exit, MenuPicture::Exit), &QAction::triggered, this,
             &MainWindow::exitProgram);
 
     m_viewMenu = bar->addMenu(QString());
     const MainPage pages[4] = {MainPage::Appointments, MainPage::AddressBook, MainPage::Passwords, MainPage::Notes};
-    const char *const names[4] = {"appointments", "addressBook", "passwords", "notes"};
+    const Action items[4] = {Action::Appointments, Action::AddressBook, Action::Passwords, Action::Notes};
     const int pictures[4] = {MenuPicture::Calendar, MenuPicture::Contact, MenuPicture::Keys, MenuPicture::Note};
     for (int i = 0; i < 4; ++i) {
         const MainPage page = pages[i];
-        connect(addAction(m_viewMenu, QLatin1String(names[i]), pictures[i], QStringLiteral("Ctrl+%1").arg(i + 1)),
+        connect(addAction(m_viewMenu, items[i], pictures[i], QStringLiteral("Ctrl+%1").arg(i + 1)),
                 &QAction::triggered, this, [this, page] { selectPage(page); });
     }
     m_viewMenu->addSeparator();
-    connect(addAction(m_viewMenu, QStringLiteral("today"), MenuPicture::Today, QStringLiteral("Ctrl+T")),
+    connect(addAction(m_viewMenu, Action::Today, MenuPicture::Today, QStringLiteral("Ctrl+T")),
             &QAction::triggered, this, [this] {
                 if (m_context.messageBoxUp()) {
                     activateWindow();
                     return;
                 }
-                m_frame->openToday();
+                m_findToday->openToday();
             });
-    QAction *journexSeparator = m_viewMenu->addSeparator();
-    journexSeparator->setObjectName(QStringLiteral("journexSeparator"));
-    connect(addAction(m_viewMenu, QStringLiteral("journex"), MenuPicture::Journex, QStringLiteral("Ctrl+5")),
+    m_actions[int(Action::JournexSeparator)] = m_viewMenu->addSeparator();
+    connect(addAction(m_viewMenu, Action::Journex, MenuPicture::Journex, QStringLiteral("Ctrl+5")),
             &QAction::triggered, this, &MainWindow::startJournex);
     connect(m_viewMenu, &QMenu::aboutToShow, this, &MainWindow::updateJournexItem);
 
     m_toolsMenu = bar->addMenu(QString());
-    connect(addAction(m_toolsMenu, QStringLiteral("options"), MenuPicture::Tools), &QAction::triggered, this,
-            [this] { m_frame->openOptions(); });
+    connect(addAction(m_toolsMenu, Action::Options, MenuPicture::Tools), &QAction::triggered, this,
+            [this] { m_shell->openOptions(); });
     m_toolsMenu->addSeparator();
-    connect(addAction(m_toolsMenu, QStringLiteral("phoneDialer"), MenuPicture::Dialer), &QAction::triggered, this,
+    connect(addAction(m_toolsMenu, Action::PhoneDialer, MenuPicture::Dialer), &QAction::triggered, this,
             [this] { m_workspace->openPhoneDialer(); });
 
     m_helpMenu = bar->addMenu(QString());
-    connect(addAction(m_helpMenu, QStringLiteral("contents"), MenuPicture::Help), &QAction::triggered, this,
+    connect(addAction(m_helpMenu, Action::Contents, MenuPicture::Help), &QAction::triggered, this,
             [this] { openHelp(true); });
-    connect(addAction(m_helpMenu, QStringLiteral("tipOfTheDay"), MenuPicture::Tip), &QAction::triggered, this,
-            [this] { m_frame->openTipOfTheDay(); });
+    connect(addAction(m_helpMenu, Action::TipOfTheDay, MenuPicture::Tip), &QAction::triggered, this,
+            [this] { m_shell->openTipOfTheDay(); });
     m_helpMenu->addSeparator();
-    connect(addAction(m_helpMenu, QStringLiteral("updates"), -1), &QAction::triggered, this,
-            [this] { m_frame->openNewsletter(); });
-    connect(addAction(m_helpMenu, QStringLiteral("homepage"), MenuPicture::Home), &QAction::triggered, this,
+    connect(addAction(m_helpMenu, Action::Updates, -1), &QAction::triggered, this,
+            [this] { m_shell->openNewsletter(); });
+    connect(addAction(m_helpMenu, Action::Homepage, MenuPicture::Home), &QAction::triggered, this,
             [this] { m_context.shell().openUrl(QUrl(MakerAddresses::fromSettings(m_context.settings()).webSite)); });
     m_helpMenu->addSeparator();
-    connect(addAction(m_helpMenu, QStringLiteral("about"), MenuPicture::About), &QAction::triggered, this,
-            [this] { m_frame->openAbout(); });
+    connect(addAction(m_helpMenu, Action::About, MenuPicture::About), &QAction::triggered, this,
+            [this] { m_shell->openAbout(); });
 
     // The list menu of the four lists and the time grid.
     m_listMenu = new QMenu(this);
-    QAction *cut = addAction(m_listMenu, QStringLiteral("cut"), MenuPicture::Cut, QStringLiteral("Ctrl+X"));
-    QAction *copy = addAction(m_listMenu, QStringLiteral("copy"), MenuPicture::Copy, QStringLiteral("Ctrl+C"));
-    QAction *paste = addAction(m_listMenu, QStringLiteral("paste"), MenuPicture::Paste, QStringLiteral("Ctrl+V"));
+    QAction *cut = addAction(m_listMenu, Action::Cut, MenuPicture::Cut, QStringLiteral("Ctrl+X"));
+    QAction *copy = addAction(m_listMenu, Action::Copy, MenuPicture::Copy, QStringLiteral("Ctrl+C"));
+    QAction *paste = addAction(m_listMenu, Action::Paste, MenuPicture::Paste, QStringLiteral("Ctrl+V"));
     for (QAction *a : {cut, copy, paste})
         MenuStyle::setDisabledLook(a);
     connect(cut, &QAction::triggered, this, [this] { m_workspace->cutRecord(currentPage()); });
     connect(copy, &QAction::triggered, this, [this] { m_workspace->copyRecord(currentPage()); });
     connect(paste, &QAction::triggered, this, [this] { m_workspace->pasteRecord(currentPage()); });
     m_listMenu->addSeparator();
-    QAction *add = addAction(m_listMenu, QStringLiteral("new"), MenuPicture::New, QStringLiteral("Ctrl+N"));
-    QAction *edit = addAction(m_listMenu, QStringLiteral("edit"), MenuPicture::Edit, QStringLiteral("Ctrl+E"));
-    QAction *remove = addAction(m_listMenu, QStringLiteral("delete"), MenuPicture::Delete, QStringLiteral("Ctrl+D"));
+    QAction *add = addAction(m_listMenu, Action::New, MenuPicture::New, QStringLiteral("Ctrl+N"));
+    QAction *edit = addAction(m_listMenu, Action::Edit, MenuPicture::Edit, QStringLiteral("Ctrl+E"));
+    QAction *remove = addAction(m_listMenu, Action::Delete, MenuPicture::Delete, QStringLiteral("Ctrl+D"));
     connect(add, &QAction::triggered, this, [this] { m_workspace->newRecord(currentPage()); });
     connect(edit, &QAction::triggered, this, [this] { m_workspace->editRecord(currentPage()); });
     connect(remove, &QAction::triggered, this, [this] { m_workspace->deleteRecord(currentPage()); });
     m_listMenu->addSeparator();
-    QAction *print = addAction(m_listMenu, QStringLiteral("print"), MenuPicture::Print, QStringLiteral("Ctrl+P"));
+    QAction *print = addAction(m_listMenu, Action::Print, MenuPicture::Print, QStringLiteral("Ctrl+P"));
     connect(print, &QAction::triggered, this, [this] { m_workspace->printPage(currentPage()); });
     m_listShortcuts = {cut, copy, paste, add, edit, remove, print};
     for (QAction *a : std::as_const(m_listShortcuts))
@@ -510,31 +529,31 @@ void MainWindow::buildMenus()
 
     // The tray menu: every item is always enabled.
     m_trayMenu = new QMenu(this);
-    QAction *show = addAction(m_trayMenu, QStringLiteral("trayShow"), MenuPicture::Emblem);
+    QAction *show = addAction(m_trayMenu, Action::TrayShow, MenuPicture::Emblem);
     QFont bold = show->font();
     bold.setBold(true);
     show->setFont(bold);
     connect(show, &QAction::triggered, this, &MainWindow::showMainWindow);
     m_trayMenu->addSeparator();
-    connect(addAction(m_trayMenu, QStringLiteral("trayToday"), MenuPicture::Today), &QAction::triggered, this,
-            [this] { action(QStringLiteral("today"))->trigger(); });
-    connect(addAction(m_trayMenu, QStringLiteral("trayOptions"), MenuPicture::Tools), &QAction::triggered, this,
+    connect(addAction(m_trayMenu, Action::TrayToday, MenuPicture::Today), &QAction::triggered, this,
+            [this] { action(Action::Today)->trigger(); });
+    connect(addAction(m_trayMenu, Action::TrayOptions, MenuPicture::Tools), &QAction::triggered, this,
             [this] {
-                if (m_context.messageBoxUp() || m_frame->isOptionsVisible()) {
+                if (m_context.messageBoxUp() || m_shell->isOptionsVisible()) {
                     QApplication::setActiveWindow(QApplication::activeModalWidget() ? QApplication::activeModalWidget()
                                                                                      : this);
                     return;
                 }
-                m_frame->openOptions();
+                m_shell->openOptions();
             });
     m_trayMenu->addSeparator();
-    connect(addAction(m_trayMenu, QStringLiteral("trayExit"), MenuPicture::Exit), &QAction::triggered, this,
+    connect(addAction(m_trayMenu, Action::TrayExit, MenuPicture::Exit), &QAction::triggered, this,
             &MainWindow::exitProgram);
 
     // The month calendar's menu: no pictures.
     m_monthGridMenu = new QMenu(this);
     MenuStyle::setIconless(m_monthGridMenu);
-    connect(addAction(m_monthGridMenu, QStringLiteral("goToToday"), -1), &QAction::triggered, this,
+    connect(addAction(m_monthGridMenu, Action::GoToToday, -1), &QAction::triggered, this,
             [this] { m_workspace->goToToday(); });
 
     updateJournexItem();
@@ -558,7 +577,7 @@ void MainWindow::setLanguageItems(const QStringList &names, const QString &curre
             // The check follows the language that actually loads; the chooser sets it.
             item->setChecked(false);
             setCurrentLanguage(m_currentLanguageName);
-            m_frame->chooseLanguage(name);
+            m_shell->chooseLanguage(name);
         });
     }
     m_currentLanguageName = current;
@@ -575,16 +594,16 @@ void MainWindow::updateListMenu()
 {
     const MainPage page = currentPage();
     const bool selected = page != MainPage::None && !m_workspace->selectedRecordId(page).isEmpty();
-    action(QStringLiteral("cut"))->setEnabled(selected);
-    action(QStringLiteral("copy"))->setEnabled(selected);
-    action(QStringLiteral("paste"))->setEnabled(page != MainPage::None && m_workspace->clipboardHolds(page));
+    action(Action::Cut)->setEnabled(selected);
+    action(Action::Copy)->setEnabled(selected);
+    action(Action::Paste)->setEnabled(page != MainPage::None && m_workspace->clipboardHolds(page));
 }
 
 void MainWindow::updateJournexItem()
 {
     const bool installed = journexInstalled(journexProgramPath(m_journexSettingsFile));
-    action(QStringLiteral("journexSeparator"))->setVisible(installed);
-    action(QStringLiteral("journex"))->setVisible(installed);
+    action(Action::JournexSeparator)->setVisible(installed);
+    action(Action::Journex)->setVisible(installed);
 }
 
 void MainWindow::startJournex()
@@ -601,7 +620,7 @@ void MainWindow::startJournex()
 
 void MainWindow::openHelp(bool contents)
 {
-    const bool opened = contents ? m_frame->showHelpContents() : m_frame->showHelp(helpContext(currentPage()));
+    const bool opened = contents ? m_shell->showHelpContents() : m_shell->showHelp(helpContext(currentPage()));
     if (!opened)
         showMessage(this, MessageKind::Warning, uiText("Error message Help file", "Cannot open file."));
 }
@@ -609,7 +628,7 @@ void MainWindow::openHelp(bool contents)
 void MainWindow::openFind()
 {
     static const int kinds[] = {-1, 0, 1, 2, 3};
-    m_frame->openFind(kinds[int(currentPage())]);
+    m_findToday->openFind(kinds[int(currentPage())]);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -678,92 +697,92 @@ void MainWindow::translateTexts()
     const bool languageLoaded = activeTextSource() != nullptr;
 
     m_fileMenu->setTitle(uiText("Menu item File", "File"));
-    action(QStringLiteral("hide"))->setText(uiText("Menu item Hide", "Hide"));
+    action(Action::Hide)->setText(uiText("Menu item Hide", "Hide"));
     const QString find = uiText("Menu item Find", "Find...");
-    action(QStringLiteral("find"))->setText(find);
+    action(Action::Find)->setText(find);
     const QString findHint = find.endsWith(QLatin1String("...")) ? find.chopped(3) : find;
     for (PageView view : {PageView::DayList, PageView::AddressBook, PageView::Passwords, PageView::Notes,
                           PageView::TimeGrid})
-        setHint(view, QStringLiteral("find"), findHint);
-    action(QStringLiteral("pack"))->setText(uiText("Pack Button", "Pack"));
-    action(QStringLiteral("backup"))->setText(uiText("Menu item Backup", "Backup..."));
-    action(QStringLiteral("restore"))->setText(uiText("Menu item Restore", "Restore..."));
-    action(QStringLiteral("import"))->setText(uiText("Menu item Import", "Import..."));
-    action(QStringLiteral("export"))->setText(uiText("Menu item Export", "Export..."));
+        setHint(view, Tool::Find, findHint);
+    action(Action::Pack)->setText(uiText("Pack Button", "Pack"));
+    action(Action::Backup)->setText(uiText("Menu item Backup", "Backup..."));
+    action(Action::Restore)->setText(uiText("Menu item Restore", "Restore..."));
+    action(Action::Import)->setText(uiText("Menu item Import", "Import..."));
+    action(Action::Export)->setText(uiText("Menu item Export", "Export..."));
     m_addFromMenu->setTitle(uiText("Menu item Add from", "Add from"));
-    action(QStringLiteral("vCardFile"))->setText(uiText("vCard file", "vCard file") + QStringLiteral("..."));
-    action(QStringLiteral("vCalendarFile"))->setText(uiText("vCalendar file", "vCalendar file") + QStringLiteral("..."));
+    action(Action::VCardFile)->setText(uiText("vCard file", "vCard file") + QStringLiteral("..."));
+    action(Action::VCalendarFile)->setText(uiText("vCalendar file", "vCalendar file") + QStringLiteral("..."));
     m_languageMenu->setTitle(uiText("Menu item Language", "Language"));
     const QString exitText = uiText("Menu item Exit", "Exit");
-    action(QStringLiteral("exit"))->setText(exitText);
-    action(QStringLiteral("trayExit"))->setText(exitText);
+    action(Action::Exit)->setText(exitText);
+    action(Action::TrayExit)->setText(exitText);
 
     m_viewMenu->setTitle(uiText("Menu item View", "View"));
     const QString appointments = uiText("Appointments", "Appointments");
-    action(QStringLiteral("appointments"))->setText(languageLoaded ? appointments : QStringLiteral("Tasks List"));
+    action(Action::Appointments)->setText(languageLoaded ? appointments : QStringLiteral("Tasks List"));
     m_sectionButtons[0]->setCaption(appointments);
     m_headings[int(PageView::DayList)]->setText(appointments);
     m_headings[int(PageView::TimeGrid)]->setText(appointments);
     const QString addressBook = uiText("Address Book", "Address Book");
-    action(QStringLiteral("addressBook"))->setText(addressBook);
+    action(Action::AddressBook)->setText(addressBook);
     m_sectionButtons[1]->setCaption(addressBook);
     m_headings[int(PageView::AddressBook)]->setText(addressBook);
     const QString passwords = uiText("Passwords", "Passwords");
-    action(QStringLiteral("passwords"))->setText(passwords);
+    action(Action::Passwords)->setText(passwords);
     m_sectionButtons[2]->setCaption(passwords);
     m_headings[int(PageView::Passwords)]->setText(passwords);
     const QString notes = uiText("Notes", "Notes");
-    action(QStringLiteral("notes"))->setText(notes);
+    action(Action::Notes)->setText(notes);
     m_sectionButtons[3]->setCaption(notes);
     m_headings[int(PageView::Notes)]->setText(notes);
     const QString today = uiText("Today", "Today");
-    action(QStringLiteral("today"))->setText(today);
-    action(QStringLiteral("trayToday"))->setText(today);
-    m_context.setTodayPrefix(today + QStringLiteral(": "));
+    action(Action::Today)->setText(today);
+    action(Action::TrayToday)->setText(today);
+    m_todayPrefix = today + QStringLiteral(": ");
     refreshTodayLabel();
     // Not translated: the product's and the sibling program's names.
-    action(QStringLiteral("journex"))->setText(QStringLiteral("Journex"));
-    action(QStringLiteral("trayShow"))->setText(QStringLiteral("Ambrell"));
+    action(Action::Journex)->setText(QStringLiteral("Journex"));
+    action(Action::TrayShow)->setText(QStringLiteral("Ambrell"));
 
     m_toolsMenu->setTitle(uiText("Menu item Tools", "Tools"));
     const QString options = uiText("Menu item Options", "Options...");
-    action(QStringLiteral("options"))->setText(options);
-    action(QStringLiteral("trayOptions"))->setText(languageLoaded ? options : QStringLiteral("Options"));
+    action(Action::Options)->setText(options);
+    action(Action::TrayOptions)->setText(languageLoaded ? options : QStringLiteral("Options"));
     const QString dialer = uiText("Phone Dialer", "Phone Dialer");
-    setHint(PageView::AddressBook, QStringLiteral("dialer"), dialer);
-    action(QStringLiteral("phoneDialer"))->setText(dialer + QStringLiteral("..."));
+    setHint(PageView::AddressBook, Tool::Dialer, dialer);
+    action(Action::PhoneDialer)->setText(dialer + QStringLiteral("..."));
     m_helpMenu->setTitle(uiText("Menu item Help", "Help"));
-    action(QStringLiteral("contents"))->setText(uiText("Menu item Contents and index", "Contents and index"));
-    action(QStringLiteral("homepage"))->setText(uiText("Menu item Visit Ambrell homepage", "Visit Ambrell homepage"));
-    action(QStringLiteral("about"))->setText(uiText("Menu item About Ambrell", "About Ambrell"));
-    action(QStringLiteral("updates"))
+    action(Action::Contents)->setText(uiText("Menu item Contents and index", "Contents and index"));
+    action(Action::Homepage)->setText(uiText("Menu item Visit Ambrell homepage", "Visit Ambrell homepage"));
+    action(Action::About)->setText(uiText("Menu item About Ambrell", "About Ambrell"));
+    action(Action::Updates)
         ->setText(uiText("Menu item Information about updates", "Information about updates..."));
-    action(QStringLiteral("tipOfTheDay"))->setText(uiText("Tip of the day", "Tip of the day"));
+    action(Action::TipOfTheDay)->setText(uiText("Tip of the day", "Tip of the day"));
 
     const QString timeGrid = uiText("Time Grid", "Time Grid");
-    setHint(PageView::TimeGrid, QStringLiteral("timeGrid"), timeGrid);
-    setHint(PageView::DayList, QStringLiteral("timeGrid"), timeGrid);
+    setHint(PageView::TimeGrid, Tool::TimeGrid, timeGrid);
+    setHint(PageView::DayList, Tool::TimeGrid, timeGrid);
     const struct
     {
-        QString role;
+        Tool tool;
         QString text;
-        const char *menuItem;
-    } hints[] = {{QStringLiteral("new"), uiText("New", "New"), "new"},
-                 {QStringLiteral("edit"), uiText("Edit", "Edit"), "edit"},
-                 {QStringLiteral("delete"), uiText("Delete", "Delete"), "delete"},
-                 {QStringLiteral("print"), uiText("Print", "Print"), "print"},
-                 {QStringLiteral("completed"), uiText("Mark as completed", "Mark as completed"), nullptr},
-                 {QStringLiteral("sticker"), uiText("Show as sticker", "Show as sticker"), nullptr}};
+        std::optional<Action> menuItem;
+    } hints[] = {{Tool::New, uiText("New", "New"), Action::New},
+                 {Tool::Edit, uiText("Edit", "Edit"), Action::Edit},
+                 {Tool::Delete, uiText("Delete", "Delete"), Action::Delete},
+                 {Tool::Print, uiText("Print", "Print"), Action::Print},
+                 {Tool::Completed, uiText("Mark as completed", "Mark as completed"), std::nullopt},
+                 {Tool::Sticker, uiText("Show as sticker", "Show as sticker"), std::nullopt}};
     for (const auto &hint : hints) {
         for (int view = 0; view < int(PageView::Count); ++view)
-            setHint(PageView(view), hint.role, hint.text);
+            setHint(PageView(view), hint.tool, hint.text);
         if (hint.menuItem)
-            action(QLatin1String(hint.menuItem))->setText(hint.text);
+            action(*hint.menuItem)->setText(hint.text);
     }
     const QString search = uiText("Search by title", "Search by title");
     m_searchLabel->setText(languageLoaded ? search : QStringLiteral("Search by title:"));
-    setHint(PageView::AddressBook, QStringLiteral("findNext"), uiText("Find next", "Find next"));
-    action(QStringLiteral("goToToday"))->setText(uiText("Go to today", "Go to today"));
+    setHint(PageView::AddressBook, Tool::FindNext, uiText("Find next", "Find next"));
+    action(Action::GoToToday)->setText(uiText("Go to today", "Go to today"));
 
     // List headings.
     const QString title = uiText("Title", "Title");
@@ -780,23 +799,21 @@ void MainWindow::translateTexts()
     }
     if (auto *notesList = qobject_cast<QTableWidget *>(m_lists[int(PageView::Notes)]))
         notesList->setHorizontalHeaderItem(1, new QTableWidgetItem(uiText("Modified", "Modified")));
-    action(QStringLiteral("cut"))->setText(uiText("Cut", "Cut"));
-    action(QStringLiteral("copy"))->setText(uiText("Copy", "Copy"));
-    action(QStringLiteral("paste"))->setText(uiText("Paste", "Paste"));
+    action(Action::Cut)->setText(uiText("Cut", "Cut"));
+    action(Action::Copy)->setText(uiText("Copy", "Copy"));
+    action(Action::Paste)->setText(uiText("Paste", "Paste"));
 }
 
-void MainWindow::setHint(PageView view, const QString &role, const QString &hint)
+void MainWindow::setHint(PageView view, Tool tool, const QString &hint)
 {
-    if (m_pageWidgets[int(view)]) {
-        if (QToolButton *tool = toolButton(view, role))
-            tool->setToolTip(hint);
-    }
+    if (QAction *action = m_tools[int(view)][int(tool)])
+        action->setToolTip(hint);
 }
 
 void MainWindow::refreshTodayLabel()
 {
     const QDate today = m_context.clock().today().date();
-    m_todayLabel->setText(m_context.todayPrefix() + QLocale().toString(today, QLocale::ShortFormat));
+    m_todayLabel->setText(m_todayPrefix + QLocale().toString(today, QLocale::ShortFormat));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -813,8 +830,6 @@ bool MainWindow::startUp(StartupSteps &steps)
 
     steps.loadLanguage();
     translateTexts();
-    m_context.setLastSeenDate(m_context.clock().today());
-    m_context.setLocaleValues(LocaleValues::fromLocale(QLocale()));
 
     if (!databasePath.isNull()) {
         steps.runAutoBackupIfDue(databasePath);
@@ -824,7 +839,6 @@ bool MainWindow::startUp(StartupSteps &steps)
         }
         if (!steps.openDatabase(databasePath))
             return false;
-        m_context.setDatabasePath(databasePath);
         steps.deleteOldAppointments();
     }
 
@@ -849,7 +863,7 @@ void MainWindow::showEvent(QShowEvent *event)
         else
             setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
         refreshTodayLabel();
-        if (!m_frame->isOptionsVisible()) {
+        if (!m_shell->isOptionsVisible()) {
             if (QWidget *list = m_lists[int(currentView())])
                 list->setFocus();
         }
@@ -863,7 +877,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         m_workspace->closePreview();
         captureWindowState();
         writeWindowState();
-        if (!m_frame->hasSystemTray()) {
+        if (!m_shell->hasSystemTray()) {
             // Hidden with no tray to come back from, the window would leave an invisible program.
             event->ignore();
             setWindowState(windowState() | Qt::WindowMinimized);
@@ -920,10 +934,13 @@ bool MainWindow::exitProgram()
     if (m_exiting)
         return true;
     // Editors with unsaved changes ask through their own close path; Cancel keeps everything running.
-    const QList<QObject *> editors = m_context.windows().openEditors();
-    for (QObject *object : editors) {
-        QPointer<QWidget> editor = qobject_cast<QWidget *>(object);
-        if (editor && !editor->close())
+    // Every editor is guarded before the first asks: a question runs an event loop in which
+    // another editor may be deleted.
+    QList<std::pair<QPointer<QObject>, RecordWindow *>> editors;
+    for (RecordWindow *editor : m_context.windows().openEditors())
+        editors.append({editor->windowObject(), editor});
+    for (const auto &[guard, editor] : std::as_const(editors)) {
+        if (guard && !editor->closeRecord())
             return false;
     }
     if (isVisible())
@@ -972,7 +989,7 @@ bool MainWindow::handleKey(QKeyEvent *event)
     if (key == Qt::Key_Insert)
         m_workspace->newRecord(page);
     if (key == Qt::Key_Delete) {
-        const bool inSearch = page == MainPage::AddressBook && m_quickSearch->hasFocus();
+        const bool inSearch = page == MainPage::AddressBook && quickSearchHasFocus();
         if (!inSearch)
             m_workspace->deleteRecord(page);
     }

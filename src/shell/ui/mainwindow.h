@@ -16,7 +16,6 @@ class SectionButton;
 class QMenu;
 class QStackedWidget;
 class QTableWidget;
-class QToolButton;
 class QVBoxLayout;
 
 // The main window: the frame (menus, keys, life cycle, texts) around the workspace's calendar and
@@ -31,12 +30,15 @@ public:
     enum class PageView { DayList, TimeGrid, AddressBook, Passwords, Notes, Count };
 
     // Null hooks use the do-nothing defaults. The hooks are not owned and must outlive the window.
-    MainWindow(AppContext &context, WorkspaceCommands *workspace = nullptr, FrameCommands *frame = nullptr,
-               QWidget *parent = nullptr);
+    explicit MainWindow(AppContext &context, WorkspaceCommands *workspace = nullptr, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     void setWorkspace(WorkspaceCommands *workspace);
-    void setFrameCommands(FrameCommands *frame);
+    // Each subsystem registers the commands of its menu items here.
+    void setCommands(ShellCommands *commands);
+    void setCommands(MaintenanceCommands *commands);
+    void setCommands(ExchangeCommands *commands);
+    void setCommands(FindTodayCommands *commands);
 
     // The creation's start-up work in its order; false when the program must end (no database).
     bool startUp(StartupSteps &steps);
@@ -62,16 +64,39 @@ public:
     bool exitProgram();
     bool isExiting() const { return m_exiting; }
 
-    // The workspace puts its views into the pages; each replaces the page's placeholder list.
-    QWidget *pageWidget(PageView view) const;
-    QWidget *pageList(PageView view) const { return m_lists[int(view)]; }
+    // The items of the menus: the menu bar, the list menu, the tray menu and the month grid's menu.
+    enum class Action {
+        Hide, Find, Pack, Backup, Restore, Import, Export, VCardFile, VCalendarFile, Exit,
+        Appointments, AddressBook, Passwords, Notes, Today, JournexSeparator, Journex,
+        Options, PhoneDialer,
+        Contents, TipOfTheDay, Updates, Homepage, About,
+        Cut, Copy, Paste, New, Edit, Delete, Print,
+        TrayShow, TrayToday, TrayOptions, TrayExit,
+        GoToToday,
+        Count
+    };
+    QAction *action(Action item) const { return m_actions[int(item)]; }
+
+    // The pictures of the pages' toolbars. New, Edit, Delete, Print, Find and the dialer act
+    // already; the workspace connects the others.
+    enum class Tool { New, Edit, Delete, Completed, Sticker, Find, Print, TimeGrid, Dialer, FindNext, Count };
+    // Null when the page has no such tool.
+    QAction *toolAction(PageView view, Tool tool) const { return m_tools[int(view)][int(tool)]; }
+
+    // The slots the workspace fills. The month calendar takes the stand-in's place; each page's
+    // list (or the time grid) replaces the page's placeholder list.
+    void setCalendar(QWidget *calendar);
     void setPageList(PageView view, QWidget *list);
-    QWidget *calendarArea() const { return m_calendarArea; }
-    QLineEdit *quickSearchField() const { return m_quickSearch; }
-    QLabel *todayLabel() const { return m_todayLabel; }
-    QLabel *clockLabel() const { return m_clockLabel; }
-    SectionButton *sectionButton(MainPage page) const;
-    QToolButton *toolButton(PageView view, const QString &role) const;
+    QWidget *pageList(PageView view) const { return m_lists[int(view)]; }
+
+    // The address book's search-by-title field: its text, whether it has the focus (Delete and
+    // the clipboard commands leave the list alone then) and a signal at every change.
+    QString quickSearchText() const;
+    bool quickSearchHasFocus() const;
+
+    // The clock label, by the option "Show a clock in the main window".
+    void showClock(const QString &text);
+    void hideClock();
 
     QMenu *listMenu() const { return m_listMenu; }
     QMenu *trayMenu() const { return m_trayMenu; }
@@ -81,7 +106,6 @@ public:
     // The language items, sorted case-insensitively; `current` is checked.
     void setLanguageItems(const QStringList &names, const QString &current);
     void setCurrentLanguage(const QString &name);
-    QAction *action(const QString &name) const;
 
     // The Options window's Appointments page, after Save: the day list's optional columns take
     // these widths (0 hides a column), the list fits its columns to its width and, while the day
@@ -97,6 +121,7 @@ public:
     void setJournexSettingsFile(const QString &file) { m_journexSettingsFile = file; }
 
 signals:
+    void quickSearchEdited(const QString &text);
     // The program is ending (Exit): the tray icon goes, the hot key is released.
     void exiting();
     void hiddenToTray();
@@ -110,9 +135,9 @@ private:
     void buildMenus();
     void buildCentral();
     QWidget *buildLeftPanel();
-    QWidget *buildPage(PageView view, const QStringList &tools);
-    QToolButton *addTool(QWidget *bar, PageView view, const QString &role, int picture);
-    QAction *addAction(QMenu *menu, const QString &name, int picture, const QString &shortcut = {});
+    QWidget *buildPage(PageView view, const QList<Tool> &tools);
+    QAction *addTool(QWidget *bar, PageView view, Tool tool);
+    QAction *addAction(QMenu *menu, Action item, int picture, const QString &shortcut = {});
     void captureWindowState();
     void writeWindowState(bool reportFailure = true);
     void updateJournexItem();
@@ -120,15 +145,22 @@ private:
     void openHelp(bool contents);
     void openFind();
     bool handleKey(QKeyEvent *event);
-    void setHint(PageView view, const QString &role, const QString &hint);
+    void setHint(PageView view, Tool tool, const QString &hint);
 
     AppContext &m_context;
     WorkspaceCommands m_noWorkspace;
-    FrameCommands m_noFrame;
+    ShellCommands m_noShell;
+    MaintenanceCommands m_noMaintenance;
+    ExchangeCommands m_noExchange;
+    FindTodayCommands m_noFindToday;
     WorkspaceCommands *m_workspace;
-    FrameCommands *m_frame;
+    ShellCommands *m_shell = &m_noShell;
+    MaintenanceCommands *m_maintenance = &m_noMaintenance;
+    ExchangeCommands *m_exchange = &m_noExchange;
+    FindTodayCommands *m_findToday = &m_noFindToday;
 
     QWidget *m_calendarArea = nullptr;
+    QWidget *m_calendar = nullptr;
     QLabel *m_todayLabel = nullptr;
     QLabel *m_clockLabel = nullptr;
     SectionButton *m_sectionButtons[4] = {};
@@ -149,12 +181,16 @@ private:
     QMenu *m_trayMenu = nullptr;
     QMenu *m_monthGridMenu = nullptr;
     QList<QAction *> m_listShortcuts;
+    QAction *m_actions[int(Action::Count)] = {};
+    QAction *m_tools[int(PageView::Count)][int(Tool::Count)] = {};
 
     MainWindowBounds m_bounds;
     MainPage m_page = MainPage::None;
     QString m_listMode = QStringLiteral("Time");
     QString m_journexSettingsFile;
     QString m_currentLanguageName;
+    // `TodayPrefix`: the words put before a date to name today ("Today: " until a language loads).
+    QString m_todayPrefix = QStringLiteral("Today: ");
     bool m_exiting = false;
     bool m_created = false;
 };

@@ -2,6 +2,7 @@
 
 #include "shell/mainwindowstate.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -40,26 +41,20 @@ public:
     virtual void writeListSettings() {}
 };
 
-// The windows and services that the frame's menus open, each wired by its own subsystem.
-class FrameCommands
+// The frame's menu commands, in one small interface per subsystem that carries them out. Each
+// subsystem registers its own with the main window (MainWindow::setCommands); the defaults do
+// nothing, so the frame runs before the subsystem exists.
+
+// The shell's own windows and services: Options, the tip, About, the newsletter, help, language.
+class ShellCommands
 {
 public:
-    virtual ~FrameCommands() = default;
-    // Find, preset to a record kind (0 appointments, 1 address book, 2 passwords, 3 notes, -1 unchanged).
-    virtual void openFind(int kindIndex) {}
-    virtual void openToday() {}
+    virtual ~ShellCommands() = default;
     virtual void openOptions() {}
     virtual bool isOptionsVisible() const { return false; }
     virtual void openTipOfTheDay() {}
     virtual void openAbout() {}
     virtual void openNewsletter() {}
-    virtual void openImport() {}
-    virtual void openExport(MainPage page) {}
-    virtual void addFromVCard() {}
-    virtual void addFromVCalendar() {}
-    virtual void packDatabase() {}
-    virtual void backupDatabase() {}
-    virtual void restoreDatabase() {}
     // Opens help at a context number; false when it could not be opened.
     virtual bool showHelp(int context) { return false; }
     virtual bool showHelpContents() { return false; }
@@ -67,6 +62,39 @@ public:
     virtual void chooseLanguage(const QString &name) {}
     // The desktop shows a notification area, so a hidden main window can come back from the tray.
     virtual bool hasSystemTray() const { return true; }
+};
+
+// File > Pack, Backup... and Restore...
+class MaintenanceCommands
+{
+public:
+    virtual ~MaintenanceCommands() = default;
+    virtual void packDatabase() {}
+    virtual void backupDatabase() {}
+    virtual void restoreDatabase() {}
+};
+
+// File > Import..., Export... and Add from.
+class ExchangeCommands
+{
+public:
+    virtual ~ExchangeCommands() = default;
+    virtual void openImport() {}
+    virtual void openExport(MainPage page) {}
+    virtual void addFromVCard() {}
+    virtual void addFromVCalendar() {}
+};
+
+// The Find and Today windows.
+class FindTodayCommands
+{
+public:
+    virtual ~FindTodayCommands() = default;
+    // Find, preset to a record kind (0 appointments, 1 address book, 2 passwords, 3 notes, -1 unchanged).
+    virtual void openFind(int kindIndex) {}
+    virtual void openToday() {}
+    // Today on a day (a double click on the month calendar).
+    virtual void openTodayAt(const QDate &day) {}
 };
 
 // The start-up steps of the main window's creation that belong to other subsystems, run in the

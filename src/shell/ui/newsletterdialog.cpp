@@ -1,5 +1,7 @@
 #include "shell/ui/newsletterdialog.h"
 
+#include "controls/plainlabel.h"
+#include "controls/designlayout.h"
 #include "controls/dialogbutton.h"
 #include "platform/shell.h"
 #include "shell/texts.h"
@@ -22,39 +24,44 @@ NewsletterDialog::NewsletterDialog(Shell &shell, const HelpService &help, MakerA
                           Qt::MSWindowsFixedSizeDialogHint),
       m_shell(shell), m_help(help), m_addresses(std::move(addresses))
 {
-    setFixedSize(394, 220);
+    const QSize design(394, 220);
+    auto *layout = new DesignLayout(design, this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     setWindowBackground(this);
     setModal(true);
 
-    auto *icon = new QLabel(this);
+    auto *icon = plainLabel(new QLabel(this));
     icon->setPixmap(ShellArtwork::envelopeIcon(40));
-    icon->setGeometry(12, 12, 40, 40);
+    layout->addWidget(icon, QRect(12, 12, 40, 40), {});
 
-    m_text = new QLabel(this);
+    m_text = plainLabel(new QLabel(this));
     m_text->setWordWrap(true);
     m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_text->setTextInteractionFlags(Qt::NoTextInteraction);
     QPalette textPalette = m_text->palette();
     textPalette.setColor(QPalette::WindowText, QColor(102, 102, 102));
     m_text->setPalette(textPalette);
-    m_text->setGeometry(TextPanel.adjusted(6, 5, -6, -5));
+    layout->addWidget(m_text, TextPanel.adjusted(6, 5, -6, -5), Qt::Horizontal | Qt::Vertical, DesignLayout::Across::Stretch);
 
     m_subscribe = new QRadioButton(this);
     m_subscribe->setChecked(true);
-    m_subscribe->setGeometry(64, 132, 318, 20);
+    layout->addWidget(m_subscribe, QRect(64, 132, 318, 20));
     m_unsubscribe = new QRadioButton(this);
-    m_unsubscribe->setGeometry(64, 152, 318, 20);
+    layout->addWidget(m_unsubscribe, QRect(64, 152, 318, 20));
 
     m_ok = new DialogButton(this);
     m_ok->setDefault(true);
-    m_ok->setGeometry(width() - 2 * 75 - 20, height() - 36, 75, 25);
+    layout->addWidget(m_ok, QRect(design.width() - 2 * 75 - 20, design.height() - 36, 75, 25), Qt::Horizontal | Qt::Vertical,
+                      DesignLayout::Across::KeepRight);
     connect(m_ok, &DialogButton::clicked, this, &NewsletterDialog::onOkClicked);
     m_cancel = new DialogButton(this);
     m_cancel->setCancel(true);
-    m_cancel->setGeometry(width() - 75 - 12, height() - 36, 75, 25);
+    layout->addWidget(m_cancel, QRect(design.width() - 75 - 12, design.height() - 36, 75, 25), Qt::Horizontal | Qt::Vertical,
+                      DesignLayout::Across::KeepRight);
     connect(m_cancel, &DialogButton::clicked, this, &QDialog::reject);
 
     translateTexts();
+    layout->activate();
 }
 
 void NewsletterDialog::translateTexts()
@@ -111,8 +118,10 @@ void NewsletterDialog::paintEvent(QPaintEvent *e)
 {
     QDialog::paintEvent(e);
     QPainter p(this);
-    p.fillRect(TextPanel, QColor(248, 250, 252));
+    // The panel stays around the text as the text grows.
+    const QRect panel = m_text->geometry().adjusted(-6, -5, 6, 5);
+    p.fillRect(panel, QColor(248, 250, 252));
     p.setPen(QColor(55, 155, 205));
     p.setBrush(Qt::NoBrush);
-    p.drawRect(TextPanel.adjusted(0, 0, -1, -1));
+    p.drawRect(panel.adjusted(0, 0, -1, -1));
 }

@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 const QColor kFrameBlue(55, 155, 205);
@@ -66,6 +69,12 @@ void NumericEdit::setPosition(int value)
     emit positionChanged(m_position);
 }
 
+QSize NumericEdit::sizeHint() const
+{
+    const QFontMetrics fm(m_edit->font());
+    return {fm.horizontalAdvance(QStringLiteral("000")) + 14 + 6, fm.height() + 2};
+}
+
 void NumericEdit::writePosition() { m_edit->setText(QString::number(m_position)); }
 
 void NumericEdit::step(int delta)
@@ -102,16 +111,41 @@ void NumericEdit::resizeEvent(QResizeEvent *)
     m_down->setGeometry(width() - arrows, height() / 2, arrows, height() - height() / 2);
 }
 
+// --- FittingComboBox ----------------------------------------------------------------------
+
+FittingComboBox::FittingComboBox(QWidget *parent) : QComboBox(parent)
+{
+    // Asks the layout again whenever the items or their texts change.
+    setSizeAdjustPolicy(QComboBox::AdjustToContents);
+}
+
+QSize FittingComboBox::sizeHint() const
+{
+    const QFontMetrics fm(font());
+    int text = 0;
+    bool icons = false;
+    for (int i = 0; i < count(); ++i) {
+        text = std::max(text, fm.horizontalAdvance(itemText(i)));
+        icons = icons || !itemIcon(i).isNull();
+    }
+    if (icons)
+        text += iconSize().width() + 4;
+    // What the style keeps for the arrow and the margins, measured on a sample width.
+    QStyleOptionComboBox option;
+    option.initFrom(this);
+    option.frame = hasFrame();
+    option.rect = QRect(0, 0, 200, fm.height() + 6);
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    return {200 - field.width() + text + 2, fm.height() + 6};
+}
+
 // --- GlyphButton --------------------------------------------------------------------------
 
 GlyphButton::GlyphButton(Glyph glyph, QWidget *parent)
-    : QLabel(parent)
-    , m_glyph(glyph)
+    : PictureButton(picture(glyph, false), parent)
 {
+    setPictures(picture(glyph, false), picture(glyph, true));
     setFixedSize(20, 20);
-    setAlignment(Qt::AlignCenter);
-    setPixmap(picture(glyph, false));
-    setHandCursor(this);
 }
 
 QPixmap GlyphButton::picture(Glyph glyph, bool pressed)
@@ -157,40 +191,20 @@ QPixmap GlyphButton::picture(Glyph glyph, bool pressed)
     return pixmap;
 }
 
-void GlyphButton::mousePressEvent(QMouseEvent *event)
-{
-    setHandCursor(this);
-    setPixmap(picture(m_glyph, true));
-    QLabel::mousePressEvent(event);
-}
-
-void GlyphButton::mouseMoveEvent(QMouseEvent *event)
-{
-    setHandCursor(this);
-    QLabel::mouseMoveEvent(event);
-}
-
-void GlyphButton::mouseReleaseEvent(QMouseEvent *event)
-{
-    setPixmap(picture(m_glyph, false));
-    QLabel::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked();
-}
-
-void GlyphButton::changeEvent(QEvent *event)
-{
-    QLabel::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange)
-        setPixmap(picture(m_glyph, false));
-}
-
 // --- PageHeading ----------------------------------------------------------------------------
 
 PageHeading::PageHeading(QWidget *parent)
     : QWidget(parent)
 {
-    setFixedSize(279, 20);
+    resize(279, 20);
+}
+
+QSize PageHeading::sizeHint() const
+{
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    return {fm.horizontalAdvance(m_text) + 12, fm.height() + 2};
 }
 
 void PageHeading::setText(const QString &text)
@@ -198,6 +212,8 @@ void PageHeading::setText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
+    setAccessibleName(text);
+    updateGeometry();
     update();
 }
 
@@ -225,7 +241,9 @@ BlueFrame::BlueFrame(QWidget *inner, QWidget *parent)
     : QWidget(parent)
     , m_inner(inner)
 {
-    inner->setParent(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->addWidget(inner);
     setFocusProxy(inner);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -233,20 +251,9 @@ BlueFrame::BlueFrame(QWidget *inner, QWidget *parent)
     setAutoFillBackground(true);
 }
 
-void BlueFrame::place(int x, int y, int width, int height)
-{
-    setGeometry(x, y, width, height);
-    m_inner->setGeometry(1, 1, width - 2, height - 2);
-}
-
 void BlueFrame::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setPen(isEnabled() ? kFrameBlue : QColor(160, 190, 210));
     p.drawRect(0, 0, width() - 1, height() - 1);
-}
-
-void BlueFrame::resizeEvent(QResizeEvent *)
-{
-    m_inner->setGeometry(1, 1, width() - 2, height() - 2);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "controls/picturebutton.h"
+
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -19,6 +22,8 @@ public:
     explicit NumericEdit(QWidget *parent = nullptr);
 
     QLineEdit *edit() const { return m_edit; }
+    // Room for three digits and the arrows in the font at hand.
+    QSize sizeHint() const override;
     int minimum() const { return m_minimum; }
     int maximum() const { return m_maximum; }
     int position() const { return m_position; }
@@ -49,9 +54,9 @@ private:
     int m_position = 0;
 };
 
-// A 20 x 20 picture that acts as a button: the pressed picture while the mouse is down, the
-// normal one otherwise, the hand cursor, its hint as tool tip. A disabled one takes no clicks.
-class GlyphButton : public QLabel
+// A 20 x 20 picture button: the pressed picture while held down, the normal one otherwise, its
+// hint as tool tip and accessible name. A disabled one takes no clicks.
+class GlyphButton : public PictureButton
 {
     Q_OBJECT
 public:
@@ -59,18 +64,17 @@ public:
     explicit GlyphButton(Glyph glyph, QWidget *parent = nullptr);
 
     static QPixmap picture(Glyph glyph, bool pressed);
+};
 
-signals:
-    void clicked();
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void changeEvent(QEvent *event) override;
-
-private:
-    Glyph m_glyph;
+// A drop-down list whose size hint is exactly the room its longest item needs in its font
+// beside the style's arrow (the style's own hint leaves the last letters under the arrow).
+class FittingComboBox : public QComboBox
+{
+    Q_OBJECT
+public:
+    explicit FittingComboBox(QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 };
 
 // The heading strip of a page: a grey frame around a white-to-grey gradient with the page's
@@ -82,6 +86,7 @@ public:
     explicit PageHeading(QWidget *parent = nullptr);
     QString text() const { return m_text; }
     void setText(const QString &text);
+    QSize sizeHint() const override;
 
     // The gradient's grey at pixel column x of a paint box `width` wide.
     static int gradientGrey(int x, int width) { return 255 - 25 * x / width; }
@@ -94,19 +99,16 @@ private:
 };
 
 // A one-pixel frame of the window's blue around a white face: the look of every edit, list and
-// file label of the window.
+// file label of the window. Its size hint is the inner control's and the frame.
 class BlueFrame : public QWidget
 {
     Q_OBJECT
 public:
     explicit BlueFrame(QWidget *inner, QWidget *parent = nullptr);
     QWidget *inner() const { return m_inner; }
-    // Sets the frame's geometry and lays the inner control out at once.
-    void place(int x, int y, int width, int height);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QWidget *m_inner;

@@ -1,5 +1,7 @@
 #include "shell/ui/optionswindow.h"
 
+#include "controls/plainlabel.h"
+#include "controls/designlayout.h"
 #include "controls/dialogbutton.h"
 #include "platform/soundplayer.h"
 #include "shell/appcontext.h"
@@ -94,19 +96,19 @@ int maximumAgeOfUnit(int unit)
 class PageBuilder
 {
 public:
-    explicit PageBuilder(QWidget *page) : m_page(page) {}
+    explicit PageBuilder(QWidget *page) : m_page(page), m_layout(static_cast<DesignLayout *>(page->layout())) {}
 
     template <typename W>
-    W *place(W *widget, int x, int y, int w, int h, const char *name)
+    W *place(W *widget, int x, int y, int w, int h, const char *name,
+             Qt::Orientations grow = Qt::Horizontal | Qt::Vertical)
     {
-        widget->setParent(m_page);
-        widget->setGeometry(x, y, w, h);
+        m_layout->addWidget(widget, QRect(x, y, w, h), grow);
         widget->setObjectName(QString::fromLatin1(name));
         return widget;
     }
     QCheckBox *check(int x, int y, int w, const char *name) { return place(new QCheckBox, x, y, w, 17, name); }
     QRadioButton *radio(int x, int y, int w, const char *name) { return place(new QRadioButton, x, y, w, 17, name); }
-    QLabel *label(int x, int y, int w, const char *name) { return place(new QLabel, x, y, w, 16, name); }
+    QLabel *label(int x, int y, int w, const char *name) { return place(plainLabel(new QLabel), x, y, w, 16, name); }
     QLabel *subHeading(int x, int y, const char *name)
     {
         QLabel *l = label(x, y, 260, name);
@@ -118,17 +120,19 @@ public:
         l->setPalette(pal);
         return l;
     }
-    BlueFrame *frame(QWidget *inner, int x, int y, int w, int h, const char *name)
+    // A file name or a value that must not widen the page grows in height only.
+    BlueFrame *frame(QWidget *inner, int x, int y, int w, int h, const char *name,
+                     Qt::Orientations grow = Qt::Horizontal | Qt::Vertical)
     {
         auto *f = new BlueFrame(inner, m_page);
-        f->place(x, y, w, h);
+        m_layout->addWidget(f, QRect(x, y, w, h), grow);
         f->setObjectName(QString::fromLatin1(name) + QStringLiteral("Frame"));
         inner->setObjectName(QString::fromLatin1(name));
         return f;
     }
     QComboBox *combo(int x, int y, int w, const char *name, int items)
     {
-        auto *c = new QComboBox;
+        auto *c = new FittingComboBox;
         c->setFrame(false);
         for (int i = 0; i < items; ++i)
             c->addItem(QString());
@@ -144,15 +148,15 @@ public:
     }
     QLabel *fileLabel(int x, int y, int w, const char *name, BlueFrame **outFrame)
     {
-        auto *l = new QLabel;
+        auto *l = plainLabel(new QLabel);
         l->setIndent(3);
-        *outFrame = frame(l, x, y, w, 20, name);
+        *outFrame = frame(l, x, y, w, 20, name, Qt::Vertical);
         return l;
     }
     void separator(int y)
     {
         auto *line = new QWidget(m_page);
-        line->setGeometry(8, y, 268, 1);
+        m_layout->addWidget(line, QRect(8, y, 268, 1), {}, DesignLayout::Across::Stretch);
         QPalette pal = line->palette();
         pal.setColor(QPalette::Window, kFrameBlue);
         line->setPalette(pal);
@@ -161,6 +165,7 @@ public:
 
 private:
     QWidget *m_page;
+    DesignLayout *m_layout;
 };
 
 } // namespace
@@ -207,7 +212,7 @@ std::optional<FontSetting> OptionsDialogs::chooseFont(QWidget *parent, const Fon
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     auto *colorRow = new QHBoxLayout;
-    colorRow->addWidget(new QLabel(uiText("Font dialog color", "Color:"), &dialog));
+    colorRow->addWidget(plainLabel(new QLabel(uiText("Font dialog color", "Color:"), &dialog)));
     colorRow->addWidget(colorButton);
     colorRow->addStretch();
     auto *layout = new QVBoxLayout(&dialog);
@@ -258,28 +263,37 @@ OptionsWindow::OptionsWindow(AppContext &context, const HelpService &help, Sound
 
     setObjectName(QStringLiteral("OptionsWindow"));
     setModal(true);
-    setFixedSize(453, 298);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(244, 244, 244));
     setPalette(pal);
     setAutoFillBackground(true);
-    QFont windowFont = font();
-    windowFont.setPointSize(8);
-    setFont(windowFont);
 
+    // The design at the default font; a larger font or a longer text grows the window.
+    auto *layout = new DesignLayout(QSize(453, 298), this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    auto *bodyLayout = new QHBoxLayout;
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setSpacing(6);
     buildTree();
     buildPages();
+    // The tree stands one pixel inside the pages' frame at the top and the bottom.
+    auto *treeColumn = new QVBoxLayout;
+    treeColumn->setContentsMargins(0, 1, 0, 1);
+    treeColumn->addWidget(m_tree->parentWidget());
+    bodyLayout->addLayout(treeColumn);
+    bodyLayout->addWidget(m_pages->parentWidget()->parentWidget());
+    layout->addLayout(bodyLayout, QRect(6, 6, 441, 253));
 
     m_defaultButton = new DialogButton(this);
     m_defaultButton->setObjectName(QStringLiteral("defaultButton"));
-    m_defaultButton->setGeometry(6, 267, 85, 25);
+    layout->addWidget(m_defaultButton, QRect(6, 267, 85, 25));
     m_saveButton = new DialogButton(this);
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
-    m_saveButton->setGeometry(271, 267, 85, 25);
+    layout->addWidget(m_saveButton, QRect(271, 267, 85, 25), Qt::Horizontal | Qt::Vertical, DesignLayout::Across::KeepRight);
     m_saveButton->setDefault(true);
     m_cancelButton = new DialogButton(this);
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    m_cancelButton->setGeometry(362, 267, 85, 25);
+    layout->addWidget(m_cancelButton, QRect(362, 267, 85, 25), Qt::Horizontal | Qt::Vertical, DesignLayout::Across::KeepRight);
     m_cancelButton->setCancel(true);
     connect(m_defaultButton, &DialogButton::clicked, this, &OptionsWindow::restoreDefaults);
     connect(m_saveButton, &DialogButton::clicked, this, [this] { save(); });
@@ -300,6 +314,7 @@ OptionsWindow::OptionsWindow(AppContext &context, const HelpService &help, Sound
     m_tree->expandAll();
     selectNode(1);
     setTabOrder(m_tree, m_runAtStartupCheck);
+    activateLayouts(this);
 }
 
 OptionsWindow::~OptionsWindow() = default;
@@ -311,7 +326,9 @@ void OptionsWindow::setDialogs(OptionsDialogs *dialogs) { m_dialogs = dialogs ? 
 void OptionsWindow::buildTree()
 {
     auto *frame = new BlueFrame(new QTreeWidget, this);
-    frame->place(6, 7, 148, 251);
+    frame->setFixedWidth(148);
+    frame->setMinimumHeight(251);
+    frame->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
     m_tree = static_cast<QTreeWidget *>(frame->inner());
     m_tree->setObjectName(QStringLiteral("pageTree"));
     m_tree->setFrameShape(QFrame::NoFrame);
@@ -356,11 +373,12 @@ void OptionsWindow::buildTree()
 void OptionsWindow::buildPages()
 {
     auto *panel = new QWidget;
-    auto *frame = new BlueFrame(panel, this);
-    frame->place(160, 6, 287, 253);
+    new BlueFrame(panel, this);
+    auto *panelLayout = new QVBoxLayout(panel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
     m_pages = new QStackedWidget(panel);
     m_pages->setObjectName(QStringLiteral("pages"));
-    m_pages->setGeometry(0, 0, 285, 251);
+    panelLayout->addWidget(m_pages);
     for (QWidget *page : {buildGeneralPage(), buildSoundPage(), buildAdditionalPage(), buildBackupPage(),
                           buildAppointmentsPage(), buildAddressBookPage(), buildRemindersPage()}) {
         QPalette pal = page->palette();
@@ -376,8 +394,9 @@ QWidget *newPage(std::array<PageHeading *, OptionsPageCount> &headings, OptionsP
 {
     auto *page = new QWidget;
     page->setObjectName(QString::fromLatin1(name));
+    auto *layout = new DesignLayout(QSize(285, 251), page);
     auto *heading = new PageHeading(page);
-    heading->move(3, 3);
+    layout->addWidget(heading, QRect(3, 3, 279, 20), Qt::Horizontal | Qt::Vertical, DesignLayout::Across::Stretch);
     heading->setObjectName(QString::fromLatin1(name) + QStringLiteral("Heading"));
     headings[size_t(which)] = heading;
     return page;
@@ -403,7 +422,7 @@ QWidget *OptionsWindow::buildGeneralPage()
     m_hotKeyEdit = new QLineEdit;
     m_hotKeyEdit->setFrame(false);
     new HotKeyCapture(m_hotKeyEdit);
-    b.frame(m_hotKeyEdit, 72, 219, 95, 20, "hotKeyEdit");
+    b.frame(m_hotKeyEdit, 72, 219, 95, 20, "hotKeyEdit", Qt::Vertical);
     m_hotKeyTailLabel = b.label(173, 221, 105, "hotKeyTailLabel");
     return page;
 }
@@ -438,7 +457,7 @@ QWidget *OptionsWindow::buildAdditionalPage()
     m_initialColorLabel = b.label(12, 50, 80, "initialColorLabel");
     m_randomColorRadio = b.radio(95, 49, 120, "randomColorRadio");
     m_selectedColorRadio = b.radio(95, 71, 75, "selectedColorRadio");
-    m_colorCombo = new QComboBox;
+    m_colorCombo = new FittingComboBox;
     m_colorCombo->setFrame(false);
     m_colorCombo->setIconSize(QSize(15, 15));
     for (int i = 0; i <= OptionIndex::CustomStickerColorIndex; ++i)
@@ -452,9 +471,9 @@ QWidget *OptionsWindow::buildAdditionalPage()
     b.separator(152);
     m_textEditorHeading = b.subHeading(10, 158, "textEditorHeading");
     m_defaultFontLabel = b.label(12, 181, 80, "defaultFontLabel");
-    auto *fontName = new QLabel;
+    auto *fontName = plainLabel(new QLabel);
     fontName->setIndent(3);
-    b.frame(fontName, 95, 179, 150, 20, "fontNameLabel");
+    b.frame(fontName, 95, 179, 150, 20, "fontNameLabel", Qt::Vertical);
     m_fontNameLabel = fontName;
     m_fontButton = b.place(new GlyphButton(GlyphButton::Glyph::Font), 252, 179, 20, 20, "fontButton");
     return page;
@@ -657,6 +676,14 @@ void OptionsWindow::setTexts()
     m_defaultButton->setCaption(uiText("Default button", "Default"));
     m_saveButton->setCaption(uiText("Save", "Save"));
     m_cancelButton->setCaption(uiText("Cancel", "Cancel"));
+
+    // The tree is as wide as its longest node needs in its font, never narrower than designed.
+    const QFontMetrics treeMetrics(m_tree->font());
+    int treeWidth = 148;
+    for (const QTreeWidgetItem *item : m_nodes)
+        treeWidth = std::max(treeWidth, (item->parent() ? m_tree->indentation() : 0) + m_tree->iconSize().width()
+                                            + treeMetrics.horizontalAdvance(item->text(0)) + 20);
+    m_tree->parentWidget()->setFixedWidth(treeWidth);
 }
 
 QString OptionsWindow::rangeMessage(int minimum, int maximum)

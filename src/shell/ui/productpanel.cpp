@@ -1,5 +1,6 @@
 #include "shell/ui/productpanel.h"
 
+#include "controls/plainlabel.h"
 #include "shell/makeraddresses.h"
 #include "shell/settingsstore.h"
 #include "shell/ui/linklabel.h"
@@ -32,12 +33,12 @@ ProductPanel::ProductPanel(Shell &shell, const MakerAddresses &addresses, bool r
     : QWidget(parent), m_frame(frameWidth)
 {
     // The product's name, version and the maker's addresses read the same in every language.
-    m_version = new QLabel(QStringLiteral("Version ") + SettingsStore::programVersion(), this);
+    m_version = plainLabel(new QLabel(QStringLiteral("Version ") + SettingsStore::programVersion(), this));
     m_version->setObjectName(QStringLiteral("versionLabel"));
     m_version->setFont(arial(10, true));
     colour(m_version, QColor(109, 146, 182));
-    m_mailCaption = new QLabel(QStringLiteral("e-mail:"), this);
-    m_webCaption = new QLabel(QStringLiteral("web:"), this);
+    m_mailCaption = plainLabel(new QLabel(QStringLiteral("e-mail:"), this));
+    m_webCaption = plainLabel(new QLabel(QStringLiteral("web:"), this));
     for (QLabel *caption : {m_mailCaption, m_webCaption}) {
         caption->setFont(arial(8, true));
         colour(caption, LinkLabel::normalColor());

@@ -70,14 +70,14 @@ void RestoreWindow::runRestore()
         return;
     }
     Database *db = m_context.database();
-    const QString databasePath = m_context.databasePath().isEmpty() && db ? db->path() : m_context.databasePath();
+    const QString databasePath = m_context.databasePath();
     if (!db || databasePath.isEmpty())
         return;
     m_ui.progress->setRange(0, 2);
     m_ui.progress->setValue(0);
     DatabaseRestore restore;
     const DatabaseRestore::Result result =
-        restore.restore(*db, databasePath, m_restoreFile, [this] { m_ui.progress->setValue(1); });
+        restore.restore({*db, &m_context.events()}, databasePath, m_restoreFile, [this] { m_ui.progress->setValue(1); });
 
     const QString notBackup = uiText("Restore error message 2", "Selected file is not a Ambrell Backup file.");
     switch (result.status) {
@@ -100,9 +100,7 @@ void RestoreWindow::runRestore()
     }
 
     // The database was closed for the swap and opened again (the old one when the swap failed).
-    if (result.reopen.ok())
-        emit m_context.events().databaseReopened();
-    else
+    if (!result.reopen.ok())
         showMessage(this, MessageKind::Error, databaseOpenMessage(result.reopen), databaseOpenMessageRaisesFlag(result.reopen.status));
     if (result.status == DatabaseRestore::Status::Failed) {
         m_ui.progress->setValue(0);

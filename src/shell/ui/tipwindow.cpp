@@ -1,6 +1,8 @@
 #include "shell/ui/tipwindow.h"
 
+#include "controls/plainlabel.h"
 #include "controls/dialogbutton.h"
+#include "controls/picturebutton.h"
 #include "shell/helpservice.h"
 #include "shell/settingsstore.h"
 #include "shell/texts.h"
@@ -27,33 +29,6 @@ QFont arial(int pointSize, bool bold)
 }
 } // namespace
 
-PictureButton::PictureButton(const QPixmap &picture, QWidget *parent) : QLabel(parent)
-{
-    setPixmap(picture);
-    setFixedSize(picture.size());
-    setHandCursor(this);
-}
-
-void PictureButton::mousePressEvent(QMouseEvent *e)
-{
-    if (e->button() != Qt::LeftButton)
-        return;
-    m_pressed = true;
-    move(pos() + QPoint(1, 1));
-    e->accept();
-}
-
-void PictureButton::mouseReleaseEvent(QMouseEvent *e)
-{
-    if (!m_pressed || e->button() != Qt::LeftButton)
-        return;
-    m_pressed = false;
-    move(pos() - QPoint(1, 1));
-    e->accept();
-    if (rect().contains(e->position().toPoint()))
-        emit clicked();
-}
-
 void TipSeparator::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -73,11 +48,11 @@ TipWindow::TipWindow(SettingsStore &settings, const HelpService &help)
     setFixedSize(357, 250);
     setWindowBackground(this);
 
-    m_icon = new QLabel(this);
+    m_icon = plainLabel(new QLabel(this));
     m_icon->setPixmap(ShellArtwork::tipIcon(32));
     m_icon->setGeometry(Card.left() + 12, Card.top() + 10, 32, 32);
 
-    m_heading = new QLabel(this);
+    m_heading = plainLabel(new QLabel(this));
     m_heading->setFont(arial(10, true));
     QPalette headingPalette = m_heading->palette();
     headingPalette.setColor(QPalette::WindowText, QColor(255, 111, 75));
@@ -87,7 +62,7 @@ TipWindow::TipWindow(SettingsStore &settings, const HelpService &help)
     m_separator = new TipSeparator(this);
     m_separator->setGeometry(Card.left() + (Card.width() - 297) / 2, Card.top() + 48, 297, 1);
 
-    m_text = new QLabel(this);
+    m_text = plainLabel(new QLabel(this));
     m_text->setObjectName(QStringLiteral("tipText"));
     m_text->setWordWrap(true);
     m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -9,27 +9,9 @@
 class DialogButton;
 class HelpService;
 class LinkLabel;
+class PictureButton;
 class QCheckBox;
 class SettingsStore;
-
-// A clickable picture: the hand cursor over it, and the picture sinks one pixel while pressed.
-class PictureButton : public QLabel
-{
-    Q_OBJECT
-
-public:
-    explicit PictureButton(const QPixmap &picture, QWidget *parent = nullptr);
-
-signals:
-    void clicked();
-
-protected:
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
-
-private:
-    bool m_pressed = false;
-};
 
 // The separator line under the tip window's heading.
 class TipSeparator : public QWidget

@@ -1,5 +1,7 @@
 #include "shell/ui/version2offerdialog.h"
 
+#include "controls/plainlabel.h"
+#include "controls/designlayout.h"
 #include "controls/dialogbutton.h"
 #include "shell/texts.h"
 #include "shell/version2offer.h"
@@ -21,33 +23,37 @@ Version2OfferDialog::Version2OfferDialog(SettingsStore &settings, const HelpServ
                           Qt::MSWindowsFixedSizeDialogHint),
       m_settings(settings), m_help(help)
 {
-    setFixedSize(430, 150);
+    const QSize design(430, 150);
+    auto *layout = new DesignLayout(design, this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     setWindowBackground(this);
     setModal(true);
 
-    auto *icon = new QLabel(this);
+    auto *icon = plainLabel(new QLabel(this));
     icon->setPixmap(ShellArtwork::importIcon(40));
-    icon->setGeometry(14, 14, 40, 40);
+    layout->addWidget(icon, QRect(14, 14, 40, 40), {});
 
-    m_question = new QLabel(this);
+    m_question = plainLabel(new QLabel(this));
     m_question->setWordWrap(true);
     m_question->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_question->setGeometry(68, 14, width() - 82, 44);
+    layout->addWidget(m_question, QRect(68, 14, design.width() - 82, 44), Qt::Horizontal | Qt::Vertical, DesignLayout::Across::Stretch);
 
     m_helpLink = new LinkLabel(this);
-    m_helpLink->setGeometry(68, 64, width() - 82, 16);
+    layout->addWidget(m_helpLink, QRect(68, 64, design.width() - 82, 16));
     connect(m_helpLink, &LinkLabel::clicked, this, &Version2OfferDialog::openHelp);
 
     m_dontShow = new QCheckBox(this);
-    m_dontShow->setGeometry(14, height() - 34, width() - 2 * 75 - 20 - 14 - 6, 20);
+    layout->addWidget(m_dontShow, QRect(14, design.height() - 34, design.width() - 2 * 75 - 20 - 14 - 6, 20));
 
     m_yes = new DialogButton(this);
     m_yes->setDefault(true);
     m_yes->setModalResult(QDialog::Accepted);
-    m_yes->setGeometry(width() - 2 * 75 - 20, height() - 36, 75, 25);
+    layout->addWidget(m_yes, QRect(design.width() - 2 * 75 - 20, design.height() - 36, 75, 25), Qt::Horizontal | Qt::Vertical,
+                      DesignLayout::Across::KeepRight);
     m_cancel = new DialogButton(this);
     m_cancel->setCancel(true);
-    m_cancel->setGeometry(width() - 75 - 12, height() - 36, 75, 25);
+    layout->addWidget(m_cancel, QRect(design.width() - 75 - 12, design.height() - 36, 75, 25), Qt::Horizontal | Qt::Vertical,
+                      DesignLayout::Across::KeepRight);
     connect(m_cancel, &DialogButton::clicked, this, &QDialog::reject);
 
     // The built-in caption until a language is loaded; translateTexts() puts the short one.
@@ -55,6 +61,7 @@ Version2OfferDialog::Version2OfferDialog(SettingsStore &settings, const HelpServ
                           "An old version of Ambrell was detected. Would you like to import information into the "
                           "new version?"));
     setBodyTexts();
+    layout->activate();
 }
 
 void Version2OfferDialog::translateTexts()
@@ -82,6 +89,8 @@ void Version2OfferDialog::showEvent(QShowEvent *e)
         m_messageBoxUp.emplace();
     translateTexts();
     QDialog::showEvent(e);
+    // The help link is a tab stop; the window opens with the focus on the check box as before.
+    m_dontShow->setFocus();
 }
 
 void Version2OfferDialog::done(int result)

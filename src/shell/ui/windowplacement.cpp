@@ -21,6 +21,13 @@ void centreWindow(QWidget *window, const QWidget *over)
     window->move(area.center().x() - size.width() / 2, area.center().y() - size.height() / 2);
 }
 
+void restoreAndRaiseWindow(QWidget *window)
+{
+    window->setWindowState(window->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+    window->show();
+    window->raise();
+}
+
 void setWindowBackground(QWidget *window)
 {
     QPalette pal = window->palette();

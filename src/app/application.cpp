@@ -1,0 +1,195 @@
+#include "app/application.h"
+
+#include "app/shellmenucommands.h"
+#include "data/appointmentqueries.h"
+#include "data/schema.h"
+#include "platform/clock.h"
+#include "platform/globalhotkey.h"
+#include "platform/shell.h"
+#include "platform/soundplayer.h"
+#include "shell/appcontext.h"
+#include "shell/databasebackup.h"
+#include "shell/databasemessages.h"
+#include "shell/helpservice.h"
+#include "shell/language.h"
+#include "shell/settingsbackend.h"
+#include "shell/settingsstore.h"
+#include "shell/singleinstance.h"
+#include "shell/ui/databasecommands.h"
+#include "shell/ui/frameservices.h"
+#include "shell/ui/mainwindow.h"
+#include "shell/ui/messagebox.h"
+#include "shell/ui/optionscommand.h"
+#include "shell/ui/shellwindows.h"
+#include "workspace/ui/workspace.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QSystemTrayIcon>
+
+Platform Platform::desktop(const QStringList &arguments)
+{
+    Platform platform(AppPaths::standard());
+    platform.arguments = arguments;
+    platform.programFile = QCoreApplication::applicationFilePath();
+    platform.settingsFile = std::make_unique<IniSettingsBackend>();
+    platform.shell = std::make_unique<DesktopShell>();
+    platform.clock = std::make_unique<SystemClock>();
+    platform.sound = createSoundPlayer();
+    platform.trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable;
+    return platform;
+}
+
+Application::Application(Platform platform)
+    : m_platform(std::move(platform)),
+      m_settings(std::make_unique<SettingsStore>(*m_platform.settingsFile)),
+      m_help(std::make_unique<HelpService>(m_platform.paths.resource(QStringLiteral("help")), *m_platform.shell)),
+      m_shellWindows(std::make_unique<ShellWindows>(*m_settings, *m_platform.shell, *m_help))
+{
+}
+
+Application::~Application()
+{
+    // In the reverse order of their making; the main window writes its state as it goes.
+    m_shellCommands.reset();
+    m_optionsCommand.reset();
+    if (m_services)
+        m_services->setWorkspaceKeyTargets(nullptr);
+    m_workspace.reset();
+    m_services.reset();
+    m_mainWindow.reset();
+}
+
+bool Application::start()
+{
+    m_plan = planStartup(m_platform.arguments, *m_settings);
+    if (m_plan.showSplash)
+        showSplash();
+
+    // In this order: settings, what the windows share, the main window.
+    const StartupValues startup = m_settings->startUp(m_options, m_platform.arguments, m_platform.programFile,
+                                                      m_platform.paths.resourceDir());
+    m_context = std::make_unique<AppContext>(m_platform.paths, *m_platform.clock, *m_platform.shell, *m_settings);
+    m_context->setOptions(&m_options);
+    m_context->setStartupValues(startup);
+    m_context->setDatabase(&m_database);
+    m_context->setLocaleValues(LocaleValues::fromLocale(QLocale()));
+    m_language = std::make_unique<Language>(m_platform.paths.resource(QStringLiteral("LN_Files")));
+    createMainWindow();
+
+    closeSplash();
+    if (!m_settings->damagedMessage().isEmpty())
+        showMessage(nullptr, MessageKind::Warning, m_settings->damagedMessage());
+    if (!startup.settingsWritten)
+        showMessage(nullptr, MessageKind::Error, m_settings->errorText());
+    if (!m_mainWindow->startUp(*this))
+        return false;
+    if (m_platform.instance && m_platform.instance->holdsLock())
+        removeStaleScratchFolders(m_database.path());
+    showMainWindowAtStart();
+
+    if (SingleInstance *instance = m_platform.instance) {
+        QObject::connect(instance, &SingleInstance::wakeRequested, m_mainWindow.get(), &MainWindow::showMainWindow);
+        instance->releaseWakes();
+    }
+    if (m_options.general.openToday)
+        openToday();
+    if (m_plan.showTips)
+        showTipOfTheDay();
+    return true;
+}
+
+void Application::createMainWindow()
+{
+    m_mainWindow = std::make_unique<MainWindow>(*m_context);
+    MainWindow *window = m_mainWindow.get();
+
+    FrameParts parts;
+    parts.mainWindow = window;
+    parts.trayMenu = window->trayMenu();
+    parts.showMainWindow = [window] { window->showMainWindow(); };
+    parts.refreshTodayLabel = [window] { window->refreshTodayLabel(); };
+    parts.showClock = [window](const QString &text) { window->showClock(text); };
+    parts.hideClock = [window] { window->hideClock(); };
+    m_services = std::make_unique<FrameServices>(*m_context, parts, std::move(m_platform.hotKey));
+    QObject::connect(window, &MainWindow::exiting, m_services.get(), &FrameServices::stop);
+
+    // Each subsystem registers its menu commands with one call.
+    m_databaseCommands = new DatabaseCommands(*m_context, window, m_help.get());
+    window->setCommands(m_databaseCommands);
+    window->setCommands(&m_findToday);
+    m_workspace = std::make_unique<Workspace>(*m_context, *window, m_findToday);
+    window->setWorkspace(m_workspace.get());
+    m_services->setWorkspaceKeyTargets(m_workspace.get());
+    // The settings window of the whole run, made once.
+    m_optionsCommand = std::make_unique<OptionsCommand>(*m_context, *m_help, *m_platform.sound, *window, *m_services);
+    m_shellCommands = std::make_unique<ShellMenuCommands>(*m_context, *window, *m_optionsCommand, *m_shellWindows,
+                                                          *m_help, *m_language, m_platform.trayAvailable);
+    window->setCommands(m_shellCommands.get());
+
+    m_shellWindows->setMainWindow(window);
+}
+
+void Application::loadLanguage()
+{
+    const QString stored = m_settings->readString(QStringLiteral("Main/Language"));
+    const QString loaded = m_language->chooseAtStartup(stored, m_mainWindow.get());
+    m_mainWindow->setLanguageItems(m_language->names(), loaded);
+}
+
+QString Application::locateDatabase()
+{
+    SettingsStore &settings = *m_settings;
+    const QString key = QStringLiteral("Databases/DefaultDatabase");
+    const std::optional<QString> value =
+        settings.contains(key) ? std::optional<QString>(settings.readString(key)) : std::nullopt;
+    const LocatedDatabase located = ::locateDatabase(
+        value, [&settings](const QString &name) { return settings.readString(QStringLiteral("Databases/") + name); },
+        m_platform.paths.user(QLatin1String(DefaultDatabaseFileName)));
+    if (located.isDefault)
+        prepareDefaultDatabase(located.path);
+    return located.path;
+}
+
+void Application::runAutoBackupIfDue(const QString &path) { m_databaseCommands->runAutoBackupIfDue(path); }
+
+bool Application::openDatabase(const QString &path)
+{
+    const OpenResult result = m_database.open(path, true);
+    if (!result.ok()) {
+        showMessage(nullptr, MessageKind::Error, databaseOpenMessage(result), databaseOpenMessageRaisesFlag(result.status));
+        return false;
+    }
+    return true;
+}
+
+void Application::deleteOldAppointments()
+{
+    const AppointmentOptions &o = m_options.appointments;
+    if (!o.deleteOld)
+        return;
+    // A stored unit outside the list chooses none.
+    const auto unit = o.deleteAgeUnit >= 0 && o.deleteAgeUnit <= 2 ? std::optional<AgeUnit>(AgeUnit(o.deleteAgeUnit))
+                                                                   : std::nullopt;
+    ::deleteOldAppointments(m_database, oldAppointmentsCutoff(m_platform.clock->now(), o.deleteAge, unit));
+}
+
+void Application::refreshAllViews() { m_workspace->refreshAllViews(); }
+
+void Application::addTrayIcon() { m_services->start(); }
+
+void Application::offerOldVersionImport()
+{
+    m_shellWindows->offerOldVersionImport(m_platform.programFile, m_importWizard);
+}
+
+void Application::showSplash() { m_shellWindows->showSplash(); }
+void Application::closeSplash() { m_shellWindows->closeSplash(); }
+void Application::openToday() { m_shellWindows->openToday(); }
+void Application::showTipOfTheDay() { m_shellWindows->showTipOfTheDay(); }
+
+void Application::showMainWindowAtStart()
+{
+    if (shouldShowMainWindow(m_context->firstRun(), m_options.general.openAtStart, m_shellCommands->hasSystemTray()))
+        m_mainWindow->showMainWindow();
+}

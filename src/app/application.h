@@ -1,0 +1,114 @@
+#pragma once
+
+#include "data/database.h"
+#include "platform/apppaths.h"
+#include "platform/clock.h"
+#include "platform/globalhotkey.h"
+#include "platform/shell.h"
+#include "platform/soundplayer.h"
+#include "shell/settingsbackend.h"
+#include "shell/options.h"
+#include "shell/startup.h"
+#include "shell/version2offer.h"
+#include "shell/ui/mainwindowhooks.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class AppContext;
+class DatabaseCommands;
+class FrameServices;
+class HelpService;
+class Language;
+class MainWindow;
+class OptionsCommand;
+class SettingsStore;
+class ShellMenuCommands;
+class ShellWindows;
+class SingleInstance;
+class Workspace;
+
+// What the run takes from the desktop; tests give their own.
+struct Platform
+{
+    explicit Platform(AppPaths appPaths) : paths(std::move(appPaths)) {}
+    // The desktop's parts for the running program.
+    static Platform desktop(const QStringList &arguments);
+
+    QStringList arguments; // without the program name
+    QString programFile;
+    AppPaths paths;
+    std::unique_ptr<SettingsBackend> settingsFile;
+    std::unique_ptr<Shell> shell;
+    std::unique_ptr<Clock> clock;
+    std::unique_ptr<SoundPlayer> sound;
+    std::unique_ptr<GlobalHotKey> hotKey; // null: the desktop's
+    std::function<bool()> trayAvailable;
+    // Wakes from later starts reach the main window once it is ready (null: none).
+    SingleInstance *instance = nullptr;
+};
+
+// The composition root: creates the services and windows of the run in their order, settles
+// what the windows share before any of them exists, and registers each subsystem's commands
+// with the main window. The steps are virtual so that a test can watch their order.
+class Application : public StartupSteps, public StartupHooks
+{
+public:
+    explicit Application(Platform platform);
+    ~Application() override;
+    Application(const Application &) = delete;
+    Application &operator=(const Application &) = delete;
+
+    // The start-up up to the event loop: splash, settings, the main window's creation (language,
+    // database, views, tray, stickers, version-2 offer), showing it, Today and the tip. False
+    // when the program must end (no database).
+    bool start();
+
+    AppContext &context() const { return *m_context; }
+    MainWindow *mainWindow() const { return m_mainWindow.get(); }
+    ShellWindows &shellWindows() const { return *m_shellWindows; }
+    DatabaseCommands *databaseCommands() const { return m_databaseCommands; }
+
+    // StartupSteps: the main window's creation.
+    void loadLanguage() override;
+    QString locateDatabase() override;
+    void runAutoBackupIfDue(const QString &path) override;
+    bool openDatabase(const QString &path) override;
+    void deleteOldAppointments() override;
+    void refreshAllViews() override;
+    // The tray icon, the main timer, the key hooks and the hot key start with the tray icon.
+    void addTrayIcon() override;
+    void offerOldVersionImport() override;
+
+    // StartupHooks: the windows around the main window's creation.
+    void showSplash() override;
+    void closeSplash() override;
+    void openToday() override;
+    void showTipOfTheDay() override;
+    // Shows the main window when the run asks for it (first run, the option, no tray).
+    virtual void showMainWindowAtStart();
+
+private:
+    void createMainWindow();
+
+    Platform m_platform;
+    std::unique_ptr<SettingsStore> m_settings;
+    std::unique_ptr<HelpService> m_help;
+    std::unique_ptr<ShellWindows> m_shellWindows;
+    Options m_options;
+    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<Language> m_language;
+    Database m_database;
+    ImportWizardLauncher m_importWizard;
+    std::unique_ptr<MainWindow> m_mainWindow;
+    std::unique_ptr<FrameServices> m_services;
+    // Find and Today plug in here once their windows exist; until then they do nothing.
+    FindTodayCommands m_findToday;
+    std::unique_ptr<Workspace> m_workspace;
+    std::unique_ptr<OptionsCommand> m_optionsCommand;
+    std::unique_ptr<ShellMenuCommands> m_shellCommands;
+    DatabaseCommands *m_databaseCommands = nullptr; // owned by the main window
+    StartupPlan m_plan;
+};

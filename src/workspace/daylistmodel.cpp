@@ -1,0 +1,163 @@
+#include "workspace/daylistmodel.h"
+
+#include <algorithm>
+
+DayListModel::DayListModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+int DayListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_entries.size()); }
+
+int DayListModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+namespace {
+
+QString sortKeyText(Moment m) { return m.toString().left(19); }
+
+QString completionText(qint64 completion)
+{
+    return completion == 100 ? QString() : QString::number(completion) + QLatin1Char('%');
+}
+
+} // namespace
+
+QVariant DayListModel::sortValue(const DayEntry &e, int column) const
+{
+    switch (column) {
+    case Title:
+        return e.title.toCaseFolded();
+    case Begin:
+    case BeginKey:
+        return e.begin.msecs();
+    case End:
+    case EndKey:
+        return e.end.msecs();
+    case Priority:
+        return e.priority;
+    case Completion:
+        return e.completion;
+    case Id:
+        return e.id;
+    default:
+        return {};
+    }
+}
+
+QVariant DayListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_entries.size())
+        return {};
+    const DayEntry &e = m_entries.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        switch (index.column()) {
+        case Title: return e.title;
+        case Begin: return e.beginText;
+        case End: return e.endText;
+        case Completion: return role == Qt::DisplayRole ? completionText(e.completion) : QVariant();
+        case Id: return QString::number(e.id);
+        case BeginKey: return sortKeyText(e.begin);
+        case EndKey: return sortKeyText(e.end);
+        default: return {};
+        }
+    case SortRole:
+        return sortValue(e, index.column());
+    case FlagRole:
+        switch (index.column()) {
+        case Title: return e.reminder;
+        case Recurring: return e.recurring;
+        case Priority: return e.priority;
+        case Completion: return e.completion;
+        case Description: return e.hasDescription;
+        default: return {};
+        }
+    case IdRole:
+        return e.id;
+    default:
+        return {};
+    }
+}
+
+QVariant DayListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (section) {
+    case Title: return m_headers[0];
+    case Begin: return m_headers[1];
+    case End: return m_headers[2];
+    default: return QString();
+    }
+}
+
+void DayListModel::setHeaderTexts(const QString &title, const QString &begin, const QString &end)
+{
+    m_headers[0] = title;
+    m_headers[1] = begin.endsWith(QLatin1Char(':')) ? begin.chopped(1) : begin;
+    m_headers[2] = end;
+    emit headerDataChanged(Qt::Horizontal, Title, End);
+}
+
+void DayListModel::applySort()
+{
+    if (m_sortColumn < 0)
+        return;
+    const int column = m_sortColumn;
+    const bool descending = m_sortOrder == Qt::DescendingOrder;
+    std::stable_sort(m_entries.begin(), m_entries.end(), [&](const DayEntry &a, const DayEntry &b) {
+        const QVariant va = sortValue(a, column);
+        const QVariant vb = sortValue(b, column);
+        const auto c = QVariant::compare(va, vb);
+        return descending ? c == QPartialOrdering::Greater : c == QPartialOrdering::Less;
+    });
+}
+
+void DayListModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= ColumnCount || column == Recurring || column == Description)
+        return;
+    emit layoutAboutToBeChanged();
+    m_sortColumn = column;
+    m_sortOrder = order;
+    const QModelIndexList before = persistentIndexList();
+    QList<qint64> ids;
+    for (const QModelIndex &i : before)
+        ids.append(m_entries.at(i.row()).id);
+    applySort();
+    QModelIndexList after;
+    for (qsizetype n = 0; n < before.size(); ++n) {
+        const int row = rowOfId(ids.at(n));
+        after.append(row < 0 ? QModelIndex() : index(row, before.at(n).column()));
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged();
+}
+
+void DayListModel::setEntries(QList<DayEntry> entries)
+{
+    beginResetModel();
+    m_entries = std::move(entries);
+    applySort();
+    endResetModel();
+}
+
+int DayListModel::rowOfId(qint64 id) const
+{
+    for (qsizetype i = 0; i < m_entries.size(); ++i)
+        if (m_entries.at(i).id == id)
+            return int(i);
+    return -1;
+}
+
+int rowAfterRefill(const DayListModel &model, std::optional<qint64> announcedId, std::optional<qint64> selectedId,
+                   int previousRow)
+{
+    const int rows = model.rowCount();
+    if (rows == 0)
+        return -1;
+    for (const auto &id : {announcedId, selectedId}) {
+        const int row = id ? model.rowOfId(*id) : -1;
+        if (row >= 0)
+            return row;
+    }
+    return std::clamp(previousRow, 0, rows - 1);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "workspace/dayentries.h"
+
+#include <QAbstractTableModel>
+
+#include <optional>
+
+// The day list's rows. Columns: 0 title, 1 recurring mark, 2 begin, 3 end, 4 priority,
+// 5 completion, 6 description mark, 7 ID, 8 and 9 the begin and end as sort keys. The pictures
+// are the view's; the model gives their flags under FlagRole.
+class DayListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Column { Title, Recurring, Begin, End, Priority, Completion, Description, Id, BeginKey, EndKey, ColumnCount };
+    enum Role {
+        SortRole = Qt::UserRole, // what a column sorts by (moments for the times)
+        FlagRole,                // reminder (0), recurring (1), description (6): bool; priority (4): text; completion (5): number
+        IdRole,                  // the row's ID, every column
+    };
+
+    explicit DayListModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // Columns 2 and 3 sort by their moments (as 8 and 9 do); equal values keep the fill order.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    // Replaces the rows and sorts them by the current sort (none until sort() is called).
+    void setEntries(QList<DayEntry> entries);
+    const QList<DayEntry> &entries() const { return m_entries; }
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+
+    // The header texts of the language: "Title", "Begin", "Tasks List Due".
+    void setHeaderTexts(const QString &title, const QString &begin, const QString &end);
+
+    int rowOfId(qint64 id) const;
+
+private:
+    QVariant sortValue(const DayEntry &e, int column) const;
+    void applySort();
+
+    QList<DayEntry> m_entries;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    QString m_headers[3] = {QStringLiteral("Title"), QStringLiteral("Begin"), QStringLiteral("Tasks List Due")};
+};
+
+// The row to select after the day list was filled again: the row of the ID a save announced,
+// else of the ID that was selected, else the row that was selected (its predecessor when the
+// list became shorter, as after a delete); -1 for an empty list.
+int rowAfterRefill(const DayListModel &model, std::optional<qint64> announcedId, std::optional<qint64> selectedId,
+                   int previousRow);

@@ -1,0 +1,217 @@
+#include "workspace/ui/workspace.h"
+
+#include "appointments/dayoccurrences.h"
+#include "platform/clock.h"
+#include "shell/appcontext.h"
+#include "shell/options.h"
+#include "shell/texts.h"
+#include "shell/ui/mainwindow.h"
+#include "shell/ui/messagebox.h"
+#include "workspace/daylistmodel.h"
+#include "workspace/ui/daylistview.h"
+#include "workspace/ui/monthcalendar.h"
+
+#include <QGuiApplication>
+#include <QLayout>
+#include <QMenu>
+#include <QAction>
+
+Workspace::Workspace(AppContext &context, MainWindow &window, FindTodayCommands &windows, QObject *parent)
+    : QObject(parent), m_context(context), m_window(window), m_windows(windows),
+      m_state(context.clock().today().date(), LocaleValues::fromLocale(QLocale()).sundayFirst),
+      m_marks(
+          m_state,
+          [this](QDate first, QDate last) -> std::optional<QList<DayRangeRow>> {
+              DayReader *r = reader();
+              return r ? r->readSpans(first, last) : std::optional<QList<DayRangeRow>>(QList<DayRangeRow>());
+          },
+          [&context](bool dirty) { context.setMarksDirty(dirty); })
+{
+    m_state.setListMode(window.listMode());
+    m_state.setShownDay(m_state.selectedDate());
+
+    // The calendar replaces the placeholder of the left panel.
+    m_calendar = new MonthCalendar(m_state, [this] { return today(); });
+    window.setCalendar(m_calendar);
+    m_calendar->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_calendar, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        if (QMenu *menu = m_window.monthGridMenu())
+            menu->popup(m_calendar->mapToGlobal(pos));
+    });
+    connect(m_calendar, &MonthCalendar::stepRequested, this, &Workspace::step);
+    connect(m_calendar, &MonthCalendar::cellSelected, this, &Workspace::selectCell);
+    connect(m_calendar, &MonthCalendar::pickReleased, this, [this] {
+        if (m_state.followSelection())
+            m_calendar->update();
+    });
+    connect(m_calendar, &MonthCalendar::dayDoubleClicked, this, [this] { m_windows.openTodayAt(m_state.selectedDate()); });
+    connect(m_calendar, &MonthCalendar::pageKey, this, [this](int key) {
+        if (key == Qt::Key_PageUp)
+            previousMonth();
+        else if (key == Qt::Key_PageDown)
+            nextMonth();
+        else
+            goToToday();
+    });
+    connect(&m_marks, &MonthMarks::marksReady, m_calendar, qOverload<>(&QWidget::update));
+
+    m_model = new DayListModel(this);
+    m_list = new DayListView(m_model);
+    window.setPageList(MainWindow::PageView::DayList, m_list);
+
+    // The "Time Grid" toggles of the two appointment toolbars.
+    connect(window.toolAction(MainWindow::PageView::DayList, MainWindow::Tool::TimeGrid), &QAction::triggered, this,
+            [this] { setListMode(QStringLiteral("Time")); });
+    connect(window.toolAction(MainWindow::PageView::TimeGrid, MainWindow::Tool::TimeGrid), &QAction::triggered, this,
+            [this] { setListMode(QStringLiteral("Day")); });
+
+    DataEvents &events = context.events();
+    connect(&events, &DataEvents::recordChanged, this, [this](RecordKind kind, qint64 id) {
+        if (kind == RecordKind::Appointment)
+            m_announcedId = id;
+    });
+    connect(&events, &DataEvents::appointmentsChanged, this, [this] {
+        m_state.flagMarks(false);
+        listSelectedDay(std::exchange(m_announcedId, std::nullopt));
+    });
+    connect(&events, &DataEvents::databaseReopened, this, [this] {
+        m_reader.reset();
+        m_state.flagMarks(false);
+        listSelectedDay();
+    });
+}
+
+// The main window outlives the workspace by a moment at the end of the run.
+Workspace::~Workspace() { m_window.setWorkspace(nullptr); }
+
+QDate Workspace::today() const { return m_context.clock().today().date(); }
+
+DayReader *Workspace::reader()
+{
+    Database *db = m_context.database();
+    if (!db)
+        return nullptr;
+    if (!m_reader)
+        m_reader = std::make_unique<DayReader>(*db);
+    return m_reader.get();
+}
+
+void Workspace::applyDayNames()
+{
+    // Locale names that do not fit a column give way to the language's full names, or widen the
+    // calendar and the left panel when no language holds them.
+    QStringList names = m_context.localeValues().shortDayNames;
+    if (names.size() != 7)
+        return;
+    if (MonthCalendar::widestName(names, m_calendar->headerFont()) > MonthCalendar::CellWidth) {
+        const TextSource *language = activeTextSource();
+        if (language && !language->translation(QStringLiteral("Monday")).isNull())
+            names = {uiText("Monday", "Mon"), uiText("Tuesday", "Tue"), uiText("Wednesday", "Wed"),
+                     uiText("Thursday", "Thu"), uiText("Friday", "Fri"), uiText("Saturday", "Sat"),
+                     uiText("Sunday", "Sun")};
+    }
+    // The left panel takes the calendar's width from its size hint.
+    m_calendar->setDayNames(names);
+}
+
+void Workspace::refreshAllViews()
+{
+    if (!m_dayNamesApplied) {
+        m_dayNamesApplied = true;
+        applyDayNames();
+    }
+    m_state.setListMode(m_window.listMode());
+    m_state.flagMarks(false);
+    listSelectedDay();
+}
+
+void Workspace::listSelectedDay(std::optional<qint64> announcedId)
+{
+    if (m_window.currentPage() != MainPage::Appointments)
+        return;
+    m_state.setListMode(m_window.listMode());
+    if (m_state.showsTimeGrid())
+        return; // the time grid lists its own day
+    const QDate day = m_state.dayOfSelection();
+    const std::optional<qint64> selectedId = m_list->selectedId();
+    const int previousRow = m_list->selectedRow();
+    const Options *options = m_context.options();
+    DayViewOptions view;
+    view.sundayFirst = m_state.sundayFirst();
+    if (options) {
+        view.begin = dayTimeDisplayFromIndex(options->appointmentView.beginFormat);
+        view.end = dayTimeDisplayFromIndex(options->appointmentView.endFormat);
+    }
+    QList<DayEntry> entries;
+    if (DayReader *r = reader()) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto rows = r->read(day, day);
+        QGuiApplication::restoreOverrideCursor();
+        if (!rows) {
+            m_model->setEntries({});
+            m_state.setShownDay(day);
+            showMessage(&m_window, MessageKind::Error, m_context.database()->lastError());
+            return;
+        }
+        entries = buildDayEntries(*rows, day, view);
+    }
+    m_model->setEntries(std::move(entries));
+    m_state.setShownDay(day);
+    m_list->selectRow(rowAfterRefill(*m_model, announcedId, selectedId, previousRow));
+}
+
+void Workspace::step(int months)
+{
+    // The arrows leave the day list on the day it shows until a day is picked.
+    if (m_state.stepMonths(months))
+        m_calendar->update();
+}
+
+void Workspace::selectCell(int column, int week)
+{
+    m_state.selectCell(column, week);
+    m_calendar->update();
+    listSelectedDay();
+}
+
+void Workspace::setListMode(const QString &mode)
+{
+    m_window.setListMode(mode);
+    m_state.setListMode(mode);
+    m_window.selectPage(MainPage::Appointments); // shows the page, lists the day, focuses while shown
+}
+
+QString Workspace::selectedRecordId(MainPage page) const
+{
+    if (page != MainPage::Appointments || m_state.showsTimeGrid())
+        return {};
+    const auto id = m_list->selectedId();
+    return id ? QString::number(*id) : QString();
+}
+
+void Workspace::pageSelected(MainPage page)
+{
+    if (page == MainPage::Appointments)
+        listSelectedDay();
+}
+
+void Workspace::refreshSelectedDay() { listSelectedDay(); }
+
+void Workspace::goToToday()
+{
+    m_state.showDate(today());
+    m_calendar->update();
+    listSelectedDay();
+}
+
+bool Workspace::isMonthCalendar(const QObject *receiver) const { return receiver == m_calendar; }
+
+WorkspaceList Workspace::listOf(const QObject *receiver) const
+{
+    return receiver == m_list || receiver == m_list->viewport() ? WorkspaceList::Appointments : WorkspaceList::None;
+}
+
+bool Workspace::hasCurrentRecord(WorkspaceList list) const
+{
+    return list == WorkspaceList::Appointments && m_list->selectedId().has_value();
+}

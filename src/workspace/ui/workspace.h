@@ -1,0 +1,77 @@
+#pragma once
+
+#include "shell/ui/apphooks.h"
+#include "shell/ui/mainwindowhooks.h"
+#include "workspace/monthmarks.h"
+#include "workspace/workspacestate.h"
+
+#include <QObject>
+
+#include <memory>
+#include <optional>
+
+class AppContext;
+class DayListModel;
+class DayListView;
+class DayReader;
+class MainWindow;
+class MonthCalendar;
+
+// The main window's workspace: the month calendar with its busy-day marks and the day list. It
+// answers the main window's workspace commands and the application key hook, and keeps the views
+// in step with the change hub.
+class Workspace : public QObject, public WorkspaceCommands, public WorkspaceKeyTargets
+{
+    Q_OBJECT
+public:
+    // `windows` opens Today on a day; not owned.
+    Workspace(AppContext &context, MainWindow &window, FindTodayCommands &windows, QObject *parent = nullptr);
+    ~Workspace() override;
+
+    WorkspaceState &state() { return m_state; }
+    MonthCalendar *calendar() const { return m_calendar; }
+    DayListView *dayList() const { return m_list; }
+    MonthMarks &marks() { return m_marks; }
+
+    // Every view anew: the day names, the selected day, the marks (start-up, database opened).
+    void refreshAllViews();
+    // `DG1Click`: lists the selected day when the appointments page shows the day list.
+    void listSelectedDay(std::optional<qint64> announcedId = std::nullopt);
+
+    // WorkspaceCommands
+    QString selectedRecordId(MainPage page) const override;
+    void pageSelected(MainPage page) override;
+    void refreshSelectedDay() override;
+    void goToToday() override;
+
+    // WorkspaceKeyTargets
+    bool isMonthCalendar(const QObject *receiver) const override;
+    WorkspaceList listOf(const QObject *receiver) const override;
+    void previousMonth() override { step(-1); }
+    void nextMonth() override { step(1); }
+    bool previewExists() const override { return false; }
+    bool previewVisible() const override { return false; }
+    void closePreview() override {}
+    bool hasCurrentRecord(WorkspaceList list) const override;
+    void showPreview(WorkspaceList) override {}
+
+private:
+    void step(int months);
+    void selectCell(int column, int week);
+    void setListMode(const QString &mode);
+    void applyDayNames();
+    DayReader *reader();
+    QDate today() const;
+
+    AppContext &m_context;
+    MainWindow &m_window;
+    FindTodayCommands &m_windows;
+    WorkspaceState m_state;
+    std::unique_ptr<DayReader> m_reader;
+    MonthMarks m_marks;
+    MonthCalendar *m_calendar = nullptr;
+    DayListModel *m_model = nullptr;
+    DayListView *m_list = nullptr;
+    std::optional<qint64> m_announcedId;
+    bool m_dayNamesApplied = false;
+};

@@ -1,0 +1,175 @@
+#include "../support/fakeclock.h"
+#include "../support/fakeshell.h"
+#include "../support/fakesoundplayer.h"
+#include "../support/messagerecorder.h"
+#include "../support/testpaths.h"
+
+#include "app/application.h"
+#include "shell/appcontext.h"
+#include "shell/databasemessages.h"
+#include "shell/settingsstore.h"
+#include "shell/ui/mainwindow.h"
+#include "shell/ui/shellwindows.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QtTest>
+
+namespace {
+
+class NoHotKey final : public GlobalHotKey
+{
+public:
+    bool registerKey(QKeyCombination) override { return true; }
+    void unregisterKey() override {}
+};
+
+// The real start-up, each step noted as it runs.
+class TracingApplication final : public Application
+{
+public:
+    using Application::Application;
+    QStringList steps;
+    bool contextSettled = false;
+
+    void showSplash() override { note("splash"), Application::showSplash(); }
+    void closeSplash() override { note("closeSplash"), Application::closeSplash(); }
+    void loadLanguage() override { note("language"), Application::loadLanguage(); }
+    QString locateDatabase() override
+    {
+        note("locate");
+        // What the windows share is settled before the main window's creation asks for anything.
+        const AppContext &c = context();
+        contextSettled = c.options() && c.database() && c.localeValues().shortDayNames.size() == 7;
+        return Application::locateDatabase();
+    }
+    void runAutoBackupIfDue(const QString &path) override { note("backup"), Application::runAutoBackupIfDue(path); }
+    bool openDatabase(const QString &path) override { return note("open"), Application::openDatabase(path); }
+    void deleteOldAppointments() override { note("deleteOld"), Application::deleteOldAppointments(); }
+    void refreshAllViews() override { note("refresh"), Application::refreshAllViews(); }
+    void addTrayIcon() override { note("tray"), Application::addTrayIcon(); }
+    void reopenStickers() override { note("stickers"); }
+    void offerOldVersionImport() override { note("offer"), Application::offerOldVersionImport(); }
+    void showMainWindowAtStart() override { note("show"), Application::showMainWindowAtStart(); }
+    void openToday() override { note("today"), Application::openToday(); }
+    void showTipOfTheDay() override { note("tips"), Application::showTipOfTheDay(); }
+
+private:
+    void note(const char *step) { steps << QLatin1String(step); }
+};
+
+struct Fixture : MessageRecorder
+{
+    TestPaths paths;
+    QString settingsFile = paths.userDir.filePath(QStringLiteral("settings.ini"));
+    FakeShell *shell = nullptr;
+
+    Platform platform(bool trayAvailable)
+    {
+        Platform p(paths.paths);
+        p.programFile = paths.userDir.filePath(QStringLiteral("bin/ambrell"));
+        p.settingsFile = std::make_unique<IniSettingsBackend>(settingsFile);
+        auto fakeShell = std::make_unique<FakeShell>();
+        shell = fakeShell.get();
+        p.shell = std::move(fakeShell);
+        p.clock = std::make_unique<FakeClock>(Moment::fromDateTime(QDate(2027, 3, 5), QTime(9, 0)).value());
+        p.sound = std::make_unique<FakeSoundPlayer>();
+        p.hotKey = std::make_unique<NoHotKey>();
+        p.trayAvailable = [trayAvailable] { return trayAvailable; };
+        return p;
+    }
+};
+
+} // namespace
+
+class TestApplication : public QObject
+{
+    Q_OBJECT
+private slots:
+    void startUpOrder_data();
+    void startUpOrder();
+    void missingDatabaseEndsTheStart();
+    void commandsReachTheirSubsystems();
+};
+
+void TestApplication::startUpOrder_data()
+{
+    QTest::addColumn<QVariantMap>("stored");
+    QTest::addColumn<bool>("tray");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("shown");
+    const QStringList creation{"locate", "language", "backup", "open", "deleteOld", "refresh", "tray", "stickers", "offer"};
+    QTest::newRow("first start") << QVariantMap{} << true
+                                 << QStringList{"splash", "closeSplash"} + creation + QStringList{"show", "tips"} << true;
+    const QVariantMap quiet{{"Main/Splash", false}, {"Main/ShowTips", false}, {"Main/Open", false}, {"Main/OpenToday", true}};
+    QTest::newRow("tray only, Today") << quiet << true << QStringList{"closeSplash"} + creation + QStringList{"show", "today"}
+                                      << false;
+    QTest::newRow("no tray: shown") << quiet << false << QStringList{"closeSplash"} + creation + QStringList{"show", "today"}
+                                    << true;
+}
+
+void TestApplication::startUpOrder()
+{
+    QFETCH(QVariantMap, stored);
+    QFETCH(bool, tray);
+    QFETCH(QStringList, steps);
+    QFETCH(bool, shown);
+    Fixture f;
+    {
+        QSettings settings(f.settingsFile, QSettings::IniFormat);
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+            settings.setValue(it.key(), it.value());
+    }
+    TracingApplication application(f.platform(tray));
+    QVERIFY(application.start());
+    QCOMPARE(application.steps, steps);
+    QVERIFY(application.contextSettled);
+    QCOMPARE(application.mainWindow()->isVisible(), shown);
+    QVERIFY(f.messages.isEmpty());
+    // The default database was made at the first start and is the one open.
+    const QString database = f.paths.paths.user(QStringLiteral("ambrell.abx"));
+    QCOMPARE(application.context().databasePath(), database);
+    QVERIFY(application.context().database()->isOpen());
+}
+
+void TestApplication::missingDatabaseEndsTheStart()
+{
+    Fixture f;
+    {
+        QSettings settings(f.settingsFile, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Databases/DefaultDatabase"), QStringLiteral("Work"));
+        settings.setValue(QStringLiteral("Databases/Work"), f.paths.userDir.filePath(QStringLiteral("gone.abx")));
+    }
+    TracingApplication application(f.platform(true));
+    QVERIFY(!application.start());
+    QCOMPARE(application.steps, (QStringList{"splash", "closeSplash", "locate", "language", "backup"}));
+    QCOMPARE(f.texts(), QStringList{databaseNotFoundMessage(f.paths.userDir.filePath(QStringLiteral("gone.abx")))});
+    QVERIFY(!application.mainWindow()->isVisible());
+}
+
+void TestApplication::commandsReachTheirSubsystems()
+{
+    Fixture f;
+    Application application(f.platform(true));
+    QVERIFY(application.start());
+    MainWindow *window = application.mainWindow();
+
+    // The database subsystem's Pack.
+    window->action(MainWindow::Action::Pack)->trigger();
+    QCOMPARE(f.texts(), QStringList{"Database was packed successfully."});
+
+    // The shell's own windows.
+    QStringList dialogs;
+    application.shellWindows().setDialogRunner([&](QDialog &dialog) {
+        dialogs << QString::fromLatin1(dialog.metaObject()->className());
+        return int(QDialog::Rejected);
+    });
+    window->action(MainWindow::Action::About)->trigger();
+    window->action(MainWindow::Action::Updates)->trigger();
+    QCOMPARE(dialogs, (QStringList{"AboutWindow", "NewsletterDialog"}));
+    window->action(MainWindow::Action::Homepage)->trigger();
+    QCOMPARE(f.shell->urls.size(), 1);
+}
+
+QTEST_MAIN(TestApplication)
+#include "tst_application.moc"

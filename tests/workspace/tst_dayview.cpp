@@ -1,0 +1,334 @@
+#include "../appointments/tasksdb.h"
+
+#include "workspace/daylistmodel.h"
+#include "workspace/monthmarks.h"
+#include "workspace/workspacestate.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+// A month of April 2024 (the 1st a Monday, four Fridays) with the rows that test the day rules.
+class TestDayView : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void daysListTheirOccurrences_data();
+    void daysListTheirOccurrences();
+    void midnightEndTexts_data();
+    void midnightEndTexts();
+    void marksEqualTheDayRule_data();
+    void marksEqualTheDayRule();
+    void rowColumnsForTheList();
+    void keptSeriesAreNotReadAgain();
+    void navigationDuringARunEndsWithTheNewMonth();
+    void changeDuringARunIsNotLost();
+    void failedReadClearsTheFlag();
+    void sortsByMoments();
+    void rowAfterRefill_data();
+    void rowAfterRefill();
+
+private:
+    qint64 add(const QString &title, Moment begin, Moment end, const std::function<void(AppointmentRecord &)> &set = {})
+    {
+        AppointmentRecord r = TasksDb::appointment(title, begin, end);
+        if (set)
+            set(r);
+        return m_db.store(r);
+    }
+    QList<DayRangeRow> rows(QDate first, QDate last)
+    {
+        return readDayRange(m_db.db, first, last).value_or(QList<DayRangeRow>());
+    }
+
+    TasksDb m_db;
+    QHash<QString, qint64> m_ids;
+};
+
+void TestDayView::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    QVERIFY(m_db.open());
+    m_ids[QStringLiteral("midnight")] = add(QStringLiteral("midnight"), at(2024, 4, 5, 23), at(2024, 4, 6));
+    m_ids[QStringLiteral("daily")] = add(QStringLiteral("daily"), at(2024, 4, 1, 10), at(2024, 4, 3, 11), [](AppointmentRecord &r) {
+        r.repeat = QStringLiteral("11");
+        r.countVal = 3;
+    });
+    m_ids[QStringLiteral("day31")] = add(QStringLiteral("day31"), at(2024, 1, 31, 8), at(2024, 1, 31, 9), [](AppointmentRecord &r) {
+        r.repeat = QStringLiteral("31");
+        r.countVal = 1;
+        r.dayM = 31;
+    });
+    // Monday and Friday, anchored on Wednesday 3 April: on the anchor, not on Monday 1 April.
+    m_ids[QStringLiteral("weekly")] = add(QStringLiteral("weekly"), at(2024, 4, 3, 12), at(2024, 4, 3, 13), [](AppointmentRecord &r) {
+        r.repeat = QStringLiteral("2");
+        r.countVal = 1;
+        r.weekDays = QStringLiteral("0100010");
+    });
+    m_ids[QStringLiteral("fifthFriday")] = add(QStringLiteral("fifthFriday"), at(2024, 3, 29, 14), at(2024, 3, 29, 15), [](AppointmentRecord &r) {
+        r.repeat = QStringLiteral("32");
+        r.countVal = 1;
+        r.wNum = 5;
+        r.dow = 6;
+    });
+    m_ids[QStringLiteral("untilTenth")] = add(QStringLiteral("untilTenth"), at(2024, 4, 8, 9), at(2024, 4, 9, 10), [](AppointmentRecord &r) {
+        r.repeat = QStringLiteral("11");
+        r.countVal = 1;
+        r.perType = QStringLiteral("2");
+        r.perDate = Moment::fromDate(QDate(2024, 4, 10));
+    });
+}
+
+void TestDayView::daysListTheirOccurrences_data()
+{
+    QTest::addColumn<bool>("sundayFirst");
+    QTest::newRow("Sunday first") << true;
+    QTest::newRow("Monday first") << false;
+}
+
+void TestDayView::daysListTheirOccurrences()
+{
+    QFETCH(bool, sundayFirst);
+    const QHash<QString, QList<int>> daysOf = {
+        {QStringLiteral("midnight"), {5}},
+        {QStringLiteral("day31"), {30}},
+        {QStringLiteral("weekly"), {3, 5, 8, 12, 15, 19, 22, 26, 29}},
+        {QStringLiteral("fifthFriday"), {26}},
+        {QStringLiteral("untilTenth"), {8, 9, 10, 11}},
+    };
+    for (int d = 1; d <= 30; ++d) {
+        const QDate day(2024, 4, d);
+        QSet<qint64> expected{m_ids.value(QStringLiteral("daily"))}; // every third day, covering three
+        for (auto it = daysOf.cbegin(); it != daysOf.cend(); ++it)
+            if (it.value().contains(d))
+                expected.insert(m_ids.value(it.key()));
+        QSet<qint64> listed;
+        for (const DayEntry &e : buildDayEntries(rows(day, day), day, {DayTimeDisplay::Automatic, DayTimeDisplay::Automatic, sundayFirst}))
+            QVERIFY2(!std::exchange(listed, listed + QSet<qint64>{e.id}).contains(e.id), "a row listed twice");
+        QVERIFY2(listed == expected, qPrintable(day.toString(Qt::ISODate)));
+    }
+}
+
+void TestDayView::midnightEndTexts_data()
+{
+    QTest::addColumn<int>("display");
+    QTest::addColumn<QString>("begin");
+    QTest::addColumn<QString>("end");
+    QTest::newRow("Automatic") << int(DayTimeDisplay::Automatic) << "23:00" << "00:00";
+    QTest::newRow("Date") << int(DayTimeDisplay::Date) << "05/04/2024" << "05/04/2024";
+    QTest::newRow("Time") << int(DayTimeDisplay::Time) << "23:00" << "00:00";
+    QTest::newRow("Date and Time") << int(DayTimeDisplay::DateAndTime) << "05/04/2024 23:00" << "06/04/2024 00:00";
+}
+
+void TestDayView::midnightEndTexts()
+{
+    QFETCH(int, display);
+    QFETCH(QString, begin);
+    QFETCH(QString, end);
+    const QDate day(2024, 4, 5);
+    const DayTimeDisplay type = dayTimeDisplayFromIndex(display);
+    const auto entries = buildDayEntries(rows(day, day), day, {type, type, false});
+    const auto it = std::find_if(entries.begin(), entries.end(),
+                                 [&](const DayEntry &e) { return e.id == m_ids.value(QStringLiteral("midnight")); });
+    QVERIFY(it != entries.end());
+    QCOMPARE(it->beginText, begin);
+    QCOMPARE(it->endText, end);
+
+    // A series' occurrence on a later day shows that day's date under Automatic only when it began earlier.
+    const QDate later(2024, 4, 3);
+    for (const DayEntry &e : buildDayEntries(rows(later, later), later, {type, type, false}))
+        if (e.id == m_ids.value(QStringLiteral("daily")) && type == DayTimeDisplay::Automatic)
+            QCOMPARE(e.beginText, QStringLiteral("01/04/2024"));
+}
+
+void TestDayView::marksEqualTheDayRule_data() { daysListTheirOccurrences_data(); }
+
+void TestDayView::marksEqualTheDayRule()
+{
+    QFETCH(bool, sundayFirst);
+    for (int month : {3, 4, 5}) {
+        const MonthGrid grid(2024, month, sundayFirst);
+        const QDate last = grid.dateAt(MonthGrid::Weeks - 1, MonthGrid::Columns - 1);
+        const QList<DayRangeRow> read = rows(grid.firstShownDate(), last);
+        QVERIFY(!read.isEmpty());
+        quint64 all = 0;
+        for (const DayRangeRow &row : read) {
+            quint64 expected = 0;
+            for (int i = 0; i < 42; ++i)
+                if (RecurrenceRules::occursOnDay(row.recurrence, grid.firstShownDate().addDays(i), sundayFirst))
+                    expected |= quint64(1) << i;
+            QVERIFY2(markRows({row}, 0, 1, grid.firstShownDate(), sundayFirst) == expected, qPrintable(row.title));
+            all |= expected;
+        }
+        QCOMPARE(computeMonthMarks(read, grid), all);
+        DayReader reader(m_db.db);
+        const auto spans = reader.readSpans(grid.firstShownDate(), last);
+        QVERIFY(spans);
+        QCOMPARE(spans->size(), read.size());
+        QCOMPARE(computeMonthMarks(*spans, grid), all);
+    }
+    // The weekly series' Monday before its anchor is not marked, its Friday is.
+    const MonthGrid april(2024, 4, sundayFirst);
+    DayRangeRow weekly;
+    for (const DayRangeRow &r : rows(QDate(2024, 4, 1), QDate(2024, 4, 5)))
+        if (r.id == m_ids.value(QStringLiteral("weekly")))
+            weekly = r;
+    const quint64 weeklyMarks = markRows({weekly}, 0, 1, april.firstShownDate(), sundayFirst);
+    QVERIFY(!(weeklyMarks >> april.firstShownDate().daysTo(QDate(2024, 4, 1)) & 1));
+    QVERIFY(weeklyMarks >> april.firstShownDate().daysTo(QDate(2024, 4, 5)) & 1);
+}
+
+void TestDayView::rowColumnsForTheList()
+{
+    const qint64 id = add(QStringLiteral("details"), at(2024, 6, 1, 9), at(2024, 6, 1, 10), [](AppointmentRecord &r) {
+        r.priority = QStringLiteral("0");
+        r.remindCheck = QStringLiteral("Y");
+        r.completion = 100;
+        r.description = QByteArray("stored document");
+    });
+    const QDate day(2024, 6, 1);
+    const auto entries = buildDayEntries(rows(day, day), day, {});
+    const auto it = std::find_if(entries.begin(), entries.end(), [&](const DayEntry &e) { return e.id == id; });
+    QVERIFY(it != entries.end());
+    QCOMPARE(it->priority, QStringLiteral("0"));
+    QVERIFY(it->reminder);
+    QVERIFY(it->hasDescription);
+    QVERIFY(!it->recurring);
+    QCOMPARE(it->completion, qint64(100));
+    for (const DayEntry &e : entries)
+        if (e.id != id)
+            QVERIFY(!e.hasDescription); // the stored empty value
+    QVERIFY(m_db.db.exec(QStringLiteral("DELETE FROM Tasks WHERE ID = %1").arg(id)));
+}
+
+void TestDayView::keptSeriesAreNotReadAgain()
+{
+    DayReader reader(m_db.db);
+    for (int d = 1; d <= 30; ++d)
+        QVERIFY(reader.read(QDate(2024, 4, d), QDate(2024, 4, d)));
+    QCOMPARE(reader.seriesReads(), 1);
+    const qint64 id = add(QStringLiteral("later"), at(2024, 4, 2, 9), at(2024, 4, 2, 10));
+    QVERIFY(reader.read(QDate(2024, 4, 2), QDate(2024, 4, 2)));
+    QCOMPARE(reader.seriesReads(), 2);
+    QVERIFY(m_db.db.exec(QStringLiteral("DELETE FROM Tasks WHERE ID = %1").arg(id)));
+}
+
+void TestDayView::navigationDuringARunEndsWithTheNewMonth()
+{
+    WorkspaceState state(QDate(2024, 4, 10), false);
+    bool dirty = false;
+    MonthMarks marks(state, [&](QDate f, QDate l) { return readDayRange(m_db.db, f, l); }, [&](bool d) { dirty = d; });
+    marks.setSliceRows(1);
+    QSignalSpy ready(&marks, &MonthMarks::marksReady);
+    state.flagMarks(true);
+    QVERIFY(dirty);
+    QTRY_VERIFY(marks.isRunning());
+    QCoreApplication::processEvents(); // the first slices
+    QVERIFY(ready.isEmpty());
+    QVERIFY(state.stepMonths(1)); // to May while April is being marked
+    QTRY_COMPARE(ready.size(), 1);
+    QVERIFY(!dirty);
+    const MonthGrid may(2024, 5, false);
+    QCOMPARE(state.marks(), computeMonthMarks(rows(may.firstShownDate(), may.dateAt(5, 6)), may));
+    QVERIFY(state.marks() != 0);
+}
+
+void TestDayView::changeDuringARunIsNotLost()
+{
+    WorkspaceState state(QDate(2024, 7, 10), true);
+    bool dirty = false;
+    MonthMarks marks(state, [&](QDate f, QDate l) { return readDayRange(m_db.db, f, l); }, [&](bool d) { dirty = d; });
+    marks.setSliceRows(1);
+    QSignalSpy ready(&marks, &MonthMarks::marksReady);
+    state.flagMarks(true);
+    QCoreApplication::processEvents();
+    const qint64 id = add(QStringLiteral("saved meanwhile"), at(2024, 7, 17, 9), at(2024, 7, 17, 10));
+    state.flagMarks(false); // what the change announcement does
+    QTRY_COMPARE(ready.size(), 1);
+    const MonthGrid july(2024, 7, true);
+    QVERIFY(state.marks() >> july.firstShownDate().daysTo(QDate(2024, 7, 17)) & 1);
+    QVERIFY(!dirty);
+    QVERIFY(m_db.db.exec(QStringLiteral("DELETE FROM Tasks WHERE ID = %1").arg(id)));
+}
+
+void TestDayView::failedReadClearsTheFlag()
+{
+    WorkspaceState state(QDate(2024, 4, 10), false);
+    QVERIFY(state.setMarks(state.marksGeneration(), 0b111));
+    bool dirty = false;
+    int reads = 0;
+    MonthMarks marks(state, [&](QDate, QDate) { ++reads; return std::optional<QList<DayRangeRow>>(); },
+                     [&](bool d) { dirty = d; });
+    QSignalSpy ready(&marks, &MonthMarks::marksReady);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not be read")));
+    state.flagMarks(false);
+    QTRY_COMPARE(ready.size(), 1);
+    QCOMPARE(state.marks(), quint64(0));
+    QVERIFY(!dirty);
+    QTest::qWait(20);
+    QCOMPARE(reads, 1); // no retry loop
+}
+
+void TestDayView::sortsByMoments()
+{
+    DayListModel model;
+    auto entry = [](qint64 id, Moment begin, const QString &text) {
+        DayEntry e;
+        e.id = id;
+        e.title = QString::number(id);
+        e.begin = begin;
+        e.end = begin;
+        e.beginText = text;
+        return e;
+    };
+    // Texts that sort the other way round than the moments.
+    model.setEntries({entry(1, at(2024, 4, 5, 9), QStringLiteral("9:00")), entry(2, at(2024, 4, 5, 10), QStringLiteral("10:00")),
+                      entry(3, at(2024, 4, 4, 23), QStringLiteral("04/04/2024"))});
+    QCOMPARE(model.rowCount(), 3);
+    model.sort(DayListModel::Begin, Qt::AscendingOrder);
+    QCOMPARE(model.data(model.index(0, DayListModel::Id)).toString(), QStringLiteral("3"));
+    QCOMPARE(model.data(model.index(2, DayListModel::Id)).toString(), QStringLiteral("2"));
+    // A refill keeps the sort.
+    model.setEntries({entry(5, at(2024, 4, 5, 12), QString()), entry(4, at(2024, 4, 5, 8), QString())});
+    QCOMPARE(model.entries().first().id, qint64(4));
+    model.sort(DayListModel::Begin, Qt::DescendingOrder);
+    QCOMPARE(model.entries().first().id, qint64(5));
+
+    model.setHeaderTexts(QStringLiteral("Titel"), QStringLiteral("Beginn:"), QStringLiteral("Fällig"));
+    QCOMPARE(model.headerData(DayListModel::Begin, Qt::Horizontal).toString(), QStringLiteral("Beginn"));
+}
+
+void TestDayView::rowAfterRefill_data()
+{
+    QTest::addColumn<int>("announced");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<int>("previousRow");
+    QTest::addColumn<int>("row");
+    QTest::newRow("saved ID") << 30 << 10 << 0 << 2;
+    QTest::newRow("saved ID not listed: selected one") << 99 << 20 << 0 << 1;
+    QTest::newRow("selected one gone: same row") << 0 << 99 << 1 << 1;
+    QTest::newRow("last row deleted: its predecessor") << 0 << 99 << 3 << 2;
+}
+
+void TestDayView::rowAfterRefill()
+{
+    QFETCH(int, announced);
+    QFETCH(int, selected);
+    QFETCH(int, previousRow);
+    QFETCH(int, row);
+    DayListModel model;
+    QList<DayEntry> entries;
+    for (qint64 id : {10, 20, 30}) {
+        DayEntry e;
+        e.id = id;
+        entries << e;
+    }
+    model.setEntries(entries);
+    const auto opt = [](int id) { return id ? std::optional<qint64>(id) : std::nullopt; };
+    QCOMPARE(::rowAfterRefill(model, opt(announced), opt(selected), previousRow), row);
+    model.setEntries({});
+    QCOMPARE(::rowAfterRefill(model, opt(announced), opt(selected), previousRow), -1);
+}
+
+QTEST_GUILESS_MAIN(TestDayView)
+#include "tst_dayview.moc"
