@@ -15,7 +15,7 @@
 
 namespace {
 
-const Moment Today = Moment::fromDate(QDate(2025, 3, 10));
+const Moment Today = Moment::fromDate(QDate(2025, 3, 10)).value();
 
 const QString &samplePath()
 {
@@ -87,16 +87,23 @@ void passwordReveal(benchmark::State &state)
 }
 BENCHMARK(passwordReveal)->Unit(benchmark::kMicrosecond);
 
+// Opens the sample database for a benchmark; false (the benchmark skipped) when it cannot.
+bool openSample(Database &db, benchmark::State &state)
+{
+    if (db.open(samplePath(), true).ok())
+        return true;
+    state.SkipWithError("open failed");
+    return false;
+}
+
 // Runs `query` on the sample database once an iteration and walks the rows it gives, touching
 // each with `touch` (by default its id); the counter "rows" is the number of rows of one run.
 template<typename Query, typename Touch>
 void walkRows(benchmark::State &state, Query query, Touch touch)
 {
     Database db;
-    if (!db.open(samplePath(), true).ok()) {
-        state.SkipWithError("open failed");
+    if (!openSample(db, state))
         return;
-    }
     qint64 rows = 0;
     for (auto _ : state) {
         rows = 0;
@@ -159,6 +166,49 @@ void daySinglesOnly(benchmark::State &state)
     walkRows(state, [&](Database &db) { return querySingleAppointments(db, day, day); });
 }
 BENCHMARK(daySinglesOnly)->Unit(benchmark::kMicrosecond);
+
+// The free fields of every contact, as a list, a report or an export needs them: one query per
+// contact against the one ordered pass.
+void freeFieldsOneContactAtATime(benchmark::State &state)
+{
+    Database db;
+    if (!openSample(db, state))
+        return;
+    QList<qint64> contacts;
+    for (Cursor c = db.select(QStringLiteral("SELECT ID FROM AddressBook WHERE Type = '1' ORDER BY ID")); c.next();)
+        contacts.append(c.id());
+    qint64 rows = 0;
+    for (auto _ : state) {
+        rows = 0;
+        for (qint64 id : std::as_const(contacts)) {
+            const auto fields = db.addressBookFields(id);
+            if (fields.failed())
+                state.SkipWithError("read failed");
+            rows += fields->size();
+        }
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["contacts"] = double(contacts.size());
+}
+BENCHMARK(freeFieldsOneContactAtATime)->Unit(benchmark::kMillisecond);
+
+void freeFieldsOfAllContacts(benchmark::State &state)
+{
+    Database db;
+    if (!openSample(db, state))
+        return;
+    qint64 rows = 0;
+    for (auto _ : state) {
+        rows = 0;
+        const auto fields = db.allAddressBookFields();
+        if (fields.failed())
+            state.SkipWithError("read failed");
+        for (const QList<Row> &list : *fields)
+            rows += list.size();
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(freeFieldsOfAllContacts)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-const Moment Today = Moment::fromDate(QDate(2025, 3, 10));
+const Moment Today = Moment::fromDate(QDate(2025, 3, 10)).value();
 
 // The sample database; with longSingles, ten single appointments of one to three years (a
 // semester, a contract, a mistyped end year) added, which a day read must not pay for.

@@ -17,7 +17,7 @@ const RepeatCode AllCodes[] = {RepeatCode::Once, RepeatCode::EveryNDays, RepeatC
 RecurrenceRow makeRow(RepeatCode code, QRandomGenerator &rng)
 {
     RecurrenceRow row;
-    const Moment anchor = Moment::fromDate(QDate(2020, 1, 1)).addDays(rng.bounded(5 * 365));
+    const Moment anchor = Moment::fromDate(QDate(2020, 1, 1)).value().addDays(rng.bounded(5 * 365));
     row.begin = anchor.addMinutes(rng.bounded(24 * 4) * 15);
     row.end = row.begin.addMinutes(15 + rng.bounded(8) * 15);
     RecurrencePattern &p = row.pattern;

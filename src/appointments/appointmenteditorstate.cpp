@@ -70,7 +70,8 @@ AppointmentEditorState newOnDay(QDate day, Moment now, const NewAppointmentDefau
 {
     AppointmentEditorState state;
     const QTime time = now.time();
-    state.begin = Moment::fromDateTime(day, QTime(time.hour(), time.minute()));
+    // A day outside the calendar starts at the clock's moment instead.
+    state.begin = Moment::fromDateTime(day, QTime(time.hour(), time.minute())).value_or(now);
     state.end = state.begin.addMinutes(30);
     state.reminderBox = defaults.reminder ? ReminderBox::Checked : ReminderBox::Unchecked;
     state.amount = std::clamp(defaults.amount, 0, 100);

@@ -116,6 +116,7 @@ AppointmentRecord AppointmentRecord::fromRow(const Row &row)
     if (row.has(QStringLiteral("ID")) && !row.isNull(QStringLiteral("ID")))
         r.id = row.id();
     forEachColumn(Reader{row}, r);
+    r.loaded.record = std::make_shared<const AppointmentRecord>(r);
     return r;
 }
 
@@ -148,6 +149,12 @@ RowValues AppointmentRecord::columnValues(const QStringList &columns) const
     return values;
 }
 
+bool AppointmentRecord::isRecurring() const
+{
+    const RecurrencePattern p = recurrencePattern();
+    return p.repeat != RepeatCode::Once && p.repeat != RepeatCode::Unknown && p.isWellFormed();
+}
+
 RecurrencePattern AppointmentRecord::recurrencePattern() const
 {
     RecurrencePattern p;
@@ -173,14 +180,15 @@ RecurrenceRow AppointmentRecord::recurrenceRow() const
 
 namespace AppointmentStore {
 
-std::optional<AppointmentRecord> read(Database &db, qint64 id, bool *readFailed)
+ReadResult<std::optional<AppointmentRecord>> read(Database &db, qint64 id)
 {
-    Cursor c = db.select(QStringLiteral("SELECT * FROM Tasks WHERE ID = ?"), {id});
-    if (readFailed)
-        *readFailed = !c.isValid();
-    if (!c.next())
-        return std::nullopt;
-    return AppointmentRecord::fromRow(c.row());
+    using Result = std::optional<AppointmentRecord>;
+    const ReadResult<std::optional<Row>> row = db.readById(QLatin1String(TableName), id);
+    if (row.failed())
+        return ReadResult<Result>::failure(row.error());
+    if (!*row)
+        return Result();
+    return Result(AppointmentRecord::fromRow(**row));
 }
 
 std::optional<qint64> insert(Database &db, const AppointmentRecord &record)
@@ -192,7 +200,8 @@ WriteResult update(Database &db, const AppointmentRecord &record)
 {
     if (!record.id)
         return WriteResult::NoSuchRow;
-    return db.updateById(QLatin1String(TableName), *record.id, record.toRowValues());
+    const RowValues values = record.loaded.record ? record.changesFrom(*record.loaded.record) : record.toRowValues();
+    return db.updateById(QLatin1String(TableName), *record.id, values);
 }
 
 } // namespace AppointmentStore

@@ -3,16 +3,16 @@
 // One `Tasks` row as a value: every column, with NULL (no value) kept apart from an empty value.
 
 #include "appointments/recurrence.h"
-#include "data/dataset.h"
+#include "data/database.h"
 #include "data/moment.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
-class Database;
 
 // A stored whole number as the recurrence rules take it: NULL (or damaged) as 0, beyond the
 // range of int as its nearest end (either end is far outside every pattern value's range).
@@ -58,7 +58,17 @@ struct AppointmentRecord
     std::optional<QString> sOnTop;
     std::optional<qint64> sTransparency;
 
-    // Reads every column of the row; a column the row lacks reads as NULL.
+    // The columns as they were read, so that an update writes only what its caller changed since:
+    // a sticker may have moved or recoloured the row meanwhile. Set by fromRow; never compared.
+    struct LoadedColumns
+    {
+        std::shared_ptr<const AppointmentRecord> record;
+        friend bool operator==(const LoadedColumns &, const LoadedColumns &) { return true; }
+    };
+    LoadedColumns loaded;
+
+    // Reads every column of the row; a column the row lacks reads as NULL. Keeps what it read
+    // in loaded.
     static AppointmentRecord fromRow(const Row &row);
     // Every column but ID, NULLs written as NULL: a whole row to insert or to store.
     RowValues toRowValues() const;
@@ -71,7 +81,9 @@ struct AppointmentRecord
     // as the begin).
     RecurrencePattern recurrencePattern() const;
     RecurrenceRow recurrenceRow() const;
-    bool isRecurring() const { return repeat.value_or(QString()) != QLatin1String("0"); }
+    // A series as the recurrence rules see it: a known code other than "0" with a well-formed
+    // pattern. NULL, unknown and malformed patterns occur at their anchor only, or never.
+    bool isRecurring() const;
 
     friend bool operator==(const AppointmentRecord &, const AppointmentRecord &) = default;
 };
@@ -80,13 +92,13 @@ namespace AppointmentStore {
 
 inline constexpr const char *TableName = "Tasks";
 
-// The row with this ID, or none when it is gone or the read failed (then readFailed is set and
-// Database::lastError says why).
-std::optional<AppointmentRecord> read(Database &db, qint64 id, bool *readFailed = nullptr);
+// The row with this ID, none when it is gone; a failed read says why.
+ReadResult<std::optional<AppointmentRecord>> read(Database &db, qint64 id);
 // Stores a new row and returns the ID the database gave it.
 std::optional<qint64> insert(Database &db, const AppointmentRecord &record);
-// Stores every column of the record over the row with its ID; NoSuchRow when the row is gone
-// (no other row is touched) or the record has no ID.
+// Stores the record over the row with its ID: the columns that differ from those it was read
+// with, or every column of a record that was not read. NoSuchRow when the row is gone (no other
+// row is touched) or the record has no ID.
 WriteResult update(Database &db, const AppointmentRecord &record);
 
 } // namespace AppointmentStore

@@ -99,6 +99,8 @@ bool DayReader::refreshSeries()
 
 std::optional<QList<DayRangeRow>> DayReader::read(QDate first, QDate last)
 {
+    if (!Moment::fromDate(first) || !Moment::fromDate(last))
+        return QList<DayRangeRow>(); // no days, no rows
     if (!refreshSeries())
         return std::nullopt;
     QList<DayRangeRow> rows;
@@ -112,6 +114,8 @@ std::optional<QList<DayRangeRow>> DayReader::read(QDate first, QDate last)
 
 std::optional<QList<DayRangeRow>> DayReader::readSpans(QDate first, QDate last)
 {
+    if (!Moment::fromDate(first) || !Moment::fromDate(last))
+        return QList<DayRangeRow>(); // no days, no rows
     if (!refreshSeries())
         return std::nullopt;
     const QString begin = QStringLiteral("B_Date");
@@ -132,16 +136,19 @@ std::optional<QList<DayRangeRow>> DayReader::readSpans(QDate first, QDate last)
 
 void DayReader::appendSeries(QDate first, QDate last, QList<DayRangeRow> &rows) const
 {
+    const std::optional<Moment> rangeStart = Moment::fromDate(first);
+    const std::optional<Moment> lastDay = Moment::fromDate(last);
+    if (!rangeStart || !lastDay)
+        return;
+    const Moment rangeEnd = lastDay->addDays(1);
     // The series condition of the range query: begun before the range ends, and not ended (with
     // one occurrence's length) before it starts.
-    const Moment rangeEnd = Moment::fromDate(last).addDays(1);
-    const Moment rangeStart = Moment::fromDate(first);
     for (const DayRangeRow &s : std::as_const(m_series)) {
         const RecurrenceRow &r = s.recurrence;
         if (r.begin >= rangeEnd)
             continue;
         const qint64 length = std::max<qint64>(0, r.end.msecs() - r.begin.msecs());
-        if (r.pattern.perDate && r.pattern.perDate->addMSecs(length).addDays(1) < rangeStart)
+        if (r.pattern.perDate && r.pattern.perDate->addMSecs(length).addDays(1) < *rangeStart)
             continue;
         rows.append(s);
     }

@@ -9,18 +9,18 @@ DetachResult detachDueOccurrence(Database &db, qint64 seriesId, Moment now, bool
     Transaction tx(db);
     if (!tx.isActive())
         return {Status::Failed, std::nullopt, QStringLiteral("No transaction could be started.")};
-    bool readFailed = false;
-    const std::optional<AppointmentRecord> series = AppointmentStore::read(db, seriesId, &readFailed);
-    if (readFailed)
-        return {Status::Failed, std::nullopt, db.lastError()};
-    if (!series)
+    const auto read = AppointmentStore::read(db, seriesId);
+    if (read.failed())
+        return {Status::Failed, std::nullopt, read.error()};
+    if (!*read)
         return {Status::NoSuchRow, std::nullopt, {}};
-    if (!series->remind || *series->remind > now)
+    const AppointmentRecord &series = **read;
+    if (!series.remind || *series.remind > now)
         return {Status::NotDue, std::nullopt, {}};
 
-    const RecurrenceRow row = series->recurrenceRow();
-    const QDate due = RecurrenceRules::dueOccurrence(row, *series->remind, now, sundayFirst);
-    const SeriesSplitPlan plan = planSeriesSplit(*series, SplitRequest{due, false, true}, sundayFirst);
+    const RecurrenceRow row = series.recurrenceRow();
+    const QDate due = RecurrenceRules::dueOccurrence(row, *series.remind, now, sundayFirst);
+    const SeriesSplitPlan plan = planSeriesSplit(series, SplitRequest{due, false, true}, sundayFirst);
     // A row the rules cannot split (an import's malformed pattern) is reminded as it stands, so
     // the reminder pass always goes on.
     if (plan.writesNothing())

@@ -10,6 +10,7 @@ namespace {
 using Day = qint64;
 
 constexpr Day NoEnd = std::numeric_limits<qint64>::max() / 4;
+constexpr Day LastDay = 2958465; // 9999-12-31: the last day the date fields and files show
 constexpr qint64 JulianDayOfSerialZero = 2415019; // 1899-12-30
 constexpr Day SerialOfUnixEpoch = 25569;          // 1970-01-01
 
@@ -50,6 +51,7 @@ constexpr Civil civilFromDays(Day serial)
 static_assert(daysFromCivil(1899, 12, 30) == 0);
 static_assert(daysFromCivil(2024, 2, 29) == 45351);
 static_assert(civilFromDays(45351).year == 2024 && civilFromDays(45351).month == 2 && civilFromDays(45351).day == 29);
+static_assert(daysFromCivil(9999, 12, 31) == LastDay);
 
 constexpr bool isLeap(qint64 y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 constexpr int daysInMonth(qint64 y, int m)
@@ -636,20 +638,28 @@ RecurrenceCheck validateRecurrence(const RecurrencePattern &pattern, Moment begi
     return check;
 }
 
-QDate nthOccurrenceDate(const RecurrencePattern &pattern, QDate begin, int n, bool sundayFirst)
+std::optional<QDate> nthOccurrenceDate(const RecurrencePattern &pattern, QDate begin, int n, bool sundayFirst)
 {
+    if (!begin.isValid() || toDay(begin) > LastDay || toDay(begin) < -LastDay)
+        return std::nullopt;
     const DialogSeries d = dialogSeries(pattern, begin, sundayFirst);
     const Series &s = d.s;
     const qint64 steps = std::max(1, n) - 1;
     const Day f = d.first;
-    if (d.anchorOnly)
-        return toDate(f);
+    // Each step count is checked against the last day before it is multiplied: an interval and
+    // a count near the int range would overflow the day numbers.
+    const auto within = [](Day day) { return day <= LastDay ? std::optional<QDate>(toDate(day)) : std::nullopt; };
+    const auto stepsFit = [](qint64 count, qint64 stride, qint64 room) { return room >= 0 && count <= room / stride; };
+    if (d.anchorOnly || f > LastDay)
+        return within(f);
     switch (s.code) {
     case RepeatCode::EveryNDays:
-        return toDate(f + steps * s.n);
+        if (!stepsFit(steps, s.n, LastDay - f))
+            return std::nullopt;
+        return within(f + steps * s.n);
     case RepeatCode::EveryWeekday: {
         const qint64 t = (sundayIndex(f) + 6) % 7 + steps; // weekdays from the Monday of f's week
-        return toDate(f - (sundayIndex(f) + 6) % 7 + 7 * (t / 5) + t % 5);
+        return within(f - (sundayIndex(f) + 6) % 7 + 7 * (t / 5) + t % 5);
     }
     case RepeatCode::Weekly: {
         const Places p = flaggedPlaces(s.weekDays, sundayFirst);
@@ -658,17 +668,23 @@ QDate nthOccurrenceDate(const RecurrencePattern &pattern, QDate begin, int n, bo
         while (before < p.count && p.place[size_t(before)] < placeF)
             ++before;
         const qint64 index = before + steps;
-        return toDate(weekStartOf(f, sundayFirst) + s.weekStep() * (index / p.count)
-                      + p.place[size_t(index % p.count)]);
+        const Day weekStart = weekStartOf(f, sundayFirst);
+        if (!stepsFit(index / p.count, s.weekStep(), LastDay - weekStart))
+            return std::nullopt;
+        return within(weekStart + s.weekStep() * (index / p.count) + p.place[size_t(index % p.count)]);
     }
     case RepeatCode::MonthlyOnDay:
     case RepeatCode::MonthlyOnWeekday:
-        return toDate(s.inMonth(monthIndexOf(f) + steps * s.n));
+        if (!stepsFit(steps, s.n, monthIndexOf(LastDay) - monthIndexOf(f)))
+            return std::nullopt;
+        return within(s.inMonth(monthIndexOf(f) + steps * s.n));
     case RepeatCode::YearlyOnDay:
     case RepeatCode::YearlyOnWeekday:
-        return toDate(s.inYear(yearOf(f) + steps));
+        if (yearOf(f) + steps > yearOf(LastDay))
+            return std::nullopt;
+        return within(s.inYear(yearOf(f) + steps));
     default:
-        return toDate(f);
+        return within(f);
     }
 }
 

@@ -173,8 +173,9 @@ RecurrenceCheck validateRecurrence(const RecurrencePattern &pattern, Moment begi
 
 // The n-th (1-based) occurrence of a series whose first occurrence is the first date at or after
 // the begin's date matching the pattern. A weekly pattern with no flagged day uses the begin's
-// weekday. End fields are not read.
-QDate nthOccurrenceDate(const RecurrencePattern &pattern, QDate begin, int n, bool sundayFirst);
+// weekday. End fields are not read. No date for an invalid begin or when the occurrence lies
+// after 9999-12-31 (a huge interval or count): the caller refuses rather than store it.
+std::optional<QDate> nthOccurrenceDate(const RecurrencePattern &pattern, QDate begin, int n, bool sundayFirst);
 
 // Counts the occurrences (as for nthOccurrenceDate) from the first one up to and including until.
 // When until lies before the first occurrence, until becomes the first occurrence and the count

@@ -204,7 +204,9 @@ RecurrencePattern RecurrenceDraft::pattern() const
 
 QDate RecurrenceDraft::nth(int n) const
 {
-    return RecurrenceRules::nthOccurrenceDate(pattern(), m_begin.date(), n, m_sundayFirst);
+    // An occurrence past the calendar's end (a huge interval) keeps the end shown, so Save never
+    // hands back an invalid date.
+    return RecurrenceRules::nthOccurrenceDate(pattern(), m_begin.date(), n, m_sundayFirst).value_or(endDate);
 }
 
 int RecurrenceDraft::countUntil(QDate &until) const

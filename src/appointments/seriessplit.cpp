@@ -87,12 +87,10 @@ void setSeriesRecurrence(AppointmentRecord &r, const AppointmentRecord &s)
 
 SplitResult failed(Database &db) { return {SplitStatus::Failed, std::nullopt, db.lastError()}; }
 
-// Transactions do not nest: a caller that holds one uses applySeriesSplitInTransaction.
 SplitResult noTransaction(Database &db)
 {
     return {SplitStatus::Failed, std::nullopt,
-            db.isOpen() ? QStringLiteral("No transaction could be started (one may already be open).")
-                        : QStringLiteral("The database is not open.")};
+            db.isOpen() ? db.lastError() : QStringLiteral("The database is not open.")};
 }
 
 } // namespace
@@ -255,13 +253,12 @@ SplitResult splitRecurringSeries(Database &db, qint64 seriesId, const SplitReque
     Transaction tx(db);
     if (!tx.isActive())
         return noTransaction(db);
-    bool readFailed = false;
-    const std::optional<AppointmentRecord> series = AppointmentStore::read(db, seriesId, &readFailed);
-    if (readFailed)
-        return failed(db);
-    if (!series)
+    const auto series = AppointmentStore::read(db, seriesId);
+    if (series.failed())
+        return {SplitStatus::Failed, std::nullopt, series.error()};
+    if (!*series)
         return {SplitStatus::NoSuchRow, std::nullopt, {}};
-    SplitResult result = applySeriesSplitInTransaction(db, planSeriesSplit(*series, request, sundayFirst), clock);
+    SplitResult result = applySeriesSplitInTransaction(db, planSeriesSplit(**series, request, sundayFirst), clock);
     if (result.status != SplitStatus::Done)
         return result;
     if (!tx.commit())

@@ -30,8 +30,9 @@ DateField::DateField(QWidget *parent) : QWidget(parent)
 
 Moment DateField::moment() const
 {
+    // The edit keeps its date inside its own range: it always holds a calendar date.
     const QDateTime dt = m_edit->dateTime();
-    return Moment::fromDateTime(dt.date(), dt.time());
+    return Moment::fromDateTime(dt.date(), dt.time()).value_or(Moment());
 }
 
 void DateField::setMoment(Moment m)

@@ -257,7 +257,7 @@ QSqlQuery Database::query() const { return QSqlQuery(connection()); }
 void Database::close()
 {
     m_conn.reset();
-    m_inTransaction = false;
+    m_transactionDepth = 0;
 }
 
 bool Database::fail(const QString &error)
@@ -346,6 +346,7 @@ OpenResult Database::open(const QString &path, bool refuseProtected)
 
 bool Database::exec(const QString &sql, const QVariantList &values, int *rowsAffected)
 {
+    m_lastError.clear();
     if (!isOpen())
         return fail(QStringLiteral("The database is not open."));
     QSqlQuery q(connection());
@@ -358,6 +359,7 @@ bool Database::exec(const QString &sql, const QVariantList &values, int *rowsAff
 
 Cursor Database::select(const QString &sql, const QVariantList &values)
 {
+    m_lastError.clear();
     if (!isOpen()) {
         fail(QStringLiteral("The database is not open."));
         return Cursor();
@@ -373,6 +375,7 @@ Cursor Database::select(const QString &sql, const QVariantList &values)
 
 std::optional<Database::ChangeStamp> Database::changeStamp()
 {
+    m_lastError.clear();
     if (!isOpen())
         return std::nullopt;
     QSqlQuery q(connection());
@@ -386,15 +389,21 @@ std::optional<Database::ChangeStamp> Database::changeStamp()
     return stamp;
 }
 
-std::optional<Row> Database::readById(const QString &table, qint64 id)
+ReadResult<std::optional<Row>> Database::readById(const QString &table, qint64 id)
 {
+    using Result = std::optional<Row>;
+    m_lastError.clear();
     const TableDef *def = findTable(table);
     if (!def)
-        return fail(QStringLiteral("Unknown table %1.").arg(table)), std::nullopt;
+        return failRead<Result>(QStringLiteral("Unknown table %1.").arg(table));
     Cursor c = select(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(quoted(def->name)), {id});
-    if (!c.next())
-        return std::nullopt;
-    return c.row();
+    if (!c.isValid())
+        return ReadResult<Result>::failure(m_lastError);
+    if (c.next())
+        return Result(c.row());
+    if (c.hasError())
+        return failRead<Result>(c.errorText());
+    return Result();
 }
 
 bool Database::prepareWrite(const QString &table, const RowValues &values, QStringList *columns,
@@ -421,6 +430,7 @@ bool Database::prepareWrite(const QString &table, const RowValues &values, QStri
 
 std::optional<qint64> Database::append(const QString &table, const RowValues &values)
 {
+    m_lastError.clear();
     if (!isOpen())
         return fail(QStringLiteral("The database is not open.")), std::nullopt;
     QStringList columns;
@@ -449,6 +459,7 @@ std::optional<qint64> Database::append(const QString &table, const RowValues &va
 
 WriteResult Database::updateById(const QString &table, qint64 id, const RowValues &values)
 {
+    m_lastError.clear();
     if (!isOpen())
         return fail(QStringLiteral("The database is not open.")), WriteResult::Failed;
     QStringList columns;
@@ -474,6 +485,7 @@ WriteResult Database::updateById(const QString &table, qint64 id, const RowValue
 
 WriteResult Database::deleteById(const QString &table, qint64 id)
 {
+    m_lastError.clear();
     const TableDef *def = findTable(table);
     if (!def)
         return fail(QStringLiteral("Unknown table %1.").arg(table)), WriteResult::Failed;
@@ -488,15 +500,48 @@ WriteResult Database::deleteById(const QString &table, qint64 id)
     return q.numRowsAffected() > 0 ? WriteResult::Ok : WriteResult::NoSuchRow;
 }
 
-QList<Row> Database::addressBookFields(qint64 ownerId)
+ReadResult<QList<Row>> Database::addressBookFields(qint64 ownerId)
 {
     QList<Row> rows;
     // OwnerID holds the record's ID as text.
     Cursor c = select(QStringLiteral("SELECT * FROM AddressBookFields WHERE OwnerID = ? ORDER BY OwnerID, RNo"),
                       {QString::number(ownerId)});
+    if (!c.isValid())
+        return ReadResult<QList<Row>>::failure(m_lastError);
     while (c.next())
         rows.append(c.row());
+    if (c.hasError())
+        return failRead<QList<Row>>(c.errorText());
     return rows;
+}
+
+ReadResult<QHash<qint64, QList<Row>>> Database::allAddressBookFields()
+{
+    using Result = QHash<qint64, QList<Row>>;
+    // The order of the owner index: each record's rows arrive together, already in RNo order.
+    Cursor c = select(QStringLiteral("SELECT * FROM AddressBookFields ORDER BY OwnerID, RNo"));
+    if (!c.isValid())
+        return ReadResult<Result>::failure(m_lastError);
+    Result fields;
+    const int ownerColumn = c.query().record().indexOf(QStringLiteral("OwnerID"));
+    QString owner;
+    QList<Row> *current = nullptr;
+    while (c.next()) {
+        const QString text = c.query().value(ownerColumn).toString();
+        if (!current || text != owner) {
+            owner = text;
+            bool ok = false;
+            const qint64 id = text.toLongLong(&ok);
+            // The one-record reader matches the ID's own text only ("7", never " 7" or "07").
+            current = ok && QString::number(id) == text ? &fields[id] : nullptr;
+            if (!current)
+                continue;
+        }
+        current->append(c.row());
+    }
+    if (c.hasError())
+        return failRead<Result>(c.errorText());
+    return fields;
 }
 
 Cursor Database::addressBook(const AddressBookFilter &filter)
@@ -520,32 +565,87 @@ Cursor Database::addressBook(const AddressBookFilter &filter)
     return select(sql, values);
 }
 
+namespace {
+
+// Savepoint names are fixed text with the nesting depth: nothing from outside reaches them.
+QString savepointName(int level) { return QStringLiteral("ambrell_nested_%1").arg(level); }
+
+bool runStatement(QSqlDatabase conn, const QString &sql, QString *error)
+{
+    QSqlQuery q(conn);
+    if (q.exec(sql))
+        return true;
+    *error = q.lastError().text();
+    return false;
+}
+
+} // namespace
+
 Transaction::Transaction(Database &db) : m_db(db)
 {
-    if (db.isOpen() && !db.m_inTransaction) {
-        QSqlDatabase conn = db.connection();
-        m_active = conn.transaction();
-        if (m_active)
-            db.m_inTransaction = true;
-        else
-            db.fail(conn.lastError().text());
+    db.m_lastError.clear();
+    if (!db.isOpen()) {
+        db.fail(QStringLiteral("The database is not open."));
+        return;
     }
+    QSqlDatabase conn = db.connection();
+    const int level = db.m_transactionDepth;
+    if (level == 0) {
+        if (!conn.transaction()) {
+            db.fail(conn.lastError().text());
+            return;
+        }
+    } else {
+        QString error;
+        if (!runStatement(conn, QStringLiteral("SAVEPOINT ") + savepointName(level), &error)) {
+            db.fail(error);
+            return;
+        }
+    }
+    m_level = level;
+    m_opening = db.m_opening;
+    m_active = true;
+    ++db.m_transactionDepth;
 }
 
 Transaction::~Transaction() { rollback(); }
+
+// False when the database was closed or reopened meanwhile, or an enclosing transaction ended
+// first: nothing is left for this one to commit or roll back.
+bool Transaction::stillOpen() const
+{
+    return m_db.isOpen() && m_db.m_opening == m_opening && m_db.m_transactionDepth > m_level;
+}
+
+void Transaction::end()
+{
+    m_active = false;
+    m_db.m_transactionDepth = m_level;
+}
 
 bool Transaction::commit()
 {
     if (!m_active)
         return false;
+    m_db.m_lastError.clear();
+    if (!stillOpen()) {
+        m_active = false;
+        return m_db.fail(QStringLiteral("The transaction ended before its commit."));
+    }
+    if (m_db.m_transactionDepth != m_level + 1) {
+        rollback();
+        return m_db.fail(QStringLiteral("A transaction inside this one was still open."));
+    }
     QSqlDatabase conn = m_db.connection();
-    if (!conn.commit()) {
-        m_db.fail(conn.lastError().text());
+    QString error;
+    const bool ok = m_level == 0 ? conn.commit()
+                                 : runStatement(conn, QStringLiteral("RELEASE ") + savepointName(m_level), &error);
+    if (!ok) {
+        m_db.fail(m_level == 0 ? conn.lastError().text() : error);
         rollback();
         return false;
     }
-    m_active = false;
-    m_db.m_inTransaction = false;
+    end();
     return true;
 }
 
@@ -553,8 +653,21 @@ void Transaction::rollback()
 {
     if (!m_active)
         return;
-    if (m_db.isOpen())
-        m_db.connection().rollback();
-    m_active = false;
-    m_db.m_inTransaction = false;
+    if (!stillOpen()) {
+        m_active = false;
+        return;
+    }
+    QSqlDatabase conn = m_db.connection();
+    if (m_level == 0) {
+        conn.rollback();
+    } else {
+        // Undoes the writes since the savepoint, then takes it off the stack; the outer
+        // transaction goes on.
+        QString error;
+        const QString name = savepointName(m_level);
+        if (!runStatement(conn, QStringLiteral("ROLLBACK TO ") + name, &error)
+            || !runStatement(conn, QStringLiteral("RELEASE ") + name, &error))
+            m_db.fail(error);
+    }
+    end();
 }

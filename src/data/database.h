@@ -7,11 +7,50 @@
 #include <QString>
 #include <QVariantList>
 
+#include <QHash>
+
 #include <functional>
 #include <memory>
 #include <optional>
 
 class SqliteConnection;
+
+// The outcome of a read: the value read, or the database's failure. No row or no fields is a
+// value, never a failure, so a lock or a damaged file cannot pass for "none".
+template <typename T>
+class [[nodiscard]] ReadResult
+{
+public:
+    ReadResult(T value) : m_value(std::move(value)) {}
+    static ReadResult failure(QString error)
+    {
+        ReadResult r{T()};
+        r.m_error = std::move(error);
+        r.m_failed = true;
+        return r;
+    }
+
+    bool failed() const { return m_failed; }
+    const QString &error() const { return m_error; }
+    // What was read; only meaningful when the read did not fail.
+    const T &value() const &
+    {
+        Q_ASSERT(!m_failed);
+        return m_value;
+    }
+    T &&value() &&
+    {
+        Q_ASSERT(!m_failed);
+        return std::move(m_value);
+    }
+    const T &operator*() const & { return value(); }
+    const T *operator->() const { return &value(); }
+
+private:
+    T m_value;
+    QString m_error;
+    bool m_failed = false;
+};
 
 // The default database file in the user's folder.
 inline constexpr const char *DefaultDatabaseFileName = "ambrell.abx";
@@ -78,6 +117,7 @@ public:
 
     QSqlDatabase connection() const;
     QSqlQuery query() const;
+    // The failure of the last call; each call clears it first.
     QString lastError() const { return m_lastError; }
     // For helpers that refuse a request before it reaches the database.
     void setLastError(const QString &error) { m_lastError = error; }
@@ -99,9 +139,10 @@ public:
     };
     std::optional<ChangeStamp> changeStamp();
     // Whether a Transaction is open on this connection.
-    bool inTransaction() const { return m_inTransaction; }
+    bool inTransaction() const { return m_transactionDepth > 0; }
 
-    std::optional<Row> readById(const QString &table, qint64 id);
+    // The row with this ID, none when there is no such row.
+    ReadResult<std::optional<Row>> readById(const QString &table, qint64 id);
     // Appends a row and returns the ID the database gave it.
     std::optional<qint64> append(const QString &table, const RowValues &values);
     // Updates the row with this ID only; NoSuchRow when it is gone.
@@ -109,12 +150,21 @@ public:
     WriteResult deleteById(const QString &table, qint64 id);
 
     // The free fields of an address-book record, in RNo order.
-    QList<Row> addressBookFields(qint64 ownerId);
+    ReadResult<QList<Row>> addressBookFields(qint64 ownerId);
+    // The free fields of every record in one ordered pass, by the record's ID, each in RNo order:
+    // for lists, reports and exports. Rows whose OwnerID is not an ID's text belong to no record.
+    ReadResult<QHash<qint64, QList<Row>>> allAddressBookFields();
     Cursor addressBook(const AddressBookFilter &filter);
 
 private:
     friend class Transaction;
     bool fail(const QString &error);
+    template <typename T>
+    ReadResult<T> failRead(const QString &error)
+    {
+        fail(error);
+        return ReadResult<T>::failure(error);
+    }
     bool prepareWrite(const QString &table, const RowValues &values, QStringList *columns,
                       QVariantList *bound);
 
@@ -122,11 +172,12 @@ private:
     QString m_path;
     quint64 m_opening = 0;
     QString m_lastError;
-    bool m_inTransaction = false;
+    int m_transactionDepth = 0;
 };
 
 // A transaction that rolls back unless committed: a write of several rows lands whole or not at
-// all. Transactions do not nest.
+// all. A transaction opened inside another is a savepoint of it: its rollback undoes its own
+// writes only, and its commit lets them land with the outer one.
 class Transaction
 {
 public:
@@ -140,6 +191,10 @@ public:
     void rollback();
 
 private:
+    bool stillOpen() const;
+    void end();
     Database &m_db;
     bool m_active = false;
+    int m_level = 0;      // 0: the outermost transaction; else the savepoint's depth
+    quint64 m_opening = 0; // a transaction never outlives the opening it began on
 };

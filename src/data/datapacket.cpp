@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
@@ -110,6 +111,30 @@ QDate parseDateText(QStringView s)
     return QDate(y, m, d);
 }
 
+// Text with every unpaired UTF-16 surrogate replaced by U+FFFD: one such unit makes the XML
+// writer's encoder emit garbage for the rest of the file, and no file may carry it.
+QString withPairedSurrogates(const QString &s)
+{
+    const auto unpaired = [&s](qsizetype i) {
+        const QChar c = s[i];
+        if (c.isHighSurrogate())
+            return i + 1 >= s.size() || !s[i + 1].isLowSurrogate();
+        if (c.isLowSurrogate())
+            return i == 0 || !s[i - 1].isHighSurrogate();
+        return false;
+    };
+    qsizetype i = 0;
+    while (i < s.size() && !unpaired(i))
+        ++i;
+    if (i == s.size())
+        return s;
+    QString out = s;
+    for (; i < out.size(); ++i)
+        if (unpaired(i))
+            out[i] = QChar::ReplacementCharacter;
+    return out;
+}
+
 bool parseValue(const FieldDef &field, const QString &text, QVariant *out)
 {
     switch (field.type) {
@@ -179,7 +204,7 @@ bool parseValue(const FieldDef &field, const QString &text, QVariant *out)
             if (decoded.decoded.size() % 2)
                 return false;
             QStringDecoder utf16(QStringDecoder::Utf16LE);
-            *out = QString(utf16(decoded.decoded));
+            *out = withPairedSurrogates(QString(utf16(decoded.decoded)));
         } else {
             *out = decoded.decoded;
         }
@@ -218,9 +243,9 @@ QString formatValue(const FieldDef &field, const QVariant &v)
         return dt.date().toString(QStringLiteral("yyyyMMdd")) + u'T' + formatTime(dt.time());
     }
     case FieldType::Memo:
-        return QString::fromLatin1(v.toString().toUtf8().toBase64());
+        return QString::fromLatin1(withPairedSurrogates(v.toString()).toUtf8().toBase64());
     case FieldType::WideMemo: {
-        const QString s = v.toString();
+        const QString s = withPairedSurrogates(v.toString());
         QByteArray bytes;
         bytes.reserve(s.size() * 2);
         for (QChar c : s) {
@@ -258,8 +283,9 @@ bool isXmlChar(char16_t c)
     return c >= 0x20 ? (c != 0xFFFE && c != 0xFFFF) : (c == 0x09 || c == 0x0A || c == 0x0D);
 }
 
-QString xmlSafe(const QString &s)
+QString xmlSafe(const QString &text)
 {
+    const QString s = withPairedSurrogates(text);
     if (std::all_of(s.begin(), s.end(), [](QChar c) { return isXmlChar(c.unicode()); }))
         return s;
     QString out;
@@ -475,9 +501,11 @@ DataPacketReadResult readDataPacketFile(const QString &path, DataTable *out)
     return readDataPacket(bytes, out);
 }
 
-QByteArray writeDataPacket(const DataTable &table)
+namespace {
+
+bool writePacket(const DataTable &table, QByteArray *out)
 {
-    QByteArray bytes;
+    QByteArray &bytes = *out;
     QXmlStreamWriter xml(&bytes);
     xml.setAutoFormatting(false);
     xml.writeStartDocument(QStringLiteral("1.0"), true);
@@ -520,16 +548,47 @@ QByteArray writeDataPacket(const DataTable &table)
     xml.writeEndElement(); // ROWDATA
     xml.writeEndElement(); // DATAPACKET
     xml.writeEndDocument();
+    return !xml.hasError();
+}
+
+} // namespace
+
+QByteArray writeDataPacket(const DataTable &table)
+{
+    QByteArray bytes;
+    if (!writePacket(table, &bytes))
+        return QByteArray();
     return bytes;
 }
 
 bool writeDataPacketFile(const QString &path, const DataTable &table, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(writeDataPacket(table)) < 0 || !file.commit()) {
+    const auto failWith = [error](const QString &message) {
         if (error)
-            *error = file.errorString();
+            *error = message;
         return false;
+    };
+    // The file replaces a good one: what is written must read back as the same table first.
+    QByteArray bytes;
+    DataTable back;
+    if (!writePacket(table, &bytes) || !readDataPacket(bytes, &back).ok || back.rowCount() != table.rowCount()
+        || back.fields() != table.fields())
+        return failWith(QStringLiteral("The data could not be written as a data packet."));
+    const bool isNew = !QFileInfo::exists(path);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return failWith(file.errorString());
+    // A replaced file keeps its permissions; a new one holds the user's data and is theirs alone.
+    if (isNew && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        file.cancelWriting();
+        return failWith(file.errorString());
     }
+    if (file.write(bytes) != bytes.size() || file.error() != QFileDevice::NoError) {
+        const QString message = file.errorString();
+        file.cancelWriting();
+        return failWith(message);
+    }
+    if (!file.commit())
+        return failWith(file.errorString());
     return true;
 }

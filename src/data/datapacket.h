@@ -100,9 +100,13 @@ DataPacketReadResult readDataPacket(const QByteArray &bytes, DataTable *out);
 DataPacketReadResult readDataPacketFile(const QString &path, DataTable *out);
 
 // UTF-8 XML with a fixed layout, so equal tables give equal bytes. Characters that XML 1.0 cannot
-// hold (control characters other than tab, line feed and carriage return) are left out.
+// hold (control characters other than tab, line feed and carriage return) are left out; an
+// unpaired UTF-16 surrogate in any text becomes U+FFFD (the reader does the same for WideMemo).
+// Empty when the XML writer failed.
 QByteArray writeDataPacket(const DataTable &table);
-// Written through a temporary file and renamed into place; false with `error` set on failure.
+// Written through a temporary file and renamed into place, only when the bytes read back as the
+// table and reached the disk whole; false with `error` set otherwise, the old file untouched. A
+// new file is readable by its owner only.
 bool writeDataPacketFile(const QString &path, const DataTable &table, QString *error = nullptr);
 
 // Bytes to text: UTF-8 when valid, else Windows-1252 (the rule for every text file we read).

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
@@ -111,7 +112,10 @@ public:
     explicit Cursor(QSqlQuery query) : m_query(std::move(query)) {}
 
     bool isValid() const { return m_query.isActive(); }
+    // False at the end of the rows and when a row could not be read: hasError tells them apart.
     bool next() { return m_query.next(); }
+    bool hasError() const { return m_query.lastError().isValid(); }
+    QString errorText() const { return m_query.lastError().text(); }
     Row row() const;
     QVariant rawValue(const QString &column) const
     {

@@ -5,6 +5,9 @@
 
 namespace {
 const QDate Epoch(1899, 12, 30);
+// Far beyond any calendar date (year 9999 is serial 2958465): a damaged value, which would
+// overflow the milliseconds.
+constexpr double MaxSerial = 1e7;
 }
 
 qint64 serialDayOf(QDate date) { return Epoch.daysTo(date); }
@@ -12,9 +15,6 @@ QDate dateOfSerialDay(qint64 day) { return Epoch.addDays(day); }
 
 Moment Moment::fromSerial(double serial)
 {
-    // Far beyond any calendar date (year 9999 is serial 2958465): a damaged value, which
-    // would overflow the milliseconds.
-    constexpr double MaxSerial = 1e7;
     if (!std::isfinite(serial) || std::fabs(serial) > MaxSerial)
         return Moment();
     const double whole = std::trunc(serial);
@@ -32,11 +32,22 @@ double Moment::toSerial() const
     return day >= 0 ? double(day) + frac : double(day) - frac;
 }
 
-Moment Moment::fromDate(QDate date) { return fromSerialDay(serialDayOf(date)); }
-
-Moment Moment::fromDateTime(QDate date, QTime time)
+std::optional<Moment> Moment::fromDate(QDate date)
 {
-    return fromDate(date).addMSecs(time.isValid() ? time.msecsSinceStartOfDay() : 0);
+    if (!date.isValid())
+        return std::nullopt;
+    const qint64 day = serialDayOf(date);
+    if (std::abs(double(day)) > MaxSerial)
+        return std::nullopt;
+    return fromSerialDay(day);
+}
+
+std::optional<Moment> Moment::fromDateTime(QDate date, QTime time)
+{
+    const std::optional<Moment> day = fromDate(date);
+    if (!day)
+        return std::nullopt;
+    return day->addMSecs(time.isValid() ? time.msecsSinceStartOfDay() : 0);
 }
 
 QDate Moment::date() const { return dateOfSerialDay(serialDay()); }
@@ -44,12 +55,12 @@ QTime Moment::time() const { return QTime::fromMSecsSinceStartOfDay(int(msOfDay(
 
 Moment Moment::addMonths(int months) const
 {
-    return fromDate(date().addMonths(months)).addMSecs(msOfDay());
+    return fromSerialDay(serialDayOf(date().addMonths(months))).addMSecs(msOfDay());
 }
 
 Moment Moment::addYears(int years) const
 {
-    return fromDate(date().addYears(years)).addMSecs(msOfDay());
+    return fromSerialDay(serialDayOf(date().addYears(years))).addMSecs(msOfDay());
 }
 
 QString Moment::toString() const

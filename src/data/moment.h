@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <compare>
+#include <optional>
 
 // A naive local date and time, held exactly in milliseconds since 1899-12-30 00:00.
 // The database stores moments as REAL serial days (whole days since 1899-12-30, time of day as
@@ -23,8 +24,11 @@ public:
     // Serial days as stored, rounded to the millisecond. Negative serials follow the stored
     // convention: the whole part is the day, the fraction is the time of that day.
     static Moment fromSerial(double serial);
-    static Moment fromDate(QDate date);
-    static Moment fromDateTime(QDate date, QTime time);
+    // The date at 00:00 (with the time of day, an invalid time counting as 00:00). No moment for
+    // an invalid date or one beyond the serial days a file can hold: a caller refuses it rather
+    // than store 1899-12-30.
+    static std::optional<Moment> fromDate(QDate date);
+    static std::optional<Moment> fromDateTime(QDate date, QTime time);
     // Whole days since 1899-12-30 at 00:00.
     static constexpr Moment fromSerialDay(qint64 day) { return fromMSecs(day * MsPerDay); }
 

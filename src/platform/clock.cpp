@@ -5,5 +5,6 @@
 Moment SystemClock::now() const
 {
     const QDateTime local = QDateTime::currentDateTime();
-    return Moment::fromDateTime(local.date(), local.time());
+    // The system's own date is always a calendar date.
+    return Moment::fromDateTime(local.date(), local.time()).value_or(Moment());
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -119,46 +120,48 @@ public:
         m_lockMask = quint16(XCB_MOD_MASK_LOCK | numLockMask(m_connection));
         const quint16 numLock = quint16(m_lockMask & ~XCB_MOD_MASK_LOCK);
         const std::array<quint16, 4> variants = {0, XCB_MOD_MASK_LOCK, numLock, quint16(XCB_MOD_MASK_LOCK | numLock)};
+        std::vector<std::pair<Grab, xcb_void_cookie_t>> requests;
         for (xcb_keycode_t code : keycodesOf(m_connection, keysym)) {
-            bool refused = false;
-            std::vector<xcb_void_cookie_t> cookies;
             for (quint16 v : variants) {
-                cookies.push_back(xcb_grab_key_checked(m_connection, 1, m_root, quint16(modMask | v), code,
-                                                       XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+                const Grab grab{code, quint16(modMask | v)};
+                requests.emplace_back(grab, xcb_grab_key_checked(m_connection, 1, m_root, grab.modifiers, code,
+                                                                 XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
             }
-            for (const xcb_void_cookie_t &cookie : cookies) {
-                if (xcb_generic_error_t *error = xcb_request_check(m_connection, cookie)) {
-                    refused = true;
-                    std::free(error);
-                }
+        }
+        // Every grab the server granted is kept with its own modifiers, so that a refusal of
+        // one variant releases exactly the others: a stray grab would swallow the key
+        // system-wide until exit.
+        bool refused = false;
+        for (const auto &[grab, cookie] : requests) {
+            if (xcb_generic_error_t *error = xcb_request_check(m_connection, cookie)) {
+                refused = true;
+                std::free(error);
+            } else {
+                m_grabs.push_back(grab);
             }
-            m_grabbed.push_back(code);
-            if (refused) {
-                unregisterKey();
-                return false;
-            }
+        }
+        if (refused || m_grabs.empty()) {
+            unregisterKey();
+            return false;
         }
         m_modMask = modMask;
         xcb_flush(m_connection);
-        return !m_grabbed.empty();
+        return true;
     }
 
     void unregisterKey() override
     {
-        if (m_grabbed.empty())
+        if (m_grabs.empty())
             return;
-        const quint16 numLock = quint16(m_lockMask & ~XCB_MOD_MASK_LOCK);
-        for (xcb_keycode_t code : m_grabbed) {
-            for (quint16 v : {quint16(0), quint16(XCB_MOD_MASK_LOCK), numLock, quint16(XCB_MOD_MASK_LOCK | numLock)})
-                xcb_ungrab_key(m_connection, code, m_root, quint16(m_modMask | v));
-        }
-        m_grabbed.clear();
+        for (const Grab &grab : m_grabs)
+            xcb_ungrab_key(m_connection, grab.code, m_root, grab.modifiers);
+        m_grabs.clear();
         xcb_flush(m_connection);
     }
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
     {
-        if (m_grabbed.empty() || eventType != "xcb_generic_event_t")
+        if (m_grabs.empty() || eventType != "xcb_generic_event_t")
             return false;
         const auto *event = static_cast<const xcb_generic_event_t *>(message);
         const quint8 type = event->response_type & 0x7f;
@@ -167,7 +170,7 @@ public:
         const auto *key = reinterpret_cast<const xcb_key_press_event_t *>(event);
         const quint16 relevant = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
         if (key->root != m_root || key->event != m_root
-            || std::find(m_grabbed.begin(), m_grabbed.end(), key->detail) == m_grabbed.end()
+            || std::none_of(m_grabs.begin(), m_grabs.end(), [&](const Grab &g) { return g.code == key->detail; })
             || (key->state & relevant & ~m_lockMask) != m_modMask)
             return false;
         if (type == XCB_KEY_PRESS) {
@@ -181,9 +184,14 @@ public:
     }
 
 private:
+    struct Grab
+    {
+        xcb_keycode_t code;
+        quint16 modifiers;
+    };
     xcb_connection_t *m_connection;
     xcb_window_t m_root;
-    std::vector<xcb_keycode_t> m_grabbed;
+    std::vector<Grab> m_grabs;
     quint16 m_modMask = 0;
     quint16 m_lockMask = XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2;
     // Lives as long as this object; a press queued just before destruction then does nothing.

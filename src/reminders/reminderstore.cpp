@@ -40,7 +40,11 @@ ReminderFill AppointmentReminderStore::fill()
     const Moment now = m_clock.now();
     const QList<qint64> due = ReminderQueue(m_db, ReminderQueue::Table::Appointments).dueIds(now);
     for (const qint64 queuedId : due) {
-        const std::optional<AppointmentRecord> queued = AppointmentStore::read(m_db, queuedId);
+        // A row that cannot be read now stays queued for the next tick.
+        const ReadResult<std::optional<AppointmentRecord>> queuedRead = AppointmentStore::read(m_db, queuedId);
+        if (queuedRead.failed())
+            continue;
+        const std::optional<AppointmentRecord> &queued = *queuedRead;
         if (!queued)
             continue;
         qint64 id = queuedId;
@@ -60,7 +64,11 @@ ReminderFill AppointmentReminderStore::fill()
                 continue;
             }
         }
-        const std::optional<AppointmentRecord> row = id == queuedId ? queued : AppointmentStore::read(m_db, id);
+        std::optional<AppointmentRecord> row = queued;
+        if (id != queuedId) {
+            const ReadResult<std::optional<AppointmentRecord>> read = AppointmentStore::read(m_db, id);
+            row = read.failed() ? std::nullopt : *read;
+        }
         if (!row)
             continue;
 
@@ -120,7 +128,8 @@ bool AppointmentReminderStore::markCompleted(qint64 id)
 
 std::optional<ListedReminder> AppointmentReminderStore::stillListed(qint64 id)
 {
-    const std::optional<AppointmentRecord> row = AppointmentStore::read(m_db, id);
+    const ReadResult<std::optional<AppointmentRecord>> read = AppointmentStore::read(m_db, id);
+    const std::optional<AppointmentRecord> row = read.failed() ? std::nullopt : *read;
     if (!row || row->remindCheck.value_or(QString()) == QLatin1String("Y"))
         return std::nullopt;
     return ListedReminder{id, row->task.value_or(QString())};

@@ -75,6 +75,9 @@ bool occursOn(const Pattern &p, QDate start, QDate day)
     return false;
 }
 
+// The generator's dates are calendar dates near today.
+Moment dayOf(QDate date) { return Moment::fromSerialDay(serialDayOf(date)); }
+
 class Generator
 {
 public:
@@ -218,7 +221,7 @@ private:
             QDate first = from;
             while (!occursOn(p, from, first))
                 first = first.addDays(1);
-            const Moment begin = Moment::fromDate(first).addMinutes(15 * between(7 * 4, 19 * 4));
+            const Moment begin = dayOf(first).addMinutes(15 * between(7 * 4, 19 * 4));
             const Moment end = begin.addMinutes(15 * between(1, 8));
             RowValues v = appointment(begin, end);
             v.setText("Repeat", p.code).setInt("Count_Val", p.count).setText("Week_Days", p.weekDays)
@@ -242,7 +245,7 @@ private:
                         break;
                 }
                 v.setText("Per_Type", byCount ? "1" : "2").setInt("Repeat_Count", count)
-                    .setMoment("Per_Date", Moment::fromDate(last));
+                    .setMoment("Per_Date", dayOf(last));
             }
             if (!add("Tasks", v))
                 return false;
@@ -288,14 +291,14 @@ private:
                 .setText("S_Visible", "N");
             if (chance(60)) {
                 const QDate birthday(between(1940, 2015), between(1, 12), between(1, 28));
-                v.setMoment("Birthday", Moment::fromDate(birthday));
+                v.setMoment("Birthday", dayOf(birthday));
                 if (chance(50)) {
                     const int lead = between(0, 7);
                     QDate next(m_today.date().year(), birthday.month(), birthday.day());
                     if (next.addDays(-lead) < m_today.date())
                         next = next.addYears(1);
                     v.setText("Remind_Check", "Y")
-                        .setMoment("Remind", Moment::fromDate(next.addDays(-lead))
+                        .setMoment("Remind", dayOf(next.addDays(-lead))
                                                  .addMSecs(Moment::fromSerial(ReminderTimeOfDay).msecs()))
                         .setInt("Remind_Before", lead).setText("Remind_Before_Val", "0").setText("Alarm_Action", "0")
                         .setText("Alarm_Tasks", "").setText("Play_Sound", "Y").setText("Sound_File", "address.wav");

@@ -72,7 +72,7 @@ struct Fixture : MessageRecorder
         auto fakeShell = std::make_unique<FakeShell>();
         shell = fakeShell.get();
         p.shell = std::move(fakeShell);
-        p.clock = std::make_unique<FakeClock>(Moment::fromDateTime(QDate(2027, 3, 5), QTime(9, 0)));
+        p.clock = std::make_unique<FakeClock>(Moment::fromDateTime(QDate(2027, 3, 5), QTime(9, 0)).value());
         p.sound = std::make_unique<FakeSoundPlayer>();
         p.hotKey = std::make_unique<NoHotKey>();
         p.trayAvailable = [trayAvailable] { return trayAvailable; };

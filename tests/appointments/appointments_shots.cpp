@@ -23,7 +23,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QTemporaryDir dir;
-    FakeClock clock(Moment::fromDateTime(QDate(2025, 3, 3), QTime(9, 0)));
+    FakeClock clock(*Moment::fromDateTime(QDate(2025, 3, 3), QTime(9, 0)));
     FakeShell shell;
     IniSettingsBackend backend(dir.filePath(QStringLiteral("settings.ini")));
     SettingsStore settings(backend);

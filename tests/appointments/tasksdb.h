@@ -13,7 +13,7 @@ Q_DECLARE_METATYPE(Moment)
 
 inline Moment at(int y, int mo, int d, int h = 0, int mi = 0)
 {
-    return Moment::fromDateTime(QDate(y, mo, d), QTime(h, mi));
+    return Moment::fromDateTime(QDate(y, mo, d), QTime(h, mi)).value();
 }
 
 // Column by column, for QCOMPARE failure output.
@@ -89,7 +89,13 @@ struct TasksDb
         return id.value_or(-1);
     }
 
-    std::optional<AppointmentRecord> read(qint64 id) { return AppointmentStore::read(db, id); }
+    std::optional<AppointmentRecord> read(qint64 id)
+    {
+        auto r = AppointmentStore::read(db, id);
+        if (r.failed())
+            qWarning("read failed: %s", qPrintable(r.error()));
+        return r.failed() ? std::nullopt : std::move(r).value();
+    }
 
     QList<AppointmentRecord> all()
     {

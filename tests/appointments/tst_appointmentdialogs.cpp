@@ -301,7 +301,7 @@ void TestAppointmentDialogs::kindDefaultsInTheWindow()
     QFETCH(QDate, day);
     QFETCH(QString, week);
     Fixture f(sundayFirst);
-    AppointmentEditor *e = f.newEditor(Moment::fromDateTime(day, QTime(9, 0)), Moment::fromDateTime(day, QTime(10, 0)));
+    AppointmentEditor *e = f.newEditor(*Moment::fromDateTime(day, QTime(9, 0)), *Moment::fromDateTime(day, QTime(10, 0)));
     f.customize(e, [&](RecurrenceDialog &d) {
         d.kindRadio(RecurrenceKind::Monthly)->click();
         QCOMPARE(d.pages()->currentIndex(), 2);

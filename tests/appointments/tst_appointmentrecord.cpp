@@ -1,5 +1,7 @@
 #include "tasksdb.h"
 
+#include "appointments/seriessplit.h"
+
 #include <QTest>
 
 Q_DECLARE_METATYPE(std::optional<QString>)
@@ -14,6 +16,9 @@ private Q_SLOTS:
     void everyColumnRoundTrips();
     void nullsStayApartFromEmptyValues();
     void updateWritesChangedColumnsByIdOnly();
+    void updateKeepsStickerMovedMeanwhile();
+    void recurringOnlyForASeries_data();
+    void recurringOnlyForASeries();
     void remindCheckMapsToTheBox_data();
     void remindCheckMapsToTheBox();
     void editorFieldsFromTheRow();
@@ -47,7 +52,7 @@ void TestAppointmentRecord::everyColumnRoundTrips()
     r.perType = QStringLiteral("1");
     r.repeatCount = 6;
     r.perDate = at(2025, 4, 30);
-    r.modified = Moment::fromDateTime(QDate(2025, 3, 1), QTime(12, 34, 56, 789));
+    r.modified = Moment::fromDateTime(QDate(2025, 3, 1), QTime(12, 34, 56, 789)).value();
     r.sVisible = QStringLiteral("Y");
     r.sColor = 0xffcc00, r.sLeft = 10, r.sTop = 20, r.sWidth = 200, r.sHeight = 150;
     r.sOnTop = QStringLiteral("N");
@@ -111,6 +116,67 @@ void TestAppointmentRecord::updateWritesChangedColumnsByIdOnly()
     noId.id.reset();
     QCOMPARE(AppointmentStore::update(m.db, noId), WriteResult::NoSuchRow);
     QCOMPARE(m.all(), QList<AppointmentRecord>{untouched});
+}
+
+void TestAppointmentRecord::updateKeepsStickerMovedMeanwhile()
+{
+    AppointmentRecord a = TasksDb::appointment(QStringLiteral("A"), at(2025, 3, 3, 9), at(2025, 3, 3, 10));
+    a.sVisible = QStringLiteral("Y");
+    a.sLeft = 10, a.sTop = 20, a.sColor = 1;
+    const qint64 id = m.store(a);
+
+    AppointmentRecord edited = *m.read(id); // an editor opens the row
+    // The row's sticker is moved and recoloured while the editor is open.
+    QCOMPARE(m.db.updateById(QStringLiteral("Tasks"), id,
+                             RowValues().setInt("S_Left", 300).setInt("S_Top", 400).setInt("S_Color", 7)),
+             WriteResult::Ok);
+    edited.task = QStringLiteral("A edited");
+    edited.modified = at(2025, 3, 4, 12);
+    QCOMPARE(AppointmentStore::update(m.db, edited), WriteResult::Ok);
+
+    AppointmentRecord expected = edited;
+    expected.sLeft = 300, expected.sTop = 400, expected.sColor = 7;
+    QCOMPARE(*m.read(id), expected);
+
+    // A record that was not read from the database has no earlier state: every column is written.
+    AppointmentRecord whole = TasksDb::appointment(QStringLiteral("Whole"), at(2025, 3, 5, 9), at(2025, 3, 5, 10));
+    whole.id = id;
+    QCOMPARE(AppointmentStore::update(m.db, whole), WriteResult::Ok);
+    QCOMPARE(*m.read(id), whole);
+}
+
+void TestAppointmentRecord::recurringOnlyForASeries_data()
+{
+    QTest::addColumn<std::optional<QString>>("repeat");
+    QTest::addColumn<qint64>("countVal");
+    QTest::addColumn<QString>("weekDays");
+    QTest::addColumn<bool>("recurring");
+    QTest::newRow("once") << std::optional<QString>("0") << qint64(0) << "" << false;
+    QTest::newRow("NULL") << std::optional<QString>() << qint64(2) << "" << false;
+    QTest::newRow("unknown code") << std::optional<QString>("99") << qint64(2) << "" << false;
+    QTest::newRow("empty code") << std::optional<QString>("") << qint64(2) << "" << false;
+    QTest::newRow("every 2 days") << std::optional<QString>("11") << qint64(2) << "" << true;
+    QTest::newRow("every 0 days") << std::optional<QString>("11") << qint64(0) << "" << false;
+    QTest::newRow("weekly on Monday") << std::optional<QString>("2") << qint64(1) << "0100000" << true;
+    QTest::newRow("weekly on no day") << std::optional<QString>("2") << qint64(1) << "0000000" << false;
+    QTest::newRow("weekdays") << std::optional<QString>("12") << qint64(0) << "" << true;
+}
+
+void TestAppointmentRecord::recurringOnlyForASeries()
+{
+    QFETCH(std::optional<QString>, repeat);
+    QFETCH(qint64, countVal);
+    QFETCH(QString, weekDays);
+    QFETCH(bool, recurring);
+    AppointmentRecord r = TasksDb::appointment(QStringLiteral("R"), at(2025, 3, 3, 9), at(2025, 3, 3, 10));
+    r.repeat = repeat;
+    r.countVal = countVal;
+    r.weekDays = weekDays;
+    QCOMPARE(r.isRecurring(), recurring);
+    // The split agrees: it has something to do for a series only.
+    r.id = 1;
+    QCOMPARE(planSeriesSplit(r, SplitRequest{QDate(2025, 3, 3), false, false}, false).kind != SplitCase::NotRecurring,
+             recurring);
 }
 
 void TestAppointmentRecord::remindCheckMapsToTheBox_data()

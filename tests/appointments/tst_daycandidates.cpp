@@ -23,7 +23,7 @@ private Q_SLOTS:
 private:
     QTemporaryDir m_dir;
     Database m_db;
-    const Moment m_today = Moment::fromDateTime(QDate(2025, 3, 12), QTime(9, 0));
+    const Moment m_today = Moment::fromDateTime(QDate(2025, 3, 12), QTime(9, 0)).value();
 };
 
 void TestDayCandidates::initTestCase()
@@ -88,13 +88,13 @@ void TestDayCandidates::readerFollowsWrites()
         return ids;
     };
     const QSet<qint64> before = idsOn(day);
-    const Moment begin = Moment::fromDate(day.addDays(-10)).addMinutes(600);
+    const Moment begin = Moment::fromDate(day.addDays(-10)).value().addMinutes(600);
     const auto id = m_db.append(QStringLiteral("Tasks"),
                                 RowValues().setText("Task", "daily added").setText("Repeat", "11").setInt("Count_Val", 1)
                                     .setMoment("B_Date", begin).setMoment("End_Date", begin.addMinutes(30)));
     QVERIFY(id);
     QCOMPARE(idsOn(day), before + QSet<qint64>{*id});
-    QVERIFY(m_db.updateById(QStringLiteral("Tasks"), *id, RowValues().setMoment("Per_Date", Moment::fromDate(day.addDays(-1))))
+    QVERIFY(m_db.updateById(QStringLiteral("Tasks"), *id, RowValues().setMoment("Per_Date", Moment::fromDate(day.addDays(-1)).value()))
             == WriteResult::Ok);
     QCOMPARE(idsOn(day), before);
     {
@@ -137,7 +137,7 @@ void TestDayCandidates::anchorOffThePattern()
     QFETCH(int, wNum);
     QFETCH(int, dow);
     const QDate anchor(2025, 4, 9);
-    const Moment begin = Moment::fromDateTime(anchor, QTime(9, 0));
+    const Moment begin = Moment::fromDateTime(anchor, QTime(9, 0)).value();
     Transaction t(m_db); // rolled back: the sample stays as it is for the other tests
     QVERIFY(t.isActive());
     const auto id = m_db.append(QStringLiteral("Tasks"),
@@ -147,8 +147,8 @@ void TestDayCandidates::anchorOffThePattern()
                                     .setMoment("B_Date", begin).setMoment("End_Date", begin.addMinutes(60)));
     QVERIFY(id);
     const auto row = m_db.readById(QStringLiteral("Tasks"), *id);
-    QVERIFY(row);
-    QVERIFY(RecurrenceRules::occursOnDay(AppointmentRecord::fromRow(*row).recurrenceRow(), anchor, false));
+    QVERIFY(!row.failed() && *row);
+    QVERIFY(RecurrenceRules::occursOnDay(AppointmentRecord::fromRow(**row).recurrenceRow(), anchor, false));
     const auto rows = readDayRange(m_db, anchor, anchor);
     QVERIFY(rows);
     QSet<qint64> listed;

@@ -132,7 +132,7 @@ void TestDayOccurrences::linkPickerCoverage()
     QFETCH(bool, listed);
     const qint64 id = add(QStringLiteral("Item"), begin, end, repeat, repeat == QLatin1String("11") ? 1 : 0,
                           QString(QLatin1String("")),
-                          perDate.isValid() ? std::optional(Moment::fromDate(perDate)) : std::nullopt);
+                          perDate.isValid() ? Moment::fromDate(perDate) : std::nullopt);
     const auto list = appointmentsOfDate(m.db, date, true);
     QVERIFY(list);
     const QList<LinkPickerEntry> expected = listed ? QList<LinkPickerEntry>{{"Item", id}} : QList<LinkPickerEntry>{};
@@ -266,7 +266,7 @@ void TestDayOccurrences::damagedNumbersReadAlikeEverywhere_data()
     QTest::addColumn<QVariant>("perDate");
     QTest::addColumn<QList<int>>("days"); // the window starts 2 March 2025, three days before the anchor
     const double inf = std::numeric_limits<double>::infinity();
-    const double b = Moment::fromDateTime(QDate(2025, 3, 5), QTime(9, 0)).toSerial(); // Wednesday
+    const double b = Moment::fromDateTime(QDate(2025, 3, 5), QTime(9, 0)).value().toSerial(); // Wednesday
     const double e = b + 1.0 / 24;
     const QVariant none;
     const QList<int> anchorOnly{3};

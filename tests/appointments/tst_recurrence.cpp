@@ -1,6 +1,7 @@
 #include "appointments/recurrence.h"
 
 #include <QRandomGenerator>
+#include <limits>
 #include <QTest>
 
 #include <limits>
@@ -11,7 +12,7 @@ Q_DECLARE_METATYPE(Moment)
 
 namespace {
 
-Moment M(int y, int mo, int d, int h = 0, int mi = 0) { return Moment::fromDateTime(QDate(y, mo, d), QTime(h, mi)); }
+Moment M(int y, int mo, int d, int h = 0, int mi = 0) { return Moment::fromDateTime(QDate(y, mo, d), QTime(h, mi)).value(); }
 QDate D(int y, int mo, int d) { return QDate(y, mo, d); }
 
 RecurrencePattern make(RepeatCode code)
@@ -48,7 +49,7 @@ RecurrencePattern yearlyWeekday(int month, int w, int dow)
 RecurrencePattern endingOn(RecurrencePattern p, QDate last)
 {
     p.perType = SeriesEnd::OnDate;
-    p.perDate = Moment::fromDate(last);
+    p.perDate = Moment::fromDate(last).value();
     return p;
 }
 
@@ -74,6 +75,8 @@ private Q_SLOTS:
     void validateRecurrence();
     void nthOccurrenceDate_data();
     void nthOccurrenceDate();
+    void nthOccurrenceBeyondTheCalendar_data();
+    void nthOccurrenceBeyondTheCalendar();
     void countOccurrencesUntil_data();
     void countOccurrencesUntil();
     void occurrenceNeighbours_data();
@@ -380,11 +383,46 @@ void TestRecurrence::nthOccurrenceDate()
     QFETCH(int, n);
     QFETCH(QDate, expected);
     for (bool sundayFirst : weekStarts(weekStart)) {
-        QCOMPARE(RecurrenceRules::nthOccurrenceDate(pattern, begin, n, sundayFirst), expected);
+        QCOMPARE(RecurrenceRules::nthOccurrenceDate(pattern, begin, n, sundayFirst), std::optional(expected));
         // Counting up to the n-th occurrence gives n back.
         QDate until = expected;
         QCOMPARE(RecurrenceRules::countOccurrencesUntil(pattern, begin, until, sundayFirst), n);
         QCOMPARE(until, expected);
+    }
+}
+
+void TestRecurrence::nthOccurrenceBeyondTheCalendar_data()
+{
+    QTest::addColumn<RecurrencePattern>("pattern");
+    QTest::addColumn<QDate>("begin");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QDate>("expected"); // invalid: no date
+    constexpr int Max = std::numeric_limits<int>::max();
+    const auto row = [](const char *name, RecurrencePattern p, QDate b, int n, QDate e) { QTest::newRow(name) << p << b << n << e; };
+    row("11 huge interval and count", everyDays(Max), D(2024, 3, 1), Max, QDate());
+    row("11 huge count", everyDays(1), D(2024, 3, 1), Max, QDate());
+    row("12 huge count", weekdays(), D(2024, 3, 1), Max, QDate());
+    row("2 huge interval and count", weekly(Max, "0100100"), D(2024, 3, 1), Max, QDate());
+    row("2 huge interval", weekly(Max, "0100000"), D(2024, 3, 1), 2, QDate());
+    row("31 huge interval and count", monthlyDay(Max, 15), D(2024, 3, 1), Max, QDate());
+    row("32 huge interval", monthlyWeekday(Max, 2, 3), D(2024, 3, 1), 2, QDate());
+    row("41 huge count", yearlyDay(2, 29), D(2024, 3, 1), Max, QDate());
+    row("42 huge count", yearlyWeekday(11, 4, 5), D(2024, 3, 1), Max, QDate());
+    row("invalid begin", everyDays(2), QDate(), 1, QDate());
+    row("last calendar day", everyDays(1), D(9999, 12, 30), 2, D(9999, 12, 31));
+    row("after the last calendar day", everyDays(1), D(9999, 12, 30), 3, QDate());
+    row("first match after the calendar", yearlyDay(1, 1), D(9999, 12, 30), 1, QDate());
+}
+
+void TestRecurrence::nthOccurrenceBeyondTheCalendar()
+{
+    QFETCH(RecurrencePattern, pattern);
+    QFETCH(QDate, begin);
+    QFETCH(int, n);
+    QFETCH(QDate, expected);
+    for (bool sundayFirst : {true, false}) {
+        const std::optional<QDate> nth = RecurrenceRules::nthOccurrenceDate(pattern, begin, n, sundayFirst);
+        QCOMPARE(nth, expected.isValid() ? std::optional(expected) : std::nullopt);
     }
 }
 
@@ -681,7 +719,8 @@ void TestRecurrence::malformedPatternsOccurAtTheirAnchorOnly()
         QDate until = D(2025, 1, 1);
         const int count = RecurrenceRules::countOccurrencesUntil(pattern, D(2024, 3, 6), until, sundayFirst);
         QVERIFY(count >= 1);
-        QVERIFY(RecurrenceRules::nthOccurrenceDate(pattern, D(2024, 3, 6), 999, sundayFirst).isValid());
+        const std::optional<QDate> nth = RecurrenceRules::nthOccurrenceDate(pattern, D(2024, 3, 6), 999, sundayFirst);
+        QVERIFY(nth && nth->isValid());
         RecurrenceRules::computeReminderTime(begin, 15, Minutes, pattern, sundayFirst); // must not divide by zero
     }
 }

@@ -7,7 +7,7 @@ Q_DECLARE_METATYPE(RecurrenceKind)
 
 namespace {
 
-Moment M(int y, int mo, int d, int h = 0, int mi = 0) { return Moment::fromDateTime(QDate(y, mo, d), QTime(h, mi)); }
+Moment M(int y, int mo, int d, int h = 0, int mi = 0) { return *Moment::fromDateTime(QDate(y, mo, d), QTime(h, mi)); }
 
 // Monday 6 January 2025, 09:00 to 09:30.
 Moment Begin() { return M(2025, 1, 6, 9); }
@@ -281,8 +281,8 @@ void TestRecurrenceDraft::kindDefaults()
     QFETCH(int, week);
     QFETCH(int, weekday);
     QFETCH(QString, boxes);
-    RecurrenceDraft d = RecurrenceDraft::open(make(RepeatCode::Once), Moment::fromDateTime(day, QTime(9, 0)),
-                                              Moment::fromDateTime(day, QTime(10, 0)), sundayFirst);
+    RecurrenceDraft d = RecurrenceDraft::open(make(RepeatCode::Once), *Moment::fromDateTime(day, QTime(9, 0)),
+                                              *Moment::fromDateTime(day, QTime(10, 0)), sundayFirst);
     QCOMPARE(d.kind, RecurrenceKind::Daily);
     d.chooseKind(RecurrenceKind::Monthly);
     QCOMPARE(d.monthly.onWeekday, false);

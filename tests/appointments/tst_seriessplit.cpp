@@ -366,8 +366,8 @@ void TestSeriesSplit::laterOccurrenceOfEachCode()
     QFETCH(QDate, date);
     QFETCH(QDate, endedOn);
     QFETCH(QDate, continuesOn);
-    AppointmentRecord series = TasksDb::appointment(QStringLiteral("S"), Moment::fromDateTime(first, QTime(9, 0)),
-                                                    Moment::fromDateTime(first, QTime(10, 0)));
+    AppointmentRecord series = TasksDb::appointment(QStringLiteral("S"), Moment::fromDateTime(first, QTime(9, 0)).value(),
+                                                    Moment::fromDateTime(first, QTime(10, 0)).value());
     series.repeat = repeat;
     series.countVal = countVal;
     series.weekDays = weekDays;
@@ -382,11 +382,11 @@ void TestSeriesSplit::laterOccurrenceOfEachCode()
     QCOMPARE(r.status, SplitStatus::Done);
     const QList<AppointmentRecord> rows = m.all();
     QCOMPARE(rows.size(), 3);
-    QCOMPARE(rows[0].perDate, std::optional(Moment::fromDate(endedOn)));
-    QCOMPARE(rows[1].bDate, std::optional(Moment::fromDateTime(continuesOn, QTime(9, 0))));
+    QCOMPARE(rows[0].perDate, Moment::fromDate(endedOn));
+    QCOMPARE(rows[1].bDate, Moment::fromDateTime(continuesOn, QTime(9, 0)));
     QCOMPARE(rows[1].repeat, std::optional(repeat));
-    QCOMPARE(rows[2].bDate, std::optional(Moment::fromDateTime(date, QTime(9, 0))));
-    QCOMPARE(rows[2].endDate, std::optional(Moment::fromDateTime(date, QTime(10, 0))));
+    QCOMPARE(rows[2].bDate, Moment::fromDateTime(date, QTime(9, 0)));
+    QCOMPARE(rows[2].endDate, Moment::fromDateTime(date, QTime(10, 0)));
 }
 
 void TestSeriesSplit::nonOccurrenceDayWritesNothing_data()
@@ -458,14 +458,22 @@ void TestSeriesSplit::callerHeldTransaction()
     const qint64 id = m.store(everyDays(7, at(2025, 3, 3, 9), at(2025, 3, 3, 10)));
     const SeriesSplitPlan plan = planSeriesSplit(*m.read(id), {QDate(2025, 3, 17), false, false}, true);
     const QList<AppointmentRecord> before = m.all();
+    // The caller's transaction decides: rolled back here, whichever form wrote inside it.
     {
         Transaction outer(m.db);
         QVERIFY(outer.isActive());
-        // The self-contained forms refuse to nest and write nothing.
-        QCOMPARE(split(id, QDate(2025, 3, 17), false).status, SplitStatus::Failed);
-        QCOMPARE(applySeriesSplit(m.db, plan, clock).status, SplitStatus::Failed);
-        QCOMPARE(m.all(), before);
-        // The caller's transaction decides: rolled back here.
+        QCOMPARE(split(id, QDate(2025, 3, 17), false).status, SplitStatus::Done); // nests
+        QCOMPARE(m.all().size(), 3);
+    }
+    QCOMPARE(m.all(), before);
+    {
+        Transaction outer(m.db);
+        QCOMPARE(applySeriesSplit(m.db, plan, clock).status, SplitStatus::Done);
+        QCOMPARE(m.all().size(), 3);
+    }
+    QCOMPARE(m.all(), before);
+    {
+        Transaction outer(m.db);
         QCOMPARE(applySeriesSplitInTransaction(m.db, plan, clock).status, SplitStatus::Done);
         QCOMPARE(m.all().size(), 3);
     }
@@ -527,15 +535,15 @@ void TestSeriesSplit::offPatternAnchorSplitsAsFirstOccurrence()
     QFETCH(QDate, anchor);
     QFETCH(QDate, perDate);
     QFETCH(QDate, movesTo);
-    AppointmentRecord series = TasksDb::appointment(QStringLiteral("Imported"), Moment::fromDateTime(anchor, QTime(9, 0)),
-                                                    Moment::fromDateTime(anchor, QTime(10, 0)));
+    AppointmentRecord series = TasksDb::appointment(QStringLiteral("Imported"), Moment::fromDateTime(anchor, QTime(9, 0)).value(),
+                                                    Moment::fromDateTime(anchor, QTime(10, 0)).value());
     series.repeat = repeat;
     series.countVal = countVal;
     series.weekDays = weekDays;
     series.dayM = dayM, series.monthY = monthY;
     if (perDate.isValid()) {
         series.perType = QStringLiteral("2");
-        series.perDate = Moment::fromDate(perDate);
+        series.perDate = Moment::fromDate(perDate).value();
     }
     for (const bool sundayFirst : {false, true}) {
         const QByteArray week = sundayFirst ? "Sunday first" : "Monday first";
@@ -549,8 +557,8 @@ void TestSeriesSplit::offPatternAnchorSplitsAsFirstOccurrence()
             if (movesTo.isValid()) {
                 // The series moves on to its next occurrence, keeping its pattern.
                 QCOMPARE(rows[0].id, std::optional(id));
-                QCOMPARE(rows[0].bDate, std::optional(Moment::fromDateTime(movesTo, QTime(9, 0))));
-                QCOMPARE(rows[0].endDate, std::optional(Moment::fromDateTime(movesTo, QTime(10, 0))));
+                QCOMPARE(rows[0].bDate, Moment::fromDateTime(movesTo, QTime(9, 0)));
+                QCOMPARE(rows[0].endDate, Moment::fromDateTime(movesTo, QTime(10, 0)));
                 QCOMPARE(rows[0].repeat, std::optional(repeat));
                 QCOMPARE(rows.size(), deleteMode ? 1 : 2);
                 QCOMPARE(r.actOnId, deleteMode ? std::optional(id) : rows.last().id);
@@ -575,7 +583,7 @@ void TestSeriesSplit::offPatternAnchorSplitsAsFirstOccurrence()
         QVERIFY(m.reset());
         const qint64 id = m.store(series);
         QCOMPARE(split(id, movesTo, false, false, false).status, SplitStatus::Done);
-        QCOMPARE(m.read(id)->perDate, std::optional(Moment::fromDate(anchor)));
+        QCOMPARE(m.read(id)->perDate, Moment::fromDate(anchor));
     }
 }
 
@@ -652,15 +660,15 @@ void TestSeriesSplit::dueOccurrence()
     QFETCH(Moment, now);
     QFETCH(QDate, due);
 
-    AppointmentRecord series = TasksDb::appointment(QStringLiteral("Series"), Moment::fromDateTime(first, QTime(9, 0)),
-                                                    Moment::fromDateTime(first, QTime(10, 0)));
+    AppointmentRecord series = TasksDb::appointment(QStringLiteral("Series"), Moment::fromDateTime(first, QTime(9, 0)).value(),
+                                                    Moment::fromDateTime(first, QTime(10, 0)).value());
     series.repeat = repeat;
     series.countVal = countVal;
     series.weekDays = weekDays;
     series.dayM = dayM, series.monthY = monthY, series.wNum = wNum, series.dow = dow;
     if (perDate.isValid()) {
         series.perType = QStringLiteral("2");
-        series.perDate = Moment::fromDate(perDate);
+        series.perDate = Moment::fromDate(perDate).value();
     }
     series = withReminder(series, leadMinutes);
     const qint64 id = m.store(series);
@@ -669,7 +677,7 @@ void TestSeriesSplit::dueOccurrence()
     QCOMPARE(r.status, DetachResult::Status::Detached);
     QVERIFY(r.remindId && *r.remindId != id);
     const AppointmentRecord detached = *m.read(*r.remindId);
-    QCOMPARE(detached.bDate, std::optional(Moment::fromDateTime(due, QTime(9, 0))));
+    QCOMPARE(detached.bDate, Moment::fromDateTime(due, QTime(9, 0)));
     QCOMPARE(detached.repeat, std::optional<QString>("0"));
     QCOMPARE(detached.remind, std::optional(detached.bDate->addMinutes(-leadMinutes)));
     QCOMPARE(detached.remindCheck, std::optional<QString>("Y"));

@@ -15,7 +15,7 @@ namespace {
 
 Moment at(int y, int m, int d, int h = 0, int min = 0)
 {
-    return Moment::fromDateTime(QDate(y, m, d), QTime(h, min));
+    return Moment::fromDateTime(QDate(y, m, d), QTime(h, min)).value();
 }
 
 void pressCell(DropDownCalendar *calendar, int column, int row)

@@ -57,7 +57,7 @@ QStringList columnsOf(Database &db, const QString &table)
     return out;
 }
 
-Moment at(int y, int m, int d, int h = 0, int min = 0) { return Moment::fromDateTime(QDate(y, m, d), QTime(h, min)); }
+Moment at(int y, int m, int d, int h = 0, int min = 0) { return Moment::fromDateTime(QDate(y, m, d), QTime(h, min)).value(); }
 
 } // namespace
 
@@ -86,6 +86,7 @@ private Q_SLOTS:
     void damagedNumbersReadAsNull_data();
     void damagedNumbersReadAsNull();
     void transactionRollsBackUnlessCommitted();
+    void readsUnderAWriteLockFail();
     void freeFieldsAndAddressBookFilter();
 
     void reminderQueues();
@@ -363,14 +364,16 @@ void TestDatabase::appendUpdateDelete()
     QVERIFY(second && *second > *first);
 
     QCOMPARE(m_db.updateById("Passwords", *second, RowValues().setText("Title", "Renamed")), WriteResult::Ok);
-    QCOMPARE(m_db.readById("Passwords", *second)->text("Title"), QStringLiteral("Renamed"));
-    QCOMPARE(m_db.readById("Passwords", *first)->text("Title"), QStringLiteral("First"));
+    QCOMPARE(m_db.readById("Passwords", *second).value()->text("Title"), QStringLiteral("Renamed"));
+    QCOMPARE(m_db.readById("Passwords", *first).value()->text("Title"), QStringLiteral("First"));
 
     QCOMPARE(m_db.deleteById("Passwords", *second), WriteResult::Ok);
     QCOMPARE(m_db.updateById("Passwords", *second, RowValues().setText("Title", "Lost")), WriteResult::NoSuchRow);
     QCOMPARE(m_db.updateById("Passwords", *second, RowValues()), WriteResult::NoSuchRow);
     QCOMPARE(m_db.deleteById("Passwords", *second), WriteResult::NoSuchRow);
-    QVERIFY(!m_db.readById("Passwords", *second));
+    const auto gone = m_db.readById("Passwords", *second);
+    QVERIFY(!gone.failed()); // no row is an answer, not a failure
+    QVERIFY(!*gone);
     // An ID is never given again: links and stickers carry them.
     const std::optional<qint64> third = m_db.append("Passwords", RowValues().setText("Title", "Third"));
     QVERIFY(third && *third > *second);
@@ -380,13 +383,13 @@ void TestDatabase::appendUpdateDelete()
              WriteResult::Failed);
     QVERIFY(!m_db.append("NoSuchTable", v));
     QVERIFY(!m_db.append("Passwords", RowValues().setInt("ID", 5)));
-    QCOMPARE(m_db.readById("Passwords", *first)->text("Title"), QStringLiteral("First"));
+    QCOMPARE(m_db.readById("Passwords", *first).value()->text("Title"), QStringLiteral("First"));
 }
 
 void TestDatabase::conversionsKeepNullAndEmptyApart()
 {
     freshDb();
-    const Moment reminder = Moment::fromDateTime(QDate(2025, 3, 3), QTime(8, 0, 0, 546));
+    const Moment reminder = Moment::fromDateTime(QDate(2025, 3, 3), QTime(8, 0, 0, 546)).value();
     RowValues v;
     v.setText("Task", "")              // empty text stays empty text
         .setText("Completion", "")     // empty text into an amount: NULL
@@ -398,7 +401,7 @@ void TestDatabase::conversionsKeepNullAndEmptyApart()
         .setText("Repeat", "0");
     const std::optional<qint64> id = m_db.append("Tasks", v);
     QVERIFY2(id, qPrintable(m_db.lastError()));
-    const Row row = *m_db.readById("Tasks", *id);
+    const Row row = *m_db.readById("Tasks", *id).value();
     QVERIFY(!row.isNull("Task"));
     QCOMPARE(row.text("Task"), QString());
     QVERIFY(row.isNull("Completion"));
@@ -420,7 +423,7 @@ void TestDatabase::conversionsKeepNullAndEmptyApart()
     QCOMPARE(m_db.updateById("Tasks", *id, RowValues().setText("Completion", "lots")), WriteResult::Failed);
     QCOMPARE(m_db.updateById("Tasks", *id, RowValues().setText("Completion", "100").setMoment("Remind", reminder.dateOf())),
              WriteResult::Ok);
-    const Row again = *m_db.readById("Tasks", *id);
+    const Row again = *m_db.readById("Tasks", *id).value();
     QCOMPARE(again.integer("Completion"), 100);
     QCOMPARE(again.moment("Remind"), reminder.dateOf());
 }
@@ -473,22 +476,85 @@ void TestDatabase::damagedNumbersReadAsNull()
 void TestDatabase::transactionRollsBackUnlessCommitted()
 {
     freshDb();
+    const auto titles = [&] {
+        QStringList out;
+        Cursor c = m_db.select(QStringLiteral("SELECT Title FROM Notes ORDER BY ID"));
+        while (c.next())
+            out << c.text("Title");
+        return out;
+    };
+    const auto note = [&](const char *title) { return bool(m_db.append("Notes", RowValues().setText("Title", title))); };
     {
         Transaction t(m_db);
         QVERIFY(t.isActive());
-        QVERIFY(m_db.append("Notes", RowValues().setText("Title", "dropped")));
+        QVERIFY(note("dropped"));
         Transaction nested(m_db);
-        QVERIFY(!nested.isActive());
+        QVERIFY(nested.isActive());
+        QVERIFY(note("dropped with the outer one"));
+        QVERIFY(nested.commit());
     }
+    QCOMPARE(titles(), QStringList());
     {
         Transaction t(m_db);
-        QVERIFY(m_db.append("Notes", RowValues().setText("Title", "kept")));
+        QVERIFY(note("kept"));
+        {
+            Transaction nested(m_db);
+            QVERIFY(note("rolled back alone"));
+            Transaction deeper(m_db);
+            QVERIFY(note("rolled back with its scope"));
+            QVERIFY(deeper.commit());
+        } // not committed: its own writes go, the outer ones stay
+        {
+            Transaction nested(m_db);
+            QVERIFY(note("kept too"));
+            QVERIFY(nested.commit());
+        }
+        QVERIFY(note("kept last"));
         QVERIFY(t.commit());
     }
-    Cursor c = m_db.select(QStringLiteral("SELECT Title FROM Notes"));
-    QVERIFY(c.next());
-    QCOMPARE(c.text("Title"), QStringLiteral("kept"));
-    QVERIFY(!c.next());
+    QCOMPARE(titles(), (QStringList{"kept", "kept too", "kept last"}));
+    // A transaction after all of them starts afresh.
+    Transaction again(m_db);
+    QVERIFY(again.isActive());
+    QVERIFY(note("again"));
+    QVERIFY(again.commit());
+    QCOMPARE(titles().size(), 4);
+}
+
+void TestDatabase::readsUnderAWriteLockFail()
+{
+    const QString path = freshDb();
+    const qint64 anna = *m_db.append("AddressBook", RowValues().setText("Title", "Anna").setText("Type", "1"));
+    QVERIFY(m_db.append("AddressBookFields", RowValues().setText("OwnerID", QString::number(anna)).setInt("RNo", 1)));
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
+        other.setDatabaseName(path);
+        QVERIFY(other.open());
+        QSqlQuery q(other);
+        QVERIFY(q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+
+        const auto row = m_db.readById("AddressBook", anna);
+        QVERIFY(row.failed());
+        QVERIFY(!row.error().isEmpty());
+        QCOMPARE(m_db.lastError(), row.error());
+        const auto fields = m_db.addressBookFields(anna);
+        QVERIFY(fields.failed());
+        QVERIFY(m_db.allAddressBookFields().failed());
+
+        QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("writer"));
+
+    // Each call clears the failure of the one before.
+    const auto row = m_db.readById("AddressBook", anna);
+    QVERIFY(!row.failed());
+    QCOMPARE(m_db.lastError(), QString());
+    QCOMPARE(row.value()->text("Title"), QStringLiteral("Anna"));
+    QCOMPARE(m_db.addressBookFields(anna).value().size(), 1);
+    QVERIFY(m_db.readById("NoSuchTable", anna).failed());
+    QVERIFY(!m_db.lastError().isEmpty());
+    QVERIFY(m_db.exec(QStringLiteral("SELECT 1")));
+    QCOMPARE(m_db.lastError(), QString());
 }
 
 void TestDatabase::freeFieldsAndAddressBookFilter()
@@ -502,10 +568,26 @@ void TestDatabase::freeFieldsAndAddressBookFilter()
         QVERIFY(m_db.append("AddressBookFields", RowValues().setText("OwnerID", QString::number(anna)).setInt("RNo", rno)
                                                    .setText("FieldName", QStringLiteral("F%1").arg(rno))));
     QVERIFY(m_db.append("AddressBookFields", RowValues().setText("OwnerID", QString::number(bert)).setInt("RNo", 1)));
-    const QList<Row> fields = m_db.addressBookFields(anna);
+    const QList<Row> fields = m_db.addressBookFields(anna).value();
     QCOMPARE(fields.size(), 3);
     QCOMPARE(fields[0].text("FieldName") + fields[1].text("FieldName") + fields[2].text("FieldName"),
              QStringLiteral("F1F2F3"));
+    QVERIFY(m_db.addressBookFields(anna + 1000).value().isEmpty());
+
+    // All records' fields in one pass agree with the one-record reader; rows whose owner is not
+    // an ID's own text belong to no record.
+    for (const char *stray : {"07", " 7", "x", ""})
+        QVERIFY(m_db.append("AddressBookFields", RowValues().setText("OwnerID", stray).setInt("RNo", 1)));
+    const auto all = m_db.allAddressBookFields();
+    QVERIFY(!all.failed());
+    QCOMPARE(all->keys().size(), 2);
+    for (qint64 owner : {anna, bert}) {
+        const QList<Row> one = m_db.addressBookFields(owner).value();
+        const QList<Row> &many = all->value(owner);
+        QCOMPARE(many.size(), one.size());
+        for (int i = 0; i < one.size(); ++i)
+            QCOMPARE(many[i].id(), one[i].id());
+    }
 
     auto titles = [&](auto setUp) {
         AddressBookFilter f;
@@ -681,7 +763,7 @@ void TestDatabase::dayCandidatesKeepEveryPossibleSeries()
         {"yearly April, three days", "41", QDate(2024, 4, 9), 2, 1, "", 9, 4},
     };
     for (const Series &r : rows) {
-        const Moment begin = Moment::fromDate(r.anchor).addMinutes(9 * 60);
+        const Moment begin = Moment::fromDate(r.anchor).value().addMinutes(9 * 60);
         QVERIFY(m_db.append("Tasks", RowValues().setText("Task", r.title).setText("Repeat", r.repeat)
                                          .setMoment("B_Date", begin).setMoment("End_Date", begin.addDays(r.spanDays).addMinutes(60))
                                          .setInt("Count_Val", r.count).setText("Week_Days", r.weekDays)

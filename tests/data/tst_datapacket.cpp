@@ -16,6 +16,8 @@ private slots:
     void readsLegacyEncoding();
     void sortsAndLocates();
     void fileWriteIsAtomicAndReadable();
+    void unpairedSurrogatesBecomeReplacementCharacters();
+    void newFileIsOwnerOnly();
 };
 
 void TestDataPacket::roundTripsEveryType()
@@ -171,6 +173,60 @@ void TestDataPacket::fileWriteIsAtomicAndReadable()
     QVERIFY(!error.isEmpty());
     const auto missing = readDataPacketFile(dir.filePath(QStringLiteral("none.xml")), &back);
     QVERIFY(!missing.ok);
+}
+
+void TestDataPacket::unpairedSurrogatesBecomeReplacementCharacters()
+{
+    DataTable t({{QStringLiteral("Name"), FieldType::String},
+                 {QStringLiteral("Memo"), FieldType::Memo},
+                 {QStringLiteral("Wide"), FieldType::WideMemo}});
+    const QChar high(0xD834), low(0xDD1E); // together: U+1D11E
+    const QString pair = QString(high) + low;
+    const QString broken = QStringLiteral("a") + high + QStringLiteral("b") + low + QStringLiteral("c") + high;
+    const QString mended = QStringLiteral("a\uFFFDb\uFFFDc\uFFFD");
+    t.appendRow({broken, broken, broken});
+    t.appendRow({QStringLiteral("after ") + pair, QStringLiteral("ü"), pair}); // the rest of the file is intact
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.xml"));
+    QString error;
+    QVERIFY2(writeDataPacketFile(path, t, &error), qPrintable(error));
+    DataTable back;
+    const auto r = readDataPacketFile(path, &back);
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(back.rowCount(), 2);
+    for (int f = 0; f < 3; ++f)
+        QCOMPARE(back.value(0, f).toString(), mended);
+    QCOMPARE(back.value(1, 0).toString(), QStringLiteral("after ") + pair);
+    QCOMPARE(back.value(1, 1).toString(), QStringLiteral("ü"));
+    QCOMPARE(back.value(1, 2).toString(), pair);
+
+    // A foreign file's WideMemo holding a lone surrogate reads as U+FFFD too.
+    const QByteArray utf16("x\0\x00\xD8y\0", 6);
+    const QByteArray foreign = "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"W\" fieldtype=\"bin.hex\" "
+                               "SUBTYPE=\"WideText\"/></FIELDS></METADATA><ROWDATA><ROW W=\""
+        + utf16.toBase64() + "\"/></ROWDATA></DATAPACKET>";
+    const auto w = readDataPacket(foreign, &back);
+    QVERIFY2(w.ok, qPrintable(w.error));
+    QCOMPARE(back.value(0, 0).toString(), QStringLiteral("x\uFFFDy"));
+}
+
+void TestDataPacket::newFileIsOwnerOnly()
+{
+    QTemporaryDir dir;
+    DataTable t({{QStringLiteral("Name"), FieldType::String}});
+    t.appendRow({QStringLiteral("x")});
+    const QString path = dir.filePath(QStringLiteral("new.xml"));
+    QVERIFY(writeDataPacketFile(path, t));
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QCOMPARE(QFile::permissions(path) & others, QFileDevice::Permissions());
+    QVERIFY(QFile::permissions(path) & QFileDevice::WriteOwner);
+
+    // A file that exists keeps the permissions its owner gave it.
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    QVERIFY(writeDataPacketFile(path, t));
+    QVERIFY(QFile::permissions(path) & QFileDevice::ReadGroup);
 }
 
 QTEST_GUILESS_MAIN(TestDataPacket)

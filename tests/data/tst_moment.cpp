@@ -10,6 +10,7 @@ private Q_SLOTS:
     void serialRoundTrip();
     void negativeSerialFollowsStoredConvention();
     void outOfRangeSerialIsEmpty();
+    void dateOutsideTheCalendarGivesNoMoment();
     void monthArithmeticClampsDay();
 };
 
@@ -31,7 +32,7 @@ void TestMoment::serialRoundTrip()
     QFETCH(QDate, date);
     QFETCH(QTime, time);
     QFETCH(double, serial);
-    const Moment m = Moment::fromDateTime(date, time);
+    const Moment m = Moment::fromDateTime(date, time).value();
     QCOMPARE(m.date(), date);
     QCOMPARE(m.time(), time);
     QCOMPARE(Moment::fromSerial(serial), m);
@@ -46,8 +47,8 @@ void TestMoment::negativeSerialFollowsStoredConvention()
     QCOMPARE(m.time(), QTime(6, 0));
     QCOMPARE(m.toSerial(), -1.25);
     // The last instant of 28 December rounds forward in time, to 29 December 00:00.
-    QCOMPARE(Moment::fromSerial(-2.9999999999), Moment::fromDate(QDate(1899, 12, 29)));
-    QCOMPARE(Moment::fromSerial(-0.9999999999), Moment::fromDate(QDate(1899, 12, 31)));
+    QCOMPARE(Moment::fromSerial(-2.9999999999), Moment::fromDate(QDate(1899, 12, 29)).value());
+    QCOMPARE(Moment::fromSerial(-0.9999999999), Moment::fromDate(QDate(1899, 12, 31)).value());
 }
 
 void TestMoment::outOfRangeSerialIsEmpty()
@@ -58,10 +59,21 @@ void TestMoment::outOfRangeSerialIsEmpty()
     QCOMPARE(Moment::fromSerial(2958465.5).date(), QDate(9999, 12, 31));
 }
 
+void TestMoment::dateOutsideTheCalendarGivesNoMoment()
+{
+    // An empty date field must not become 1899-12-30, nor a far date overflow the milliseconds.
+    for (const QDate &date : {QDate(), QDate(2025, 2, 30), QDate(2000000000, 1, 1), QDate(-2000000000, 1, 1)}) {
+        QCOMPARE(Moment::fromDate(date), std::nullopt);
+        QCOMPARE(Moment::fromDateTime(date, QTime(9, 0)), std::nullopt);
+    }
+    QCOMPARE(Moment::fromDate(QDate(9999, 12, 31))->date(), QDate(9999, 12, 31));
+    QCOMPARE(Moment::fromDateTime(QDate(1899, 12, 30), QTime()), Moment()); // no time: 00:00
+}
+
 void TestMoment::monthArithmeticClampsDay()
 {
-    const Moment m = Moment::fromDateTime(QDate(2024, 3, 31), QTime(14, 30));
-    QCOMPARE(m.addMonths(-1), Moment::fromDateTime(QDate(2024, 2, 29), QTime(14, 30)));
+    const Moment m = Moment::fromDateTime(QDate(2024, 3, 31), QTime(14, 30)).value();
+    QCOMPARE(m.addMonths(-1), Moment::fromDateTime(QDate(2024, 2, 29), QTime(14, 30)).value());
     QCOMPARE(m.addYears(1).date(), QDate(2025, 3, 31));
     QVERIFY(m.dateOf() < m);
     QVERIFY(m.dateOf().isMidnight());

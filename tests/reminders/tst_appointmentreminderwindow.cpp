@@ -100,7 +100,7 @@ void TestAppointmentReminderWindow::snoozingTheOnlyRowClosesTheWindow()
     const qint64 later = f.m.store(reminded(QStringLiteral("Later"), at(2025, 3, 3, 18), 10));
     f.services.showDueReminders(ReminderKind::Appointments);
     QPointer<AppointmentReminderWindow> w = f.services.appointmentWindow();
-    f.clock.set(Moment::fromDateTime(QDate(2025, 3, 3), QTime(14, 3, 47)));
+    f.clock.set(*Moment::fromDateTime(QDate(2025, 3, 3), QTime(14, 3, 47)));
     w->setSnooze(10, 0);
     QSignalSpy reminders(&f.context.events(), &DataEvents::remindersChanged);
     w->snoozeSelected();

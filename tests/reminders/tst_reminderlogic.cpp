@@ -39,8 +39,8 @@ void TestReminderLogic::snoozeMoment_data()
     QTest::addColumn<int>("amount");
     QTest::addColumn<int>("unit");
     QTest::addColumn<Moment>("expected");
-    const Moment t = Moment::fromDateTime(QDate(2025, 3, 3), QTime(14, 3, 47, 250));
-    const Moment eight = Moment::fromDateTime(QDate(2025, 3, 4), QTime(8, 0, 0, 546));
+    const Moment t = *Moment::fromDateTime(QDate(2025, 3, 3), QTime(14, 3, 47, 250));
+    const Moment eight = *Moment::fromDateTime(QDate(2025, 3, 4), QTime(8, 0, 0, 546));
     QTest::newRow("10 minutes") << t << 10 << 0 << at(2025, 3, 3, 14, 13);
     QTest::newRow("2 hours") << t << 2 << 1 << at(2025, 3, 3, 16, 3);
     QTest::newRow("1 day at 23:59") << at(2025, 3, 3, 23, 59) << 1 << 2 << eight;

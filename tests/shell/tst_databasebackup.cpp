@@ -19,7 +19,7 @@ using namespace backupfixture;
 
 namespace {
 
-Moment day(int y, int m, int d) { return Moment::fromDate(QDate(y, m, d)); }
+Moment day(int y, int m, int d) { return Moment::fromDate(QDate(y, m, d)).value(); }
 
 class MemoryBackend final : public SettingsBackend
 {
@@ -595,7 +595,7 @@ void TestDatabaseBackup::autoBackupDue_data()
 {
     QTest::addColumn<QVariantMap>("stored");
     QTest::addColumn<bool>("due");
-    const QVariant dec1 = Moment::fromDate(QDate(2025, 12, 1)).toSerial();
+    const QVariant dec1 = Moment::fromDate(QDate(2025, 12, 1)).value().toSerial();
     // Today is 11 December 2025 below.
     QTest::newRow("first run: nothing stored") << QVariantMap{} << false;
     QTest::newRow("switched off") << QVariantMap{{"AutoBackup", 0}, {"BackupDate", 0}} << false;
@@ -616,12 +616,12 @@ void TestDatabaseBackup::autoBackupDue()
         backend.setValue(QStringLiteral("Main/") + it.key(), it.value());
     SettingsStore settings(backend);
     const AutoBackupSettings values = AutoBackupSettings::read(settings);
-    QCOMPARE(values.isDue(Moment::fromDateTime(QDate(2025, 12, 11), QTime(8, 30))), due);
+    QCOMPARE(values.isDue(Moment::fromDateTime(QDate(2025, 12, 11), QTime(8, 30)).value()), due);
     QVERIFY(!values.confirmation); // missing means the backup runs unseen
 
-    recordAutoBackupDate(settings, Moment::fromDateTime(QDate(2025, 12, 11), QTime(8, 30)));
+    recordAutoBackupDate(settings, Moment::fromDateTime(QDate(2025, 12, 11), QTime(8, 30)).value());
     const AutoBackupSettings after = AutoBackupSettings::read(settings);
-    QCOMPARE(after.backupDate, Moment::fromDate(QDate(2025, 12, 11)).toSerial());
+    QCOMPARE(after.backupDate, Moment::fromDate(QDate(2025, 12, 11)).value().toSerial());
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseBackup)

@@ -30,7 +30,7 @@ namespace {
 struct Fixture : MessageRecorder
 {
     QTemporaryDir dir;
-    FakeClock clock{Moment::fromDateTime(QDate(2027, 3, 5), QTime(10, 0))};
+    FakeClock clock{Moment::fromDateTime(QDate(2027, 3, 5), QTime(10, 0)).value()};
     FakeShell shell;
     IniSettingsBackend backend{dir.filePath(QStringLiteral("settings.ini"))};
     SettingsStore settings{backend};
@@ -322,7 +322,7 @@ void TestDatabaseCommands::autoBackup()
     const bool failing = action.contains(QStringLiteral("fail"));
     // A folder standing where the cabinet should go makes the write fail.
     QVERIFY(QDir().mkpath(failing ? cab : f.dir.filePath(QStringLiteral("auto"))));
-    const double lastDate = Moment::fromDate(QDate(2027, 2, 20)).toSerial();
+    const double lastDate = Moment::fromDate(QDate(2027, 2, 20)).value().toSerial();
     f.settings.writeBool(QStringLiteral("Main/AutoBackup"), true);
     f.settings.writeString(QStringLiteral("Main/BackupDate"), QString::number(lastDate));
     f.settings.writeString(QStringLiteral("Main/BackupFile"), cab);
@@ -347,7 +347,7 @@ void TestDatabaseCommands::autoBackup()
 
     QCOMPARE(shown, confirmation ? 1 : 0);
     QCOMPARE(QFileInfo(cab).isFile(), cabinet);
-    const double expectedDate = dateMoves ? Moment::fromDate(QDate(2027, 3, 5)).toSerial() : lastDate;
+    const double expectedDate = dateMoves ? Moment::fromDate(QDate(2027, 3, 5)).value().toSerial() : lastDate;
     QCOMPARE(AutoBackupSettings::read(f.settings).backupDate, expectedDate);
     QCOMPARE(f.settings.readBool(QStringLiteral("Main/BackupConfirmation"), false), confirmationAfter);
     QCOMPARE(f.options.general.backupConfirmation, confirmationAfter);

@@ -14,7 +14,7 @@
 #include <QTest>
 
 namespace {
-Moment at(int y, int mo, int d, int h, int mi, int s = 0) { return Moment::fromDateTime(QDate(y, mo, d), QTime(h, mi, s)); }
+Moment at(int y, int mo, int d, int h, int mi, int s = 0) { return Moment::fromDateTime(QDate(y, mo, d), QTime(h, mi, s)).value(); }
 
 class RecordingHooks final : public ReminderHooks
 {

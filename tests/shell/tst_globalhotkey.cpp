@@ -13,6 +13,7 @@
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -106,6 +107,23 @@ private:
 };
 
 const QKeyCombination CtrlAltK(Qt::ControlModifier | Qt::AltModifier, Qt::Key_K);
+
+// Whether a further client may grab the key with these modifiers on the root window: the server
+// answers BadAccess while any other client holds that exact combination.
+bool grabIsFree(KeySym keysym, quint16 modifiers)
+{
+    Display *xlib = XOpenDisplay(g_display.toLatin1().constData());
+    const xcb_keycode_t code = xcb_keycode_t(XKeysymToKeycode(xlib, keysym));
+    XCloseDisplay(xlib);
+    xcb_connection_t *c = xcb_connect(g_display.toLatin1().constData(), nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_generic_error_t *error = xcb_request_check(
+        c, xcb_grab_key_checked(c, 1, root, modifiers, code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    const bool free = !error;
+    std::free(error);
+    xcb_disconnect(c); // lets go of the probe's own grab
+    return free;
+}
 } // namespace
 
 class TestGlobalHotKey : public QObject
@@ -122,6 +140,8 @@ private slots:
     void otherKeysAndReleasedKeyDoNothing();
     void functionKeyAlone();
     void keyHeldByAnotherProgramIsRefused();
+    void refusedKeyLeavesNoGrab_data();
+    void refusedKeyLeavesNoGrab();
 };
 
 void TestGlobalHotKey::grabbedKeyShowsMainWindow()
@@ -188,6 +208,39 @@ void TestGlobalHotKey::keyHeldByAnotherProgramIsRefused()
     QVERIFY(!hotKey->registerKey(CtrlAltK));
     // The program goes on and can take another key.
     QVERIFY(hotKey->registerKey(QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_5)));
+}
+
+void TestGlobalHotKey::refusedKeyLeavesNoGrab_data()
+{
+    QTest::addColumn<QKeyCombination>("previous");
+    QTest::newRow("first key") << QKeyCombination();
+    QTest::newRow("after a function key") << QKeyCombination(Qt::Key_F7);
+    QTest::newRow("after another Ctrl+Alt key") << QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_5);
+}
+
+void TestGlobalHotKey::refusedKeyLeavesNoGrab()
+{
+    QFETCH(QKeyCombination, previous);
+    // Another program holds Ctrl+Alt+K with no lock key on only: the variants with Caps Lock or
+    // Num Lock are granted to us before the refusal shows.
+    Typist other;
+    Display *d = other.display();
+    XGrabKey(d, XKeysymToKeycode(d, XK_k), ControlMask | Mod1Mask, DefaultRootWindow(d), True, GrabModeAsync,
+             GrabModeAsync);
+    XSync(d, False);
+
+    std::unique_ptr<GlobalHotKey> hotKey = createGlobalHotKey();
+    if (previous.key() != Qt::Key_unknown)
+        QVERIFY(hotKey->registerKey(previous));
+    QVERIFY(!hotKey->registerKey(CtrlAltK));
+
+    const quint16 ctrlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
+    for (quint16 lock : {quint16(XCB_MOD_MASK_LOCK), quint16(XCB_MOD_MASK_2), quint16(XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2)})
+        QVERIFY2(grabIsFree(XK_k, quint16(ctrlAlt | lock)), qPrintable(QStringLiteral("lock mask %1").arg(lock)));
+    QVERIFY(!grabIsFree(XK_k, ctrlAlt)); // still the other program's
+    // The previous key was let go as well.
+    QVERIFY(grabIsFree(XK_F7, 0));
+    QVERIFY(grabIsFree(XK_5, ctrlAlt));
 }
 
 int main(int argc, char *argv[])

@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 namespace {
-Moment at(int y, int mo, int d, int h, int mi, int s = 0) { return Moment::fromDateTime(QDate(y, mo, d), QTime(h, mi, s)); }
+Moment at(int y, int mo, int d, int h, int mi, int s = 0) { return Moment::fromDateTime(QDate(y, mo, d), QTime(h, mi, s)).value(); }
 
 class FakeQueue final : public ReminderQueueHead
 {

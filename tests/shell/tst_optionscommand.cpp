@@ -88,7 +88,7 @@ struct Fixture
     }
 
     TestPaths paths;
-    FakeClock clock{Moment::fromDateTime(QDate(2025, 6, 2), QTime(9, 30, 15))};
+    FakeClock clock{Moment::fromDateTime(QDate(2025, 6, 2), QTime(9, 30, 15)).value()};
     FakeShell shell;
     IniSettingsBackend backend{paths.userDir.filePath(QStringLiteral("Ambrell_Std.ini"))};
     SettingsStore settings{backend};

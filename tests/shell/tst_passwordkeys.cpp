@@ -22,7 +22,7 @@ namespace {
 struct Fixture
 {
     QTemporaryDir dir;
-    FakeClock clock{Moment::fromDateTime(QDate(2027, 3, 5), QTime(10, 0))};
+    FakeClock clock{*Moment::fromDateTime(QDate(2027, 3, 5), QTime(10, 0))};
     FakeShell shell;
     IniSettingsBackend backend{dir.filePath(QStringLiteral("settings.ini"))};
     SettingsStore settings{backend};

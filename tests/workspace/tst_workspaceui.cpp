@@ -53,7 +53,7 @@ private:
     std::unique_ptr<AppContext> m_context;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<Workspace> m_workspace;
-    FakeClock m_clock{Moment::fromDateTime(QDate(2024, 4, 10), QTime(9, 0))};
+    FakeClock m_clock{Moment::fromDateTime(QDate(2024, 4, 10), QTime(9, 0)).value()};
     FakeShell m_shell;
     FakeFrame m_frame;
 };

@@ -114,7 +114,8 @@ void setDate(DateField *field, Moment m)
 
 Moment momentOf(const DateField *date, const QTimeEdit *time)
 {
-    return Moment::fromDateTime(date->moment().date(), time->time());
+    // The field holds a valid date; a time it cannot take keeps the field's moment.
+    return Moment::fromDateTime(date->moment().date(), time->time()).value_or(date->moment());
 }
 
 } // namespace
@@ -941,8 +942,9 @@ bool AppointmentEditor::store()
     m_descriptionEdited = false;
     m_state.recordId = result.id;
     m_state.modeCaption = QString::fromLatin1(EditAppointmentCaption);
-    if (std::optional<AppointmentRecord> stored = AppointmentStore::read(*db, result.id))
-        m_state.stored = std::move(stored);
+    if (ReadResult<std::optional<AppointmentRecord>> stored = AppointmentStore::read(*db, result.id);
+        !stored.failed() && stored->has_value())
+        m_state.stored = std::move(stored).value();
     setApplyEnabled(false);
 
     context->setMarksDirty(true);

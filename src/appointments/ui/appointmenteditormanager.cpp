@@ -8,6 +8,24 @@
 #include "shell/texts.h"
 #include "shell/ui/messagebox.h"
 
+namespace {
+
+ReadResult<std::optional<AppointmentRecord>> readRow(Database *db, qint64 id)
+{
+    if (!db)
+        return std::optional<AppointmentRecord>();
+    return AppointmentStore::read(*db, id);
+}
+
+// After a split: a failed read counts the series as kept, which only announces one change more.
+bool rowExists(Database &db, qint64 id)
+{
+    const ReadResult<std::optional<AppointmentRecord>> read = AppointmentStore::read(db, id);
+    return read.failed() || read->has_value();
+}
+
+} // namespace
+
 AppointmentEditorManager::AppointmentEditorManager(const AppointmentEditorServices &services, QObject *parent)
     : QObject(parent)
     , m_services(services)
@@ -42,6 +60,11 @@ void AppointmentEditorManager::notFound() const
     showMessage(m_services.mainWindow, MessageKind::Warning, uiText("Hyperlink error message", "Record was not found."));
 }
 
+void AppointmentEditorManager::readFailed(const QString &error) const
+{
+    showMessage(m_services.mainWindow, MessageKind::Error, error);
+}
+
 void AppointmentEditorManager::writeFailed(const QString &error) const
 {
     QString text = uiText("Database write error message", "The change could not be saved to the database.");
@@ -74,7 +97,12 @@ std::optional<qint64> AppointmentEditorManager::open(qint64 id, std::optional<QD
         return id;
     }
     Database *db = m_services.context ? m_services.context->database() : nullptr;
-    const std::optional<AppointmentRecord> row = db ? AppointmentStore::read(*db, id) : std::nullopt;
+    const ReadResult<std::optional<AppointmentRecord>> read = readRow(db, id);
+    if (read.failed()) {
+        readFailed(read.error());
+        return std::nullopt;
+    }
+    const std::optional<AppointmentRecord> &row = *read;
     if (!row) {
         notFound();
         return std::nullopt;
@@ -99,13 +127,18 @@ std::optional<qint64> AppointmentEditorManager::open(qint64 id, std::optional<QD
         writeFailed(split.error);
         return std::nullopt;
     }
-    const bool seriesKept = AppointmentStore::read(*db, id).has_value();
+    const bool seriesKept = rowExists(*db, id);
     QList<qint64> changed;
     if (seriesKept && *split.actOnId != id)
         changed << id;
     changed << *split.actOnId;
     announce(changed, seriesKept ? QList<qint64>() : QList<qint64>{id});
-    const std::optional<AppointmentRecord> opened = AppointmentStore::read(*db, *split.actOnId);
+    const ReadResult<std::optional<AppointmentRecord>> reread = AppointmentStore::read(*db, *split.actOnId);
+    if (reread.failed()) {
+        readFailed(reread.error());
+        return std::nullopt;
+    }
+    const std::optional<AppointmentRecord> &opened = *reread;
     if (!opened) {
         notFound();
         return std::nullopt;
@@ -117,7 +150,12 @@ std::optional<qint64> AppointmentEditorManager::open(qint64 id, std::optional<QD
 bool AppointmentEditorManager::remove(qint64 id, std::optional<QDate> day)
 {
     Database *db = m_services.context ? m_services.context->database() : nullptr;
-    const std::optional<AppointmentRecord> row = db ? AppointmentStore::read(*db, id) : std::nullopt;
+    const ReadResult<std::optional<AppointmentRecord>> read = readRow(db, id);
+    if (read.failed()) {
+        readFailed(read.error());
+        return false;
+    }
+    const std::optional<AppointmentRecord> &row = *read;
     if (!row) {
         notFound();
         return false;
@@ -160,7 +198,7 @@ bool AppointmentEditorManager::remove(qint64 id, std::optional<QDate> day)
         writeFailed(split.error);
         return false;
     }
-    const bool seriesKept = AppointmentStore::read(*db, id).has_value();
+    const bool seriesKept = rowExists(*db, id);
     QList<qint64> changed;
     if (seriesKept)
         changed << id;

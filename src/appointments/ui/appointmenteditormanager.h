@@ -44,6 +44,7 @@ private:
     RecurringItemDialog::Choice ask(RecurringItemDialog::Mode mode, const AppointmentRecord &row,
                                     std::optional<QDate> day) const;
     void notFound() const;
+    void readFailed(const QString &error) const;
     void writeFailed(const QString &error) const;
     void announce(const QList<qint64> &changed, const QList<qint64> &deleted) const;
 

@@ -353,7 +353,8 @@ void RecurrenceDialog::onBeginChanged()
     if (m_filling)
         return;
     change([this](RecurrenceDraft &d) {
-        d.setBegin(Moment::fromDateTime(m_beginDate->editor()->date(), m_beginTime->time()));
+        if (const std::optional<Moment> begin = Moment::fromDateTime(m_beginDate->editor()->date(), m_beginTime->time()))
+            d.setBegin(*begin);
     });
 }
 
@@ -361,7 +362,8 @@ void RecurrenceDialog::onEndChanged()
 {
     if (m_filling)
         return;
-    m_draft->setEnd(Moment::fromDateTime(m_endDate->editor()->date(), m_endTime->time()));
+    if (const std::optional<Moment> end = Moment::fromDateTime(m_endDate->editor()->date(), m_endTime->time()))
+        m_draft->setEnd(*end);
 }
 
 void RecurrenceDialog::onEndsOnLeft()

@@ -251,7 +251,10 @@ void AppointmentReminderWindow::showDetails(int row)
                             .arg(position.count));
     if (!m_model.isListed(row) || !m_context.database())
         return;
-    const std::optional<AppointmentRecord> record = AppointmentStore::read(*m_context.database(), m_model.idAt(row));
+    const ReadResult<std::optional<AppointmentRecord>> read = AppointmentStore::read(*m_context.database(), m_model.idAt(row));
+    if (read.failed())
+        return;
+    const std::optional<AppointmentRecord> &record = *read;
     if (!record)
         return;
     m_begin->setText(momentText(record->bDate));
