@@ -198,7 +198,7 @@ void AppointmentReminderWindow::translateTexts()
     m_unit->setItemText(2, uiText("Days", "Days"));
     m_unit->setItemText(3, uiText("Weeks", "Weeks"));
     m_snooze->setText(uiText("Snooze", "Snooze"));
-    m_beginCaption->setText(uiText("Begin", "Begin") + QLatin1Char(':'));
+    m_beginCaption->setText(uiText("Begin", "Begin:"));
     m_endCaption->setText(uiText("End", "End:"));
     m_descriptionCaption->setText(uiText("Description", "Description:"));
     m_dismiss->setText(uiText("Dismiss Button", "Dismiss"));

@@ -187,7 +187,7 @@ private:
 
     MainWindowBounds m_bounds;
     MainPage m_page = MainPage::None;
-    QString m_listMode = QStringLiteral("Time");
+    QString m_listMode = QStringLiteral("Day");
     QString m_journexSettingsFile;
     QString m_currentLanguageName;
     // `TodayPrefix`: the words put before a date to name today ("Today: " until a language loads).
