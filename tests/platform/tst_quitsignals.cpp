@@ -23,11 +23,11 @@ private slots:
     {
         QFETCH(int, signal);
         QuitSignals bridge;
-        QSignalSpy quitting(qApp, &QCoreApplication::aboutToQuit);
+        QSignalSpy quitting(QCoreApplication::instance(), &QCoreApplication::aboutToQuit);
         QTimer::singleShot(0, [signal] { std::raise(signal); });
         QTimer guard;
         guard.setSingleShot(true);
-        connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+        connect(&guard, &QTimer::timeout, QCoreApplication::instance(), [] { QCoreApplication::exit(1); });
         guard.start(5000);
         QCOMPARE(QCoreApplication::exec(), 0);
         QCOMPARE(quitting.size(), 1);

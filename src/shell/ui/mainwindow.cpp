@@ -366,7 +366,8 @@ void MainWindow::setCalendar(QWidget *calendar)
 {
     if (!calendar || calendar == m_calendar)
         return;
-    m_calendarArea->layout()->replaceWidget(m_calendar, calendar);
+    // The layout hands back the old item, which is ours to delete.
+    delete m_calendarArea->layout()->replaceWidget(m_calendar, calendar);
     m_calendar->deleteLater();
     m_calendar = calendar;
 }
@@ -375,7 +376,7 @@ void MainWindow::setPageList(PageView view, QWidget *list)
 {
     QWidget *old = m_lists[int(view)];
     if (old != list && old) {
-        m_pageWidgets[int(view)]->layout()->replaceWidget(old, list);
+        delete m_pageWidgets[int(view)]->layout()->replaceWidget(old, list);
         old->deleteLater();
         m_lists[int(view)] = list;
     }
