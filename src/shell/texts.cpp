@@ -26,3 +26,5 @@ QString fillPlaceholders(QString text, std::initializer_list<std::pair<QString, 
     }
     return text;
 }
+
+QString todayPrefixText() { return uiText("Today", "Today") + QStringLiteral(": "); }

@@ -23,6 +23,9 @@ const TextSource *activeTextSource();
 //   uiText("Close Button", "Close")
 QString uiText(const char *key, const char *english);
 
+// The words put before a date to name today ("Today: "), in the loaded language.
+QString todayPrefixText();
+
 // Replaces each token ("<%v1>", "<%f>", ...) at its first occurrence only, in the order given;
 // a token the text lacks is skipped.
 QString fillPlaceholders(QString text, std::initializer_list<std::pair<QString, QString>> values);

@@ -24,7 +24,7 @@ std::optional<RecurrenceEdit> AppointmentDialogs::editRecurrence(QWidget *editor
     calendar.clock = &m_context.clock();
     calendar.sundayFirst = m_context.localeValues().sundayFirst;
     calendar.shortDayNames = m_context.localeValues().shortDayNames;
-    calendar.todayPrefix = uiText("Today", "Today") + QStringLiteral(": ");
+    calendar.todayPrefix = todayPrefixText();
     RecurrenceDialog dialog(m_help, calendar, editor);
     dialog.setUp(current);
     centreWindow(&dialog, editor);

@@ -739,7 +739,7 @@ void MainWindow::translateTexts()
     const QString today = uiText("Today", "Today");
     action(Action::Today)->setText(today);
     action(Action::TrayToday)->setText(today);
-    m_todayPrefix = today + QStringLiteral(": ");
+    m_todayPrefix = todayPrefixText();
     refreshTodayLabel();
     // Not translated: the product's and the sibling program's names.
     action(Action::Journex)->setText(QStringLiteral("Journex"));
