@@ -4,6 +4,7 @@
 #include "shell/dataevents.h"
 #include "shell/messageboxflag.h"
 #include "shell/options.h"
+#include "shell/recordhooks.h"
 #include "shell/windowregistry.h"
 
 #include <QLocale>
@@ -60,6 +61,8 @@ public:
     PasswordVault &passwords() const { return *m_passwords; }
 
     WindowRegistry &windows() { return m_windows; }
+    // Record editors, link following and stickers, as the subsystems plug them in.
+    RecordHooks &hooks() { return m_hooks; }
     DataEvents &events() { return m_events; }
 
     // `MessageBoxUp`: a modal message box or dialog is up.
@@ -89,6 +92,7 @@ private:
     Database *m_database = nullptr;
     std::unique_ptr<PasswordVault> m_passwords;
     WindowRegistry m_windows;
+    RecordHooks m_hooks;
     DataEvents m_events;
     bool m_marksDirty = true;
     StartupValues m_startup;

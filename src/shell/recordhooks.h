@@ -1,0 +1,88 @@
+#pragma once
+
+#include "data/recordkind.h"
+
+#include <QString>
+#include <QtGlobal>
+
+// Opens the editors of one record kind. The record lists, links, Find, Today and the reminder
+// windows reach the editors only through it; the defaults do nothing, so a kind whose editors are
+// not there yet opens nothing.
+class RecordEditorOpener
+{
+public:
+    virtual ~RecordEditorOpener() = default;
+    // A new record under a folder (0: at the top level).
+    virtual void openNew(qint64 ownerId) { Q_UNUSED(ownerId) }
+    // The record's editor; an open editor of the ID is restored and raised instead. A vanished ID
+    // opens nothing.
+    virtual void openRecord(qint64 id) { Q_UNUSED(id) }
+};
+
+// Follows a link clicked in a record's text: a link to a database record opens it, any other
+// text goes to the desktop.
+class LinkFollower
+{
+public:
+    virtual ~LinkFollower() = default;
+    virtual void followLink(const QString &text) { Q_UNUSED(text) }
+};
+
+// The desktop stickers of records.
+class StickerCommands
+{
+public:
+    virtual ~StickerCommands() = default;
+    // Raises an open sticker of the record; false when none is open.
+    virtual bool raiseSticker(RecordKind kind, qint64 id)
+    {
+        Q_UNUSED(kind) Q_UNUSED(id)
+        return false;
+    }
+    // Opens the record's sticker, stored as visible.
+    virtual void openSticker(RecordKind kind, qint64 id) { Q_UNUSED(kind) Q_UNUSED(id) }
+    // Closes every sticker of the record (it was deleted).
+    virtual void closeStickersOf(RecordKind kind, qint64 id) { Q_UNUSED(kind) Q_UNUSED(id) }
+};
+
+// Where the subsystems plug their openers, link following and stickers in. The composition root
+// sets them once; until then (and in tests that set nothing) every call does nothing.
+class RecordHooks
+{
+public:
+    RecordEditorOpener &opener(RecordKind kind) const
+    {
+        RecordEditorOpener *set = nullptr;
+        switch (kind) {
+        case RecordKind::Appointment: set = m_appointments; break;
+        case RecordKind::Address: set = m_addresses; break;
+        case RecordKind::Password: set = m_passwords; break;
+        case RecordKind::Note: set = m_notes; break;
+        }
+        return set ? *set : s_none;
+    }
+    void setOpener(RecordKind kind, RecordEditorOpener *opener)
+    {
+        switch (kind) {
+        case RecordKind::Appointment: m_appointments = opener; break;
+        case RecordKind::Address: m_addresses = opener; break;
+        case RecordKind::Password: m_passwords = opener; break;
+        case RecordKind::Note: m_notes = opener; break;
+        }
+    }
+    LinkFollower &links() const { return m_links ? *m_links : s_noLinks; }
+    void setLinkFollower(LinkFollower *follower) { m_links = follower; }
+    StickerCommands &stickers() const { return m_stickers ? *m_stickers : s_noStickers; }
+    void setStickerCommands(StickerCommands *stickers) { m_stickers = stickers; }
+
+private:
+    RecordEditorOpener *m_appointments = nullptr;
+    RecordEditorOpener *m_addresses = nullptr;
+    RecordEditorOpener *m_passwords = nullptr;
+    RecordEditorOpener *m_notes = nullptr;
+    LinkFollower *m_links = nullptr;
+    StickerCommands *m_stickers = nullptr;
+    inline static RecordEditorOpener s_none;
+    inline static LinkFollower s_noLinks;
+    inline static StickerCommands s_noStickers;
+};
