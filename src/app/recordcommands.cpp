@@ -5,10 +5,12 @@
 
 void RecordCommands::newRecord(MainPage page)
 {
-    if (page == MainPage::Appointments)
-        m_appointments.openNewOnDay(m_workspace.state().dayOfSelection());
-    else
+    if (page != MainPage::Appointments)
         m_workspace.newRecord(page);
+    else if (const std::optional<TimeGridSpan> span = m_workspace.newAppointmentSpan())
+        m_appointments.openNew(span->start, span->finish);
+    else
+        m_appointments.openNewOnDay(m_workspace.state().dayOfSelection());
 }
 
 void RecordCommands::editRecord(MainPage page)

@@ -355,6 +355,9 @@ void TestMainWindow::startUpOrderAndMissingDatabase()
     // Without a database subsystem no database steps run.
     QCOMPARE(steps.order, (QStringList{"locate", "language", "refresh", "tray", "stickers", "offer"}));
     QCOMPARE(m_window->currentPage(), MainPage::Appointments);
+    // A new user's appointments show as the time grid.
+    QCOMPARE(m_window->listMode(), QStringLiteral("Time"));
+    QCOMPARE(m_window->currentView(), MainWindow::PageView::TimeGrid);
 
     FakeSteps withDatabase;
     withDatabase.database = QStringLiteral("/somewhere/ambrell.abx");

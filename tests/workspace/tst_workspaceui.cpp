@@ -1,5 +1,6 @@
 #include "../appointments/tasksdb.h"
 #include "../support/fakeclock.h"
+#include "../support/fakerecordwindow.h"
 #include "../support/fakeshell.h"
 #include "../support/testpaths.h"
 
@@ -11,6 +12,7 @@
 #include "workspace/daylistmodel.h"
 #include "workspace/ui/daylistview.h"
 #include "workspace/ui/monthcalendar.h"
+#include "workspace/ui/timegrid.h"
 #include "workspace/ui/workspace.h"
 
 #include <QSignalSpy>
@@ -23,6 +25,20 @@ struct FakeFrame : FindTodayCommands
 {
     QList<QDate> todayAt;
     void openTodayAt(const QDate &day) override { todayAt << day; }
+};
+
+// Records what the page's Edit command would act on.
+struct RecordingCommands : WorkspaceCommands
+{
+    Workspace *workspace = nullptr;
+    QStringList editedIds;
+    QList<std::optional<TimeGridSpan>> spans;
+    void editRecord(MainPage page) override
+    {
+        editedIds << workspace->selectedRecordId(page);
+        spans << workspace->newAppointmentSpan();
+    }
+    void pageSelected(MainPage page) override { workspace->pageSelected(page); }
 };
 
 } // namespace
@@ -40,10 +56,17 @@ private slots:
     void doubleClickOpensTodayOnTheDay();
     void savedRecordIsSelected();
     void busyDaysAreMarked();
+    void gridSelectionDrivesShowAsSticker();
+    void gridDoubleClickRunsEdit();
+    void gridMoveWritesAndFlagsTheMarks();
+    void gridResizeWithTheEditorOpenSnapsBack();
+    void hiddenSwitchToTheGridTakesNoFocus();
 
 private:
     void click(QDate date, bool doubleClick = false);
     QStringList listedTitles() const;
+    TimeGrid *showGrid();
+    void dragInGrid(QPoint from, QPoint to);
 
     TasksDb m_db;
     std::unique_ptr<TestPaths> m_paths;
@@ -149,7 +172,8 @@ void TestWorkspaceUi::timeModeLeavesTheListAlone()
     QCOMPARE(m_window->currentView(), MainWindow::PageView::TimeGrid);
     click(QDate(2024, 4, 15));
     QCOMPARE(listedTitles(), QStringList{QStringLiteral("dentist")});
-    QCOMPARE(m_workspace->state().shownDay(), QDate(2024, 4, 12));
+    QCOMPARE(m_workspace->timeGrid()->day(), QDate(2024, 4, 15));
+    QVERIFY(m_workspace->timeGrid()->events().isEmpty());
 
     m_window->toolAction(MainWindow::PageView::TimeGrid, MainWindow::Tool::TimeGrid)->trigger();
     QCOMPARE(m_window->currentView(), MainWindow::PageView::DayList);
@@ -186,6 +210,118 @@ void TestWorkspaceUi::busyDaysAreMarked()
     const auto cell = m_workspace->state().grid().cellOf(QDate(2024, 4, 12));
     QVERIFY(m_workspace->state().isMarked(cell->x(), cell->y()));
     QCOMPARE(qPopulationCount(m_workspace->state().marks()), 1);
+}
+
+TimeGrid *TestWorkspaceUi::showGrid()
+{
+    m_window->toolAction(MainWindow::PageView::DayList, MainWindow::Tool::TimeGrid)->trigger();
+    TimeGrid *grid = m_workspace->timeGrid();
+    grid->scrollToTime(0);
+    m_window->resize(900, 1300);
+    return grid;
+}
+
+void TestWorkspaceUi::dragInGrid(QPoint from, QPoint to)
+{
+    QWidget *vp = m_workspace->timeGrid()->viewport();
+    QTest::mousePress(vp, Qt::LeftButton, {}, from);
+    QTest::mouseMove(vp, from + QPoint(0, 3));
+    QTest::mouseMove(vp, (from + to) / 2);
+    QTest::mouseMove(vp, to);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, to);
+}
+
+void TestWorkspaceUi::gridSelectionDrivesShowAsSticker()
+{
+    AppointmentRecord described = TasksDb::appointment(QStringLiteral("b"), at(2024, 4, 10, 11), at(2024, 4, 10, 12));
+    described.description = QByteArray("{\\rtf1 notes}");
+    const qint64 a = m_db.store(TasksDb::appointment(QStringLiteral("a"), at(2024, 4, 10, 9), at(2024, 4, 10, 10)));
+    const qint64 b = m_db.store(described);
+    TimeGrid *grid = showGrid();
+    QCOMPARE(grid->events().size(), 2);
+    QAction *sticker = m_window->toolAction(MainWindow::PageView::TimeGrid, MainWindow::Tool::Sticker);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->eventRect(0).center());
+    QCOMPARE(m_workspace->selectedRecordId(MainPage::Appointments), QString::number(a));
+    QVERIFY(!sticker->isEnabled());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, grid->eventRect(1).center());
+    QCOMPARE(m_workspace->selectedRecordId(MainPage::Appointments), QString::number(b));
+    QVERIFY(sticker->isEnabled());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->slotRect(40).center());
+    QCOMPARE(m_workspace->selectedRecordId(MainPage::Appointments), QString());
+    QVERIFY(!sticker->isEnabled());
+
+    // A save reselects its record by ID.
+    emit m_context->events().recordChanged(RecordKind::Appointment, a);
+    emit m_context->events().appointmentsChanged();
+    QCOMPARE(m_workspace->selectedRecordId(MainPage::Appointments), QString::number(a));
+}
+
+void TestWorkspaceUi::gridDoubleClickRunsEdit()
+{
+    RecordingCommands commands;
+    commands.workspace = m_workspace.get();
+    m_window->setWorkspace(&commands);
+    const qint64 a = m_db.store(TasksDb::appointment(QStringLiteral("a"), at(2024, 4, 12, 9), at(2024, 4, 12, 10)));
+    click(QDate(2024, 4, 12));
+    TimeGrid *grid = showGrid();
+    QVERIFY(grid->viewport()->rect().contains(grid->slotRect(30)));
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->eventRect(0).center());
+    QCOMPARE(commands.editedIds, QStringList{QString::number(a)});
+
+    dragInGrid(grid->slotRect(28).center(), grid->slotRect(30).center());
+    // The calendar's arrows move the selection to another day than the grid shows.
+    QTest::mouseClick(m_workspace->calendar()->findChild<ImageButton *>(QStringLiteral("nextMonth")), Qt::LeftButton);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->slotRect(29).center());
+    QCOMPARE(commands.editedIds.last(), QString());
+    const std::optional<TimeGridSpan> span = commands.spans.last();
+    QVERIFY(span);
+    QCOMPARE(span->start, at(2024, 5, 12, 14));
+    QCOMPARE(span->finish, at(2024, 5, 12, 15, 30));
+    m_window->setWorkspace(m_workspace.get());
+}
+
+void TestWorkspaceUi::gridMoveWritesAndFlagsTheMarks()
+{
+    const qint64 a = m_db.store(TasksDb::appointment(QStringLiteral("a"), at(2024, 4, 10, 23), at(2024, 4, 11, 1)));
+    TimeGrid *grid = showGrid();
+    QTRY_VERIFY(!m_context->marksDirty());
+    const quint64 marksBefore = m_workspace->state().marks();
+    // Moved back within the day, it no longer reaches 11 April.
+    dragInGrid(grid->eventRect(0).center(), grid->eventRect(0).center() - QPoint(0, 4 * grid->layout().slotHeight()));
+    QCOMPARE(m_db.read(a)->bDate, std::optional(at(2024, 4, 10, 21)));
+    QCOMPARE(grid->events()[0].start, at(2024, 4, 10, 21));
+    QVERIFY(m_context->marksDirty());
+    QTRY_VERIFY(!m_context->marksDirty());
+    QVERIFY(m_workspace->state().marks() != marksBefore);
+}
+
+void TestWorkspaceUi::gridResizeWithTheEditorOpenSnapsBack()
+{
+    const qint64 a = m_db.store(TasksDb::appointment(QStringLiteral("a"), at(2024, 4, 10, 9), at(2024, 4, 10, 10)));
+    TimeGrid *grid = showGrid();
+    FakeEditor editor(RecordKind::Appointment, a);
+    editor.dirty = false;
+    m_context->windows().add(&editor);
+    editor.showMinimized();
+    const QRect r = grid->eventRect(0);
+    dragInGrid(QPoint(r.center().x(), r.bottom() - 1), QPoint(r.center().x(), grid->slotRect(22).top()));
+    QCOMPARE(grid->events()[0].finish, at(2024, 4, 10, 10));
+    QCOMPARE(grid->eventRect(0), r);
+    QCOMPARE(m_db.read(a)->endDate, std::optional(at(2024, 4, 10, 10)));
+    QVERIFY(!editor.isMinimized());
+    QVERIFY(editor.isVisible());
+    m_context->windows().remove(&editor);
+}
+
+void TestWorkspaceUi::hiddenSwitchToTheGridTakesNoFocus()
+{
+    m_window->hide();
+    QWidget *focused = QApplication::focusWidget();
+    m_window->toolAction(MainWindow::PageView::DayList, MainWindow::Tool::TimeGrid)->trigger();
+    QCOMPARE(m_window->listMode(), QStringLiteral("Time"));
+    QCOMPARE(m_window->currentView(), MainWindow::PageView::TimeGrid);
+    QCOMPARE(QApplication::focusWidget(), focused);
+    QVERIFY(!m_workspace->timeGrid()->hasFocus());
 }
 
 QTEST_MAIN(TestWorkspaceUi)

@@ -213,7 +213,7 @@ AppointmentEditor *AppointmentEditorManager::openNew(const AppointmentEditorStat
     return AppointmentEditor::createNew(m_services, seed, startChanged);
 }
 
-AppointmentEditor *AppointmentEditorManager::openNewOnDay(QDate day)
+NewAppointmentDefaults AppointmentEditorManager::newDefaults() const
 {
     NewAppointmentDefaults defaults;
     if (const Options *options = m_services.context->options()) {
@@ -223,5 +223,18 @@ AppointmentEditor *AppointmentEditorManager::openNewOnDay(QDate day)
         defaults.playSound = options->appointments.playSound;
         defaults.soundFile = options->appointments.soundFile;
     }
-    return openNew(AppointmentEditorRules::newOnDay(day, m_services.context->clock().now(), defaults));
+    return defaults;
+}
+
+AppointmentEditor *AppointmentEditorManager::openNewOnDay(QDate day)
+{
+    return openNew(AppointmentEditorRules::newOnDay(day, m_services.context->clock().now(), newDefaults()));
+}
+
+AppointmentEditor *AppointmentEditorManager::openNew(Moment begin, Moment end)
+{
+    AppointmentEditorState seed = AppointmentEditorRules::newOnDay(begin.date(), begin, newDefaults());
+    seed.begin = begin;
+    seed.end = end;
+    return openNew(seed);
 }

@@ -33,6 +33,8 @@ public:
     AppointmentEditor *openNew(const AppointmentEditorState &seed, bool startChanged = false);
     // A new appointment on a day with the options' defaults, beginning at the clock's hour and minute.
     AppointmentEditor *openNewOnDay(QDate day);
+    // A new appointment from begin to end (the time grid's selected range) with the options' defaults.
+    AppointmentEditor *openNew(Moment begin, Moment end);
 
     AppointmentEditor *editorOf(qint64 id) const;
 
@@ -47,6 +49,7 @@ private:
     void readFailed(const QString &error) const;
     void writeFailed(const QString &error) const;
     void announce(const QList<qint64> &changed, const QList<qint64> &deleted) const;
+    NewAppointmentDefaults newDefaults() const;
 
     AppointmentEditorServices m_services;
     Question m_question;

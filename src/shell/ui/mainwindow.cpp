@@ -826,8 +826,8 @@ bool MainWindow::startUp(StartupSteps &steps)
     const int openAtRun = m_context.options() ? m_context.options()->general.startPage : 0;
     const MainPage page = startPage(settings, openAtRun);
     m_bounds = m_context.startupValues().mainWindowBounds;
-    // The time grid is not built yet: a new user starts on the day list, where the appointments show.
-    m_listMode = settings.readString(QStringLiteral("Tasks/Mode"), QStringLiteral("Day"));
+    // A new user starts on the time grid.
+    m_listMode = settings.readString(QStringLiteral("Tasks/Mode"), QStringLiteral("Time"));
     const QString databasePath = steps.locateDatabase();
 
     steps.loadLanguage();

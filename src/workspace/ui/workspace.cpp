@@ -10,6 +10,8 @@
 #include "workspace/daylistmodel.h"
 #include "workspace/ui/daylistview.h"
 #include "workspace/ui/monthcalendar.h"
+#include "workspace/ui/timegrid.h"
+#include "workspace/ui/timegridpage.h"
 
 #include <QGuiApplication>
 #include <QLayout>
@@ -58,6 +60,13 @@ Workspace::Workspace(AppContext &context, MainWindow &window, FindTodayCommands 
     m_model = new DayListModel(this);
     m_list = new DayListView(m_model);
     window.setPageList(MainWindow::PageView::DayList, m_list);
+    m_gridPage = new TimeGridPage(context, window, this);
+    window.setPageList(MainWindow::PageView::TimeGrid, m_gridPage->grid());
+    // A moved event shows its new place already; only the marks follow.
+    connect(m_gridPage, &TimeGridPage::occurrenceMoved, this, [this] {
+        m_announcedId.reset();
+        m_state.flagMarks(false);
+    });
 
     // The "Time Grid" toggles of the two appointment toolbars.
     connect(window.toolAction(MainWindow::PageView::DayList, MainWindow::Tool::TimeGrid), &QAction::triggered, this,
@@ -130,10 +139,11 @@ void Workspace::listSelectedDay(std::optional<qint64> announcedId)
     if (m_window.currentPage() != MainPage::Appointments)
         return;
     m_state.setListMode(m_window.listMode());
-    if (m_state.showsTimeGrid())
-        return; // the time grid lists its own day
+    const bool grid = m_state.showsTimeGrid();
     const QDate day = m_state.dayOfSelection();
-    const std::optional<qint64> selectedId = m_list->selectedId();
+    // The grid keeps its selected event while it lists the same day again.
+    const std::optional<qint64> selectedId =
+        !grid ? m_list->selectedId() : day == m_state.shownDay() ? m_gridPage->selectedId() : std::nullopt;
     const int previousRow = m_list->selectedRow();
     const Options *options = m_context.options();
     DayViewOptions view;
@@ -148,12 +158,20 @@ void Workspace::listSelectedDay(std::optional<qint64> announcedId)
         const auto rows = r->read(day, day);
         QGuiApplication::restoreOverrideCursor();
         if (!rows) {
-            m_model->setEntries({});
+            if (grid)
+                m_gridPage->show(day, {}, std::nullopt);
+            else
+                m_model->setEntries({});
             m_state.setShownDay(day);
             showMessage(&m_window, MessageKind::Error, m_context.database()->lastError());
             return;
         }
         entries = buildDayEntries(*rows, day, view);
+    }
+    if (grid) {
+        m_gridPage->show(day, entries, announcedId ? announcedId : selectedId);
+        m_state.setShownDay(day);
+        return;
     }
     m_model->setEntries(std::move(entries));
     m_state.setShownDay(day);
@@ -183,10 +201,19 @@ void Workspace::setListMode(const QString &mode)
 
 QString Workspace::selectedRecordId(MainPage page) const
 {
-    if (page != MainPage::Appointments || m_state.showsTimeGrid())
+    if (page != MainPage::Appointments)
         return {};
-    const auto id = m_list->selectedId();
+    const auto id = m_state.showsTimeGrid() ? m_gridPage->selectedId() : m_list->selectedId();
     return id ? QString::number(*id) : QString();
+}
+
+TimeGrid *Workspace::timeGrid() const { return m_gridPage->grid(); }
+
+std::optional<TimeGridSpan> Workspace::newAppointmentSpan() const
+{
+    if (!m_state.showsTimeGrid())
+        return std::nullopt;
+    return m_gridPage->newAppointmentSpan(m_state.dayOfSelection());
 }
 
 void Workspace::pageSelected(MainPage page)

@@ -3,6 +3,7 @@
 #include "shell/ui/apphooks.h"
 #include "shell/ui/mainwindowhooks.h"
 #include "workspace/monthmarks.h"
+#include "workspace/timegridlayout.h"
 #include "workspace/workspacestate.h"
 
 #include <QObject>
@@ -16,6 +17,8 @@ class DayListView;
 class DayReader;
 class MainWindow;
 class MonthCalendar;
+class TimeGrid;
+class TimeGridPage;
 
 // The main window's workspace: the month calendar with its busy-day marks and the day list. It
 // answers the main window's workspace commands and the application key hook, and keeps the views
@@ -31,6 +34,10 @@ public:
     WorkspaceState &state() { return m_state; }
     MonthCalendar *calendar() const { return m_calendar; }
     DayListView *dayList() const { return m_list; }
+    TimeGrid *timeGrid() const;
+    // New on the time grid: its selected time range on the selected day; none while the day list
+    // shows or no slots are selected.
+    std::optional<TimeGridSpan> newAppointmentSpan() const;
     MonthMarks &marks() { return m_marks; }
 
     // Every view anew: the day names, the selected day, the marks (start-up, database opened).
@@ -72,6 +79,7 @@ private:
     MonthCalendar *m_calendar = nullptr;
     DayListModel *m_model = nullptr;
     DayListView *m_list = nullptr;
+    TimeGridPage *m_gridPage = nullptr;
     std::optional<qint64> m_announcedId;
     bool m_dayNamesApplied = false;
 };

@@ -1,0 +1,73 @@
+// What the time grid costs: arranging a crowded day, and painting it whole into an image (the
+// offscreen platform), against painting the empty grid in the same run.
+#include "workspace/timegridlayout.h"
+#include "workspace/ui/timegrid.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+
+namespace {
+
+const QDate Day(2025, 3, 10);
+
+Moment at(int minutes) { return Moment::fromDate(Day).value().addMinutes(minutes); }
+
+// count events; overlapping: all from 09:00 to 12:00, else one every 7 minutes, an hour long.
+QList<TimeGridEvent> dayOf(int count, bool overlapping)
+{
+    QList<TimeGridEvent> events;
+    for (int i = 0; i < count; ++i) {
+        TimeGridEvent e;
+        const int start = overlapping ? 9 * 60 : (i * 7) % (23 * 60);
+        e.start = at(start);
+        e.finish = at(start + (overlapping ? 180 : 60));
+        e.caption = QStringLiteral("Appointment number %1 with a longer title").arg(i);
+        e.myId = QString::number(i + 1);
+        e.myReminder = i % 2 ? QStringLiteral("Y") : QStringLiteral("N");
+        e.myRepeat = i % 3 ? QStringLiteral("N") : QStringLiteral("Y");
+        e.myPriority = QString::number(i % 3);
+        e.myCompletion = i % 5 ? QStringLiteral("0") : QStringLiteral("100");
+        e.myDescription = QStringLiteral("N");
+        events.append(e);
+    }
+    return events;
+}
+
+void arrange(benchmark::State &state)
+{
+    const QList<TimeGridEvent> events = dayOf(int(state.range(0)), true);
+    const TimeGridLayout layout(20, 15);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(layout.arrange(events, Day));
+}
+BENCHMARK(arrange)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// state.range(0): events; state.range(1): 1 when they all overlap.
+void repaint(benchmark::State &state)
+{
+    TimeGrid grid;
+    grid.resize(800, 1100); // the whole day in view
+    grid.setDay(Day, dayOf(int(state.range(0)), state.range(1)));
+    QImage image(grid.size(), QImage::Format_ARGB32_Premultiplied);
+    grid.render(&image); // the first paint renders the gradients and pictures
+    for (auto _ : state) {
+        grid.viewport()->render(&image);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(repaint)->Args({0, 0})->Args({200, 0})->Args({200, 1})->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

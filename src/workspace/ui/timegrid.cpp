@@ -1,0 +1,583 @@
+#include "workspace/ui/timegrid.h"
+
+#include "workspace/ui/gradientcache.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QTextLayout>
+
+#include <algorithm>
+
+namespace {
+
+const QColor HeaderColor(227, 240, 253);
+const QColor SelectionColor(182, 206, 251);
+const QColor RulerColor(220, 220, 220);
+const QColor OffHoursColor(255, 255, 225);
+const QColor HourLineColor(192, 192, 192);
+const QColor HalfHourLineColor(220, 220, 220);
+const QColor EventBottomColor(227, 240, 253);
+const QColor FrameColor(128, 128, 128);
+const QColor RulerTextColor(90, 90, 90);
+constexpr int RightGap = 8; // free slot space right of the events, for picking slots
+constexpr int EdgeGrip = 4; // pixels at an event's top and bottom that resize it
+
+GradientCache &gradients()
+{
+    static GradientCache cache;
+    return cache;
+}
+
+// The small pictures inside an event, 14 pixels square, drawn once.
+QPixmap eventPicture(int index)
+{
+    static QPixmap pictures[5];
+    if (index < 0 || index > 4)
+        return {};
+    QPixmap &pm = pictures[index];
+    if (!pm.isNull())
+        return pm;
+    const int s = TimeGrid::PictureSize;
+    pm = QPixmap(s, s);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    switch (index) {
+    case 0: { // armed reminder: a bell
+        p.setPen(QPen(QColor(160, 110, 0), 1));
+        p.setBrush(QColor(250, 200, 40));
+        QPainterPath bell;
+        bell.moveTo(2, 11);
+        bell.quadTo(4, 9.5, 4, 6.5);
+        bell.quadTo(4, 2, 7, 2);
+        bell.quadTo(10, 2, 10, 6.5);
+        bell.quadTo(10, 9.5, 12, 11);
+        bell.closeSubpath();
+        p.drawPath(bell);
+        p.drawEllipse(QPointF(7, 12), 1.5, 1.5);
+        break;
+    }
+    case 1: { // series: a circling arrow
+        p.setPen(QPen(QColor(3, 126, 226), 1.8));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(2.5, 2.5, 9, 9), 60 * 16, 280 * 16);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(3, 126, 226));
+        p.drawPolygon(QPolygonF{QPointF(8, 0.5), QPointF(12.5, 3), QPointF(8, 6)});
+        break;
+    }
+    case 2: // high priority: a red arrow up
+    case 3: { // low priority: a blue arrow down
+        const bool up = index == 2;
+        p.setPen(Qt::NoPen);
+        p.setBrush(up ? QColor(220, 30, 30) : QColor(30, 90, 210));
+        QPolygonF arrow{QPointF(7, 1), QPointF(12.5, 7), QPointF(9, 7), QPointF(9, 13),
+                        QPointF(5, 13),  QPointF(5, 7),   QPointF(1.5, 7)};
+        if (!up)
+            for (QPointF &pt : arrow)
+                pt.setY(14 - pt.y());
+        p.drawPolygon(arrow);
+        break;
+    }
+    case 4: { // completed: a green tick
+        p.setPen(QPen(QColor(0, 150, 0), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF{QPointF(2, 7.5), QPointF(5.5, 11), QPointF(12, 3)});
+        break;
+    }
+    }
+    return pm;
+}
+
+// Text in up to `lines` lines of a rectangle, the last one elided.
+void drawElidedLines(QPainter &p, const QRect &rect, const QString &text, int lineHeight)
+{
+    const int lines = lineHeight > 0 ? rect.height() / lineHeight : 0;
+    if (lines <= 0 || rect.width() <= 0)
+        return;
+    const QFontMetrics fm = p.fontMetrics();
+    QTextLayout layout(text, p.font());
+    layout.beginLayout();
+    int y = rect.top();
+    for (int i = 0; i < lines; ++i) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(rect.width());
+        const bool last = i == lines - 1;
+        const QString part = last ? text.mid(line.textStart()) : text.mid(line.textStart(), line.textLength());
+        const QString shown = fm.elidedText(part.simplified(), Qt::ElideRight, rect.width());
+        p.drawText(QRect(rect.left(), y, rect.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter, shown);
+        y += lineHeight;
+    }
+    layout.endLayout();
+}
+
+} // namespace
+
+TimeGrid::TimeGrid(QWidget *parent) : QAbstractScrollArea(parent)
+{
+    setObjectName(QStringLiteral("timeGrid"));
+    setAccessibleName(QStringLiteral("Appointments"));
+    setFocusPolicy(Qt::StrongFocus);
+    setFrameShape(QFrame::StyledPanel);
+    viewport()->setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    verticalScrollBar()->setSingleStep(10);
+    applyFont();
+}
+
+TimeGrid::~TimeGrid() = default;
+
+void TimeGrid::applyFont()
+{
+    // The grid's own face where it is installed, else the application's, both at 8 points.
+    QFont f = QApplication::font();
+    if (QFontDatabase::families().contains(QStringLiteral("Tahoma")))
+        f.setFamily(QStringLiteral("Tahoma"));
+    f.setPointSize(8);
+    if (font() != f)
+        setFont(f);
+    const QFontMetrics fm(f);
+    const int line = fm.height();
+    m_layout = TimeGridLayout(std::max(18, line + 7), line + 2);
+    m_headerHeight = line + 9;
+    m_timeFormat = naiveTimeFormat(QLocale(), QLocale::ShortFormat);
+    m_hourFont = f;
+    m_hourFont.setPointSize(14);
+    const QFontMetrics hm(m_hourFont);
+    m_rulerWidth = hm.horizontalAdvance(QStringLiteral("00")) + fm.horizontalAdvance(QStringLiteral("00")) + 16;
+    relayout();
+}
+
+void TimeGrid::changeEvent(QEvent *event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::ApplicationFontChange)
+        applyFont();
+}
+
+void TimeGrid::setDay(QDate day, QList<TimeGridEvent> events)
+{
+    if (m_drag != Drag::None)
+        endDrag(false);
+    m_day = day;
+    m_events = std::move(events);
+    m_selected = -1;
+    relayout();
+}
+
+void TimeGrid::relayout()
+{
+    m_boxes = m_layout.arrange(m_events, m_day);
+    m_maxColumns = 1;
+    for (const TimeGridBox &b : std::as_const(m_boxes))
+        m_maxColumns = std::max(m_maxColumns, b.columns);
+    updateScrollBars();
+    viewport()->update();
+}
+
+int TimeGrid::contentWidth() const
+{
+    return std::max(viewport()->width() - m_rulerWidth, m_maxColumns * MinColumnWidth + RightGap);
+}
+
+void TimeGrid::updateScrollBars()
+{
+    const int visible = std::max(0, viewport()->height() - m_headerHeight);
+    verticalScrollBar()->setPageStep(visible);
+    verticalScrollBar()->setRange(0, std::max(0, m_layout.dayHeight() - visible));
+    const int across = std::max(0, viewport()->width() - m_rulerWidth);
+    horizontalScrollBar()->setPageStep(across);
+    horizontalScrollBar()->setRange(0, std::max(0, contentWidth() - across));
+}
+
+void TimeGrid::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+    if (!m_scrolledToWork && viewport()->height() > m_headerHeight) {
+        // The grid opens at the start of the working hours.
+        m_scrolledToWork = true;
+        scrollToTime(TimeGridLayout::FirstWorkingSlot * TimeGridLayout::SlotMs);
+    }
+}
+
+void TimeGrid::scrollContentsBy(int, int) { viewport()->update(); }
+
+void TimeGrid::scrollToTime(qint64 msOfDay) { verticalScrollBar()->setValue(m_layout.yOf(msOfDay)); }
+
+int TimeGrid::viewY(int contentY) const { return contentY + m_headerHeight - verticalScrollBar()->value(); }
+
+int TimeGrid::contentY(int viewY) const { return viewY - m_headerHeight + verticalScrollBar()->value(); }
+
+QRect TimeGrid::slotRect(int slot) const
+{
+    const int h = m_layout.slotHeight();
+    return QRect(slotsLeft() - horizontalScrollBar()->value(), viewY(slot * h), contentWidth(), h);
+}
+
+QRect TimeGrid::boxRect(const TimeGridBox &box) const
+{
+    const auto [left, width] = TimeGridLayout::horizontal(box, contentWidth() - RightGap);
+    return QRect(slotsLeft() - horizontalScrollBar()->value() + left, viewY(box.top), std::max(1, width - 1),
+                 box.bottom - box.top);
+}
+
+QRect TimeGrid::eventRect(int index) const
+{
+    if (index < 0 || index >= m_boxes.size())
+        return {};
+    TimeGridBox box = m_boxes[index];
+    if (index == m_selected && m_preview) {
+        const auto [from, to] = TimeGridLayout::partOnDay(m_preview->start, m_preview->finish, m_day);
+        box.top = m_layout.yOf(from);
+        box.bottom = std::min(m_layout.dayHeight(), std::max(m_layout.yOf(to), box.top + m_layout.lineHeight()));
+    }
+    return boxRect(box);
+}
+
+int TimeGrid::eventAt(const QPoint &pos) const
+{
+    if (pos.x() < slotsLeft() || pos.y() < m_headerHeight)
+        return -1;
+    // The selected event is painted last, so it is on top.
+    if (m_selected >= 0 && eventRect(m_selected).contains(pos))
+        return m_selected;
+    for (int i = int(m_events.size()) - 1; i >= 0; --i) {
+        if (eventRect(i).contains(pos))
+            return i;
+    }
+    return -1;
+}
+
+const TimeGridEvent *TimeGrid::selectedEvent() const
+{
+    return m_selected >= 0 && m_selected < m_events.size() ? &m_events[m_selected] : nullptr;
+}
+
+bool TimeGrid::selectEvent(const QString &id)
+{
+    for (int i = int(m_events.size()) - 1; i >= 0; --i) {
+        if (m_events[i].myId != id)
+            continue;
+        m_selected = i;
+        const QRect r = eventRect(i);
+        const int top = contentY(r.top());
+        const int visible = viewport()->height() - m_headerHeight;
+        QScrollBar *v = verticalScrollBar();
+        if (top < v->value() || top + std::min(r.height(), visible) > v->value() + visible)
+            v->setValue(r.height() >= visible ? top : top + r.height() - visible + m_layout.slotHeight());
+        const int left = r.left() - slotsLeft() + horizontalScrollBar()->value();
+        QScrollBar *h = horizontalScrollBar();
+        if (left < h->value() || left + r.width() > h->value() + h->pageStep())
+            h->setValue(left);
+        viewport()->update();
+        emit selectionChanged(true);
+        return true;
+    }
+    return false;
+}
+
+void TimeGrid::clearEventSelection()
+{
+    if (m_selected < 0)
+        return;
+    m_selected = -1;
+    viewport()->update();
+}
+
+std::optional<TimeGridSpan> TimeGrid::selectedRange() const
+{
+    const std::optional<Moment> day = Moment::fromDate(m_day);
+    if (!m_slots || !day)
+        return std::nullopt;
+    return TimeGridSpan{day->addMSecs(m_slots->first * TimeGridLayout::SlotMs),
+                        day->addMSecs((m_slots->second + 1) * TimeGridLayout::SlotMs)};
+}
+
+void TimeGrid::selectSlots(int first, int last)
+{
+    first = std::clamp(first, 0, TimeGridLayout::Slots - 1);
+    last = std::clamp(last, 0, TimeGridLayout::Slots - 1);
+    m_slots = std::make_pair(std::min(first, last), std::max(first, last));
+    m_selected = -1;
+    viewport()->update();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mouse
+
+void TimeGrid::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (m_drag != Drag::None || pos.y() < m_headerHeight)
+        return;
+    const int index = eventAt(pos);
+    m_pressPos = pos;
+    if (index >= 0) {
+        m_selected = index;
+        m_slots.reset();
+        viewport()->update();
+        emit selectionChanged(true);
+        if (event->button() != Qt::LeftButton || m_selected != index)
+            return;
+        const QRect r = eventRect(index);
+        const bool grips = r.height() >= 3 * EdgeGrip;
+        m_pressSlot = m_layout.slotAt(contentY(pos.y()));
+        if (grips && pos.y() < r.top() + EdgeGrip)
+            m_drag = Drag::ResizeTop;
+        else if (grips && pos.y() >= r.bottom() - EdgeGrip)
+            m_drag = Drag::ResizeBottom;
+        else
+            m_drag = Drag::MovePending;
+        return;
+    }
+    const int slot = m_layout.slotAt(contentY(pos.y()));
+    const bool inRange = m_slots && slot >= m_slots->first && slot <= m_slots->second;
+    // A press inside the selected range keeps it, so that a double click there creates it.
+    if (!inRange)
+        m_slots = std::make_pair(slot, slot);
+    m_selected = -1;
+    viewport()->update();
+    emit selectionChanged(false);
+    if (event->button() == Qt::LeftButton) {
+        m_drag = Drag::Slots;
+        m_anchorSlot = slot;
+        m_pressSlot = slot;
+    }
+}
+
+void TimeGrid::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (m_drag == Drag::None) {
+        const int index = eventAt(pos);
+        const QRect r = index >= 0 ? eventRect(index) : QRect();
+        const bool edge = index >= 0 && r.height() >= 3 * EdgeGrip
+                          && (pos.y() < r.top() + EdgeGrip || pos.y() >= r.bottom() - EdgeGrip);
+        viewport()->setCursor(edge ? Qt::SizeVerCursor : Qt::ArrowCursor);
+        return;
+    }
+    const int slot = m_layout.slotAt(contentY(pos.y()));
+    switch (m_drag) {
+    case Drag::Slots:
+        if (slot != m_pressSlot || m_slots->first != m_slots->second) {
+            m_slots = std::make_pair(std::min(m_anchorSlot, slot), std::max(m_anchorSlot, slot));
+            viewport()->update();
+        }
+        return;
+    case Drag::MovePending:
+        if ((pos - m_pressPos).manhattanLength() < QApplication::startDragDistance())
+            return;
+        m_drag = Drag::Move;
+        [[fallthrough]];
+    case Drag::Move: {
+        if (!viewport()->rect().contains(pos)) {
+            const QString id = m_events[m_selected].myId;
+            endDrag(false);
+            emit draggedOut(id);
+            return;
+        }
+        const TimeGridEvent &e = m_events[m_selected];
+        m_preview = TimeGridLayout::moved(e.start, e.finish, slot - m_pressSlot, m_day);
+        viewport()->update();
+        return;
+    }
+    case Drag::ResizeTop:
+    case Drag::ResizeBottom: {
+        const TimeGridEvent &e = m_events[m_selected];
+        const qint64 at = TimeGridLayout::snapped(m_layout.timeAt(contentY(pos.y())));
+        m_preview = TimeGridLayout::resized(e.start, e.finish,
+                                            m_drag == Drag::ResizeTop ? TimeGridLayout::Edge::Top
+                                                                      : TimeGridLayout::Edge::Bottom,
+                                            at, m_day);
+        viewport()->update();
+        return;
+    }
+    case Drag::None: return;
+    }
+}
+
+void TimeGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        endDrag(true);
+}
+
+void TimeGrid::endDrag(bool apply)
+{
+    const Drag drag = std::exchange(m_drag, Drag::None);
+    const std::optional<TimeGridSpan> preview = std::exchange(m_preview, std::nullopt);
+    const bool changes = drag == Drag::Move || drag == Drag::ResizeTop || drag == Drag::ResizeBottom;
+    if (!apply || !changes || !preview || m_selected < 0) {
+        viewport()->update();
+        return;
+    }
+    const int index = m_selected;
+    TimeGridEvent event = m_events[index];
+    if (preview->start == event.start && preview->finish == event.finish) {
+        viewport()->update();
+        return;
+    }
+    // The handler may refill the grid (a message box runs events); the event is only written
+    // back into the list it came from.
+    const QList<TimeGridEvent> before = m_events;
+    const bool accepted = m_moveHandler && m_moveHandler(event, preview->start, preview->finish);
+    if (accepted && m_events == before) {
+        event.start = preview->start;
+        event.finish = preview->finish;
+        m_events[index] = event;
+        relayout();
+        return;
+    }
+    viewport()->update();
+}
+
+void TimeGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || event->position().y() < m_headerHeight)
+        return;
+    endDrag(false);
+    // Selected as by a press, for a double click that comes without one.
+    mousePressEvent(event);
+    endDrag(false);
+    emit doubleClicked();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Painting
+
+void TimeGrid::paintEvent(QPaintEvent *)
+{
+    QPainter p(viewport());
+    p.setFont(font());
+    const QRect all = viewport()->rect();
+    const QRect body(slotsLeft(), m_headerHeight, all.width() - slotsLeft(), all.height() - m_headerHeight);
+
+    p.save();
+    p.setClipRect(body);
+    paintSlots(p, body);
+    const int count = int(m_events.size());
+    const int visibleTop = contentY(body.top());
+    const int visibleBottom = contentY(body.bottom() + 1);
+    for (int i = 0; i < count; ++i) {
+        if (i == m_selected || m_boxes[i].bottom < visibleTop || m_boxes[i].top > visibleBottom)
+            continue;
+        const QRect r = eventRect(i);
+        if (r.intersects(body))
+            paintEventBox(p, m_events[i], r, false);
+    }
+    if (m_selected >= 0 && m_selected < count)
+        paintEventBox(p, m_events[m_selected], eventRect(m_selected), true);
+    p.restore();
+
+    p.save();
+    p.setClipRect(QRect(0, m_headerHeight, slotsLeft(), body.height()));
+    paintRuler(p, QRect(0, m_headerHeight, slotsLeft(), body.height()));
+    p.restore();
+    paintHeader(p, QRect(0, 0, all.width(), m_headerHeight));
+}
+
+void TimeGrid::paintHeader(QPainter &p, const QRect &rect) const
+{
+    p.fillRect(rect, HeaderColor);
+    p.setPen(HourLineColor);
+    p.drawLine(rect.left(), rect.bottom(), rect.right(), rect.bottom());
+    p.drawLine(slotsLeft() - 1, rect.top(), slotsLeft() - 1, rect.bottom());
+    p.setPen(Qt::black);
+    const QRect text(slotsLeft(), rect.top(), rect.width() - slotsLeft(), rect.height() - 1);
+    const QString day = m_day.isValid() ? QLocale().toString(m_day, QLocale::LongFormat) : QString();
+    p.drawText(text, Qt::AlignCenter, p.fontMetrics().elidedText(day, Qt::ElideRight, text.width()));
+}
+
+void TimeGrid::paintRuler(QPainter &p, const QRect &rect) const
+{
+    const int hourHeight = 2 * m_layout.slotHeight();
+    const int first = std::max(0, contentY(rect.top()) / hourHeight);
+    const int last = std::min(23, contentY(rect.bottom()) / hourHeight);
+    const QFontMetrics small = p.fontMetrics();
+    const int minutesWidth = small.horizontalAdvance(QStringLiteral("00")) + 4;
+    for (int hour = first; hour <= last; ++hour) {
+        const QRect cell(rect.left(), viewY(hour * hourHeight), rect.width() - 1, hourHeight);
+        gradients().draw(p, cell, RulerColor, Qt::white, true);
+        p.setPen(HourLineColor);
+        p.drawLine(cell.left() + 4, cell.top(), cell.right() - 1, cell.top());
+        p.drawLine(cell.right() - minutesWidth, cell.top() + m_layout.slotHeight(), cell.right() - 1,
+                   cell.top() + m_layout.slotHeight());
+        p.setPen(RulerTextColor);
+        p.setFont(m_hourFont);
+        const QRect hourText(cell.left(), cell.top() + 1, cell.width() - minutesWidth - 2, hourHeight - 2);
+        p.drawText(hourText, Qt::AlignRight | Qt::AlignTop, QString::number(hour).rightJustified(2, QLatin1Char('0')));
+        p.setFont(font());
+        p.drawText(QRect(cell.right() - minutesWidth, cell.top() + 2, minutesWidth, small.height()), Qt::AlignLeft,
+                   QStringLiteral("00"));
+        p.drawText(QRect(cell.right() - minutesWidth, cell.top() + m_layout.slotHeight() + 2, minutesWidth,
+                         small.height()),
+                   Qt::AlignLeft, QStringLiteral("30"));
+    }
+    p.setPen(QColor(160, 160, 160));
+    p.drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
+}
+
+void TimeGrid::paintSlots(QPainter &p, const QRect &rect) const
+{
+    const int first = m_layout.slotAt(contentY(rect.top()));
+    const int last = m_layout.slotAt(contentY(rect.bottom()));
+    for (int slot = first; slot <= last; ++slot) {
+        const QRect cell = slotRect(slot).intersected(rect);
+        const bool selected = m_slots && slot >= m_slots->first && slot <= m_slots->second && m_selected < 0;
+        p.fillRect(cell, selected ? SelectionColor : TimeGridLayout::isWorkingSlot(slot) ? QColor(Qt::white)
+                                                                                          : OffHoursColor);
+        const QRect full = slotRect(slot);
+        p.setPen(slot % 2 == 0 ? HourLineColor : HalfHourLineColor);
+        p.drawLine(cell.left(), full.top(), cell.right(), full.top());
+    }
+}
+
+void TimeGrid::paintEventBox(QPainter &p, const TimeGridEvent &event, const QRect &rect, bool selected) const
+{
+    if (rect.width() <= 0 || rect.height() <= 0)
+        return;
+    if (selected)
+        p.fillRect(rect, SelectionColor);
+    else
+        gradients().draw(p, rect, Qt::white, EventBottomColor, false);
+    p.setPen(FrameColor);
+    p.drawRect(rect.adjusted(0, 0, -1, -1));
+
+    const QRect inner = rect.adjusted(3, 1, -3, -1);
+    if (inner.width() <= 0 || inner.height() <= 0)
+        return;
+    const int line = std::min(inner.height(), m_layout.lineHeight());
+    int x = inner.left();
+    if (inner.height() >= PictureSize) {
+        // Pictures that do not fit are left out, from the last one.
+        const QList<int> pictures = timeGridPictures(event);
+        const int fit = std::min<int>(int(pictures.size()), (inner.width() - PictureSize) / (PictureSize + 1));
+        for (int i = 0; i < fit; ++i) {
+            p.drawPixmap(x, inner.top() + std::max(0, (line - PictureSize) / 2), eventPicture(pictures[i]));
+            x += PictureSize + 1;
+        }
+        if (fit > 0)
+            x += 2;
+    }
+    const QLocale locale;
+    const QString time = locale.toString(event.start.time(), m_timeFormat) + QLatin1Char('-')
+                         + locale.toString(std::max(event.start, event.finish).time(), m_timeFormat);
+    p.setPen(Qt::black);
+    const QFontMetrics fm = p.fontMetrics();
+    const int width = inner.right() + 1 - x;
+    if (inner.height() >= 2 * line) {
+        p.drawText(QRect(x, inner.top(), width, line), Qt::AlignLeft | Qt::AlignVCenter,
+                   fm.elidedText(time, Qt::ElideRight, width));
+        drawElidedLines(p, QRect(inner.left(), inner.top() + line, inner.width(), inner.height() - line),
+                        event.caption, line);
+    } else {
+        p.drawText(QRect(x, inner.top(), width, line), Qt::AlignLeft | Qt::AlignVCenter,
+                   fm.elidedText(time + QLatin1Char(' ') + event.caption.simplified(), Qt::ElideRight, width));
+    }
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "workspace/timegridlayout.h"
+
+#include <QAbstractScrollArea>
+#include <QDate>
+
+#include <functional>
+#include <optional>
+
+// The time grid: one day in half-hour slots under a day header, with the time ruler at the left
+// and the day's events as boxes, painted by the widget itself. One event at a time is selected,
+// or a range of slots dragged over. Events move and resize with the mouse in whole slots; the
+// move handler writes the new times or refuses, and a refused event goes back.
+class TimeGrid : public QAbstractScrollArea
+{
+    Q_OBJECT
+public:
+    static constexpr int PictureSize = 14;
+    // Overlapping events never grow narrower; the grid scrolls sideways instead.
+    static constexpr int MinColumnWidth = 12;
+
+    explicit TimeGrid(QWidget *parent = nullptr);
+    ~TimeGrid() override;
+
+    // The day's events; the event selection is cleared, the selected slots stay.
+    void setDay(QDate day, QList<TimeGridEvent> events);
+    QDate day() const { return m_day; }
+    const QList<TimeGridEvent> &events() const { return m_events; }
+    const TimeGridLayout &layout() const { return m_layout; }
+
+    // The first selected event; null when none is selected.
+    const TimeGridEvent *selectedEvent() const;
+    int selectedIndex() const { return m_selected; }
+    // The last event with the ID becomes the only selected event and is scrolled into view;
+    // false (and nothing changes) when no event has it.
+    bool selectEvent(const QString &id);
+    void clearEventSelection();
+    // The selected time range: the start of its first slot and the end of its last on the shown
+    // day; none when no slots are selected.
+    std::optional<TimeGridSpan> selectedRange() const;
+    void selectSlots(int first, int last);
+
+    // Geometry in viewport coordinates, for painting, the mouse and tests.
+    int headerHeight() const { return m_headerHeight; }
+    int rulerWidth() const { return m_rulerWidth; }
+    QRect slotRect(int slot) const;
+    QRect eventRect(int index) const;
+    // The index of the event under a viewport point (the one painted on top), -1 for none.
+    int eventAt(const QPoint &pos) const;
+    // Scrolls so that a time of day shows at the top of the slots.
+    void scrollToTime(qint64 msOfDay);
+
+    // Decides on a move or resize with the mouse: writes it and returns true, or refuses. It may
+    // change the event's fields (the ID after a split); the times are set by the grid.
+    using MoveHandler = std::function<bool(TimeGridEvent &event, Moment start, Moment finish)>;
+    void setMoveHandler(MoveHandler handler) { m_moveHandler = std::move(handler); }
+
+signals:
+    // The event or slot selection changed; byEvent when an event was picked (or reselected).
+    void selectionChanged(bool byEvent);
+    void doubleClicked();
+    // An event was dragged out of the grid; it went back to its place.
+    void draggedOut(const QString &id);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    enum class Drag { None, Slots, MovePending, Move, ResizeTop, ResizeBottom };
+
+    void applyFont();
+    void relayout();
+    void updateScrollBars();
+    int contentWidth() const;
+    int slotsLeft() const { return m_rulerWidth; }
+    // Content y (0 at 00:00) in viewport coordinates and back.
+    int viewY(int contentY) const;
+    int contentY(int viewY) const;
+    QRect boxRect(const TimeGridBox &box) const;
+    void endDrag(bool apply);
+    void paintHeader(QPainter &p, const QRect &rect) const;
+    void paintRuler(QPainter &p, const QRect &rect) const;
+    void paintSlots(QPainter &p, const QRect &rect) const;
+    void paintEventBox(QPainter &p, const TimeGridEvent &event, const QRect &rect, bool selected) const;
+
+    QDate m_day;
+    QList<TimeGridEvent> m_events;
+    QList<TimeGridBox> m_boxes;
+    TimeGridLayout m_layout;
+    int m_maxColumns = 1;
+    int m_headerHeight = 20;
+    int m_rulerWidth = 50;
+    QFont m_hourFont;
+    QString m_timeFormat;
+    int m_selected = -1;
+    std::optional<std::pair<int, int>> m_slots; // first, last
+    MoveHandler m_moveHandler;
+
+    Drag m_drag = Drag::None;
+    QPoint m_pressPos;
+    int m_pressSlot = 0;
+    int m_anchorSlot = 0;
+    std::optional<TimeGridSpan> m_preview; // where the dragged event shows meanwhile
+    bool m_scrolledToWork = false;
+};

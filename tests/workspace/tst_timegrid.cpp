@@ -1,0 +1,282 @@
+#include "../appointments/tasksdb.h"
+
+#include "workspace/ui/gradientcache.h"
+#include "workspace/ui/timegrid.h"
+
+#include <QPainter>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+const QDate Day(2024, 4, 10);
+
+TimeGridEvent gridEvent(const QString &id, Moment start, Moment finish, const QString &caption = QStringLiteral("e"))
+{
+    TimeGridEvent e;
+    e.caption = caption;
+    e.start = start;
+    e.finish = finish;
+    e.myId = id;
+    e.myReminder = e.myRepeat = e.myDescription = QStringLiteral("N");
+    e.myPriority = QStringLiteral("1");
+    e.myCompletion = QStringLiteral("0");
+    return e;
+}
+
+QColor pixel(TimeGrid &grid, QPoint at) { return grid.viewport()->grab().toImage().pixelColor(at); }
+
+// Within a step of a gradient's rounding.
+bool near(QColor a, QColor b)
+{
+    return qAbs(a.red() - b.red()) <= 2 && qAbs(a.green() - b.green()) <= 2 && qAbs(a.blue() - b.blue()) <= 2;
+}
+
+} // namespace
+
+class TestTimeGrid : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void pixelProbes();
+    void oddEventsPaint();
+    void moveWithTheMouse_data();
+    void moveWithTheMouse();
+    void resizeWithTheMouse();
+    void draggedOutGoesBack();
+    void selection();
+    void selectEventTakesTheLastAndShowsIt();
+    void hundredsOfOverlappingEventsStaySelectable();
+    void gradientCache();
+
+private:
+    void drag(QPoint from, QPoint to);
+
+    std::unique_ptr<TimeGrid> m_grid;
+};
+
+void TestTimeGrid::init()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    m_grid = std::make_unique<TimeGrid>();
+    m_grid->resize(600, m_grid->layout().dayHeight() + m_grid->headerHeight() + 40);
+    m_grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_grid.get()));
+    m_grid->scrollToTime(0);
+}
+
+void TestTimeGrid::cleanup() { m_grid.reset(); }
+
+void TestTimeGrid::drag(QPoint from, QPoint to)
+{
+    QWidget *vp = m_grid->viewport();
+    QTest::mousePress(vp, Qt::LeftButton, {}, from);
+    // Past the drag distance first, then to the target.
+    QTest::mouseMove(vp, from + QPoint(0, from.y() < to.y() ? 3 : -3));
+    QTest::mouseMove(vp, QPoint((from.x() + to.x()) / 2, (from.y() + to.y()) / 2));
+    QTest::mouseMove(vp, to);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, to);
+}
+
+void TestTimeGrid::pixelProbes()
+{
+    m_grid->setDay(Day, {});
+    const auto probe = [this](int slot) { return pixel(*m_grid, m_grid->slotRect(slot).center()); };
+    QCOMPARE(probe(15), QColor(255, 255, 225)); // 07:30
+    QCOMPARE(probe(16), QColor(Qt::white));     // 08:00
+    QCOMPARE(probe(33), QColor(Qt::white));     // 16:30
+    QCOMPARE(probe(34), QColor(255, 255, 225)); // 17:00
+    QCOMPARE(pixel(*m_grid, QPoint(0, m_grid->slotRect(15).center().y())), QColor(220, 220, 220));
+    QCOMPARE(pixel(*m_grid, QPoint(m_grid->slotRect(16).left() + 20, m_grid->slotRect(16).top())),
+             QColor(192, 192, 192));
+    QCOMPARE(pixel(*m_grid, QPoint(m_grid->slotRect(17).left() + 20, m_grid->slotRect(17).top())),
+             QColor(220, 220, 220));
+    QCOMPARE(pixel(*m_grid, QPoint(m_grid->width() / 2, 2)), QColor(227, 240, 253));
+
+    m_grid->selectSlots(28, 30);
+    QCOMPARE(probe(29), QColor(182, 206, 251));
+    QCOMPARE(probe(31), QColor(Qt::white));
+
+    // An unselected event runs from white at its top to the header's blue at its bottom.
+    m_grid->setDay(Day, {gridEvent("1", at(2024, 4, 10, 20), at(2024, 4, 10, 22))});
+    const QRect r = m_grid->eventRect(0);
+    QVERIFY(near(pixel(*m_grid, QPoint(r.right() - 2, r.bottom() - 1)), QColor(227, 240, 253)));
+    QVERIFY(near(pixel(*m_grid, QPoint(r.right() - 2, r.top() + 1)), Qt::white));
+    QVERIFY(m_grid->selectEvent("1"));
+    QCOMPARE(pixel(*m_grid, QPoint(r.right() - 2, r.bottom() - 1)), QColor(182, 206, 251));
+}
+
+void TestTimeGrid::oddEventsPaint()
+{
+    // A begin after its end draws as an empty event a line high; any title elides.
+    TimeGridEvent backwards = gridEvent("1", at(2024, 4, 10, 11), at(2024, 4, 10, 9), QString(5000, QLatin1Char('x')));
+    backwards.myPriority = QStringLiteral("9");
+    backwards.myCompletion = QStringLiteral("250");
+    TimeGridEvent all = gridEvent("2", at(2024, 4, 10, 13), at(2024, 4, 10, 13, 10), QStringLiteral("tiny"));
+    all.myReminder = all.myRepeat = QStringLiteral("Y");
+    all.myPriority = QStringLiteral("0");
+    all.myCompletion = QStringLiteral("100");
+    m_grid->setDay(Day, {backwards, all});
+    QCOMPARE(m_grid->eventRect(0).height(), m_grid->layout().lineHeight());
+    QVERIFY(!m_grid->viewport()->grab().isNull());
+    m_grid->resize(80, 200); // too narrow for the pictures
+    QVERIFY(!m_grid->viewport()->grab().isNull());
+}
+
+void TestTimeGrid::moveWithTheMouse_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<Moment>("shownStart");
+    QTest::newRow("written") << true << at(2024, 4, 10, 10);
+    QTest::newRow("refused goes back") << false << at(2024, 4, 10, 9);
+}
+
+void TestTimeGrid::moveWithTheMouse()
+{
+    QFETCH(bool, accept);
+    m_grid->setDay(Day, {gridEvent("7", at(2024, 4, 10, 9), at(2024, 4, 10, 10))});
+    QList<TimeGridSpan> asked;
+    m_grid->setMoveHandler([&](TimeGridEvent &e, Moment start, Moment finish) {
+        asked << TimeGridSpan{start, finish};
+        e.myId = QStringLiteral("8"); // the row after a split
+        return accept;
+    });
+    const QPoint from = m_grid->eventRect(0).center();
+    drag(from, from + QPoint(0, 2 * m_grid->layout().slotHeight()));
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked[0].start, at(2024, 4, 10, 10));
+    QCOMPARE(asked[0].finish, at(2024, 4, 10, 11));
+    QTEST(m_grid->events()[0].start, "shownStart");
+    QCOMPARE(m_grid->events()[0].myId, accept ? QStringLiteral("8") : QStringLiteral("7"));
+    QCOMPARE(m_grid->eventRect(0).top(), m_grid->slotRect(accept ? 20 : 18).top());
+
+    // A click without moving writes nothing.
+    QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {}, m_grid->eventRect(0).center());
+    QCOMPARE(asked.size(), 1);
+}
+
+void TestTimeGrid::resizeWithTheMouse()
+{
+    m_grid->setDay(Day, {gridEvent("7", at(2024, 4, 10, 9), at(2024, 4, 10, 10))});
+    QList<TimeGridSpan> asked;
+    m_grid->setMoveHandler([&](TimeGridEvent &, Moment start, Moment finish) {
+        asked << TimeGridSpan{start, finish};
+        return true;
+    });
+    const QRect r = m_grid->eventRect(0);
+    drag(QPoint(r.center().x(), r.bottom() - 1), QPoint(r.center().x(), m_grid->slotRect(22).top() + 2));
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked[0].start, at(2024, 4, 10, 9));
+    QCOMPARE(asked[0].finish, at(2024, 4, 10, 11));
+    // The top edge dragged below the bottom keeps one slot.
+    const QRect r2 = m_grid->eventRect(0);
+    drag(QPoint(r2.center().x(), r2.top() + 1), QPoint(r2.center().x(), m_grid->slotRect(30).top()));
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(asked[1].start, at(2024, 4, 10, 10, 30));
+    QCOMPARE(asked[1].finish, at(2024, 4, 10, 11));
+}
+
+void TestTimeGrid::draggedOutGoesBack()
+{
+    m_grid->setDay(Day, {gridEvent("7", at(2024, 4, 10, 9), at(2024, 4, 10, 10))});
+    int asked = 0;
+    m_grid->setMoveHandler([&](TimeGridEvent &, Moment, Moment) { return ++asked, true; });
+    QSignalSpy out(m_grid.get(), &TimeGrid::draggedOut);
+    const QPoint from = m_grid->eventRect(0).center();
+    drag(from, QPoint(m_grid->viewport()->width() + 30, from.y() + 60));
+    QCOMPARE(out.size(), 1);
+    QCOMPARE(out[0][0].toString(), QStringLiteral("7"));
+    QCOMPARE(asked, 0);
+    QCOMPARE(m_grid->events()[0].start, at(2024, 4, 10, 9));
+    QCOMPARE(m_grid->eventRect(0).top(), m_grid->slotRect(18).top());
+}
+
+void TestTimeGrid::selection()
+{
+    m_grid->setDay(Day, {gridEvent("1", at(2024, 4, 10, 9), at(2024, 4, 10, 10)),
+                         gridEvent("2", at(2024, 4, 10, 11), at(2024, 4, 10, 12))});
+    QSignalSpy changed(m_grid.get(), &TimeGrid::selectionChanged);
+    QSignalSpy doubles(m_grid.get(), &TimeGrid::doubleClicked);
+    QWidget *vp = m_grid->viewport();
+    QTest::mouseClick(vp, Qt::LeftButton, {}, m_grid->eventRect(0).center());
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::ControlModifier, m_grid->eventRect(1).center());
+    QCOMPARE(m_grid->selectedIndex(), 1);
+    QCOMPARE(m_grid->selectedEvent()->myId, QStringLiteral("2"));
+    QCOMPARE(changed.size(), 2);
+    QCOMPARE(changed.last()[0].toBool(), true);
+
+    // Dragging over slots selects the time range; the event selection goes.
+    drag(m_grid->slotRect(28).center(), m_grid->slotRect(30).center());
+    QVERIFY(!m_grid->selectedEvent());
+    QCOMPARE(changed.last()[0].toBool(), false);
+    QCOMPARE(m_grid->selectedRange(), (std::optional<TimeGridSpan>{{at(2024, 4, 10, 14), at(2024, 4, 10, 15, 30)}}));
+    // A double click inside the range keeps it; one outside picks its own slot.
+    QTest::mouseDClick(vp, Qt::LeftButton, {}, m_grid->slotRect(29).center());
+    QCOMPARE(doubles.size(), 1);
+    QCOMPARE(m_grid->selectedRange()->start, at(2024, 4, 10, 14));
+    QTest::mouseClick(vp, Qt::LeftButton, {}, m_grid->slotRect(40).center());
+    QCOMPARE(m_grid->selectedRange(), (std::optional<TimeGridSpan>{{at(2024, 4, 10, 20), at(2024, 4, 10, 20, 30)}}));
+}
+
+void TestTimeGrid::selectEventTakesTheLastAndShowsIt()
+{
+    m_grid->resize(400, 200);
+    m_grid->scrollToTime(0);
+    m_grid->setDay(Day, {gridEvent("5", at(2024, 4, 10, 8), at(2024, 4, 10, 9)),
+                         gridEvent("5", at(2024, 4, 10, 22), at(2024, 4, 10, 23)),
+                         gridEvent("6", at(2024, 4, 10, 1), at(2024, 4, 10, 2))});
+    QSignalSpy changed(m_grid.get(), &TimeGrid::selectionChanged);
+    QVERIFY(m_grid->selectEvent("5"));
+    QCOMPARE(m_grid->selectedIndex(), 1);
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(m_grid->viewport()->rect().contains(m_grid->eventRect(1)));
+    QVERIFY(!m_grid->selectEvent("99"));
+    QCOMPARE(m_grid->selectedIndex(), 1);
+    m_grid->setDay(Day, m_grid->events());
+    QCOMPARE(m_grid->selectedIndex(), -1);
+}
+
+void TestTimeGrid::hundredsOfOverlappingEventsStaySelectable()
+{
+    QList<TimeGridEvent> events;
+    for (int i = 0; i < 300; ++i)
+        events << gridEvent(QString::number(i), at(2024, 4, 10, 9), at(2024, 4, 10, 12), QStringLiteral("overlap %1").arg(i));
+    m_grid->setDay(Day, events);
+    QVERIFY(m_grid->horizontalScrollBar()->maximum() > 0);
+    for (int i = 0; i < 300; i += 37) {
+        QVERIFY(m_grid->selectEvent(QString::number(i)));
+        const QRect r = m_grid->eventRect(i);
+        QVERIFY(r.width() >= TimeGrid::MinColumnWidth - 1);
+        QVERIFY2(m_grid->viewport()->rect().contains(r.center()), qPrintable(QString::number(i)));
+        QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {}, r.center());
+        QCOMPARE(m_grid->selectedIndex(), i);
+    }
+}
+
+void TestTimeGrid::gradientCache()
+{
+    GradientCache cache;
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter p(&image);
+    cache.draw(p, QRect(0, 0, 0, 10), Qt::white, Qt::red, true);
+    cache.draw(p, QRect(0, 0, 10, 0), Qt::white, Qt::red, true);
+    QCOMPARE(cache.renders(), 0);
+    QCOMPARE(image.pixelColor(0, 0), QColor(Qt::black));
+    cache.draw(p, QRect(0, 0, 10, 10), QColor(220, 220, 220), Qt::white, true);
+    cache.draw(p, QRect(20, 20, 10, 10), QColor(220, 220, 220), Qt::white, true);
+    QCOMPARE(cache.renders(), 1);
+    cache.draw(p, QRect(0, 20, 10, 10), Qt::white, QColor(227, 240, 253), false);
+    QCOMPARE(cache.renders(), 2);
+    p.end();
+    QCOMPARE(image.pixelColor(20, 25), QColor(220, 220, 220));
+    QCOMPARE(image.pixelColor(29, 25), QColor(Qt::white));
+    QCOMPARE(image.pixelColor(5, 20), QColor(Qt::white));
+    QCOMPARE(image.pixelColor(5, 29), QColor(227, 240, 253));
+}
+
+QTEST_MAIN(TestTimeGrid)
+#include "tst_timegrid.moc"
