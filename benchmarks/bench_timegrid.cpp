@@ -59,6 +59,22 @@ void repaint(benchmark::State &state)
 }
 BENCHMARK(repaint)->Args({0, 0})->Args({200, 0})->Args({200, 1})->Unit(benchmark::kMillisecond);
 
+// The first paint of a newly listed day: every event box rendered afresh (the gradients stay cached).
+void repaintNewDay(benchmark::State &state)
+{
+    TimeGrid grid;
+    grid.resize(800, 1100);
+    const QList<TimeGridEvent> events = dayOf(int(state.range(0)), state.range(1));
+    QImage image(grid.size(), QImage::Format_ARGB32_Premultiplied);
+    grid.render(&image);
+    for (auto _ : state) {
+        grid.setDay(Day, events);
+        grid.viewport()->render(&image);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(repaintNewDay)->Args({0, 0})->Args({200, 0})->Args({200, 1})->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)

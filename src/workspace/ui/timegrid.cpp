@@ -99,7 +99,13 @@ void drawElidedLines(QPainter &p, const QRect &rect, const QString &text, int li
     if (lines <= 0 || rect.width() <= 0)
         return;
     const QFontMetrics fm = p.fontMetrics();
-    QTextLayout layout(text, p.font());
+    const QString flat = text.simplified();
+    if (lines == 1 || fm.horizontalAdvance(flat) <= rect.width()) {
+        p.drawText(QRect(rect.left(), rect.top(), rect.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                   fm.elidedText(flat, Qt::ElideRight, rect.width()));
+        return;
+    }
+    QTextLayout layout(flat, p.font());
     layout.beginLayout();
     int y = rect.top();
     for (int i = 0; i < lines; ++i) {
@@ -108,9 +114,9 @@ void drawElidedLines(QPainter &p, const QRect &rect, const QString &text, int li
             break;
         line.setLineWidth(rect.width());
         const bool last = i == lines - 1;
-        const QString part = last ? text.mid(line.textStart()) : text.mid(line.textStart(), line.textLength());
-        const QString shown = fm.elidedText(part.simplified(), Qt::ElideRight, rect.width());
-        p.drawText(QRect(rect.left(), y, rect.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter, shown);
+        const QString part = last ? flat.mid(line.textStart()) : flat.mid(line.textStart(), line.textLength());
+        p.drawText(QRect(rect.left(), y, rect.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                   fm.elidedText(part.trimmed(), Qt::ElideRight, rect.width()));
         y += lineHeight;
     }
     layout.endLayout();
@@ -172,6 +178,7 @@ void TimeGrid::setDay(QDate day, QList<TimeGridEvent> events)
 
 void TimeGrid::relayout()
 {
+    m_boxCache.clear();
     m_boxes = m_layout.arrange(m_events, m_day);
     m_maxColumns = 1;
     for (const TimeGridBox &b : std::as_const(m_boxes))
@@ -469,10 +476,10 @@ void TimeGrid::paintEvent(QPaintEvent *)
             continue;
         const QRect r = eventRect(i);
         if (r.intersects(body))
-            paintEventBox(p, m_events[i], r, false);
+            drawEventBox(p, i, r, false);
     }
     if (m_selected >= 0 && m_selected < count)
-        paintEventBox(p, m_events[m_selected], eventRect(m_selected), true);
+        drawEventBox(p, m_selected, eventRect(m_selected), true);
     p.restore();
 
     p.save();
@@ -536,6 +543,24 @@ void TimeGrid::paintSlots(QPainter &p, const QRect &rect) const
         p.setPen(slot % 2 == 0 ? HourLineColor : HalfHourLineColor);
         p.drawLine(cell.left(), full.top(), cell.right(), full.top());
     }
+}
+
+void TimeGrid::drawEventBox(QPainter &p, int index, const QRect &rect, bool selected) const
+{
+    if (rect.width() <= 0 || rect.height() <= 0)
+        return;
+    CachedBox &cached = m_boxCache[index];
+    if (cached.pixmap.isNull() || cached.size != rect.size() || cached.selected != selected) {
+        const qreal ratio = viewport()->devicePixelRatioF();
+        QPixmap pixmap(rect.size() * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        QPainter painter(&pixmap);
+        painter.setFont(font());
+        paintEventBox(painter, m_events[index], QRect(QPoint(0, 0), rect.size()), selected);
+        painter.end();
+        cached = {rect.size(), selected, pixmap};
+    }
+    p.drawPixmap(rect.topLeft(), cached.pixmap);
 }
 
 void TimeGrid::paintEventBox(QPainter &p, const TimeGridEvent &event, const QRect &rect, bool selected) const

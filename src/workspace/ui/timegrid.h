@@ -4,6 +4,8 @@
 
 #include <QAbstractScrollArea>
 #include <QDate>
+#include <QHash>
+#include <QPixmap>
 
 #include <functional>
 #include <optional>
@@ -89,6 +91,8 @@ private:
     void paintHeader(QPainter &p, const QRect &rect) const;
     void paintRuler(QPainter &p, const QRect &rect) const;
     void paintSlots(QPainter &p, const QRect &rect) const;
+    // An event box from its cached picture, rendered again when its size or selection changed.
+    void drawEventBox(QPainter &p, int index, const QRect &rect, bool selected) const;
     void paintEventBox(QPainter &p, const TimeGridEvent &event, const QRect &rect, bool selected) const;
 
     QDate m_day;
@@ -110,4 +114,13 @@ private:
     int m_anchorSlot = 0;
     std::optional<TimeGridSpan> m_preview; // where the dragged event shows meanwhile
     bool m_scrolledToWork = false;
+
+    struct CachedBox
+    {
+        QSize size;
+        bool selected = false;
+        QPixmap pixmap;
+    };
+    // One picture per event; emptied whenever events, layout or font change.
+    mutable QHash<int, CachedBox> m_boxCache;
 };
