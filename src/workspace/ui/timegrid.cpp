@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextLayout>
 
@@ -151,7 +152,9 @@ void TimeGrid::applyFont()
     const int line = fm.height();
     m_layout = TimeGridLayout(std::max(18, line + 7), line + 2);
     m_headerHeight = line + 9;
+    // Hours and minutes: the slots never show seconds.
     m_timeFormat = naiveTimeFormat(QLocale(), QLocale::ShortFormat);
+    m_timeFormat.remove(QRegularExpression(QStringLiteral("[:.]s+")));
     m_hourFont = f;
     m_hourFont.setPointSize(14);
     const QFontMetrics hm(m_hourFont);
@@ -591,11 +594,14 @@ void TimeGrid::paintEventBox(QPainter &p, const TimeGridEvent &event, const QRec
             x += 2;
     }
     const QLocale locale;
-    const QString time = locale.toString(event.start.time(), m_timeFormat) + QLatin1Char('-')
-                         + locale.toString(std::max(event.start, event.finish).time(), m_timeFormat);
     p.setPen(Qt::black);
     const QFontMetrics fm = p.fontMetrics();
     const int width = inner.right() + 1 - x;
+    // Where begin and end do not fit side by side, the begin stands alone.
+    QString time = locale.toString(event.start.time(), m_timeFormat);
+    const QString span = time + QLatin1Char('-') + locale.toString(std::max(event.start, event.finish).time(), m_timeFormat);
+    if (fm.horizontalAdvance(span) <= width)
+        time = span;
     if (inner.height() >= 2 * line) {
         p.drawText(QRect(x, inner.top(), width, line), Qt::AlignLeft | Qt::AlignVCenter,
                    fm.elidedText(time, Qt::ElideRight, width));
