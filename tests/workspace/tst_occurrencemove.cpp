@@ -1,11 +1,8 @@
 #include "../appointments/tasksdb.h"
 #include "../support/fakeclock.h"
-#include "../support/fakeshell.h"
-#include "../support/testpaths.h"
+#include "../support/testcontext.h"
 
 #include "shell/appcontext.h"
-#include "shell/settingsbackend.h"
-#include "shell/settingsstore.h"
 #include "workspace/occurrencemove.h"
 
 #include <QSignalSpy>
@@ -56,13 +53,9 @@ private:
     qint64 weeklySeries();
 
     TasksDb m_db;
-    std::unique_ptr<TestPaths> m_paths;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<IniSettingsBackend> m_backend;
-    std::unique_ptr<SettingsStore> m_settings;
-    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<TestContext> m_services;
+    AppContext *m_context = nullptr;
     FakeClock m_clock{at(2024, 4, 9, 12)};
-    FakeShell m_shell;
 };
 
 void TestOccurrenceMove::initTestCase() { QVERIFY(m_db.open()); }
@@ -70,16 +63,17 @@ void TestOccurrenceMove::initTestCase() { QVERIFY(m_db.open()); }
 void TestOccurrenceMove::init()
 {
     QVERIFY(m_db.reset());
-    m_paths = std::make_unique<TestPaths>();
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_backend = std::make_unique<IniSettingsBackend>(m_dir->filePath(QStringLiteral("settings.ini")));
-    m_settings = std::make_unique<SettingsStore>(*m_backend);
-    m_context = std::make_unique<AppContext>(m_paths->paths, m_clock, m_shell, *m_settings);
+    m_services = std::make_unique<TestContext>(m_clock);
+    m_context = &m_services->context;
     m_context->setDatabase(&m_db.db);
     m_context->setMarksDirty(false);
 }
 
-void TestOccurrenceMove::cleanup() { m_context.reset(); }
+void TestOccurrenceMove::cleanup()
+{
+    m_context = nullptr;
+    m_services.reset();
+}
 
 void TestOccurrenceMove::reminderKeepsItsLead_data()
 {

@@ -1,12 +1,10 @@
 #include "../appointments/tasksdb.h"
 #include "../support/fakeclock.h"
 #include "../support/fakerecordwindow.h"
-#include "../support/fakeshell.h"
-#include "../support/testpaths.h"
+#include "../support/testcontext.h"
 
 #include "controls/imagebutton.h"
 #include "shell/appcontext.h"
-#include "shell/settingsstore.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/messagebox.h"
 #include "workspace/daylistmodel.h"
@@ -69,15 +67,11 @@ private:
     void dragInGrid(QPoint from, QPoint to);
 
     TasksDb m_db;
-    std::unique_ptr<TestPaths> m_paths;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<IniSettingsBackend> m_backend;
-    std::unique_ptr<SettingsStore> m_settings;
-    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<TestContext> m_services;
+    AppContext *m_context = nullptr;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<Workspace> m_workspace;
     FakeClock m_clock{Moment::fromDateTime(QDate(2024, 4, 10), QTime(9, 0)).value()};
-    FakeShell m_shell;
     FakeFrame m_frame;
 };
 
@@ -90,11 +84,8 @@ void TestWorkspaceUi::initTestCase()
 void TestWorkspaceUi::init()
 {
     QVERIFY(m_db.reset());
-    m_paths = std::make_unique<TestPaths>();
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_backend = std::make_unique<IniSettingsBackend>(m_dir->filePath(QStringLiteral("settings.ini")));
-    m_settings = std::make_unique<SettingsStore>(*m_backend);
-    m_context = std::make_unique<AppContext>(m_paths->paths, m_clock, m_shell, *m_settings);
+    m_services = std::make_unique<TestContext>(m_clock);
+    m_context = &m_services->context;
     m_context->setDatabase(&m_db.db);
     m_frame = FakeFrame();
     setMessageInterceptor([](const ShownMessage &) { return QMessageBox::Ok; });
