@@ -126,6 +126,19 @@ class TestAppointmentEditor : public QObject
     Q_OBJECT
 
 private slots:
+    void newFromATimeRange()
+    {
+        // The time grid's New: the selected range, a new appointment in add mode.
+        Fixture f;
+        AppointmentEditor *e = f.manager.openNew(at(2025, 3, 5, 14), at(2025, 3, 5, 15, 30));
+        QVERIFY(e);
+        QCOMPARE(e->windowTitle(), QStringLiteral("Appointments - add new appointment"));
+        QCOMPARE(e->beginDate()->moment().date(), QDate(2025, 3, 5));
+        QCOMPARE(e->beginTime()->time(), QTime(14, 0));
+        QCOMPARE(e->endDate()->moment().date(), QDate(2025, 3, 5));
+        QCOMPARE(e->endTime()->time(), QTime(15, 30));
+    }
+
     void datesAndKindRefusal()
     {
         Fixture f;
