@@ -38,6 +38,12 @@ public:
     // `DG1Click`: lists the selected day when the appointments page shows the day list.
     void listSelectedDay(std::optional<qint64> announcedId = std::nullopt);
 
+    // Open by ID: the calendar on `day`, the appointments page listing it, the row of `id`
+    // selected (none when the day shows no such row).
+    void showAppointment(QDate day, qint64 id);
+    // Selects the row of `id` on a record page; false (the selection stays) when no row holds it.
+    bool selectRecord(MainPage page, qint64 id);
+
     // WorkspaceCommands
     QString selectedRecordId(MainPage page) const override;
     void pageSelected(MainPage page) override;
