@@ -2,26 +2,11 @@
 
 #include "data/database.h"
 
-namespace {
-
-QString tableOf(RecordKind kind)
-{
-    switch (kind) {
-    case RecordKind::Address: return QStringLiteral("AddressBook");
-    case RecordKind::Password: return QStringLiteral("Passwords");
-    case RecordKind::Note: return QStringLiteral("Notes");
-    case RecordKind::Appointment: break;
-    }
-    return {};
-}
-
-} // namespace
-
 WriteResult deleteStoredRecord(Database &db, RecordKind kind, qint64 id)
 {
-    const QString table = tableOf(kind);
-    if (table.isEmpty())
-        return WriteResult::Failed;
+    if (kind == RecordKind::Appointment)
+        return WriteResult::Failed; // a series needs its manager
+    const QString table = QLatin1String(recordTableName(kind));
     Transaction transaction(db);
     if (!transaction.isActive())
         return WriteResult::Failed;

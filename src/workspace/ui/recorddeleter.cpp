@@ -67,7 +67,7 @@ bool RecordDeleter::appointmentExists(qint64 id)
     if (!db)
         return false;
     // A failed read keeps the sticker: closing it is the step that can wait.
-    const ReadResult<std::optional<Row>> read = db->readById(QStringLiteral("Tasks"), id);
+    const ReadResult<std::optional<Row>> read = db->readById(QLatin1String(recordTableName(RecordKind::Appointment)), id);
     return read.failed() || read->has_value();
 }
 

@@ -1,6 +1,5 @@
 #include "workspace/ui/recordnavigator.h"
 
-#include "appointments/appointmentrecord.h"
 #include "data/database.h"
 #include "shell/appcontext.h"
 #include "shell/texts.h"
@@ -21,17 +20,6 @@ MainPage pageOf(RecordKind kind)
     return MainPage::None;
 }
 
-QString tableOf(RecordKind kind)
-{
-    switch (kind) {
-    case RecordKind::Appointment: return QLatin1String(AppointmentStore::TableName);
-    case RecordKind::Address: return QStringLiteral("AddressBook");
-    case RecordKind::Password: return QStringLiteral("Passwords");
-    case RecordKind::Note: return QStringLiteral("Notes");
-    }
-    return {};
-}
-
 } // namespace
 
 RecordNavigator::RecordNavigator(AppContext &context, MainWindow &window, Workspace &workspace)
@@ -45,7 +33,7 @@ bool RecordNavigator::openById(RecordKind kind, std::optional<qint64> id)
     Database *db = m_context.database();
     std::optional<Row> row;
     if (id && db) {
-        const ReadResult<std::optional<Row>> read = db->readById(tableOf(kind), *id);
+        const ReadResult<std::optional<Row>> read = db->readById(QLatin1String(recordTableName(kind)), *id);
         if (read.failed()) {
             showMessage(parent, MessageKind::Error, read.error());
             return false;
