@@ -34,8 +34,11 @@ std::optional<qint64> RecordCommands::selectedId(MainPage page) const
 
 void RecordCommands::newRecord(MainPage page)
 {
-    if (page == MainPage::Appointments)
-        m_appointments.openNewOnDay(m_workspace.state().dayOfSelection());
+    if (page == MainPage::Appointments) {
+        WorkspaceState &state = m_workspace.state();
+        m_appointments.openNewOnDay(state.dayOfSelection(), state.showsTimeGrid() ? m_workspace.selectedTimeRange()
+                                                                                  : std::nullopt);
+    }
     else if (const auto kind = kindOf(page))
         m_context.hooks().opener(*kind).openNew(0); // at the top level
 }
