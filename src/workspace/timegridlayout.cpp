@@ -156,12 +156,3 @@ TimeGridSpan TimeGridLayout::resized(Moment start, Moment finish, Edge edge, qin
         return {std::min(at, end.addMSecs(-SlotMs)), end};
     return {start, std::max(at, start.addMSecs(SlotMs))};
 }
-
-std::optional<TimeGridSpan> TimeGridLayout::onDay(const TimeGridSpan &range, QDate day)
-{
-    const std::optional<Moment> start = Moment::fromDate(day);
-    if (!start)
-        return std::nullopt;
-    const Moment begin = start->addMSecs(range.start.msOfDay());
-    return TimeGridSpan{begin, begin.addMSecs(std::max<qint64>(0, range.finish.msecs() - range.start.msecs()))};
-}

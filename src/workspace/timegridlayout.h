@@ -11,8 +11,6 @@
 #include <QList>
 #include <QString>
 
-#include <optional>
-
 // One event of the time grid: the occurrence of one `Tasks` row on the shown day, with the
 // fields the grid's pictures and commands read, as text.
 struct TimeGridEvent
@@ -100,10 +98,6 @@ public:
     enum class Edge { Top, Bottom };
     // One edge put at a time of day (a slot boundary); the event keeps at least one slot.
     static TimeGridSpan resized(Moment start, Moment finish, Edge edge, qint64 msOfDay, QDate day);
-
-    // A selected range put on another day: the day at the range's start time, the length kept
-    // (a range up to midnight ends at the next day's 00:00). None for a day no moment holds.
-    static std::optional<TimeGridSpan> onDay(const TimeGridSpan &range, QDate day);
 
 private:
     int m_slotHeight;

@@ -128,9 +128,10 @@ class TestAppointmentEditor : public QObject
 private slots:
     void newFromATimeRange()
     {
-        // The time grid's New: the selected range, a new appointment in add mode.
+        // The time grid's New: its selected range, shown on another day, put on the calendar's day.
         Fixture f;
-        AppointmentEditor *e = f.manager.openNew(at(2025, 3, 5, 14), at(2025, 3, 5, 15, 30));
+        AppointmentEditor *e =
+            f.manager.openNewOnDay(QDate(2025, 3, 5), std::make_pair(at(2025, 3, 7, 14), at(2025, 3, 7, 15, 30)));
         QVERIFY(e);
         QCOMPARE(e->windowTitle(), QStringLiteral("Appointments - add new appointment"));
         QCOMPARE(e->beginDate()->moment().date(), QDate(2025, 3, 5));

@@ -48,7 +48,6 @@ private slots:
     void moved();
     void resized_data();
     void resized();
-    void rangeOnAnotherDay();
     void pictures_data();
     void pictures();
 };
@@ -217,15 +216,6 @@ void TestTimeGridLayout::resized()
     QFETCH(qint64, edgeAt);
     const auto edge = top ? TimeGridLayout::Edge::Top : TimeGridLayout::Edge::Bottom;
     QTEST(TimeGridLayout::resized(at(2024, 4, 10, 9), at(2024, 4, 10, 10), edge, edgeAt, Day), "expected");
-}
-
-void TestTimeGridLayout::rangeOnAnotherDay()
-{
-    const auto moved = TimeGridLayout::onDay({at(2024, 4, 12, 9), at(2024, 4, 12, 10, 30)}, Day);
-    QCOMPARE(moved, (TimeGridSpan{at(2024, 4, 10, 9), at(2024, 4, 10, 10, 30)}));
-    // The last slot ends at the next midnight, not at the day's own.
-    const auto late = TimeGridLayout::onDay({at(2024, 4, 12, 23, 30), at(2024, 4, 13)}, Day);
-    QCOMPARE(late, (TimeGridSpan{at(2024, 4, 10, 23, 30), at(2024, 4, 11)}));
 }
 
 void TestTimeGridLayout::pictures_data()

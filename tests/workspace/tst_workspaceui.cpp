@@ -30,11 +30,11 @@ struct RecordingCommands : WorkspaceCommands
 {
     Workspace *workspace = nullptr;
     QStringList editedIds;
-    QList<std::optional<TimeGridSpan>> spans;
+    QList<std::optional<std::pair<Moment, Moment>>> ranges;
     void editRecord(MainPage page) override
     {
         editedIds << workspace->selectedRecordId(page);
-        spans << workspace->newAppointmentSpan();
+        ranges << workspace->selectedTimeRange();
     }
     void pageSelected(MainPage page) override { workspace->pageSelected(page); }
 };
@@ -264,10 +264,12 @@ void TestWorkspaceUi::gridDoubleClickRunsEdit()
     QTest::mouseClick(m_workspace->calendar()->findChild<ImageButton *>(QStringLiteral("nextMonth")), Qt::LeftButton);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->slotRect(29).center());
     QCOMPARE(commands.editedIds.last(), QString());
-    const std::optional<TimeGridSpan> span = commands.spans.last();
-    QVERIFY(span);
-    QCOMPARE(span->start, at(2024, 5, 12, 14));
-    QCOMPARE(span->finish, at(2024, 5, 12, 15, 30));
+    // The range as the grid shows it; New puts it on the calendar's day.
+    const std::optional<std::pair<Moment, Moment>> range = commands.ranges.last();
+    QVERIFY(range);
+    QCOMPARE(range->first, at(2024, 4, 12, 14));
+    QCOMPARE(range->second, at(2024, 4, 12, 15, 30));
+    QCOMPARE(m_workspace->state().dayOfSelection(), QDate(2024, 5, 12));
     m_window->setWorkspace(m_workspace.get());
 }
 

@@ -213,7 +213,7 @@ AppointmentEditor *AppointmentEditorManager::openNew(const AppointmentEditorStat
     return AppointmentEditor::createNew(m_services, seed, startChanged);
 }
 
-NewAppointmentDefaults AppointmentEditorManager::newDefaults() const
+AppointmentEditor *AppointmentEditorManager::openNewOnDay(QDate day, std::optional<std::pair<Moment, Moment>> range)
 {
     NewAppointmentDefaults defaults;
     if (const Options *options = m_services.context->options()) {
@@ -223,18 +223,8 @@ NewAppointmentDefaults AppointmentEditorManager::newDefaults() const
         defaults.playSound = options->appointments.playSound;
         defaults.soundFile = options->appointments.soundFile;
     }
-    return defaults;
-}
-
-AppointmentEditor *AppointmentEditorManager::openNewOnDay(QDate day)
-{
-    return openNew(AppointmentEditorRules::newOnDay(day, m_services.context->clock().now(), newDefaults()));
-}
-
-AppointmentEditor *AppointmentEditorManager::openNew(Moment begin, Moment end)
-{
-    AppointmentEditorState seed = AppointmentEditorRules::newOnDay(begin.date(), begin, newDefaults());
-    seed.begin = begin;
-    seed.end = end;
+    AppointmentEditorState seed = AppointmentEditorRules::newOnDay(day, m_services.context->clock().now(), defaults);
+    if (range)
+        AppointmentEditorRules::placeOnDay(seed, day, range->first, range->second);
     return openNew(seed);
 }

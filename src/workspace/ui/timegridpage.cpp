@@ -34,12 +34,6 @@ std::optional<qint64> TimeGridPage::selectedId() const
     return event ? std::optional<qint64>(event->id()) : std::nullopt;
 }
 
-std::optional<TimeGridSpan> TimeGridPage::newAppointmentSpan(QDate day) const
-{
-    const std::optional<TimeGridSpan> range = m_grid->selectedRange();
-    return range ? TimeGridLayout::onDay(*range, day) : std::nullopt;
-}
-
 bool TimeGridPage::writeBack(TimeGridEvent &event, Moment start, Moment finish)
 {
     const OccurrenceMove move =

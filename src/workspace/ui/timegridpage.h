@@ -25,8 +25,6 @@ public:
     void show(QDate day, const QList<DayEntry> &entries, std::optional<qint64> reselect);
     // The first selected event's ID; none when no event is selected.
     std::optional<qint64> selectedId() const;
-    // New from the grid: the selected time range put on day; none when no slots are selected.
-    std::optional<TimeGridSpan> newAppointmentSpan(QDate day) const;
 
 signals:
     // An event's new times were written.

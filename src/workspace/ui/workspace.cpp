@@ -209,11 +209,34 @@ QString Workspace::selectedRecordId(MainPage page) const
 
 TimeGrid *Workspace::timeGrid() const { return m_gridPage->grid(); }
 
-std::optional<TimeGridSpan> Workspace::newAppointmentSpan() const
+std::optional<std::pair<Moment, Moment>> Workspace::selectedTimeRange() const
 {
-    if (!m_state.showsTimeGrid())
-        return std::nullopt;
-    return m_gridPage->newAppointmentSpan(m_state.dayOfSelection());
+    const std::optional<TimeGridSpan> range = m_gridPage->grid()->selectedRange();
+    return range ? std::optional(std::make_pair(range->start, range->finish)) : std::nullopt;
+}
+
+void Workspace::showAppointment(QDate day, qint64 id)
+{
+    // A new month clears the marks; on the same month they are flagged to be computed again.
+    if (!m_state.showDate(day))
+        m_state.flagMarks(false);
+    m_calendar->update();
+    m_window.selectPage(MainPage::Appointments);
+    if (!selectRecord(MainPage::Appointments, id) && !m_state.showsTimeGrid())
+        m_list->selectRow(-1);
+}
+
+bool Workspace::selectRecord(MainPage page, qint64 id)
+{
+    if (page != MainPage::Appointments)
+        return false;
+    if (m_state.showsTimeGrid())
+        return m_gridPage->grid()->selectEvent(QString::number(id));
+    const int row = m_model->rowOfId(id);
+    if (row < 0)
+        return false;
+    m_list->selectRow(row);
+    return true;
 }
 
 void Workspace::pageSelected(MainPage page)
