@@ -42,6 +42,7 @@ Platform Platform::desktop(const QStringList &arguments)
     platform.shell = std::make_unique<DesktopShell>();
     platform.clock = std::make_unique<SystemClock>();
     platform.sound = createSoundPlayer();
+    platform.systemActions = std::make_unique<DBusSystemActions>(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
     platform.trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable;
     return platform;
 }
@@ -148,6 +149,8 @@ void Application::createMainWindow()
     // The reminder windows the main timer opens when reminders fall due.
     m_reminders = std::make_unique<ReminderServices>(*m_context, *m_platform.sound);
     m_services->setReminderHooks(m_reminders.get());
+    m_reminders->setSystemActions(m_platform.systemActions.get());
+    m_reminders->setHelp(m_help.get());
     AppointmentEditorManager *editors = m_appointmentEditors.get();
     ReminderWindowCommands reminderCommands;
     reminderCommands.openEditor = [editors](qint64 id) { editors->open(id); };

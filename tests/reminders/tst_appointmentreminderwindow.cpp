@@ -2,6 +2,7 @@
 #include "../support/fakeclock.h"
 #include "../support/fakeshell.h"
 #include "../support/fakesoundplayer.h"
+#include "../support/fakesystemactions.h"
 #include "../support/testpaths.h"
 #include "reminders/ui/appointmentreminderwindow.h"
 #include "reminders/ui/reminderservices.h"
@@ -53,6 +54,7 @@ private slots:
     void markCompletedRemovesRowAndTellsEditor();
     void deletedAndRearmedRowsLeaveTheList();
     void quitSnoozesWhatIsListed();
+    void aDueShutDownIsCountedDownAndCarriedOut();
 };
 
 void TestAppointmentReminderWindow::nothingDueShowsNoWindow()
@@ -205,6 +207,34 @@ void TestAppointmentReminderWindow::quitSnoozesWhatIsListed()
     QVERIFY(f.services.appointmentWindow());
     f.services.closeWindows(); // what the application's aboutToQuit runs
     QCOMPARE(f.m.read(a)->remindCheck, std::optional<QString>("Y"));
+}
+
+void TestAppointmentReminderWindow::aDueShutDownIsCountedDownAndCarriedOut()
+{
+    Fixture f;
+    AppointmentRecord r = reminded(QStringLiteral("Leave"), at(2025, 3, 3, 14, 5), 5); // 3 minutes late
+    r.alarmAction = QStringLiteral("2");
+    f.m.store(r);
+    const ReminderWave wave = f.services.showDueReminders(ReminderKind::Appointments);
+    QCOMPARE(wave.alarmActions, QList<int>{2});
+
+    f.services.queueAlarmActions(wave.alarmActions); // without system actions: dropped
+    QVERIFY(!f.services.alarmWindow());
+
+    FakeSystemActions actions;
+    f.services.setSystemActions(&actions);
+    f.services.queueAlarmActions(wave.alarmActions);
+    QPointer<AlarmActionWindow> alarms = f.services.alarmWindow();
+    QVERIFY(alarms && alarms->isVisible());
+    QCOMPARE(alarms->titleText(), QStringLiteral("System shut down"));
+    QCOMPARE(alarms->countdownText(), QStringLiteral("Time remaining:  10"));
+    for (int i = 0; i < 9; ++i)
+        alarms->countdownTick();
+    QVERIFY(actions.calls.isEmpty());
+    alarms->countdownTick();
+    QCOMPARE(actions.calls, QStringList{QStringLiteral("powerOff")});
+    QTRY_VERIFY(!alarms);
+    delete f.services.appointmentWindow();
 }
 
 QTEST_MAIN(TestAppointmentReminderWindow)

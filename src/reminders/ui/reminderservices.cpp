@@ -17,6 +17,8 @@ ReminderServices::~ReminderServices()
     // The window writes through the store while it closes.
     if (m_window)
         delete m_window.data();
+    if (m_alarms)
+        delete m_alarms.data();
 }
 
 AppointmentReminderStore &ReminderServices::store()
@@ -52,7 +54,20 @@ ReminderWave ReminderServices::showDueReminders(ReminderKind kind)
     return wave;
 }
 
-void ReminderServices::queueAlarmActions(const QList<int> &) {}
+void ReminderServices::queueAlarmActions(const QList<int> &codes)
+{
+    if (!m_actions || codes.isEmpty())
+        return;
+    // A window that has closed is only waiting for its deletion: the codes go to a new one.
+    if (m_alarms && m_alarms->queue().state() == AlarmActionQueue::State::Closed)
+        m_alarms.clear();
+    if (!m_alarms)
+        m_alarms = new AlarmActionWindow(*m_actions);
+    m_alarms->append(codes);
+    // Codes that are no system action leave a new window unshown.
+    if (m_alarms->queue().state() == AlarmActionQueue::State::Closed)
+        delete m_alarms.data();
+}
 
 void ReminderServices::closeWindows()
 {
