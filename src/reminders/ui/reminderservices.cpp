@@ -2,9 +2,14 @@
 
 #include "reminders/reminderstore.h"
 #include "shell/appcontext.h"
+#include "shell/ui/help.h"
 
 #include <QCoreApplication>
 #include <QStringList>
+
+namespace {
+constexpr int AppointmentReminderHelp = 9;
+} // namespace
 
 ReminderServices::ReminderServices(AppContext &context, SoundPlayer &sound, QObject *parent)
     : QObject(parent), m_context(context), m_sound(sound)
@@ -39,6 +44,8 @@ ReminderWave ReminderServices::showDueReminders(ReminderKind kind)
     if (created) {
         m_window = new AppointmentReminderWindow(m_context, store(), m_sound);
         m_window->setCommands(m_commands);
+        if (m_help)
+            installHelpKey(m_window, *m_help, AppointmentReminderHelp);
     }
     const ReminderFill fill = m_window->fill();
     ReminderWave wave{fill.filesToOpen, fill.alarmActions, fill.errors.join(QLatin1Char('\n'))};
