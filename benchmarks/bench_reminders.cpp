@@ -1,8 +1,6 @@
 // Taking over 1,000 due appointment reminders at once (half of them daily series, whose due
 // occurrence is detached first), against the single row write each listed reminder costs.
-#include "appointments/appointmentrecord.h"
-#include "data/database.h"
-#include "data/schema.h"
+#include "../tests/appointments/tasksdb.h"
 #include "platform/clock.h"
 #include "reminders/reminderstore.h"
 
@@ -22,35 +20,21 @@ public:
     Moment now() const override { return Now; }
 };
 
+// Half of them daily series, the rest plain; their reminders fell due within the last hour.
 AppointmentRecord dueReminder(int n)
 {
     const Moment begin = Now.addMinutes(15 - n % 60);
-    AppointmentRecord r;
-    r.type = QStringLiteral("1");
-    r.task = QStringLiteral("Reminder %1").arg(n);
-    r.description = QByteArray();
-    r.bDate = begin;
-    r.endDate = begin.addMinutes(30);
-    r.priority = QStringLiteral("1");
-    r.completion = 0;
+    AppointmentRecord r = TasksDb::appointment(QStringLiteral("Reminder %1").arg(n), begin, begin.addMinutes(30));
     r.remindCheck = QStringLiteral("Y");
     r.remindBefore = 15;
     r.remindBeforeVal = QStringLiteral("0");
     r.remind = begin.addMinutes(-15);
-    r.alarmAction = QStringLiteral("0");
-    r.alarmTasks = QString(QLatin1String(""));
     r.playSound = QStringLiteral("Y");
     r.soundFile = QStringLiteral("/nonexistent/bell.wav");
-    r.repeat = n % 2 ? QStringLiteral("11") : QStringLiteral("0"); // every other one a daily series
-    r.countVal = 1;
-    r.weekDays = QString(QLatin1String(""));
-    r.dayM = 0;
-    r.monthY = 0;
-    r.wNum = 0;
-    r.dow = 0;
-    r.perType = QStringLiteral("0");
-    r.repeatCount = 0;
-    r.modified = Now.addDays(-1);
+    if (n % 2) {
+        r.repeat = QStringLiteral("11");
+        r.countVal = 1;
+    }
     return r;
 }
 
