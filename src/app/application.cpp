@@ -163,6 +163,9 @@ void Application::createMainWindow()
             editor->markedCompleted();
     };
     m_reminders->setCommands(std::move(reminderCommands));
+    m_shellCommands->setSingleWindows([reminders = m_reminders.get()](OpenTranslatableWindows &open) {
+        open.appointmentReminder = reminders->appointmentWindow();
+    });
     m_databaseCommands->setSingleWindows([reminders = m_reminders.get()]() -> QList<QWidget *> {
         QList<QWidget *> open;
         if (QWidget *window = reminders->appointmentWindow())
