@@ -753,75 +753,31 @@ void AppointmentEditor::closeEvent(QCloseEvent *event)
 
 // --- Placement -------------------------------------------------------------------------------
 
+namespace {
+
+const PlacementPaths &appointmentPlacement()
+{
+    static const PlacementPaths paths{QStringLiteral("Tasks/AppWidth"), QStringLiteral("Tasks/AppHeight"),
+                                      QStringLiteral("Tasks/AppLeft"), QStringLiteral("Tasks/AppTop"),
+                                      QStringLiteral("Tasks/AppMaximized")};
+    return paths;
+}
+
+} // namespace
+
 void AppointmentEditor::restorePlacement()
 {
     if (m_placed)
         return;
     m_placed = true;
-    SettingsStore *settings = m_services.context ? &m_services.context->settings() : nullptr;
-    auto number = [settings](const char *name) -> std::optional<int> {
-        if (!settings)
-            return std::nullopt;
-        const QString path = QStringLiteral("Tasks/") + QLatin1String(name);
-        if (!settings->contains(path))
-            return std::nullopt;
-        bool ok = false;
-        const int value = settings->readString(path).trimmed().toInt(&ok);
-        return ok ? std::optional<int>(value) : std::nullopt;
-    };
-    const std::optional<int> width = number("AppWidth"), height = number("AppHeight");
-    const std::optional<int> left = number("AppLeft"), top = number("AppTop");
-    const QSize min = minimumSize();
-    QSize size = designedSize();
-    bool sizeKept = true;
-    if (width) {
-        if (*width >= min.width() && *width <= 16384)
-            size.setWidth(*width);
-        else
-            sizeKept = false;
-    }
-    if (height) {
-        if (*height >= min.height() && *height <= 16384)
-            size.setHeight(*height);
-        else
-            sizeKept = false;
-    }
-    if (!sizeKept)
-        size = designedSize();
-    // A stored position must lie on a screen; anything else opens centred.
-    bool onScreen = false;
-    if (left && top && sizeKept) {
-        const QRect rect(QPoint(*left, *top), size);
-        for (const QRect &area : availableScreenAreas())
-            if (area.intersects(rect))
-                onScreen = true;
-    }
-    if (onScreen) {
-        restoreWindowRect(this, QPoint(*left, *top), size);
-    } else {
-        resize(size);
-        centreWindow(this, m_services.mainWindow);
-    }
-    if (settings && settings->readBool(QStringLiteral("Tasks/AppMaximized"), false))
-        setWindowState(windowState() | Qt::WindowMaximized);
+    restoreStoredPlacement(this, m_services.context ? &m_services.context->settings() : nullptr,
+                           appointmentPlacement(), designedSize(), m_services.mainWindow);
 }
 
 void AppointmentEditor::storePlacement()
 {
-    if (!m_services.context)
-        return;
-    SettingsStore &settings = m_services.context->settings();
-    if (isMaximized()) {
-        settings.writeBool(QStringLiteral("Tasks/AppMaximized"), true);
-    } else {
-        settings.writeBool(QStringLiteral("Tasks/AppMaximized"), false);
-        const QRect g = geometry();
-        settings.writeInt(QStringLiteral("Tasks/AppWidth"), g.width());
-        settings.writeInt(QStringLiteral("Tasks/AppHeight"), g.height());
-        settings.writeInt(QStringLiteral("Tasks/AppLeft"), g.x());
-        settings.writeInt(QStringLiteral("Tasks/AppTop"), g.y());
-    }
-    settings.commit();
+    if (m_services.context)
+        storeStoredPlacement(this, m_services.context->settings(), appointmentPlacement());
 }
 
 // --- Texts -----------------------------------------------------------------------------------
