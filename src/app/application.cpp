@@ -7,6 +7,7 @@
 
 #include "app/shellmenucommands.h"
 #include "data/appointmentqueries.h"
+#include "passwords_notes/ui/passwordnoteopener.h"
 #include "data/schema.h"
 #include "platform/clock.h"
 #include "platform/globalhotkey.h"
@@ -65,6 +66,12 @@ Application::~Application()
     if (m_services)
         m_services->setWorkspaceKeyTargets(nullptr);
     m_recordCommands.reset();
+    if (m_context) {
+        m_context->hooks().setOpener(RecordKind::Password, nullptr);
+        m_context->hooks().setOpener(RecordKind::Note, nullptr);
+    }
+    m_noteEditors.reset();
+    m_passwordEditors.reset();
     m_appointmentEditors.reset();
     m_appointmentDialogs.reset();
     m_workspace.reset();
@@ -137,6 +144,15 @@ void Application::createMainWindow()
     m_appointmentDialogs = std::make_unique<AppointmentDialogs>(*m_context, *m_help, *m_platform.sound);
     m_appointmentEditors = std::make_unique<AppointmentEditorManager>(
         AppointmentEditorServices{m_context.get(), m_help.get(), m_appointmentDialogs.get(), window});
+    PasswordNoteServices passwordNoteServices{{m_context.get(), m_help.get(), window}, [window](RecordKind kind) {
+                                                  return window->currentPage()
+                                                      == (kind == RecordKind::Password ? MainPage::Passwords
+                                                                                       : MainPage::Notes);
+                                              }};
+    m_passwordEditors = std::make_unique<PasswordNoteOpener>(RecordKind::Password, passwordNoteServices);
+    m_noteEditors = std::make_unique<PasswordNoteOpener>(RecordKind::Note, passwordNoteServices);
+    m_context->hooks().setOpener(RecordKind::Password, m_passwordEditors.get());
+    m_context->hooks().setOpener(RecordKind::Note, m_noteEditors.get());
     m_recordCommands = std::make_unique<RecordCommands>(*m_workspace, *m_appointmentEditors);
     window->setWorkspace(m_recordCommands.get());
     m_services->setWorkspaceKeyTargets(m_workspace.get());

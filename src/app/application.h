@@ -25,6 +25,7 @@ class AppointmentEditorManager;
 class DatabaseCommands;
 class FrameServices;
 class HelpService;
+class PasswordNoteOpener;
 class Language;
 class MainWindow;
 class OptionsCommand;
@@ -116,6 +117,9 @@ private:
     std::unique_ptr<AppointmentDialogs> m_appointmentDialogs;
     std::unique_ptr<AppointmentEditorManager> m_appointmentEditors;
     std::unique_ptr<RecordCommands> m_recordCommands;
+    // The openers of password and note editors, plugged into the record hooks.
+    std::unique_ptr<PasswordNoteOpener> m_passwordEditors;
+    std::unique_ptr<PasswordNoteOpener> m_noteEditors;
     std::unique_ptr<OptionsCommand> m_optionsCommand;
     std::unique_ptr<ShellMenuCommands> m_shellCommands;
     std::unique_ptr<ReminderServices> m_reminders;

@@ -182,8 +182,9 @@ bool RecordEditorWindow::eventFilter(QObject *watched, QEvent *event)
     auto *target = static_cast<QWidget *>(watched);
     if (target->window() != this)
         return QWidget::eventFilter(watched, event);
-    const QWidget *focus = QApplication::focusWidget();
-    if (!focus || focus->window() != this)
+    // The window's own focus child: the key event may be on its way up from there to the window.
+    const QWidget *focus = focusWidget();
+    if (!focus)
         focus = target;
     const auto *key = static_cast<QKeyEvent *>(event);
     switch (key->key()) {
