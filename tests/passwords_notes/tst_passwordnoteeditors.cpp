@@ -1,6 +1,7 @@
 #include "../support/fakeclock.h"
 #include "../support/fakeshell.h"
 #include "controls/dialogbutton.h"
+#include "controls/imagebutton.h"
 #include "controls/picturebutton.h"
 #include "data/passwordvault.h"
 #include "passwords_notes/ui/noteeditor.h"
@@ -406,6 +407,12 @@ private slots:
         e->titleEdit()->setText(QStringLiteral("t"));
         QTest::mouseClick(e->apply(), Qt::LeftButton);
         QCOMPARE(e->windowTitle(), QStringLiteral("KENNWORT bearbeiten"));
+        // No "Bold" row: the English hint with one suffix, however often the texts run.
+        e->translateTexts();
+        QCOMPARE(e->richText()->fullToolbar()->button(EditorCommand::Bold)->toolTip(), QStringLiteral("Bold (Ctrl+B)"));
+        const QList<QLabel *> labels = e->findChildren<QLabel *>();
+        QVERIFY(std::any_of(labels.begin(), labels.end(),
+                            [](const QLabel *l) { return l->text() == QLatin1String("Benutzer:"); }));
         t.texts.remove(QStringLiteral("PASSWORDS - edit record"));
         e->translateTexts();
         QCOMPARE(e->windowTitle(), QStringLiteral("Passwords - edit record"));

@@ -28,7 +28,7 @@ RecordEditorSetup noteSetup()
 } // namespace
 
 NoteEditor::NoteEditor(const PasswordNoteServices &services)
-    : TwoPageRecordEditor(services, noteSetup())
+    : TwoPageRecordEditor(services, noteSetup(), 3)
 {
     // No length limit of its own.
     m_title = new QLineEdit;

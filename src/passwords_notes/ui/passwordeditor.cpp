@@ -79,6 +79,8 @@ PasswordEditor::PasswordEditor(const PasswordNoteServices &services)
     m_userName = lineEdit();
     m_accountId = lineEdit();
     m_password = lineEdit();
+    // The hidden password shows one "*" per character.
+    m_password->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
     for (QLineEdit *edit : {m_title, m_location, m_userName, m_accountId, m_password})
         connect(edit, &QLineEdit::textChanged, this, [this] { markChanged(); });
     // A damaged password typed again is stored again.

@@ -11,14 +11,15 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-TwoPageRecordEditor::TwoPageRecordEditor(const PasswordNoteServices &services, const RecordEditorSetup &setup)
+TwoPageRecordEditor::TwoPageRecordEditor(const PasswordNoteServices &services, const RecordEditorSetup &setup,
+                                         int compactToolbarOffset)
     : RecordEditorWindow(services.editor, setup)
     , m_services(services)
     , m_linkHint(QStringLiteral("CTRL + Click to follow link"))
 {
     AppContext *context = services.editor.context;
     m_richText = new RichTextEditor(RichTextEditor::Layout::TwoPage, this, context ? context->options() : nullptr,
-                                    this);
+                                    this, compactToolbarOffset);
     connect(m_richText, &RichTextEditor::changed, this, [this] {
         m_documentEdited = true;
         markChanged();

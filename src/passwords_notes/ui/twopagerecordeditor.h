@@ -39,7 +39,9 @@ public:
     QWidget *hostWindow() const override { return const_cast<TwoPageRecordEditor *>(this); }
 
 protected:
-    TwoPageRecordEditor(const PasswordNoteServices &services, const RecordEditorSetup &setup);
+    // `compactToolbarOffset` moves the General page's toolbar buttons right (the note editor: 3).
+    TwoPageRecordEditor(const PasswordNoteServices &services, const RecordEditorSetup &setup,
+                        int compactToolbarOffset = 0);
 
     // The General page for the subclass to lay out; the rich text's compact pane goes into it.
     QWidget *generalPage() const { return m_general; }
