@@ -111,7 +111,7 @@ bool TwoPageRecordEditor::takeSaveResult(const TreeRecordSaveResult &result)
     }
     if (result.outcome == TreeRecordSaveResult::SavedAsNew)
         showMessage(this, MessageKind::Information,
-                    uiText("Record deleted message",
+                    uiText("Record saved as new message",
                            "The record was deleted meanwhile and has been saved as a new record."));
     m_loadedDocument = documentToStore();
     m_documentEdited = false;
