@@ -27,7 +27,7 @@ namespace {
 void shoot(TwoPageRecordEditor *editor, const QString &out, const QString &name)
 {
     QTest::qWait(200);
-    QTest::keyClicks(editor->richText()->view(RichTextEditor::Page::General), QStringLiteral("Some text."));
+    QTest::keyClicks(editor->richText()->view(RichTextEditor::Page::General), QStringLiteral("Bring the card. And some more words to wrap."));
     QTest::qWait(100);
     editor->grab().save(out + QLatin1Char('/') + name + QStringLiteral("-general.png"));
     editor->descriptionTab()->performClick();

@@ -30,7 +30,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
-#include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -153,11 +152,11 @@ void AppointmentEditor::buildControls()
         markChanged();
     });
 
-    m_generalTab = new TabButton(QStringLiteral("General"));
-    m_descriptionTab = new TabButton(QStringLiteral("Description"));
-    m_generalTab->setMode(true);
-    connect(m_generalTab, &TabButton::clicked, this, [this] { showPage(RichTextEditor::Page::General); });
-    connect(m_descriptionTab, &TabButton::clicked, this, [this] { showPage(RichTextEditor::Page::Description); });
+    m_pages = new RichTextPages(m_richText);
+    connect(m_pages, &RichTextPages::pageShown, this, [this](RichTextEditor::Page page) {
+        if (page == RichTextEditor::Page::General)
+            m_title->setFocus();
+    });
 
     m_title = new QLineEdit;
     m_title->setFrame(false);
@@ -247,8 +246,7 @@ void AppointmentEditor::buildControls()
     m_descriptionLabel = plainLabel(new QLabel(QStringLiteral("Description:")));
 
     // General page.
-    auto *general = new QWidget;
-    auto *grid = new QGridLayout(general);
+    auto *grid = new QGridLayout(m_pages->generalPage());
     grid->setContentsMargins(8, 8, 8, 4);
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(5);
@@ -295,30 +293,10 @@ void AppointmentEditor::buildControls()
     grid->addWidget(m_richText->generalPane(), 7, 0, 1, 5);
     grid->setRowStretch(7, 1);
     grid->setColumnStretch(1, 1);
-    m_richText->generalPane()->show();
 
-    // Description page.
-    auto *description = new QWidget;
-    auto *descriptionBox = new QVBoxLayout(description);
-    descriptionBox->setContentsMargins(4, 4, 4, 4);
-    descriptionBox->addWidget(m_richText->descriptionPane());
-    m_richText->descriptionPane()->show();
-
-    m_pages = new QStackedWidget;
-    m_pages->addWidget(general);
-    m_pages->addWidget(description);
-
-    auto *tabs = new QHBoxLayout;
-    tabs->setContentsMargins(6, 6, 6, 0);
-    tabs->setSpacing(0);
-    tabs->addWidget(m_generalTab);
-    tabs->addWidget(m_descriptionTab);
-    tabs->addStretch();
     auto *box = new QVBoxLayout(contentArea());
     box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(0);
-    box->addLayout(tabs);
-    box->addWidget(m_pages, 1);
+    box->addWidget(m_pages);
 
     setTabOrder(m_title, m_beginDate->editor());
     setTabOrder(m_beginDate->editor(), m_beginTime);
@@ -620,18 +598,6 @@ void AppointmentEditor::markedCompleted()
 
 // --- Pages and keys --------------------------------------------------------------------------
 
-void AppointmentEditor::showPage(RichTextEditor::Page page)
-{
-    const bool general = page == RichTextEditor::Page::General;
-    m_generalTab->setMode(general);
-    m_descriptionTab->setMode(!general);
-    (general ? m_generalTab : m_descriptionTab)->raise();
-    m_pages->setCurrentIndex(general ? 0 : 1);
-    m_richText->setPage(page);
-    if (general)
-        m_title->setFocus();
-}
-
 QWidget *AppointmentEditor::controlBeforeEditor() const
 {
     return m_kind;
@@ -683,8 +649,7 @@ void AppointmentEditor::translateTexts()
                        ? uiText("TASKS LIST - edit appointment", "Appointments - edit appointment")
                        : uiText("TASKS LIST - add new appointment", "Appointments - add new appointment"));
 
-    m_generalTab->setCaption(uiText("General options", "General"));
-    m_descriptionTab->setCaption(uiText("Description 2", "Description"));
+    m_pages->translateTexts();
     m_titleLabel->setText(uiText("Record Title", "Title:"));
     m_beginLabel->setText(uiText("Begin", "Begin:"));
     m_endLabel->setText(uiText("End", "End:"));

@@ -5,6 +5,7 @@
 #include "appointments/appointmenteditorstate.h"
 #include "richtext/ui/richtexteditor.h"
 #include "richtext/ui/richtexthost.h"
+#include "richtext/ui/richtextpages.h"
 #include "shell/translatable.h"
 
 #include <QPointer>
@@ -23,7 +24,6 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QStackedWidget;
 class QTimeEdit;
 class QToolButton;
 class TabButton;
@@ -84,8 +84,9 @@ public:
     QToolButton *completedButton() const { return m_completedButton; }
     QComboBox *kindBox() const { return m_kind; }
     QToolButton *customizeButton() const { return m_customize; }
-    TabButton *generalTab() const { return m_generalTab; }
-    TabButton *descriptionTab() const { return m_descriptionTab; }
+    TabButton *generalTab() const { return m_pages->generalTab(); }
+    TabButton *descriptionTab() const { return m_pages->descriptionTab(); }
+    void showPage(RichTextEditor::Page page) { m_pages->showPage(page); }
 
     // The designed client size, also the smallest.
     static QSize designedSize() { return {426, 348}; }
@@ -103,7 +104,6 @@ private:
     void buildControls();
     void fill(const AppointmentEditorState &state);
     void markChanged();
-    void showPage(RichTextEditor::Page page);
     void updateReminderControls();
     void setBox(ReminderBox box);
     ReminderBox box() const;
@@ -129,9 +129,7 @@ private:
     bool m_descriptionEdited = false;
 
     RichTextEditor *m_richText = nullptr;
-    QStackedWidget *m_pages = nullptr;
-    TabButton *m_generalTab = nullptr;
-    TabButton *m_descriptionTab = nullptr;
+    RichTextPages *m_pages = nullptr;
     QLabel *m_titleLabel = nullptr;
     QLabel *m_beginLabel = nullptr;
     QLabel *m_endLabel = nullptr;

@@ -1,14 +1,11 @@
 #include "passwords_notes/ui/twopagerecordeditor.h"
 
 #include "controls/dialogbutton.h"
-#include "controls/tabbutton.h"
 #include "shell/appcontext.h"
 #include "shell/texts.h"
 #include "shell/ui/messagebox.h"
 
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 TwoPageRecordEditor::TwoPageRecordEditor(const PasswordNoteServices &services, const RecordEditorSetup &setup,
@@ -25,52 +22,19 @@ TwoPageRecordEditor::TwoPageRecordEditor(const PasswordNoteServices &services, c
         markChanged();
     });
 
-    m_generalTab = new TabButton(QStringLiteral("General"));
-    m_descriptionTab = new TabButton(QStringLiteral("Description"));
-    m_generalTab->setMode(true);
-    connect(m_generalTab, &TabButton::clicked, this, [this] { showPage(RichTextEditor::Page::General); });
-    connect(m_descriptionTab, &TabButton::clicked, this, [this] { showPage(RichTextEditor::Page::Description); });
-
-    m_general = new QWidget;
-    auto *description = new QWidget;
-    auto *descriptionBox = new QVBoxLayout(description);
-    descriptionBox->setContentsMargins(4, 4, 4, 4);
-    descriptionBox->addWidget(m_richText->descriptionPane());
-    m_richText->descriptionPane()->show();
-    m_richText->generalPane()->show();
-
-    m_pages = new QStackedWidget;
-    m_pages->addWidget(m_general);
-    m_pages->addWidget(description);
-
-    auto *tabs = new QHBoxLayout;
-    tabs->setContentsMargins(6, 6, 6, 0);
-    tabs->setSpacing(0);
-    tabs->addWidget(m_generalTab);
-    tabs->addWidget(m_descriptionTab);
-    tabs->addStretch();
+    m_pages = new RichTextPages(m_richText);
+    connect(m_pages, &RichTextPages::pageShown, this, [this](RichTextEditor::Page page) {
+        if (page == RichTextEditor::Page::General && firstField())
+            firstField()->setFocus();
+    });
     auto *box = new QVBoxLayout(contentArea());
     box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(0);
-    box->addLayout(tabs);
-    box->addWidget(m_pages, 1);
+    box->addWidget(m_pages);
 }
 
 QWidget *TwoPageRecordEditor::okButton() const
 {
     return ok();
-}
-
-void TwoPageRecordEditor::showPage(RichTextEditor::Page page)
-{
-    const bool general = page == RichTextEditor::Page::General;
-    m_generalTab->setMode(general);
-    m_descriptionTab->setMode(!general);
-    (general ? m_generalTab : m_descriptionTab)->raise();
-    m_pages->setCurrentIndex(general ? 0 : 1);
-    m_richText->setPage(page);
-    if (general && firstField())
-        firstField()->setFocus();
 }
 
 void TwoPageRecordEditor::loadDocument(const QByteArray &bytes)
@@ -131,8 +95,7 @@ void TwoPageRecordEditor::translateTexts()
         return;
     }
     translateOwnTexts();
-    m_generalTab->setCaption(uiText("General options", "General"));
-    m_descriptionTab->setCaption(uiText("Description 2", "Description"));
+    m_pages->translateTexts();
     m_richText->translateTexts();
     translateButtons();
     m_linkHint = uiText("Hyperlink Hint", "CTRL + Click to follow link");
@@ -142,7 +105,7 @@ void TwoPageRecordEditor::showing()
 {
     translateTexts();
     m_richText->showStarted();
-    showPage(RichTextEditor::Page::General);
+    m_pages->showPage(RichTextEditor::Page::General);
 }
 
 bool TwoPageRecordEditor::ownsEnter(const QWidget *focus) const

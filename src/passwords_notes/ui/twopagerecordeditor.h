@@ -3,13 +3,12 @@
 #include "passwords_notes/treerecordsave.h"
 #include "richtext/ui/richtexteditor.h"
 #include "richtext/ui/richtexthost.h"
+#include "richtext/ui/richtextpages.h"
 #include "shell/ui/recordeditorwindow.h"
 
 #include <functional>
 
 class Database;
-class QStackedWidget;
-class TabButton;
 
 // What the password and note editors are given by their openers.
 struct PasswordNoteServices
@@ -29,10 +28,10 @@ class TwoPageRecordEditor : public RecordEditorWindow, public RichTextHost
 
 public:
     RichTextEditor *richText() const { return m_richText; }
-    TabButton *generalTab() const { return m_generalTab; }
-    TabButton *descriptionTab() const { return m_descriptionTab; }
+    TabButton *generalTab() const { return m_pages->generalTab(); }
+    TabButton *descriptionTab() const { return m_pages->descriptionTab(); }
     QString linkHint() const { return m_linkHint; }
-    void showPage(RichTextEditor::Page page);
+    void showPage(RichTextEditor::Page page) { m_pages->showPage(page); }
     void translateTexts() override;
 
     QWidget *okButton() const override;
@@ -44,7 +43,7 @@ protected:
                         int compactToolbarOffset = 0);
 
     // The General page for the subclass to lay out; the rich text's compact pane goes into it.
-    QWidget *generalPage() const { return m_general; }
+    QWidget *generalPage() const { return m_pages->generalPage(); }
     // Loads the stored document without marking anything changed.
     void loadDocument(const QByteArray &bytes);
     // The document to store: the stored bytes as loaded until the text was edited.
@@ -70,10 +69,7 @@ protected:
 private:
     PasswordNoteServices m_services;
     RichTextEditor *m_richText = nullptr;
-    QStackedWidget *m_pages = nullptr;
-    QWidget *m_general = nullptr;
-    TabButton *m_generalTab = nullptr;
-    TabButton *m_descriptionTab = nullptr;
+    RichTextPages *m_pages = nullptr;
     QString m_linkHint;
     QByteArray m_loadedDocument;
     bool m_documentEdited = false;
