@@ -1,5 +1,6 @@
 #include "../support/fakeclock.h"
 #include "../support/fakeshell.h"
+#include "../support/faketranslations.h"
 #include "controls/dialogbutton.h"
 #include "controls/imagebutton.h"
 #include "controls/picturebutton.h"
@@ -31,16 +32,6 @@ namespace {
 
 const QString P = QStringLiteral("Passwords");
 const QString N = QStringLiteral("Notes");
-
-struct Translations : TextSource
-{
-    QHash<QString, QString> texts;
-    QString translation(const QString &key) const override
-    {
-        const QString t = texts.value(key);
-        return t.isEmpty() ? QString() : t;
-    }
-};
 
 struct Fixture
 {
@@ -397,7 +388,7 @@ private slots:
     void texts()
     {
         Fixture f;
-        Translations t;
+        FakeTranslations t;
         t.texts.insert(QStringLiteral("PASSWORDS - edit record"), QStringLiteral("KENNWORT bearbeiten"));
         t.texts.insert(QStringLiteral("PASSWORDS - add new record"), QString()); // empty: missing
         t.texts.insert(QStringLiteral("User Name text"), QStringLiteral("Benutzer:"));
