@@ -22,6 +22,10 @@ class ReminderServices;
 class AppContext;
 class AppointmentDialogs;
 class AppointmentEditorManager;
+class AppointmentOpener;
+class RecordDeleter;
+class RecordLinkFollower;
+class RecordNavigator;
 class DatabaseCommands;
 class FrameServices;
 class HelpService;
@@ -116,10 +120,14 @@ private:
     std::unique_ptr<Workspace> m_workspace;
     std::unique_ptr<AppointmentDialogs> m_appointmentDialogs;
     std::unique_ptr<AppointmentEditorManager> m_appointmentEditors;
+    std::unique_ptr<AppointmentOpener> m_appointmentOpener;
+    std::unique_ptr<RecordDeleter> m_deleter;
     std::unique_ptr<RecordCommands> m_recordCommands;
     // The openers of password and note editors, plugged into the record hooks.
     std::unique_ptr<PasswordNoteOpener> m_passwordEditors;
     std::unique_ptr<PasswordNoteOpener> m_noteEditors;
+    std::unique_ptr<RecordNavigator> m_navigator;
+    std::unique_ptr<RecordLinkFollower> m_linkFollower;
     std::unique_ptr<OptionsCommand> m_optionsCommand;
     std::unique_ptr<ShellMenuCommands> m_shellCommands;
     std::unique_ptr<ReminderServices> m_reminders;
