@@ -3,6 +3,7 @@
 #include "../support/fakeshell.h"
 #include "../support/testpaths.h"
 
+#include "controls/imagebutton.h"
 #include "controls/sectionbutton.h"
 #include "shell/appcontext.h"
 #include "shell/settingsstore.h"
@@ -23,7 +24,6 @@
 #include <QMenuBar>
 #include <QSet>
 #include <QSettings>
-#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -544,9 +544,24 @@ void TestMainWindow::typedActionsAndTools()
         QCOMPARE(m_window->toolAction(pageView, T::Dialer) != nullptr, pageView == V::AddressBook);
         QCOMPARE(m_window->toolAction(pageView, T::FindNext) != nullptr, pageView == V::AddressBook);
     }
-    // A tool button shows its action.
-    auto *button = m_window->findChild<QToolButton *>();
-    QVERIFY(button && button->defaultAction());
+    // A tool is a picture button that follows its action and runs it on a release of any
+    // mouse button; Mark as completed and Show as sticker start disabled.
+    QAction *print = m_window->toolAction(V::Notes, T::Print);
+    auto *toolbar = qobject_cast<QWidget *>(print->parent());
+    QVERIFY(toolbar);
+    const QList<ImageButton *> notesTools = toolbar->findChildren<ImageButton *>(Qt::FindDirectChildrenOnly);
+    QCOMPARE(notesTools.size(), 6);
+    ImageButton *printButton = notesTools.at(5);
+    QCOMPARE(printButton->hint(), print->toolTip());
+    m_workspace.calls.clear();
+    QTest::mouseClick(printButton, Qt::RightButton);
+    QCOMPARE(m_workspace.calls, QStringList{QStringLiteral("print 4")});
+    print->setEnabled(false);
+    QVERIFY(!printButton->isEnabled());
+    print->setEnabled(true);
+    QVERIFY(!m_window->toolAction(V::DayList, T::Completed)->isEnabled());
+    QVERIFY(!m_window->toolAction(V::Notes, T::Sticker)->isEnabled());
+    QVERIFY(m_window->toolAction(V::DayList, T::TimeGrid)->isEnabled());
 }
 
 void TestMainWindow::journexItemFollowsSettings()
