@@ -11,6 +11,7 @@
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/menustyle.h"
 #include "shell/ui/messagebox.h"
+#include "shell/ui/toolpictures.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -578,6 +579,26 @@ void TestMainWindow::typedActionsAndTools()
     QVERIFY(!m_window->toolAction(V::DayList, T::Completed)->isEnabled());
     QVERIFY(!m_window->toolAction(V::Notes, T::Sticker)->isEnabled());
     QVERIFY(m_window->toolAction(V::DayList, T::TimeGrid)->isEnabled());
+
+    // The pictures of the image list: the dialer's pair is reversed (50 at rest, 49 held), the
+    // sticker shows 37 while disabled.
+    const auto shows = [](ImageButton *b, int index) {
+        QImage shown(b->size(), QImage::Format_ARGB32_Premultiplied);
+        shown.fill(Qt::transparent);
+        b->render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+        return shown == ToolPicture::picture(index).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    const QList<ImageButton *> addressTools = qobject_cast<QWidget *>(m_window->toolAction(V::AddressBook, T::Dialer)->parent())
+                                                  ->findChildren<ImageButton *>(Qt::FindDirectChildrenOnly);
+    ImageButton *dialer = addressTools.at(6);
+    QCOMPARE(dialer->hint(), m_window->toolAction(V::AddressBook, T::Dialer)->toolTip());
+    QVERIFY(shows(dialer, ToolPicture::Dialer));
+    QVERIFY(!shows(dialer, ToolPicture::DialerPressed));
+    QTest::mousePress(dialer, Qt::LeftButton);
+    QVERIFY(shows(dialer, ToolPicture::DialerPressed));
+    QTest::mouseRelease(dialer, Qt::LeftButton, {}, QPoint(-5, -5));
+    QVERIFY(shows(dialer, ToolPicture::Dialer));
+    QVERIFY(shows(addressTools.at(3), ToolPicture::StickerDisabled));
 }
 
 void TestMainWindow::journexItemFollowsSettings()
