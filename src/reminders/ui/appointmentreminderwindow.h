@@ -14,7 +14,7 @@ class QComboBox;
 class QLabel;
 class QSpinBox;
 class QTableView;
-class QTextBrowser;
+class RecordTextViewer;
 class SoundPlayer;
 struct ReminderFill;
 
@@ -24,7 +24,6 @@ struct ReminderWindowCommands
     std::function<void(qint64 id)> openEditor;
     std::function<void(qint64 id)> deleteAppointment;
     std::function<void(qint64 id)> showInCalendar;
-    std::function<void(const QString &target)> followLink;
     // An open editor of the record learns that its reminder was snoozed or it was completed.
     std::function<void(qint64 id)> reminderSnoozed;
     std::function<void(qint64 id)> markedCompleted;
@@ -86,7 +85,7 @@ private:
     QLabel *m_beginCaption = nullptr;
     QLabel *m_endCaption = nullptr;
     QLabel *m_descriptionCaption = nullptr;
-    QTextBrowser *m_description = nullptr;
+    RecordTextViewer *m_description = nullptr;
     QLabel *m_position = nullptr;
     QLabel *m_snoozeCaption = nullptr;
     QSpinBox *m_amount = nullptr;
