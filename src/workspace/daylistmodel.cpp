@@ -4,26 +4,7 @@
 
 #include <algorithm>
 
-DayListModel::DayListModel(QObject *parent) : QAbstractTableModel(parent) {}
-
-int DayListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : std::max(recordCount() + 1, m_minimumRows);
-}
-
-void DayListModel::setMinimumRowCount(int rows)
-{
-    const int before = rowCount();
-    m_minimumRows = std::max(0, rows);
-    const int after = rowCount();
-    if (after > before) {
-        beginInsertRows({}, before, after - 1);
-        endInsertRows();
-    } else if (after < before) {
-        beginRemoveRows({}, after, before - 1);
-        endRemoveRows();
-    }
-}
+DayListModel::DayListModel(QObject *parent) : WorkspaceListModel(parent) {}
 
 std::optional<qint64> DayListModel::idAt(int row) const
 {
@@ -186,22 +167,11 @@ void DayListModel::sort(int column, Qt::SortOrder order)
         column = BeginKey;
     else if (column == End)
         column = EndKey;
-    emit layoutAboutToBeChanged();
-    m_sortColumn = column;
-    m_sortOrder = order;
-    const QModelIndexList before = persistentIndexList();
-    QList<std::optional<qint64>> ids;
-    for (const QModelIndex &i : before)
-        ids.append(idAt(i.row()));
-    applySort();
-    QModelIndexList after;
-    for (qsizetype n = 0; n < before.size(); ++n) {
-        // Empty rows stay where they are.
-        const int row = ids.at(n) ? rowOfId(*ids.at(n)) : before.at(n).row();
-        after.append(row < 0 ? QModelIndex() : index(row, before.at(n).column()));
-    }
-    changePersistentIndexList(before, after);
-    emit layoutChanged();
+    reorder([&] {
+        m_sortColumn = column;
+        m_sortOrder = order;
+        applySort();
+    });
 }
 
 void DayListModel::setEntries(QList<DayEntry> entries)

@@ -12,7 +12,7 @@
 // 5 completion, 6 description mark, 7 ID, 8 and 9 the begin and end as sort keys. The cells'
 // pictures are list picture numbers (ListRoles::Picture); the raw flags come under FlagRole.
 // Empty rows follow the appointments until the view is full, at least one.
-class DayListModel : public QAbstractTableModel, public ListModelAccess
+class DayListModel : public WorkspaceListModel
 {
     Q_OBJECT
 public:
@@ -25,7 +25,6 @@ public:
 
     explicit DayListModel(QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
@@ -41,7 +40,6 @@ public:
 
     // ListModelAccess
     int recordCount() const override { return int(m_entries.size()); }
-    void setMinimumRowCount(int rows) override;
     std::optional<qint64> idAt(int row) const override;
     int currentSortColumn() const override { return m_sortColumn; }
     Qt::SortOrder currentSortOrder() const override { return m_sortOrder; }
@@ -61,7 +59,6 @@ private:
     void applySort();
 
     QList<DayEntry> m_entries;
-    int m_minimumRows = 0;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QString m_headers[3] = {QStringLiteral("Title"), QStringLiteral("Begin"), QStringLiteral("Tasks List Due")};

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <Qt>
+#include <QAbstractTableModel>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -24,4 +25,23 @@ public:
     virtual std::optional<std::pair<int, Qt::SortOrder>> sortAfterHeaderClick(int section) const = 0;
     // The header section that stands for the sort column (glyph, left alignment); -1 none.
     virtual int sortedSection() const = 0;
+};
+
+// The rows every workspace list model shares: its records, then empty rows up to the minimum
+// row count, at least one.
+class WorkspaceListModel : public QAbstractTableModel, public ListModelAccess
+{
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    void setMinimumRowCount(int rows) override;
+
+protected:
+    // Runs a reordering of the records and moves the views' selections with their records;
+    // empty rows stay where they are.
+    void reorder(const std::function<void()> &sortRecords);
+
+private:
+    int m_minimumRows = 0;
 };

@@ -24,7 +24,7 @@ QCollator titleCollator(const QLocale &locale)
 
 } // namespace
 
-RecordListModel::RecordListModel(RecordListKind kind, QObject *parent) : QAbstractTableModel(parent), m_kind(kind) {}
+RecordListModel::RecordListModel(RecordListKind kind, QObject *parent) : WorkspaceListModel(parent), m_kind(kind) {}
 
 QString RecordListModel::selectSql(RecordListKind kind, bool customTitle)
 {
@@ -119,27 +119,6 @@ bool RecordListModel::refill(Database &db, bool customTitle, QString *error)
     std::optional<QList<RecordListRow>> rows = read(db, m_kind, customTitle, error);
     setRows(rows ? std::move(*rows) : QList<RecordListRow>());
     return rows.has_value();
-}
-
-void RecordListModel::setMinimumRowCount(int rows)
-{
-    const int before = rowCount();
-    m_minimumRows = std::max(0, rows);
-    const int after = rowCount();
-    if (after > before) {
-        beginInsertRows({}, before, after - 1);
-        endInsertRows();
-    } else if (after < before) {
-        beginRemoveRows({}, after, before - 1);
-        endRemoveRows();
-    }
-}
-
-int RecordListModel::rowCount(const QModelIndex &parent) const
-{
-    if (parent.isValid())
-        return 0;
-    return std::max(recordCount() + 1, m_minimumRows);
 }
 
 int RecordListModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
@@ -274,21 +253,11 @@ void RecordListModel::sort(int column, Qt::SortOrder order)
         column = ModifiedKey;
     if (column != Title && !(m_kind == RecordListKind::Notes && column == ModifiedKey))
         return;
-    emit layoutAboutToBeChanged();
-    const QModelIndexList before = persistentIndexList();
-    QList<std::optional<qint64>> ids;
-    for (const QModelIndex &i : before)
-        ids.append(idAt(i.row()));
-    m_sortColumn = column;
-    m_sortOrder = order;
-    applySort();
-    QModelIndexList after;
-    for (qsizetype n = 0; n < before.size(); ++n) {
-        const int row = ids.at(n) ? rowOfId(*ids.at(n)) : before.at(n).row();
-        after.append(row < 0 ? QModelIndex() : index(row, before.at(n).column()));
-    }
-    changePersistentIndexList(before, after);
-    emit layoutChanged();
+    reorder([&] {
+        m_sortColumn = column;
+        m_sortOrder = order;
+        applySort();
+    });
 }
 
 std::optional<std::pair<int, Qt::SortOrder>> RecordListModel::sortAfterHeaderClick(int section) const

@@ -32,7 +32,7 @@ struct RecordListRow
 // moment as the sort key). Empty rows follow the records until the view is full, at least one.
 // Sorted by value: titles by the locale ignoring case, moments as moments; empty values last in
 // both directions.
-class RecordListModel : public QAbstractTableModel, public ListModelAccess
+class RecordListModel : public WorkspaceListModel
 {
     Q_OBJECT
 public:
@@ -58,10 +58,7 @@ public:
     int recordCount() const override { return int(m_entries.size()); }
     // A record row's record (row < recordCount()).
     const RecordListRow &recordAt(int row) const { return m_entries.at(row).row; }
-    // At least this many rows (records, then empty rows); one empty row always follows.
-    void setMinimumRowCount(int rows) override;
 
-    int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
@@ -98,7 +95,6 @@ private:
 
     RecordListKind m_kind;
     QList<Entry> m_entries;
-    int m_minimumRows = 0;
     int m_sortColumn = 0;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QString m_titleHeader = QStringLiteral("Title");

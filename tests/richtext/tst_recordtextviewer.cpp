@@ -31,6 +31,13 @@ QByteArray storedWithLink(const QString &target)
     return RichText::saveDocument(&doc);
 }
 
+bool shown(RecordTextViewer &viewer)
+{
+    viewer.resize(300, 100);
+    viewer.show();
+    return QTest::qWaitForWindowExposed(&viewer);
+}
+
 } // namespace
 
 class TestRecordTextViewer : public QObject
@@ -51,9 +58,7 @@ void TestRecordTextViewer::clickOnLinkFollowsItsTarget()
     RecordingFollower follower;
     hooks.setLinkFollower(&follower);
     RecordTextViewer viewer(hooks);
-    viewer.resize(300, 100);
-    viewer.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    QVERIFY(shown(viewer));
     // A target with blanks and a colon stays as stored (no URL rewriting).
     const QString target = QStringLiteral("AmbrDB-3-42 c:\\My Files\\a b.txt");
     viewer.loadStored(storedWithLink(target));
@@ -76,9 +81,7 @@ void TestRecordTextViewer::dragOverLinkOnlySelects()
     RecordingFollower follower;
     hooks.setLinkFollower(&follower);
     RecordTextViewer viewer(hooks);
-    viewer.resize(300, 100);
-    viewer.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    QVERIFY(shown(viewer));
     viewer.loadStored(storedWithLink(QStringLiteral("https://example.org")));
     QTextCursor c(viewer.document());
     c.setPosition(5);
