@@ -54,6 +54,8 @@ private slots:
     void quickSearchField();
     void addressPreview();
     void noPreviewWithoutText();
+    void appointmentPreviewFromThePicture();
+    void pressOutsideOnlyCloses();
 
 private:
     void start();
@@ -317,6 +319,58 @@ void TestListsUi::noPreviewWithoutText()
     QVERIFY(!m_workspace->lists().previewExists());
     m_workspace->lists().showPreview(WorkspaceList::Notes, 5); // an empty row
     QVERIFY(!m_workspace->lists().previewExists());
+}
+
+void TestListsUi::appointmentPreviewFromThePicture()
+{
+    AppointmentRecord plain = TasksDb::appointment(QStringLiteral("plain"), at(2006, 3, 1, 9), at(2006, 3, 1, 10));
+    AppointmentRecord described = TasksDb::appointment(QStringLiteral("described"), at(2006, 3, 1, 11), at(2006, 3, 1, 12));
+    described.description = QByteArray("agenda");
+    m_db.store(plain);
+    const qint64 id = m_db.store(described);
+    start();
+    m_window->selectPage(MainPage::Appointments);
+    DayListView *day = m_workspace->dayList();
+    QCOMPARE(day->dayModel()->recordCount(), 2);
+    const auto cellCenter = [day](int row) {
+        return day->visualRect(day->model()->index(row, DayListModel::Description)).center();
+    };
+    // The picture without a description shows nothing.
+    QTest::mouseClick(day->viewport(), Qt::LeftButton, {}, cellCenter(0));
+    QVERIFY(!m_workspace->previewExists());
+    QCOMPARE(day->selectedRow(), 0);
+    QTest::mouseClick(day->viewport(), Qt::LeftButton, {}, cellCenter(1));
+    QVERIFY(m_workspace->previewExists());
+    QCOMPARE(m_workspace->lists().preview()->recordId(), id);
+    QCOMPARE(m_workspace->lists().preview()->height(), 102);
+    QCOMPARE(m_workspace->lists().preview()->viewer()->toPlainText(), QStringLiteral("agenda"));
+    // The selection enables "Mark as completed" and, with a description, "Show as sticker".
+    QVERIFY(m_window->toolAction(MainWindow::PageView::DayList, MainWindow::Tool::Sticker)->isEnabled());
+    QVERIFY(m_window->toolAction(MainWindow::PageView::DayList, MainWindow::Tool::Completed)->isEnabled());
+    day->selectRow(0);
+    QVERIFY(!m_window->toolAction(MainWindow::PageView::DayList, MainWindow::Tool::Sticker)->isEnabled());
+    day->selectRow(3);
+    QVERIFY(!m_window->toolAction(MainWindow::PageView::DayList, MainWindow::Tool::Completed)->isEnabled());
+}
+
+void TestListsUi::pressOutsideOnlyCloses()
+{
+    addAddress(QStringLiteral("a"));
+    start();
+    m_workspace->lists().showPreview(WorkspaceList::Addresses, 0);
+    PreviewPopup *popup = m_workspace->lists().preview();
+    QVERIFY(popup && popup->holdsMouse());
+    // Moving into the text ends the hold; before that a press outside only closes it.
+    QTest::mouseMove(popup, QPoint(popup->width() / 2, 60));
+    QVERIFY(!popup->holdsMouse());
+    m_workspace->lists().closePreview();
+
+    m_workspace->lists().showPreview(WorkspaceList::Addresses, 0);
+    popup = m_workspace->lists().preview();
+    QSignalSpy edit(m_window->toolAction(MainWindow::PageView::AddressBook, MainWindow::Tool::Edit), &QAction::triggered);
+    QTest::mousePress(popup, Qt::LeftButton, {}, QPoint(-20, -20));
+    QTRY_VERIFY(!m_workspace->previewExists());
+    QCOMPARE(edit.size(), 0);
 }
 
 QTEST_MAIN(TestListsUi)
