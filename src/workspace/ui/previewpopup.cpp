@@ -151,7 +151,7 @@ bool PreviewPopup::fill(RecordKind kind, qint64 id)
         labels.birthday = uiText("Birthday", "Date of Birth:");
         labels.age = uiText("Age", "Age:");
         labels.description = uiText("Description", "Description:");
-        m_viewer->clear();
+        m_viewer->loadStored({});
         buildAddressDetails(m_viewer->document(), **details, m_context.clock().today().date(), labels);
         title = uiText("Details", "Details");
         break;
