@@ -1,7 +1,7 @@
 #include "../appointments/tasksdb.h"
 
 #include "data/database.h"
-#include "workspace/addressdetails.h"
+#include "workspace/addressdetailsdocument.h"
 #include "workspace/daylistmodel.h"
 #include "workspace/listlayout.h"
 #include "workspace/listroles.h"
@@ -344,7 +344,7 @@ void TestRecordLists::age()
     QFETCH(QDate, birthday);
     QFETCH(QDate, today);
     QFETCH(int, age);
-    QCOMPARE(ageOn(birthday, today).value_or(-1), age);
+    QCOMPARE(AddressDetailsDocument::ageOn(birthday, today).value_or(-1), age);
 }
 
 void TestRecordLists::addressDetailsTable()
@@ -366,21 +366,21 @@ void TestRecordLists::addressDetailsTable()
     withPhoto.photo = pngOf(300, 400);
     withPhoto.fields = {{QStringLiteral("Phone"), QStringLiteral("123\n456")}};
     QTextDocument doc;
-    buildAddressDetails(&doc, withPhoto, QDate(2006, 3, 1));
+    AddressDetailsDocument::build(&doc, withPhoto, QDate(2006, 3, 1));
     QTextTable *table = tableOf(doc);
     QVERIFY(table);
     QCOMPARE(table->rows(), 5);
     QCOMPARE(table->cellAt(0, 0).rowSpan(), 5);
     QCOMPARE(cellText(table, 0, 1), QStringLiteral("Phone"));
     QCOMPARE(cellText(table, 0, 2), QStringLiteral("123\u2029456"));
-    QCOMPARE(table->format().columnWidthConstraints().first().rawValue(), qreal(DetailsPhotoWidth));
+    QCOMPARE(table->format().columnWidthConstraints().first().rawValue(), qreal(AddressDetailsDocument::PhotoWidth));
     QVERIFY(!doc.toPlainText().contains(QLatin1String("Description:")));
 
     // Birthday and age first; an empty first field without a birthday keeps an empty row.
     AddressDetails born;
     born.birthday = QDate(1980, 2, 29);
     born.description = QByteArray("Met at the fair");
-    buildAddressDetails(&doc, born, QDate(2006, 2, 28));
+    AddressDetailsDocument::build(&doc, born, QDate(2006, 2, 28));
     table = tableOf(doc);
     QCOMPARE(table->rows(), 2);
     QCOMPARE(cellText(table, 0, 1), QStringLiteral("Date of Birth:"));
@@ -391,7 +391,7 @@ void TestRecordLists::addressDetailsTable()
     AddressDetails emptyFirst;
     emptyFirst.photo = QByteArray("not a picture"); // undecodable: the narrow column
     emptyFirst.fields = {{QStringLiteral("Phone"), QString()}, {QStringLiteral("Mail"), QStringLiteral("m@x")}};
-    buildAddressDetails(&doc, emptyFirst, QDate(2006, 3, 1));
+    AddressDetailsDocument::build(&doc, emptyFirst, QDate(2006, 3, 1));
     table = tableOf(doc);
     QCOMPARE(table->rows(), 2);
     QCOMPARE(cellText(table, 0, 1), QString());
@@ -401,7 +401,7 @@ void TestRecordLists::addressDetailsTable()
     // A birthday in the future shows no age.
     AddressDetails future;
     future.birthday = QDate(2030, 1, 1);
-    buildAddressDetails(&doc, future, QDate(2006, 3, 1));
+    AddressDetailsDocument::build(&doc, future, QDate(2006, 3, 1));
     QCOMPARE(tableOf(doc)->rows(), 1);
 }
 

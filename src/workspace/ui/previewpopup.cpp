@@ -8,7 +8,7 @@
 #include "shell/languagetable.h"
 #include "shell/texts.h"
 #include "shell/ui/menupictures.h"
-#include "workspace/addressdetails.h"
+#include "workspace/addressdetailsdocument.h"
 #include "workspace/previewgeometry.h"
 
 #include <QApplication>
@@ -144,7 +144,7 @@ bool PreviewPopup::fill(RecordKind kind, qint64 id)
     QString title;
     switch (kind) {
     case RecordKind::Address: {
-        const auto details = readAddressDetails(*db, id);
+        const auto details = AddressDetailsDocument::read(*db, id);
         if (details.failed() || !*details)
             return false;
         AddressDetailsLabels labels;
@@ -152,7 +152,7 @@ bool PreviewPopup::fill(RecordKind kind, qint64 id)
         labels.age = uiText("Age", "Age:");
         labels.description = uiText("Description", "Description:");
         m_viewer->loadStored({});
-        buildAddressDetails(m_viewer->document(), **details, m_context.clock().today().date(), labels);
+        AddressDetailsDocument::build(m_viewer->document(), **details, m_context.clock().today().date(), labels);
         title = uiText("Details", "Details");
         break;
     }

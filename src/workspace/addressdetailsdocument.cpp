@@ -1,4 +1,4 @@
-#include "workspace/addressdetails.h"
+#include "workspace/addressdetailsdocument.h"
 
 #include "data/database.h"
 #include "richtext/richdocument.h"
@@ -7,6 +7,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
+
+namespace AddressDetailsDocument {
 
 std::optional<int> ageOn(QDate birthday, QDate today)
 {
@@ -21,7 +23,7 @@ std::optional<int> ageOn(QDate birthday, QDate today)
     return age;
 }
 
-ReadResult<std::optional<AddressDetails>> readAddressDetails(Database &db, qint64 id)
+ReadResult<std::optional<AddressDetails>> read(Database &db, qint64 id)
 {
     using Result = ReadResult<std::optional<AddressDetails>>;
     const ReadResult<std::optional<Row>> read = db.readById(QStringLiteral("AddressBook"), id);
@@ -44,15 +46,15 @@ ReadResult<std::optional<AddressDetails>> readAddressDetails(Database &db, qint6
     return std::optional<AddressDetails>(std::move(details));
 }
 
-std::optional<QImage> detailsPhoto(const QByteArray &stored)
+std::optional<QImage> photo(const QByteArray &stored)
 {
     if (stored.isNull())
         return std::nullopt;
     QImage image = QImage::fromData(stored);
     if (image.isNull())
         return std::nullopt;
-    if (image.width() > DetailsPhotoWidth)
-        image = image.scaledToWidth(DetailsPhotoWidth, Qt::SmoothTransformation);
+    if (image.width() > PhotoWidth)
+        image = image.scaledToWidth(PhotoWidth, Qt::SmoothTransformation);
     return image;
 }
 
@@ -70,8 +72,8 @@ void writeCell(QTextTable *table, int row, int column, const QStringList &lines,
 
 } // namespace
 
-void buildAddressDetails(QTextDocument *document, const AddressDetails &details, QDate today,
-                         const AddressDetailsLabels &labels, const QLocale &locale)
+void build(QTextDocument *document, const AddressDetails &details, QDate today,
+           const AddressDetailsLabels &labels, const QLocale &locale)
 {
     using namespace RichText;
     document->clear();
@@ -83,7 +85,7 @@ void buildAddressDetails(QTextDocument *document, const AddressDetails &details,
         loadDocument(details.description, document);
     const QTextCharFormat heading = standardTextStyle(Heading);
     const QTextCharFormat normal = standardTextStyle(NormalText);
-    const std::optional<QImage> photo = detailsPhoto(details.photo);
+    const std::optional<QImage> picture = photo(details.photo);
 
     // The rows: the birthday rows, then the fields; the first field of the record takes the
     // first row when no birthday took it (an empty first field leaves it empty).
@@ -112,7 +114,7 @@ void buildAddressDetails(QTextDocument *document, const AddressDetails &details,
         else
             rows.append(line);
     }
-    if (photo)
+    if (picture)
         while (rows.size() < 5)
             rows.append(Line{});
 
@@ -129,20 +131,28 @@ void buildAddressDetails(QTextDocument *document, const AddressDetails &details,
     format.setCellSpacing(4);
     format.setMargin(2);
     format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-    format.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, photo ? DetailsPhotoWidth : 1),
-                                      QTextLength(QTextLength::FixedLength, DetailsLabelWidth),
+    format.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, picture ? PhotoWidth : 1),
+                                      QTextLength(QTextLength::FixedLength, LabelWidth),
                                       QTextLength(QTextLength::VariableLength, 0)});
     QTextTable *table = cursor.insertTable(int(rows.size()), 3, format);
     for (int r = 0; r < rows.size(); ++r) {
+        // Cells lie 4 pixels apart vertically and 8 across: the table spaces them by 4, the
+        // label and value cells add 4 at their left.
+        for (int c = 1; c <= 2; ++c) {
+            QTextTableCell cell = table->cellAt(r, c);
+            QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
+            cellFormat.setLeftPadding(4);
+            cell.setFormat(cellFormat);
+        }
         if (!rows[r].label.isEmpty())
             writeCell(table, r, 1, {rows[r].label}, heading);
         if (!rows[r].values.isEmpty())
             writeCell(table, r, 2, rows[r].values, normal);
     }
-    if (photo) {
+    if (picture) {
         table->mergeCells(0, 0, int(rows.size()), 1);
         QTextCursor cell = table->cellAt(0, 0).firstCursorPosition();
-        insertPicture(cell, *photo);
+        insertPicture(cell, *picture);
     }
     if (describe) {
         QTextCursor after = table->lastCursorPosition();
@@ -150,3 +160,5 @@ void buildAddressDetails(QTextDocument *document, const AddressDetails &details,
         after.insertText(labels.description, heading);
     }
 }
+
+} // namespace AddressDetailsDocument

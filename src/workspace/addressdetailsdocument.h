@@ -36,20 +36,26 @@ struct AddressDetailsLabels
     QString description = QStringLiteral("Description:");
 };
 
+// The details document of an address-book record, as the preview pop-up and the address
+// stickers show it.
+namespace AddressDetailsDocument {
+
 // The age on `today` of someone born on `birthday`: this year's birthday falls on 1 March when
 // the day does not exist this year (29 February); none while the birthday lies after today.
 std::optional<int> ageOn(QDate birthday, QDate today);
 
 // The record's details; none when the record is gone.
-ReadResult<std::optional<AddressDetails>> readAddressDetails(Database &db, qint64 id);
+ReadResult<std::optional<AddressDetails>> read(Database &db, qint64 id);
 
 // The photo as shown: none when it cannot be decoded; a large one is scaled to the photo column.
-std::optional<QImage> detailsPhoto(const QByteArray &stored);
-inline constexpr int DetailsPhotoWidth = 80;
-inline constexpr int DetailsLabelWidth = 100;
+std::optional<QImage> photo(const QByteArray &stored);
+inline constexpr int PhotoWidth = 80;
+inline constexpr int LabelWidth = 100;
 
 // Fills the document: a table of photo, label and value (birthday and age, then every field with
 // contents, each of its lines a paragraph; at least five rows beside a photo, which spans them),
 // then "Description:" and the description when there is one.
-void buildAddressDetails(QTextDocument *document, const AddressDetails &details, QDate today,
-                         const AddressDetailsLabels &labels = {}, const QLocale &locale = QLocale());
+void build(QTextDocument *document, const AddressDetails &details, QDate today,
+           const AddressDetailsLabels &labels = {}, const QLocale &locale = QLocale());
+
+} // namespace AddressDetailsDocument
