@@ -193,7 +193,24 @@ QString Workspace::selectedRecordId(MainPage page) const
     return id ? QString::number(*id) : QString();
 }
 
-bool Workspace::selectRecord(MainPage page, qint64 id) { return m_lists->selectRecord(page, id); }
+void Workspace::showAppointment(QDate day, qint64 id)
+{
+    // A new month clears the marks; on the same month they are flagged to be computed again.
+    if (!m_state.showDate(day))
+        m_state.flagMarks(false);
+    m_calendar->update();
+    m_window.selectPage(MainPage::Appointments);
+    if (!selectRecord(MainPage::Appointments, id) && !m_state.showsTimeGrid())
+        m_list->selectRow(-1);
+}
+
+bool Workspace::selectRecord(MainPage page, qint64 id)
+{
+    if (page == MainPage::Appointments && m_state.showsTimeGrid())
+        return false;
+    return m_lists->selectRecord(page, id);
+}
+
 void Workspace::refreshAddressList() { m_lists->refreshAddressList(); }
 void Workspace::closePreview() { m_lists->closePreview(); }
 void Workspace::writeListSettings() { m_lists->writeListSettings(); }
