@@ -45,6 +45,7 @@ Platform Platform::desktop(const QStringList &arguments)
     platform.shell = std::make_unique<DesktopShell>();
     platform.clock = std::make_unique<SystemClock>();
     platform.sound = createSoundPlayer();
+    platform.systemActions = std::make_unique<DBusSystemActions>(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
     platform.trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable;
     return platform;
 }
@@ -169,6 +170,8 @@ void Application::createMainWindow()
     // The reminder windows the main timer opens when reminders fall due.
     m_reminders = std::make_unique<ReminderServices>(*m_context, *m_platform.sound);
     m_services->setReminderHooks(m_reminders.get());
+    m_reminders->setSystemActions(m_platform.systemActions.get());
+    m_reminders->setHelp(m_help.get());
     ReminderWindowCommands reminderCommands;
     reminderCommands.openEditor = [editors](qint64 id) { editors->open(id); };
     // A reminder names no listed day: a series offers only itself.
@@ -187,6 +190,9 @@ void Application::createMainWindow()
             editor->markedCompleted();
     };
     m_reminders->setCommands(std::move(reminderCommands));
+    m_shellCommands->setSingleWindows([reminders = m_reminders.get()](OpenTranslatableWindows &open) {
+        open.appointmentReminder = reminders->appointmentWindow();
+    });
     m_databaseCommands->setSingleWindows([reminders = m_reminders.get()]() -> QList<QWidget *> {
         QList<QWidget *> open;
         if (QWidget *window = reminders->appointmentWindow())

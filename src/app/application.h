@@ -6,6 +6,7 @@
 #include "platform/globalhotkey.h"
 #include "platform/shell.h"
 #include "platform/soundplayer.h"
+#include "platform/systemactions.h"
 #include "shell/settingsbackend.h"
 #include "shell/options.h"
 #include "shell/startup.h"
@@ -54,6 +55,7 @@ struct Platform
     std::unique_ptr<Shell> shell;
     std::unique_ptr<Clock> clock;
     std::unique_ptr<SoundPlayer> sound;
+    std::unique_ptr<SystemActions> systemActions; // null: alarm actions are dropped
     std::unique_ptr<GlobalHotKey> hotKey; // null: the desktop's
     std::function<bool()> trayAvailable;
     // Wakes from later starts reach the main window once it is ready (null: none).
