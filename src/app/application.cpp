@@ -8,6 +8,7 @@
 #include "app/shellmenucommands.h"
 #include "data/appointmentqueries.h"
 #include "data/schema.h"
+#include "passwords_notes/ui/passwordnoteopener.h"
 #include "platform/clock.h"
 #include "platform/globalhotkey.h"
 #include "platform/shell.h"
@@ -77,6 +78,12 @@ Application::~Application()
     m_recordCommands.reset();
     m_deleter.reset();
     m_appointmentOpener.reset();
+    if (m_context) {
+        m_context->hooks().setOpener(RecordKind::Password, nullptr);
+        m_context->hooks().setOpener(RecordKind::Note, nullptr);
+    }
+    m_noteEditors.reset();
+    m_passwordEditors.reset();
     m_appointmentEditors.reset();
     m_appointmentDialogs.reset();
     m_workspace.reset();
@@ -149,6 +156,15 @@ void Application::createMainWindow()
     m_appointmentDialogs = std::make_unique<AppointmentDialogs>(*m_context, *m_help, *m_platform.sound);
     m_appointmentEditors = std::make_unique<AppointmentEditorManager>(
         AppointmentEditorServices{m_context.get(), m_help.get(), m_appointmentDialogs.get(), window});
+    PasswordNoteServices passwordNoteServices{{m_context.get(), m_help.get(), window}, [window](RecordKind kind) {
+                                                  return window->currentPage()
+                                                      == (kind == RecordKind::Password ? MainPage::Passwords
+                                                                                       : MainPage::Notes);
+                                              }};
+    m_passwordEditors = std::make_unique<PasswordNoteOpener>(RecordKind::Password, passwordNoteServices);
+    m_noteEditors = std::make_unique<PasswordNoteOpener>(RecordKind::Note, passwordNoteServices);
+    m_context->hooks().setOpener(RecordKind::Password, m_passwordEditors.get());
+    m_context->hooks().setOpener(RecordKind::Note, m_noteEditors.get());
     AppointmentEditorManager *editors = m_appointmentEditors.get();
     m_appointmentOpener = std::make_unique<AppointmentOpener>(*editors, *m_workspace);
     m_context->hooks().setOpener(RecordKind::Appointment, m_appointmentOpener.get());

@@ -30,6 +30,7 @@ class RecordNavigator;
 class DatabaseCommands;
 class FrameServices;
 class HelpService;
+class PasswordNoteOpener;
 class Language;
 class MainWindow;
 class OptionsCommand;
@@ -124,6 +125,9 @@ private:
     std::unique_ptr<AppointmentOpener> m_appointmentOpener;
     std::unique_ptr<RecordDeleter> m_deleter;
     std::unique_ptr<RecordCommands> m_recordCommands;
+    // The openers of password and note editors, plugged into the record hooks.
+    std::unique_ptr<PasswordNoteOpener> m_passwordEditors;
+    std::unique_ptr<PasswordNoteOpener> m_noteEditors;
     std::unique_ptr<RecordNavigator> m_navigator;
     std::unique_ptr<RecordLinkFollower> m_linkFollower;
     std::unique_ptr<OptionsCommand> m_optionsCommand;

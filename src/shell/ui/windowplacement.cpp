@@ -1,10 +1,13 @@
 #include "shell/ui/windowplacement.h"
 
 #include "shell/screenfit.h"
+#include "shell/settingsstore.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+
+#include <optional>
 
 void centreWindow(QWidget *window, const QWidget *over)
 {
@@ -62,4 +65,71 @@ void restoreWindowRect(QWidget *window, QPoint topLeft, QSize size)
     // The window will not be smaller than its minimum: that is the size to fit.
     const QSize shown = size.expandedTo(window->minimumSize());
     window->setGeometry(fitToScreens(topLeft, shown, availableScreenAreas(), windowFrameMargins(window)));
+}
+
+PlacementPaths PlacementPaths::underKey(const QString &key)
+{
+    const QString prefix = key + QLatin1Char('/');
+    return {prefix + QStringLiteral("Width"), prefix + QStringLiteral("Height"), prefix + QStringLiteral("Left"),
+            prefix + QStringLiteral("Top"), prefix + QStringLiteral("Maximized")};
+}
+
+void restoreStoredPlacement(QWidget *window, const SettingsStore *settings, const PlacementPaths &paths,
+                            QSize designed, const QWidget *centreOn)
+{
+    auto number = [settings](const QString &path) -> std::optional<int> {
+        if (!settings || !settings->contains(path))
+            return std::nullopt;
+        bool ok = false;
+        const int value = settings->readString(path).trimmed().toInt(&ok);
+        return ok ? std::optional<int>(value) : std::nullopt;
+    };
+    const std::optional<int> width = number(paths.width), height = number(paths.height);
+    const std::optional<int> left = number(paths.left), top = number(paths.top);
+    const QSize min = window->minimumSize();
+    QSize size = designed;
+    bool sizeKept = true;
+    auto take = [&sizeKept](std::optional<int> stored, int minimum, int &into) {
+        if (!stored)
+            return;
+        if (*stored >= minimum && *stored <= 16384)
+            into = *stored;
+        else
+            sizeKept = false;
+    };
+    int w = size.width(), h = size.height();
+    take(width, min.width(), w);
+    take(height, min.height(), h);
+    size = sizeKept ? QSize(w, h) : designed;
+    // A stored position must lie on a screen; anything else opens centred.
+    bool onScreen = false;
+    if (left && top && sizeKept) {
+        const QRect rect(QPoint(*left, *top), size);
+        for (const QRect &area : availableScreenAreas())
+            if (area.intersects(rect))
+                onScreen = true;
+    }
+    if (onScreen) {
+        restoreWindowRect(window, QPoint(*left, *top), size);
+    } else {
+        window->resize(size);
+        centreWindow(window, centreOn);
+    }
+    if (settings && settings->readBool(paths.maximized, false))
+        window->setWindowState(window->windowState() | Qt::WindowMaximized);
+}
+
+void storeStoredPlacement(const QWidget *window, SettingsStore &settings, const PlacementPaths &paths)
+{
+    if (window->isMaximized()) {
+        settings.writeBool(paths.maximized, true);
+    } else {
+        settings.writeBool(paths.maximized, false);
+        const QRect g = window->geometry();
+        settings.writeInt(paths.width, g.width());
+        settings.writeInt(paths.height, g.height());
+        settings.writeInt(paths.left, g.x());
+        settings.writeInt(paths.top, g.y());
+    }
+    settings.commit();
 }

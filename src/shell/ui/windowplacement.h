@@ -3,6 +3,8 @@
 #include <QList>
 #include <QMargins>
 #include <QRect>
+#include <QSize>
+#include <QString>
 
 class QWidget;
 
@@ -20,3 +22,22 @@ void centreWindow(QWidget *window, const QWidget *over);
 void restoreAndRaiseWindow(QWidget *window);
 // The background of the program's windows, RGB(244,244,244).
 void setWindowBackground(QWidget *window);
+
+class SettingsStore;
+
+// The settings paths of one window's stored placement ("Passwords/Width"...).
+struct PlacementPaths
+{
+    QString width, height, left, top, maximized;
+    // The usual names under one key: Width, Height, Left, Top, Maximized.
+    static PlacementPaths underKey(const QString &key);
+};
+
+// Sizes and places `window` from the stored values: a width or height outside the minimum and
+// 16384 drops both; a position is used only with both coordinates, a valid size and a rectangle
+// touching a screen; anything else opens at `designed` size (or the stored one) centred on
+// `centreOn`. A stored Maximized maximizes it. `settings` may be null (designed and centred).
+void restoreStoredPlacement(QWidget *window, const SettingsStore *settings, const PlacementPaths &paths,
+                            QSize designed, const QWidget *centreOn);
+// Writes Maximized, and the normal bounds only while the window is not maximized.
+void storeStoredPlacement(const QWidget *window, SettingsStore &settings, const PlacementPaths &paths);
