@@ -12,6 +12,8 @@
 #include "workspace/ui/monthcalendar.h"
 #include "workspace/ui/timegrid.h"
 #include "workspace/ui/timegridpage.h"
+#include "workspace/ui/previewpopup.h"
+#include "workspace/ui/workspacelists.h"
 
 #include <QGuiApplication>
 #include <QLayout>
@@ -68,6 +70,7 @@ Workspace::Workspace(AppContext &context, MainWindow &window, FindTodayCommands 
         m_announcedId.reset();
         m_state.flagMarks(false);
     });
+    m_lists = std::make_unique<WorkspaceLists>(context, window, *m_list);
 
     // The "Time Grid" toggles of the two appointment toolbars.
     connect(window.toolAction(MainWindow::PageView::DayList, MainWindow::Tool::TimeGrid), &QAction::triggered, this,
@@ -133,6 +136,7 @@ void Workspace::refreshAllViews()
     m_state.setListMode(m_window.listMode());
     m_state.flagMarks(false);
     listSelectedDay();
+    m_lists->refreshAll();
 }
 
 void Workspace::listSelectedDay(std::optional<qint64> announcedId)
@@ -203,9 +207,11 @@ void Workspace::setListMode(const QString &mode)
 
 QString Workspace::selectedRecordId(MainPage page) const
 {
-    if (page != MainPage::Appointments)
-        return {};
-    const auto id = m_state.showsTimeGrid() ? m_gridPage->selectedId() : m_list->selectedId();
+    if (page == MainPage::Appointments && m_state.showsTimeGrid()) {
+        const auto id = m_gridPage->selectedId();
+        return id ? QString::number(*id) : QString();
+    }
+    const auto id = m_lists->selectedId(page);
     return id ? QString::number(*id) : QString();
 }
 
@@ -230,16 +236,17 @@ void Workspace::showAppointment(QDate day, qint64 id)
 
 bool Workspace::selectRecord(MainPage page, qint64 id)
 {
-    if (page != MainPage::Appointments)
-        return false;
-    if (m_state.showsTimeGrid())
+    if (page == MainPage::Appointments && m_state.showsTimeGrid())
         return m_gridPage->grid()->selectEvent(QString::number(id));
-    const int row = m_model->rowOfId(id);
-    if (row < 0)
-        return false;
-    m_list->selectRow(row);
-    return true;
+    return m_lists->selectRecord(page, id);
 }
+
+void Workspace::refreshAddressList() { m_lists->refreshAddressList(); }
+void Workspace::closePreview() { m_lists->closePreview(); }
+void Workspace::writeListSettings() { m_lists->writeListSettings(); }
+bool Workspace::previewExists() const { return m_lists->previewExists(); }
+bool Workspace::previewVisible() const { return m_lists->previewVisible(); }
+void Workspace::showPreview(WorkspaceList list) { m_lists->showPreview(list); }
 
 void Workspace::pageSelected(MainPage page)
 {
@@ -258,12 +265,11 @@ void Workspace::goToToday()
 
 bool Workspace::isMonthCalendar(const QObject *receiver) const { return receiver == m_calendar; }
 
-WorkspaceList Workspace::listOf(const QObject *receiver) const
-{
-    return receiver == m_list || receiver == m_list->viewport() ? WorkspaceList::Appointments : WorkspaceList::None;
-}
+WorkspaceList Workspace::listOf(const QObject *receiver) const { return m_lists->listOf(receiver); }
 
 bool Workspace::hasCurrentRecord(WorkspaceList list) const
 {
-    return list == WorkspaceList::Appointments && m_list->selectedId().has_value();
+    static const MainPage pages[] = {MainPage::None, MainPage::Appointments, MainPage::AddressBook,
+                                     MainPage::Passwords, MainPage::Notes};
+    return m_lists->selectedId(pages[int(list)]).has_value();
 }
