@@ -1,4 +1,6 @@
 #include "app/application.h"
+#include "addressbook/ui/addressbookcustomtitles.h"
+#include "addressbook/ui/addresseditoropener.h"
 #include "app/recordcommands.h"
 #include "appointments/ui/appointmentdialogs.h"
 #include "appointments/ui/appointmenteditor.h"
@@ -65,6 +67,9 @@ Application::~Application()
     if (m_services)
         m_services->setWorkspaceKeyTargets(nullptr);
     m_recordCommands.reset();
+    if (m_context)
+        m_context->hooks().setOpener(RecordKind::Address, nullptr);
+    m_addressEditors.reset();
     m_appointmentEditors.reset();
     m_appointmentDialogs.reset();
     m_workspace.reset();
@@ -138,10 +143,18 @@ void Application::createMainWindow()
     m_appointmentEditors = std::make_unique<AppointmentEditorManager>(
         AppointmentEditorServices{m_context.get(), m_help.get(), m_appointmentDialogs.get(), window});
     m_recordCommands = std::make_unique<RecordCommands>(*m_workspace, *m_appointmentEditors);
+    // The one opener of contact editors; New and Edit of the address page reach it through the hooks.
+    AddressEditorServices addressServices;
+    addressServices.base = RecordEditorServices{m_context.get(), m_help.get(), window};
+    addressServices.alarmDialogs = m_appointmentDialogs.get();
+    addressServices.addressPageShown = [window] { return window->currentPage() == MainPage::AddressBook; };
+    m_addressEditors = std::make_unique<AddressEditorOpener>(addressServices);
+    m_context->hooks().setOpener(RecordKind::Address, m_addressEditors.get());
     window->setWorkspace(m_recordCommands.get());
     m_services->setWorkspaceKeyTargets(m_workspace.get());
     // The settings window of the whole run, made once.
-    m_optionsCommand = std::make_unique<OptionsCommand>(*m_context, *m_help, *m_platform.sound, *window, *m_services);
+    m_optionsCommand = std::make_unique<OptionsCommand>(*m_context, *m_help, *m_platform.sound, *window, *m_services,
+                                                        std::make_unique<AddressBookCustomTitles>(*m_context, m_help.get()));
     m_shellCommands = std::make_unique<ShellMenuCommands>(*m_context, *window, *m_optionsCommand, *m_shellWindows,
                                                           *m_help, *m_language, m_platform.trayAvailable);
     window->setCommands(m_shellCommands.get());

@@ -19,6 +19,7 @@ class ReminderServices;
 #include <functional>
 #include <memory>
 
+class AddressEditorOpener;
 class AppContext;
 class AppointmentDialogs;
 class AppointmentEditorManager;
@@ -116,6 +117,7 @@ private:
     std::unique_ptr<AppointmentDialogs> m_appointmentDialogs;
     std::unique_ptr<AppointmentEditorManager> m_appointmentEditors;
     std::unique_ptr<RecordCommands> m_recordCommands;
+    std::unique_ptr<AddressEditorOpener> m_addressEditors;
     std::unique_ptr<OptionsCommand> m_optionsCommand;
     std::unique_ptr<ShellMenuCommands> m_shellCommands;
     std::unique_ptr<ReminderServices> m_reminders;
