@@ -27,7 +27,11 @@ struct EditorFixture
     AppContext context{AppPaths(QStringLiteral(AMBRELL_TEST_RESOURCE_DIR), dir.filePath(QStringLiteral("user"))),
                        clock, shell, settings};
     bool addressPage = false;
-    AddressEditorOpener opener{AddressEditorServices{{&context, nullptr, nullptr}, nullptr, [this] { return addressPage; }}};
+    QString pictureToChoose; // what the picture dialog answers; empty: cancelled
+    AddressEditorOpener opener{AddressEditorServices{{&context, nullptr, nullptr},
+                                                     nullptr,
+                                                     [this] { return addressPage; },
+                                                     [this](QWidget *, const QString &) { return pictureToChoose; }}};
     QStringList messages;
     QList<QMessageBox::StandardButton> answers; // for questions, in order; No when empty
     QSignalSpy changed{&context.events(), &DataEvents::recordChanged};

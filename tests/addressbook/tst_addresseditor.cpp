@@ -1,30 +1,43 @@
 #include "controls/datefield.h"
 #include "controls/dialogbutton.h"
 #include "controls/numericedit.h"
+#include "addressbook/ui/fieldgrid.h"
+#include "addressbook/ui/photobox.h"
 #include "editorfixture.h"
 #include "richtext/ui/richtextview.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QTableWidget>
 #include <QTest>
 #include <QTextCursor>
 #include <QToolButton>
 
 namespace {
 
-void setCell(AddressEditor *e, int row, int column, const QString &text)
+// column 1: the name, 2: the value of field `field`.
+void setCell(AddressEditor *e, int field, int column, const QString &text)
 {
-    e->fieldGrid()->item(row, column)->setText(text);
+    FieldGridModel *m = e->fieldGrid()->fieldModel();
+    m->setData(m->index(FieldGridModel::rowOf(field),
+                        column == 1 ? FieldGridModel::NameColumn : FieldGridModel::ValueColumn),
+               text, Qt::EditRole);
+    emit e->fieldGrid()->titleSourceChanged();
 }
 
-void tick(AddressEditor *e, int row, bool on)
+void tick(AddressEditor *e, int field, bool on)
 {
-    e->fieldGrid()->item(row, 0)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    FieldGridModel *m = e->fieldGrid()->fieldModel();
+    m->setData(m->index(FieldGridModel::rowOf(field), FieldGridModel::TickColumn), on ? Qt::Checked : Qt::Unchecked,
+               Qt::CheckStateRole);
 }
+
+QString nameOf(AddressEditor *e, int field) { return e->fieldGrid()->fields().at(field).name; }
+int fieldCount(AddressEditor *e) { return e->fieldGrid()->fields().count(); }
 
 // Lee Ann, born 29 Feb 2000, reminded a week before, with a description.
 void fillLeeAnn(AddressEditor *e)
@@ -53,7 +66,7 @@ private slots:
         QVERIFY(e);
         QCOMPARE(e->windowTitle(), QStringLiteral("Address Book - add new record"));
         QVERIFY(!e->apply()->isEnabled());
-        QCOMPARE(e->fieldGrid()->rowCount(), 7);
+        QCOMPARE(fieldCount(e), 7);
         QVERIFY(e->minimumSize().width() >= 528 && e->minimumSize().height() >= 392);
         fillLeeAnn(e);
         QCOMPARE(e->titleEdit()->text(), QStringLiteral("Lee Ann"));
@@ -87,7 +100,7 @@ private slots:
         QVERIFY(again);
         QCOMPARE(again->windowTitle(), QStringLiteral("Address Book - edit record"));
         QCOMPARE(again->titleEdit()->text(), QStringLiteral("Lee Ann M"));
-        QCOMPARE(again->fieldGrid()->rowCount(), 4);
+        QCOMPARE(fieldCount(again), 4);
         QVERIFY(again->birthdayBox()->isChecked());
         QCOMPARE(again->birthDate()->moment().date(), QDate(2000, 2, 29));
         QCOMPARE(again->amountEdit()->position(), 1);
@@ -107,12 +120,12 @@ private slots:
         AddressEditor *e = f.newEditor();
         f.opener.editorOf(0);
         e->addFieldButton()->click();
-        QCOMPARE(e->fieldGrid()->rowCount(), 8);
+        QCOMPARE(fieldCount(e), 8);
         setCell(e, 7, 2, QStringLiteral("orphan"));
         QVERIFY(!e->save(true));
         QCOMPARE(f.messages, QStringList{QStringLiteral("Please fill in Field name.")});
-        QCOMPARE(e->fieldGrid()->currentRow(), 7);
-        QCOMPARE(e->fieldGrid()->currentColumn(), 1);
+        QCOMPARE(e->fieldGrid()->currentField(), 7);
+        QCOMPARE(e->fieldGrid()->currentIndex().column(), int(FieldGridModel::NameColumn));
         QCOMPARE(f.contacts.count(QStringLiteral("AddressBook")), 0);
         QVERIFY(e->apply()->isEnabled());
     }
@@ -192,16 +205,70 @@ private slots:
     {
         EditorFixture f;
         AddressEditor *e = f.newEditor();
-        e->fieldGrid()->setCurrentCell(0, 1);
+        e->fieldGrid()->setCurrentField(0);
         e->moveUpButton()->click(); // nothing above
-        QCOMPARE(e->fieldGrid()->item(0, 1)->text(), QStringLiteral("Last name"));
+        QCOMPARE(nameOf(e, 0), QStringLiteral("Last name"));
         e->moveDownButton()->click();
-        QCOMPARE(e->fieldGrid()->item(1, 1)->text(), QStringLiteral("Last name"));
-        QCOMPARE(e->fieldGrid()->currentRow(), 1);
-        e->fieldGrid()->setCurrentCell(6, 1);
+        QCOMPARE(nameOf(e, 1), QStringLiteral("Last name"));
+        QCOMPARE(e->fieldGrid()->currentField(), 1);
+        e->fieldGrid()->setCurrentField(6);
+        e->moveDownButton()->click(); // nothing below
+        QCOMPARE(nameOf(e, 6), QStringLiteral("Address"));
         e->removeFieldButton()->click();
-        QCOMPARE(e->fieldGrid()->rowCount(), 6);
-        QCOMPARE(e->fieldGrid()->currentRow(), 5);
+        QCOMPARE(fieldCount(e), 6);
+        QCOMPARE(e->fieldGrid()->currentField(), 5);
+        e->addFieldButton()->click();
+        QCOMPARE(fieldCount(e), 7);
+        QCOMPARE(e->fieldGrid()->currentField(), 6);
+        QVERIFY(e->apply()->isEnabled());
+    }
+
+    void gridKeys()
+    {
+        EditorFixture f;
+        AddressEditor *e = f.newEditor();
+        e->show();
+        e->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(e));
+        FieldGrid *grid = e->fieldGrid();
+        grid->setFocus();
+        grid->setCurrentField(0);
+        QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(grid->currentIndex().row(), FieldGridModel::rowOf(1)); // never a separator
+        QCOMPARE(grid->currentIndex().column(), int(FieldGridModel::NameColumn));
+        QTest::keyClick(grid, Qt::Key_Right);
+        QCOMPARE(grid->currentIndex().column(), int(FieldGridModel::ValueColumn));
+        QTest::keyClick(grid, Qt::Key_Tab); // value to the next name
+        QCOMPARE(grid->currentField(), 2);
+        QCOMPARE(grid->currentIndex().column(), int(FieldGridModel::NameColumn));
+        grid->setCurrentField(6, FieldGridModel::ValueColumn);
+        QTest::keyClick(grid, Qt::Key_Tab); // the last value leaves for the e-mail box
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(e->emailBox()));
+
+        // Clicks on the tick, the separator column and the separator rows never make them current.
+        grid->setCurrentField(3, FieldGridModel::ValueColumn);
+        const QRect tickRect = grid->visualRect(grid->fieldModel()->index(FieldGridModel::rowOf(3), 0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, tickRect.center());
+        QVERIFY(grid->fields().at(3).asTitle);
+        QCOMPARE(grid->currentIndex().column(), int(FieldGridModel::NameColumn));
+        const QRect separatorRow = grid->visualRect(grid->fieldModel()->index(FieldGridModel::rowOf(3) + 1, 1));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, separatorRow.center());
+        QCOMPARE(grid->currentField(), 3);
+        QCOMPARE(grid->currentIndex().column(), int(FieldGridModel::NameColumn));
+        const QRect button = grid->visualRect(grid->fieldModel()->index(FieldGridModel::rowOf(3), 4));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, button.center());
+        QCOMPARE(grid->currentIndex().column(), int(FieldGridModel::ValueColumn));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, button.center());
+        QVERIFY(grid->memoEditorOpen());
+        QVERIFY(grid->cellEditor());
+        QCOMPARE(grid->cellEditor()->height(), 70);
+        auto *memo = qobject_cast<QPlainTextEdit *>(grid->cellEditor());
+        QVERIFY(memo);
+        memo->setPlainText(QStringLiteral("line 1\nline 2"));
+        grid->endEditing();
+        QCOMPARE(grid->fields().at(3).value, QStringLiteral("line 1\nline 2"));
+        QVERIFY(grid->rowHeight(FieldGridModel::rowOf(3)) > grid->rowHeight(FieldGridModel::rowOf(2)));
+        QCOMPARE(grid->rowHeight(FieldGridModel::rowOf(3) + 1), 1);
     }
 
     void snoozeAndFilled()
@@ -221,6 +288,54 @@ private slots:
         QVERIFY(e->amountEdit()->isEnabled());
         QVERIFY(e->apply()->isEnabled());
         QVERIFY(e->currentRecord().snoozed);
+    }
+
+    void photo()
+    {
+        EditorFixture f;
+        AddressEditor *e = f.newEditor();
+        e->browseButton()->click(); // cancelled: still a change
+        QVERIFY(e->apply()->isEnabled());
+        QVERIFY(e->photoBox()->isEmpty());
+
+        const QString picture = f.dir.filePath(QStringLiteral("p.png"));
+        QImage image(300, 200, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        QVERIFY(image.save(picture));
+        f.pictureToChoose = picture;
+        e->browseButton()->click();
+        QVERIFY(!e->photoBox()->isEmpty());
+        QVERIFY(e->save(true));
+        QImage stored;
+        QVERIFY(stored.loadFromData(f.contacts.row(e->recordId()).blob(QStringLiteral("Photo")), "PNG"));
+        QCOMPARE(stored.size(), QSize(79, 93));
+
+        const QString damaged = f.dir.filePath(QStringLiteral("bad.png"));
+        QFile bad(damaged);
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("no picture");
+        bad.close();
+        f.pictureToChoose = damaged;
+        e->browseButton()->click();
+        QCOMPARE(f.messages.last(), QStringLiteral("The picture %1 could not be loaded.").arg(damaged));
+        QVERIFY(e->photoBox()->showsPicture());
+
+        e->photoBox()->deleteButton()->click();
+        QVERIFY(e->photoBox()->isEmpty());
+        QVERIFY(e->save(true));
+        QVERIFY(f.contacts.row(e->recordId()).isNull(QStringLiteral("Photo")));
+
+        // A stored value that is no picture shows empty and goes back unchanged.
+        QVERIFY(f.contacts.db.exec(QStringLiteral("UPDATE AddressBook SET Photo = ?"), {QByteArray("junk")}));
+        const qint64 id = e->recordId();
+        QVERIFY(e->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(f.opener.openById(id));
+        AddressEditor *again = f.opener.editorOf(id);
+        QVERIFY(!again->photoBox()->showsPicture());
+        again->titleEdit()->setText(QStringLiteral("t"));
+        QVERIFY(again->save(true));
+        QCOMPARE(f.contacts.row(id).blob(QStringLiteral("Photo")), QByteArray("junk"));
     }
 
     void amountCheck()

@@ -1,5 +1,8 @@
 #include "addressbook/ui/addresseditor.h"
 
+#include "addressbook/contactphoto.h"
+#include "addressbook/ui/fieldgrid.h"
+#include "addressbook/ui/photobox.h"
 #include "appointments/ui/appointmenteditordialogs.h"
 #include "controls/blueframe.h"
 #include "controls/datefield.h"
@@ -18,25 +21,20 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
+#include <QStyle>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
-#include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
-constexpr int TickColumn = 0;
-constexpr int NameColumn = 1;
-constexpr int ValueColumn = 2;
-constexpr QSize PhotoSize(79, 93);
 
 const QString AddModeText = QStringLiteral("Address Book - add new record");
 const QString EditModeText = QStringLiteral("Address Book - edit record");
@@ -148,25 +146,9 @@ QWidget *AddressEditor::buildGeneralPage()
     m_title->installEventFilter(this);
     connect(m_title, &QLineEdit::textChanged, this, [this] { markChanged(); });
 
-    m_grid = new QTableWidget(0, 3);
-    m_grid->setHorizontalHeaderLabels({QString(), QStringLiteral("Field name"), QStringLiteral("Value")});
-    m_grid->verticalHeader()->hide();
-    m_grid->verticalHeader()->setDefaultSectionSize(18);
-    m_grid->horizontalHeader()->setSectionResizeMode(TickColumn, QHeaderView::Fixed);
-    m_grid->horizontalHeader()->setSectionResizeMode(ValueColumn, QHeaderView::Stretch);
-    m_grid->setColumnWidth(TickColumn, 20);
-    m_grid->setColumnWidth(NameColumn, 88);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_grid->setFrameShape(QFrame::NoFrame);
-    m_grid->setTabKeyNavigation(false);
-    m_grid->setStyleSheet(QStringLiteral("QTableWidget { selection-background-color: rgb(182,206,251); "
-                                         "selection-color: black; gridline-color: rgb(55,155,205); }"));
-    connect(m_grid, &QTableWidget::cellChanged, this, &AddressEditor::fieldCellChanged);
-    connect(m_grid, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous) {
-        if (row != previous && previous >= 0)
-            markChanged();
-    });
+    m_grid = new FieldGrid;
+    connect(m_grid, &FieldGrid::modified, this, [this] { markChanged(); });
+    connect(m_grid, &FieldGrid::titleSourceChanged, this, &AddressEditor::rebuildTitle);
 
     m_addField = textButton(QStringLiteral("Add new field"));
     m_removeField = textButton(QStringLiteral("Remove field"));
@@ -184,14 +166,16 @@ QWidget *AddressEditor::buildGeneralPage()
     connect(m_email, &QPlainTextEdit::textChanged, this, [this] { markChanged(); });
     connect(m_web, &QPlainTextEdit::textChanged, this, [this] { markChanged(); });
 
-    m_photo = new QLabel;
-    m_photo->setFixedSize(PhotoSize);
-    m_photo->setAlignment(Qt::AlignCenter);
-    m_photo->setScaledContents(false);
-    m_photo->setStyleSheet(QStringLiteral("background: white;"));
-    auto *photoFrame = new BlueFrame(m_photo);
-    photoFrame->setFixedSize(PhotoSize + QSize(2, 2));
+    m_photo = new PhotoBox;
+    connect(m_photo, &PhotoBox::deleteClicked, this, [this] { markChanged(); });
     m_loadPhotoLabel = plainLabel(new QLabel(QStringLiteral("Load photo:")));
+    m_browse = new QToolButton;
+    m_browse->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    m_browse->setAutoRaise(true);
+    m_browse->setCursor(Qt::PointingHandCursor);
+    m_browse->setToolTip(QStringLiteral("Browse"));
+    m_browse->setAccessibleName(QStringLiteral("Browse"));
+    connect(m_browse, &QToolButton::clicked, this, &AddressEditor::browsePhoto);
 
     m_birthday = new QCheckBox(QStringLiteral("Date of Birth:"));
     connect(m_birthday, &QCheckBox::clicked, this, &AddressEditor::birthdayClicked);
@@ -232,8 +216,12 @@ QWidget *AddressEditor::buildGeneralPage()
     gridFrame->setMinimumHeight(90);
     auto *photoColumn = new QVBoxLayout;
     photoColumn->setSpacing(2);
-    photoColumn->addWidget(m_loadPhotoLabel);
-    photoColumn->addWidget(photoFrame);
+    auto *loadRow = new QHBoxLayout;
+    loadRow->setSpacing(2);
+    loadRow->addWidget(m_loadPhotoLabel);
+    loadRow->addWidget(m_browse);
+    photoColumn->addLayout(loadRow);
+    photoColumn->addWidget(m_photo, 0, Qt::AlignHCenter);
     photoColumn->addStretch();
     auto *upper = new QHBoxLayout;
     upper->setSpacing(8);
@@ -276,6 +264,7 @@ QWidget *AddressEditor::buildGeneralPage()
     grid->setRowStretch(1, 1);
     grid->setColumnStretch(1, 1);
 
+    m_grid->setNextWidget(m_email);
     setTabOrder(m_title, m_grid);
     setTabOrder(m_grid, m_email);
     setTabOrder(m_email, m_web);
@@ -309,14 +298,14 @@ void AddressEditor::fill(const ContactRecord &record)
     m_descriptionEdited = false;
     m_email->setPlainText(record.email);
     m_web->setPlainText(record.internet);
-    showPhoto();
+    m_photo->setStoredBytes(record.photo);
     m_birthday->setChecked(record.birthdayTicked);
     m_birthDate->setMoment(Moment::fromDate(record.birthDate).value_or(Moment()));
     m_remind->setChecked(record.remindTicked);
     m_amount->setPosition(record.amount);
     m_amount->writePosition();
     m_unit->setCurrentIndex(record.weeks ? 1 : 0);
-    showFields(record.fields, 0);
+    m_grid->setFields(record.fields);
 }
 
 void AddressEditor::showing()
@@ -344,6 +333,7 @@ ContactRecord AddressEditor::currentRecord() const
         r.description = m_richText->store();
     r.email = m_email->toPlainText();
     r.internet = m_web->toPlainText();
+    r.photo = m_photo->bytes();
     r.birthdayTicked = m_birthday->isChecked();
     r.birthDate = m_birthDate->moment().date();
     r.remindTicked = m_remind->isChecked();
@@ -355,71 +345,27 @@ ContactRecord AddressEditor::currentRecord() const
 
 // --- Grid ------------------------------------------------------------------------------------
 
-void AddressEditor::showFields(const FieldList &fields, int currentRow)
-{
-    const QSignalBlocker block(m_grid);
-    m_grid->setRowCount(fields.count());
-    for (int i = 0; i < fields.count(); ++i) {
-        const ContactField &f = fields.at(i);
-        auto *tick = new QTableWidgetItem;
-        tick->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        tick->setCheckState(f.asTitle ? Qt::Checked : Qt::Unchecked);
-        tick->setToolTip(QStringLiteral("Use the field value as Title"));
-        m_grid->setItem(i, TickColumn, tick);
-        m_grid->setItem(i, NameColumn, new QTableWidgetItem(f.name));
-        auto *value = new QTableWidgetItem(f.value);
-        value->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
-        m_grid->setItem(i, ValueColumn, value);
-    }
-    m_grid->resizeRowsToContents();
-    m_grid->setCurrentCell(std::clamp(currentRow, 0, fields.count() - 1), NameColumn);
-}
-
 FieldList AddressEditor::fieldsShown() const
 {
-    QList<ContactField> rows;
-    for (int i = 0; i < m_grid->rowCount(); ++i) {
-        auto text = [&](int column) {
-            const QTableWidgetItem *item = m_grid->item(i, column);
-            return item ? item->text() : QString();
-        };
-        const QTableWidgetItem *tick = m_grid->item(i, TickColumn);
-        rows.append({text(NameColumn), text(ValueColumn), tick && tick->checkState() == Qt::Checked});
-    }
-    return FieldList(rows);
-}
-
-int AddressEditor::currentField() const
-{
-    return std::max(m_grid->currentRow(), 0);
-}
-
-void AddressEditor::fieldCellChanged(int row, int column)
-{
-    if (isFilling())
-        return;
-    if (column == ValueColumn)
-        m_grid->resizeRowToContents(row);
-    if (column == TickColumn)
-        m_grid->setCurrentCell(row, NameColumn);
-    rebuildTitle();
-    markChanged();
+    return m_grid->fields();
 }
 
 void AddressEditor::addField()
 {
+    m_grid->endEditing();
     FieldList fields = fieldsShown();
-    const int row = fields.append();
-    showFields(fields, row);
+    const int field = fields.append();
+    m_grid->setFields(fields, field);
     m_grid->setFocus();
     markChanged();
 }
 
 void AddressEditor::removeField()
 {
+    m_grid->endEditing();
     FieldList fields = fieldsShown();
-    const int row = fields.remove(currentField());
-    showFields(fields, row);
+    const int field = fields.remove(m_grid->currentField());
+    m_grid->setFields(fields, field);
     m_grid->setFocus();
     rebuildTitle();
     markChanged();
@@ -427,11 +373,11 @@ void AddressEditor::removeField()
 
 void AddressEditor::moveField(int delta)
 {
+    m_grid->endEditing();
     FieldList fields = fieldsShown();
-    int row = currentField();
-    if (delta < 0 ? fields.moveUp(row) : fields.moveDown(row)) {
-        row += delta;
-        showFields(fields, row);
+    const int field = m_grid->currentField();
+    if (delta < 0 ? fields.moveUp(field) : fields.moveDown(field)) {
+        m_grid->setFields(fields, field + delta);
         m_grid->setFocus();
         markChanged();
     }
@@ -455,26 +401,32 @@ void AddressEditor::titleLeft()
     if (m_title->text() == fields.buildTitle())
         return;
     fields.untickAll();
-    const int row = currentField();
-    const QSignalBlocker block(m_grid);
-    for (int i = 0; i < m_grid->rowCount(); ++i)
-        if (QTableWidgetItem *tick = m_grid->item(i, TickColumn))
-            tick->setCheckState(Qt::Unchecked);
-    Q_UNUSED(row)
+    const int field = m_grid->currentField();
+    m_grid->setFields(fields, field);
 }
 
 // --- Photo, birthday, reminder ---------------------------------------------------------------
 
-void AddressEditor::showPhoto()
+void AddressEditor::browsePhoto()
 {
-    QPixmap picture;
-    // A stored value that is no picture shows empty and is stored back unchanged.
-    if (!m_record.photo.isEmpty() && picture.loadFromData(m_record.photo)) {
-        m_photo->setPixmap(picture.scaled(PhotoSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    } else {
-        m_photo->setPixmap(QPixmap());
-        m_photo->setText(QLatin1Char('[') + uiText("Photo", "Photo") + QLatin1Char(']'));
+    const QString filter = QStringLiteral(
+        "All (*.png;*.gif;*.dib;*.rle;*.jpeg;*.jpe;*.jpg;*.jfif;*.emf;*.wmf;*.ico;*.bmp;*.jpg;*.jpeg;*.bmp;*.ico;"
+        "*.emf;*.wmf) (*.bmp *.png *.gif *.dib *.jpeg *.jpg *.emf *.wmf);;"
+        "Windows bitmaps (*.bmp) (*.bmp);;Portable network graphic images (*.png) (*.png);;"
+        "CompuServe images (*.gif) (*.gif);;Device independant Windows bitmaps (*.dib) (*.dib);;"
+        "JPEG images (*.jpeg) (*.jpeg);;JPG images (*.jpg) (*.jpg);;"
+        "Windows enhanced meta files (*.emf) (*.emf);;Windows metafiles (*.wmf) (*.wmf)");
+    const QString path = m_services.choosePicture ? m_services.choosePicture(this, filter)
+                                                  : QFileDialog::getOpenFileName(this, QString(), QString(), filter);
+    if (!path.isEmpty()) {
+        const ContactPhoto::Loaded loaded = ContactPhoto::load(path);
+        if (loaded.ok())
+            m_photo->setPhoto(loaded.photo);
+        else
+            warn(fillPlaceholders(uiText("Photo error message", "The picture <%f> could not be loaded."),
+                                  {{QStringLiteral("<%f>"), path}}));
     }
+    markChanged();
 }
 
 void AddressEditor::updateReminderControls()
@@ -618,10 +570,11 @@ void AddressEditor::translateTexts()
     m_removeField->setText(uiText("Remove row", "Remove field"));
     m_moveUp->setText(uiText("Move up", "Move up"));
     m_moveDown->setText(uiText("Move down", "Move down"));
-    m_grid->setHorizontalHeaderLabels(
-        {QString(), uiText("Field name table text", "Field name"), uiText("Value table text", "Value")});
-    if (m_photo->pixmap().isNull())
-        showPhoto();
+    m_grid->setHeaderTexts(uiText("Field name table text", "Field name"), uiText("Value table text", "Value"));
+    m_photo->setPlaceholder(QLatin1Char('[') + uiText("Photo", "Photo") + QLatin1Char(']'));
+    m_photo->setDeleteHint(uiText("Delete", "Delete"));
+    m_browse->setToolTip(uiText("Button Browse", "Browse"));
+    m_browse->setAccessibleName(m_browse->toolTip());
     m_richText->translateTexts();
     translateButtons();
 }
@@ -636,11 +589,12 @@ void AddressEditor::warn(const QString &text)
 bool AddressEditor::storeRecord()
 {
     AppContext *context = services().context;
+    m_grid->endEditing();
     ContactRecord record = currentRecord();
     if (const int unnamed = record.fields.firstUnnamedValue(); unnamed >= 0) {
         warn(uiText("Error message Address Book", "Please fill in Field name."));
         m_grid->setFocus();
-        m_grid->setCurrentCell(unnamed, NameColumn);
+        m_grid->setCurrentField(unnamed);
         return false;
     }
     if (m_titleEditing) {

@@ -9,14 +9,15 @@
 
 class AppointmentEditorDialogs;
 class DateField;
+class FieldGrid;
 class NumericEdit;
+class PhotoBox;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QStackedWidget;
-class QTableWidget;
 class QToolButton;
 class TabButton;
 
@@ -27,6 +28,8 @@ struct AddressEditorServices
     AppointmentEditorDialogs *alarmDialogs = nullptr; // the alarm options; none: nothing changes
     // Whether the main window shows the address page: a save then opens the record's folders.
     std::function<bool()> addressPageShown;
+    // The picture file chosen for the photo (empty: cancelled); none: the desktop's open dialog.
+    std::function<QString(QWidget *parent, const QString &filter)> choosePicture;
 };
 
 // The contact editor: one contact's title, free fields, addresses, photo, birthday with its
@@ -57,10 +60,11 @@ public:
     // The controls, for the tests and the screenshots.
     RichTextEditor *richText() const { return m_richText; }
     QLineEdit *titleEdit() const { return m_title; }
-    QTableWidget *fieldGrid() const { return m_grid; }
+    FieldGrid *fieldGrid() const { return m_grid; }
     QPlainTextEdit *emailBox() const { return m_email; }
     QPlainTextEdit *webBox() const { return m_web; }
-    QLabel *photoBox() const { return m_photo; }
+    PhotoBox *photoBox() const { return m_photo; }
+    QToolButton *browseButton() const { return m_browse; }
     QCheckBox *birthdayBox() const { return m_birthday; }
     DateField *birthDate() const { return m_birthDate; }
     QCheckBox *remindBox() const { return m_remind; }
@@ -89,17 +93,14 @@ private:
     void showPage(RichTextEditor::Page page);
 
     // The grid.
-    void showFields(const FieldList &fields, int currentRow);
     FieldList fieldsShown() const;
-    int currentField() const;
-    void fieldCellChanged(int row, int column);
     void addField();
     void removeField();
     void moveField(int delta);
     void rebuildTitle();
     void titleLeft();
 
-    void showPhoto();
+    void browsePhoto();
     void birthdayClicked();
     void remindClicked();
     void updateReminderControls();
@@ -119,7 +120,7 @@ private:
     TabButton *m_descriptionTab = nullptr;
     QLabel *m_titleLabel = nullptr;
     QLineEdit *m_title = nullptr;
-    QTableWidget *m_grid = nullptr;
+    FieldGrid *m_grid = nullptr;
     QToolButton *m_addField = nullptr;
     QToolButton *m_removeField = nullptr;
     QToolButton *m_moveUp = nullptr;
@@ -128,7 +129,8 @@ private:
     QLabel *m_webLabel = nullptr;
     QPlainTextEdit *m_email = nullptr;
     QPlainTextEdit *m_web = nullptr;
-    QLabel *m_photo = nullptr;
+    PhotoBox *m_photo = nullptr;
+    QToolButton *m_browse = nullptr;
     QLabel *m_loadPhotoLabel = nullptr;
     QCheckBox *m_birthday = nullptr;
     DateField *m_birthDate = nullptr;
