@@ -59,6 +59,13 @@ ContactRecord ContactRecord::newRecord(const Options *options, QDate today)
     return r;
 }
 
+ContactRecord ContactRecord::cardRecord(const Options *options, QDate today)
+{
+    ContactRecord r = newRecord(options, today);
+    r.fields = FieldList::cardDefaults();
+    return r;
+}
+
 ContactRecord ContactRecord::fromRow(const Row &row, const QList<Row> &fields, QDate today,
                                      const QString &addressSoundFile, bool soundOn)
 {

@@ -39,6 +39,8 @@ struct ContactRecord
 
     // A new record: the default fields, the date `today`, the Options' reminder and sound defaults.
     static ContactRecord newRecord(const Options *options, QDate today);
+    // A record to fill from a card: as new, but with the card's four unticked default fields.
+    static ContactRecord cardRecord(const Options *options, QDate today);
     // A stored row with its fields (in `RNo` order). `addressSoundFile` and `soundOn` are the
     // Options' birthday sound, used where the row stores none.
     static ContactRecord fromRow(const Row &row, const QList<Row> &fields, QDate today,

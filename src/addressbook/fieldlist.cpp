@@ -23,6 +23,16 @@ FieldList FieldList::newRecordDefaults()
     });
 }
 
+FieldList FieldList::cardDefaults()
+{
+    return FieldList({
+        {uiText("Template First name", "First name"), {}, false},
+        {uiText("Template Middle name", "Middle name"), {}, false},
+        {uiText("Template Last name", "Last name"), {}, false},
+        {uiText("Template Company", "Company"), {}, false},
+    });
+}
+
 int FieldList::append(const ContactField &field)
 {
     m_rows.append(field);

@@ -25,6 +25,9 @@ public:
     // The seven fields a new record starts with: last, first and middle name ticked, then
     // company, phone, fax and address.
     static FieldList newRecordDefaults();
+    // The fields a record read from a card starts with, all unticked: first, middle and last
+    // name and company; the card's own fields follow them.
+    static FieldList cardDefaults();
 
     const QList<ContactField> &rows() const { return m_rows; }
     int count() const { return int(m_rows.size()); }

@@ -274,11 +274,16 @@ private slots:
     void snoozeAndFilled()
     {
         EditorFixture f;
-        ContactRecord card = ContactRecord::newRecord(&f.options, QDate(2027, 2, 20));
+        ContactRecord card = ContactRecord::cardRecord(&f.options, QDate(2027, 2, 20));
+        QCOMPARE(card.fields.count(), 4);
+        QCOMPARE(card.fields.at(2).name, QStringLiteral("Last name"));
+        QCOMPARE(card.fields.buildTitle(), QString());
+        card.fields.append({QStringLiteral("Phone"), QStringLiteral("555"), false});
         card.remindTicked = false;
         card.title = QStringLiteral("From a card");
         AddressEditor *e = f.opener.openFilled(card);
         QVERIFY(e->apply()->isEnabled());
+        QCOMPARE(fieldCount(e), 5);
         QVERIFY(e->save(true));
         const qint64 id = e->recordId();
         QVERIFY(!e->remindBox()->isChecked());
@@ -338,6 +343,27 @@ private slots:
         QCOMPARE(f.contacts.row(id).blob(QStringLiteral("Photo")), QByteArray("junk"));
     }
 
+    void birthdayTicks()
+    {
+        EditorFixture f;
+        f.options.addressBookView.defaultReminder = false;
+        AddressEditor *e = f.newEditor();
+        QVERIFY(!e->birthDate()->isEnabled());
+        QVERIFY(!e->remindBox()->isEnabled());
+        QVERIFY(!e->remindBox()->isChecked());
+        e->birthdayBox()->click();
+        QVERIFY(e->remindBox()->isChecked() && e->remindBox()->isEnabled());
+        QVERIFY(e->amountEdit()->isEnabled() && e->unitBox()->isEnabled() && e->alarmButton()->isEnabled());
+        e->birthdayBox()->click();
+        QVERIFY(e->remindBox()->isChecked());
+        QVERIFY(!e->remindBox()->isEnabled());
+        QVERIFY(!e->amountEdit()->isEnabled() && !e->alarmButton()->isEnabled());
+        e->birthdayBox()->click();
+        QVERIFY(e->save(true));
+        e->alarmButton()->click(); // no dialog answers: still a change
+        QVERIFY(e->apply()->isEnabled());
+    }
+
     void amountCheck()
     {
         EditorFixture f;
@@ -348,6 +374,7 @@ private slots:
         e->amountEdit()->edit()->setText(QString());
         QCOMPARE(f.messages.last(), QStringLiteral("Invalid input value. Please enter a value between 0 and 100."));
         QCOMPARE(e->amountEdit()->edit()->text(), QStringLiteral("7"));
+        QVERIFY(e->apply()->isEnabled());
     }
 };
 
