@@ -39,18 +39,6 @@ namespace {
 const QString AddModeText = QStringLiteral("Address Book - add new record");
 const QString EditModeText = QStringLiteral("Address Book - edit record");
 
-QWidget *framed(QWidget *inner, bool fixedHeight = true)
-{
-    auto *frame = new BlueFrame(inner);
-    const QSize hint = inner->sizeHint();
-    frame->setMinimumSize(std::max(hint.width(), 20) + 2, std::max(hint.height(), 18) + 2);
-    if (fixedHeight) {
-        frame->setMaximumHeight(std::max(hint.height(), 18) + 2);
-        frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-    return frame;
-}
-
 QToolButton *textButton(const QString &text)
 {
     auto *button = new QToolButton;
@@ -69,15 +57,6 @@ QPlainTextEdit *addressBox()
     box->setFrameShape(QFrame::NoFrame);
     box->setTabChangesFocus(true);
     return box;
-}
-
-void refill(QComboBox *box, const QStringList &items)
-{
-    const int index = box->currentIndex();
-    const QSignalBlocker block(box);
-    for (int i = 0; i < items.size() && i < box->count(); ++i)
-        box->setItemText(i, items[i]);
-    box->setCurrentIndex(index);
 }
 
 } // namespace
@@ -210,7 +189,7 @@ QWidget *AddressEditor::buildGeneralPage()
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(5);
     grid->addWidget(m_titleLabel, 0, 0);
-    grid->addWidget(framed(m_title), 0, 1, 1, 2);
+    grid->addWidget(framedField(m_title), 0, 1, 1, 2);
 
     auto *gridFrame = new BlueFrame(m_grid);
     gridFrame->setMinimumHeight(90);
@@ -241,7 +220,7 @@ QWidget *AddressEditor::buildGeneralPage()
     addresses->addWidget(m_emailLabel, 0, 0);
     addresses->addWidget(m_webLabel, 0, 1);
     for (QPlainTextEdit *box : {m_email, m_web}) {
-        QWidget *frame = framed(box, false);
+        QWidget *frame = framedField(box, false);
         frame->setMinimumSize(60, 50);
         frame->setMaximumHeight(70);
         addresses->addWidget(frame, 1, box == m_email ? 0 : 1);
@@ -251,13 +230,13 @@ QWidget *AddressEditor::buildGeneralPage()
     auto *birthdayRow = new QHBoxLayout;
     birthdayRow->setSpacing(4);
     birthdayRow->addWidget(m_birthday);
-    birthdayRow->addWidget(framed(m_birthDate));
+    birthdayRow->addWidget(framedField(m_birthDate));
     birthdayRow->addSpacing(10);
     birthdayRow->addWidget(m_remind);
     auto *amountFrame = new BlueFrame(m_amount);
     amountFrame->setFixedSize(46, 20);
     birthdayRow->addWidget(amountFrame);
-    birthdayRow->addWidget(framed(m_unit));
+    birthdayRow->addWidget(framedField(m_unit));
     birthdayRow->addWidget(m_alarmButton);
     birthdayRow->addStretch();
     grid->addLayout(birthdayRow, 4, 0, 1, 3);
@@ -562,7 +541,7 @@ void AddressEditor::translateTexts()
     m_loadPhotoLabel->setText(uiText("Load photo", "Load photo:"));
     m_birthday->setText(uiText("Birthday", "Date of Birth:"));
     m_remind->setText(uiText("Remind before", "Remind before:"));
-    refill(m_unit, {uiText("Days", "Days"), uiText("Weeks", "Weeks")});
+    refillChoices(m_unit, {uiText("Days", "Days"), uiText("Weeks", "Weeks")});
     m_alarmButton->setToolTip(uiText("Advanced options", "Advanced options"));
     m_alarmButton->setAccessibleName(m_alarmButton->toolTip());
     m_deleteEmpty->setText(uiText("Delete empty fields", "Delete empty fields"));
