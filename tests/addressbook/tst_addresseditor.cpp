@@ -269,6 +269,12 @@ private slots:
         QCOMPARE(grid->fields().at(3).value, QStringLiteral("line 1\nline 2"));
         QVERIFY(grid->rowHeight(FieldGridModel::rowOf(3)) > grid->rowHeight(FieldGridModel::rowOf(2)));
         QCOMPARE(grid->rowHeight(FieldGridModel::rowOf(3) + 1), 1);
+        QStringList many;
+        for (int i = 0; i < 3000; ++i)
+            many << QString::number(i);
+        setCell(e, 4, 2, many.join(QLatin1Char('\n')));
+        QVERIFY(grid->rowHeight(FieldGridModel::rowOf(4)) < grid->viewport()->height() + 200);
+        QCOMPARE(grid->fields().at(4).value.count(QLatin1Char('\n')), 2999);
     }
 
     void snoozeAndFilled()

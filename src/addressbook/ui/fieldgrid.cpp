@@ -16,6 +16,7 @@ const QColor SelectionColor(182, 206, 251);
 const QColor ButtonColumnColor(244, 244, 244);
 const QColor SeparatorColumnColor(192, 192, 192);
 constexpr int MemoHeight = 70;
+constexpr int MaxRowLines = 12;
 
 using C = FieldGridModel::Column;
 
@@ -208,7 +209,8 @@ public:
         if (index.column() != C::NameColumn && index.column() != C::ValueColumn)
             return {1, 18};
         const QString text = index.data(Qt::DisplayRole).toString();
-        const int lines = std::max<qsizetype>(1, text.count(QLatin1Char('\n')) + 1);
+        // A value of very many lines scrolls inside its editor instead of making a huge row.
+        const int lines = int(std::clamp<qsizetype>(text.count(QLatin1Char('\n')) + 1, 1, MaxRowLines));
         return {QStyledItemDelegate::sizeHint(option, index).width(),
                 std::max(18, int(lines * option.fontMetrics.lineSpacing()) + 4)};
     }
