@@ -29,6 +29,9 @@
 #include "shell/ui/optionscommand.h"
 #include "shell/ui/passwordkeycommands.h"
 #include "shell/ui/shellwindows.h"
+#include "workspace/ui/recorddeleter.h"
+#include "workspace/ui/recordlinkfollower.h"
+#include "workspace/ui/recordnavigator.h"
 #include "workspace/ui/workspace.h"
 
 #include <QCoreApplication>
@@ -66,10 +69,18 @@ Application::~Application()
     m_optionsCommand.reset();
     if (m_services)
         m_services->setWorkspaceKeyTargets(nullptr);
+    if (m_context) {
+        m_context->hooks().setOpener(RecordKind::Appointment, nullptr);
+        m_context->hooks().setLinkFollower(nullptr);
+    }
+    m_linkFollower.reset();
+    m_navigator.reset();
     m_recordCommands.reset();
     if (m_context)
         m_context->hooks().setOpener(RecordKind::Address, nullptr);
     m_addressEditors.reset();
+    m_deleter.reset();
+    m_appointmentOpener.reset();
     m_appointmentEditors.reset();
     m_appointmentDialogs.reset();
     m_workspace.reset();
@@ -142,7 +153,6 @@ void Application::createMainWindow()
     m_appointmentDialogs = std::make_unique<AppointmentDialogs>(*m_context, *m_help, *m_platform.sound);
     m_appointmentEditors = std::make_unique<AppointmentEditorManager>(
         AppointmentEditorServices{m_context.get(), m_help.get(), m_appointmentDialogs.get(), window});
-    m_recordCommands = std::make_unique<RecordCommands>(*m_workspace, *m_appointmentEditors);
     // The one opener of contact editors; New and Edit of the address page reach it through the hooks.
     AddressEditorServices addressServices;
     addressServices.base = RecordEditorServices{m_context.get(), m_help.get(), window};
@@ -150,7 +160,18 @@ void Application::createMainWindow()
     addressServices.addressPageShown = [window] { return window->currentPage() == MainPage::AddressBook; };
     m_addressEditors = std::make_unique<AddressEditorOpener>(addressServices);
     m_context->hooks().setOpener(RecordKind::Address, m_addressEditors.get());
+    AppointmentEditorManager *editors = m_appointmentEditors.get();
+    m_appointmentOpener = std::make_unique<AppointmentOpener>(*editors, *m_workspace);
+    m_context->hooks().setOpener(RecordKind::Appointment, m_appointmentOpener.get());
+    m_deleter = std::make_unique<RecordDeleter>(
+        *m_context, window, [editors](qint64 id, std::optional<QDate> day) { return editors->remove(id, day); });
+    m_recordCommands = std::make_unique<RecordCommands>(*m_context, *m_workspace, *editors, *m_deleter);
     window->setWorkspace(m_recordCommands.get());
+    m_navigator = std::make_unique<RecordNavigator>(*m_context, *window, *m_workspace);
+    m_linkFollower = std::make_unique<RecordLinkFollower>(
+        *m_platform.shell,
+        [navigator = m_navigator.get()](RecordKind kind, std::optional<qint64> id) { navigator->openById(kind, id); });
+    m_context->hooks().setLinkFollower(m_linkFollower.get());
     m_services->setWorkspaceKeyTargets(m_workspace.get());
     // The settings window of the whole run, made once.
     m_optionsCommand = std::make_unique<OptionsCommand>(*m_context, *m_help, *m_platform.sound, *window, *m_services,
@@ -161,9 +182,18 @@ void Application::createMainWindow()
     // The reminder windows the main timer opens when reminders fall due.
     m_reminders = std::make_unique<ReminderServices>(*m_context, *m_platform.sound);
     m_services->setReminderHooks(m_reminders.get());
-    AppointmentEditorManager *editors = m_appointmentEditors.get();
     ReminderWindowCommands reminderCommands;
     reminderCommands.openEditor = [editors](qint64 id) { editors->open(id); };
+    // A reminder names no listed day: a series offers only itself.
+    reminderCommands.deleteAppointment = [deleter = m_deleter.get()](qint64 id) {
+        deleter->deleteRecord(RecordKind::Appointment, id);
+    };
+    reminderCommands.showInCalendar = [navigator = m_navigator.get()](qint64 id) {
+        navigator->openById(RecordKind::Appointment, id);
+    };
+    reminderCommands.followLink = [context = m_context.get()](const QString &target) {
+        context->hooks().links().followLink(target);
+    };
     reminderCommands.reminderSnoozed = [editors](qint64 id) {
         if (AppointmentEditor *editor = editors->editorOf(id))
             editor->reminderSnoozed();

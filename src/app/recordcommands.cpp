@@ -1,31 +1,77 @@
 #include "app/recordcommands.h"
 
 #include "appointments/ui/appointmenteditormanager.h"
+#include "shell/appcontext.h"
+#include "workspace/ui/recorddeleter.h"
 #include "workspace/ui/workspace.h"
+
+namespace {
+
+std::optional<RecordKind> kindOf(MainPage page)
+{
+    switch (page) {
+    case MainPage::Appointments: return RecordKind::Appointment;
+    case MainPage::AddressBook: return RecordKind::Address;
+    case MainPage::Passwords: return RecordKind::Password;
+    case MainPage::Notes: return RecordKind::Note;
+    case MainPage::None: break;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void AppointmentOpener::openNew(qint64) { m_editors.openNewOnDay(m_workspace.state().dayOfSelection()); }
+
+void AppointmentOpener::openRecord(qint64 id) { m_editors.open(id); }
+
+std::optional<qint64> RecordCommands::selectedId(MainPage page) const
+{
+    bool ok = false;
+    const qint64 id = m_workspace.selectedRecordId(page).toLongLong(&ok);
+    return ok && id > 0 ? std::optional<qint64>(id) : std::nullopt;
+}
 
 void RecordCommands::newRecord(MainPage page)
 {
-    if (page == MainPage::Appointments)
-        m_appointments.openNewOnDay(m_workspace.state().dayOfSelection());
-    else
-        m_workspace.newRecord(page);
+    if (page == MainPage::Appointments) {
+        WorkspaceState &state = m_workspace.state();
+        m_appointments.openNewOnDay(state.dayOfSelection(), state.showsTimeGrid() ? m_workspace.selectedTimeRange()
+                                                                                  : std::nullopt);
+    }
+    else if (const auto kind = kindOf(page))
+        m_context.hooks().opener(*kind).openNew(0); // at the top level
 }
 
 void RecordCommands::editRecord(MainPage page)
 {
-    if (page != MainPage::Appointments) {
-        m_workspace.editRecord(page);
+    const std::optional<RecordKind> kind = kindOf(page);
+    const std::optional<qint64> id = selectedId(page);
+    if (!kind)
         return;
-    }
-    bool ok = false;
-    const qint64 id = m_workspace.selectedRecordId(page).toLongLong(&ok);
-    if (ok)
-        m_appointments.open(id, m_workspace.state().dayOfSelection());
-    else
+    if (!id)
         newRecord(page);
+    else if (page == MainPage::Appointments)
+        m_appointments.open(*id, m_workspace.state().shownDay());
+    else
+        m_context.hooks().opener(*kind).openRecord(*id);
 }
 
-void RecordCommands::deleteRecord(MainPage page) { m_workspace.deleteRecord(page); }
+void RecordCommands::deleteRecord(MainPage page)
+{
+    const std::optional<RecordKind> kind = kindOf(page);
+    if (!kind)
+        return;
+    const std::optional<qint64> id = selectedId(page);
+    if (!id) {
+        m_deleter.nothingSelected();
+        return;
+    }
+    const std::optional<QDate> day =
+        page == MainPage::Appointments ? std::optional<QDate>(m_workspace.state().shownDay()) : std::nullopt;
+    m_deleter.deleteRecord(*kind, *id, true, day);
+}
+
 void RecordCommands::printPage(MainPage page) { m_workspace.printPage(page); }
 void RecordCommands::cutRecord(MainPage page) { m_workspace.cutRecord(page); }
 void RecordCommands::copyRecord(MainPage page) { m_workspace.copyRecord(page); }

@@ -1,22 +1,48 @@
 #pragma once
 
+#include "shell/recordhooks.h"
 #include "shell/ui/mainwindowhooks.h"
 
+#include <optional>
+
+class AppContext;
 class AppointmentEditorManager;
+class RecordDeleter;
 class Workspace;
 
-// The workspace's commands, with the appointment page's New and Edit opening the appointment
-// editor through its manager (the other record kinds' editors are not built yet).
+// The appointment editors as the record hooks reach them (Find, links, reminder windows): New on
+// the calendar's selected day, a record without a listed day.
+class AppointmentOpener final : public RecordEditorOpener
+{
+public:
+    AppointmentOpener(AppointmentEditorManager &editors, Workspace &workspace)
+        : m_editors(editors), m_workspace(workspace)
+    {
+    }
+    void openNew(qint64 ownerId) override;
+    void openRecord(qint64 id) override;
+
+private:
+    AppointmentEditorManager &m_editors;
+    Workspace &m_workspace;
+};
+
+// The workspace's commands with New, Edit and Delete of every page: the editors through the
+// record hooks (the appointment page through its manager, for the day the list shows), the
+// deletes through the deleter.
 class RecordCommands final : public WorkspaceCommands
 {
 public:
-    RecordCommands(Workspace &workspace, AppointmentEditorManager &appointments)
-        : m_workspace(workspace), m_appointments(appointments)
+    RecordCommands(AppContext &context, Workspace &workspace, AppointmentEditorManager &appointments,
+                   RecordDeleter &deleter)
+        : m_context(context), m_workspace(workspace), m_appointments(appointments), m_deleter(deleter)
     {
     }
     void newRecord(MainPage page) override;
-    // The selected appointment on the day the list shows, or New when none is selected.
+    // The selected record's editor (an appointment on the day the list shows), or New when none
+    // is selected.
     void editRecord(MainPage page) override;
+    // The selected record after the confirmation; "No records selected." when there is none.
     void deleteRecord(MainPage page) override;
     void printPage(MainPage page) override;
     void cutRecord(MainPage page) override;
@@ -33,6 +59,10 @@ public:
     void writeListSettings() override;
 
 private:
+    std::optional<qint64> selectedId(MainPage page) const;
+
+    AppContext &m_context;
     Workspace &m_workspace;
     AppointmentEditorManager &m_appointments;
+    RecordDeleter &m_deleter;
 };

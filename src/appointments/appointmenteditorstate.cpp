@@ -88,6 +88,14 @@ void moveBegin(AppointmentEditorState &state, Moment newBegin)
     state.begin = newBegin;
 }
 
+void placeOnDay(AppointmentEditorState &state, QDate day, Moment start, Moment finish)
+{
+    state.begin = start;
+    state.end = std::max(finish, start);
+    if (start.date() != day)
+        moveBegin(state, Moment::fromDateTime(day, start.time()).value_or(start));
+}
+
 KindChoice chooseKind(AppointmentEditorState &state, int kind)
 {
     if (state.end < state.begin)

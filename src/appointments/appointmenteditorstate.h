@@ -71,6 +71,11 @@ AppointmentEditorState newOnDay(QDate day, Moment now, const NewAppointmentDefau
 // The begin moved: the end keeps its distance.
 void moveBegin(AppointmentEditorState &state, Moment newBegin);
 
+// A new appointment from the time grid's selected range [start, finish): on `day` at the range's
+// time of day when the range lies on another day, keeping its length (a range up to midnight
+// ends at the next midnight).
+void placeOnDay(AppointmentEditorState &state, QDate day, Moment start, Moment finish);
+
 enum class KindChoice {
     EndBeforeBegin, // refused: message #1, focus on the end date, nothing changed
     Unchanged,      // the code's own kind: nothing happens

@@ -22,6 +22,21 @@ private slots:
         QCOMPARE(s.end, at(2025, 3, 4, 10, 30));
     }
 
+    void rangeOnTheSelectedDay()
+    {
+        AppointmentEditorState s;
+        placeOnDay(s, QDate(2025, 5, 3), at(2025, 5, 7, 9), at(2025, 5, 7, 10, 30));
+        QCOMPARE(s.begin, at(2025, 5, 3, 9));
+        QCOMPARE(s.end, at(2025, 5, 3, 10, 30));
+        placeOnDay(s, QDate(2025, 5, 3), at(2025, 5, 3, 9), at(2025, 5, 3, 10, 30));
+        QCOMPARE(s.begin, at(2025, 5, 3, 9));
+        QCOMPARE(s.end, at(2025, 5, 3, 10, 30));
+        // Up to midnight: the end is the next midnight, not the day's first minute.
+        placeOnDay(s, QDate(2025, 5, 3), at(2025, 5, 7, 23), at(2025, 5, 8));
+        QCOMPARE(s.begin, at(2025, 5, 3, 23));
+        QCOMPARE(s.end, at(2025, 5, 4));
+    }
+
     void presets()
     {
         AppointmentEditorState s;

@@ -35,7 +35,14 @@ struct FakeWorkspace : WorkspaceCommands
     QHash<int, bool> clipboard;
     void newRecord(MainPage page) override { calls << QStringLiteral("new %1").arg(int(page)); }
     void editRecord(MainPage page) override { calls << QStringLiteral("edit %1").arg(int(page)); }
-    void deleteRecord(MainPage page) override { calls << QStringLiteral("delete %1").arg(int(page)); }
+    void deleteRecord(MainPage page) override
+    {
+        calls << QStringLiteral("delete %1").arg(int(page));
+        // As a modal question does: the focus is not back when the command returns.
+        if (dropFocus && QApplication::focusWidget())
+            QApplication::focusWidget()->clearFocus();
+    }
+    bool dropFocus = false;
     void printPage(MainPage page) override { calls << QStringLiteral("print %1").arg(int(page)); }
     QString selectedRecordId(MainPage page) const override { return selected.value(int(page)); }
     bool clipboardHolds(MainPage page) const override { return clipboard.value(int(page)); }
@@ -253,6 +260,15 @@ void TestMainWindow::deleteIgnoredInQuickSearch()
     list->setFocus();
     QTRY_VERIFY(list->hasFocus());
     QTest::keyClick(list, Qt::Key_Delete);
+    QCOMPARE(m_workspace.calls, (QStringList{"delete 2"}));
+
+    // A command that moved the focus away runs once all the same.
+    m_workspace.calls.clear();
+    m_workspace.dropFocus = true;
+    list->setFocus();
+    QTRY_VERIFY(list->hasFocus());
+    QTest::keyClick(list, Qt::Key_Delete);
+    m_workspace.dropFocus = false;
     QCOMPARE(m_workspace.calls, (QStringList{"delete 2"}));
 
     // On another page Delete acts wherever the focus is.

@@ -213,7 +213,7 @@ AppointmentEditor *AppointmentEditorManager::openNew(const AppointmentEditorStat
     return AppointmentEditor::createNew(m_services, seed, startChanged);
 }
 
-AppointmentEditor *AppointmentEditorManager::openNewOnDay(QDate day)
+AppointmentEditor *AppointmentEditorManager::openNewOnDay(QDate day, std::optional<std::pair<Moment, Moment>> range)
 {
     NewAppointmentDefaults defaults;
     if (const Options *options = m_services.context->options()) {
@@ -223,5 +223,8 @@ AppointmentEditor *AppointmentEditorManager::openNewOnDay(QDate day)
         defaults.playSound = options->appointments.playSound;
         defaults.soundFile = options->appointments.soundFile;
     }
-    return openNew(AppointmentEditorRules::newOnDay(day, m_services.context->clock().now(), defaults));
+    AppointmentEditorState seed = AppointmentEditorRules::newOnDay(day, m_services.context->clock().now(), defaults);
+    if (range)
+        AppointmentEditorRules::placeOnDay(seed, day, range->first, range->second);
+    return openNew(seed);
 }

@@ -31,8 +31,9 @@ public:
     bool remove(qint64 id, std::optional<QDate> day = std::nullopt);
     // A new, unsaved appointment from a seed.
     AppointmentEditor *openNew(const AppointmentEditorState &seed, bool startChanged = false);
-    // A new appointment on a day with the options' defaults, beginning at the clock's hour and minute.
-    AppointmentEditor *openNewOnDay(QDate day);
+    // A new appointment on a day with the options' defaults, beginning at the clock's hour and
+    // minute, or at the time of day of the time grid's selected range [start, finish).
+    AppointmentEditor *openNewOnDay(QDate day, std::optional<std::pair<Moment, Moment>> range = std::nullopt);
 
     AppointmentEditor *editorOf(qint64 id) const;
 

@@ -986,17 +986,28 @@ bool MainWindow::handleKey(QKeyEvent *event)
         close();
     if (page == MainPage::None)
         return false;
-    if (key == Qt::Key_P && (event->modifiers() & Qt::ControlModifier))
+    // A key that ran a record command stops here: the command may have shown a modal question,
+    // after which the focus is not back yet, and the key travelling on up to the window would
+    // run the command a second time.
+    if (key == Qt::Key_P && (event->modifiers() & Qt::ControlModifier)) {
         m_workspace->printPage(page);
-    if (key == Qt::Key_Insert)
+        return true;
+    }
+    if (key == Qt::Key_Insert) {
         m_workspace->newRecord(page);
+        return true;
+    }
     if (key == Qt::Key_Delete) {
         const bool inSearch = page == MainPage::AddressBook && quickSearchHasFocus();
-        if (!inSearch)
-            m_workspace->deleteRecord(page);
+        if (inSearch)
+            return false;
+        m_workspace->deleteRecord(page);
+        return true;
     }
-    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         m_workspace->editRecord(page);
+        return true;
+    }
     if (key == Qt::Key_F1)
         openHelp(false);
     return false;

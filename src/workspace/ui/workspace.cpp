@@ -189,6 +189,28 @@ QString Workspace::selectedRecordId(MainPage page) const
     return id ? QString::number(*id) : QString();
 }
 
+void Workspace::showAppointment(QDate day, qint64 id)
+{
+    // A new month clears the marks; on the same month they are flagged to be computed again.
+    if (!m_state.showDate(day))
+        m_state.flagMarks(false);
+    m_calendar->update();
+    m_window.selectPage(MainPage::Appointments);
+    if (!selectRecord(MainPage::Appointments, id) && !m_state.showsTimeGrid())
+        m_list->selectRow(-1);
+}
+
+bool Workspace::selectRecord(MainPage page, qint64 id)
+{
+    if (page != MainPage::Appointments || m_state.showsTimeGrid())
+        return false;
+    const int row = m_model->rowOfId(id);
+    if (row < 0)
+        return false;
+    m_list->selectRow(row);
+    return true;
+}
+
 void Workspace::pageSelected(MainPage page)
 {
     if (page == MainPage::Appointments)

@@ -3,12 +3,14 @@
 #include "shell/ui/apphooks.h"
 #include "shell/ui/mainwindowhooks.h"
 #include "workspace/monthmarks.h"
+#include "data/moment.h"
 #include "workspace/workspacestate.h"
 
 #include <QObject>
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 class AppContext;
 class DayListModel;
@@ -37,6 +39,14 @@ public:
     void refreshAllViews();
     // `DG1Click`: lists the selected day when the appointments page shows the day list.
     void listSelectedDay(std::optional<qint64> announcedId = std::nullopt);
+
+    // Open by ID: the calendar on `day`, the appointments page listing it, the row of `id`
+    // selected (none when the day shows no such row).
+    void showAppointment(QDate day, qint64 id);
+    // Selects the row of `id` on a record page; false (the selection stays) when no row holds it.
+    bool selectRecord(MainPage page, qint64 id);
+    // The time grid's selected time range [start, finish); none while it selects none.
+    std::optional<std::pair<Moment, Moment>> selectedTimeRange() const { return std::nullopt; }
 
     // WorkspaceCommands
     QString selectedRecordId(MainPage page) const override;
