@@ -17,6 +17,9 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QToolButton>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -62,6 +65,11 @@ int main(int argc, char *argv[])
     AddressEditor *editor = AddressEditor::create({{&context, nullptr, nullptr}, nullptr, {}}, record);
     QTest::qWait(200);
     editor->grab().save(out + QStringLiteral("/contact-general.png"));
+    editor->emailBox()->setPlainText(QStringLiteral("ann@example.org\nann.lee@work.example.com"));
+    editor->emailButton()->click();
+    QTest::qWait(200);
+    editor->addressMenu()->grab().save(out + QStringLiteral("/contact-email-menu.png"));
+    editor->addressMenu()->close();
     editor->descriptionTab()->performClick();
     QTest::keyClicks(editor->richText()->view(RichTextEditor::Page::Description), QStringLiteral("Met at the fair."));
     QTest::qWait(200);

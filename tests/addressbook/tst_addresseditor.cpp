@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
@@ -368,6 +369,38 @@ private slots:
         QVERIFY(e->save(true));
         e->alarmButton()->click(); // no dialog answers: still a change
         QVERIFY(e->apply()->isEnabled());
+    }
+
+    void addressMenus()
+    {
+        EditorFixture f;
+        AddressEditor *e = f.newEditor();
+        e->emailButton()->click(); // an empty box: no menu
+        QVERIFY(!e->addressMenu());
+        QCOMPARE(e->emailButton()->cursor().shape(), Qt::ArrowCursor);
+        e->emailBox()->setPlainText(QStringLiteral("x@y.z?attach=f\nann@example.org"));
+        e->webBox()->setPlainText(QStringLiteral("HTTP://a\nfile:///etc/passwd\na.org"));
+        QCOMPARE(e->emailButton()->cursor().shape(), Qt::PointingHandCursor);
+        e->emailButton()->click();
+        QVERIFY(e->addressMenu());
+        QList<QAction *> items = e->addressMenu()->actions();
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items.at(0)->text(), QStringLiteral("x@y.z?attach=f"));
+        for (QAction *a : items)
+            a->trigger();
+        e->addressMenu()->close();
+        e->webButton()->click();
+        items = e->addressMenu()->actions();
+        QCOMPARE(items.size(), 3);
+        for (QAction *a : items)
+            a->trigger();
+        e->addressMenu()->close();
+        QStringList opened;
+        for (const QUrl &u : f.shell.urls)
+            opened << u.toString(QUrl::FullyEncoded);
+        // The mail query cannot add headers; a file link is not opened.
+        QCOMPARE(opened, (QStringList{"mailto:x@y.z%3Fattach=f", "mailto:ann@example.org", "http://a",
+                                      "http://a.org"}));
     }
 
     void amountCheck()

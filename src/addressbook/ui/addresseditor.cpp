@@ -11,6 +11,8 @@
 #include "controls/plainlabel.h"
 #include "controls/tabbutton.h"
 #include "platform/clock.h"
+#include "platform/shell.h"
+#include "platform/weburls.h"
 #include "richtext/ui/editorcommands.h"
 #include "shell/appcontext.h"
 #include "shell/settingsstore.h"
@@ -27,6 +29,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QStyle>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
@@ -142,8 +145,28 @@ QWidget *AddressEditor::buildGeneralPage()
     m_webLabel = plainLabel(new QLabel(QStringLiteral("Internet:")));
     m_email = addressBox();
     m_web = addressBox();
-    connect(m_email, &QPlainTextEdit::textChanged, this, [this] { markChanged(); });
-    connect(m_web, &QPlainTextEdit::textChanged, this, [this] { markChanged(); });
+    connect(m_email, &QPlainTextEdit::textChanged, this, [this] {
+        updateAddressCursors();
+        markChanged();
+    });
+    connect(m_web, &QPlainTextEdit::textChanged, this, [this] {
+        updateAddressCursors();
+        markChanged();
+    });
+    m_emailButton = new QToolButton;
+    m_emailButton->setText(QStringLiteral("@"));
+    m_webButton = new QToolButton;
+    m_webButton->setText(QString(QChar(0x2197)));
+    for (QToolButton *b : {m_emailButton, m_webButton}) {
+        b->setAutoRaise(true);
+        b->setFixedSize(20, 18);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setStyleSheet(QStringLiteral("QToolButton { color: rgb(3,126,226); font-weight: bold; }"));
+    }
+    m_emailButton->setAccessibleName(QStringLiteral("Email"));
+    m_webButton->setAccessibleName(QStringLiteral("Internet"));
+    connect(m_emailButton, &QToolButton::clicked, this, [this] { showAddressMenu(true); });
+    connect(m_webButton, &QToolButton::clicked, this, [this] { showAddressMenu(false); });
 
     m_photo = new PhotoBox;
     connect(m_photo, &PhotoBox::deleteClicked, this, [this] { markChanged(); });
@@ -217,8 +240,16 @@ QWidget *AddressEditor::buildGeneralPage()
     auto *addresses = new QGridLayout;
     addresses->setHorizontalSpacing(8);
     addresses->setVerticalSpacing(2);
-    addresses->addWidget(m_emailLabel, 0, 0);
-    addresses->addWidget(m_webLabel, 0, 1);
+    auto labelRow = [](QToolButton *button, QLabel *label) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(4);
+        row->addWidget(button);
+        row->addWidget(label);
+        row->addStretch();
+        return row;
+    };
+    addresses->addLayout(labelRow(m_emailButton, m_emailLabel), 0, 0);
+    addresses->addLayout(labelRow(m_webButton, m_webLabel), 0, 1);
     for (QPlainTextEdit *box : {m_email, m_web}) {
         QWidget *frame = framedField(box, false);
         frame->setMinimumSize(60, 50);
@@ -277,6 +308,7 @@ void AddressEditor::fill(const ContactRecord &record)
     m_descriptionEdited = false;
     m_email->setPlainText(record.email);
     m_web->setPlainText(record.internet);
+    updateAddressCursors();
     m_photo->setStoredBytes(record.photo);
     m_birthday->setChecked(record.birthdayTicked);
     m_birthDate->setMoment(Moment::fromDate(record.birthDate).value_or(Moment()));
@@ -406,6 +438,44 @@ void AddressEditor::browsePhoto()
                                   {{QStringLiteral("<%f>"), path}}));
     }
     markChanged();
+}
+
+void AddressEditor::updateAddressCursors()
+{
+    // The hand only where a click opens something.
+    m_emailButton->setCursor(m_email->toPlainText().trimmed().isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    m_webButton->setCursor(m_web->toPlainText().trimmed().isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+}
+
+void AddressEditor::showAddressMenu(bool mail)
+{
+    const QStringList lines = FieldList::lines((mail ? m_email : m_web)->toPlainText());
+    bool any = false;
+    for (const QString &line : lines)
+        any = any || !line.trimmed().isEmpty();
+    if (!any)
+        return;
+    if (!m_addressMenu) {
+        m_addressMenu = new QMenu(this);
+        m_addressMenu->setStyleSheet(QStringLiteral(
+            "QMenu { background: white; border: 1px solid rgb(55,155,205); }"
+            "QMenu::item { padding: 3px 12px 3px 17px; color: black; border: 1px solid white; }"
+            "QMenu::item:selected { background: rgb(182,206,251); border: 1px solid rgb(55,155,205); }"));
+    }
+    m_addressMenu->clear();
+    for (const QString &line : lines) {
+        if (line.trimmed().isEmpty())
+            continue;
+        QAction *item = m_addressMenu->addAction(line);
+        connect(item, &QAction::triggered, this, [this, line, mail] {
+            // A line that makes no address the program opens is left alone, without a message.
+            const std::optional<QUrl> url = mail ? mailAddressUrl(line) : webAddressUrl(line);
+            if (url && services().context)
+                services().context->shell().openUrl(*url);
+        });
+    }
+    QToolButton *button = mail ? m_emailButton : m_webButton;
+    m_addressMenu->popup(button->mapToGlobal(QPoint(0, button->height())));
 }
 
 void AddressEditor::updateReminderControls()

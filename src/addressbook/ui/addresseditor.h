@@ -16,6 +16,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QStackedWidget;
 class QToolButton;
@@ -65,6 +66,10 @@ public:
     QPlainTextEdit *webBox() const { return m_web; }
     PhotoBox *photoBox() const { return m_photo; }
     QToolButton *browseButton() const { return m_browse; }
+    QToolButton *emailButton() const { return m_emailButton; }
+    QToolButton *webButton() const { return m_webButton; }
+    // The pop-up of the address lines, while one is open or after it closed; null before.
+    QMenu *addressMenu() const { return m_addressMenu; }
     QCheckBox *birthdayBox() const { return m_birthday; }
     DateField *birthDate() const { return m_birthDate; }
     QCheckBox *remindBox() const { return m_remind; }
@@ -101,6 +106,9 @@ private:
     void titleLeft();
 
     void browsePhoto();
+    // The lines of the e-mail or web box as a pop-up under its picture; a chosen line opens.
+    void showAddressMenu(bool mail);
+    void updateAddressCursors();
     void birthdayClicked();
     void remindClicked();
     void updateReminderControls();
@@ -129,6 +137,9 @@ private:
     QLabel *m_webLabel = nullptr;
     QPlainTextEdit *m_email = nullptr;
     QPlainTextEdit *m_web = nullptr;
+    QToolButton *m_emailButton = nullptr;
+    QToolButton *m_webButton = nullptr;
+    QMenu *m_addressMenu = nullptr;
     PhotoBox *m_photo = nullptr;
     QToolButton *m_browse = nullptr;
     QLabel *m_loadPhotoLabel = nullptr;
