@@ -10,6 +10,7 @@
 #include "app/shellmenucommands.h"
 #include "data/appointmentqueries.h"
 #include "data/schema.h"
+#include "passwords_notes/ui/passwordnoteopener.h"
 #include "platform/clock.h"
 #include "platform/globalhotkey.h"
 #include "platform/shell.h"
@@ -47,6 +48,7 @@ Platform Platform::desktop(const QStringList &arguments)
     platform.shell = std::make_unique<DesktopShell>();
     platform.clock = std::make_unique<SystemClock>();
     platform.sound = createSoundPlayer();
+    platform.systemActions = std::make_unique<DBusSystemActions>(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
     platform.trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable;
     return platform;
 }
@@ -81,6 +83,12 @@ Application::~Application()
     m_addressEditors.reset();
     m_deleter.reset();
     m_appointmentOpener.reset();
+    if (m_context) {
+        m_context->hooks().setOpener(RecordKind::Password, nullptr);
+        m_context->hooks().setOpener(RecordKind::Note, nullptr);
+    }
+    m_noteEditors.reset();
+    m_passwordEditors.reset();
     m_appointmentEditors.reset();
     m_appointmentDialogs.reset();
     m_workspace.reset();
@@ -160,6 +168,15 @@ void Application::createMainWindow()
     addressServices.addressPageShown = [window] { return window->currentPage() == MainPage::AddressBook; };
     m_addressEditors = std::make_unique<AddressEditorOpener>(addressServices);
     m_context->hooks().setOpener(RecordKind::Address, m_addressEditors.get());
+    PasswordNoteServices passwordNoteServices{{m_context.get(), m_help.get(), window}, [window](RecordKind kind) {
+                                                  return window->currentPage()
+                                                      == (kind == RecordKind::Password ? MainPage::Passwords
+                                                                                       : MainPage::Notes);
+                                              }};
+    m_passwordEditors = std::make_unique<PasswordNoteOpener>(RecordKind::Password, passwordNoteServices);
+    m_noteEditors = std::make_unique<PasswordNoteOpener>(RecordKind::Note, passwordNoteServices);
+    m_context->hooks().setOpener(RecordKind::Password, m_passwordEditors.get());
+    m_context->hooks().setOpener(RecordKind::Note, m_noteEditors.get());
     AppointmentEditorManager *editors = m_appointmentEditors.get();
     m_appointmentOpener = std::make_unique<AppointmentOpener>(*editors, *m_workspace);
     m_context->hooks().setOpener(RecordKind::Appointment, m_appointmentOpener.get());
@@ -182,6 +199,8 @@ void Application::createMainWindow()
     // The reminder windows the main timer opens when reminders fall due.
     m_reminders = std::make_unique<ReminderServices>(*m_context, *m_platform.sound);
     m_services->setReminderHooks(m_reminders.get());
+    m_reminders->setSystemActions(m_platform.systemActions.get());
+    m_reminders->setHelp(m_help.get());
     ReminderWindowCommands reminderCommands;
     reminderCommands.openEditor = [editors](qint64 id) { editors->open(id); };
     // A reminder names no listed day: a series offers only itself.
@@ -203,6 +222,9 @@ void Application::createMainWindow()
             editor->markedCompleted();
     };
     m_reminders->setCommands(std::move(reminderCommands));
+    m_shellCommands->setSingleWindows([reminders = m_reminders.get()](OpenTranslatableWindows &open) {
+        open.appointmentReminder = reminders->appointmentWindow();
+    });
     m_databaseCommands->setSingleWindows([reminders = m_reminders.get()]() -> QList<QWidget *> {
         QList<QWidget *> open;
         if (QWidget *window = reminders->appointmentWindow())

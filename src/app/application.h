@@ -6,6 +6,7 @@
 #include "platform/globalhotkey.h"
 #include "platform/shell.h"
 #include "platform/soundplayer.h"
+#include "platform/systemactions.h"
 #include "shell/settingsbackend.h"
 #include "shell/options.h"
 #include "shell/startup.h"
@@ -30,6 +31,7 @@ class RecordNavigator;
 class DatabaseCommands;
 class FrameServices;
 class HelpService;
+class PasswordNoteOpener;
 class Language;
 class MainWindow;
 class OptionsCommand;
@@ -55,6 +57,7 @@ struct Platform
     std::unique_ptr<Shell> shell;
     std::unique_ptr<Clock> clock;
     std::unique_ptr<SoundPlayer> sound;
+    std::unique_ptr<SystemActions> systemActions; // null: alarm actions are dropped
     std::unique_ptr<GlobalHotKey> hotKey; // null: the desktop's
     std::function<bool()> trayAvailable;
     // Wakes from later starts reach the main window once it is ready (null: none).
@@ -124,6 +127,9 @@ private:
     std::unique_ptr<RecordDeleter> m_deleter;
     std::unique_ptr<RecordCommands> m_recordCommands;
     std::unique_ptr<AddressEditorOpener> m_addressEditors;
+    // The openers of password and note editors, plugged into the record hooks.
+    std::unique_ptr<PasswordNoteOpener> m_passwordEditors;
+    std::unique_ptr<PasswordNoteOpener> m_noteEditors;
     std::unique_ptr<RecordNavigator> m_navigator;
     std::unique_ptr<RecordLinkFollower> m_linkFollower;
     std::unique_ptr<OptionsCommand> m_optionsCommand;

@@ -29,6 +29,8 @@ void ShellMenuCommands::chooseLanguage(const QString &name)
 {
     OpenTranslatableWindows open = m_context.windows().translatableWindows();
     open.tipWindow = m_windows.tipWindow();
+    if (m_addSingleWindows)
+        m_addSingleWindows(open);
     switchLanguage(&m_mainWindow, m_language, name, &m_mainWindow, open, [this](const QString &loaded) {
         m_mainWindow.setCurrentLanguage(loaded);
         storeLanguageChoice(&m_mainWindow, m_context.settings(), loaded);

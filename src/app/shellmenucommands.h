@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/translatable.h"
 #include "shell/ui/mainwindowhooks.h"
 
 #include <functional>
@@ -31,6 +32,9 @@ public:
     void chooseLanguage(const QString &name) override;
     bool hasSystemTray() const override;
 
+    // Adds the open single windows (the reminder windows, Today...) to a language switch.
+    void setSingleWindows(std::function<void(OpenTranslatableWindows &)> add) { m_addSingleWindows = std::move(add); }
+
 private:
     AppContext &m_context;
     MainWindow &m_mainWindow;
@@ -39,4 +43,5 @@ private:
     HelpService &m_help;
     Language &m_language;
     std::function<bool()> m_trayAvailable;
+    std::function<void(OpenTranslatableWindows &)> m_addSingleWindows;
 };

@@ -66,6 +66,25 @@ void ImageButton::setPictures(const QPixmap &normal, const QPixmap &held, const 
     update();
 }
 
+void ImageButton::setClickBy(ClickBy clickBy)
+{
+    m_clickBy = clickBy;
+    if (clickBy == ClickBy::AnyButton)
+        m_heldBy = HeldBy::AnyButton;
+}
+
+void ImageButton::setDisabledPicture(const QPixmap &disabled)
+{
+    m_disabled = disabled;
+    update();
+}
+
+void ImageButton::setNudges(bool nudges)
+{
+    m_nudges = nudges;
+    update();
+}
+
 void ImageButton::setLatched(bool latched)
 {
     latched = latched && canLatch();
@@ -110,11 +129,16 @@ void ImageButton::release(bool runCommand)
 
 void ImageButton::paintEvent(QPaintEvent *)
 {
-    const QPixmap &picture = m_latched ? m_pressed : (m_held ? m_heldPicture : m_normal);
     QPainter p(this);
-    if (!isEnabled())
-        p.setOpacity(0.4);
-    p.drawPixmap(rect(), picture);
+    if (!isEnabled() && !m_disabled.isNull()) {
+        p.drawPixmap(rect(), m_disabled);
+    } else if (m_nudges && m_held && !m_latched) {
+        p.drawPixmap(rect().translated(1, 1), m_normal);
+    } else {
+        if (!isEnabled())
+            p.setOpacity(0.4);
+        p.drawPixmap(rect(), m_latched ? m_pressed : (m_held ? m_heldPicture : m_normal));
+    }
     if (hasFocus()) {
         p.setOpacity(1);
         QPen pen(QColor(0, 0, 0));
@@ -138,7 +162,8 @@ void ImageButton::mouseReleaseEvent(QMouseEvent *e)
     m_downButtons &= ~e->button();
     if (m_downButtons)
         return;   // another button is still down: the press goes on
-    release(e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()));
+    const bool byButton = m_clickBy == ClickBy::AnyButton || e->button() == Qt::LeftButton;
+    release(byButton && rect().contains(e->position().toPoint()));
 }
 
 void ImageButton::mouseDoubleClickEvent(QMouseEvent *e)

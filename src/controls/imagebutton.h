@@ -5,24 +5,32 @@
 
 // A painted picture button: a normal picture, a held picture while a mouse button or Space/Enter
 // is down on it, and, for a latching button, a pressed picture while its state is on. The command
-// (clicked()) runs on a left release over the button, before the normal picture returns, so the
-// held picture stays up while the command works. A latched button keeps its pressed picture
-// through presses; only its owner latches and releases it. A disabled button draws its picture
-// faded and runs nothing.
+// (clicked()) runs on a release over the button (the left button, or any as the owner sets),
+// before the normal picture returns, so the held picture stays up while the command works. A
+// latched button keeps its pressed picture through presses; only its owner latches and releases
+// it. A disabled button shows its disabled picture, or its picture faded, and runs nothing.
 class ImageButton : public QWidget
 {
     Q_OBJECT
 
 public:
     enum class Look { Normal, Held, Pressed };
-    // Which mouse buttons show the held picture; only the left button ever runs the command.
+    // Which mouse buttons show the held picture.
     enum class HeldBy { LeftButton, AnyButton };
+    // Which mouse buttons run the command on their release; any button also holds.
+    enum class ClickBy { LeftButton, AnyButton };
 
     explicit ImageButton(QWidget *parent = nullptr);
 
     // `pressed` stays null on a button that never latches.
     void setPictures(const QPixmap &normal, const QPixmap &held, const QPixmap &pressed = {});
     void setHeldBy(HeldBy heldBy) { m_heldBy = heldBy; }
+    void setClickBy(ClickBy clickBy);
+    // Shown instead of the faded normal picture while the button is disabled.
+    void setDisabledPicture(const QPixmap &disabled);
+    // The held look is the normal picture one pixel right and down, the picture itself moving
+    // as a pressed key would; the held picture is then not used.
+    void setNudges(bool nudges);
 
     bool canLatch() const { return !m_pressed.isNull(); }
     bool isLatched() const { return m_latched; }
@@ -57,7 +65,10 @@ private:
     QPixmap m_normal;
     QPixmap m_heldPicture;
     QPixmap m_pressed;
+    QPixmap m_disabled;
     HeldBy m_heldBy = HeldBy::AnyButton;
+    ClickBy m_clickBy = ClickBy::LeftButton;
+    bool m_nudges = false;
     bool m_latched = false;
     bool m_held = false;
     Qt::MouseButtons m_downButtons;

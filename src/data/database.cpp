@@ -3,9 +3,16 @@
 #include "data/connection.h"
 #include "data/schema.h"
 
+#include <sqlite3.h>
+
+#include <cstring>
+#include <vector>
+
 #include <QFileInfo>
 #include <QSet>
 #include <QSqlError>
+#include <QSqlDriver>
+#include <QSqlField>
 #include <QSqlRecord>
 
 LocatedDatabase locateDatabase(const std::optional<QString> &defaultDatabaseValue,
@@ -515,32 +522,135 @@ ReadResult<QList<Row>> Database::addressBookFields(qint64 ownerId)
     return rows;
 }
 
+namespace {
+
+// The connection's own SQLite handle; null when the driver is not SQLite's.
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+struct Statement
+{
+    sqlite3_stmt *stmt = nullptr;
+    ~Statement() { sqlite3_finalize(stmt); }
+};
+
+// Equal short texts of a column share one string instead of a new one per row: free fields
+// repeat their owner, their names and their flags.
+class TextPool
+{
+public:
+    QString text(const char *data, int size)
+    {
+        if (size == 0)
+            return QString(QLatin1String(""));
+        if (size > MaxPooled)
+            return QString::fromUtf8(data, size);
+        for (const Entry &e : m_entries) {
+            if (e.bytes.size() == size && std::memcmp(e.bytes.constData(), data, size_t(size)) == 0)
+                return e.text;
+        }
+        Entry entry{QByteArray(data, size), QString::fromUtf8(data, size)};
+        if (m_entries.size() < MaxEntries)
+            m_entries.append(entry);
+        else
+            m_entries[m_next++ % MaxEntries] = entry;
+        return entry.text;
+    }
+
+private:
+    static constexpr int MaxPooled = 40;
+    static constexpr int MaxEntries = 16;
+    struct Entry
+    {
+        QByteArray bytes;
+        QString text;
+    };
+    QList<Entry> m_entries;
+    int m_next = 0;
+};
+
+// A value as the Qt driver gives it: integers as qint64, reals as double, text as a string,
+// blobs as bytes, NULL as a null string variant.
+QVariant columnValue(sqlite3_stmt *stmt, int column, TextPool &pool)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt, column));
+    case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, column)),
+                                   sqlite3_column_bytes(stmt, column)));
+    default: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
+        return QVariant(pool.text(text, sqlite3_column_bytes(stmt, column)));
+    }
+    }
+}
+
+} // namespace
+
 ReadResult<QHash<qint64, QList<Row>>> Database::allAddressBookFields()
 {
     using Result = QHash<qint64, QList<Row>>;
-    // The order of the owner index: each record's rows arrive together, already in RNo order.
-    Cursor c = select(QStringLiteral("SELECT * FROM AddressBookFields ORDER BY OwnerID, RNo"));
-    if (!c.isValid())
-        return ReadResult<Result>::failure(m_lastError);
+    m_lastError.clear();
+    sqlite3 *handle = isOpen() ? sqliteHandle(connection()) : nullptr;
+    if (!handle)
+        return failRead<Result>(QStringLiteral("The database is not open."));
+    // SQLite's own statement: the rows are read by position straight into the result, without
+    // the driver's cache of converted values. The order of the owner index: each record's rows
+    // arrive together, already in RNo order.
+    Statement q;
+    if (sqlite3_prepare_v2(handle, "SELECT * FROM AddressBookFields ORDER BY OwnerID, RNo", -1, &q.stmt, nullptr)
+        != SQLITE_OK)
+        return failRead<Result>(QString::fromUtf8(sqlite3_errmsg(handle)));
+    const int count = sqlite3_column_count(q.stmt);
+    QSqlRecord record;
+    int ownerColumn = -1;
+    for (int i = 0; i < count; ++i) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(q.stmt, i));
+        if (name.compare(QLatin1String("OwnerID"), Qt::CaseInsensitive) == 0)
+            ownerColumn = i;
+        record.append(QSqlField(name));
+    }
+    if (ownerColumn < 0)
+        return failRead<Result>(QStringLiteral("AddressBookFields has no OwnerID."));
+    const auto columns = std::make_shared<const ColumnIndex>(record);
+    std::vector<TextPool> pools(static_cast<std::size_t>(count));
+
     Result fields;
-    const int ownerColumn = c.query().record().indexOf(QStringLiteral("OwnerID"));
-    QString owner;
     QList<Row> *current = nullptr;
-    while (c.next()) {
-        const QString text = c.query().value(ownerColumn).toString();
-        if (!current || text != owner) {
-            owner = text;
+    QByteArray owner;
+    bool first = true;
+    int step;
+    while ((step = sqlite3_step(q.stmt)) == SQLITE_ROW) {
+        const auto *ownerText = reinterpret_cast<const char *>(sqlite3_column_text(q.stmt, ownerColumn));
+        const int ownerSize = sqlite3_column_bytes(q.stmt, ownerColumn);
+        const bool sameOwner = !first && ownerSize == owner.size()
+                               && (ownerSize == 0 || std::memcmp(ownerText, owner.constData(), size_t(ownerSize)) == 0);
+        if (!sameOwner) {
+            first = false;
+            owner = QByteArray(ownerText, ownerSize);
+            const QString text = QString::fromUtf8(owner);
             bool ok = false;
             const qint64 id = text.toLongLong(&ok);
             // The one-record reader matches the ID's own text only ("7", never " 7" or "07").
             current = ok && QString::number(id) == text ? &fields[id] : nullptr;
-            if (!current)
-                continue;
         }
-        current->append(c.row());
+        if (!current)
+            continue;
+        QVariantList values;
+        values.reserve(count);
+        for (int i = 0; i < count; ++i)
+            values.append(columnValue(q.stmt, i, pools[size_t(i)]));
+        current->append(Row(std::move(values), columns));
     }
-    if (c.hasError())
-        return failRead<Result>(c.errorText());
+    if (step != SQLITE_DONE)
+        return failRead<Result>(QString::fromUtf8(sqlite3_errmsg(handle)));
     return fields;
 }
 

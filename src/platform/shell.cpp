@@ -1,5 +1,7 @@
 #include "platform/shell.h"
 
+#include <QRegularExpression>
+
 #include <QDesktopServices>
 #include <QProcess>
 
@@ -11,4 +13,15 @@ bool DesktopShell::openUrl(const QUrl &url)
 bool DesktopShell::startProgram(const QString &program, const QStringList &arguments)
 {
     return !program.isEmpty() && QProcess::startDetached(program, arguments);
+}
+
+QUrl urlOfLocation(const QString &text)
+{
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
+    if (scheme.match(text).hasMatch()) {
+        const QUrl url(text, QUrl::TolerantMode);
+        if (url.isValid())
+            return url;
+    }
+    return QUrl::fromLocalFile(text);
 }

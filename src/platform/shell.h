@@ -16,6 +16,11 @@ public:
     virtual bool startProgram(const QString &program, const QStringList &arguments = {}) = 0;
 };
 
+// A location typed by the user or stored with a record as one target for openUrl: a text that
+// starts with a scheme of two letters or more is a link (parsed tolerantly, so a space or a quote
+// keeps it one link); anything else, a drive letter ("C:") included, is a local path.
+QUrl urlOfLocation(const QString &text);
+
 class DesktopShell final : public Shell
 {
 public:

@@ -39,7 +39,11 @@ ReminderFill AppointmentReminderStore::fill()
     ReminderFill out;
     const Moment now = m_clock.now();
     const QList<qint64> due = ReminderQueue(m_db, ReminderQueue::Table::Appointments).dueIds(now);
+    // One transaction for the wave (a write each would wait for the disk every time); each row in
+    // a savepoint of it, so a row that fails leaves no half-detached series and stops no other.
+    Transaction wave(m_db);
     for (const qint64 queuedId : due) {
+        Transaction rowWrite(m_db);
         // A row that cannot be read now stays queued for the next tick.
         const ReadResult<std::optional<AppointmentRecord>> queuedRead = AppointmentStore::read(m_db, queuedId);
         if (queuedRead.failed())
@@ -76,7 +80,7 @@ ReminderFill AppointmentReminderStore::fill()
         given.setText(QStringLiteral("Remind_Check"), QStringLiteral("G"))
             .setNull(QStringLiteral("Remind"))
             .setMoment(QStringLiteral("Modified"), m_clock.now());
-        if (m_db.updateById(TasksTable, id, given) != WriteResult::Ok) {
+        if (m_db.updateById(TasksTable, id, given) != WriteResult::Ok || !rowWrite.commit()) {
             out.errors.append(m_db.lastError());
             continue;
         }
@@ -92,6 +96,11 @@ ReminderFill AppointmentReminderStore::fill()
                 out.alarmActions.append(action.toInt());
         }
         out.listed.append({id, row->task.value_or(QString())});
+    }
+    if (wave.isActive() && !wave.commit()) {
+        // Nothing of the wave landed: the rows stay due and come again at the next tick.
+        out = ReminderFill{};
+        out.errors.append(m_db.lastError());
     }
     return out;
 }

@@ -13,20 +13,6 @@
 namespace {
 int indexOf(ReminderKind kind) { return kind == ReminderKind::Appointments ? 0 : 1; }
 
-// Lines of `FilesToOpen` may be local paths or links.
-QUrl urlOfFileLine(const QString &line)
-{
-    // A scheme of two letters or more: a drive letter ("C:") is not one. Tolerant parsing keeps
-    // a link with a space a link.
-    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
-    if (scheme.match(line).hasMatch()) {
-        const QUrl url(line, QUrl::TolerantMode);
-        if (url.isValid())
-            return url;
-    }
-    return QUrl::fromLocalFile(line);
-}
-
 // One line is one target, never split into arguments: an executable regular file is started
 // without arguments, anything else goes to its default handler.
 void openFileLine(Shell &shell, const QString &line)
@@ -35,7 +21,7 @@ void openFileLine(Shell &shell, const QString &line)
     if (info.isAbsolute() && info.isFile() && info.isExecutable())
         shell.startProgram(info.absoluteFilePath(), {});
     else
-        shell.openUrl(urlOfFileLine(line));
+        shell.openUrl(urlOfLocation(line));
 }
 } // namespace
 

@@ -23,12 +23,15 @@ bool WorkspaceState::stepMonths(int months)
     return true;
 }
 
-void WorkspaceState::selectCell(int column, int week)
+bool WorkspaceState::selectCell(int column, int week)
 {
     const QDate date = grid().dateAt(week, column);
+    if (!isShowable(date))
+        return false;
     m_selection.pickYear = date.year();
     m_selection.pickMonth = date.month();
     m_selection.pickDay = date.day();
+    return true;
 }
 
 bool WorkspaceState::followSelection()
@@ -43,7 +46,7 @@ bool WorkspaceState::followSelection()
 
 bool WorkspaceState::showDate(QDate date)
 {
-    if (!date.isValid() || date.year() < FirstYear || date.year() > LastYear)
+    if (!isShowable(date))
         return false;
     const bool monthChanged = date.year() != shownYear() || date.month() != shownMonth();
     m_selection.showDate(date);

@@ -28,8 +28,9 @@ public:
     // Steps the shown month by months (12 for a year); the selection follows, its day clamped to
     // the month's length. Nothing happens beyond the first and last month that can be shown.
     bool stepMonths(int months);
-    // Selects a cell of the grid (column, week); the shown month stays.
-    void selectCell(int column, int week);
+    // Selects a cell of the grid (column, week); the shown month stays. False (nothing selected)
+    // for a grey day beyond the first or last month that can be shown.
+    bool selectCell(int column, int week);
     // After a pick with the mouse: a day of a neighbouring month brings its month into view
     // (at most one step) and stays selected. True when the shown month changed.
     bool followSelection();
@@ -64,8 +65,10 @@ public:
     // Called by every flagMarks, after the state has changed.
     void setMarksFlagged(std::function<void()> handler) { m_marksFlagged = std::move(handler); }
 
-    static constexpr int FirstYear = 100;
+    // The days a stored moment holds: 0001-01-01 to 9999-12-31.
+    static constexpr int FirstYear = 1;
     static constexpr int LastYear = 9999;
+    static bool isShowable(QDate date) { return date.isValid() && date.year() >= FirstYear && date.year() <= LastYear; }
 
 private:
     CalendarSelection m_selection;

@@ -6,6 +6,7 @@
 #include "controls/tabbutton.h"
 #include "../support/fakeclock.h"
 #include "../support/fakeshell.h"
+#include "../support/faketranslations.h"
 #include "richtext/ui/richtextview.h"
 #include "shell/appcontext.h"
 #include "shell/options.h"
@@ -36,16 +37,6 @@ struct FakeDialogs : AppointmentEditorDialogs
     {
         seen = current;
         return saveRecurrence ? std::optional<RecurrenceEdit>(current) : std::nullopt;
-    }
-};
-
-struct Translations : TextSource
-{
-    QHash<QString, QString> texts;
-    QString translation(const QString &key) const override
-    {
-        const QString t = texts.value(key);
-        return t.isEmpty() ? QString() : t;
     }
 };
 
@@ -285,7 +276,7 @@ private slots:
     void texts()
     {
         Fixture f;
-        Translations t;
+        FakeTranslations t;
         t.texts.insert(QStringLiteral("Priority High"), QStringLiteral("Hoch"));
         t.texts.insert(QStringLiteral("TASKS LIST - add new appointment"), QStringLiteral("Neuer Termin"));
         AppointmentEditor *e = f.newEditor(at(2025, 3, 3, 9), at(2025, 3, 3, 10));

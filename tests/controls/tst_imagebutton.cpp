@@ -1,6 +1,7 @@
 #include "controls/imagebutton.h"
 
 #include <QAccessible>
+#include <QPainter>
 #include <QtTest>
 
 // The picture button's pictures and clicks, driven by the mouse and the keyboard.
@@ -13,6 +14,8 @@ private slots:
     void latchedButtonShowsNoHeldPicture();
     void rightPressShowsHeldAndRunsNothing();
     void leftOnlyIgnoresOtherButtons();
+    void anyButtonClicks();
+    void disabledPictureAndNudge();
     void keyboardAndAccessibility();
     void disabledRunsNothing();
 
@@ -104,6 +107,51 @@ void TestImageButton::leftOnlyIgnoresOtherButtons()
     QTest::mousePress(f.button, Qt::RightButton, {}, QPoint(10, 10));
     QCOMPARE(f.button->look(), ImageButton::Look::Normal);
     QTest::mouseRelease(f.button, Qt::RightButton, {}, QPoint(10, 10));
+    QCOMPARE(f.clicks, 0);
+}
+
+void TestImageButton::anyButtonClicks()
+{
+    Fixture f;
+    f.button->setClickBy(ImageButton::ClickBy::AnyButton);
+    for (Qt::MouseButton b : {Qt::RightButton, Qt::MiddleButton, Qt::LeftButton}) {
+        QTest::mousePress(f.button, b, {}, QPoint(10, 10));
+        QCOMPARE(f.button->look(), ImageButton::Look::Held);
+        QTest::mouseRelease(f.button, b, {}, QPoint(10, 10));
+    }
+    QCOMPARE(f.clicks, 3);
+    QCOMPARE(f.lookWhileRunning, ImageButton::Look::Held);
+    // Released off the button: nothing runs, the normal picture returns.
+    QTest::mousePress(f.button, Qt::RightButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(f.button, Qt::RightButton, {}, QPoint(40, 25));
+    QCOMPARE(f.clicks, 3);
+    QCOMPARE(shown(f.button), QColor(Qt::red));
+}
+
+void TestImageButton::disabledPictureAndNudge()
+{
+    Fixture f;
+    QPixmap grey(20, 20);
+    grey.fill(Qt::gray);
+    f.button->setDisabledPicture(grey);
+    f.button->setEnabled(false);
+    QCOMPARE(shown(f.button), QColor(Qt::gray));
+    f.button->setEnabled(true);
+    QCOMPARE(shown(f.button), QColor(Qt::red));
+
+    // A nudging button draws its normal picture one pixel right and down while held, and
+    // stays where it is.
+    QPixmap dot(20, 20);
+    dot.fill(Qt::transparent);
+    QPainter(&dot).fillRect(QRect(5, 5, 1, 1), Qt::blue);
+    f.button->setPictures(dot, QPixmap());
+    f.button->setNudges(true);
+    const QPoint place = f.button->pos();
+    QTest::mousePress(f.button, Qt::LeftButton, {}, QPoint(10, 10));
+    QCOMPARE(f.button->grab().toImage().pixelColor(6, 6), QColor(Qt::blue));
+    QTest::mouseRelease(f.button, Qt::LeftButton, {}, QPoint(40, 25));
+    QCOMPARE(f.button->grab().toImage().pixelColor(5, 5), QColor(Qt::blue));
+    QCOMPARE(f.button->pos(), place);
     QCOMPARE(f.clicks, 0);
 }
 

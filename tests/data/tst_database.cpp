@@ -578,16 +578,37 @@ void TestDatabase::freeFieldsAndAddressBookFilter()
     // an ID's own text belong to no record.
     for (const char *stray : {"07", " 7", "x", ""})
         QVERIFY(m_db.append("AddressBookFields", RowValues().setText("OwnerID", stray).setInt("RNo", 1)));
+    // Values of every kind read the same through both: NULL, empty and repeated short text,
+    // long and non-Latin text, whole and real numbers, bytes stored in a text column.
+    const QString longText = QString(300, QLatin1Char('x')) + QStringLiteral("\u00e9\u4e2d");
+    for (int rno : {4, 5, 6})
+        QVERIFY(m_db.append("AddressBookFields", RowValues().setText("OwnerID", QString::number(anna)).setInt("RNo", rno)
+                                                   .setText("FieldName", "Phone").setText("Contents", rno == 5 ? longText : "")
+                                                   .setText("AsTitle", "N").setMoment("Anniversary", at(2001, 2, 3, 4, 5))));
+    QSqlQuery raw(m_db.connection());
+    QVERIFY(raw.prepare(QStringLiteral("INSERT INTO AddressBookFields (OwnerID, RNo, Contents, Type) VALUES (?, 7, X'00ff41', 12)")));
+    raw.addBindValue(QString::number(bert));
+    QVERIFY(raw.exec());
     const auto all = m_db.allAddressBookFields();
     QVERIFY(!all.failed());
     QCOMPARE(all->keys().size(), 2);
+    const QStringList columns{"ID", "OwnerID", "RNo", "FieldName", "Contents", "AsTitle", "Type", "Anniversary", "Remind"};
     for (qint64 owner : {anna, bert}) {
         const QList<Row> one = m_db.addressBookFields(owner).value();
         const QList<Row> &many = all->value(owner);
         QCOMPARE(many.size(), one.size());
-        for (int i = 0; i < one.size(); ++i)
-            QCOMPARE(many[i].id(), one[i].id());
+        for (int i = 0; i < one.size(); ++i) {
+            for (const QString &column : columns) {
+                const QVariant a = many[i].rawValue(column), b = one[i].rawValue(column);
+                QCOMPARE(a.metaType(), b.metaType());
+                QCOMPARE(a.isNull(), b.isNull());
+                QCOMPARE(a, b);
+                QCOMPARE(many[i].text(column).isNull(), one[i].text(column).isNull());
+            }
+        }
     }
+    QCOMPARE(all->value(anna).size(), 6);
+    QCOMPARE(all->value(anna).at(4).text("Contents"), longText);
 
     auto titles = [&](auto setUp) {
         AddressBookFilter f;

@@ -2,15 +2,20 @@
 #include "../support/fakeclock.h"
 #include "../support/fakeshell.h"
 #include "../support/fakesoundplayer.h"
+#include "../support/fakesystemactions.h"
+#include "../support/messagerecorder.h"
 #include "../support/testpaths.h"
 #include "reminders/ui/appointmentreminderwindow.h"
 #include "reminders/ui/reminderservices.h"
+#include "controls/numericedit.h"
 #include "shell/appcontext.h"
+#include "shell/helpservice.h"
 #include "shell/options.h"
 #include "shell/settingsbackend.h"
 #include "shell/settingsstore.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -53,6 +58,10 @@ private slots:
     void markCompletedRemovesRowAndTellsEditor();
     void deletedAndRearmedRowsLeaveTheList();
     void quitSnoozesWhatIsListed();
+    void aDueShutDownIsCountedDownAndCarriedOut();
+    void amountFieldChecksItsText_data();
+    void amountFieldChecksItsText();
+    void f1OpensTheReminderHelp();
 };
 
 void TestAppointmentReminderWindow::nothingDueShowsNoWindow()
@@ -205,6 +214,103 @@ void TestAppointmentReminderWindow::quitSnoozesWhatIsListed()
     QVERIFY(f.services.appointmentWindow());
     f.services.closeWindows(); // what the application's aboutToQuit runs
     QCOMPARE(f.m.read(a)->remindCheck, std::optional<QString>("Y"));
+}
+
+void TestAppointmentReminderWindow::aDueShutDownIsCountedDownAndCarriedOut()
+{
+    Fixture f;
+    AppointmentRecord r = reminded(QStringLiteral("Leave"), at(2025, 3, 3, 14, 5), 5); // 3 minutes late
+    r.alarmAction = QStringLiteral("2");
+    f.m.store(r);
+    const ReminderWave wave = f.services.showDueReminders(ReminderKind::Appointments);
+    QCOMPARE(wave.alarmActions, QList<int>{2});
+
+    f.services.queueAlarmActions(wave.alarmActions); // without system actions: dropped
+    QVERIFY(!f.services.alarmWindow());
+
+    FakeSystemActions actions;
+    f.services.setSystemActions(&actions);
+    f.services.queueAlarmActions(wave.alarmActions);
+    QPointer<AlarmActionWindow> alarms = f.services.alarmWindow();
+    QVERIFY(alarms && alarms->isVisible());
+    QCOMPARE(alarms->titleText(), QStringLiteral("System shut down"));
+    QCOMPARE(alarms->countdownText(), QStringLiteral("Time remaining:  10"));
+    for (int i = 0; i < 9; ++i)
+        alarms->countdownTick();
+    QVERIFY(actions.calls.isEmpty());
+    alarms->countdownTick();
+    QCOMPARE(actions.calls, QStringList{QStringLiteral("powerOff")});
+    QTRY_VERIFY(!alarms);
+    delete f.services.appointmentWindow();
+}
+
+void TestAppointmentReminderWindow::amountFieldChecksItsText_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("boxes");
+    QTest::addColumn<QString>("afterLeaving");
+    QTest::addColumn<int>("boxesAfterLeaving");
+    QTest::addColumn<Moment>("snoozedTo");
+    QTest::newRow("number") << "7" << "7" << 0 << "7" << 0 << at(2025, 3, 3, 14, 10);
+    QTest::newRow("beyond the bound") << "250" << "100" << 0 << "100" << 0 << at(2025, 3, 3, 15, 43);
+    QTest::newRow("letters") << "x" << "5" << 1 << "5" << 1 << at(2025, 3, 3, 14, 8);
+    QTest::newRow("emptied while typing") << "" << "" << 0 << "5" << 1 << at(2025, 3, 3, 14, 8);
+}
+
+void TestAppointmentReminderWindow::amountFieldChecksItsText()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(int, boxes);
+    QFETCH(QString, afterLeaving);
+    QFETCH(int, boxesAfterLeaving);
+    QFETCH(Moment, snoozedTo);
+    Fixture f;
+    MessageRecorder recorder;
+    const qint64 a = f.m.store(reminded(QStringLiteral("A"), at(2025, 3, 3, 14), 10));
+    f.services.showDueReminders(ReminderKind::Appointments);
+    QPointer<AppointmentReminderWindow> w = f.services.appointmentWindow();
+    QApplication::setActiveWindow(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    auto *amount = w->findChild<NumericEdit *>();
+    QCOMPARE(amount->edit()->text(), QStringLiteral("5"));
+    amount->edit()->setFocus();
+    amount->edit()->selectAll();
+    if (typed.isEmpty())
+        QTest::keyClick(amount->edit(), Qt::Key_Backspace);
+    else
+        QTest::keyClicks(amount->edit(), typed);
+    QCOMPARE(amount->edit()->text(), shown);
+    QCOMPARE(recorder.messages.size(), boxes);
+    if (boxes) {
+        QCOMPARE(recorder.messages.first().text,
+                 QStringLiteral("Invalid input value. Please enter a value between 1 and 100."));
+        QVERIFY(recorder.messages.first().messageBoxUp);
+    }
+    w->findChild<QComboBox *>()->setFocus(Qt::TabFocusReason);
+    QCOMPARE(amount->edit()->text(), afterLeaving);
+    QCOMPARE(recorder.messages.size(), boxesAfterLeaving);
+    w->snoozeSelected();
+    QCOMPARE(f.m.read(a)->remind, std::optional(snoozedTo));
+}
+
+void TestAppointmentReminderWindow::f1OpensTheReminderHelp()
+{
+    Fixture f;
+    MessageRecorder recorder;
+    HelpService help(QStringLiteral(AMBRELL_TEST_RESOURCE_DIR "/help"), f.shell);
+    f.services.setHelp(&help);
+    f.m.store(reminded(QStringLiteral("A"), at(2025, 3, 3, 14), 10));
+    f.services.showDueReminders(ReminderKind::Appointments);
+    AppointmentReminderWindow *w = f.services.appointmentWindow();
+    QApplication::setActiveWindow(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QTest::keyClick(w, Qt::Key_F1);
+    QCOMPARE(f.shell.urls.size(), 1);
+    QVERIFY(f.shell.urls.first().toLocalFile().endsWith(QStringLiteral("help/appointment-reminder.html")));
+    QVERIFY(recorder.messages.isEmpty());
+    w->dismiss();
 }
 
 QTEST_MAIN(TestAppointmentReminderWindow)

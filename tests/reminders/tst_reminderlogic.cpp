@@ -18,6 +18,7 @@ private slots:
     void snoozeMoment();
     void dailySeriesIsDetachedAndGiven();
     void threeDueAtOnceInRemindOrder();
+    void aRowThatCannotBeWrittenStopsNoOther();
     void systemActionOnlyWhenAtMostFiveMinutesLate_data();
     void systemActionOnlyWhenAtMostFiveMinutesLate();
     void snoozeAndCompleteWriteOnlyTheirRows();
@@ -121,6 +122,33 @@ void TestReminderLogic::threeDueAtOnceInRemindOrder()
     QCOMPARE(fill.sound, QStringLiteral("/sounds/b.wav"));
     QCOMPARE(fill.filesToOpen, (QStringList{"/bin/x \"y\"; $(z)", "https://x.org/a b"}));
     QCOMPARE(fill.alarmActions, QList<int>());
+}
+
+void TestReminderLogic::aRowThatCannotBeWrittenStopsNoOther()
+{
+    // The disk refuses to mark "Broken" given: neither its plain row nor the series' detached
+    // occurrence is listed, and the series is left as it was.
+    QVERIFY(m.db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF Remind_Check ON Tasks "
+                                     "WHEN NEW.Task = 'Broken' AND NEW.Remind_Check = 'G' "
+                                     "BEGIN SELECT RAISE(ABORT, 'disk says no'); END")));
+    const qint64 plain = m.store(reminded(QStringLiteral("Broken"), at(2025, 3, 3, 10), 10));
+    AppointmentRecord series = reminded(QStringLiteral("Broken"), at(2025, 3, 3, 10), 15);
+    series.repeat = QStringLiteral("11");
+    series.countVal = 1;
+    const qint64 seriesId = m.store(series);
+    const qint64 fine = m.store(reminded(QStringLiteral("Fine"), at(2025, 3, 3, 10), 5));
+    clock.set(at(2025, 3, 3, 9, 58));
+
+    AppointmentReminderStore store(m.db, clock, true);
+    const ReminderFill fill = store.fill();
+    QCOMPARE(fill.listed, (QList<ListedReminder>{{fine, "Fine"}}));
+    QCOMPARE(fill.errors.size(), 2);
+    QVERIFY(fill.errors.first().contains(QStringLiteral("disk says no")));
+    QCOMPARE(m.read(fine)->remindCheck, std::optional<QString>("G"));
+    QCOMPARE(m.read(plain)->remindCheck, std::optional<QString>("Y"));
+    QCOMPARE(m.all().size(), 3); // no occurrence left behind
+    QCOMPARE(m.read(seriesId)->remind, series.remind);
+    QCOMPARE(m.read(seriesId)->bDate, series.bDate);
 }
 
 void TestReminderLogic::systemActionOnlyWhenAtMostFiveMinutesLate_data()

@@ -1,6 +1,8 @@
 #include "../support/fakeclock.h"
 #include "../support/fakeshell.h"
 #include "../support/testpaths.h"
+#include "data/database.h"
+#include "data/schema.h"
 #include "platform/globalhotkey.h"
 #include "shell/appcontext.h"
 #include "shell/options.h"
@@ -11,6 +13,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -65,6 +68,7 @@ private slots:
     void clockFollowsOption();
     void clockShownWithWindow();
     void noRemindersWithoutDatabase();
+    void appointmentWaveRefreshesTheViews();
 };
 
 void TestFrameServices::midnightWhileHidden()
@@ -126,6 +130,28 @@ void TestFrameServices::noRemindersWithoutDatabase()
     services.applyHotKey(QStringLiteral("Ctrl+Alt+K")); // no X11 here: registers nothing, breaks nothing
     services.timer().tick();
     QVERIFY(hooks.fired.isEmpty());
+}
+
+void TestFrameServices::appointmentWaveRefreshesTheViews()
+{
+    // The views follow the change hub: a fired appointment wave announces a change of
+    // appointments (the day list refills), an address-book wave does not.
+    Fixture f;
+    const QString path = f.paths.userDir.filePath(QStringLiteral("wave.abx"));
+    QVERIFY(createEmptyDatabase(path));
+    Database db;
+    QVERIFY(db.open(path, false).ok());
+    f.context.setDatabase(&db);
+    QVERIFY(db.append("Tasks", RowValues().setText("Repeat", "0").setText("Remind_Check", "Y")
+                                   .setMoment("Remind", at(2025, 3, 31, 23, 0))));
+    RecordingHooks hooks;
+    FrameServices services(f.context, f.parts);
+    services.setReminderHooks(&hooks);
+    QSignalSpy changed(&f.context.events(), &DataEvents::appointmentsChanged);
+    services.timer().tick();
+    QCOMPARE(hooks.fired, QList<ReminderKind>{ReminderKind::Appointments});
+    QCOMPARE(changed.size(), 1);
+    f.context.setDatabase(nullptr);
 }
 
 QTEST_MAIN(TestFrameServices)

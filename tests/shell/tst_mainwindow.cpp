@@ -3,6 +3,7 @@
 #include "../support/fakeshell.h"
 #include "../support/testpaths.h"
 
+#include "controls/imagebutton.h"
 #include "controls/sectionbutton.h"
 #include "shell/appcontext.h"
 #include "shell/settingsstore.h"
@@ -10,6 +11,7 @@
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/menustyle.h"
 #include "shell/ui/messagebox.h"
+#include "shell/ui/toolpictures.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -23,7 +25,6 @@
 #include <QMenuBar>
 #include <QSet>
 #include <QSettings>
-#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -560,9 +561,44 @@ void TestMainWindow::typedActionsAndTools()
         QCOMPARE(m_window->toolAction(pageView, T::Dialer) != nullptr, pageView == V::AddressBook);
         QCOMPARE(m_window->toolAction(pageView, T::FindNext) != nullptr, pageView == V::AddressBook);
     }
-    // A tool button shows its action.
-    auto *button = m_window->findChild<QToolButton *>();
-    QVERIFY(button && button->defaultAction());
+    // A tool is a picture button that follows its action and runs it on a release of any
+    // mouse button; Mark as completed and Show as sticker start disabled.
+    QAction *print = m_window->toolAction(V::Notes, T::Print);
+    auto *toolbar = qobject_cast<QWidget *>(print->parent());
+    QVERIFY(toolbar);
+    const QList<ImageButton *> notesTools = toolbar->findChildren<ImageButton *>(Qt::FindDirectChildrenOnly);
+    QCOMPARE(notesTools.size(), 6);
+    ImageButton *printButton = notesTools.at(5);
+    QCOMPARE(printButton->hint(), print->toolTip());
+    m_workspace.calls.clear();
+    QTest::mouseClick(printButton, Qt::RightButton);
+    QCOMPARE(m_workspace.calls, QStringList{QStringLiteral("print 4")});
+    print->setEnabled(false);
+    QVERIFY(!printButton->isEnabled());
+    print->setEnabled(true);
+    QVERIFY(!m_window->toolAction(V::DayList, T::Completed)->isEnabled());
+    QVERIFY(!m_window->toolAction(V::Notes, T::Sticker)->isEnabled());
+    QVERIFY(m_window->toolAction(V::DayList, T::TimeGrid)->isEnabled());
+
+    // The pictures of the image list: the dialer's pair is reversed (50 at rest, 49 held), the
+    // sticker shows 37 while disabled.
+    const auto shows = [](ImageButton *b, int index) {
+        QImage shown(b->size(), QImage::Format_ARGB32_Premultiplied);
+        shown.fill(Qt::transparent);
+        b->render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+        return shown == ToolPicture::picture(index).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    const QList<ImageButton *> addressTools = qobject_cast<QWidget *>(m_window->toolAction(V::AddressBook, T::Dialer)->parent())
+                                                  ->findChildren<ImageButton *>(Qt::FindDirectChildrenOnly);
+    ImageButton *dialer = addressTools.at(6);
+    QCOMPARE(dialer->hint(), m_window->toolAction(V::AddressBook, T::Dialer)->toolTip());
+    QVERIFY(shows(dialer, ToolPicture::Dialer));
+    QVERIFY(!shows(dialer, ToolPicture::DialerPressed));
+    QTest::mousePress(dialer, Qt::LeftButton);
+    QVERIFY(shows(dialer, ToolPicture::DialerPressed));
+    QTest::mouseRelease(dialer, Qt::LeftButton, {}, QPoint(-5, -5));
+    QVERIFY(shows(dialer, ToolPicture::Dialer));
+    QVERIFY(shows(addressTools.at(3), ToolPicture::StickerDisabled));
 }
 
 void TestMainWindow::journexItemFollowsSettings()

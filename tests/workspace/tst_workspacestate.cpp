@@ -132,14 +132,26 @@ void TestWorkspaceState::navigationStopsAtTheLastMonths()
     QVERIFY(!last.stepMonths(1));
     QVERIFY(!last.stepMonths(12));
     QCOMPARE(last.selectedDate(), QDate(WorkspaceState::LastYear, 12, 31));
+    // The grey days after 9999-12-31 cannot be picked (a moment cannot hold them).
+    const auto cell = last.grid().cellOf(QDate(10000, 1, 1));
+    QVERIFY(cell);
+    QVERIFY(!last.selectCell(cell->x(), cell->y()));
+    QCOMPARE(last.selectedDate(), QDate(9999, 12, 31));
     QVERIFY(last.stepMonths(-1));
 
-    WorkspaceState first(QDate(WorkspaceState::FirstYear, 1, 5), true);
+    // The first month a moment holds is January of the year 1; the days before it are grey and
+    // cannot be picked, and its week numbers stay sound.
+    WorkspaceState first(QDate(1, 1, 5), true);
+    QCOMPARE(WorkspaceState::FirstYear, 1);
     QVERIFY(!first.stepMonths(-1));
     QVERIFY(!first.stepMonths(-12));
+    QVERIFY(!first.selectCell(0, 0)); // 31 December of the year before
+    QVERIFY(first.selectCell(1, 0));
+    QCOMPARE(first.selectedDate(), QDate(1, 1, 1));
+    QCOMPARE(first.weekNumber(0), 1);
     QVERIFY(first.stepMonths(12));
-    QVERIFY(!first.showDate(QDate(WorkspaceState::FirstYear - 1, 6, 1)));
-    QCOMPARE(first.selectedDate(), QDate(WorkspaceState::FirstYear + 1, 1, 5));
+    QVERIFY(!first.showDate(QDate(-1, 6, 1)));
+    QCOMPARE(first.selectedDate(), QDate(2, 1, 1));
 }
 
 QTEST_GUILESS_MAIN(TestWorkspaceState)

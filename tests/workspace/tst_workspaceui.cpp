@@ -13,6 +13,7 @@
 #include "workspace/ui/monthcalendar.h"
 #include "workspace/ui/workspace.h"
 
+#include <QLabel>
 #include <QSignalSpy>
 #include <QAction>
 #include <QtTest>
@@ -40,6 +41,9 @@ private slots:
     void doubleClickOpensTodayOnTheDay();
     void savedRecordIsSelected();
     void busyDaysAreMarked();
+    void refillKeepsTheSelectedRecord();
+    void calendarFrameHoldsTheTodayRow();
+    void arrowsAnswerAnyButton();
 
 private:
     void click(QDate date, bool doubleClick = false);
@@ -186,6 +190,66 @@ void TestWorkspaceUi::busyDaysAreMarked()
     const auto cell = m_workspace->state().grid().cellOf(QDate(2024, 4, 12));
     QVERIFY(m_workspace->state().isMarked(cell->x(), cell->y()));
     QCOMPARE(qPopulationCount(m_workspace->state().marks()), 1);
+}
+
+void TestWorkspaceUi::refillKeepsTheSelectedRecord()
+{
+    // A refill without an announced record (the reminder wave, another window's change) keeps
+    // the selected record, also when a new row sorts before it.
+    m_db.store(TasksDb::appointment(QStringLiteral("a"), at(2024, 4, 10, 8), at(2024, 4, 10, 9)));
+    const qint64 b = m_db.store(TasksDb::appointment(QStringLiteral("b"), at(2024, 4, 10, 10), at(2024, 4, 10, 11)));
+    emit m_context->events().appointmentsChanged();
+    m_workspace->dayList()->selectRow(1);
+    QCOMPARE(m_workspace->dayList()->selectedId(), std::optional<qint64>(b));
+    m_db.store(TasksDb::appointment(QStringLiteral("early"), at(2024, 4, 10, 6), at(2024, 4, 10, 7)));
+    emit m_context->events().appointmentsChanged();
+    QCOMPARE(listedTitles(), (QStringList{"early", "a", "b"}));
+    QCOMPARE(m_workspace->dayList()->selectedId(), std::optional<qint64>(b));
+
+    // On another page nothing is read; coming back lists the day again.
+    m_window->selectPage(MainPage::Notes);
+    m_db.store(TasksDb::appointment(QStringLiteral("late"), at(2024, 4, 10, 20), at(2024, 4, 10, 21)));
+    emit m_context->events().appointmentsChanged();
+    QCOMPARE(listedTitles().size(), 3);
+    m_window->selectPage(MainPage::Appointments);
+    QCOMPARE(listedTitles().size(), 4);
+}
+
+void TestWorkspaceUi::calendarFrameHoldsTheTodayRow()
+{
+    // The today label sits inside the calendar's frame, under the days; the panel reaches 25
+    // pixels below the frame (211 x 197 with a frame of 172 at the design font).
+    MonthCalendar *calendar = m_workspace->calendar();
+    auto *today = m_window->findChild<QLabel *>(QStringLiteral("todayLabel"));
+    QVERIFY(today && calendar->isAncestorOf(today));
+    QWidget *row = m_window->todayRow();
+    QCOMPARE(row->parentWidget(), calendar);
+    QCOMPARE(row->geometry().topLeft(), QPoint(6, 156));
+    QVERIFY(row->geometry().bottom() < calendar->frameHeight() - 1);
+    QVERIFY(row->geometry().top() > calendar->cellRect(0, 5).bottom());
+    QCOMPARE(calendar->sizeHint().height(), calendar->frameHeight() + 25);
+    QVERIFY(calendar->frameHeight() >= 172);
+    QCOMPARE(calendar->sizeHint().width(), 211 + calendar->extraWidth());
+    QVERIFY(today->isVisible());
+    QCOMPARE(today->font().bold(), true);
+
+    // A click on it goes to today.
+    QTest::mouseClick(m_workspace->calendar()->findChild<ImageButton *>(QStringLiteral("nextMonth")), Qt::LeftButton);
+    QTest::mouseClick(today, Qt::LeftButton);
+    QCOMPARE(m_workspace->state().selectedDate(), QDate(2024, 4, 10));
+}
+
+void TestWorkspaceUi::arrowsAnswerAnyButton()
+{
+    auto *next = m_workspace->calendar()->findChild<ImageButton *>(QStringLiteral("nextMonth"));
+    auto *previousYear = m_workspace->calendar()->findChild<ImageButton *>(QStringLiteral("previousYear"));
+    const QPoint place = next->pos();
+    QTest::mouseClick(next, Qt::RightButton);
+    QCOMPARE(m_workspace->state().selectedDate(), QDate(2024, 5, 10));
+    QTest::mouseClick(previousYear, Qt::MiddleButton);
+    QCOMPARE(m_workspace->state().selectedDate(), QDate(2023, 5, 10));
+    QCOMPARE(next->pos(), place);
+    QCOMPARE(previousYear->width(), 22);
 }
 
 QTEST_MAIN(TestWorkspaceUi)

@@ -30,7 +30,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
-#include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -97,27 +96,31 @@ Moment momentOf(const DateField *date, const QTimeEdit *time)
     return Moment::fromDateTime(date->moment().date(), time->time()).value_or(date->moment());
 }
 
+RecordEditorSetup appointmentSetup()
+{
+    RecordEditorSetup setup{RecordKind::Appointment,
+                            QStringLiteral("Tasks"),
+                            HelpContext,
+                            AppointmentEditor::designedSize(),
+                            QString::fromLatin1(AddAppointmentCaption),
+                            QString::fromLatin1(EditAppointmentCaption),
+                            PlacementPaths{QStringLiteral("Tasks/AppWidth"), QStringLiteral("Tasks/AppHeight"),
+                                           QStringLiteral("Tasks/AppLeft"), QStringLiteral("Tasks/AppTop"),
+                                           QStringLiteral("Tasks/AppMaximized")}};
+    return setup;
+}
+
 } // namespace
 
 AppointmentEditor::AppointmentEditor(const AppointmentEditorServices &services)
-    : QWidget(nullptr, Qt::Window)
+    : RecordEditorWindow({services.context, services.help, services.mainWindow}, appointmentSetup())
     , m_services(services)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowBackground(this);
     buildControls();
-    if (m_services.context)
-        m_services.context->windows().add(static_cast<RecordWindow *>(this));
     m_linkHint = QStringLiteral("CTRL + Click to follow link");
-    if (m_services.help)
-        installHelpKey(this, *m_services.help, HelpContext);
 }
 
-AppointmentEditor::~AppointmentEditor()
-{
-    if (m_services.context)
-        m_services.context->windows().remove(static_cast<RecordWindow *>(this));
-}
+AppointmentEditor::~AppointmentEditor() = default;
 
 void AppointmentEditor::buildControls()
 {
@@ -128,11 +131,11 @@ void AppointmentEditor::buildControls()
         markChanged();
     });
 
-    m_generalTab = new TabButton(QStringLiteral("General"));
-    m_descriptionTab = new TabButton(QStringLiteral("Description"));
-    m_generalTab->setMode(true);
-    connect(m_generalTab, &TabButton::clicked, this, [this] { showPage(RichTextEditor::Page::General); });
-    connect(m_descriptionTab, &TabButton::clicked, this, [this] { showPage(RichTextEditor::Page::Description); });
+    m_pages = new RichTextPages(m_richText);
+    connect(m_pages, &RichTextPages::pageShown, this, [this](RichTextEditor::Page page) {
+        if (page == RichTextEditor::Page::General)
+            m_title->setFocus();
+    });
 
     m_title = new QLineEdit;
     m_title->setFrame(false);
@@ -222,8 +225,7 @@ void AppointmentEditor::buildControls()
     m_descriptionLabel = plainLabel(new QLabel(QStringLiteral("Description:")));
 
     // General page.
-    auto *general = new QWidget;
-    auto *grid = new QGridLayout(general);
+    auto *grid = new QGridLayout(m_pages->generalPage());
     grid->setContentsMargins(8, 8, 8, 4);
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(5);
@@ -270,47 +272,10 @@ void AppointmentEditor::buildControls()
     grid->addWidget(m_richText->generalPane(), 7, 0, 1, 5);
     grid->setRowStretch(7, 1);
     grid->setColumnStretch(1, 1);
-    m_richText->generalPane()->show();
 
-    // Description page.
-    auto *description = new QWidget;
-    auto *descriptionBox = new QVBoxLayout(description);
-    descriptionBox->setContentsMargins(4, 4, 4, 4);
-    descriptionBox->addWidget(m_richText->descriptionPane());
-    m_richText->descriptionPane()->show();
-
-    m_pages = new QStackedWidget;
-    m_pages->addWidget(general);
-    m_pages->addWidget(description);
-
-    m_ok = new DialogButton(QStringLiteral("OK"));
-    m_cancel = new DialogButton(QStringLiteral("Cancel"));
-    m_apply = new DialogButton(QStringLiteral("Apply"));
-    m_ok->setGlyph(AppointmentPictures::okGlyph());
-    m_cancel->setGlyph(AppointmentPictures::cancelGlyph());
-    setApplyEnabled(false);
-    connect(m_ok, &DialogButton::clicked, this, [this] { save(false); });
-    connect(m_cancel, &DialogButton::clicked, this, &AppointmentEditor::cancelClicked);
-    connect(m_apply, &DialogButton::clicked, this, [this] { save(true); });
-
-    auto *tabs = new QHBoxLayout;
-    tabs->setContentsMargins(6, 6, 6, 0);
-    tabs->setSpacing(0);
-    tabs->addWidget(m_generalTab);
-    tabs->addWidget(m_descriptionTab);
-    tabs->addStretch();
-    auto *buttons = new QHBoxLayout;
-    buttons->setContentsMargins(6, 4, 6, 6);
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_apply);
-    auto *box = new QVBoxLayout(this);
+    auto *box = new QVBoxLayout(contentArea());
     box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(0);
-    box->addLayout(tabs);
-    box->addWidget(m_pages, 1);
-    box->addLayout(buttons);
+    box->addWidget(m_pages);
 
     setTabOrder(m_title, m_beginDate->editor());
     setTabOrder(m_beginDate->editor(), m_beginTime);
@@ -322,9 +287,6 @@ void AppointmentEditor::buildControls()
     setTabOrder(m_unit, m_priority);
     setTabOrder(m_priority, m_completion->edit());
     setTabOrder(m_completion->edit(), m_kind);
-
-    setMinimumSize(designedSize());
-    resize(designedSize());
 }
 
 // --- Opening ---------------------------------------------------------------------------------
@@ -358,6 +320,8 @@ void AppointmentEditor::fill(const AppointmentEditorState &state)
 {
     m_filling = true;
     m_state = state;
+    setModeText(state.modeCaption);
+    setRecordId(state.recordId.value_or(0));
     {
         const QSignalBlocker block(m_title);
         // A longer stored title is shown and kept whole.
@@ -392,18 +356,13 @@ void AppointmentEditor::fill(const AppointmentEditorState &state)
     m_filling = false;
 }
 
-void AppointmentEditor::showEditor()
+void AppointmentEditor::showing()
 {
-    restorePlacement();
-    show();
     translateTexts();
     updateReminderControls();
     m_richText->showStarted();
     showPage(RichTextEditor::Page::General);
     m_title->setFocus();
-    setApplyEnabled(false);
-    raise();
-    activateWindow();
 }
 
 // --- State -----------------------------------------------------------------------------------
@@ -420,23 +379,10 @@ AppointmentEditorState AppointmentEditor::currentState() const
     return s;
 }
 
-bool AppointmentEditor::hasChanges() const
-{
-    return m_apply->isEnabled();
-}
-
-void AppointmentEditor::setApplyEnabled(bool enabled)
-{
-    m_apply->setEnabled(enabled);
-    m_apply->setGlyph(AppointmentPictures::applyGlyph(enabled));
-    m_apply->update();
-}
-
 void AppointmentEditor::markChanged()
 {
-    if (m_filling || m_apply->isEnabled())
-        return;
-    setApplyEnabled(true);
+    if (!m_filling)
+        RecordEditorWindow::markChanged();
 }
 
 ReminderBox AppointmentEditor::box() const
@@ -631,18 +577,6 @@ void AppointmentEditor::markedCompleted()
 
 // --- Pages and keys --------------------------------------------------------------------------
 
-void AppointmentEditor::showPage(RichTextEditor::Page page)
-{
-    const bool general = page == RichTextEditor::Page::General;
-    m_generalTab->setMode(general);
-    m_descriptionTab->setMode(!general);
-    (general ? m_generalTab : m_descriptionTab)->raise();
-    m_pages->setCurrentIndex(general ? 0 : 1);
-    m_richText->setPage(page);
-    if (general)
-        m_title->setFocus();
-}
-
 QWidget *AppointmentEditor::controlBeforeEditor() const
 {
     return m_kind;
@@ -650,113 +584,32 @@ QWidget *AppointmentEditor::controlBeforeEditor() const
 
 QWidget *AppointmentEditor::okButton() const
 {
-    return m_ok;
+    return ok();
 }
 
-bool AppointmentEditor::enterGoesToOk() const
+bool AppointmentEditor::ownsEnter(const QWidget *focus) const
 {
-    const QWidget *focus = QApplication::focusWidget();
-    if (focus == m_ok || focus == m_cancel)
-        return false;
-    return !m_richText->ownsEnter(focus) && !m_richText->richTextFocused();
+    return m_richText->ownsEnter(focus) || m_richText->richTextFocused();
 }
 
 void AppointmentEditor::keyPressEvent(QKeyEvent *event)
 {
-    const int key = event->key();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && enterGoesToOk()) {
-        save(false);
-        return;
-    }
-    if (key == Qt::Key_S && (event->modifiers() & Qt::ControlModifier)) {
-        if (m_apply->isEnabled())
-            save(true);
-        return;
-    }
-    if (key == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    if (key == Qt::Key_F3) {
+    if (event->key() == Qt::Key_F3) {
         m_richText->commands()->run(EditorCommand::Find);
         return;
     }
-    QWidget::keyPressEvent(event);
+    RecordEditorWindow::keyPressEvent(event);
 }
 
 bool AppointmentEditor::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_title && event->type() == QEvent::MouseMove)
-        m_title->setToolTip(m_title->text());
-    // Enter in a one-line field reaches the window as OK; the line edit would swallow it.
-    if (event->type() == QEvent::KeyPress && watched == m_title) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            save(false);
-            return true;
-        }
+    if (watched == m_title) {
+        if (event->type() == QEvent::MouseMove)
+            m_title->setToolTip(m_title->text());
+        return QWidget::eventFilter(watched, event);
     }
-    return QWidget::eventFilter(watched, event);
-}
-
-// --- Closing ---------------------------------------------------------------------------------
-
-void AppointmentEditor::restoreAndRaise() { restoreAndRaiseWindow(this); }
-
-void AppointmentEditor::cancelClicked()
-{
-    if (m_apply->isEnabled())
-        setApplyEnabled(false);
-    close();
-}
-
-void AppointmentEditor::closeEvent(QCloseEvent *event)
-{
-    if (m_apply->isEnabled()) {
-        const QMessageBox::StandardButton answer =
-            askQuestion(this, uiText("Record modified message", "Record was modified. Save changes?"),
-                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        // A refused save keeps the window open with its changes.
-        if (answer == QMessageBox::Yes ? !store() : answer != QMessageBox::No) {
-            event->ignore();
-            return;
-        }
-        setApplyEnabled(false);
-    }
-    storePlacement();
-    // Closed: no opener finds it any more, though it is deleted only later.
-    if (m_services.context)
-        m_services.context->windows().remove(static_cast<RecordWindow *>(this));
-    event->accept();
-}
-
-// --- Placement -------------------------------------------------------------------------------
-
-namespace {
-
-const PlacementPaths &appointmentPlacement()
-{
-    static const PlacementPaths paths{QStringLiteral("Tasks/AppWidth"), QStringLiteral("Tasks/AppHeight"),
-                                      QStringLiteral("Tasks/AppLeft"), QStringLiteral("Tasks/AppTop"),
-                                      QStringLiteral("Tasks/AppMaximized")};
-    return paths;
-}
-
-} // namespace
-
-void AppointmentEditor::restorePlacement()
-{
-    if (m_placed)
-        return;
-    m_placed = true;
-    restoreStoredPlacement(this, m_services.context ? &m_services.context->settings() : nullptr,
-                           appointmentPlacement(), designedSize(), m_services.mainWindow);
-}
-
-void AppointmentEditor::storePlacement()
-{
-    if (m_services.context)
-        storeStoredPlacement(this, m_services.context->settings(), appointmentPlacement());
+    // The window's key preview.
+    return RecordEditorWindow::eventFilter(watched, event);
 }
 
 // --- Texts -----------------------------------------------------------------------------------
@@ -775,8 +628,7 @@ void AppointmentEditor::translateTexts()
                        ? uiText("TASKS LIST - edit appointment", "Appointments - edit appointment")
                        : uiText("TASKS LIST - add new appointment", "Appointments - add new appointment"));
 
-    m_generalTab->setCaption(uiText("General options", "General"));
-    m_descriptionTab->setCaption(uiText("Description 2", "Description"));
+    m_pages->translateTexts();
     m_titleLabel->setText(uiText("Record Title", "Title:"));
     m_beginLabel->setText(uiText("Begin", "Begin:"));
     m_endLabel->setText(uiText("End", "End:"));
@@ -797,9 +649,7 @@ void AppointmentEditor::translateTexts()
     m_customize->setText(uiText("Customize", "Customize"));
     m_descriptionLabel->setText(uiText("Description", "Description:"));
     m_richText->translateTexts();
-    m_ok->setCaption(uiText("OK Button", "OK"));
-    m_cancel->setCaption(uiText("Cancel", "Cancel"));
-    m_apply->setCaption(uiText("Apply", "Apply"));
+    translateButtons();
 }
 
 void AppointmentEditor::warn(const QString &text)
@@ -809,18 +659,7 @@ void AppointmentEditor::warn(const QString &text)
 
 // --- Save ------------------------------------------------------------------------------------
 
-bool AppointmentEditor::save(bool apply)
-{
-    if (!store())
-        return false;
-    if (apply)
-        translateTexts();
-    else
-        close();
-    return true;
-}
-
-bool AppointmentEditor::store()
+bool AppointmentEditor::storeRecord()
 {
     AppContext *context = m_services.context;
     Database *db = context ? context->database() : nullptr;
@@ -880,6 +719,7 @@ bool AppointmentEditor::store()
     if (ReadResult<std::optional<AppointmentRecord>> stored = AppointmentStore::read(*db, result.id);
         !stored.failed() && stored->has_value())
         m_state.stored = std::move(stored).value();
+    setRecordId(result.id);
     setApplyEnabled(false);
 
     context->setMarksDirty(true);
@@ -887,6 +727,5 @@ bool AppointmentEditor::store()
     emit events.recordChanged(RecordKind::Appointment, result.id);
     emit events.remindersChanged(RecordKind::Appointment);
     emit events.appointmentsChanged();
-    emit saved(result.id);
     return true;
 }

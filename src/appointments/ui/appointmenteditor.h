@@ -1,10 +1,11 @@
 #pragma once
 
-#include "shell/recordwindow.h"
+#include "shell/ui/recordeditorwindow.h"
 
 #include "appointments/appointmenteditorstate.h"
 #include "richtext/ui/richtexteditor.h"
 #include "richtext/ui/richtexthost.h"
+#include "richtext/ui/richtextpages.h"
 #include "shell/translatable.h"
 
 #include <QPointer>
@@ -23,7 +24,6 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QStackedWidget;
 class QTimeEdit;
 class QToolButton;
 class TabButton;
@@ -40,7 +40,7 @@ struct AppointmentEditorServices
 // The appointment editor: a top-level window of its own (own taskbar entry), deleted on close,
 // listed in the window registry while it exists. It shows an AppointmentEditorState, applies the
 // field rules to it and stores it on OK, Apply, Enter, Ctrl+S and Yes of the close question.
-class AppointmentEditor : public QWidget, public RichTextHost, public RecordWindow
+class AppointmentEditor : public RecordEditorWindow, public RichTextHost
 {
     Q_OBJECT
 
@@ -53,22 +53,13 @@ public:
                                               const AppointmentRecord &record);
     ~AppointmentEditor() override;
 
-    RecordKind recordKind() const override { return RecordKind::Appointment; }
-    // 0 until the new appointment is stored.
-    qint64 recordId() const override { return m_state.recordId.value_or(0); }
     // The editor as it would be stored now (fields read from the controls).
     AppointmentEditorState currentState() const;
-    bool hasChanges() const;
-    // Closes through the close question; false when the user keeps the window.
-    bool closeRecord() override { return close(); }
-    void restoreAndRaise() override;
-    QObject *windowObject() override { return this; }
+    bool hasChanges() const { return isDirty(); }
     // A reminder was snoozed: "Remind before:" is ticked.
     void reminderSnoozed() override;
     // Marked completed elsewhere: completion 100 and the completion rule.
     void markedCompleted() override;
-    // OK (apply false: closes after a stored save) and Apply. False when nothing was stored.
-    bool save(bool apply);
 
     void translateTexts() override;
     QString linkHint() const { return m_linkHint; }
@@ -93,21 +84,18 @@ public:
     QToolButton *completedButton() const { return m_completedButton; }
     QComboBox *kindBox() const { return m_kind; }
     QToolButton *customizeButton() const { return m_customize; }
-    DialogButton *ok() const { return m_ok; }
-    DialogButton *cancel() const { return m_cancel; }
-    DialogButton *apply() const { return m_apply; }
-    TabButton *generalTab() const { return m_generalTab; }
-    TabButton *descriptionTab() const { return m_descriptionTab; }
+    TabButton *generalTab() const { return m_pages->generalTab(); }
+    TabButton *descriptionTab() const { return m_pages->descriptionTab(); }
+    void showPage(RichTextEditor::Page page) { m_pages->showPage(page); }
 
     // The designed client size, also the smallest.
     static QSize designedSize() { return {426, 348}; }
 
-signals:
-    // A row was stored (after the notifications).
-    void saved(qint64 id);
-
 protected:
-    void closeEvent(QCloseEvent *event) override;
+    void showing() override;
+    // The save without closing: checks, writes, notifies. False when nothing was stored.
+    bool storeRecord() override;
+    bool ownsEnter(const QWidget *focus) const override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -115,10 +103,7 @@ private:
     explicit AppointmentEditor(const AppointmentEditorServices &services);
     void buildControls();
     void fill(const AppointmentEditorState &state);
-    void showEditor();
-    void setApplyEnabled(bool enabled);
     void markChanged();
-    void showPage(RichTextEditor::Page page);
     void updateReminderControls();
     void setBox(ReminderBox box);
     ReminderBox box() const;
@@ -135,13 +120,6 @@ private:
     void completionPosition(int value);
     void markCompletedClicked();
     void reminderClicked();
-    void cancelClicked();
-    bool enterGoesToOk() const;
-
-    // The save without closing: checks, writes, notifies. False when nothing was stored.
-    bool store();
-    void restorePlacement();
-    void storePlacement();
     void warn(const QString &text);
 
     AppointmentEditorServices m_services;
@@ -149,12 +127,9 @@ private:
     QString m_linkHint;
     bool m_filling = false;
     bool m_descriptionEdited = false;
-    bool m_placed = false;
 
     RichTextEditor *m_richText = nullptr;
-    QStackedWidget *m_pages = nullptr;
-    TabButton *m_generalTab = nullptr;
-    TabButton *m_descriptionTab = nullptr;
+    RichTextPages *m_pages = nullptr;
     QLabel *m_titleLabel = nullptr;
     QLabel *m_beginLabel = nullptr;
     QLabel *m_endLabel = nullptr;
@@ -176,7 +151,4 @@ private:
     QToolButton *m_completedButton = nullptr;
     QComboBox *m_kind = nullptr;
     QToolButton *m_customize = nullptr;
-    DialogButton *m_ok = nullptr;
-    DialogButton *m_cancel = nullptr;
-    DialogButton *m_apply = nullptr;
 };

@@ -32,6 +32,5 @@ QPixmap priorityPicture(int index)
 
 QImage okGlyph() { return DialogGlyphs::ok(); }
 QImage cancelGlyph() { return DialogGlyphs::cancel(); }
-QImage applyGlyph(bool enabled) { return DialogGlyphs::apply(enabled); }
 
 } // namespace AppointmentPictures

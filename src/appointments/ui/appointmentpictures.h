@@ -9,8 +9,6 @@ namespace AppointmentPictures {
 
 QImage okGlyph();     // a green tick
 QImage cancelGlyph(); // a red cross
-// A blue arrow onto a bar; grey while there is nothing to store.
-QImage applyGlyph(bool enabled);
 // The priority marks: 0 High (red arrow up), 1 Normal (green dot), 2 Low (blue arrow down).
 QPixmap priorityPicture(int index);
 

@@ -7,9 +7,17 @@
 #include "platform/soundplayer.h"
 #include "reminders/reminderstore.h"
 #include "reminders/snooze.h"
+#include "controls/imagebutton.h"
+#include "controls/numericedit.h"
+#include "controls/picturebutton.h"
 #include "richtext/storeddocument.h"
 #include "shell/appcontext.h"
+#include "shell/optionsrules.h"
 #include "shell/texts.h"
+#include "shell/ui/menupictures.h"
+#include "shell/ui/messagebox.h"
+#include "shell/ui/optionswindow.h"
+#include "shell/ui/shellartwork.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -18,14 +26,13 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QSpinBox>
 #include <QStyle>
 #include <QTableView>
 #include <QTextBrowser>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -42,12 +49,29 @@ QString momentText(const std::optional<Moment> &m)
         + locale.toString(m->time(), naiveTimeFormat(locale, QLocale::LongFormat));
 }
 
-QToolButton *imageButton(QWidget *parent, QStyle::StandardPixmap picture)
+// A toolbar picture: released, and held on a sunken face.
+ImageButton *imageButton(QWidget *parent, int picture)
 {
-    auto *button = new QToolButton(parent);
-    button->setIcon(parent->style()->standardIcon(picture));
-    button->setAutoRaise(true);
+    const QPixmap released = menuPicture(picture).pixmap(20, 20);
+    QPixmap held(released.size());
+    held.fill(QColor(182, 206, 251));
+    QPainter p(&held);
+    p.setPen(QColor(55, 155, 205));
+    p.drawRect(held.rect().adjusted(0, 0, -1, -1));
+    p.drawPixmap(1, 1, released);
+    p.end();
+    auto *button = new ImageButton(parent);
+    button->setPictures(released, held);
+    button->setHeldBy(ImageButton::HeldBy::LeftButton);
     button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+// Previous and next: sunk one pixel while pressed.
+PictureButton *arrowButton(QWidget *parent, bool next)
+{
+    auto *button = new PictureButton(ShellArtwork::arrow(next, 16), parent);
+    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 } // namespace
@@ -60,11 +84,11 @@ AppointmentReminderWindow::AppointmentReminderWindow(AppContext &context, Appoin
     setMinimumSize(407, 325);
     resize(407, 325);
 
-    m_completed = imageButton(this, QStyle::SP_DialogApplyButton);
-    m_edit = imageButton(this, QStyle::SP_FileDialogDetailedView);
-    m_delete = imageButton(this, QStyle::SP_TrashIcon);
-    auto *previous = imageButton(this, QStyle::SP_ArrowLeft);
-    auto *next = imageButton(this, QStyle::SP_ArrowRight);
+    m_completed = imageButton(this, MenuPicture::Completed);
+    m_edit = imageButton(this, MenuPicture::Edit);
+    m_delete = imageButton(this, MenuPicture::Delete);
+    auto *previous = arrowButton(this, false);
+    auto *next = arrowButton(this, true);
     m_position = new QLabel(this);
     m_position->setAlignment(Qt::AlignCenter);
     m_position->setMinimumWidth(60);
@@ -106,9 +130,11 @@ AppointmentReminderWindow::AppointmentReminderWindow(AppContext &context, Appoin
     m_description->setReadOnly(true);
 
     m_snoozeCaption = new QLabel(this);
-    m_amount = new QSpinBox(this);
+    m_amount = new NumericEdit(this);
     m_amount->setRange(1, 100);
-    m_amount->setValue(5);
+    m_amount->setPosition(5);
+    m_amount->writePosition();
+    m_amount->edit()->installEventFilter(this);
     m_unit = new QComboBox(this);
     m_unit->addItems({QString(), QString(), QString(), QString()});
     m_snooze = new QPushButton(this);
@@ -153,24 +179,25 @@ AppointmentReminderWindow::AppointmentReminderWindow(AppContext &context, Appoin
         if (index.column() == ReminderListModel::TitleColumn && m_model.isListed(index.row()) && m_commands.openEditor)
             m_commands.openEditor(m_model.idAt(index.row()));
     });
-    connect(m_completed, &QToolButton::clicked, this, &AppointmentReminderWindow::markSelectedCompleted);
-    connect(m_edit, &QToolButton::clicked, this, [this] {
+    connect(m_completed, &ImageButton::clicked, this, &AppointmentReminderWindow::markSelectedCompleted);
+    connect(m_edit, &ImageButton::clicked, this, [this] {
         if (m_model.isListed(selectedRow()) && m_commands.openEditor)
             m_commands.openEditor(m_model.idAt(selectedRow()));
     });
-    connect(m_delete, &QToolButton::clicked, this, [this] {
+    connect(m_delete, &ImageButton::clicked, this, [this] {
         if (m_model.isListed(selectedRow()) && m_commands.deleteAppointment)
             m_commands.deleteAppointment(m_model.idAt(selectedRow()));
     });
-    connect(previous, &QToolButton::clicked, this, [this] {
+    connect(previous, &PictureButton::clicked, this, [this] {
         if (selectedRow() > 0)
             selectRow(selectedRow() - 1);
     });
-    connect(next, &QToolButton::clicked, this, [this] {
+    connect(next, &PictureButton::clicked, this, [this] {
         if (reminderCount() >= 2 && selectedRow() < reminderCount() - 1)
             selectRow(selectedRow() + 1);
     });
     connect(m_snooze, &QPushButton::clicked, this, &AppointmentReminderWindow::snoozeSelected);
+    connect(m_amount->edit(), &QLineEdit::textChanged, this, [this] { checkAmount(true); });
     connect(m_dismiss, &QPushButton::clicked, this, &AppointmentReminderWindow::dismiss);
     connect(m_description, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) {
         if (m_commands.followLink)
@@ -189,9 +216,9 @@ AppointmentReminderWindow::~AppointmentReminderWindow() = default;
 void AppointmentReminderWindow::translateTexts()
 {
     setWindowTitle(uiText("Appointments - Reminder", "Appointments - Reminder"));
-    m_completed->setToolTip(uiText("Mark as completed", "Mark as completed"));
-    m_edit->setToolTip(uiText("Edit", "Edit"));
-    m_delete->setToolTip(uiText("Delete", "Delete"));
+    m_completed->setHint(uiText("Mark as completed", "Mark as completed"));
+    m_edit->setHint(uiText("Edit", "Edit"));
+    m_delete->setHint(uiText("Delete", "Delete"));
     m_snoozeCaption->setText(uiText("Remind once again in", "Remind once again in:"));
     m_unit->setItemText(0, uiText("Minutes", "Minutes"));
     m_unit->setItemText(1, uiText("Hours", "Hours"));
@@ -238,7 +265,8 @@ QString AppointmentReminderWindow::beginText() const { return m_begin->text(); }
 
 void AppointmentReminderWindow::setSnooze(int amount, int unit)
 {
-    m_amount->setValue(amount);
+    m_amount->setPosition(amount);
+    m_amount->writePosition();
     m_unit->setCurrentIndex(std::clamp(unit, 0, 3));
 }
 
@@ -283,7 +311,7 @@ void AppointmentReminderWindow::removeRow(int row)
 
 Moment AppointmentReminderWindow::snoozeMoment() const
 {
-    return computeSnoozeMoment(m_context.clock().now(), m_amount->value(), SnoozeUnit(m_unit->currentIndex()));
+    return computeSnoozeMoment(m_context.clock().now(), m_amount->position(), SnoozeUnit(m_unit->currentIndex()));
 }
 
 void AppointmentReminderWindow::snoozeSelected()
@@ -386,6 +414,35 @@ void AppointmentReminderWindow::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
     fitRows();
+}
+
+void AppointmentReminderWindow::checkAmount(bool typing)
+{
+    const QString text = m_amount->edit()->text();
+    if (const std::optional<int> value = parseOptionsNumber(text)) {
+        m_amount->setPosition(*value);
+        if (m_amount->position() != *value)
+            m_amount->writePosition();
+        return;
+    }
+    if (typing && text.trimmed().isEmpty())
+        return;
+    showMessage(this, MessageKind::Warning, OptionsWindow::rangeMessage(m_amount->minimum(), m_amount->maximum()));
+    m_amount->writePosition();
+    m_amount->edit()->setFocus();
+}
+
+bool AppointmentReminderWindow::eventFilter(QObject *watched, QEvent *e)
+{
+    // An emptied amount is checked when the focus moves to another control, not when the window
+    // loses the activation (as it does to the message box itself).
+    if (watched == m_amount->edit() && e->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(e)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
+            && m_amount->edit()->text().trimmed().isEmpty())
+            checkAmount(false);
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 // Blank rows keep the list filled to its height.

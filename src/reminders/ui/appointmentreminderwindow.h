@@ -10,9 +10,10 @@
 
 class AppContext;
 class AppointmentReminderStore;
+class ImageButton;
+class NumericEdit;
 class QComboBox;
 class QLabel;
-class QSpinBox;
 class QTableView;
 class QTextBrowser;
 class SoundPlayer;
@@ -64,6 +65,7 @@ protected:
     void closeEvent(QCloseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     void showDetails(int row);
@@ -74,6 +76,10 @@ private:
     void onRecordChanged(RecordKind kind, qint64 id);
     void onRecordDeleted(RecordKind kind, qint64 id);
     void fitRows();
+    // The amount field's text, checked at each change: a whole number moves the position there;
+    // other text shows the range message and the position again. An emptied field waits until
+    // the focus leaves it.
+    void checkAmount(bool typing);
 
     AppContext &m_context;
     AppointmentReminderStore &m_store;
@@ -89,13 +95,13 @@ private:
     QTextBrowser *m_description = nullptr;
     QLabel *m_position = nullptr;
     QLabel *m_snoozeCaption = nullptr;
-    QSpinBox *m_amount = nullptr;
+    NumericEdit *m_amount = nullptr;
     QComboBox *m_unit = nullptr;
     class QPushButton *m_snooze = nullptr;
     class QPushButton *m_dismiss = nullptr;
-    class QToolButton *m_completed = nullptr;
-    class QToolButton *m_edit = nullptr;
-    class QToolButton *m_delete = nullptr;
+    ImageButton *m_completed = nullptr;
+    ImageButton *m_edit = nullptr;
+    ImageButton *m_delete = nullptr;
     bool m_dismissed = false;
     bool m_closing = false;
 };

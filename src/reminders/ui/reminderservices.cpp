@@ -2,9 +2,14 @@
 
 #include "reminders/reminderstore.h"
 #include "shell/appcontext.h"
+#include "shell/ui/help.h"
 
 #include <QCoreApplication>
 #include <QStringList>
+
+namespace {
+constexpr int AppointmentReminderHelp = 9;
+} // namespace
 
 ReminderServices::ReminderServices(AppContext &context, SoundPlayer &sound, QObject *parent)
     : QObject(parent), m_context(context), m_sound(sound)
@@ -17,6 +22,8 @@ ReminderServices::~ReminderServices()
     // The window writes through the store while it closes.
     if (m_window)
         delete m_window.data();
+    if (m_alarms)
+        delete m_alarms.data();
 }
 
 AppointmentReminderStore &ReminderServices::store()
@@ -37,6 +44,8 @@ ReminderWave ReminderServices::showDueReminders(ReminderKind kind)
     if (created) {
         m_window = new AppointmentReminderWindow(m_context, store(), m_sound);
         m_window->setCommands(m_commands);
+        if (m_help)
+            installHelpKey(m_window, *m_help, AppointmentReminderHelp);
     }
     const ReminderFill fill = m_window->fill();
     ReminderWave wave{fill.filesToOpen, fill.alarmActions, fill.errors.join(QLatin1Char('\n'))};
@@ -52,7 +61,20 @@ ReminderWave ReminderServices::showDueReminders(ReminderKind kind)
     return wave;
 }
 
-void ReminderServices::queueAlarmActions(const QList<int> &) {}
+void ReminderServices::queueAlarmActions(const QList<int> &codes)
+{
+    if (!m_actions || codes.isEmpty())
+        return;
+    // A window that has closed is only waiting for its deletion: the codes go to a new one.
+    if (m_alarms && m_alarms->queue().state() == AlarmActionQueue::State::Closed)
+        m_alarms.clear();
+    if (!m_alarms)
+        m_alarms = new AlarmActionWindow(*m_actions);
+    m_alarms->append(codes);
+    // Codes that are no system action leave a new window unshown.
+    if (m_alarms->queue().state() == AlarmActionQueue::State::Closed)
+        delete m_alarms.data();
+}
 
 void ReminderServices::closeWindows()
 {

@@ -1,5 +1,6 @@
 #include "shell/ui/mainwindow.h"
 
+#include "controls/imagebutton.h"
 #include "controls/plainlabel.h"
 #include "controls/sectionbutton.h"
 #include "platform/clock.h"
@@ -15,6 +16,7 @@
 #include "shell/ui/menupictures.h"
 #include "shell/ui/menustyle.h"
 #include "shell/ui/messagebox.h"
+#include "shell/ui/toolpictures.h"
 #include "shell/ui/windowplacement.h"
 
 #include <QAbstractItemView>
@@ -33,7 +35,6 @@
 #include <QPainter>
 #include <QStackedWidget>
 #include <QTableWidget>
-#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -216,18 +217,27 @@ QWidget *MainWindow::buildLeftPanel()
     calendarLayout->addWidget(m_calendar);
     layout->addWidget(m_calendarArea);
 
-    auto *labels = new QHBoxLayout;
-    m_todayLabel = plainLabel(new QLabel(panel));
+    m_todayRow = new QWidget(panel);
+    m_todayRow->setObjectName(QStringLiteral("todayRow"));
+    auto *labels = new QHBoxLayout(m_todayRow);
+    labels->setContentsMargins(0, 0, 0, 0);
+    m_todayLabel = plainLabel(new QLabel(m_todayRow));
     m_todayLabel->setObjectName(QStringLiteral("todayLabel"));
     m_todayLabel->setCursor(Qt::PointingHandCursor);
     m_todayLabel->installEventFilter(this);
-    m_clockLabel = plainLabel(new QLabel(panel));
+    QFont bold = m_todayLabel->font();
+    bold.setBold(true);
+    m_todayLabel->setFont(bold);
+    QPalette grey = m_todayLabel->palette();
+    grey.setColor(QPalette::WindowText, QColor(128, 128, 128));
+    m_todayLabel->setPalette(grey);
+    m_clockLabel = plainLabel(new QLabel(m_todayRow));
     m_clockLabel->setObjectName(QStringLiteral("clockLabel"));
     m_clockLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     labels->addWidget(m_todayLabel);
     labels->addStretch();
     labels->addWidget(m_clockLabel);
-    layout->addLayout(labels);
+    layout->addWidget(m_todayRow);
     layout->addStretch();
 
     const MainPage pages[4] = {MainPage::Appointments, MainPage::AddressBook, MainPage::Passwords, MainPage::Notes};
@@ -278,8 +288,8 @@ QWidget *MainWindow::buildPage(PageView view, const QList<Tool> &tools)
     auto *bar = new QWidget(page);
     bar->setObjectName(QStringLiteral("toolbar"));
     auto *barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    barLayout->setSpacing(0);
+    barLayout->setContentsMargins(4, 2, 4, 2);
+    barLayout->setSpacing(6); // the picture buttons have no frame of their own
     const MainPage pageOfView = view == PageView::AddressBook ? MainPage::AddressBook
                                 : view == PageView::Passwords ? MainPage::Passwords
                                 : view == PageView::Notes     ? MainPage::Notes
@@ -347,16 +357,43 @@ QWidget *MainWindow::buildPage(PageView view, const QList<Tool> &tools)
 
 QAction *MainWindow::addTool(QWidget *bar, PageView view, Tool tool)
 {
-    static const int pictures[int(Tool::Count)] = {
+    using namespace ToolPicture;
+    static const int menuPictures[int(Tool::Count)] = {
         MenuPicture::New,  MenuPicture::Edit,  MenuPicture::Delete,   MenuPicture::Completed, MenuPicture::Sticker,
         MenuPicture::Find, MenuPicture::Print, MenuPicture::TimeGrid, MenuPicture::Dialer,    MenuPicture::FindNext};
-    auto *action = new QAction(menuPicture(pictures[int(tool)]), QString(), bar);
-    auto *button = new QToolButton(bar);
-    button->setDefaultAction(action);
-    button->setIconSize(QSize(20, 20));
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setCursor(Qt::PointingHandCursor);
+    // Normal, pressed and disabled pictures of the toolbar image list (-1: none).
+    static const int pictures[int(Tool::Count)][3] = {
+        {New, NewPressed, -1},          {Edit, EditPressed, -1},
+        {Delete, DeletePressed, -1},    {Completed, CompletedPressed, CompletedDisabled},
+        {Sticker, StickerPressed, StickerDisabled}, {Find, FindPressed, -1},
+        {Print, PrintPressed, -1},      {ToolPicture::TimeGrid, TimeGridPressed, -1},
+        {Dialer, DialerPressed, -1},    {-1, -1, -1}};
+    auto *action = new QAction(menuPicture(menuPictures[int(tool)]), QString(), bar);
+    auto *button = new ImageButton(bar);
+    button->setClickBy(ImageButton::ClickBy::AnyButton);
+    const int *indexes = pictures[int(tool)];
+    if (tool == Tool::FindNext) {
+        button->setPictures(fromMenuPicture(MenuPicture::FindNext, Look::Normal),
+                            fromMenuPicture(MenuPicture::FindNext, Look::Pressed));
+    } else if (tool == Tool::TimeGrid && view == PageView::TimeGrid) {
+        // Hand only: it shows that the grid is on and does not change while pressed.
+        button->setPictures(picture(indexes[1]), picture(indexes[1]));
+    } else {
+        button->setPictures(picture(indexes[0]), picture(indexes[1]));
+    }
+    if (indexes[2] >= 0) {
+        button->setDisabledPicture(picture(indexes[2]));
+        // Off until the selection gives them a record to act on.
+        action->setEnabled(false);
+    }
+    // The action is the tool's face to the rest of the program; the button follows it.
+    const auto follow = [button, action] {
+        button->setEnabled(action->isEnabled());
+        button->setHint(action->toolTip());
+    };
+    follow();
+    connect(action, &QAction::changed, button, follow);
+    connect(button, &ImageButton::clicked, action, &QAction::trigger);
     bar->layout()->addWidget(button);
     m_tools[int(view)][int(tool)] = action;
     return action;

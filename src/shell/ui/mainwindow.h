@@ -86,6 +86,8 @@ public:
     // The slots the workspace fills. The month calendar takes the stand-in's place; each page's
     // list (or the time grid) replaces the page's placeholder list.
     void setCalendar(QWidget *calendar);
+    // The today and clock labels; the month calendar takes them into its frame.
+    QWidget *todayRow() const { return m_todayRow; }
     void setPageList(PageView view, QWidget *list);
     QWidget *pageList(PageView view) const { return m_lists[int(view)]; }
 
@@ -162,6 +164,7 @@ private:
 
     QWidget *m_calendarArea = nullptr;
     QWidget *m_calendar = nullptr;
+    QWidget *m_todayRow = nullptr;
     QLabel *m_todayLabel = nullptr;
     QLabel *m_clockLabel = nullptr;
     SectionButton *m_sectionButtons[4] = {};

@@ -95,7 +95,7 @@ void RecordEditorWindow::showEditor()
     if (!m_placed) {
         m_placed = true;
         restoreStoredPlacement(this, m_services.context ? &m_services.context->settings() : nullptr,
-                               PlacementPaths::underKey(m_setup.settingsKey), m_setup.designedSize,
+                               m_setup.placementPaths(), m_setup.designedSize,
                                m_services.mainWindow);
     }
     show();
@@ -159,7 +159,7 @@ void RecordEditorWindow::closeEvent(QCloseEvent *event)
     if (!m_closed) {
         m_closed = true;
         if (m_services.context)
-            storeStoredPlacement(this, m_services.context->settings(), PlacementPaths::underKey(m_setup.settingsKey));
+            storeStoredPlacement(this, m_services.context->settings(), m_setup.placementPaths());
     }
     // Closed: no opener finds it any more, though it is deleted only later.
     if (m_services.context)
@@ -182,8 +182,9 @@ bool RecordEditorWindow::eventFilter(QObject *watched, QEvent *event)
     auto *target = static_cast<QWidget *>(watched);
     if (target->window() != this)
         return QWidget::eventFilter(watched, event);
-    const QWidget *focus = QApplication::focusWidget();
-    if (!focus || focus->window() != this)
+    // The window's own focus child: the key event may be on its way up from there to the window.
+    const QWidget *focus = focusWidget();
+    if (!focus)
         focus = target;
     const auto *key = static_cast<QKeyEvent *>(event);
     switch (key->key()) {

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "shell/recordwindow.h"
+#include "shell/ui/windowplacement.h"
 
 #include <QSize>
 #include <QString>
 #include <QWidget>
+
+#include <optional>
 
 class AppContext;
 class DialogButton;
@@ -27,6 +30,9 @@ struct RecordEditorSetup
     QSize designedSize;   // the client size as designed, also the smallest
     QString addModeText;  // "Passwords - add new record"
     QString editModeText; // "Passwords - edit record"
+    // Other value names than <settingsKey>/Width, Height, Left, Top, Maximized.
+    std::optional<PlacementPaths> placement;
+    PlacementPaths placementPaths() const { return placement.value_or(PlacementPaths::underKey(settingsKey)); }
 };
 
 // The frame every record editor shares: a top-level window with a taskbar button of its own,

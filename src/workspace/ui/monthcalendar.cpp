@@ -22,11 +22,15 @@ constexpr int HeaderTop = 36;
 constexpr int DaysTop = 56;
 constexpr int WeeksLeft = 3;
 constexpr int DesignWidth = 211;
-constexpr int DesignHeight = 172;
+// The frame is 172 high; the panel that holds it 197.
+constexpr int DesignFrameHeight = 172;
+constexpr int BelowFrame = 25;
+constexpr int TodayRowTop = 156;
+constexpr int TodayRowLeft = 6;
+constexpr int TodayRowHeight = 13;
 
-// One or two triangles pointing left (-1) or right (1); the held picture is the same moved one
-// pixel right and down.
-QPixmap arrowPicture(int width, int direction, int count, bool held)
+// One or two triangles pointing left (-1) or right (1).
+QPixmap arrowPicture(int width, int direction, int count)
 {
     QPixmap pixmap(width, 20);
     pixmap.fill(Qt::transparent);
@@ -34,10 +38,9 @@ QPixmap arrowPicture(int width, int direction, int count, bool held)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(3, 126, 226));
-    const int shift = held ? 1 : 0;
     for (int n = 0; n < count; ++n) {
-        const qreal left = 2 + n * 9 + shift;
-        const qreal top = 5 + shift;
+        const qreal left = 2 + n * 9;
+        const qreal top = 5;
         QPolygonF triangle;
         if (direction < 0)
             triangle << QPointF(left + 7, top) << QPointF(left + 7, top + 10) << QPointF(left, top + 5);
@@ -57,26 +60,26 @@ MonthCalendar::MonthCalendar(const WorkspaceState &state, std::function<QDate()>
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("Month calendar"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    // Picture arrows that nudge one pixel right and down while held.
+    // Picture arrows that nudge one pixel right and down while held, clicked by any button.
     const struct { int months; const char *name; int width; int direction; int count; } arrows[4] = {
         {-12, "previousYear", 22, -1, 2}, {-1, "previousMonth", 11, -1, 1},
         {1, "nextMonth", 11, 1, 1}, {12, "nextYear", 22, 1, 2}};
     for (int i = 0; i < 4; ++i) {
         auto *button = new ImageButton(this);
         button->setObjectName(QLatin1String(arrows[i].name));
-        button->setHeldBy(ImageButton::HeldBy::AnyButton);
+        button->setClickBy(ImageButton::ClickBy::AnyButton);
+        button->setNudges(true);
         button->setFocusPolicy(Qt::NoFocus);
-        button->setCursor(Qt::PointingHandCursor);
         button->setAccessibleName(QLatin1String(arrows[i].name));
-        button->setPictures(arrowPicture(arrows[i].width, arrows[i].direction, arrows[i].count, false),
-                            arrowPicture(arrows[i].width, arrows[i].direction, arrows[i].count, true));
+        const QPixmap arrow = arrowPicture(arrows[i].width, arrows[i].direction, arrows[i].count);
+        button->setPictures(arrow, arrow);
         const int months = arrows[i].months;
         connect(button, &ImageButton::clicked, this, [this, months] { emit stepRequested(months); });
         m_arrows[i] = button;
     }
     m_dayNames = {QStringLiteral("Mon"), QStringLiteral("Tue"), QStringLiteral("Wed"), QStringLiteral("Thu"),
                   QStringLiteral("Fri"), QStringLiteral("Sat"), QStringLiteral("Sun")};
-    placeArrows();
+    placeChildren();
 }
 
 QFont MonthCalendar::headerFont() const
@@ -101,26 +104,49 @@ void MonthCalendar::setDayNames(const QStringList &names)
         return;
     m_dayNames = names;
     m_columnWidth = qMax(int(CellWidth), widestName(names, headerFont()));
-    placeArrows();
+    placeChildren();
     updateGeometry();
     update();
 }
 
-QSize MonthCalendar::sizeHint() const { return QSize(DesignWidth + extraWidth(), DesignHeight); }
+void MonthCalendar::setTodayRow(QWidget *row)
+{
+    m_todayRow = row;
+    if (row) {
+        row->setParent(this);
+        row->show();
+    }
+    placeChildren();
+    updateGeometry();
+    update();
+}
 
-void MonthCalendar::placeArrows()
+int MonthCalendar::todayRowHeight() const
+{
+    return m_todayRow ? qMax(TodayRowHeight, m_todayRow->sizeHint().height()) : TodayRowHeight;
+}
+
+int MonthCalendar::frameHeight() const { return DesignFrameHeight - TodayRowHeight + todayRowHeight(); }
+
+QSize MonthCalendar::sizeHint() const { return QSize(DesignWidth + extraWidth(), frameHeight() + BelowFrame); }
+
+void MonthCalendar::placeChildren()
 {
     const int extra = extraWidth();
-    m_arrows[0]->setGeometry(3, 2, 22, 20);
-    m_arrows[1]->setGeometry(30, 2, 11, 20);
-    m_arrows[2]->setGeometry(170 + extra, 2, 11, 20);
-    m_arrows[3]->setGeometry(186 + extra, 2, 22, 20);
+    const QRect places[4] = {{3, 2, 22, 20}, {30, 2, 11, 20}, {170 + extra, 2, 11, 20}, {186 + extra, 2, 22, 20}};
+    for (int i = 0; i < 4; ++i) {
+        // The picture button's own fixed size would clip the double arrows.
+        m_arrows[i]->setFixedSize(places[i].size());
+        m_arrows[i]->move(places[i].topLeft());
+    }
+    if (m_todayRow)
+        m_todayRow->setGeometry(TodayRowLeft, TodayRowTop, DesignWidth + extra - 2 * TodayRowLeft, todayRowHeight());
 }
 
 void MonthCalendar::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    placeArrows();
+    placeChildren();
 }
 
 QRect MonthCalendar::cellRect(int column, int week) const
@@ -149,9 +175,10 @@ void MonthCalendar::paintEvent(QPaintEvent *)
     const QList<QColor> &strip = calendarTitleStripColors();
     for (int y = 0; y < strip.size(); ++y)
         p.fillRect(QRect(1, y, 209 + extra, 1), strip.at(y));
-    p.fillRect(QRect(2, 26, 208 + extra, 145), Background);
+    const int frame = frameHeight();
+    p.fillRect(QRect(2, 26, 208 + extra, frame - 27), Background);
     p.setPen(FrameColor);
-    p.drawRect(QRect(0, 0, DesignWidth + extra - 1, DesignHeight - 1));
+    p.drawRect(QRect(0, 0, DesignWidth + extra - 1, frame - 1));
     p.fillRect(QRect(25, 53, 1, 97), FrameColor);
     p.fillRect(QRect(26, 53, 182 + extra, 1), FrameColor);
 

@@ -10,7 +10,8 @@ class ImageButton;
 class WorkspaceState;
 
 // The month calendar of the main window's left panel: a title with the month and year, arrows
-// for a month and a year back and on, the weekday names, the week numbers and six weeks of days.
+// for a month and a year back and on, the weekday names, the week numbers, six weeks of days and,
+// inside its frame, the today row that the main window hands over.
 // Busy days are bold, today is blue in its own month, the selected day has a red frame. It only
 // shows the workspace state and reports what the user does; the workspace acts.
 class MonthCalendar : public QWidget
@@ -31,6 +32,11 @@ public:
     // The name that does not fit a column, if any (measured with the header's font).
     static int widestName(const QStringList &names, const QFont &font);
     QFont headerFont() const;
+
+    // The row of the today label (and the clock): it sits inside the frame, under the days.
+    void setTodayRow(QWidget *row);
+    // The frame's height: 172 at the default font, more when the today row needs it.
+    int frameHeight() const;
 
     QRect cellRect(int column, int week) const;
     QSize sizeHint() const override;
@@ -56,7 +62,8 @@ protected:
 
 private:
     bool cellAt(QPoint pos, int *column, int *week) const;
-    void placeArrows();
+    void placeChildren();
+    int todayRowHeight() const;
 
     const WorkspaceState &m_state;
     std::function<QDate()> m_today;
@@ -64,4 +71,5 @@ private:
     int m_columnWidth = CellWidth;
     bool m_picking = false;
     ImageButton *m_arrows[4] = {};
+    QWidget *m_todayRow = nullptr;
 };

@@ -33,6 +33,7 @@ Workspace::Workspace(AppContext &context, MainWindow &window, FindTodayCommands 
     // The calendar replaces the placeholder of the left panel.
     m_calendar = new MonthCalendar(m_state, [this] { return today(); });
     window.setCalendar(m_calendar);
+    m_calendar->setTodayRow(window.todayRow());
     m_calendar->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_calendar, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         if (QMenu *menu = m_window.monthGridMenu())
@@ -169,7 +170,8 @@ void Workspace::step(int months)
 
 void Workspace::selectCell(int column, int week)
 {
-    m_state.selectCell(column, week);
+    if (!m_state.selectCell(column, week))
+        return;
     m_calendar->update();
     listSelectedDay();
 }

@@ -1,0 +1,124 @@
+#include "passwords_notes/ui/twopagerecordeditor.h"
+
+#include "controls/dialogbutton.h"
+#include "shell/appcontext.h"
+#include "shell/texts.h"
+#include "shell/ui/messagebox.h"
+
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+TwoPageRecordEditor::TwoPageRecordEditor(const PasswordNoteServices &services, const RecordEditorSetup &setup,
+                                         int compactToolbarOffset)
+    : RecordEditorWindow(services.editor, setup)
+    , m_services(services)
+    , m_linkHint(QStringLiteral("CTRL + Click to follow link"))
+{
+    AppContext *context = services.editor.context;
+    m_richText = new RichTextEditor(RichTextEditor::Layout::TwoPage, this, context ? context->options() : nullptr,
+                                    this, compactToolbarOffset);
+    connect(m_richText, &RichTextEditor::changed, this, [this] {
+        m_documentEdited = true;
+        markChanged();
+    });
+
+    m_pages = new RichTextPages(m_richText);
+    connect(m_pages, &RichTextPages::pageShown, this, [this](RichTextEditor::Page page) {
+        if (page == RichTextEditor::Page::General && firstField())
+            firstField()->setFocus();
+    });
+    auto *box = new QVBoxLayout(contentArea());
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(m_pages);
+}
+
+QWidget *TwoPageRecordEditor::okButton() const
+{
+    return ok();
+}
+
+void TwoPageRecordEditor::loadDocument(const QByteArray &bytes)
+{
+    m_loadedDocument = bytes;
+    m_documentEdited = false;
+    m_richText->load(bytes);
+}
+
+QByteArray TwoPageRecordEditor::documentToStore() const
+{
+    // A document read from a damaged or foreign value goes back byte for byte until edited.
+    return m_documentEdited ? m_richText->store() : m_loadedDocument;
+}
+
+bool TwoPageRecordEditor::pageShows() const
+{
+    return m_services.pageShows && m_services.pageShows(recordKind());
+}
+
+Database *TwoPageRecordEditor::databaseForSave()
+{
+    Database *db = services().context ? services().context->database() : nullptr;
+    if (!db)
+        showMessage(this, MessageKind::Error,
+                    uiText("Database write error message", "The change could not be saved to the database."));
+    return db;
+}
+
+bool TwoPageRecordEditor::takeSaveResult(const TreeRecordSaveResult &result)
+{
+    if (!result.stored()) {
+        QString text = uiText("Database write error message", "The change could not be saved to the database.");
+        if (!result.error.isEmpty())
+            text += QStringLiteral("\n\n") + result.error;
+        showMessage(this, MessageKind::Error, text);
+        return false;
+    }
+    if (result.outcome == TreeRecordSaveResult::SavedAsNew)
+        showMessage(this, MessageKind::Information,
+                    uiText("Record saved as new message",
+                           "The record was deleted meanwhile and has been saved as a new record."));
+    m_loadedDocument = documentToStore();
+    m_documentEdited = false;
+    setRecordId(result.id);
+    setOwnerId(result.ownerId);
+    stored(result);
+    if (AppContext *context = services().context)
+        emit context->events().recordChanged(recordKind(), result.id);
+    return true;
+}
+
+void TwoPageRecordEditor::translateTexts()
+{
+    if (!languageLoaded()) {
+        m_linkHint = QStringLiteral("CTRL + Click to follow link");
+        setWindowTitle(modeText());
+        return;
+    }
+    translateOwnTexts();
+    m_pages->translateTexts();
+    m_richText->translateTexts();
+    translateButtons();
+    m_linkHint = uiText("Hyperlink Hint", "CTRL + Click to follow link");
+}
+
+void TwoPageRecordEditor::showing()
+{
+    translateTexts();
+    m_richText->showStarted();
+    m_pages->showPage(RichTextEditor::Page::General);
+}
+
+bool TwoPageRecordEditor::ownsEnter(const QWidget *focus) const
+{
+    return m_richText->ownsEnter(focus) || m_richText->richTextFocused();
+}
+
+void TwoPageRecordEditor::keyPressEvent(QKeyEvent *event)
+{
+    // The Find picture's hint names F3.
+    if (event->key() == Qt::Key_F3 && event->modifiers() == Qt::NoModifier) {
+        m_richText->commands()->run(EditorCommand::Find);
+        return;
+    }
+    RecordEditorWindow::keyPressEvent(event);
+}

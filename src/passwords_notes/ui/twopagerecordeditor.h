@@ -1,0 +1,76 @@
+#pragma once
+
+#include "passwords_notes/treerecordsave.h"
+#include "richtext/ui/richtexteditor.h"
+#include "richtext/ui/richtexthost.h"
+#include "richtext/ui/richtextpages.h"
+#include "shell/ui/recordeditorwindow.h"
+
+#include <functional>
+
+class Database;
+
+// What the password and note editors are given by their openers.
+struct PasswordNoteServices
+{
+    RecordEditorServices editor;
+    // Whether the main window shows the page of the editor's records; the folder walk of a save
+    // runs only then. None: never.
+    std::function<bool(RecordKind)> pageShows;
+};
+
+// The password and note editors' common frame: the General and Description pages with their
+// tab buttons, one rich-text document shown on both, the save's outcome messages and the
+// announcement of a stored record.
+class TwoPageRecordEditor : public RecordEditorWindow, public RichTextHost
+{
+    Q_OBJECT
+
+public:
+    RichTextEditor *richText() const { return m_richText; }
+    TabButton *generalTab() const { return m_pages->generalTab(); }
+    TabButton *descriptionTab() const { return m_pages->descriptionTab(); }
+    QString linkHint() const { return m_linkHint; }
+    void showPage(RichTextEditor::Page page) { m_pages->showPage(page); }
+    void translateTexts() override;
+
+    QWidget *okButton() const override;
+    QWidget *hostWindow() const override { return const_cast<TwoPageRecordEditor *>(this); }
+
+protected:
+    // `compactToolbarOffset` moves the General page's toolbar buttons right (the note editor: 3).
+    TwoPageRecordEditor(const PasswordNoteServices &services, const RecordEditorSetup &setup,
+                        int compactToolbarOffset = 0);
+
+    // The General page for the subclass to lay out; the rich text's compact pane goes into it.
+    QWidget *generalPage() const { return m_pages->generalPage(); }
+    // Loads the stored document without marking anything changed.
+    void loadDocument(const QByteArray &bytes);
+    // The document to store: the stored bytes as loaded until the text was edited.
+    QByteArray documentToStore() const;
+    // The database a save writes to; none (after the message) when there is none.
+    Database *databaseForSave();
+    // Whether the folder walk runs for a save now.
+    bool pageShows() const;
+    // Takes a save's outcome: false (after the message) when nothing was stored; else the
+    // record ID, the mode and the announcement follow.
+    bool takeSaveResult(const TreeRecordSaveResult &result);
+    // Runs when the record was stored, before the change is announced.
+    virtual void stored(const TreeRecordSaveResult &result) { Q_UNUSED(result) }
+    // The subclass's own texts; translateTexts() calls it only while a language is loaded.
+    virtual void translateOwnTexts() = 0;
+    // The field the General page focuses.
+    virtual QWidget *firstField() const = 0;
+
+    void showing() override;
+    bool ownsEnter(const QWidget *focus) const override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    PasswordNoteServices m_services;
+    RichTextEditor *m_richText = nullptr;
+    RichTextPages *m_pages = nullptr;
+    QString m_linkHint;
+    QByteArray m_loadedDocument;
+    bool m_documentEdited = false;
+};

@@ -1,0 +1,418 @@
+#include "../support/fakeclock.h"
+#include "../support/fakeshell.h"
+#include "../support/faketranslations.h"
+#include "controls/dialogbutton.h"
+#include "controls/imagebutton.h"
+#include "controls/picturebutton.h"
+#include "data/passwordvault.h"
+#include "passwords_notes/ui/noteeditor.h"
+#include "passwords_notes/ui/passwordeditor.h"
+#include "passwords_notes/ui/passwordnoteopener.h"
+#include "platform/keystore.h"
+#include "recordsdb.h"
+#include "shell/appcontext.h"
+#include "shell/options.h"
+#include "shell/settingsbackend.h"
+#include "shell/settingsstore.h"
+#include "shell/texts.h"
+#include "shell/ui/messagebox.h"
+#include "shell/ui/passwordkeycommands.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+const QString P = QStringLiteral("Passwords");
+const QString N = QStringLiteral("Notes");
+
+struct Fixture
+{
+    QTemporaryDir dir;
+    FakeClock clock;
+    FakeShell shell;
+    IniSettingsBackend backend{dir.filePath(QStringLiteral("settings.ini"))};
+    SettingsStore settings{backend};
+    Options options;
+    RecordsDb records;
+    AppContext context{AppPaths(QStringLiteral(AMBRELL_TEST_RESOURCE_DIR), dir.filePath(QStringLiteral("user"))),
+                       clock, shell, settings};
+    bool pageShows = true;
+    PasswordNoteServices services{{&context, nullptr, nullptr}, [this](RecordKind) { return pageShows; }};
+    PasswordNoteOpener passwords{RecordKind::Password, services};
+    PasswordNoteOpener notes{RecordKind::Note, services};
+    QStringList messages;
+    QList<QMessageBox::StandardButton> answers;
+    QSignalSpy changed{&context.events(), &DataEvents::recordChanged};
+
+    Fixture()
+    {
+        QVERIFY(records.open());
+        context.setDatabase(&records.db);
+        context.setOptions(&options);
+        context.passwords().setKeyStore(std::make_shared<MemoryKeyStore>());
+        context.passwords().check(records.db);
+        setMessageInterceptor([this](const ShownMessage &m) {
+            messages << m.text;
+            if (!m.isQuestion)
+                return QMessageBox::Ok;
+            return answers.isEmpty() ? QMessageBox::Cancel : answers.takeFirst();
+        });
+    }
+    ~Fixture()
+    {
+        setMessageInterceptor({});
+        for (WindowRegistry::List list : {WindowRegistry::PasswordEditors, WindowRegistry::NoteEditors})
+            for (RecordWindow *editor : context.windows().editors(list))
+                delete editor->windowObject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    PasswordEditor *newPassword(qint64 owner = 0)
+    {
+        passwords.openNew(owner);
+        return qobject_cast<PasswordEditor *>(passwords.lastOpened());
+    }
+    NoteEditor *newNote(qint64 owner = 0)
+    {
+        notes.openNew(owner);
+        return qobject_cast<NoteEditor *>(notes.lastOpened());
+    }
+    PasswordEditor *storedPassword(const QString &password)
+    {
+        PasswordEditor *e = newPassword();
+        e->passwordEdit()->setText(password);
+        QTest::mouseClick(e->ok(), Qt::LeftButton);
+        const qint64 id = changed.last().at(1).toLongLong();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        passwords.openRecord(id);
+        return qobject_cast<PasswordEditor *>(passwords.editorOf(id));
+    }
+    qint64 lastChangedId() const { return changed.last().at(1).toLongLong(); }
+};
+
+} // namespace
+
+class TestPasswordNoteEditors : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void newPasswordUntouched()
+    {
+        Fixture f;
+        PasswordEditor *e = f.newPassword();
+        QVERIFY(e);
+        QCOMPARE(e->windowTitle(), QStringLiteral("Passwords - add new record"));
+        QCOMPARE(e->locationEdit()->text(), QStringLiteral("http://"));
+        QVERIFY(!e->isDirty());
+        QCOMPARE(e->minimumSize(), QSize(426, 337));
+        QTest::keyClick(e->titleEdit(), Qt::Key_Return);
+        QVERIFY(e->isHidden());
+        QCOMPARE(f.records.count(P), 1);
+        QCOMPARE(f.changed.count(), 1);
+        QCOMPARE(f.changed.first().at(0).value<RecordKind>(), RecordKind::Password);
+        const qint64 id = f.lastChangedId();
+        QCOMPARE(f.records.value(P, id, QStringLiteral("Location")).toString(), QString());
+        QCOMPARE(f.records.value(P, id, QStringLiteral("Passwords")).toString(), QString());
+        QVERIFY(f.records.value(P, id, QStringLiteral("OwnerID")).isNull());
+        QCOMPARE(Moment::fromSerial(f.records.value(P, id, QStringLiteral("Modified")).toDouble()), f.clock.now());
+    }
+
+    void applyTwiceStoresOneRow()
+    {
+        Fixture f;
+        PasswordEditor *e = f.newPassword(0);
+        e->titleEdit()->setText(QStringLiteral("bank"));
+        QTest::keyClick(e->titleEdit(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(e->windowTitle(), QStringLiteral("Passwords - edit record"));
+        QVERIFY(e->recordId() > 0);
+        e->userNameEdit()->setText(QStringLiteral("me"));
+        QTest::mouseClick(e->apply(), Qt::LeftButton);
+        QCOMPARE(f.records.count(P), 1);
+        QCOMPARE(f.records.value(P, e->recordId(), QStringLiteral("UserNames")).toString(), QStringLiteral("me"));
+        QCOMPARE(f.changed.count(), 2);
+        QVERIFY(e->isVisible());
+        // Ctrl+S with Apply disabled stores nothing.
+        QTest::keyClick(e->titleEdit(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(f.changed.count(), 2);
+    }
+
+    void hideTick()
+    {
+        Fixture f;
+        QVERIFY(f.context.startupValues().hidePasswordTyping);
+        PasswordEditor *e = f.newPassword();
+        QCOMPARE(e->passwordEdit()->echoMode(), QLineEdit::Password);
+        e->hideBox()->setChecked(false);
+        QVERIFY(e->isDirty());
+        QCOMPARE(e->passwordEdit()->echoMode(), QLineEdit::Normal);
+        QTest::mouseClick(e->cancel(), Qt::LeftButton);
+        QCOMPARE(f.records.count(P), 0);
+        QVERIFY(f.context.startupValues().hidePasswordTyping);
+        QVERIFY(!f.settings.contains(QStringLiteral("Passwords/HidePassword")));
+
+        PasswordEditor *second = f.newPassword();
+        second->hideBox()->setChecked(false);
+        QTest::mouseClick(second->ok(), Qt::LeftButton);
+        QCOMPARE(f.records.count(P), 1);
+        QVERIFY(!f.context.startupValues().hidePasswordTyping);
+        QVERIFY(!f.settings.readBool(QStringLiteral("Passwords/HidePassword"), true));
+        // The next editor takes the tick.
+        PasswordEditor *third = f.newPassword();
+        QVERIFY(!third->hideBox()->isChecked());
+        QVERIFY(!third->isDirty());
+    }
+
+    void enterKeys()
+    {
+        Fixture f;
+        PasswordEditor *e = f.newPassword();
+        e->titleEdit()->setText(QStringLiteral("x"));
+        e->showPage(RichTextEditor::Page::Description);
+        QComboBox *size = e->richText()->fullToolbar()->fontSizeBox();
+        size->setFocus();
+        QTest::keyClick(size, Qt::Key_Return);
+        QCOMPARE(f.records.count(P), 0);
+        QVERIFY(e->isVisible());
+        e->apply()->setFocus();
+        QTest::keyClick(e->apply(), Qt::Key_Return);
+        QCOMPARE(f.records.count(P), 1);
+        QVERIFY(e->isHidden());
+    }
+
+    void escapeAsks()
+    {
+        Fixture f;
+        PasswordEditor *e = f.newPassword();
+        QTest::keyClick(e->titleEdit(), Qt::Key_Escape);
+        QVERIFY(e->isHidden());
+        QVERIFY(f.messages.isEmpty());
+        PasswordEditor *dirty = f.newPassword();
+        dirty->titleEdit()->setText(QStringLiteral("keep"));
+        f.answers << QMessageBox::Cancel;
+        QTest::keyClick(dirty->titleEdit(), Qt::Key_Escape);
+        QCOMPARE(f.messages, QStringList{QStringLiteral("Record was modified. Save changes?")});
+        QVERIFY(dirty->isVisible());
+        QCOMPARE(dirty->titleEdit()->text(), QStringLiteral("keep"));
+        QCOMPARE(f.records.count(P), 0);
+    }
+
+    void maskedCopy()
+    {
+        Fixture f;
+        PasswordEditor *e = f.storedPassword(QStringLiteral("pa55"));
+        QVERIFY(e);
+        QCOMPARE(e->windowTitle(), QStringLiteral("Passwords - edit record"));
+        QCOMPARE(e->passwordEdit()->text(), QStringLiteral("pa55"));
+        QTest::mouseClick(e->copyPasswordButton(), Qt::LeftButton);
+        const QMimeData *data = QApplication::clipboard()->mimeData();
+        QCOMPARE(data->text(), QStringLiteral("pa55"));
+        QCOMPARE(data->data(QStringLiteral("x-kde-passwordManagerHint")), QByteArrayLiteral("secret"));
+        QCOMPARE(e->passwordEdit()->echoMode(), QLineEdit::Password);
+        QCOMPARE(e->passwordEdit()->selectedText(), QStringLiteral("pa55"));
+        // An empty field copies nothing.
+        QTest::mouseClick(e->copyUserNameButton(), Qt::LeftButton);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("pa55"));
+    }
+
+    void secondOpenRaises()
+    {
+        Fixture f;
+        PasswordEditor *e = f.storedPassword(QStringLiteral("x"));
+        e->showMinimized();
+        f.passwords.openRecord(e->recordId());
+        QCOMPARE(f.passwords.lastOpened(), e);
+        QCOMPARE(f.context.windows().openPasswordEditors().size(), 1);
+        QVERIFY(!e->isMinimized());
+    }
+
+    void lockedPassword()
+    {
+        Fixture f;
+        PasswordEditor *stored = f.storedPassword(QStringLiteral("x"));
+        const qint64 id = stored->recordId();
+        delete stored;
+        const QString raw = f.records.value(P, id, QStringLiteral("Passwords")).toString();
+        f.context.passwords().setKeyStore(std::make_shared<MemoryKeyStore>());
+        f.context.passwords().check(f.records.db);
+        QVERIFY(f.context.passwords().isLocked());
+        f.passwords.openRecord(id);
+        auto *e = qobject_cast<PasswordEditor *>(f.passwords.editorOf(id));
+        QVERIFY(!e->passwordEdit()->isEnabled());
+        QCOMPARE(e->passwordEdit()->text(), passwordLockedText());
+        QVERIFY(!e->isDirty());
+        e->titleEdit()->setText(QStringLiteral("t"));
+        QTest::mouseClick(e->ok(), Qt::LeftButton);
+        QCOMPARE(f.records.value(P, id, QStringLiteral("Passwords")).toString(), raw);
+        QCOMPARE(f.records.value(P, id, QStringLiteral("Title")).toString(), QStringLiteral("t"));
+    }
+
+    void deletedMeanwhile()
+    {
+        Fixture f;
+        PasswordEditor *e = f.storedPassword(QStringLiteral("x"));
+        const qint64 old = e->recordId();
+        QCOMPARE(f.records.db.deleteById(P, old), WriteResult::Ok);
+        e->titleEdit()->setText(QStringLiteral("again"));
+        QTest::mouseClick(e->apply(), Qt::LeftButton);
+        QCOMPARE(f.messages, QStringList{
+                                 QStringLiteral("The record was deleted meanwhile and has been saved as a new record.")});
+        QVERIFY(e->recordId() != old);
+        QCOMPARE(f.records.count(P), 1);
+        QCOMPARE(f.records.value(P, e->recordId(), QStringLiteral("Title")).toString(), QStringLiteral("again"));
+        // The next save rewrites the new row without a word.
+        e->titleEdit()->setText(QStringLiteral("more"));
+        QTest::mouseClick(e->apply(), Qt::LeftButton);
+        QCOMPARE(f.messages.size(), 1);
+        QCOMPARE(f.records.count(P), 1);
+    }
+
+    void databaseError()
+    {
+        Fixture f;
+        PasswordEditor *e = f.newPassword();
+        QVERIFY(f.records.breakWrites(P));
+        e->titleEdit()->setText(QStringLiteral("t"));
+        QTest::mouseClick(e->ok(), Qt::LeftButton);
+        QCOMPARE(f.messages.size(), 1);
+        QVERIFY(f.messages.first().contains(QStringLiteral("disk on fire")));
+        QVERIFY(e->isVisible());
+        QVERIFY(e->isDirty());
+        QCOMPARE(e->recordId(), 0);
+        QCOMPARE(f.changed.count(), 0);
+    }
+
+    void folderWalkOnlyWhileThePageShows()
+    {
+        Fixture f;
+        const qint64 folder = f.records.add(P, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"));
+        f.pageShows = false;
+        QTest::mouseClick(f.newPassword(folder)->ok(), Qt::LeftButton);
+        QCOMPARE(f.records.value(P, folder, QStringLiteral("State")).toString(), QStringLiteral("0"));
+        f.pageShows = true;
+        QTest::mouseClick(f.newPassword(folder)->ok(), Qt::LeftButton);
+        QCOMPARE(f.records.value(P, folder, QStringLiteral("State")).toString(), QStringLiteral("1"));
+        QCOMPARE(f.records.value(P, f.lastChangedId(), QStringLiteral("OwnerID")).toString(), QString::number(folder));
+    }
+
+    void goToLocation_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QUrl>("url");
+        QTest::newRow("bare scheme") << "http://" << QUrl(QStringLiteral("http://"), QUrl::TolerantMode);
+        QTest::newRow("quotes and semicolon") << "https://h/a\";b" << QUrl(QStringLiteral("https://h/a\";b"), QUrl::TolerantMode);
+        QTest::newRow("path") << "/home/u/a;b.txt" << QUrl::fromLocalFile(QStringLiteral("/home/u/a;b.txt"));
+    }
+    void goToLocation()
+    {
+        QFETCH(QString, location);
+        QFETCH(QUrl, url);
+        Fixture f;
+        PasswordEditor *e = f.newPassword();
+        e->locationEdit()->setText(location);
+        QTest::mouseClick(e->goButton(), Qt::LeftButton);
+        QCOMPARE(f.shell.urls, QList<QUrl>{url});
+        e->locationEdit()->clear();
+        QTest::mouseClick(e->goButton(), Qt::LeftButton);
+        QCOMPARE(f.shell.urls.size(), 1);
+    }
+
+    void locationMenu()
+    {
+        Fixture f;
+        PasswordEditor *e = f.newPassword();
+        e->setFileChooser([](QWidget *) { return QStringLiteral("/tmp/file.txt"); });
+        e->chooseFile();
+        QCOMPARE(e->locationEdit()->text(), QStringLiteral("/tmp/file.txt"));
+        QCOMPARE(e->locationEdit()->cursorPosition(), 13);
+        e->setFileChooser([](QWidget *) { return QString(); });
+        e->chooseFile();
+        QCOMPARE(e->locationEdit()->text(), QStringLiteral("/tmp/file.txt"));
+        e->chooseWebAddress();
+        QCOMPARE(e->locationEdit()->text(), QStringLiteral("http://"));
+        QCOMPARE(e->locationEdit()->cursorPosition(), 7);
+        QVERIFY(!e->locationEdit()->hasSelectedText());
+    }
+
+    void note()
+    {
+        Fixture f;
+        NoteEditor *e = f.newNote();
+        QCOMPARE(e->windowTitle(), QStringLiteral("Notes - add new record"));
+        QCOMPARE(e->minimumSize(), QSize(528, 377));
+        QTest::mouseClick(e->ok(), Qt::LeftButton);
+        QCOMPARE(f.records.count(N), 1);
+        QCOMPARE(f.changed.count(), 1);
+        QCOMPARE(f.changed.first().at(0).value<RecordKind>(), RecordKind::Note);
+        const qint64 id = f.lastChangedId();
+        QCOMPARE(f.records.value(N, id, QStringLiteral("Title")).toString(), QString());
+        QVERIFY(f.records.value(N, id, QStringLiteral("Notes")).toByteArray().isEmpty());
+
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        f.notes.openRecord(id);
+        auto *stored = qobject_cast<NoteEditor *>(f.notes.editorOf(id));
+        QCOMPARE(stored->windowTitle(), QStringLiteral("Notes - edit record"));
+        const QString title(300, QLatin1Char('t'));
+        stored->titleEdit()->setText(title);
+        QTest::mouseClick(stored->apply(), Qt::LeftButton);
+        QTest::mouseClick(stored->ok(), Qt::LeftButton);
+        QCOMPARE(f.records.value(N, id, QStringLiteral("Title")).toString(), title);
+        QCOMPARE(f.changed.count(), 3);
+        QCOMPARE(f.records.count(N), 1);
+    }
+
+    void documentEdits()
+    {
+        Fixture f;
+        NoteEditor *e = f.newNote();
+        e->showPage(RichTextEditor::Page::Description);
+        QTextCursor(e->richText()->document()).insertText(QStringLiteral("body"));
+        QVERIFY(e->isDirty());
+        QTest::mouseClick(e->ok(), Qt::LeftButton);
+        const QByteArray stored = f.records.value(N, f.lastChangedId(), QStringLiteral("Notes")).toByteArray();
+        QVERIFY(!stored.isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        f.notes.openRecord(f.lastChangedId());
+        NoteEditor *again = qobject_cast<NoteEditor *>(f.notes.lastOpened());
+        QCOMPARE(again->richText()->document()->toPlainText(), QStringLiteral("body"));
+        QVERIFY(!again->isDirty());
+    }
+
+    void texts()
+    {
+        Fixture f;
+        FakeTranslations t;
+        t.texts.insert(QStringLiteral("PASSWORDS - edit record"), QStringLiteral("KENNWORT bearbeiten"));
+        t.texts.insert(QStringLiteral("PASSWORDS - add new record"), QString()); // empty: missing
+        t.texts.insert(QStringLiteral("User Name text"), QStringLiteral("Benutzer:"));
+        setActiveTextSource(&t);
+        PasswordEditor *e = f.newPassword();
+        QCOMPARE(e->windowTitle(), QStringLiteral("Passwords - add new record"));
+        e->titleEdit()->setText(QStringLiteral("t"));
+        QTest::mouseClick(e->apply(), Qt::LeftButton);
+        QCOMPARE(e->windowTitle(), QStringLiteral("KENNWORT bearbeiten"));
+        // No "Bold" row: the English hint with one suffix, however often the texts run.
+        e->translateTexts();
+        QCOMPARE(e->richText()->fullToolbar()->button(EditorCommand::Bold)->toolTip(), QStringLiteral("Bold (Ctrl+B)"));
+        const QList<QLabel *> labels = e->findChildren<QLabel *>();
+        QVERIFY(std::any_of(labels.begin(), labels.end(),
+                            [](const QLabel *l) { return l->text() == QLatin1String("Benutzer:"); }));
+        t.texts.remove(QStringLiteral("PASSWORDS - edit record"));
+        e->translateTexts();
+        QCOMPARE(e->windowTitle(), QStringLiteral("Passwords - edit record"));
+        setActiveTextSource(nullptr);
+        e->translateTexts();
+        QCOMPARE(e->windowTitle(), QStringLiteral("Passwords - edit record"));
+        QCOMPARE(e->linkHint(), QStringLiteral("CTRL + Click to follow link"));
+    }
+};
+
+QTEST_MAIN(TestPasswordNoteEditors)
+#include "tst_passwordnoteeditors.moc"
