@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -270,6 +271,9 @@ private slots:
         QCOMPARE(grid->fields().at(3).value, QStringLiteral("line 1\nline 2"));
         QVERIFY(grid->rowHeight(FieldGridModel::rowOf(3)) > grid->rowHeight(FieldGridModel::rowOf(2)));
         QCOMPARE(grid->rowHeight(FieldGridModel::rowOf(3) + 1), 1);
+        grid->horizontalHeader()->resizeSection(FieldGridModel::SeparatorColumn, 31); // a drag
+        QCOMPARE(grid->columnWidth(FieldGridModel::NameColumn), 118);
+        QCOMPARE(grid->columnWidth(FieldGridModel::SeparatorColumn), 1);
         QStringList many;
         for (int i = 0; i < 3000; ++i)
             many << QString::number(i);

@@ -261,7 +261,7 @@ FieldGrid::FieldGrid(QWidget *parent) : QTableView(parent), m_model(new FieldGri
     horizontalHeader()->setMinimumSectionSize(1);
     horizontalHeader()->setSectionResizeMode(C::TickColumn, QHeaderView::Fixed);
     horizontalHeader()->setSectionResizeMode(C::NameColumn, QHeaderView::Interactive);
-    horizontalHeader()->setSectionResizeMode(C::SeparatorColumn, QHeaderView::Fixed);
+    horizontalHeader()->setSectionResizeMode(C::SeparatorColumn, QHeaderView::Interactive);
     horizontalHeader()->setSectionResizeMode(C::ValueColumn, QHeaderView::Stretch);
     horizontalHeader()->setSectionResizeMode(C::ButtonColumn, QHeaderView::Fixed);
     setColumnWidth(C::TickColumn, 20);
@@ -284,6 +284,13 @@ FieldGrid::FieldGrid(QWidget *parent) : QTableView(parent), m_model(new FieldGri
     setMouseTracking(true);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                     | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    // Width dragged onto the separator column goes to the name; the separator stays one pixel.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        if (section != C::SeparatorColumn || size == 1)
+            return;
+        setColumnWidth(C::NameColumn, std::max(1, columnWidth(C::NameColumn) + std::max(size - 1, 0)));
+        setColumnWidth(C::SeparatorColumn, 1);
+    });
     connect(m_model, &FieldGridModel::dataChanged, this, [this](const QModelIndex &index) {
         emit modified();
         if (index.column() != C::TickColumn)
