@@ -210,9 +210,6 @@ void Application::createMainWindow()
     reminderCommands.showInCalendar = [navigator = m_navigator.get()](qint64 id) {
         navigator->openById(RecordKind::Appointment, id);
     };
-    reminderCommands.followLink = [context = m_context.get()](const QString &target) {
-        context->hooks().links().followLink(target);
-    };
     reminderCommands.reminderSnoozed = [editors](qint64 id) {
         if (AppointmentEditor *editor = editors->editorOf(id))
             editor->reminderSnoozed();

@@ -15,7 +15,7 @@ class NumericEdit;
 class QComboBox;
 class QLabel;
 class QTableView;
-class QTextBrowser;
+class RecordTextViewer;
 class SoundPlayer;
 struct ReminderFill;
 
@@ -25,7 +25,6 @@ struct ReminderWindowCommands
     std::function<void(qint64 id)> openEditor;
     std::function<void(qint64 id)> deleteAppointment;
     std::function<void(qint64 id)> showInCalendar;
-    std::function<void(const QString &target)> followLink;
     // An open editor of the record learns that its reminder was snoozed or it was completed.
     std::function<void(qint64 id)> reminderSnoozed;
     std::function<void(qint64 id)> markedCompleted;
@@ -92,7 +91,7 @@ private:
     QLabel *m_beginCaption = nullptr;
     QLabel *m_endCaption = nullptr;
     QLabel *m_descriptionCaption = nullptr;
-    QTextBrowser *m_description = nullptr;
+    RecordTextViewer *m_description = nullptr;
     QLabel *m_position = nullptr;
     QLabel *m_snoozeCaption = nullptr;
     NumericEdit *m_amount = nullptr;
