@@ -17,6 +17,7 @@ class QLabel;
 class QTableView;
 class QTextBrowser;
 class SoundPlayer;
+class ReminderPositionLabels;
 struct ReminderFill;
 
 // What the window asks of the rest of the program; each may stay unset (does nothing).
@@ -93,7 +94,7 @@ private:
     QLabel *m_endCaption = nullptr;
     QLabel *m_descriptionCaption = nullptr;
     QTextBrowser *m_description = nullptr;
-    QLabel *m_position = nullptr;
+    ReminderPositionLabels *m_position = nullptr;
     QLabel *m_snoozeCaption = nullptr;
     NumericEdit *m_amount = nullptr;
     QComboBox *m_unit = nullptr;
