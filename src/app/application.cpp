@@ -1,4 +1,6 @@
 #include "app/application.h"
+#include "addressbook/ui/addressbookcustomtitles.h"
+#include "addressbook/ui/addresseditoropener.h"
 #include "app/recordcommands.h"
 #include "appointments/ui/appointmentdialogs.h"
 #include "appointments/ui/appointmenteditor.h"
@@ -76,6 +78,9 @@ Application::~Application()
     m_linkFollower.reset();
     m_navigator.reset();
     m_recordCommands.reset();
+    if (m_context)
+        m_context->hooks().setOpener(RecordKind::Address, nullptr);
+    m_addressEditors.reset();
     m_deleter.reset();
     m_appointmentOpener.reset();
     if (m_context) {
@@ -156,6 +161,13 @@ void Application::createMainWindow()
     m_appointmentDialogs = std::make_unique<AppointmentDialogs>(*m_context, *m_help, *m_platform.sound);
     m_appointmentEditors = std::make_unique<AppointmentEditorManager>(
         AppointmentEditorServices{m_context.get(), m_help.get(), m_appointmentDialogs.get(), window});
+    // The one opener of contact editors; New and Edit of the address page reach it through the hooks.
+    AddressEditorServices addressServices;
+    addressServices.base = RecordEditorServices{m_context.get(), m_help.get(), window};
+    addressServices.alarmDialogs = m_appointmentDialogs.get();
+    addressServices.addressPageShown = [window] { return window->currentPage() == MainPage::AddressBook; };
+    m_addressEditors = std::make_unique<AddressEditorOpener>(addressServices);
+    m_context->hooks().setOpener(RecordKind::Address, m_addressEditors.get());
     PasswordNoteServices passwordNoteServices{{m_context.get(), m_help.get(), window}, [window](RecordKind kind) {
                                                   return window->currentPage()
                                                       == (kind == RecordKind::Password ? MainPage::Passwords
@@ -179,7 +191,8 @@ void Application::createMainWindow()
     m_context->hooks().setLinkFollower(m_linkFollower.get());
     m_services->setWorkspaceKeyTargets(m_workspace.get());
     // The settings window of the whole run, made once.
-    m_optionsCommand = std::make_unique<OptionsCommand>(*m_context, *m_help, *m_platform.sound, *window, *m_services);
+    m_optionsCommand = std::make_unique<OptionsCommand>(*m_context, *m_help, *m_platform.sound, *window, *m_services,
+                                                        std::make_unique<AddressBookCustomTitles>(*m_context, m_help.get()));
     m_shellCommands = std::make_unique<ShellMenuCommands>(*m_context, *window, *m_optionsCommand, *m_shellWindows,
                                                           *m_help, *m_language, m_platform.trayAvailable);
     window->setCommands(m_shellCommands.get());
@@ -196,9 +209,6 @@ void Application::createMainWindow()
     };
     reminderCommands.showInCalendar = [navigator = m_navigator.get()](qint64 id) {
         navigator->openById(RecordKind::Appointment, id);
-    };
-    reminderCommands.followLink = [context = m_context.get()](const QString &target) {
-        context->hooks().links().followLink(target);
     };
     reminderCommands.reminderSnoozed = [editors](qint64 id) {
         if (AppointmentEditor *editor = editors->editorOf(id))

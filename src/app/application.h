@@ -20,6 +20,7 @@ class ReminderServices;
 #include <functional>
 #include <memory>
 
+class AddressEditorOpener;
 class AppContext;
 class AppointmentDialogs;
 class AppointmentEditorManager;
@@ -125,6 +126,7 @@ private:
     std::unique_ptr<AppointmentOpener> m_appointmentOpener;
     std::unique_ptr<RecordDeleter> m_deleter;
     std::unique_ptr<RecordCommands> m_recordCommands;
+    std::unique_ptr<AddressEditorOpener> m_addressEditors;
     // The openers of password and note editors, plugged into the record hooks.
     std::unique_ptr<PasswordNoteOpener> m_passwordEditors;
     std::unique_ptr<PasswordNoteOpener> m_noteEditors;

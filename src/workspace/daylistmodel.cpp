@@ -1,10 +1,17 @@
 #include "workspace/daylistmodel.h"
 
+#include <QCollator>
+
 #include <algorithm>
 
-DayListModel::DayListModel(QObject *parent) : QAbstractTableModel(parent) {}
+DayListModel::DayListModel(QObject *parent) : WorkspaceListModel(parent) {}
 
-int DayListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_entries.size()); }
+std::optional<qint64> DayListModel::idAt(int row) const
+{
+    if (row < 0 || row >= recordCount())
+        return std::nullopt;
+    return m_entries.at(row).id;
+}
 
 int DayListModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
@@ -23,7 +30,7 @@ QVariant DayListModel::sortValue(const DayEntry &e, int column) const
 {
     switch (column) {
     case Title:
-        return e.title.toCaseFolded();
+        return e.title;
     case Begin:
     case BeginKey:
         return e.begin.msecs();
@@ -44,7 +51,7 @@ QVariant DayListModel::sortValue(const DayEntry &e, int column) const
 QVariant DayListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_entries.size())
-        return {};
+        return role == ListRoles::Picture ? QVariant(int(ListPicture::None)) : QVariant();
     const DayEntry &e = m_entries.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
@@ -72,6 +79,28 @@ QVariant DayListModel::data(const QModelIndex &index, int role) const
         }
     case IdRole:
         return e.id;
+    case ListRoles::Picture:
+        switch (index.column()) {
+        case Title: return e.reminder ? ListPicture::Reminder : ListPicture::NoReminder;
+        case Recurring: return e.recurring ? ListPicture::Recurring : ListPicture::None;
+        case Priority:
+            return e.priority == QLatin1String("0")   ? ListPicture::HighPriority
+                   : e.priority == QLatin1String("2") ? ListPicture::LowPriority
+                                                      : ListPicture::None;
+        case Completion: return e.completion == 100 ? ListPicture::Completed : ListPicture::None;
+        case Description: return e.hasDescription ? ListPicture::HasText : ListPicture::NoText;
+        default: return int(ListPicture::None);
+        }
+    case ListRoles::Active:
+        return (index.column() == Completion && e.completion > 0) || (index.column() == Description && e.hasDescription);
+    case ListRoles::Struck:
+        return e.completion == 100;
+    case Qt::TextAlignmentRole:
+        if (index.column() == Completion)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        if (index.column() == Priority)
+            return int(Qt::AlignLeft | Qt::AlignTop);
+        return {};
     default:
         return {};
     }
@@ -79,6 +108,14 @@ QVariant DayListModel::data(const QModelIndex &index, int role) const
 
 QVariant DayListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Horizontal && role == ListRoles::Picture) {
+        switch (section) {
+        case Priority: return ListPicture::HighPriority;
+        case Completion: return ListPicture::Completed;
+        case Description: return ListPicture::DetailsHeader;
+        default: return int(ListPicture::None);
+        }
+    }
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {
@@ -103,6 +140,17 @@ void DayListModel::applySort()
         return;
     const int column = m_sortColumn;
     const bool descending = m_sortOrder == Qt::DescendingOrder;
+    if (column == Title) {
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::stable_sort(m_entries.begin(), m_entries.end(), [&](const DayEntry &a, const DayEntry &b) {
+            if (a.title.isEmpty() || b.title.isEmpty())
+                return !a.title.isEmpty() && b.title.isEmpty(); // empty titles last both ways
+            const int c = collator.compare(a.title, b.title);
+            return descending ? c > 0 : c < 0;
+        });
+        return;
+    }
     std::stable_sort(m_entries.begin(), m_entries.end(), [&](const DayEntry &a, const DayEntry &b) {
         const QVariant va = sortValue(a, column);
         const QVariant vb = sortValue(b, column);
@@ -115,21 +163,15 @@ void DayListModel::sort(int column, Qt::SortOrder order)
 {
     if (column < 0 || column >= ColumnCount || column == Recurring || column == Description)
         return;
-    emit layoutAboutToBeChanged();
-    m_sortColumn = column;
-    m_sortOrder = order;
-    const QModelIndexList before = persistentIndexList();
-    QList<qint64> ids;
-    for (const QModelIndex &i : before)
-        ids.append(m_entries.at(i.row()).id);
-    applySort();
-    QModelIndexList after;
-    for (qsizetype n = 0; n < before.size(); ++n) {
-        const int row = rowOfId(ids.at(n));
-        after.append(row < 0 ? QModelIndex() : index(row, before.at(n).column()));
-    }
-    changePersistentIndexList(before, after);
-    emit layoutChanged();
+    if (column == Begin)
+        column = BeginKey;
+    else if (column == End)
+        column = EndKey;
+    reorder([&] {
+        m_sortColumn = column;
+        m_sortOrder = order;
+        applySort();
+    });
 }
 
 void DayListModel::setEntries(QList<DayEntry> entries)
@@ -148,10 +190,33 @@ int DayListModel::rowOfId(qint64 id) const
     return -1;
 }
 
+std::optional<std::pair<int, Qt::SortOrder>> DayListModel::sortAfterHeaderClick(int section) const
+{
+    int column = section;
+    switch (section) {
+    case Title: case Priority: case Completion: break;
+    case Begin: column = BeginKey; break;
+    case End: column = EndKey; break;
+    default: return std::nullopt;
+    }
+    if (column != m_sortColumn)
+        return std::pair{column, Qt::AscendingOrder};
+    return std::pair{column, m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder};
+}
+
+int DayListModel::sortedSection() const
+{
+    switch (m_sortColumn) {
+    case BeginKey: return Begin;
+    case EndKey: return End;
+    default: return m_sortColumn;
+    }
+}
+
 int rowAfterRefill(const DayListModel &model, std::optional<qint64> announcedId, std::optional<qint64> selectedId,
                    int previousRow)
 {
-    const int rows = model.rowCount();
+    const int rows = model.recordCount();
     if (rows == 0)
         return -1;
     for (const auto &id : {announcedId, selectedId}) {

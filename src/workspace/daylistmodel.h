@@ -1,32 +1,35 @@
 #pragma once
 
 #include "workspace/dayentries.h"
+#include "workspace/listmodelaccess.h"
+#include "workspace/listroles.h"
 
 #include <QAbstractTableModel>
 
 #include <optional>
 
 // The day list's rows. Columns: 0 title, 1 recurring mark, 2 begin, 3 end, 4 priority,
-// 5 completion, 6 description mark, 7 ID, 8 and 9 the begin and end as sort keys. The pictures
-// are the view's; the model gives their flags under FlagRole.
-class DayListModel : public QAbstractTableModel
+// 5 completion, 6 description mark, 7 ID, 8 and 9 the begin and end as sort keys. The cells'
+// pictures are list picture numbers (ListRoles::Picture); the raw flags come under FlagRole.
+// Empty rows follow the appointments until the view is full, at least one.
+class DayListModel : public WorkspaceListModel
 {
     Q_OBJECT
 public:
     enum Column { Title, Recurring, Begin, End, Priority, Completion, Description, Id, BeginKey, EndKey, ColumnCount };
     enum Role {
-        SortRole = Qt::UserRole, // what a column sorts by (moments for the times)
-        FlagRole,                // reminder (0), recurring (1), description (6): bool; priority (4): text; completion (5): number
-        IdRole,                  // the row's ID, every column
+        SortRole = ListRoles::Sort, // what a column sorts by (moments for the times)
+        FlagRole = ListRoles::Flag, // reminder (0), recurring (1), description (6): bool; priority (4): text; completion (5): number
+        IdRole = ListRoles::Id,     // the row's ID, every column
     };
 
     explicit DayListModel(QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    // Columns 2 and 3 sort by their moments (as 8 and 9 do); equal values keep the fill order.
+    // Columns 2 and 3 sort by their moments (as 8 and 9 do, and count as 8 and 9); titles by the
+    // locale ignoring case with empty titles last; equal values keep the fill order.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     // Replaces the rows and sorts them by the current sort (none until sort() is called).
@@ -35,10 +38,21 @@ public:
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
 
+    // ListModelAccess
+    int recordCount() const override { return int(m_entries.size()); }
+    std::optional<qint64> idAt(int row) const override;
+    int currentSortColumn() const override { return m_sortColumn; }
+    Qt::SortOrder currentSortOrder() const override { return m_sortOrder; }
+    void sortBy(int column, Qt::SortOrder order) override { sort(column, order); }
+    // Title, begin, end, priority and completion sort; the sorted header flips, another starts
+    // ascending.
+    std::optional<std::pair<int, Qt::SortOrder>> sortAfterHeaderClick(int section) const override;
+    int sortedSection() const override;
+
     // The header texts of the language: "Title", "Begin", "Tasks List Due".
     void setHeaderTexts(const QString &title, const QString &begin, const QString &end);
 
-    int rowOfId(qint64 id) const;
+    int rowOfId(qint64 id) const override;
 
 private:
     QVariant sortValue(const DayEntry &e, int column) const;

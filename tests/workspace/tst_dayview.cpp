@@ -284,7 +284,8 @@ void TestDayView::sortsByMoments()
     // Texts that sort the other way round than the moments.
     model.setEntries({entry(1, at(2024, 4, 5, 9), QStringLiteral("9:00")), entry(2, at(2024, 4, 5, 10), QStringLiteral("10:00")),
                       entry(3, at(2024, 4, 4, 23), QStringLiteral("04/04/2024"))});
-    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(model.recordCount(), 3);
+    QCOMPARE(model.rowCount(), 4); // one empty row after the appointments
     model.sort(DayListModel::Begin, Qt::AscendingOrder);
     QCOMPARE(model.data(model.index(0, DayListModel::Id)).toString(), QStringLiteral("3"));
     QCOMPARE(model.data(model.index(2, DayListModel::Id)).toString(), QStringLiteral("2"));

@@ -65,16 +65,7 @@ public:
     }
 };
 
-// A white field inside the window's one-pixel blue frame, sized for layouts.
-QWidget *framed(QWidget *inner)
-{
-    auto *frame = new BlueFrame(inner);
-    const QSize hint = inner->sizeHint();
-    frame->setMinimumSize(std::max(hint.width(), 20) + 2, std::max(hint.height(), 18) + 2);
-    frame->setMaximumHeight(std::max(hint.height(), 18) + 2);
-    frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    return frame;
-}
+QWidget *framed(QWidget *inner) { return framedField(inner); }
 
 QToolButton *pictureButton(const QString &text)
 {
@@ -85,19 +76,7 @@ QToolButton *pictureButton(const QString &text)
     return button;
 }
 
-// Refills a choice list in place: the selection (or none) stays, no change handler runs.
-void refill(QComboBox *box, const QStringList &items)
-{
-    const int index = box->currentIndex();
-    const QSignalBlocker block(box);
-    for (int i = 0; i < items.size(); ++i) {
-        if (i < box->count())
-            box->setItemText(i, items[i]);
-        else
-            box->addItem(items[i]);
-    }
-    box->setCurrentIndex(index);
-}
+void refill(QComboBox *box, const QStringList &items) { refillChoices(box, items); }
 
 void setTime(QTimeEdit *edit, Moment m)
 {

@@ -11,7 +11,8 @@
 #include "controls/imagebutton.h"
 #include "controls/numericedit.h"
 #include "controls/picturebutton.h"
-#include "richtext/storeddocument.h"
+#include "richtext/ui/readonlytextmenu.h"
+#include "richtext/ui/recordtextviewer.h"
 #include "shell/appcontext.h"
 #include "shell/optionsrules.h"
 #include "shell/texts.h"
@@ -33,7 +34,6 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
-#include <QTextBrowser>
 #include <QVBoxLayout>
 
 namespace {
@@ -125,9 +125,7 @@ AppointmentReminderWindow::AppointmentReminderWindow(AppContext &context, Appoin
     m_begin = new QLabel(this);
     m_end = new QLabel(this);
     m_descriptionCaption = new QLabel(this);
-    m_description = new QTextBrowser(this);
-    m_description->setOpenLinks(false);
-    m_description->setReadOnly(true);
+    m_description = new RecordTextViewer(m_context.hooks(), this);
 
     m_snoozeCaption = new QLabel(this);
     m_amount = new NumericEdit(this);
@@ -199,10 +197,6 @@ AppointmentReminderWindow::AppointmentReminderWindow(AppContext &context, Appoin
     connect(m_snooze, &QPushButton::clicked, this, &AppointmentReminderWindow::snoozeSelected);
     connect(m_amount->edit(), &QLineEdit::textChanged, this, [this] { checkAmount(true); });
     connect(m_dismiss, &QPushButton::clicked, this, &AppointmentReminderWindow::dismiss);
-    connect(m_description, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) {
-        if (m_commands.followLink)
-            m_commands.followLink(url.toString());
-    });
     connect(&m_context.events(), &DataEvents::recordChanged, this, &AppointmentReminderWindow::onRecordChanged);
     connect(&m_context.events(), &DataEvents::recordDeleted, this, &AppointmentReminderWindow::onRecordDeleted);
 
@@ -229,6 +223,7 @@ void AppointmentReminderWindow::translateTexts()
     m_beginCaption->setText(uiText("Begin", "Begin:"));
     m_endCaption->setText(uiText("End", "End:"));
     m_descriptionCaption->setText(uiText("Description", "Description:"));
+    m_description->textMenu()->translateTexts();
     m_dismiss->setText(uiText("Dismiss Button", "Dismiss"));
 }
 
@@ -285,9 +280,7 @@ void AppointmentReminderWindow::showDetails(int row)
         return;
     m_begin->setText(momentText(record->bDate));
     m_end->setText(momentText(record->endDate));
-    m_description->clear();
-    if (record->description && !record->description->isEmpty())
-        RichText::loadDocument(*record->description, m_description->document());
+    m_description->loadStored(record->description.value_or(QByteArray()));
 }
 
 void AppointmentReminderWindow::announce()

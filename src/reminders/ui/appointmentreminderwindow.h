@@ -15,9 +15,9 @@ class NumericEdit;
 class QComboBox;
 class QLabel;
 class QTableView;
-class QTextBrowser;
-class SoundPlayer;
+class RecordTextViewer;
 class ReminderPositionLabels;
+class SoundPlayer;
 struct ReminderFill;
 
 // What the window asks of the rest of the program; each may stay unset (does nothing).
@@ -26,7 +26,6 @@ struct ReminderWindowCommands
     std::function<void(qint64 id)> openEditor;
     std::function<void(qint64 id)> deleteAppointment;
     std::function<void(qint64 id)> showInCalendar;
-    std::function<void(const QString &target)> followLink;
     // An open editor of the record learns that its reminder was snoozed or it was completed.
     std::function<void(qint64 id)> reminderSnoozed;
     std::function<void(qint64 id)> markedCompleted;
@@ -93,7 +92,7 @@ private:
     QLabel *m_beginCaption = nullptr;
     QLabel *m_endCaption = nullptr;
     QLabel *m_descriptionCaption = nullptr;
-    QTextBrowser *m_description = nullptr;
+    RecordTextViewer *m_description = nullptr;
     ReminderPositionLabels *m_position = nullptr;
     QLabel *m_snoozeCaption = nullptr;
     NumericEdit *m_amount = nullptr;

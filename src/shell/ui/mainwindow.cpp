@@ -840,6 +840,7 @@ void MainWindow::translateTexts()
     action(Action::Cut)->setText(uiText("Cut", "Cut"));
     action(Action::Copy)->setText(uiText("Copy", "Copy"));
     action(Action::Paste)->setText(uiText("Paste", "Paste"));
+    emit textsTranslated();
 }
 
 void MainWindow::setHint(PageView view, Tool tool, const QString &hint)

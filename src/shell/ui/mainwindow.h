@@ -125,6 +125,8 @@ public:
 
 signals:
     void quickSearchEdited(const QString &text);
+    // translateTexts() ran: the workspace's lists take their header texts.
+    void textsTranslated();
     // The program is ending (Exit): the tray icon goes, the hot key is released.
     void exiting();
     void hiddenToTray();

@@ -5,8 +5,10 @@
 #include "shell/ui/mainwindow.h"
 
 OptionsCommand::OptionsCommand(AppContext &context, const HelpService &help, SoundPlayer &sound,
-                               MainWindow &mainWindow, FrameServices &services)
-    : m_mainWindow(mainWindow), m_titles(std::make_unique<DatabaseCustomTitles>(context)),
+                               MainWindow &mainWindow, FrameServices &services,
+                               std::unique_ptr<CustomTitles> titles)
+    : m_mainWindow(mainWindow),
+      m_titles(titles ? std::move(titles) : std::make_unique<DatabaseCustomTitles>(context)),
       m_window(new OptionsWindow(context, help, sound, &mainWindow))
 {
     m_window->setHooks(this);

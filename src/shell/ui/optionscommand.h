@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/ui/customtitles.h"
 #include "shell/ui/optionswindow.h"
 
 #include <QPointer>
@@ -7,7 +8,6 @@
 #include <memory>
 
 class AppContext;
-class CustomTitles;
 class FrameServices;
 class HelpService;
 class MainWindow;
@@ -20,9 +20,10 @@ class SoundPlayer;
 class OptionsCommand final : private OptionsWindowHooks
 {
 public:
-    // All must outlive this object; the window belongs to `mainWindow`.
+    // All must outlive this object; the window belongs to `mainWindow`. `titles` brings the
+    // address book's "Build custom titles" window; none: the stored choice without that window.
     OptionsCommand(AppContext &context, const HelpService &help, SoundPlayer &sound, MainWindow &mainWindow,
-                   FrameServices &services);
+                   FrameServices &services, std::unique_ptr<CustomTitles> titles = {});
     ~OptionsCommand() override;
 
     OptionsWindow *window() const { return m_window; }

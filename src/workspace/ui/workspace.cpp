@@ -10,6 +10,8 @@
 #include "workspace/daylistmodel.h"
 #include "workspace/ui/daylistview.h"
 #include "workspace/ui/monthcalendar.h"
+#include "workspace/ui/previewpopup.h"
+#include "workspace/ui/workspacelists.h"
 
 #include <QGuiApplication>
 #include <QLayout>
@@ -59,6 +61,7 @@ Workspace::Workspace(AppContext &context, MainWindow &window, FindTodayCommands 
     m_model = new DayListModel(this);
     m_list = new DayListView(m_model);
     window.setPageList(MainWindow::PageView::DayList, m_list);
+    m_lists = std::make_unique<WorkspaceLists>(context, window, *m_list);
 
     // The "Time Grid" toggles of the two appointment toolbars.
     connect(window.toolAction(MainWindow::PageView::DayList, MainWindow::Tool::TimeGrid), &QAction::triggered, this,
@@ -124,6 +127,7 @@ void Workspace::refreshAllViews()
     m_state.setListMode(m_window.listMode());
     m_state.flagMarks(false);
     listSelectedDay();
+    m_lists->refreshAll();
 }
 
 void Workspace::listSelectedDay(std::optional<qint64> announcedId)
@@ -185,9 +189,9 @@ void Workspace::setListMode(const QString &mode)
 
 QString Workspace::selectedRecordId(MainPage page) const
 {
-    if (page != MainPage::Appointments || m_state.showsTimeGrid())
+    if (page == MainPage::Appointments && m_state.showsTimeGrid())
         return {};
-    const auto id = m_list->selectedId();
+    const auto id = m_lists->selectedId(page);
     return id ? QString::number(*id) : QString();
 }
 
@@ -204,14 +208,17 @@ void Workspace::showAppointment(QDate day, qint64 id)
 
 bool Workspace::selectRecord(MainPage page, qint64 id)
 {
-    if (page != MainPage::Appointments || m_state.showsTimeGrid())
+    if (page == MainPage::Appointments && m_state.showsTimeGrid())
         return false;
-    const int row = m_model->rowOfId(id);
-    if (row < 0)
-        return false;
-    m_list->selectRow(row);
-    return true;
+    return m_lists->selectRecord(page, id);
 }
+
+void Workspace::refreshAddressList() { m_lists->refreshAddressList(); }
+void Workspace::closePreview() { m_lists->closePreview(); }
+void Workspace::writeListSettings() { m_lists->writeListSettings(); }
+bool Workspace::previewExists() const { return m_lists->previewExists(); }
+bool Workspace::previewVisible() const { return m_lists->previewVisible(); }
+void Workspace::showPreview(WorkspaceList list) { m_lists->showPreview(list); }
 
 void Workspace::pageSelected(MainPage page)
 {
@@ -230,12 +237,11 @@ void Workspace::goToToday()
 
 bool Workspace::isMonthCalendar(const QObject *receiver) const { return receiver == m_calendar; }
 
-WorkspaceList Workspace::listOf(const QObject *receiver) const
-{
-    return receiver == m_list || receiver == m_list->viewport() ? WorkspaceList::Appointments : WorkspaceList::None;
-}
+WorkspaceList Workspace::listOf(const QObject *receiver) const { return m_lists->listOf(receiver); }
 
 bool Workspace::hasCurrentRecord(WorkspaceList list) const
 {
-    return list == WorkspaceList::Appointments && m_list->selectedId().has_value();
+    static const MainPage pages[] = {MainPage::None, MainPage::Appointments, MainPage::AddressBook,
+                                     MainPage::Passwords, MainPage::Notes};
+    return m_lists->selectedId(pages[int(list)]).has_value();
 }

@@ -18,6 +18,7 @@ class DayListView;
 class DayReader;
 class MainWindow;
 class MonthCalendar;
+class WorkspaceLists;
 
 // The main window's workspace: the month calendar with its busy-day marks and the day list. It
 // answers the main window's workspace commands and the application key hook, and keeps the views
@@ -34,6 +35,7 @@ public:
     MonthCalendar *calendar() const { return m_calendar; }
     DayListView *dayList() const { return m_list; }
     MonthMarks &marks() { return m_marks; }
+    WorkspaceLists &lists() { return *m_lists; }
 
     // Every view anew: the day names, the selected day, the marks (start-up, database opened).
     void refreshAllViews();
@@ -53,17 +55,19 @@ public:
     void pageSelected(MainPage page) override;
     void refreshSelectedDay() override;
     void goToToday() override;
+    void refreshAddressList() override;
+    void closePreview() override;
+    void writeListSettings() override;
 
     // WorkspaceKeyTargets
     bool isMonthCalendar(const QObject *receiver) const override;
     WorkspaceList listOf(const QObject *receiver) const override;
     void previousMonth() override { step(-1); }
     void nextMonth() override { step(1); }
-    bool previewExists() const override { return false; }
-    bool previewVisible() const override { return false; }
-    void closePreview() override {}
+    bool previewExists() const override;
+    bool previewVisible() const override;
     bool hasCurrentRecord(WorkspaceList list) const override;
-    void showPreview(WorkspaceList) override {}
+    void showPreview(WorkspaceList list) override;
 
 private:
     void step(int months);
@@ -82,6 +86,7 @@ private:
     MonthCalendar *m_calendar = nullptr;
     DayListModel *m_model = nullptr;
     DayListView *m_list = nullptr;
+    std::unique_ptr<WorkspaceLists> m_lists;
     std::optional<qint64> m_announcedId;
     bool m_dayNamesApplied = false;
 };

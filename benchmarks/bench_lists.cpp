@@ -1,0 +1,88 @@
+// What the address, password and note lists cost over the sample database: a refill (query,
+// model reset, sort) against the bare query of the same columns, and a header sort.
+#include "data/database.h"
+#include "tools/sampledatabase.h"
+#include "workspace/recordlistmodel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+namespace {
+
+const Moment Today = Moment::fromDate(QDate(2025, 3, 10)).value();
+
+Database &sampleDatabase()
+{
+    // Left open until the process ends: closing it during static destruction would outlive the
+    // SQL driver.
+    static QTemporaryDir dir;
+    static Database *db = nullptr;
+    if (!db) {
+        const QString path = dir.filePath(QStringLiteral("sample.abx"));
+        QString error;
+        if (!writeSampleDatabase(path, SampleSizes(), Today, &error))
+            qFatal("cannot write the sample database: %s", qPrintable(error));
+        db = new Database;
+        if (!db->open(path, true).ok())
+            qFatal("cannot open the sample database");
+    }
+    return *db;
+}
+
+// state.range(0): 0 addresses, 1 passwords, 2 notes.
+void refill(benchmark::State &state)
+{
+    Database &db = sampleDatabase();
+    RecordListModel model(RecordListKind(state.range(0)));
+    for (auto _ : state) {
+        if (!model.refill(db, false))
+            state.SkipWithError("refill failed");
+        benchmark::DoNotOptimize(model.recordCount());
+    }
+    state.counters["records"] = double(model.recordCount());
+}
+BENCHMARK(refill)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The list query alone, every value read: the floor a refill stands on.
+void bareQuery(benchmark::State &state)
+{
+    Database &db = sampleDatabase();
+    const QString sql = RecordListModel::selectSql(RecordListKind(state.range(0)), false);
+    qint64 rows = 0;
+    for (auto _ : state) {
+        QSqlQuery q = db.query();
+        q.setForwardOnly(true);
+        q.prepare(sql);
+        q.addBindValue(QStringLiteral("1"));
+        q.exec();
+        rows = 0;
+        while (q.next()) {
+            for (int c = 0; c < 6; ++c)
+                benchmark::DoNotOptimize(q.value(c));
+            ++rows;
+        }
+    }
+    state.counters["records"] = double(rows);
+}
+BENCHMARK(bareQuery)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// A click on the title header: the direction flips and every record moves.
+void headerSort(benchmark::State &state)
+{
+    Database &db = sampleDatabase();
+    RecordListModel model(RecordListKind::Addresses);
+    model.refill(db, false);
+    Qt::SortOrder order = Qt::DescendingOrder;
+    for (auto _ : state) {
+        model.sort(0, order);
+        order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    }
+    state.counters["records"] = double(model.recordCount());
+}
+BENCHMARK(headerSort)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+// The photo of a contact: pictures are cut to the photo box's proportions and scaled to it.
+namespace ContactPhoto {
+
+inline constexpr QSize Size(79, 93);
+// Larger pictures are refused before they are decoded.
+inline constexpr qint64 MaxPixels = 64LL * 1000 * 1000;
+
+// The centred part of a W x H picture with the box's proportions (whole-number arithmetic); at
+// least 1 x 1, so a picture one pixel high or wide still gives a photo.
+QRect cropRect(QSize picture);
+// That part, scaled to the box's size.
+QImage cropToPhoto(const QImage &picture);
+
+struct Loaded
+{
+    QImage photo;   // null when refused
+    bool ok() const { return !photo.isNull(); }
+};
+// Reads a picture file and makes the photo of it; null for a file that is no picture, is
+// damaged, or claims more than `MaxPixels` pixels.
+Loaded load(const QString &path);
+
+// The bytes stored for a photo (PNG).
+QByteArray toBytes(const QImage &photo);
+
+} // namespace ContactPhoto

@@ -1,0 +1,110 @@
+#include "richtext/ui/recordtextviewer.h"
+
+#include "richtext/richdocument.h"
+#include "richtext/storeddocument.h"
+#include "richtext/ui/editorclipboard.h"
+#include "richtext/ui/readonlytextmenu.h"
+#include "shell/recordhooks.h"
+
+#include <QContextMenuEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+
+RecordTextViewer::RecordTextViewer(RecordHooks &hooks, QWidget *parent)
+    : QTextEdit(parent), m_hooks(hooks), m_menu(new ReadOnlyTextMenu(this, this))
+{
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setUndoRedoEnabled(false);
+    viewport()->setMouseTracking(true);
+    RichText::prepareDocument(document());
+}
+
+void RecordTextViewer::loadStored(const QByteArray &stored)
+{
+    setHoveredLink({});
+    clear();
+    RichText::prepareDocument(document());
+    if (!stored.isEmpty())
+        RichText::loadDocument(stored, document());
+    moveCursor(QTextCursor::Start);
+}
+
+QString RecordTextViewer::linkAt(const QPoint &viewportPos) const { return anchorAt(viewportPos); }
+
+QMimeData *RecordTextViewer::createMimeDataFromSelection() const
+{
+    QMimeData *data = RichText::editorCopyData(textCursor());
+    return data ? data : QTextEdit::createMimeDataFromSelection();
+}
+
+void RecordTextViewer::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::RightButton) {
+        // Right click clears the selection before the menu opens.
+        QTextCursor cursor = textCursor();
+        cursor.clearSelection();
+        setTextCursor(cursor);
+        e->accept();
+        return;
+    }
+    m_pressedLink = e->button() == Qt::LeftButton ? linkAt(e->position().toPoint()) : QString();
+    QTextEdit::mousePressEvent(e);
+}
+
+void RecordTextViewer::mouseMoveEvent(QMouseEvent *e)
+{
+    QTextEdit::mouseMoveEvent(e);
+    const QString link = e->buttons() == Qt::NoButton ? linkAt(e->position().toPoint()) : m_hoveredLink;
+    setHoveredLink(link);
+    viewport()->setCursor(link.isEmpty() ? Qt::IBeamCursor : Qt::PointingHandCursor);
+}
+
+void RecordTextViewer::mouseReleaseEvent(QMouseEvent *e)
+{
+    QTextEdit::mouseReleaseEvent(e);
+    if (e->button() != Qt::LeftButton)
+        return;
+    const QString link = std::exchange(m_pressedLink, QString());
+    // A drag that selected text is no click on the link.
+    if (link.isEmpty() || textCursor().hasSelection() || linkAt(e->position().toPoint()) != link)
+        return;
+    m_hooks.links().followLink(link);
+    emit linkClicked(link);
+}
+
+void RecordTextViewer::contextMenuEvent(QContextMenuEvent *e)
+{
+    m_menu->popup(e->globalPos());
+    e->accept();
+}
+
+void RecordTextViewer::leaveEvent(QEvent *e)
+{
+    setHoveredLink({});
+    QTextEdit::leaveEvent(e);
+}
+
+void RecordTextViewer::setHoveredLink(const QString &target)
+{
+    if (target == m_hoveredLink)
+        return;
+    m_hoveredLink = target;
+    // The link under the mouse shows in the hover colour without touching the document.
+    QList<ExtraSelection> marks;
+    if (!target.isEmpty()) {
+        for (const RichText::TextItem &item : RichText::taggedItems(document())) {
+            if (!item.jump || item.tag != target)
+                continue;
+            ExtraSelection mark;
+            mark.cursor = QTextCursor(document());
+            mark.cursor.setPosition(item.position);
+            mark.cursor.setPosition(item.position + item.length, QTextCursor::KeepAnchor);
+            mark.format.setForeground(RichText::linkHoverColor());
+            marks.append(mark);
+        }
+    }
+    setExtraSelections(marks);
+}

@@ -1,0 +1,164 @@
+#include "workspace/addressdetailsdocument.h"
+
+#include "data/database.h"
+#include "richtext/richdocument.h"
+#include "richtext/storeddocument.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+
+namespace AddressDetailsDocument {
+
+std::optional<int> ageOn(QDate birthday, QDate today)
+{
+    if (!birthday.isValid() || !today.isValid() || birthday > today)
+        return std::nullopt;
+    QDate thisYear(today.year(), birthday.month(), birthday.day());
+    if (!thisYear.isValid())
+        thisYear = QDate(today.year(), 3, 1);
+    int age = today.year() - birthday.year();
+    if (today < thisYear)
+        --age;
+    return age;
+}
+
+ReadResult<std::optional<AddressDetails>> read(Database &db, qint64 id)
+{
+    using Result = ReadResult<std::optional<AddressDetails>>;
+    const ReadResult<std::optional<Row>> read = db.readById(QStringLiteral("AddressBook"), id);
+    if (read.failed())
+        return Result::failure(read.error());
+    if (!*read)
+        return std::optional<AddressDetails>();
+    const Row &row = **read;
+    AddressDetails details;
+    if (const std::optional<Moment> birthday = row.optionalMoment(QStringLiteral("Birthday")))
+        details.birthday = birthday->date();
+    if (!row.isNull(QStringLiteral("Photo")))
+        details.photo = row.blob(QStringLiteral("Photo"));
+    details.description = row.blob(QStringLiteral("Description"));
+    const ReadResult<QList<Row>> fields = db.addressBookFields(id);
+    if (fields.failed())
+        return Result::failure(fields.error());
+    for (const Row &field : *fields)
+        details.fields.append({field.text(QStringLiteral("FieldName")), field.text(QStringLiteral("Contents"))});
+    return std::optional<AddressDetails>(std::move(details));
+}
+
+std::optional<QImage> photo(const QByteArray &stored)
+{
+    if (stored.isNull())
+        return std::nullopt;
+    QImage image = QImage::fromData(stored);
+    if (image.isNull())
+        return std::nullopt;
+    if (image.width() > PhotoWidth)
+        image = image.scaledToWidth(PhotoWidth, Qt::SmoothTransformation);
+    return image;
+}
+
+namespace {
+
+void writeCell(QTextTable *table, int row, int column, const QStringList &lines, const QTextCharFormat &format)
+{
+    QTextCursor cursor = table->cellAt(row, column).firstCursorPosition();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            cursor.insertBlock();
+        cursor.insertText(lines.at(i), format);
+    }
+}
+
+} // namespace
+
+void build(QTextDocument *document, const AddressDetails &details, QDate today,
+           const AddressDetailsLabels &labels, const QLocale &locale)
+{
+    using namespace RichText;
+    document->clear();
+    prepareDocument(document);
+    // The description is loaded first so that its pictures stay with the document; the table and
+    // the caption go in front of it.
+    const bool describe = !details.description.isEmpty();
+    if (describe)
+        loadDocument(details.description, document);
+    const QTextCharFormat heading = standardTextStyle(Heading);
+    const QTextCharFormat normal = standardTextStyle(NormalText);
+    const std::optional<QImage> picture = photo(details.photo);
+
+    // The rows: the birthday rows, then the fields; the first field of the record takes the
+    // first row when no birthday took it (an empty first field leaves it empty).
+    struct Line
+    {
+        QString label;
+        QStringList values;
+    };
+    QList<Line> rows{Line{}};
+    if (details.birthday && details.birthday->isValid()) {
+        rows[0] = {labels.birthday, {locale.toString(*details.birthday, QLocale::ShortFormat)}};
+        if (const std::optional<int> age = ageOn(*details.birthday, today))
+            rows.append({labels.age, {QString::number(*age)}});
+    }
+    for (qsizetype i = 0; i < details.fields.size(); ++i) {
+        const AddressDetails::Field &field = details.fields.at(i);
+        if (field.contents.isEmpty())
+            continue;
+        QStringList lines = field.contents.split(QLatin1Char('\n'));
+        for (QString &line : lines)
+            if (line.endsWith(QLatin1Char('\r')))
+                line.chop(1);
+        const Line line{field.name, lines};
+        if (i == 0 && rows.size() == 1 && rows[0].label.isEmpty() && rows[0].values.isEmpty())
+            rows[0] = line;
+        else
+            rows.append(line);
+    }
+    if (picture)
+        while (rows.size() < 5)
+            rows.append(Line{});
+
+    QTextCursor cursor(document);
+    cursor.movePosition(QTextCursor::Start);
+    if (describe) {
+        cursor.insertBlock();
+        cursor.movePosition(QTextCursor::Start);
+    }
+    QTextTableFormat format;
+    format.setBorder(0);
+    format.setBorderStyle(QTextFrameFormat::BorderStyle_None);
+    format.setCellPadding(0);
+    format.setCellSpacing(4);
+    format.setMargin(2);
+    format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    format.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, picture ? PhotoWidth : 1),
+                                      QTextLength(QTextLength::FixedLength, LabelWidth),
+                                      QTextLength(QTextLength::VariableLength, 0)});
+    QTextTable *table = cursor.insertTable(int(rows.size()), 3, format);
+    for (int r = 0; r < rows.size(); ++r) {
+        // Cells lie 4 pixels apart vertically and 8 across: the table spaces them by 4, the
+        // label and value cells add 4 at their left.
+        for (int c = 1; c <= 2; ++c) {
+            QTextTableCell cell = table->cellAt(r, c);
+            QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
+            cellFormat.setLeftPadding(4);
+            cell.setFormat(cellFormat);
+        }
+        if (!rows[r].label.isEmpty())
+            writeCell(table, r, 1, {rows[r].label}, heading);
+        if (!rows[r].values.isEmpty())
+            writeCell(table, r, 2, rows[r].values, normal);
+    }
+    if (picture) {
+        table->mergeCells(0, 0, int(rows.size()), 1);
+        QTextCursor cell = table->cellAt(0, 0).firstCursorPosition();
+        insertPicture(cell, *picture);
+    }
+    if (describe) {
+        QTextCursor after = table->lastCursorPosition();
+        after.movePosition(QTextCursor::NextBlock);
+        after.insertText(labels.description, heading);
+    }
+}
+
+} // namespace AddressDetailsDocument

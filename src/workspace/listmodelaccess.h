@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QAbstractTableModel>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+// What the shared list view asks of each workspace list's model beyond the item model: records
+// against empty rows, the sort by the design's column numbers and the header-click rule.
+class ListModelAccess
+{
+public:
+    virtual ~ListModelAccess() = default;
+    virtual int recordCount() const = 0;
+    // At least this many rows; one empty row always follows the records.
+    virtual void setMinimumRowCount(int rows) = 0;
+    virtual std::optional<qint64> idAt(int row) const = 0;
+    virtual int rowOfId(qint64 id) const = 0;
+    // The sort column by the design's numbers and its direction.
+    virtual int currentSortColumn() const = 0;
+    virtual Qt::SortOrder currentSortOrder() const = 0;
+    virtual void sortBy(int column, Qt::SortOrder order) = 0;
+    // The sort a click on the header section gives; none when the section does not sort.
+    virtual std::optional<std::pair<int, Qt::SortOrder>> sortAfterHeaderClick(int section) const = 0;
+    // The header section that stands for the sort column (glyph, left alignment); -1 none.
+    virtual int sortedSection() const = 0;
+};
+
+// The rows every workspace list model shares: its records, then empty rows up to the minimum
+// row count, at least one.
+class WorkspaceListModel : public QAbstractTableModel, public ListModelAccess
+{
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    void setMinimumRowCount(int rows) override;
+
+protected:
+    // Runs a reordering of the records and moves the views' selections with their records;
+    // empty rows stay where they are.
+    void reorder(const std::function<void()> &sortRecords);
+
+private:
+    int m_minimumRows = 0;
+};

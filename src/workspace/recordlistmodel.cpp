@@ -1,0 +1,315 @@
+#include "workspace/recordlistmodel.h"
+
+#include "data/database.h"
+#include "workspace/listroles.h"
+
+#include <QCollator>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace {
+
+// Empty text and NULL alike count as empty; the blobs are measured, never read.
+QString filled(const char *column) { return QStringLiteral("(coalesce(length(%1), 0) > 0)").arg(QLatin1String(column)); }
+
+QCollator titleCollator(const QLocale &locale)
+{
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(false);
+    return collator;
+}
+
+} // namespace
+
+RecordListModel::RecordListModel(RecordListKind kind, QObject *parent) : WorkspaceListModel(parent), m_kind(kind) {}
+
+QString RecordListModel::selectSql(RecordListKind kind, bool customTitle)
+{
+    switch (kind) {
+    case RecordListKind::Addresses:
+        return QStringLiteral("SELECT ID, OwnerID, %1, Remind_Check, %2, %3 FROM AddressBook "
+                              "WHERE Type = ? ORDER BY Type, Title")
+            .arg(customTitle ? QStringLiteral("CustomTitle") : QStringLiteral("Title"), filled("Email"),
+                 filled("Internet"));
+    case RecordListKind::Passwords:
+        return QStringLiteral("SELECT ID, OwnerID, Title, NULL, (%1 OR %2 OR %3), %4 FROM Passwords "
+                              "WHERE Type = ? ORDER BY Type, Title")
+            .arg(filled("UserNames"), filled("AccountID"), filled("Passwords"), filled("Location"));
+    case RecordListKind::Notes:
+        return QStringLiteral("SELECT ID, OwnerID, Title, NULL, %1, Modified FROM Notes "
+                              "WHERE Type = ? ORDER BY Type, Title")
+            .arg(filled("Notes"));
+    }
+    return {};
+}
+
+std::optional<QList<RecordListRow>> RecordListModel::read(Database &db, RecordListKind kind, bool customTitle,
+                                                          QString *error)
+{
+    QSqlQuery q = db.query();
+    q.setForwardOnly(true);
+    if (!q.prepare(selectSql(kind, customTitle))) {
+        if (error)
+            *error = q.lastError().text();
+        return std::nullopt;
+    }
+    q.addBindValue(QStringLiteral("1"));
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        return std::nullopt;
+    }
+    QList<RecordListRow> rows;
+    while (q.next()) {
+        RecordListRow r;
+        r.id = q.value(0).toLongLong();
+        r.ownerId = q.value(1).toString();
+        r.title = q.value(2).toString();
+        switch (kind) {
+        case RecordListKind::Addresses:
+            r.reminder = q.value(3).toString() == QLatin1String("Y");
+            r.first = q.value(4).toBool();
+            r.second = q.value(5).toBool();
+            break;
+        case RecordListKind::Passwords:
+            r.first = q.value(4).toBool();
+            r.second = q.value(5).toBool();
+            break;
+        case RecordListKind::Notes:
+            r.hasBody = q.value(4).toBool();
+            if (!q.value(5).isNull()) {
+                bool ok = false;
+                const double serial = q.value(5).toDouble(&ok);
+                if (ok)
+                    r.modified = Moment::fromSerial(serial);
+            }
+            break;
+        }
+        rows.append(std::move(r));
+    }
+    if (q.lastError().isValid()) {
+        if (error)
+            *error = q.lastError().text();
+        return std::nullopt;
+    }
+    return rows;
+}
+
+void RecordListModel::setRows(QList<RecordListRow> rows)
+{
+    beginResetModel();
+    m_entries.clear();
+    m_entries.reserve(rows.size());
+    const QCollator collator = titleCollator(m_locale);
+    for (RecordListRow &r : rows) {
+        Entry e{std::move(r), std::nullopt};
+        if (!e.row.title.isEmpty())
+            e.titleKey = collator.sortKey(e.row.title);
+        m_entries.append(std::move(e));
+    }
+    applySort();
+    endResetModel();
+}
+
+bool RecordListModel::refill(Database &db, bool customTitle, QString *error)
+{
+    std::optional<QList<RecordListRow>> rows = read(db, m_kind, customTitle, error);
+    setRows(rows ? std::move(*rows) : QList<RecordListRow>());
+    return rows.has_value();
+}
+
+int RecordListModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+QVariant RecordListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= recordCount())
+        return role == ListRoles::Picture ? QVariant(int(ListPicture::None)) : QVariant();
+    const RecordListRow &r = m_entries.at(index.row()).row;
+    const int column = index.column();
+    using namespace ListPicture;
+    switch (role) {
+    case Qt::DisplayRole:
+        if (column == Title)
+            return r.title;
+        if (column == Id)
+            return QString::number(r.id);
+        if (m_kind == RecordListKind::Notes && r.modified) {
+            if (column == Modified)
+                return m_locale.toString(r.modified->date(), QLocale::ShortFormat);
+        }
+        return {};
+    case Qt::ToolTipRole:
+        return column == Title ? QVariant(r.title) : QVariant();
+    case ListRoles::Sort:
+        if (column == Title)
+            return r.title;
+        if (m_kind == RecordListKind::Notes && (column == Modified || column == ModifiedKey) && r.modified)
+            return r.modified->msecs();
+        return {};
+    case ListRoles::Id:
+        return r.id;
+    case ListRoles::Picture:
+        if (column == Title)
+            return m_kind == RecordListKind::Addresses && r.reminder ? Reminder : NoReminder;
+        switch (m_kind) {
+        case RecordListKind::Addresses:
+            if (column == Email)
+                return r.first ? int(ListPicture::Email) : int(None);
+            if (column == Web)
+                return r.second ? int(ListPicture::Web) : int(None);
+            if (column == Details)
+                return int(HasText);
+            break;
+        case RecordListKind::Passwords:
+            if (column == PasswordColumn::Login)
+                return r.first ? int(ListPicture::Login) : int(None);
+            if (column == PasswordColumn::Location)
+                return r.second ? int(ListPicture::Location) : int(None);
+            break;
+        case RecordListKind::Notes:
+            if (column == Body)
+                return r.hasBody ? HasText : NoText;
+            break;
+        }
+        return int(None);
+    case ListRoles::Active: {
+        const int picture = data(index, ListRoles::Picture).toInt();
+        switch (m_kind) {
+        case RecordListKind::Addresses: return column >= Email && column <= Details && picture != None;
+        case RecordListKind::Passwords: return (column == Login || column == Location) && picture != None;
+        case RecordListKind::Notes: return column == Body && picture == HasText;
+        }
+        return false;
+    }
+    case Qt::TextAlignmentRole:
+        if (m_kind == RecordListKind::Notes && column == Modified)
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant RecordListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    using namespace ListPicture;
+    if (role == Qt::DisplayRole) {
+        if (section == Title)
+            return m_titleHeader;
+        if (m_kind == RecordListKind::Notes && section == Modified)
+            return m_modifiedHeader;
+        return QString();
+    }
+    if (role == ListRoles::Picture) {
+        switch (m_kind) {
+        case RecordListKind::Addresses:
+            return section == Email ? int(ListPicture::Email) : section == Web ? int(ListPicture::Web)
+                                                         : section == Details ? int(DetailsHeader)
+                                                                              : int(None);
+        case RecordListKind::Passwords:
+            return section == Login ? int(ListPicture::Login) : section == Location ? int(ListPicture::Location)
+                                                                                     : int(None);
+        case RecordListKind::Notes:
+            return section == Body ? int(DetailsHeader) : int(None);
+        }
+    }
+    return {};
+}
+
+void RecordListModel::setHeaderTexts(const QString &title, const QString &modified)
+{
+    m_titleHeader = title;
+    m_modifiedHeader = modified;
+    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+}
+
+void RecordListModel::applySort()
+{
+    const bool descending = m_sortOrder == Qt::DescendingOrder;
+    if (m_sortColumn == ModifiedKey && m_kind == RecordListKind::Notes) {
+        std::stable_sort(m_entries.begin(), m_entries.end(), [descending](const Entry &a, const Entry &b) {
+            if (!a.row.modified || !b.row.modified)
+                return a.row.modified.has_value() && !b.row.modified.has_value(); // empty last both ways
+            return descending ? *b.row.modified < *a.row.modified : *a.row.modified < *b.row.modified;
+        });
+        return;
+    }
+    std::stable_sort(m_entries.begin(), m_entries.end(), [descending](const Entry &a, const Entry &b) {
+        if (!a.titleKey || !b.titleKey)
+            return a.titleKey.has_value() && !b.titleKey.has_value();
+        const int c = a.titleKey->compare(*b.titleKey);
+        return descending ? c > 0 : c < 0;
+    });
+}
+
+void RecordListModel::sort(int column, Qt::SortOrder order)
+{
+    if (m_kind == RecordListKind::Notes && column == Modified)
+        column = ModifiedKey;
+    if (column != Title && !(m_kind == RecordListKind::Notes && column == ModifiedKey))
+        return;
+    reorder([&] {
+        m_sortColumn = column;
+        m_sortOrder = order;
+        applySort();
+    });
+}
+
+std::optional<std::pair<int, Qt::SortOrder>> RecordListModel::sortAfterHeaderClick(int section) const
+{
+    const Qt::SortOrder flipped = m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    if (m_kind != RecordListKind::Notes) {
+        if (section != Title)
+            return std::nullopt;
+        return std::pair{int(Title), m_sortColumn == Title ? flipped : Qt::AscendingOrder};
+    }
+    if (section != Title && section != Modified)
+        return std::nullopt;
+    const int column = section == Modified ? int(ModifiedKey) : int(Title);
+    return std::pair{column, column == m_sortColumn ? flipped : m_sortOrder};
+}
+
+int RecordListModel::sortedSection() const
+{
+    if (m_kind == RecordListKind::Notes && m_sortColumn == ModifiedKey)
+        return Modified;
+    return Title;
+}
+
+std::optional<qint64> RecordListModel::idAt(int row) const
+{
+    if (row < 0 || row >= recordCount())
+        return std::nullopt;
+    return m_entries.at(row).row.id;
+}
+
+int RecordListModel::rowOfId(qint64 id) const
+{
+    for (qsizetype i = 0; i < m_entries.size(); ++i)
+        if (m_entries.at(i).row.id == id)
+            return int(i);
+    return -1;
+}
+
+int RecordListModel::quickSearch(const QString &text, int selected) const
+{
+    if (text.isEmpty())
+        return -1;
+    const QString wanted = m_locale.toLower(text);
+    const auto matches = [&](int row) {
+        const QString &title = m_entries.at(row).row.title;
+        return !title.isEmpty() && m_locale.toLower(title.left(wanted.size())) == wanted;
+    };
+    for (int row = std::max(selected + 1, 0); row < recordCount(); ++row)
+        if (matches(row))
+            return row;
+    for (int row = 0; row < std::min(selected, recordCount()); ++row)
+        if (matches(row))
+            return row;
+    return -1;
+}

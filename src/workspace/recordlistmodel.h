@@ -1,0 +1,103 @@
+#pragma once
+
+#include "data/moment.h"
+#include "workspace/listmodelaccess.h"
+
+#include <QAbstractTableModel>
+#include <QCollatorSortKey>
+#include <QLocale>
+
+#include <optional>
+
+class Database;
+
+enum class RecordListKind { Addresses, Passwords, Notes };
+
+// One record of the address, password or note list, as the list query gives it. The record's
+// texts (description, photo, note body, passwords) are never read: only whether they are there.
+struct RecordListRow
+{
+    qint64 id = 0;
+    QString ownerId;
+    QString title;    // the address list: the custom title when that is chosen
+    bool reminder = false; // Remind_Check "Y" (addresses)
+    bool first = false;    // e-mail (addresses); user name, account ID or password (passwords)
+    bool second = false;   // web address (addresses); location (passwords)
+    bool hasBody = false;  // a note body (notes)
+    std::optional<Moment> modified; // notes
+};
+
+// The rows of the address, password or note list, in the design's columns: 0 title, 1 to 3 the
+// kind's cells, 7 the ID (the note list: 1 the modified date, 2 the body mark, 3 the modified
+// moment as the sort key). Empty rows follow the records until the view is full, at least one.
+// Sorted by value: titles by the locale ignoring case, moments as moments; empty values last in
+// both directions.
+class RecordListModel : public WorkspaceListModel
+{
+    Q_OBJECT
+public:
+    enum Column { Title = 0, Id = 7, ColumnCount = 10 };
+    enum AddressColumn { Email = 1, Web = 2, Details = 3 };
+    enum PasswordColumn { Login = 1, Location = 2 };
+    enum NoteColumn { Modified = 1, Body = 2, ModifiedKey = 3 };
+
+    explicit RecordListModel(RecordListKind kind, QObject *parent = nullptr);
+
+    RecordListKind kind() const { return m_kind; }
+
+    // The list query of the kind (`Type` bound as '1').
+    static QString selectSql(RecordListKind kind, bool customTitle);
+    // Reads the kind's records in query order; fails with the database's error.
+    static std::optional<QList<RecordListRow>> read(Database &db, RecordListKind kind, bool customTitle,
+                                                    QString *error = nullptr);
+
+    // Replaces the records and sorts them by the current sort.
+    void setRows(QList<RecordListRow> rows);
+    // Reads and sets the records; false (and the rows left empty) when the read failed.
+    bool refill(Database &db, bool customTitle, QString *error = nullptr);
+    int recordCount() const override { return int(m_entries.size()); }
+    // A record row's record (row < recordCount()).
+    const RecordListRow &recordAt(int row) const { return m_entries.at(row).row; }
+
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // Column 0 by title; the note list also by column 3 (column 1 stands for it). Other columns
+    // keep the order.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // The sort column by the design's numbers (0, or 3 for the note list's modified moment).
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+    // ListModelAccess. A click on the sorted header flips the direction; the note list keeps
+    // the direction when it changes column; only the title (and the note list's date) sorts.
+    int currentSortColumn() const override { return m_sortColumn; }
+    Qt::SortOrder currentSortOrder() const override { return m_sortOrder; }
+    void sortBy(int column, Qt::SortOrder order) override { sort(column, order); }
+    std::optional<std::pair<int, Qt::SortOrder>> sortAfterHeaderClick(int section) const override;
+    int sortedSection() const override;
+
+    void setHeaderTexts(const QString &title, const QString &modified);
+
+    std::optional<qint64> idAt(int row) const override;
+    int rowOfId(qint64 id) const override;
+    // Quick search: the first record after `selected` whose title starts with the text (locale
+    // lower case), else the first from the top up to `selected`; -1 when none or the text is empty.
+    int quickSearch(const QString &text, int selected) const;
+
+private:
+    struct Entry
+    {
+        RecordListRow row;
+        std::optional<QCollatorSortKey> titleKey; // none for an empty title
+    };
+    void applySort();
+
+    RecordListKind m_kind;
+    QList<Entry> m_entries;
+    int m_sortColumn = 0;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    QString m_titleHeader = QStringLiteral("Title");
+    QString m_modifiedHeader = QStringLiteral("Modified");
+    QLocale m_locale;
+};

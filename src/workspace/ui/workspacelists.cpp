@@ -1,0 +1,412 @@
+#include "workspace/ui/workspacelists.h"
+
+#include "data/database.h"
+#include "shell/appcontext.h"
+#include "shell/optionsrules.h"
+#include "shell/settingsstore.h"
+#include "shell/texts.h"
+#include "shell/ui/customtitles.h"
+#include "shell/ui/mainwindow.h"
+#include "shell/ui/messagebox.h"
+#include "workspace/daylistmodel.h"
+#include "workspace/listroles.h"
+#include "workspace/ui/daylistview.h"
+#include "workspace/ui/previewpopup.h"
+#include "workspace/ui/recordlistview.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QHeaderView>
+
+namespace {
+
+using Tool = MainWindow::Tool;
+using PageView = MainWindow::PageView;
+
+ListViewSpec specOf(RecordListKind kind)
+{
+    ListViewSpec spec;
+    switch (kind) {
+    case RecordListKind::Addresses:
+        spec.objectName = QStringLiteral("addressList");
+        spec.lastColumn = RecordListModel::Details;
+        spec.widths = {344, 20, 20, 20};
+        spec.quietHeaderEdges = {0, 1, 2, 3};
+        spec.leftPictures = {RecordListModel::Email, RecordListModel::Web};
+        break;
+    case RecordListKind::Passwords:
+        spec.objectName = QStringLiteral("passwordList");
+        spec.lastColumn = RecordListModel::Location;
+        spec.widths = {364, 20, 20};
+        spec.quietHeaderEdges = {0, 1, 2};
+        break;
+    case RecordListKind::Notes:
+        spec.objectName = QStringLiteral("noteList");
+        spec.widthRule = ListWidthRule::Notes;
+        spec.lastColumn = RecordListModel::Body;
+        spec.widths = {321, 63, 20};
+        spec.resizable = {RecordListModel::Modified};
+        spec.quietHeaderEdges = {0, 1, 2};
+        spec.silverLeftEdges = {RecordListModel::Modified, RecordListModel::Body};
+        break;
+    }
+    return spec;
+}
+
+PageView viewOf(RecordListKind kind)
+{
+    switch (kind) {
+    case RecordListKind::Addresses: return PageView::AddressBook;
+    case RecordListKind::Passwords: return PageView::Passwords;
+    case RecordListKind::Notes: return PageView::Notes;
+    }
+    return PageView::AddressBook;
+}
+
+// The settings key of a list's layout.
+QString keyOf(RecordListKind kind)
+{
+    switch (kind) {
+    case RecordListKind::Addresses: return QStringLiteral("Address");
+    case RecordListKind::Passwords: return QStringLiteral("Passwords");
+    case RecordListKind::Notes: return QStringLiteral("Notes");
+    }
+    return {};
+}
+
+std::optional<int> storedInt(const SettingsStore &settings, const QString &path)
+{
+    if (!settings.contains(path))
+        return std::nullopt;
+    bool ok = false;
+    const int value = settings.readString(path).trimmed().toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+void setToolEnabled(QAction *action, bool enabled)
+{
+    if (action && action->isEnabled() != enabled)
+        action->setEnabled(enabled);
+}
+
+} // namespace
+
+RecordListKind recordListKindOf(RecordKind kind, bool *ok)
+{
+    *ok = kind != RecordKind::Appointment;
+    switch (kind) {
+    case RecordKind::Password: return RecordListKind::Passwords;
+    case RecordKind::Note: return RecordListKind::Notes;
+    default: return RecordListKind::Addresses;
+    }
+}
+
+WorkspaceLists::WorkspaceLists(AppContext &context, MainWindow &window, DayListView &dayList, QObject *parent)
+    : QObject(parent), m_context(context), m_window(window), m_dayList(dayList)
+{
+    for (RecordListKind kind : {RecordListKind::Addresses, RecordListKind::Passwords, RecordListKind::Notes})
+        build(kind);
+
+    // The day list shares the double click, the preview picture and the tool states.
+    connect(&m_dayList, &RecordListView::editRequested, this,
+            [this] { m_window.toolAction(PageView::DayList, Tool::Edit)->trigger(); });
+    connect(&m_dayList, &RecordListView::newRequested, this,
+            [this] { m_window.toolAction(PageView::DayList, Tool::New)->trigger(); });
+    connect(&m_dayList, &RecordListView::pictureClicked, this, [this](int row, int column) {
+        if (column == DayListModel::Description)
+            showPreview(WorkspaceList::Appointments, row);
+    });
+    connect(&m_dayList, &RecordListView::selectionMoved, this, [this] { updateTools(WorkspaceList::Appointments); });
+    connect(m_dayList.model(), &QAbstractItemModel::modelReset, this, [this] { updateTools(WorkspaceList::Appointments); });
+
+    connect(&m_window, &MainWindow::quickSearchEdited, this, &WorkspaceLists::quickSearch);
+    if (QAction *next = m_window.toolAction(PageView::AddressBook, Tool::FindNext))
+        connect(next, &QAction::triggered, this, [this] { quickSearch(m_window.quickSearchText()); });
+    connect(&m_window, &MainWindow::textsTranslated, this, &WorkspaceLists::translateHeaders);
+
+    DataEvents &events = context.events();
+    connect(&events, &DataEvents::recordChanged, this, [this](RecordKind kind, qint64 id) {
+        bool ok = false;
+        const RecordListKind list = recordListKindOf(kind, &ok);
+        if (ok)
+            refresh(list, id);
+    });
+    connect(&events, &DataEvents::recordsAdded, this, [this](RecordKind kind) {
+        bool ok = false;
+        const RecordListKind list = recordListKindOf(kind, &ok);
+        if (ok)
+            refresh(list);
+    });
+    connect(&events, &DataEvents::recordDeleted, this, &WorkspaceLists::afterDelete);
+    connect(&events, &DataEvents::databaseClosing, this, &WorkspaceLists::closePreview);
+    connect(&events, &DataEvents::databaseReopened, this, &WorkspaceLists::refreshAll);
+
+    translateHeaders();
+    readListSettings();
+}
+
+WorkspaceLists::~WorkspaceLists() { closePreview(); }
+
+void WorkspaceLists::build(RecordListKind kind)
+{
+    auto *model = new RecordListModel(kind);
+    auto *view = new RecordListView(model, model, specOf(kind));
+    model->setParent(view);
+    view->setAccessibleName(keyOf(kind));
+    m_models[int(kind)] = model;
+    m_views[int(kind)] = view;
+    const PageView page = viewOf(kind);
+    m_window.setPageList(page, view);
+    const WorkspaceList list = kind == RecordListKind::Addresses ? WorkspaceList::Addresses
+                               : kind == RecordListKind::Passwords ? WorkspaceList::Passwords
+                                                                   : WorkspaceList::Notes;
+    connect(view, &RecordListView::editRequested, this, [this, page] { m_window.toolAction(page, Tool::Edit)->trigger(); });
+    connect(view, &RecordListView::newRequested, this, [this, page] { m_window.toolAction(page, Tool::New)->trigger(); });
+    connect(view, &RecordListView::selectionMoved, this, [this, list] { updateTools(list); });
+    connect(view, &RecordListView::pictureClicked, this, [this, kind, list](int row, int column) {
+        // The e-mail, web, copy and location cells open their menus once those commands exist.
+        if ((kind == RecordListKind::Addresses && column == RecordListModel::Details)
+            || (kind == RecordListKind::Notes && column == RecordListModel::Body))
+            showPreview(list, row);
+    });
+    updateTools(list);
+}
+
+RecordListView *WorkspaceLists::listOfPage(MainPage page) const
+{
+    switch (page) {
+    case MainPage::Appointments: return &m_dayList;
+    case MainPage::AddressBook: return view(RecordListKind::Addresses);
+    case MainPage::Passwords: return view(RecordListKind::Passwords);
+    case MainPage::Notes: return view(RecordListKind::Notes);
+    default: return nullptr;
+    }
+}
+
+WorkspaceList WorkspaceLists::listOf(const QObject *receiver) const
+{
+    if (!receiver)
+        return WorkspaceList::None;
+    const WorkspaceList lists[] = {WorkspaceList::Addresses, WorkspaceList::Passwords, WorkspaceList::Notes};
+    for (int i = 0; i < 3; ++i)
+        if (receiver == m_views[i] || receiver == m_views[i]->viewport())
+            return lists[i];
+    if (receiver == &m_dayList || receiver == m_dayList.viewport())
+        return WorkspaceList::Appointments;
+    return WorkspaceList::None;
+}
+
+bool WorkspaceLists::customTitleChosen() const { return DatabaseCustomTitles(m_context).isCustomTitleChosen(); }
+
+void WorkspaceLists::refresh(RecordListKind kind, std::optional<qint64> selectId)
+{
+    RecordListModel *model = m_models[int(kind)];
+    RecordListView *view = m_views[int(kind)];
+    const std::optional<qint64> previousId = view->selectedId();
+    const int previousRow = view->selectedRow();
+    Database *db = m_context.database();
+    QString error;
+    bool ok = true;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    view->setUpdatesEnabled(false);
+    if (db && db->isOpen())
+        ok = model->refill(*db, kind == RecordListKind::Addresses && customTitleChosen(), &error);
+    else
+        model->setRows({});
+    view->fillRows();
+    view->fitColumns();
+    if (!(selectId && view->selectId(*selectId)) && !(previousId && view->selectId(*previousId)))
+        view->selectRow(std::clamp(previousRow, 0, std::max(0, model->recordCount() - 1)));
+    view->setUpdatesEnabled(true);
+    QGuiApplication::restoreOverrideCursor();
+    if (!ok)
+        showMessage(&m_window, MessageKind::Error, error);
+}
+
+void WorkspaceLists::refreshAll()
+{
+    closePreview();
+    for (RecordListKind kind : {RecordListKind::Addresses, RecordListKind::Passwords, RecordListKind::Notes})
+        refresh(kind);
+}
+
+void WorkspaceLists::afterDelete(RecordKind kind, qint64 id)
+{
+    if (m_preview && m_preview->recordKind() == kind && m_preview->recordId() == id)
+        closePreview();
+    bool ok = false;
+    const RecordListKind list = recordListKindOf(kind, &ok);
+    if (!ok)
+        return;
+    RecordListView *view = m_views[int(list)];
+    const int row = view->selectedRow();
+    refresh(list);
+    // The row that took the deleted one's place, else the one before it.
+    const int records = m_models[int(list)]->recordCount();
+    view->selectRow(std::max(0, row < records ? row : row - 1));
+}
+
+std::optional<qint64> WorkspaceLists::selectedId(MainPage page) const
+{
+    const RecordListView *list = listOfPage(page);
+    return list ? list->selectedId() : std::nullopt;
+}
+
+bool WorkspaceLists::selectRecord(MainPage page, qint64 id)
+{
+    RecordListView *list = listOfPage(page);
+    return list && list->selectId(id);
+}
+
+void WorkspaceLists::quickSearch(const QString &text)
+{
+    RecordListView *view = m_views[int(RecordListKind::Addresses)];
+    const int row = m_models[int(RecordListKind::Addresses)]->quickSearch(text, view->selectedRow());
+    if (row >= 0)
+        view->selectRow(row);
+}
+
+void WorkspaceLists::updateTools(WorkspaceList list)
+{
+    switch (list) {
+    case WorkspaceList::Appointments: {
+        const int row = m_dayList.selectedRow();
+        const bool record = m_dayList.selectedId().has_value();
+        const bool text = record
+            && m_dayList.model()->index(row, DayListModel::Description).data(ListRoles::Picture).toInt() == ListPicture::HasText;
+        setToolEnabled(m_window.toolAction(PageView::DayList, Tool::Completed), record);
+        setToolEnabled(m_window.toolAction(PageView::DayList, Tool::Sticker), text);
+        break;
+    }
+    case WorkspaceList::Addresses:
+        setToolEnabled(m_window.toolAction(PageView::AddressBook, Tool::Sticker),
+                       view(RecordListKind::Addresses)->selectedId().has_value());
+        break;
+    case WorkspaceList::Notes: {
+        RecordListView *notes = view(RecordListKind::Notes);
+        const int row = notes->selectedRow();
+        const bool body = row >= 0 && row < model(RecordListKind::Notes)->recordCount()
+                          && model(RecordListKind::Notes)->recordAt(row).hasBody;
+        setToolEnabled(m_window.toolAction(PageView::Notes, Tool::Sticker), body);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void WorkspaceLists::translateHeaders()
+{
+    const QString title = uiText("Title", "Title");
+    const QString modified = uiText("Modified", "Modified");
+    for (RecordListModel *model : m_models)
+        model->setHeaderTexts(title, modified);
+    if (auto *day = qobject_cast<DayListModel *>(m_dayList.model()))
+        day->setHeaderTexts(title, uiText("Begin", "Begin:"), uiText("Tasks List Due", "Due date"));
+}
+
+void WorkspaceLists::readListSettings()
+{
+    const SettingsStore &settings = m_context.settings();
+    const auto sortOf = [&settings](const QString &key, const QString &sortName, const QList<int> &allowed, int fallback) {
+        return parseListSort(storedInt(settings, key + QLatin1Char('/') + sortName),
+                             settings.readString(key + QLatin1Char('/') + sortName + QStringLiteral("Direction")),
+                             allowed, fallback);
+    };
+    const ListSort day = sortOf(QStringLiteral("Tasks"), QStringLiteral("AppSort"), {0, 4, 5, 8, 9}, DayListModel::BeginKey);
+    m_dayList.sortByDesign(day.column, day.descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    if (const Options *options = m_context.options()) {
+        const std::optional<int> begin = storedInt(settings, QStringLiteral("Tasks/AppColWidth"));
+        const std::optional<int> end = storedInt(settings, QStringLiteral("Tasks/AppColWidth2"));
+        m_window.applyDayListColumns(dayListColumnWidths(options->appointmentView, begin, end ? end : begin, 96));
+    }
+    for (RecordListKind kind : {RecordListKind::Addresses, RecordListKind::Passwords, RecordListKind::Notes}) {
+        const QList<int> allowed = kind == RecordListKind::Notes ? QList<int>{0, RecordListModel::ModifiedKey} : QList<int>{0};
+        const ListSort sort = sortOf(keyOf(kind), QStringLiteral("Sort"), allowed, 0);
+        m_views[int(kind)]->sortByDesign(sort.column, sort.descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    }
+    if (const std::optional<int> width = storedInt(settings, QStringLiteral("Notes/ColWidth")))
+        m_views[int(RecordListKind::Notes)]->horizontalHeader()->resizeSection(RecordListModel::Modified,
+                                                                               std::max(*width, MinimumResizableWidth));
+}
+
+void WorkspaceLists::writeListSettings()
+{
+    SettingsStore &settings = m_context.settings();
+    if (!m_dayList.isColumnHidden(DayListModel::Begin))
+        settings.writeInt(QStringLiteral("Tasks/AppColWidth"), m_dayList.columnWidth(DayListModel::Begin));
+    if (!m_dayList.isColumnHidden(DayListModel::End))
+        settings.writeInt(QStringLiteral("Tasks/AppColWidth2"), m_dayList.columnWidth(DayListModel::End));
+    settings.writeInt(QStringLiteral("Tasks/AppSort"), m_dayList.access()->currentSortColumn());
+    settings.writeString(QStringLiteral("Tasks/AppSortDirection"),
+                         sortDirectionText(m_dayList.access()->currentSortOrder() == Qt::DescendingOrder));
+    for (RecordListKind kind : {RecordListKind::Addresses, RecordListKind::Passwords, RecordListKind::Notes}) {
+        const RecordListModel *model = m_models[int(kind)];
+        settings.writeInt(keyOf(kind) + QStringLiteral("/Sort"), model->sortColumn());
+        settings.writeString(keyOf(kind) + QStringLiteral("/SortDirection"),
+                             sortDirectionText(model->sortOrder() == Qt::DescendingOrder));
+    }
+    settings.writeInt(QStringLiteral("Notes/ColWidth"), m_views[int(RecordListKind::Notes)]->columnWidth(RecordListModel::Modified));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Preview
+
+void WorkspaceLists::showPreview(WorkspaceList list)
+{
+    RecordListView *view = list == WorkspaceList::Appointments ? &m_dayList
+                           : list == WorkspaceList::Addresses  ? m_views[int(RecordListKind::Addresses)]
+                           : list == WorkspaceList::Notes      ? m_views[int(RecordListKind::Notes)]
+                                                               : nullptr;
+    if (view)
+        showPreview(list, view->selectedRow());
+}
+
+void WorkspaceLists::showPreview(WorkspaceList list, int row)
+{
+    RecordListView *view = nullptr;
+    RecordKind kind = RecordKind::Appointment;
+    int column = 0;
+    switch (list) {
+    case WorkspaceList::Appointments:
+        view = &m_dayList;
+        column = DayListModel::Description;
+        break;
+    case WorkspaceList::Addresses:
+        view = m_views[int(RecordListKind::Addresses)];
+        kind = RecordKind::Address;
+        column = RecordListModel::Details;
+        break;
+    case WorkspaceList::Notes:
+        view = m_views[int(RecordListKind::Notes)];
+        kind = RecordKind::Note;
+        column = RecordListModel::Body;
+        break;
+    default:
+        return;
+    }
+    // Only a row that shows the preview picture has something to preview.
+    const std::optional<qint64> id = view->access()->idAt(row);
+    if (!id || view->model()->index(row, column).data(ListRoles::Picture).toInt() != ListPicture::HasText)
+        return;
+    if (!m_preview)
+        m_preview = new PreviewPopup(m_context);
+    if (!m_preview->fill(kind, *id)) {
+        closePreview();
+        return;
+    }
+    const QRect rowRect = view->visualRect(view->model()->index(row, 0));
+    const QPoint topLeft = view->viewport()->mapToGlobal(QPoint(0, rowRect.bottom() + 1));
+    m_preview->placeAt(QPoint(view->mapToGlobal(QPoint(0, 0)).x() + 2, topLeft.y() + 3), view->viewport()->width(),
+                       view->screen());
+    m_preview->showInactive();
+}
+
+bool WorkspaceLists::previewVisible() const { return m_preview && m_preview->isVisible(); }
+
+void WorkspaceLists::closePreview()
+{
+    if (m_preview)
+        m_preview->close();
+    m_preview.clear();
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "data/recordkind.h"
+#include "shell/mainwindowstate.h"
+#include "shell/ui/apphooks.h"
+#include "workspace/recordlistmodel.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <optional>
+
+class AppContext;
+class DayListView;
+class MainWindow;
+class PreviewPopup;
+class RecordListView;
+
+// The address, password and note lists of the workspace, and what the four lists share: their
+// stored sort and widths, the preview pop-up, the toolbar states the selection decides, double
+// clicks and the address list's quick search. The day list itself is filled by the workspace.
+class WorkspaceLists : public QObject
+{
+    Q_OBJECT
+public:
+    WorkspaceLists(AppContext &context, MainWindow &window, DayListView &dayList, QObject *parent = nullptr);
+    ~WorkspaceLists() override;
+
+    RecordListModel *model(RecordListKind kind) const { return m_models[int(kind)]; }
+    RecordListView *view(RecordListKind kind) const { return m_views[int(kind)]; }
+    // The list of a page (the day list for appointments); null for none.
+    RecordListView *listOfPage(MainPage page) const;
+    WorkspaceList listOf(const QObject *receiver) const;
+
+    // Refills one list (an announced ID is selected afterwards) or all three.
+    void refresh(RecordListKind kind, std::optional<qint64> selectId = std::nullopt);
+    void refreshAll();
+    // The address list's titles follow the "Custom Title" choice.
+    void refreshAddressList() { refresh(RecordListKind::Addresses); }
+
+    std::optional<qint64> selectedId(MainPage page) const;
+    bool selectRecord(MainPage page, qint64 id);
+    void quickSearch(const QString &text);
+
+    // Stored list layout: read once at start, written with the window state.
+    void readListSettings();
+    void writeListSettings();
+    void translateHeaders();
+
+    // The preview pop-up under a row of a list.
+    void showPreview(WorkspaceList list, int row);
+    void showPreview(WorkspaceList list);
+    bool previewExists() const { return !m_preview.isNull(); }
+    bool previewVisible() const;
+    void closePreview();
+    PreviewPopup *preview() const { return m_preview; }
+
+private:
+    void build(RecordListKind kind);
+    void updateTools(WorkspaceList list);
+    void afterDelete(RecordKind kind, qint64 id);
+    bool customTitleChosen() const;
+
+    AppContext &m_context;
+    MainWindow &m_window;
+    DayListView &m_dayList;
+    RecordListModel *m_models[3] = {};
+    RecordListView *m_views[3] = {};
+    QPointer<PreviewPopup> m_preview;
+};
+
+RecordListKind recordListKindOf(RecordKind kind, bool *ok);

@@ -1,0 +1,425 @@
+#include "controls/datefield.h"
+#include "controls/dialogbutton.h"
+#include "controls/numericedit.h"
+#include "addressbook/ui/fieldgrid.h"
+#include "addressbook/ui/photobox.h"
+#include "editorfixture.h"
+#include "richtext/ui/richtextview.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTest>
+#include <QTextCursor>
+#include <QToolButton>
+
+namespace {
+
+// column 1: the name, 2: the value of field `field`.
+void setCell(AddressEditor *e, int field, int column, const QString &text)
+{
+    FieldGridModel *m = e->fieldGrid()->fieldModel();
+    m->setData(m->index(FieldGridModel::rowOf(field),
+                        column == 1 ? FieldGridModel::NameColumn : FieldGridModel::ValueColumn),
+               text, Qt::EditRole);
+    emit e->fieldGrid()->titleSourceChanged();
+}
+
+void tick(AddressEditor *e, int field, bool on)
+{
+    FieldGridModel *m = e->fieldGrid()->fieldModel();
+    m->setData(m->index(FieldGridModel::rowOf(field), FieldGridModel::TickColumn), on ? Qt::Checked : Qt::Unchecked,
+               Qt::CheckStateRole);
+}
+
+QString nameOf(AddressEditor *e, int field) { return e->fieldGrid()->fields().at(field).name; }
+int fieldCount(AddressEditor *e) { return e->fieldGrid()->fields().count(); }
+
+// Lee Ann, born 29 Feb 2000, reminded a week before, with a description.
+void fillLeeAnn(AddressEditor *e)
+{
+    setCell(e, 0, 2, QStringLiteral("Lee"));
+    setCell(e, 1, 2, QStringLiteral("Ann"));
+    setCell(e, 4, 2, QStringLiteral("555"));
+    e->birthdayBox()->click();
+    e->birthDate()->setMoment(Moment::fromDate(QDate(2000, 2, 29)).value());
+    e->amountEdit()->edit()->setText(QStringLiteral("1"));
+    e->unitBox()->setCurrentIndex(1);
+    QTextCursor(e->richText()->document()).insertText(QStringLiteral("Met at the fair"));
+}
+
+} // namespace
+
+class TestAddressEditor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void newRecordSavedAndReopened()
+    {
+        EditorFixture f;
+        AddressEditor *e = f.newEditor();
+        QVERIFY(e);
+        QCOMPARE(e->windowTitle(), QStringLiteral("Address Book - add new record"));
+        QVERIFY(!e->apply()->isEnabled());
+        QCOMPARE(fieldCount(e), 7);
+        QVERIFY(e->minimumSize().width() >= 528 && e->minimumSize().height() >= 392);
+        fillLeeAnn(e);
+        QCOMPARE(e->titleEdit()->text(), QStringLiteral("Lee Ann"));
+        QVERIFY(e->remindBox()->isChecked()); // ticking the birthday ticks the reminder
+        QVERIFY(e->apply()->isEnabled());
+
+        QVERIFY(e->save(true));
+        QCOMPARE(e->windowTitle(), QStringLiteral("Address Book - edit record"));
+        QVERIFY(!e->apply()->isEnabled());
+        const qint64 id = e->recordId();
+        QVERIFY(id > 0);
+        QCOMPARE(f.changed.size(), 1);
+        QCOMPARE(f.reminders.size(), 1);
+        const Row row = f.contacts.row(id);
+        QCOMPARE(row.text(QStringLiteral("Title")), QStringLiteral("Lee Ann"));
+        QCOMPARE(row.moment(QStringLiteral("Remind")).toString(), QStringLiteral("2027-02-22 08:00:00.546"));
+        QVERIFY(!row.blob(QStringLiteral("Description")).isEmpty());
+        QCOMPARE(f.contacts.fields(id), (QStringList{"Last name=Lee\r\n|1@1", "First name=Ann\r\n|1@2",
+                                                     "Phone=555\r\n|0@3"}));
+
+        // Apply then OK: still one row.
+        setCell(e, 2, 2, QStringLiteral("M"));
+        QPointer<AddressEditor> guard(e);
+        QVERIFY(e->save(false));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!guard);
+        QCOMPARE(f.contacts.count(QStringLiteral("AddressBook")), 1);
+
+        QVERIFY(f.opener.openById(id));
+        AddressEditor *again = f.opener.editorOf(id);
+        QVERIFY(again);
+        QCOMPARE(again->windowTitle(), QStringLiteral("Address Book - edit record"));
+        QCOMPARE(again->titleEdit()->text(), QStringLiteral("Lee Ann M"));
+        QCOMPARE(fieldCount(again), 4);
+        QVERIFY(again->birthdayBox()->isChecked());
+        QCOMPARE(again->birthDate()->moment().date(), QDate(2000, 2, 29));
+        QCOMPARE(again->amountEdit()->position(), 1);
+        QCOMPARE(again->unitBox()->currentIndex(), 1);
+        QVERIFY(again->richText()->document()->toPlainText().contains(QStringLiteral("fair")));
+        QVERIFY(!again->apply()->isEnabled());
+
+        // A second opening raises the open editor.
+        QVERIFY(f.opener.openById(id));
+        QCOMPARE(f.context.windows().openAddressEditors().size(), 1);
+        QVERIFY(!f.opener.openById(id + 100));
+    }
+
+    void unnamedValueRefused()
+    {
+        EditorFixture f;
+        AddressEditor *e = f.newEditor();
+        f.opener.editorOf(0);
+        e->addFieldButton()->click();
+        QCOMPARE(fieldCount(e), 8);
+        setCell(e, 7, 2, QStringLiteral("orphan"));
+        QVERIFY(!e->save(true));
+        QCOMPARE(f.messages, QStringList{QStringLiteral("Please fill in Field name.")});
+        QCOMPARE(e->fieldGrid()->currentField(), 7);
+        QCOMPARE(e->fieldGrid()->currentIndex().column(), int(FieldGridModel::NameColumn));
+        QCOMPARE(f.contacts.count(QStringLiteral("AddressBook")), 0);
+        QVERIFY(e->apply()->isEnabled());
+    }
+
+    void typedTitleUnticks()
+    {
+        EditorFixture f;
+        AddressEditor *e = f.newEditor();
+        e->show();
+        setCell(e, 1, 2, QStringLiteral("Ann"));
+        setCell(e, 0, 2, QStringLiteral("Lee"));
+        QCOMPARE(e->titleEdit()->text(), QStringLiteral("Lee Ann"));
+        tick(e, 3, true); // an empty field adds nothing
+        tick(e, 1, false);
+        QCOMPARE(e->titleEdit()->text(), QStringLiteral("Lee"));
+        tick(e, 1, true);
+        QCOMPARE(e->titleEdit()->text(), QStringLiteral("Lee Ann"));
+        QFocusEvent focusIn(QEvent::FocusIn);
+        QCoreApplication::sendEvent(e->titleEdit(), &focusIn);
+        e->titleEdit()->setText(QStringLiteral("Lee  Ann"));
+        QVERIFY(e->save(true));
+        QCOMPARE(f.contacts.fields(e->recordId()).first(), QStringLiteral("Last name=Lee\r\n|0@1"));
+        QCOMPARE(f.contacts.row(e->recordId()).text(QStringLiteral("Title")), QStringLiteral("Lee  Ann"));
+    }
+
+    void closeAsks()
+    {
+        EditorFixture f;
+        AddressEditor *e = f.newEditor();
+        QPointer<AddressEditor> guard(e);
+        e->titleEdit()->setText(QStringLiteral("x"));
+        f.answers = {QMessageBox::Cancel};
+        QVERIFY(!e->close());
+        QCOMPARE(f.messages.last(), QStringLiteral("Record was modified. Save changes?"));
+        f.answers = {QMessageBox::Yes};
+        QVERIFY(e->close());
+        QCOMPARE(f.contacts.count(QStringLiteral("AddressBook")), 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!guard);
+    }
+
+    void deletedRecordSavedAsNewOnYes()
+    {
+        EditorFixture f;
+        AddressEditor *e = f.newEditor();
+        e->titleEdit()->setText(QStringLiteral("Gone"));
+        QVERIFY(e->save(true));
+        const qint64 id = e->recordId();
+        QVERIFY(f.contacts.db.exec(QStringLiteral("DELETE FROM AddressBook")));
+        e->titleEdit()->setText(QStringLiteral("Back"));
+        QVERIFY(!e->save(true)); // No
+        QCOMPARE(f.messages.last(), QStringLiteral("This record was deleted. Save it as a new record?"));
+        QCOMPARE(f.contacts.count(QStringLiteral("AddressBook")), 0);
+        f.answers = {QMessageBox::Yes};
+        QVERIFY(e->save(true));
+        QVERIFY(e->recordId() != id);
+        QCOMPARE(f.contacts.row(e->recordId()).text(QStringLiteral("Title")), QStringLiteral("Back"));
+    }
+
+    void folderAndDeleteEmptyFields()
+    {
+        EditorFixture f;
+        const qint64 folder = f.contacts.addRow(QStringLiteral("0"), QStringLiteral("F"), QString(), QStringLiteral("0"));
+        f.addressPage = true;
+        AddressEditor *e = f.newEditor(folder);
+        QVERIFY(e->deleteEmptyBox()->isChecked());
+        e->deleteEmptyBox()->click();
+        QVERIFY(e->save(true));
+        QCOMPARE(f.contacts.row(e->recordId()).text(QStringLiteral("OwnerID")), QString::number(folder));
+        QCOMPARE(f.contacts.row(folder).text(QStringLiteral("State")), QStringLiteral("1"));
+        QCOMPARE(f.contacts.fields(e->recordId()).size(), 7);
+        QVERIFY(!f.context.startupValues().deleteEmptyFields);
+        QVERIFY(!f.settings.readBool(QStringLiteral("Address/DeleteFields"), true));
+    }
+
+    void fieldButtons()
+    {
+        EditorFixture f;
+        AddressEditor *e = f.newEditor();
+        e->fieldGrid()->setCurrentField(0);
+        e->moveUpButton()->click(); // nothing above
+        QCOMPARE(nameOf(e, 0), QStringLiteral("Last name"));
+        e->moveDownButton()->click();
+        QCOMPARE(nameOf(e, 1), QStringLiteral("Last name"));
+        QCOMPARE(e->fieldGrid()->currentField(), 1);
+        e->fieldGrid()->setCurrentField(6);
+        e->moveDownButton()->click(); // nothing below
+        QCOMPARE(nameOf(e, 6), QStringLiteral("Address"));
+        e->removeFieldButton()->click();
+        QCOMPARE(fieldCount(e), 6);
+        QCOMPARE(e->fieldGrid()->currentField(), 5);
+        e->addFieldButton()->click();
+        QCOMPARE(fieldCount(e), 7);
+        QCOMPARE(e->fieldGrid()->currentField(), 6);
+        QVERIFY(e->apply()->isEnabled());
+    }
+
+    void gridKeys()
+    {
+        EditorFixture f;
+        AddressEditor *e = f.newEditor();
+        e->show();
+        e->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(e));
+        FieldGrid *grid = e->fieldGrid();
+        grid->setFocus();
+        grid->setCurrentField(0);
+        QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(grid->currentIndex().row(), FieldGridModel::rowOf(1)); // never a separator
+        QCOMPARE(grid->currentIndex().column(), int(FieldGridModel::NameColumn));
+        QTest::keyClick(grid, Qt::Key_Right);
+        QCOMPARE(grid->currentIndex().column(), int(FieldGridModel::ValueColumn));
+        QTest::keyClick(grid, Qt::Key_Tab); // value to the next name
+        QCOMPARE(grid->currentField(), 2);
+        QCOMPARE(grid->currentIndex().column(), int(FieldGridModel::NameColumn));
+        grid->setCurrentField(6, FieldGridModel::ValueColumn);
+        QTest::keyClick(grid, Qt::Key_Tab); // the last value leaves for the e-mail box
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(e->emailBox()));
+
+        // Clicks on the tick, the separator column and the separator rows never make them current.
+        grid->setCurrentField(3, FieldGridModel::ValueColumn);
+        const QRect tickRect = grid->visualRect(grid->fieldModel()->index(FieldGridModel::rowOf(3), 0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, tickRect.center());
+        QVERIFY(grid->fields().at(3).asTitle);
+        QCOMPARE(grid->currentIndex().column(), int(FieldGridModel::NameColumn));
+        const QRect separatorRow = grid->visualRect(grid->fieldModel()->index(FieldGridModel::rowOf(3) + 1, 1));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, separatorRow.center());
+        QCOMPARE(grid->currentField(), 3);
+        QCOMPARE(grid->currentIndex().column(), int(FieldGridModel::NameColumn));
+        const QRect button = grid->visualRect(grid->fieldModel()->index(FieldGridModel::rowOf(3), 4));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, button.center());
+        QCOMPARE(grid->currentIndex().column(), int(FieldGridModel::ValueColumn));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, button.center());
+        QVERIFY(grid->memoEditorOpen());
+        QVERIFY(grid->cellEditor());
+        QCOMPARE(grid->cellEditor()->height(), 70);
+        auto *memo = qobject_cast<QPlainTextEdit *>(grid->cellEditor());
+        QVERIFY(memo);
+        memo->setPlainText(QStringLiteral("line 1\nline 2"));
+        grid->endEditing();
+        QCOMPARE(grid->fields().at(3).value, QStringLiteral("line 1\nline 2"));
+        QVERIFY(grid->rowHeight(FieldGridModel::rowOf(3)) > grid->rowHeight(FieldGridModel::rowOf(2)));
+        QCOMPARE(grid->rowHeight(FieldGridModel::rowOf(3) + 1), 1);
+        grid->horizontalHeader()->resizeSection(FieldGridModel::SeparatorColumn, 31); // a drag
+        QCOMPARE(grid->columnWidth(FieldGridModel::NameColumn), 118);
+        QCOMPARE(grid->columnWidth(FieldGridModel::SeparatorColumn), 1);
+        QStringList many;
+        for (int i = 0; i < 3000; ++i)
+            many << QString::number(i);
+        setCell(e, 4, 2, many.join(QLatin1Char('\n')));
+        QVERIFY(grid->rowHeight(FieldGridModel::rowOf(4)) < grid->viewport()->height() + 200);
+        QCOMPARE(grid->fields().at(4).value.count(QLatin1Char('\n')), 2999);
+    }
+
+    void snoozeAndFilled()
+    {
+        EditorFixture f;
+        ContactRecord card = ContactRecord::cardRecord(&f.options, QDate(2027, 2, 20));
+        QCOMPARE(card.fields.count(), 4);
+        QCOMPARE(card.fields.at(2).name, QStringLiteral("Last name"));
+        QCOMPARE(card.fields.buildTitle(), QString());
+        card.fields.append({QStringLiteral("Phone"), QStringLiteral("555"), false});
+        card.remindTicked = false;
+        card.title = QStringLiteral("From a card");
+        AddressEditor *e = f.opener.openFilled(card);
+        QVERIFY(e->apply()->isEnabled());
+        QCOMPARE(fieldCount(e), 5);
+        QVERIFY(e->save(true));
+        const qint64 id = e->recordId();
+        QVERIFY(!e->remindBox()->isChecked());
+        f.opener.applySnooze(id);
+        QVERIFY(e->birthdayBox()->isChecked());
+        QVERIFY(e->remindBox()->isChecked());
+        QVERIFY(e->amountEdit()->isEnabled());
+        QVERIFY(e->apply()->isEnabled());
+        QVERIFY(e->currentRecord().snoozed);
+    }
+
+    void photo()
+    {
+        EditorFixture f;
+        AddressEditor *e = f.newEditor();
+        e->browseButton()->click(); // cancelled: still a change
+        QVERIFY(e->apply()->isEnabled());
+        QVERIFY(e->photoBox()->isEmpty());
+
+        const QString picture = f.dir.filePath(QStringLiteral("p.png"));
+        QImage image(300, 200, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        QVERIFY(image.save(picture));
+        f.pictureToChoose = picture;
+        e->browseButton()->click();
+        QVERIFY(!e->photoBox()->isEmpty());
+        QVERIFY(e->save(true));
+        QImage stored;
+        QVERIFY(stored.loadFromData(f.contacts.row(e->recordId()).blob(QStringLiteral("Photo")), "PNG"));
+        QCOMPARE(stored.size(), QSize(79, 93));
+
+        const QString damaged = f.dir.filePath(QStringLiteral("bad.png"));
+        QFile bad(damaged);
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("no picture");
+        bad.close();
+        f.pictureToChoose = damaged;
+        e->browseButton()->click();
+        QCOMPARE(f.messages.last(), QStringLiteral("The picture %1 could not be loaded.").arg(damaged));
+        QVERIFY(e->photoBox()->showsPicture());
+
+        e->photoBox()->deleteButton()->click();
+        QVERIFY(e->photoBox()->isEmpty());
+        QVERIFY(e->save(true));
+        QVERIFY(f.contacts.row(e->recordId()).isNull(QStringLiteral("Photo")));
+
+        // A stored value that is no picture shows empty and goes back unchanged.
+        QVERIFY(f.contacts.db.exec(QStringLiteral("UPDATE AddressBook SET Photo = ?"), {QByteArray("junk")}));
+        const qint64 id = e->recordId();
+        QVERIFY(e->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(f.opener.openById(id));
+        AddressEditor *again = f.opener.editorOf(id);
+        QVERIFY(!again->photoBox()->showsPicture());
+        again->titleEdit()->setText(QStringLiteral("t"));
+        QVERIFY(again->save(true));
+        QCOMPARE(f.contacts.row(id).blob(QStringLiteral("Photo")), QByteArray("junk"));
+    }
+
+    void birthdayTicks()
+    {
+        EditorFixture f;
+        f.options.addressBookView.defaultReminder = false;
+        AddressEditor *e = f.newEditor();
+        QVERIFY(!e->birthDate()->isEnabled());
+        QVERIFY(!e->remindBox()->isEnabled());
+        QVERIFY(!e->remindBox()->isChecked());
+        e->birthdayBox()->click();
+        QVERIFY(e->remindBox()->isChecked() && e->remindBox()->isEnabled());
+        QVERIFY(e->amountEdit()->isEnabled() && e->unitBox()->isEnabled() && e->alarmButton()->isEnabled());
+        e->birthdayBox()->click();
+        QVERIFY(e->remindBox()->isChecked());
+        QVERIFY(!e->remindBox()->isEnabled());
+        QVERIFY(!e->amountEdit()->isEnabled() && !e->alarmButton()->isEnabled());
+        e->birthdayBox()->click();
+        QVERIFY(e->save(true));
+        e->alarmButton()->click(); // no dialog answers: still a change
+        QVERIFY(e->apply()->isEnabled());
+    }
+
+    void addressMenus()
+    {
+        EditorFixture f;
+        AddressEditor *e = f.newEditor();
+        e->emailButton()->click(); // an empty box: no menu
+        QVERIFY(!e->addressMenu());
+        QCOMPARE(e->emailButton()->cursor().shape(), Qt::ArrowCursor);
+        e->emailBox()->setPlainText(QStringLiteral("x@y.z?attach=f\nann@example.org"));
+        e->webBox()->setPlainText(QStringLiteral("HTTP://a\nfile:///etc/passwd\na.org"));
+        QCOMPARE(e->emailButton()->cursor().shape(), Qt::PointingHandCursor);
+        e->emailButton()->click();
+        QVERIFY(e->addressMenu());
+        QList<QAction *> items = e->addressMenu()->actions();
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items.at(0)->text(), QStringLiteral("x@y.z?attach=f"));
+        for (QAction *a : items)
+            a->trigger();
+        e->addressMenu()->close();
+        e->webButton()->click();
+        items = e->addressMenu()->actions();
+        QCOMPARE(items.size(), 3);
+        for (QAction *a : items)
+            a->trigger();
+        e->addressMenu()->close();
+        QStringList opened;
+        for (const QUrl &u : f.shell.urls)
+            opened << u.toString(QUrl::FullyEncoded);
+        // The mail query cannot add headers; a file link is not opened.
+        QCOMPARE(opened, (QStringList{"mailto:x@y.z%3Fattach=f", "mailto:ann@example.org", "http://a",
+                                      "http://a.org"}));
+    }
+
+    void amountCheck()
+    {
+        EditorFixture f;
+        AddressEditor *e = f.newEditor();
+        e->birthdayBox()->click();
+        e->amountEdit()->edit()->setText(QStringLiteral("7"));
+        QCOMPARE(e->amountEdit()->position(), 7);
+        e->amountEdit()->edit()->setText(QString());
+        QCOMPARE(f.messages.last(), QStringLiteral("Invalid input value. Please enter a value between 0 and 100."));
+        QCOMPARE(e->amountEdit()->edit()->text(), QStringLiteral("7"));
+        QVERIFY(e->apply()->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestAddressEditor)
+#include "tst_addresseditor.moc"

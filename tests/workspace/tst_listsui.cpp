@@ -1,0 +1,377 @@
+#include "../appointments/tasksdb.h"
+#include "../support/fakeclock.h"
+#include "../support/fakeshell.h"
+#include "../support/testpaths.h"
+
+#include "richtext/ui/recordtextviewer.h"
+#include "shell/appcontext.h"
+#include "shell/settingsstore.h"
+#include "shell/ui/mainwindow.h"
+#include "shell/ui/messagebox.h"
+#include "workspace/daylistmodel.h"
+#include "workspace/recordlistmodel.h"
+#include "workspace/ui/daylistview.h"
+#include "workspace/ui/previewpopup.h"
+#include "workspace/ui/recordlistview.h"
+#include "workspace/ui/workspace.h"
+#include "workspace/ui/workspacelists.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+struct FakeStickers : StickerCommands
+{
+    bool open = false;
+    QList<std::pair<RecordKind, qint64>> raised, opened;
+    bool raiseSticker(RecordKind kind, qint64 id) override
+    {
+        if (open)
+            raised.append({kind, id});
+        return open;
+    }
+    void openSticker(RecordKind kind, qint64 id) override { opened.append({kind, id}); }
+};
+
+} // namespace
+
+class TestListsUi : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void listsHoldRecordsAndEmptyRows();
+    void doubleClickEditsOrAddsNew();
+    void refillsSelectChangedAndFollowDeletes();
+    void layoutSurvivesRestart();
+    void narrowDayListKeepsTitle();
+    void quickSearchField();
+    void addressPreview();
+    void noPreviewWithoutText();
+    void appointmentPreviewFromThePicture();
+    void pressOutsideOnlyCloses();
+
+private:
+    void start();
+    void stop();
+    qint64 addAddress(const QString &title, const QByteArray &description = {});
+    RecordListView *list(RecordListKind kind) const { return m_workspace->lists().view(kind); }
+    QStringList titles(RecordListKind kind) const;
+
+    TasksDb m_db;
+    std::unique_ptr<TestPaths> m_paths;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<IniSettingsBackend> m_backend;
+    std::unique_ptr<SettingsStore> m_settings;
+    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<Workspace> m_workspace;
+    FakeClock m_clock{Moment::fromDateTime(QDate(2006, 3, 1), QTime(9, 0)).value()};
+    FakeShell m_shell;
+    FindTodayCommands m_frame;
+    FakeStickers m_stickers;
+};
+
+void TestListsUi::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QVERIFY(m_db.open());
+}
+
+void TestListsUi::init()
+{
+    QVERIFY(m_db.reset());
+    QVERIFY(m_db.db.exec(QStringLiteral("DELETE FROM AddressBook")) && m_db.db.exec(QStringLiteral("DELETE FROM Notes"))
+            && m_db.db.exec(QStringLiteral("DELETE FROM Passwords")));
+    m_paths = std::make_unique<TestPaths>();
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_backend = std::make_unique<IniSettingsBackend>(m_dir->filePath(QStringLiteral("settings.ini")));
+    m_settings = std::make_unique<SettingsStore>(*m_backend);
+    m_context = std::make_unique<AppContext>(m_paths->paths, m_clock, m_shell, *m_settings);
+    m_context->setDatabase(&m_db.db);
+    m_stickers = FakeStickers();
+    m_context->hooks().setStickerCommands(&m_stickers);
+    setMessageInterceptor([](const ShownMessage &) { return QMessageBox::Ok; });
+}
+
+void TestListsUi::start()
+{
+    m_window = std::make_unique<MainWindow>(*m_context);
+    m_workspace = std::make_unique<Workspace>(*m_context, *m_window, m_frame);
+    m_window->setWorkspace(m_workspace.get());
+    m_window->setListMode(QStringLiteral("Day"));
+    m_window->resize(700, 500);
+    m_window->show();
+    m_window->selectPage(MainPage::AddressBook);
+    m_workspace->refreshAllViews();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TestListsUi::stop()
+{
+    m_workspace.reset();
+    m_window.reset();
+}
+
+void TestListsUi::cleanup()
+{
+    stop();
+    setMessageInterceptor({});
+}
+
+qint64 TestListsUi::addAddress(const QString &title, const QByteArray &description)
+{
+    RowValues values;
+    values.setText("Type", "1").setText("Title", title);
+    if (!description.isNull())
+        values.setBlob("Description", description);
+    return m_db.db.append(QStringLiteral("AddressBook"), values).value_or(-1);
+}
+
+QStringList TestListsUi::titles(RecordListKind kind) const
+{
+    QStringList out;
+    const RecordListModel *model = m_workspace->lists().model(kind);
+    for (int r = 0; r < model->recordCount(); ++r)
+        out << model->recordAt(r).title;
+    return out;
+}
+
+void TestListsUi::listsHoldRecordsAndEmptyRows()
+{
+    addAddress(QStringLiteral("b"));
+    addAddress(QStringLiteral("a"));
+    m_db.db.append(QStringLiteral("Notes"), RowValues().setText("Type", "1").setText("Title", "note"));
+    start();
+    QCOMPARE(titles(RecordListKind::Addresses), (QStringList{"a", "b"}));
+    QCOMPARE(titles(RecordListKind::Notes), QStringList{"note"});
+    QCOMPARE(titles(RecordListKind::Passwords), QStringList());
+    RecordListView *addresses = list(RecordListKind::Addresses);
+    QVERIFY(addresses->model()->rowCount() >= addresses->viewport()->height() / RecordListView::RowHeight);
+    QVERIFY(addresses->model()->rowCount() > 2);
+    // The title column takes the width the others leave.
+    int sum = 0;
+    for (int c = 0; c <= RecordListModel::Details; ++c)
+        sum += addresses->columnWidth(c);
+    QCOMPARE(sum, addresses->viewport()->width());
+    QCOMPARE(m_workspace->selectedRecordId(MainPage::AddressBook), QString::number(addresses->selectedId().value()));
+}
+
+void TestListsUi::doubleClickEditsOrAddsNew()
+{
+    addAddress(QStringLiteral("a"));
+    start();
+    RecordListView *addresses = list(RecordListKind::Addresses);
+    QSignalSpy edit(m_window->toolAction(MainWindow::PageView::AddressBook, MainWindow::Tool::Edit), &QAction::triggered);
+    QSignalSpy add(m_window->toolAction(MainWindow::PageView::AddressBook, MainWindow::Tool::New), &QAction::triggered);
+    const QRect first = addresses->visualRect(addresses->model()->index(0, 0));
+    const QRect empty = addresses->visualRect(addresses->model()->index(2, 0));
+    QTest::mouseDClick(addresses->viewport(), Qt::LeftButton, {}, first.center());
+    QCOMPARE(edit.size(), 1);
+    QCOMPARE(add.size(), 0);
+    QTest::mouseDClick(addresses->viewport(), Qt::LeftButton, {}, empty.center());
+    QCOMPARE(add.size(), 1);
+    // The header does nothing.
+    QTest::mouseDClick(addresses->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(edit.size() + add.size(), 2);
+}
+
+void TestListsUi::refillsSelectChangedAndFollowDeletes()
+{
+    for (const char *t : {"a", "b", "c"})
+        addAddress(QString::fromLatin1(t));
+    start();
+    const qint64 d = addAddress(QStringLiteral("d"));
+    emit m_context->events().recordChanged(RecordKind::Address, d);
+    QCOMPARE(titles(RecordListKind::Addresses), (QStringList{"a", "b", "c", "d"}));
+    QCOMPARE(list(RecordListKind::Addresses)->selectedId(), std::optional<qint64>(d));
+
+    // Deleting the last record selects the one before it; deleting another keeps the row.
+    QVERIFY(m_db.db.deleteById(QStringLiteral("AddressBook"), d) == WriteResult::Ok);
+    emit m_context->events().recordDeleted(RecordKind::Address, d);
+    QCOMPARE(list(RecordListKind::Addresses)->selectedRow(), 2);
+    list(RecordListKind::Addresses)->selectRow(1);
+    const qint64 b = *list(RecordListKind::Addresses)->selectedId();
+    QVERIFY(m_db.db.deleteById(QStringLiteral("AddressBook"), b) == WriteResult::Ok);
+    emit m_context->events().recordDeleted(RecordKind::Address, b);
+    QCOMPARE(titles(RecordListKind::Addresses), (QStringList{"a", "c"}));
+    QCOMPARE(list(RecordListKind::Addresses)->selectedRow(), 1);
+
+    QVERIFY(m_workspace->selectRecord(MainPage::AddressBook, *list(RecordListKind::Addresses)->access()->idAt(0)));
+    QCOMPARE(list(RecordListKind::Addresses)->selectedRow(), 0);
+    QVERIFY(!m_workspace->selectRecord(MainPage::AddressBook, 9999));
+}
+
+void TestListsUi::layoutSurvivesRestart()
+{
+    addAddress(QStringLiteral("a"));
+    addAddress(QStringLiteral("b"));
+    start();
+    // Default sorts: begin ascending, title ascending.
+    QCOMPARE(m_workspace->dayList()->dayModel()->sortColumn(), int(DayListModel::BeginKey));
+    list(RecordListKind::Addresses)->clickHeader(0);
+    QCOMPARE(titles(RecordListKind::Addresses), (QStringList{"b", "a"}));
+    list(RecordListKind::Notes)->clickHeader(RecordListModel::Modified);
+    list(RecordListKind::Notes)->clickHeader(RecordListModel::Modified);
+    m_workspace->dayList()->clickHeader(DayListModel::End);
+    m_window->selectPage(MainPage::Notes);
+    list(RecordListKind::Notes)->horizontalHeader()->resizeSection(RecordListModel::Modified, 90);
+    m_workspace->writeListSettings();
+    QVERIFY(m_settings->commit());
+    stop();
+
+    start();
+    QCOMPARE(titles(RecordListKind::Addresses), (QStringList{"b", "a"}));
+    const RecordListModel *notes = m_workspace->lists().model(RecordListKind::Notes);
+    QCOMPARE(notes->sortColumn(), int(RecordListModel::ModifiedKey));
+    QCOMPARE(notes->sortOrder(), Qt::DescendingOrder);
+    QCOMPARE(m_workspace->dayList()->dayModel()->sortColumn(), int(DayListModel::EndKey));
+    QCOMPARE(m_settings->readString(QStringLiteral("Address/SortDirection")), QStringLiteral("Descending"));
+    QCOMPARE(m_settings->readInt(QStringLiteral("Notes/ColWidth"), 0), 90);
+    m_window->selectPage(MainPage::Notes);
+    QCOMPARE(list(RecordListKind::Notes)->columnWidth(RecordListModel::Modified), 90);
+}
+
+void TestListsUi::narrowDayListKeepsTitle()
+{
+    start();
+    m_window->selectPage(MainPage::Appointments);
+    DayListView *day = m_workspace->dayList();
+    day->resize(150, 200);
+    QCoreApplication::processEvents();
+    day->fitColumns();
+    QCOMPARE(day->columnWidth(DayListModel::Title), MinimumTitleWidth);
+}
+
+void TestListsUi::quickSearchField()
+{
+    for (const char *t : {"Anna", "Bert", "Berta", "Carl"})
+        addAddress(QString::fromLatin1(t));
+    start();
+    auto *field = m_window->findChild<QLineEdit *>(QStringLiteral("quickSearch"));
+    QVERIFY(field);
+    RecordListView *addresses = list(RecordListKind::Addresses);
+    addresses->selectRow(0);
+    field->setText(QStringLiteral("b"));
+    QCOMPARE(addresses->selectedRow(), 1);
+    field->setText(QStringLiteral("bert"));
+    QCOMPARE(addresses->selectedRow(), 2);
+    field->setText(QStringLiteral("bertz"));
+    QCOMPARE(addresses->selectedRow(), 2);
+    m_window->toolAction(MainWindow::PageView::AddressBook, MainWindow::Tool::FindNext)->trigger();
+    QCOMPARE(addresses->selectedRow(), 2);
+}
+
+void TestListsUi::addressPreview()
+{
+    const qint64 a = addAddress(QStringLiteral("a"));
+    addAddress(QStringLiteral("b"));
+    start();
+    WorkspaceLists &lists = m_workspace->lists();
+    lists.showPreview(WorkspaceList::Addresses, 0);
+    QVERIFY(lists.previewExists());
+    PreviewPopup *popup = lists.preview();
+    QCOMPARE(popup->height(), 137);
+    QCOMPARE(popup->recordId(), a);
+    QVERIFY(popup->windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(popup->windowFlags() & Qt::FramelessWindowHint);
+    // Refilling the open pop-up keeps the kind's height.
+    lists.showPreview(WorkspaceList::Addresses, 1);
+    QCOMPARE(lists.preview(), popup);
+    QCOMPARE(popup->height(), 137);
+    // Placed under the row, 2 pixels right of the list.
+    RecordListView *addresses = list(RecordListKind::Addresses);
+    QCOMPARE(popup->x(), addresses->mapToGlobal(QPoint(0, 0)).x() + 2);
+    QCOMPARE(popup->width(), addresses->viewport()->width());
+
+    // With the sticker open it is raised and the pop-up stays; else it opens and the pop-up goes.
+    m_stickers.open = true;
+    popup->showAsSticker();
+    QCOMPARE(m_stickers.raised.size(), 1);
+    QVERIFY(lists.previewExists());
+    m_stickers.open = false;
+    popup->showAsSticker();
+    QCOMPARE(m_stickers.opened.size(), 1);
+    QTRY_VERIFY(!lists.previewExists());
+
+    // A note preview is 20 pixels higher than the design.
+    m_db.db.append(QStringLiteral("Notes"), RowValues().setText("Type", "1").setText("Title", "n").setBlob("Notes", "text"));
+    m_workspace->lists().refresh(RecordListKind::Notes);
+    lists.showPreview(WorkspaceList::Notes, 0);
+    QVERIFY(lists.previewExists());
+    QCOMPARE(lists.preview()->height(), 122);
+    QCOMPARE(lists.preview()->viewer()->toPlainText(), QStringLiteral("text"));
+    lists.closePreview();
+    QVERIFY(!lists.previewExists());
+}
+
+void TestListsUi::noPreviewWithoutText()
+{
+    m_db.db.append(QStringLiteral("Notes"), RowValues().setText("Type", "1").setText("Title", "empty"));
+    start();
+    m_workspace->lists().showPreview(WorkspaceList::Notes, 0);
+    QVERIFY(!m_workspace->lists().previewExists());
+    m_workspace->lists().showPreview(WorkspaceList::Notes, 5); // an empty row
+    QVERIFY(!m_workspace->lists().previewExists());
+}
+
+void TestListsUi::appointmentPreviewFromThePicture()
+{
+    AppointmentRecord plain = TasksDb::appointment(QStringLiteral("plain"), at(2006, 3, 1, 9), at(2006, 3, 1, 10));
+    AppointmentRecord described = TasksDb::appointment(QStringLiteral("described"), at(2006, 3, 1, 11), at(2006, 3, 1, 12));
+    described.description = QByteArray("agenda");
+    m_db.store(plain);
+    const qint64 id = m_db.store(described);
+    start();
+    m_window->selectPage(MainPage::Appointments);
+    DayListView *day = m_workspace->dayList();
+    QCOMPARE(day->dayModel()->recordCount(), 2);
+    const auto cellCenter = [day](int row) {
+        return day->visualRect(day->model()->index(row, DayListModel::Description)).center();
+    };
+    // The picture without a description shows nothing.
+    QTest::mouseClick(day->viewport(), Qt::LeftButton, {}, cellCenter(0));
+    QVERIFY(!m_workspace->previewExists());
+    QCOMPARE(day->selectedRow(), 0);
+    QTest::mouseClick(day->viewport(), Qt::LeftButton, {}, cellCenter(1));
+    QVERIFY(m_workspace->previewExists());
+    QCOMPARE(m_workspace->lists().preview()->recordId(), id);
+    QCOMPARE(m_workspace->lists().preview()->height(), 102);
+    QCOMPARE(m_workspace->lists().preview()->viewer()->toPlainText(), QStringLiteral("agenda"));
+    // The selection enables "Mark as completed" and, with a description, "Show as sticker".
+    QVERIFY(m_window->toolAction(MainWindow::PageView::DayList, MainWindow::Tool::Sticker)->isEnabled());
+    QVERIFY(m_window->toolAction(MainWindow::PageView::DayList, MainWindow::Tool::Completed)->isEnabled());
+    day->selectRow(0);
+    QVERIFY(!m_window->toolAction(MainWindow::PageView::DayList, MainWindow::Tool::Sticker)->isEnabled());
+    day->selectRow(3);
+    QVERIFY(!m_window->toolAction(MainWindow::PageView::DayList, MainWindow::Tool::Completed)->isEnabled());
+}
+
+void TestListsUi::pressOutsideOnlyCloses()
+{
+    addAddress(QStringLiteral("a"));
+    start();
+    m_workspace->lists().showPreview(WorkspaceList::Addresses, 0);
+    PreviewPopup *popup = m_workspace->lists().preview();
+    QVERIFY(popup && popup->holdsMouse());
+    // Moving into the text ends the hold; before that a press outside only closes it.
+    QTest::mouseMove(popup, QPoint(popup->width() / 2, 60));
+    QVERIFY(!popup->holdsMouse());
+    m_workspace->lists().closePreview();
+
+    m_workspace->lists().showPreview(WorkspaceList::Addresses, 0);
+    popup = m_workspace->lists().preview();
+    QSignalSpy edit(m_window->toolAction(MainWindow::PageView::AddressBook, MainWindow::Tool::Edit), &QAction::triggered);
+    QTest::mousePress(popup, Qt::LeftButton, {}, QPoint(-20, -20));
+    QTRY_VERIFY(!m_workspace->previewExists());
+    QCOMPARE(edit.size(), 0);
+}
+
+QTEST_MAIN(TestListsUi)
+#include "tst_listsui.moc"

@@ -1,0 +1,441 @@
+#include "../appointments/tasksdb.h"
+
+#include "data/database.h"
+#include "workspace/addressdetailsdocument.h"
+#include "workspace/daylistmodel.h"
+#include "workspace/listlayout.h"
+#include "workspace/listroles.h"
+#include "workspace/previewgeometry.h"
+#include "workspace/recordlistmodel.h"
+
+#include <QBuffer>
+#include <QTextDocument>
+#include <QTextTable>
+#include <QtTest>
+
+namespace {
+
+qint64 add(Database &db, const QString &table, RowValues values)
+{
+    const std::optional<qint64> id = db.append(table, values);
+    return id.value_or(-1);
+}
+
+RecordListRow titled(qint64 id, const QString &title)
+{
+    RecordListRow r;
+    r.id = id;
+    r.title = title;
+    return r;
+}
+
+QStringList titles(const RecordListModel &model)
+{
+    QStringList out;
+    for (int r = 0; r < model.recordCount(); ++r)
+        out << model.recordAt(r).title;
+    return out;
+}
+
+DayEntry dayEntry(qint64 id, const QString &title, Moment begin, Moment end, qint64 completion = 0)
+{
+    DayEntry e;
+    e.id = id;
+    e.title = title;
+    e.begin = begin;
+    e.end = end;
+    e.completion = completion;
+    e.priority = QStringLiteral("1");
+    return e;
+}
+
+QByteArray pngOf(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+class TestRecordLists : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void listsReadItemsAndFlags();
+    void customTitleShowsAndSorts();
+    void sortingKeepsEmptyLast();
+    void headerClicks();
+    void quickSearch_data();
+    void quickSearch();
+    void daySortAndDrawing();
+    void columnFit_data();
+    void columnFit();
+    void storedSort_data();
+    void storedSort();
+    void age_data();
+    void age();
+    void addressDetailsTable();
+    void previewGeometry();
+
+private:
+    TasksDb m_db;
+};
+
+void TestRecordLists::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QVERIFY(m_db.open());
+}
+
+void TestRecordLists::listsReadItemsAndFlags()
+{
+    Database &db = m_db.db;
+    const qint64 anna = add(db, QStringLiteral("AddressBook"),
+                            RowValues().setText("Type", "1").setText("Title", "Anna").setText("Remind_Check", "Y")
+                                .setText("Email", "anna@example.org").setText("Internet", ""));
+    add(db, QStringLiteral("AddressBook"), RowValues().setText("Type", "0").setText("Title", "A folder"));
+    const qint64 bert = add(db, QStringLiteral("AddressBook"),
+                            RowValues().setText("Type", "1").setText("Title", "bert").setText("Internet", "example.org"));
+    add(db, QStringLiteral("Passwords"), RowValues().setText("Type", "1").setText("Title", "bank").setText("Passwords", "ENC:xyz"));
+    add(db, QStringLiteral("Passwords"), RowValues().setText("Type", "1").setText("Title", "mail").setText("Location", "https://x"));
+    add(db, QStringLiteral("Notes"), RowValues().setText("Type", "1").setText("Title", "n1").setBlob("Notes", QByteArray("body"))
+                                         .setMoment("Modified", at(2024, 3, 1, 10)));
+    add(db, QStringLiteral("Notes"), RowValues().setText("Type", "1").setText("Title", "n2"));
+
+    RecordListModel addresses(RecordListKind::Addresses);
+    QVERIFY(addresses.refill(db, false));
+    QCOMPARE(titles(addresses), (QStringList{"Anna", "bert"}));
+    QCOMPARE(addresses.rowCount(), 3); // one empty row after the records
+    QVERIFY(!addresses.idAt(2));
+    QCOMPARE(addresses.idAt(0), std::optional<qint64>(anna));
+    QCOMPARE(addresses.index(0, 0).data(ListRoles::Picture).toInt(), int(ListPicture::Reminder));
+    QCOMPARE(addresses.index(1, 0).data(ListRoles::Picture).toInt(), int(ListPicture::NoReminder));
+    QCOMPARE(addresses.index(0, RecordListModel::Email).data(ListRoles::Picture).toInt(), int(ListPicture::Email));
+    QCOMPARE(addresses.index(0, RecordListModel::Web).data(ListRoles::Picture).toInt(), int(ListPicture::None));
+    QCOMPARE(addresses.index(1, RecordListModel::Web).data(ListRoles::Picture).toInt(), int(ListPicture::Web));
+    QCOMPARE(addresses.index(1, RecordListModel::Details).data(ListRoles::Picture).toInt(), int(ListPicture::HasText));
+    QCOMPARE(addresses.index(1, RecordListModel::Id).data().toString(), QString::number(bert));
+    addresses.setMinimumRowCount(10);
+    QCOMPARE(addresses.rowCount(), 10);
+    QVERIFY(!addresses.index(5, 0).data().isValid());
+
+    RecordListModel passwords(RecordListKind::Passwords);
+    QVERIFY(passwords.refill(db, false));
+    QCOMPARE(titles(passwords), (QStringList{"bank", "mail"}));
+    QVERIFY(passwords.recordAt(0).first && !passwords.recordAt(0).second);
+    QVERIFY(!passwords.recordAt(1).first && passwords.recordAt(1).second);
+
+    RecordListModel notes(RecordListKind::Notes);
+    QVERIFY(notes.refill(db, false));
+    QCOMPARE(titles(notes), (QStringList{"n1", "n2"}));
+    QVERIFY(notes.recordAt(0).hasBody);
+    QCOMPARE(notes.index(0, RecordListModel::Modified).data().toString(),
+             QLocale().toString(QDate(2024, 3, 1), QLocale::ShortFormat));
+    QCOMPARE(notes.index(1, RecordListModel::Body).data(ListRoles::Picture).toInt(), int(ListPicture::NoText));
+    QVERIFY(!notes.index(1, RecordListModel::Body).data(ListRoles::Active).toBool());
+
+    // The query never names the texts it does not show.
+    for (RecordListKind kind : {RecordListKind::Addresses, RecordListKind::Passwords, RecordListKind::Notes}) {
+        const QString sql = RecordListModel::selectSql(kind, true);
+        QVERIFY(!sql.contains(QLatin1String("SELECT *")));
+        QVERIFY(sql.contains(QLatin1String("Type = ?")));
+    }
+    QVERIFY(db.exec(QStringLiteral("DELETE FROM AddressBook")) && db.exec(QStringLiteral("DELETE FROM Passwords"))
+            && db.exec(QStringLiteral("DELETE FROM Notes")));
+}
+
+void TestRecordLists::customTitleShowsAndSorts()
+{
+    Database &db = m_db.db;
+    add(db, QStringLiteral("AddressBook"), RowValues().setText("Type", "1").setText("Title", "a").setText("CustomTitle", "Zed"));
+    add(db, QStringLiteral("AddressBook"), RowValues().setText("Type", "1").setText("Title", "b").setText("CustomTitle", "Ann"));
+    RecordListModel model(RecordListKind::Addresses);
+    QVERIFY(model.refill(db, false));
+    QCOMPARE(titles(model), (QStringList{"a", "b"}));
+    QVERIFY(model.refill(db, true));
+    QCOMPARE(titles(model), (QStringList{"Ann", "Zed"}));
+    QVERIFY(db.exec(QStringLiteral("DELETE FROM AddressBook")));
+}
+
+void TestRecordLists::sortingKeepsEmptyLast()
+{
+    RecordListModel model(RecordListKind::Addresses);
+    model.setRows({titled(1, "beta"), titled(2, ""), titled(3, "Alpha"), titled(4, "alpha2"), titled(5, "Ärger")});
+    QCOMPARE(titles(model), (QStringList{"Alpha", "alpha2", "Ärger", "beta", ""}));
+    model.sort(0, Qt::DescendingOrder);
+    QCOMPARE(titles(model), (QStringList{"beta", "Ärger", "alpha2", "Alpha", ""}));
+
+    RecordListModel notes(RecordListKind::Notes);
+    RecordListRow a = titled(1, "a"), b = titled(2, "b"), c = titled(3, "c");
+    a.modified = at(2023, 12, 31, 23); // as "mm/dd/yyyy" text it would sort after b
+    b.modified = at(2024, 1, 2, 8);
+    notes.setRows({c, b, a});
+    notes.sort(RecordListModel::Modified, Qt::AscendingOrder);
+    QCOMPARE(notes.sortColumn(), int(RecordListModel::ModifiedKey));
+    QCOMPARE(titles(notes), (QStringList{"a", "b", "c"}));
+    notes.sort(RecordListModel::ModifiedKey, Qt::DescendingOrder);
+    QCOMPARE(titles(notes), (QStringList{"b", "a", "c"}));
+}
+
+void TestRecordLists::headerClicks()
+{
+    RecordListModel addresses(RecordListKind::Addresses);
+    QCOMPARE(addresses.sortAfterHeaderClick(0), std::optional(std::pair{0, Qt::DescendingOrder}));
+    QVERIFY(!addresses.sortAfterHeaderClick(RecordListModel::Email));
+
+    RecordListModel notes(RecordListKind::Notes);
+    notes.sort(0, Qt::DescendingOrder);
+    // Changing column keeps the direction; the sorted header flips it.
+    QCOMPARE(notes.sortAfterHeaderClick(RecordListModel::Modified),
+             std::optional(std::pair{int(RecordListModel::ModifiedKey), Qt::DescendingOrder}));
+    notes.sort(RecordListModel::ModifiedKey, Qt::DescendingOrder);
+    QCOMPARE(notes.sortedSection(), int(RecordListModel::Modified));
+    QCOMPARE(notes.sortAfterHeaderClick(RecordListModel::Modified),
+             std::optional(std::pair{int(RecordListModel::ModifiedKey), Qt::AscendingOrder}));
+    QVERIFY(!notes.sortAfterHeaderClick(RecordListModel::Body));
+}
+
+void TestRecordLists::quickSearch_data()
+{
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("found");
+    QTest::newRow("from the next row") << 0 << "an" << 1;
+    QTest::newRow("last match wraps to the top") << 1 << "an" << 0;
+    QTest::newRow("longer prefix moves on") << 2 << "bert" << 3;
+    QTest::newRow("case ignored") << -1 << "CAR" << 4;
+    QTest::newRow("no match") << 2 << "zz" << -1;
+    QTest::newRow("only the selected row matches") << 4 << "carl" << -1;
+    QTest::newRow("empty text") << 0 << "" << -1;
+}
+
+void TestRecordLists::quickSearch()
+{
+    QFETCH(int, selected);
+    QFETCH(QString, text);
+    QFETCH(int, found);
+    // Sorted by title the rows are: 0 Anna, 1 anton, 2 Bert, 3 Berta, 4 Carl.
+    RecordListModel model(RecordListKind::Addresses);
+    model.setRows({titled(1, "Carl"), titled(2, "anton"), titled(3, "Berta"), titled(4, "Anna"), titled(5, "Bert")});
+    QCOMPARE(titles(model), (QStringList{"Anna", "anton", "Bert", "Berta", "Carl"}));
+    QCOMPARE(model.quickSearch(text, selected), found);
+}
+
+void TestRecordLists::daySortAndDrawing()
+{
+    DayListModel model;
+    model.setEntries({dayEntry(1, "b", at(2024, 4, 5, 9), at(2024, 4, 5, 12)),
+                      dayEntry(2, "a", at(2024, 4, 5, 10), at(2024, 4, 5, 11), 100),
+                      dayEntry(3, "", at(2024, 4, 5, 8), at(2024, 4, 5, 13), 40)});
+    const auto ids = [&model] {
+        QList<qint64> out;
+        for (const DayEntry &e : model.entries())
+            out << e.id;
+        return out;
+    };
+    model.sort(DayListModel::Title, Qt::AscendingOrder);
+    QCOMPARE(ids(), (QList<qint64>{2, 1, 3}));
+    model.sort(DayListModel::Title, Qt::DescendingOrder);
+    QCOMPARE(ids(), (QList<qint64>{1, 2, 3})); // the empty title stays last
+    // "Begin" sorts ascending, again descending; "Due date" by the end.
+    auto click = model.sortAfterHeaderClick(DayListModel::Begin);
+    QCOMPARE(click, std::optional(std::pair{int(DayListModel::BeginKey), Qt::AscendingOrder}));
+    model.sort(click->first, click->second);
+    QCOMPARE(ids(), (QList<qint64>{3, 1, 2}));
+    click = model.sortAfterHeaderClick(DayListModel::Begin);
+    QCOMPARE(click->second, Qt::DescendingOrder);
+    model.sort(click->first, click->second);
+    QCOMPARE(ids(), (QList<qint64>{2, 1, 3}));
+    click = model.sortAfterHeaderClick(DayListModel::End);
+    QCOMPARE(click, std::optional(std::pair{int(DayListModel::EndKey), Qt::AscendingOrder}));
+    model.sort(click->first, click->second);
+    QCOMPARE(ids(), (QList<qint64>{2, 1, 3}));
+    QCOMPARE(model.sortedSection(), int(DayListModel::End));
+    QVERIFY(!model.sortAfterHeaderClick(DayListModel::Recurring));
+
+    const int completed = model.rowOfId(2);
+    QVERIFY(model.index(completed, 0).data(ListRoles::Struck).toBool());
+    QCOMPARE(model.index(completed, DayListModel::Completion).data(ListRoles::Picture).toInt(), int(ListPicture::Completed));
+    const int forty = model.rowOfId(3);
+    QVERIFY(!model.index(forty, 0).data(ListRoles::Struck).toBool());
+    QCOMPARE(model.index(forty, DayListModel::Completion).data().toString(), QStringLiteral("40%"));
+    QVERIFY(model.index(forty, DayListModel::Completion).data(ListRoles::Active).toBool());
+    QCOMPARE(model.rowCount(), 4);
+}
+
+void TestRecordLists::columnFit_data()
+{
+    QTest::addColumn<int>("rule");
+    QTest::addColumn<QList<int>>("widths");
+    QTest::addColumn<int>("available");
+    QTest::addColumn<QList<int>>("expected");
+    const int day = int(ListWidthRule::Day);
+    QTest::newRow("title takes the rest") << day << QList<int>{0, 20, 62, 62, 20, 30, 20} << 400
+                                          << QList<int>{186, 20, 62, 62, 20, 30, 20};
+    QTest::newRow("narrow: from the wider end") << day << QList<int>{0, 20, 62, 80, 20, 30, 20} << 250
+                                                << QList<int>{60, 20, 62, 38, 20, 30, 20};
+    QTest::newRow("narrow: begin wider") << day << QList<int>{0, 20, 90, 80, 20, 30, 20} << 250
+                                         << QList<int>{60, 20, 20, 80, 20, 30, 20};
+    QTest::newRow("narrow: tie takes the end") << day << QList<int>{0, 20, 62, 62, 20, 30, 20} << 220
+                                               << QList<int>{60, 20, 62, 8, 20, 30, 20};
+    QTest::newRow("begin back to 20") << day << QList<int>{0, 20, 5, 62, 20, 30, 20} << 400
+                                      << QList<int>{228, 20, 20, 62, 20, 30, 20};
+    QTest::newRow("notes column 1 at least 20") << int(ListWidthRule::Notes) << QList<int>{0, 3, 20} << 300
+                                                << QList<int>{260, 20, 20};
+    QTest::newRow("notes narrow") << int(ListWidthRule::Notes) << QList<int>{0, 63, 20} << 120
+                                  << QList<int>{60, 40, 20};
+    QTest::newRow("plain") << int(ListWidthRule::Plain) << QList<int>{0, 20, 20, 20} << 50 << QList<int>{0, 20, 20, 20};
+}
+
+void TestRecordLists::columnFit()
+{
+    QFETCH(int, rule);
+    QFETCH(QList<int>, widths);
+    QFETCH(int, available);
+    QFETCH(QList<int>, expected);
+    QCOMPARE(fitListColumns(ListWidthRule(rule), widths, int(widths.size()) - 1, available), expected);
+}
+
+void TestRecordLists::storedSort_data()
+{
+    QTest::addColumn<QVariant>("column");
+    QTest::addColumn<QString>("direction");
+    QTest::addColumn<int>("expectedColumn");
+    QTest::addColumn<bool>("descending");
+    QTest::newRow("stored") << QVariant(9) << "Descending" << 9 << true;
+    QTest::newRow("ascending") << QVariant(4) << "Ascending" << 4 << false;
+    QTest::newRow("other text ascends") << QVariant(0) << "down" << 0 << false;
+    QTest::newRow("missing") << QVariant() << "Descending" << 8 << false;
+    QTest::newRow("unknown column") << QVariant(6) << "Descending" << 8 << false;
+}
+
+void TestRecordLists::storedSort()
+{
+    QFETCH(QVariant, column);
+    QFETCH(QString, direction);
+    QFETCH(int, expectedColumn);
+    QFETCH(bool, descending);
+    const std::optional<int> stored = column.isValid() ? std::optional<int>(column.toInt()) : std::nullopt;
+    QCOMPARE(parseListSort(stored, direction, {0, 4, 5, 8, 9}, 8), (ListSort{expectedColumn, descending}));
+}
+
+void TestRecordLists::age_data()
+{
+    QTest::addColumn<QDate>("birthday");
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<int>("age"); // -1: no age
+    QTest::newRow("29 Feb on 1 Mar") << QDate(1980, 2, 29) << QDate(2006, 3, 1) << 26;
+    QTest::newRow("29 Feb on 28 Feb") << QDate(1980, 2, 29) << QDate(2006, 2, 28) << 25;
+    QTest::newRow("29 Feb in a leap year") << QDate(1980, 2, 29) << QDate(2008, 2, 29) << 28;
+    QTest::newRow("birthday today") << QDate(1990, 6, 15) << QDate(2020, 6, 15) << 30;
+    QTest::newRow("day before") << QDate(1990, 6, 15) << QDate(2020, 6, 14) << 29;
+    QTest::newRow("born today") << QDate(2020, 6, 15) << QDate(2020, 6, 15) << 0;
+    QTest::newRow("after today") << QDate(2021, 1, 1) << QDate(2020, 6, 15) << -1;
+}
+
+void TestRecordLists::age()
+{
+    QFETCH(QDate, birthday);
+    QFETCH(QDate, today);
+    QFETCH(int, age);
+    QCOMPARE(AddressDetailsDocument::ageOn(birthday, today).value_or(-1), age);
+}
+
+void TestRecordLists::addressDetailsTable()
+{
+    const auto tableOf = [](const QTextDocument &doc) -> QTextTable * {
+        for (QTextFrame *frame : doc.rootFrame()->childFrames())
+            if (auto *table = qobject_cast<QTextTable *>(frame))
+                return table;
+        return nullptr;
+    };
+    const auto cellText = [](QTextTable *table, int r, int c) {
+        QTextCursor cursor = table->cellAt(r, c).firstCursorPosition();
+        cursor.setPosition(table->cellAt(r, c).lastPosition(), QTextCursor::KeepAnchor);
+        return cursor.selectedText();
+    };
+
+    // A photo and one field: five rows with the photo over all of them.
+    AddressDetails withPhoto;
+    withPhoto.photo = pngOf(300, 400);
+    withPhoto.fields = {{QStringLiteral("Phone"), QStringLiteral("123\n456")}};
+    QTextDocument doc;
+    AddressDetailsDocument::build(&doc, withPhoto, QDate(2006, 3, 1));
+    QTextTable *table = tableOf(doc);
+    QVERIFY(table);
+    QCOMPARE(table->rows(), 5);
+    QCOMPARE(table->cellAt(0, 0).rowSpan(), 5);
+    QCOMPARE(cellText(table, 0, 1), QStringLiteral("Phone"));
+    QCOMPARE(cellText(table, 0, 2), QStringLiteral("123\u2029456"));
+    QCOMPARE(table->format().columnWidthConstraints().first().rawValue(), qreal(AddressDetailsDocument::PhotoWidth));
+    QVERIFY(!doc.toPlainText().contains(QLatin1String("Description:")));
+
+    // Birthday and age first; an empty first field without a birthday keeps an empty row.
+    AddressDetails born;
+    born.birthday = QDate(1980, 2, 29);
+    born.description = QByteArray("Met at the fair");
+    AddressDetailsDocument::build(&doc, born, QDate(2006, 2, 28));
+    table = tableOf(doc);
+    QCOMPARE(table->rows(), 2);
+    QCOMPARE(cellText(table, 0, 1), QStringLiteral("Date of Birth:"));
+    QCOMPARE(cellText(table, 1, 2), QStringLiteral("25"));
+    QVERIFY(doc.toPlainText().contains(QLatin1String("Description:")));
+    QVERIFY(doc.toPlainText().endsWith(QLatin1String("Met at the fair")));
+
+    AddressDetails emptyFirst;
+    emptyFirst.photo = QByteArray("not a picture"); // undecodable: the narrow column
+    emptyFirst.fields = {{QStringLiteral("Phone"), QString()}, {QStringLiteral("Mail"), QStringLiteral("m@x")}};
+    AddressDetailsDocument::build(&doc, emptyFirst, QDate(2006, 3, 1));
+    table = tableOf(doc);
+    QCOMPARE(table->rows(), 2);
+    QCOMPARE(cellText(table, 0, 1), QString());
+    QCOMPARE(cellText(table, 1, 1), QStringLiteral("Mail"));
+    QCOMPARE(table->format().columnWidthConstraints().first().rawValue(), qreal(1));
+
+    // A birthday in the future shows no age.
+    AddressDetails future;
+    future.birthday = QDate(2030, 1, 1);
+    AddressDetailsDocument::build(&doc, future, QDate(2006, 3, 1));
+    QCOMPARE(tableOf(doc)->rows(), 1);
+}
+
+void TestRecordLists::previewGeometry()
+{
+    using namespace PreviewGeometry;
+    const QSize size(396, 102);
+    QCOMPARE(cursorAt(size, {2, 50}), BorderCursor::LeftRight);
+    QCOMPARE(cursorAt(size, {2, 10}), BorderCursor::Default); // the header does not resize
+    QCOMPARE(cursorAt(size, {200, 100}), BorderCursor::UpDown);
+    QCOMPARE(cursorAt(size, {3, 99}), BorderCursor::DownLeft);
+    QCOMPARE(cursorAt(size, {393, 99}), BorderCursor::DownRight);
+    QCOMPARE(resizeSideAt(size, {393, 50}, 5, 391), QStringLiteral("R"));
+    QCOMPARE(resizeSideAt(size, {2, 50}, 5, 391), QStringLiteral("L"));
+    QCOMPARE(resizeSideAt(size, {200, 100}, 5, 391), QStringLiteral("D"));
+    QCOMPARE(resizeSideAt(size, {393, 99}, 5, 391), QStringLiteral("RD"));
+    QCOMPARE(resizeSideAt(size, {3, 99}, 5, 391), QStringLiteral("LD"));
+
+    // The left border stops where the width would fall below 200.
+    const QRect g(100, 100, 396, 102);
+    QCOMPARE(resized(g, "L", {150, 50}), QRect(250, 100, 246, 102));
+    QCOMPARE(resized(g, "L", {250, 50}), g);
+    QCOMPARE(resized(g, "R", {50, 50}).width(), MinimumWidth);
+    QCOMPARE(resized(g, "RD", {150, 40}), QRect(100, 100, 396, 102));
+    QCOMPARE(resized(g, "D", {10, 150}).height(), 150);
+
+    const QRect screen(0, 0, 1280, 1024);
+    QCOMPARE(placed({-5, 100}, size, screen), QPoint(1, 100));
+    QCOMPARE(placed({10, 1000}, size, screen), QPoint(10, 1024 - 102 - 1));
+    QCOMPARE(placed({10, 1000}, size, QRect(0, 1024, 1280, 1024)), QPoint(10, 1000)); // a second screen below
+    QCOMPARE(heightFor(3), 137);
+    QCOMPARE(heightFor(5), 122);
+    QCOMPARE(heightFor(1), 102);
+}
+
+QTEST_MAIN(TestRecordLists)
+#include "tst_recordlists.moc"
