@@ -10,6 +10,7 @@
 #include "passwords_notes/ui/passwordnoteopener.h"
 #include "platform/keystore.h"
 #include "recordsdb.h"
+#include "richtext/ui/richtextview.h"
 #include "shell/appcontext.h"
 #include "shell/options.h"
 #include "shell/settingsbackend.h"
@@ -366,6 +367,25 @@ private slots:
         QCOMPARE(f.records.value(N, id, QStringLiteral("Title")).toString(), title);
         QCOMPARE(f.changed.count(), 3);
         QCOMPARE(f.records.count(N), 1);
+    }
+
+    void generalPageWrapsAtItsWidth()
+    {
+        // Both pages' views share one document: the General view lays it out for its own width
+        // from the first show on, and each page again when it comes back.
+        Fixture f;
+        const QList<TwoPageRecordEditor *> editors{f.newNote(), f.newPassword()};
+        for (TwoPageRecordEditor *pages : editors) {
+            QVERIFY(QTest::qWaitForWindowExposed(pages));
+            QTextDocument *document = pages->richText()->document();
+            RichTextView *general = pages->richText()->view(RichTextEditor::Page::General);
+            QTest::keyClicks(general, QStringLiteral("word ").repeated(30));
+            QCOMPARE(document->textWidth(), qreal(general->viewport()->width()));
+            for (RichTextEditor::Page page : {RichTextEditor::Page::Description, RichTextEditor::Page::General}) {
+                pages->showPage(page);
+                QCOMPARE(document->textWidth(), qreal(pages->richText()->view(page)->viewport()->width()));
+            }
+        }
     }
 
     void documentEdits()

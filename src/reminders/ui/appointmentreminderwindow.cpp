@@ -7,6 +7,7 @@
 #include "platform/soundplayer.h"
 #include "reminders/reminderstore.h"
 #include "reminders/snooze.h"
+#include "reminders/ui/reminderpositionlabels.h"
 #include "controls/imagebutton.h"
 #include "controls/numericedit.h"
 #include "controls/picturebutton.h"
@@ -89,9 +90,7 @@ AppointmentReminderWindow::AppointmentReminderWindow(AppContext &context, Appoin
     m_delete = imageButton(this, MenuPicture::Delete);
     auto *previous = arrowButton(this, false);
     auto *next = arrowButton(this, true);
-    m_position = new QLabel(this);
-    m_position->setAlignment(Qt::AlignCenter);
-    m_position->setMinimumWidth(60);
+    m_position = new ReminderPositionLabels(this);
 
     auto *top = new QHBoxLayout;
     top->addWidget(m_completed);
@@ -102,7 +101,8 @@ AppointmentReminderWindow::AppointmentReminderWindow(AppContext &context, Appoin
     top->addWidget(m_position);
     top->addWidget(next);
 
-    m_model.setPicture(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    // The click target that shows the appointment's day in the calendar.
+    m_model.setPicture(menuPicture(MenuPicture::Calendar));
     m_list = new QTableView(this);
     m_list->setModel(&m_model);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -213,6 +213,7 @@ void AppointmentReminderWindow::translateTexts()
     m_completed->setHint(uiText("Mark as completed", "Mark as completed"));
     m_edit->setHint(uiText("Edit", "Edit"));
     m_delete->setHint(uiText("Delete", "Delete"));
+    m_position->translateTexts();
     m_snoozeCaption->setText(uiText("Remind once again in", "Remind once again in:"));
     m_unit->setItemText(0, uiText("Minutes", "Minutes"));
     m_unit->setItemText(1, uiText("Hours", "Hours"));
@@ -268,10 +269,7 @@ void AppointmentReminderWindow::setSnooze(int amount, int unit)
 void AppointmentReminderWindow::showDetails(int row)
 {
     const ReminderPosition position = reminderPosition(row, m_model.reminderCount());
-    m_position->setText(QStringLiteral("%1 %2 %3")
-                            .arg(position.number)
-                            .arg(uiText("Number of record", "of"))
-                            .arg(position.count));
+    m_position->setPosition(position.number, position.count);
     if (!m_model.isListed(row) || !m_context.database())
         return;
     const ReadResult<std::optional<AppointmentRecord>> read = AppointmentStore::read(*m_context.database(), m_model.idAt(row));

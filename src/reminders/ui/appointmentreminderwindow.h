@@ -16,6 +16,7 @@ class QComboBox;
 class QLabel;
 class QTableView;
 class RecordTextViewer;
+class ReminderPositionLabels;
 class SoundPlayer;
 struct ReminderFill;
 
@@ -92,7 +93,7 @@ private:
     QLabel *m_endCaption = nullptr;
     QLabel *m_descriptionCaption = nullptr;
     RecordTextViewer *m_description = nullptr;
-    QLabel *m_position = nullptr;
+    ReminderPositionLabels *m_position = nullptr;
     QLabel *m_snoozeCaption = nullptr;
     NumericEdit *m_amount = nullptr;
     QComboBox *m_unit = nullptr;

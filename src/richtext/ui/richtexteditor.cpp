@@ -81,7 +81,7 @@ RichTextEditor::~RichTextEditor()
 RichTextView *RichTextEditor::makeView(QWidget *parent)
 {
     auto *view = new RichTextView(parent);
-    view->setDocument(m_document);
+    view->shareDocument(m_document);
     view->addActions(m_contextMenu->shortcutActions());
     connect(view, &RichTextView::focusEntered, this, [this] { m_richTextFocused = true; });
     connect(view, &RichTextView::focusLeft, this, [this] { m_richTextFocused = false; });

@@ -5,7 +5,30 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QResizeEvent>
+
+namespace {
+// The views over one document, kept on the document. The view shown last lays the document out;
+// QTextEdit lays it out again for a view's own width whenever the document's size changes, so the
+// other views stop following the document until they are shown.
+class SharedLayout : public QObject
+{
+public:
+    explicit SharedLayout(QTextDocument *document) : QObject(document) { setObjectName(name()); }
+    static QString name() { return QStringLiteral("richTextSharedLayout"); }
+    QList<QPointer<RichTextView>> views;
+    QPointer<RichTextView> owner;
+};
+
+SharedLayout *sharedLayoutOf(const QTextDocument *document)
+{
+    // It has no meta-object of its own, so it is found by its name.
+    return document ? static_cast<SharedLayout *>(
+                          document->findChild<QObject *>(SharedLayout::name(), Qt::FindDirectChildrenOnly))
+                    : nullptr;
+}
+} // namespace
 
 RichTextView::RichTextView(QWidget *parent) : QTextEdit(parent)
 {
@@ -76,20 +99,46 @@ void RichTextView::focusOutEvent(QFocusEvent *e)
     emit focusLeft();
 }
 
+void RichTextView::shareDocument(QTextDocument *document)
+{
+    setDocument(document);
+    SharedLayout *shared = sharedLayoutOf(document);
+    if (!shared)
+        shared = new SharedLayout(document);
+    shared->views.append(this);
+    if (!shared->owner)
+        shared->owner = this;
+    followDocument(shared->owner == this);
+}
+
+void RichTextView::followDocument(bool follow)
+{
+    // The document's size changes reach QTextEdit through its text control.
+    for (QObject *child : children())
+        if (qstrcmp(child->metaObject()->className(), "QWidgetTextControl") == 0)
+            child->blockSignals(!follow);
+}
+
 void RichTextView::showEvent(QShowEvent *e)
 {
     QTextEdit::showEvent(e);
-    // The document is shared with another view that may have laid it out for another width.
-    const QSize size = viewport()->size();
-    QResizeEvent resize(size, size);
+    SharedLayout *shared = sharedLayoutOf(document());
+    if (!shared)
+        return;
+    shared->owner = this;
+    for (RichTextView *view : std::as_const(shared->views))
+        if (view)
+            view->followDocument(view == this);
+    // Its size may have settled while it was hidden, so no resize of its own follows; QTextEdit
+    // lays the document out again only on a change of width: hand it one from "no width".
+    QResizeEvent resize(viewport()->size(), QSize());
     QCoreApplication::sendEvent(viewport(), &resize);
 }
 
 void RichTextView::resizeEvent(QResizeEvent *e)
 {
-    // A hidden view leaves the shared document's layout to the view on screen; it lays the
-    // document out for itself when it is shown.
-    if (!isVisible()) {
+    const SharedLayout *shared = sharedLayoutOf(document());
+    if (shared && (shared->owner != this || !isVisible())) {
         QAbstractScrollArea::resizeEvent(e);
         return;
     }

@@ -12,6 +12,9 @@ class RichTextView : public QTextEdit
 public:
     explicit RichTextView(QWidget *parent = nullptr);
 
+    // Takes a document shared with other views: the view shown last lays it out for its width.
+    void shareDocument(QTextDocument *document);
+
     // Runs a paste of the data the way Ctrl+V does; for tests and the Paste command.
     void pasteData(const QMimeData *data);
 
@@ -32,4 +35,7 @@ protected:
     void focusOutEvent(QFocusEvent *e) override;
     void showEvent(QShowEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+
+private:
+    void followDocument(bool follow);
 };
