@@ -41,6 +41,14 @@ void tick(AddressEditor *e, int field, bool on)
 QString nameOf(AddressEditor *e, int field) { return e->fieldGrid()->fields().at(field).name; }
 int fieldCount(AddressEditor *e) { return e->fieldGrid()->fields().count(); }
 
+// Key tests need the window active for the focus to move.
+bool showActive(QWidget *w)
+{
+    w->show();
+    w->activateWindow();
+    return QTest::qWaitForWindowActive(w);
+}
+
 // Lee Ann, born 29 Feb 2000, reminded a week before, with a description.
 void fillLeeAnn(AddressEditor *e)
 {
@@ -229,9 +237,7 @@ private slots:
     {
         EditorFixture f;
         AddressEditor *e = f.newEditor();
-        e->show();
-        e->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(e));
+        QVERIFY(showActive(e));
         FieldGrid *grid = e->fieldGrid();
         grid->setFocus();
         grid->setCurrentField(0);
@@ -295,9 +301,7 @@ private slots:
         QFETCH(int, key);
         EditorFixture f;
         AddressEditor *e = f.newEditor();
-        e->show();
-        e->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(e));
+        QVERIFY(showActive(e));
         FieldGrid *grid = e->fieldGrid();
         auto type = [](const QString &text) {
             for (const QChar c : text)
