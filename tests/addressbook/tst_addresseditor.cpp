@@ -41,6 +41,14 @@ void tick(AddressEditor *e, int field, bool on)
 QString nameOf(AddressEditor *e, int field) { return e->fieldGrid()->fields().at(field).name; }
 int fieldCount(AddressEditor *e) { return e->fieldGrid()->fields().count(); }
 
+// Key tests need the window active for the focus to move.
+bool showActive(QWidget *w)
+{
+    w->show();
+    w->activateWindow();
+    return QTest::qWaitForWindowActive(w);
+}
+
 // Lee Ann, born 29 Feb 2000, reminded a week before, with a description.
 void fillLeeAnn(AddressEditor *e)
 {
@@ -229,9 +237,7 @@ private slots:
     {
         EditorFixture f;
         AddressEditor *e = f.newEditor();
-        e->show();
-        e->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(e));
+        QVERIFY(showActive(e));
         FieldGrid *grid = e->fieldGrid();
         grid->setFocus();
         grid->setCurrentField(0);
@@ -280,6 +286,73 @@ private slots:
         setCell(e, 4, 2, many.join(QLatin1Char('\n')));
         QVERIFY(grid->rowHeight(FieldGridModel::rowOf(4)) < grid->viewport()->height() + 200);
         QCOMPARE(grid->fields().at(4).value.count(QLatin1Char('\n')), 2999);
+    }
+
+    // Tab and Shift+Tab in an open cell editor commit and step like Tab on the grid; typing on a
+    // current cell replaces its text.
+    void gridTypingAndTab_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Tab") << int(Qt::Key_Tab);
+        QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab);
+    }
+    void gridTypingAndTab()
+    {
+        QFETCH(int, key);
+        EditorFixture f;
+        AddressEditor *e = f.newEditor();
+        QVERIFY(showActive(e));
+        FieldGrid *grid = e->fieldGrid();
+        auto type = [](const QString &text) {
+            for (const QChar c : text)
+                QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        };
+        auto press = [key] {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
+                            key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        };
+        auto cellIs = [grid](int field, int column) {
+            return grid->currentField() == field && grid->currentIndex().column() == column;
+        };
+        const QRect lastName = grid->visualRect(grid->fieldModel()->index(0, FieldGridModel::ValueColumn));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, lastName.center());
+        QVERIFY(cellIs(0, FieldGridModel::ValueColumn));
+        type(QStringLiteral("Lee"));
+        QVERIFY(grid->cellEditor());
+        press();
+        QVERIFY(!grid->cellEditor());
+        QCOMPARE(grid->fields().at(0).value, QStringLiteral("Lee"));
+        QVERIFY(cellIs(1, FieldGridModel::NameColumn));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(grid));
+        type(QStringLiteral("Given"));
+        press(); // name to the value of the same field
+        QCOMPARE(nameOf(e, 1), QStringLiteral("Given"));
+        QVERIFY(cellIs(1, FieldGridModel::ValueColumn));
+
+        // The old text is replaced, never prepended to.
+        grid->setCurrentField(0, FieldGridModel::ValueColumn);
+        type(QStringLiteral("Ann"));
+        press();
+        QCOMPARE(grid->fields().at(0).value, QStringLiteral("Ann"));
+        QVERIFY(cellIs(1, FieldGridModel::NameColumn));
+
+        // The memo editor keeps the old text; Tab leaves it the same way.
+        grid->setCurrentField(2, FieldGridModel::ValueColumn);
+        grid->fieldModel()->setData(grid->currentIndex(), QStringLiteral("Jo"), Qt::EditRole);
+        grid->openMemoEditor();
+        QVERIFY(grid->memoEditorOpen());
+        QVERIFY(!qobject_cast<QPlainTextEdit *>(grid->cellEditor())->textCursor().hasSelection());
+        qobject_cast<QPlainTextEdit *>(grid->cellEditor())->moveCursor(QTextCursor::End);
+        type(QStringLiteral("hn"));
+        press();
+        QCOMPARE(grid->fields().at(2).value, QStringLiteral("John"));
+        QVERIFY(cellIs(3, FieldGridModel::NameColumn));
+
+        grid->setCurrentField(6, FieldGridModel::ValueColumn);
+        type(QStringLiteral("Main St"));
+        press(); // the last value leaves for the e-mail box
+        QCOMPARE(grid->fields().at(6).value, QStringLiteral("Main St"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(e->emailBox()));
     }
 
     void snoozeAndFilled()

@@ -193,6 +193,16 @@ public:
         return memo;
     }
 
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::setEditorData(editor, index);
+        // The in-place editor starts with the old value selected, so that a typed key replaces it;
+        // the memo editor keeps it to add to.
+        auto *memo = qobject_cast<QPlainTextEdit *>(editor);
+        if (memo && !m_grid->m_memoOpen)
+            memo->selectAll();
+    }
+
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         if (index.column() == C::ValueColumn && m_grid->m_memoOpen) {
@@ -426,9 +436,15 @@ void FieldGrid::tabStep()
 
 bool FieldGrid::focusNextPrevChild(bool next)
 {
-    // Shift+Tab steps like Tab.
-    if (state() == EditingState)
-        return QTableView::focusNextPrevChild(next);
+    // Shift+Tab steps like Tab. The text editors of the cells get Tab themselves (the delegate
+    // passes it on to them) and hand it up here: the edit ends and the step is taken from its cell.
+    Q_UNUSED(next)
+    if (state() == EditingState && m_editor) {
+        QWidget *editor = m_editor;
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::EditNextItem);
+        return true;
+    }
     tabStep();
     return true;
 }
