@@ -4,19 +4,19 @@
 
 namespace {
 
-ListViewSpec daySpec()
+ListViewLayout daySpec()
 {
-    ListViewSpec spec;
-    spec.objectName = QStringLiteral("dayList");
-    spec.widthRule = ListWidthRule::Day;
-    spec.lastColumn = DayListModel::Description;
-    spec.widths = {190, 20, 62, 62, 20, 30, 20};
-    spec.resizable = {DayListModel::Begin, DayListModel::End};
-    spec.quietHeaderEdges = {DayListModel::Priority, DayListModel::Completion, DayListModel::Description};
-    spec.silverRightEdges = {DayListModel::Title, DayListModel::Recurring, DayListModel::Begin, DayListModel::End};
-    spec.spanUnlessPictureIn = DayListModel::Recurring;
-    spec.arrowSection = DayListModel::Completion;
-    return spec;
+    ListViewLayout layout;
+    layout.objectName = QStringLiteral("dayList");
+    layout.widthRule = ListWidthRule::Day;
+    layout.lastColumn = DayListModel::Description;
+    layout.widths = {190, 20, 62, 62, 20, 30, 20};
+    layout.resizable = {DayListModel::Begin, DayListModel::End};
+    layout.quietHeaderEdges = {DayListModel::Priority, DayListModel::Completion, DayListModel::Description};
+    layout.silverRightEdges = {DayListModel::Title, DayListModel::Recurring, DayListModel::Begin, DayListModel::End};
+    layout.spanUnlessPictureIn = DayListModel::Recurring;
+    layout.arrowSection = DayListModel::Completion;
+    return layout;
 }
 
 } // namespace

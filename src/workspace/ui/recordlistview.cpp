@@ -20,7 +20,7 @@ const QColor Silver(192, 192, 192);
 class ListDelegate : public QStyledItemDelegate
 {
 public:
-    ListDelegate(const ListViewSpec &spec, QTableView *view) : QStyledItemDelegate(view), m_spec(spec), m_view(view) {}
+    ListDelegate(const ListViewLayout &layout, QTableView *view) : QStyledItemDelegate(view), m_layout(layout), m_view(view) {}
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -45,7 +45,7 @@ public:
                 at = r.topLeft() + QPoint(1, 1);
             else if (picture == ListPicture::Completed)
                 at = QPoint(r.left() + 4, r.top() + (r.height() - pixmap.height()) / 2);
-            else if (m_spec.leftPictures.contains(column))
+            else if (m_layout.leftPictures.contains(column))
                 at = QPoint(r.left() + 2, r.top() + (r.height() - pixmap.height()) / 2);
             else
                 at = r.center() - QPoint(pixmap.width() / 2 - 1, pixmap.height() / 2 - 1);
@@ -71,15 +71,15 @@ public:
             p->drawLine(r.topLeft(), r.topRight());
         p->setPen(Silver);
         const bool spansTitle = column == 0 && r.width() > m_view->columnWidth(0) + 1;
-        if (m_spec.silverRightEdges.contains(column) && !(column == 0 && !spansTitle && m_spec.spanUnlessPictureIn >= 0))
+        if (m_layout.silverRightEdges.contains(column) && !(column == 0 && !spansTitle && m_layout.spanUnlessPictureIn >= 0))
             p->drawLine(r.right() - 1, r.top(), r.right() - 1, r.bottom());
-        if (m_spec.silverLeftEdges.contains(column))
+        if (m_layout.silverLeftEdges.contains(column))
             p->drawLine(r.left(), r.top(), r.left(), r.bottom());
         p->restore();
     }
 
 private:
-    ListViewSpec m_spec;
+    ListViewLayout m_layout;
     QTableView *m_view;
 };
 
@@ -88,8 +88,8 @@ private:
 class ListHeader : public QHeaderView
 {
 public:
-    ListHeader(const ListViewSpec &spec, RecordListView *view)
-        : QHeaderView(Qt::Horizontal, view), m_spec(spec), m_view(view)
+    ListHeader(const ListViewLayout &layout, RecordListView *view)
+        : QHeaderView(Qt::Horizontal, view), m_layout(layout), m_view(view)
     {
     }
 
@@ -125,13 +125,13 @@ protected:
                 p->drawPixmap(textRect.left() + width + 4, r.top() + (r.height() - glyph.height()) / 2, glyph);
         } else if (picture >= 0) {
             const QPixmap pixmap = ListPictures::picture(picture);
-            const bool left = section == sorted && section == m_spec.arrowSection;
+            const bool left = section == sorted && section == m_layout.arrowSection;
             const int x = left ? r.left() + 2 : r.left() + (r.width() - pixmap.width()) / 2;
             p->drawPixmap(x, r.top() + (r.height() - pixmap.height()) / 2, pixmap);
-            if (section == sorted && section == m_spec.arrowSection)
+            if (section == sorted && section == m_layout.arrowSection)
                 p->drawPixmap(r.right() - glyph.width() - 2, r.top() + (r.height() - glyph.height()) / 2, glyph);
         }
-        p->setPen(m_spec.quietHeaderEdges.contains(section) ? QColor::fromRgb(RecordListView::HeaderColor) : Silver);
+        p->setPen(m_layout.quietHeaderEdges.contains(section) ? QColor::fromRgb(RecordListView::HeaderColor) : Silver);
         p->drawLine(r.topRight(), r.bottomRight());
         p->setPen(QColor::fromRgb(RecordListView::GridColor));
         p->drawLine(r.bottomLeft(), r.bottomRight());
@@ -139,20 +139,20 @@ protected:
     }
 
 private:
-    ListViewSpec m_spec;
+    ListViewLayout m_layout;
     RecordListView *m_view;
 };
 
 } // namespace
 
-RecordListView::RecordListView(QAbstractTableModel *model, ListModelAccess *access, ListViewSpec spec, QWidget *parent)
-    : QTableView(parent), m_model(model), m_access(access), m_spec(std::move(spec))
+RecordListView::RecordListView(QAbstractTableModel *model, ListModelAccess *access, ListViewLayout layout, QWidget *parent)
+    : QTableView(parent), m_model(model), m_access(access), m_layout(std::move(layout))
 {
-    setObjectName(m_spec.objectName);
-    auto *header = new ListHeader(m_spec, this);
+    setObjectName(m_layout.objectName);
+    auto *header = new ListHeader(m_layout, this);
     setHorizontalHeader(header);
     setModel(model);
-    setItemDelegate(new ListDelegate(m_spec, this));
+    setItemDelegate(new ListDelegate(m_layout, this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -178,11 +178,11 @@ RecordListView::RecordListView(QAbstractTableModel *model, ListModelAccess *acce
     header->setMinimumSectionSize(0);
     header->setStretchLastSection(false);
     for (int c = 0; c < model->columnCount(); ++c) {
-        header->setSectionResizeMode(c, m_spec.resizable.contains(c) ? QHeaderView::Interactive : QHeaderView::Fixed);
-        if (c > m_spec.lastColumn)
+        header->setSectionResizeMode(c, m_layout.resizable.contains(c) ? QHeaderView::Interactive : QHeaderView::Fixed);
+        if (c > m_layout.lastColumn)
             setColumnHidden(c, true);
-        else if (c < m_spec.widths.size())
-            header->resizeSection(c, m_spec.widths.at(c));
+        else if (c < m_layout.widths.size())
+            header->resizeSection(c, m_layout.widths.at(c));
     }
     connect(header, &QHeaderView::sectionClicked, this, &RecordListView::clickHeader);
     connect(header, &QHeaderView::sectionResized, this, [this] { fitColumns(); });
@@ -255,11 +255,11 @@ void RecordListView::fitColumns()
         return;
     m_fitting = true;
     QList<int> widths;
-    for (int c = 0; c <= m_spec.lastColumn; ++c)
+    for (int c = 0; c <= m_layout.lastColumn; ++c)
         widths.append(isColumnHidden(c) ? 0 : columnWidth(c));
-    const QList<int> fitted = fitListColumns(m_spec.widthRule, widths, m_spec.lastColumn, viewport()->width(),
+    const QList<int> fitted = fitListColumns(m_layout.widthRule, widths, m_layout.lastColumn, viewport()->width(),
                                              !isColumnHidden(2), !isColumnHidden(3));
-    for (int c = 0; c <= m_spec.lastColumn; ++c)
+    for (int c = 0; c <= m_layout.lastColumn; ++c)
         if (!isColumnHidden(c) && fitted.at(c) != widths.at(c))
             horizontalHeader()->resizeSection(c, fitted.at(c));
     m_fitting = false;
@@ -273,11 +273,11 @@ void RecordListView::fillRows()
 
 void RecordListView::updateSpans()
 {
-    if (m_spec.spanUnlessPictureIn < 0 || !m_access)
+    if (m_layout.spanUnlessPictureIn < 0 || !m_access)
         return;
     clearSpans();
     for (int row = 0; row < m_access->recordCount(); ++row)
-        if (m_model->index(row, m_spec.spanUnlessPictureIn).data(ListRoles::Picture).toInt() < 0)
+        if (m_model->index(row, m_layout.spanUnlessPictureIn).data(ListRoles::Picture).toInt() < 0)
             setSpan(row, 0, 1, 2);
 }
 

@@ -10,7 +10,7 @@ class ListModelAccess;
 class QAbstractTableModel;
 
 // How one of the four workspace lists is laid out.
-struct ListViewSpec
+struct ListViewLayout
 {
     QString objectName;
     ListWidthRule widthRule = ListWidthRule::Plain;
@@ -39,10 +39,10 @@ public:
     static constexpr QRgb GridColor = 0xff379bcd;
     static constexpr QRgb SelectionColor = 0xffb6cefb;
 
-    RecordListView(QAbstractTableModel *model, ListModelAccess *access, ListViewSpec spec, QWidget *parent = nullptr);
+    RecordListView(QAbstractTableModel *model, ListModelAccess *access, ListViewLayout layout, QWidget *parent = nullptr);
 
     ListModelAccess *access() const { return m_access; }
-    const ListViewSpec &spec() const { return m_spec; }
+    const ListViewLayout &layout() const { return m_layout; }
 
     int selectedRow() const;
     // The selected row's record ID; none on an empty row or without a selection.
@@ -81,7 +81,7 @@ private:
 
     QAbstractTableModel *m_model;
     ListModelAccess *m_access;
-    ListViewSpec m_spec;
+    ListViewLayout m_layout;
     bool m_pressed = false;
     bool m_fitting = false;
 };

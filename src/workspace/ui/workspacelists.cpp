@@ -23,34 +23,34 @@ namespace {
 using Tool = MainWindow::Tool;
 using PageView = MainWindow::PageView;
 
-ListViewSpec specOf(RecordListKind kind)
+ListViewLayout specOf(RecordListKind kind)
 {
-    ListViewSpec spec;
+    ListViewLayout layout;
     switch (kind) {
     case RecordListKind::Addresses:
-        spec.objectName = QStringLiteral("addressList");
-        spec.lastColumn = RecordListModel::Details;
-        spec.widths = {344, 20, 20, 20};
-        spec.quietHeaderEdges = {0, 1, 2, 3};
-        spec.leftPictures = {RecordListModel::Email, RecordListModel::Web};
+        layout.objectName = QStringLiteral("addressList");
+        layout.lastColumn = RecordListModel::Details;
+        layout.widths = {344, 20, 20, 20};
+        layout.quietHeaderEdges = {0, 1, 2, 3};
+        layout.leftPictures = {RecordListModel::Email, RecordListModel::Web};
         break;
     case RecordListKind::Passwords:
-        spec.objectName = QStringLiteral("passwordList");
-        spec.lastColumn = RecordListModel::Location;
-        spec.widths = {364, 20, 20};
-        spec.quietHeaderEdges = {0, 1, 2};
+        layout.objectName = QStringLiteral("passwordList");
+        layout.lastColumn = RecordListModel::Location;
+        layout.widths = {364, 20, 20};
+        layout.quietHeaderEdges = {0, 1, 2};
         break;
     case RecordListKind::Notes:
-        spec.objectName = QStringLiteral("noteList");
-        spec.widthRule = ListWidthRule::Notes;
-        spec.lastColumn = RecordListModel::Body;
-        spec.widths = {321, 63, 20};
-        spec.resizable = {RecordListModel::Modified};
-        spec.quietHeaderEdges = {0, 1, 2};
-        spec.silverLeftEdges = {RecordListModel::Modified, RecordListModel::Body};
+        layout.objectName = QStringLiteral("noteList");
+        layout.widthRule = ListWidthRule::Notes;
+        layout.lastColumn = RecordListModel::Body;
+        layout.widths = {321, 63, 20};
+        layout.resizable = {RecordListModel::Modified};
+        layout.quietHeaderEdges = {0, 1, 2};
+        layout.silverLeftEdges = {RecordListModel::Modified, RecordListModel::Body};
         break;
     }
-    return spec;
+    return layout;
 }
 
 PageView viewOf(RecordListKind kind)
