@@ -63,6 +63,9 @@ Application::Application(Platform platform)
 
 Application::~Application()
 {
+    // Nothing reaches an opener, the link follower or the stickers while they go.
+    if (m_context)
+        m_context->hooks() = RecordHooks{};
     // In the reverse order of their making; the main window writes its state as it goes.
     if (m_services)
         m_services->setReminderHooks(nullptr);
@@ -71,22 +74,12 @@ Application::~Application()
     m_optionsCommand.reset();
     if (m_services)
         m_services->setWorkspaceKeyTargets(nullptr);
-    if (m_context) {
-        m_context->hooks().setOpener(RecordKind::Appointment, nullptr);
-        m_context->hooks().setLinkFollower(nullptr);
-    }
     m_linkFollower.reset();
     m_navigator.reset();
     m_recordCommands.reset();
-    if (m_context)
-        m_context->hooks().setOpener(RecordKind::Address, nullptr);
     m_addressEditors.reset();
     m_deleter.reset();
     m_appointmentOpener.reset();
-    if (m_context) {
-        m_context->hooks().setOpener(RecordKind::Password, nullptr);
-        m_context->hooks().setOpener(RecordKind::Note, nullptr);
-    }
     m_noteEditors.reset();
     m_passwordEditors.reset();
     m_appointmentEditors.reset();
