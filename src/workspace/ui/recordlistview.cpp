@@ -191,8 +191,10 @@ RecordListView::RecordListView(QAbstractTableModel *model, ListModelAccess *acce
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &RecordListView::selectionMoved);
     connect(model, &QAbstractItemModel::modelReset, this, &RecordListView::fillRows);
     // The workspace may let go of a model while the window still stands for a moment.
-    connect(model, &QObject::destroyed, this, [this] { m_access = nullptr; });
+    m_modelGone = connect(model, &QObject::destroyed, this, [this] { m_access = nullptr; });
 }
+
+RecordListView::~RecordListView() { disconnect(m_modelGone); }
 
 int RecordListView::selectedRow() const
 {

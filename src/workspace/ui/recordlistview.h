@@ -40,6 +40,7 @@ public:
     static constexpr QRgb SelectionColor = 0xffb6cefb;
 
     RecordListView(QAbstractTableModel *model, ListModelAccess *access, ListViewLayout layout, QWidget *parent = nullptr);
+    ~RecordListView() override;
 
     ListModelAccess *access() const { return m_access; }
     const ListViewLayout &layout() const { return m_layout; }
@@ -81,6 +82,8 @@ private:
 
     QAbstractTableModel *m_model;
     ListModelAccess *m_access;
+    // Cut first when the view goes: a model parented to the view dies while the view is half gone.
+    QMetaObject::Connection m_modelGone;
     ListViewLayout m_layout;
     bool m_pressed = false;
     bool m_fitting = false;
