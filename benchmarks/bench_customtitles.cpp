@@ -2,7 +2,7 @@
 // (the least a build must do).
 #include "addressbook/customtitlerule.h"
 #include "data/database.h"
-#include "tools/sampledatabase.h"
+#include "benchsample.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,20 +11,7 @@
 
 namespace {
 
-const Moment Today = Moment::fromDate(QDate(2025, 3, 10)).value();
-
-const QString &samplePath()
-{
-    static QTemporaryDir dir;
-    static const QString path = [] {
-        const QString p = dir.filePath(QStringLiteral("sample.abx"));
-        QString error;
-        if (!writeSampleDatabase(p, SampleSizes(), Today, &error))
-            qFatal("cannot write the sample database: %s", qPrintable(error));
-        return p;
-    }();
-    return path;
-}
+const Moment &Today = SampleToday;
 
 void readAllFields(benchmark::State &state)
 {

@@ -5,7 +5,7 @@
 #include "data/passwordvault.h"
 #include "data/reminderqueue.h"
 #include "platform/keystore.h"
-#include "tools/sampledatabase.h"
+#include "benchsample.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,20 +15,7 @@
 
 namespace {
 
-const Moment Today = Moment::fromDate(QDate(2025, 3, 10)).value();
-
-const QString &samplePath()
-{
-    static QTemporaryDir dir;
-    static const QString path = [] {
-        const QString p = dir.filePath(QStringLiteral("sample.abx"));
-        QString error;
-        if (!writeSampleDatabase(p, SampleSizes(), Today, &error))
-            qFatal("cannot write the sample database: %s", qPrintable(error));
-        return p;
-    }();
-    return path;
-}
+const Moment &Today = SampleToday;
 
 void openWithQueues(benchmark::State &state)
 {

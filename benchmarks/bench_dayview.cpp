@@ -2,35 +2,25 @@
 // then the recurrence rules deciding which occur.
 #include "appointments/dayoccurrences.h"
 #include "data/database.h"
-#include "tools/sampledatabase.h"
+#include "benchsample.h"
 #include "workspace/daylistmodel.h"
 #include "workspace/monthmarks.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QTemporaryDir>
 
 namespace {
 
-const Moment Today = Moment::fromDate(QDate(2025, 3, 10)).value();
+const Moment &Today = SampleToday;
 
 // The sample database; with longSingles, ten single appointments of one to three years (a
 // semester, a contract, a mistyped end year) added, which a day read must not pay for.
 Database &sampleDatabase(bool longSingles = false)
 {
-    // Left open until the process ends: closing it during static destruction would outlive the
-    // SQL driver.
-    static QTemporaryDir dir;
     static Database *dbs[2] = {};
     Database *&db = dbs[longSingles ? 1 : 0];
     if (!db) {
-        const QString path = dir.filePath(longSingles ? QStringLiteral("long.abx") : QStringLiteral("sample.abx"));
-        QString error;
-        if (!writeSampleDatabase(path, SampleSizes(), Today, &error))
-            qFatal("cannot write the sample database: %s", qPrintable(error));
-        db = new Database;
-        if (!db->open(path, true).ok())
-            qFatal("cannot open the sample database");
+        db = &openSample(longSingles ? QStringLiteral("long.abx") : QStringLiteral("sample.abx"));
         for (int i = 0; longSingles && i < 10; ++i) {
             const Moment begin = Today.addDays(-90 * i - 30).addMinutes(9 * 60);
             const Moment end = begin.addDays(365 * (1 + i % 3));

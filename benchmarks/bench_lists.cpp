@@ -1,34 +1,21 @@
 // What the address, password and note lists cost over the sample database: a refill (query,
 // model reset, sort) against the bare query of the same columns, and a header sort.
 #include "data/database.h"
-#include "tools/sampledatabase.h"
+#include "benchsample.h"
 #include "workspace/recordlistmodel.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 namespace {
 
-const Moment Today = Moment::fromDate(QDate(2025, 3, 10)).value();
+const Moment &Today = SampleToday;
 
 Database &sampleDatabase()
 {
-    // Left open until the process ends: closing it during static destruction would outlive the
-    // SQL driver.
-    static QTemporaryDir dir;
-    static Database *db = nullptr;
-    if (!db) {
-        const QString path = dir.filePath(QStringLiteral("sample.abx"));
-        QString error;
-        if (!writeSampleDatabase(path, SampleSizes(), Today, &error))
-            qFatal("cannot write the sample database: %s", qPrintable(error));
-        db = new Database;
-        if (!db->open(path, true).ok())
-            qFatal("cannot open the sample database");
-    }
-    return *db;
+    static Database &db = openSample(QStringLiteral("sample.abx"));
+    return db;
 }
 
 // state.range(0): 0 addresses, 1 passwords, 2 notes.
