@@ -201,26 +201,20 @@ void CustomTitlesDialog::updateChosenButtons()
     m_down->setEnabled(row >= 0 && row < m_chosen->count() - 1);
 }
 
-void CustomTitlesDialog::addChosen()
-{
-    const int row = m_available->currentRow();
-    if (row < 0)
-        return;
-    m_chosen->addItem(m_available->takeItem(row));
-    selectRow(m_available, row);
-    m_chosen->setCurrentRow(m_chosen->count() - 1);
-    updateAvailableButtons();
-    updateChosenButtons();
-}
+void CustomTitlesDialog::addChosen() { transferCurrent(m_available, m_chosen); }
 
-void CustomTitlesDialog::removeChosen()
+void CustomTitlesDialog::removeChosen() { transferCurrent(m_chosen, m_available); }
+
+// The current name goes to the end of the other list and stays current there; the list it left
+// keeps a current row near where it was.
+void CustomTitlesDialog::transferCurrent(QListWidget *from, QListWidget *to)
 {
-    const int row = m_chosen->currentRow();
+    const int row = from->currentRow();
     if (row < 0)
         return;
-    m_available->addItem(m_chosen->takeItem(row));
-    selectRow(m_chosen, row);
-    m_available->setCurrentRow(m_available->count() - 1);
+    to->addItem(from->takeItem(row));
+    selectRow(from, row);
+    to->setCurrentRow(to->count() - 1);
     updateAvailableButtons();
     updateChosenButtons();
 }

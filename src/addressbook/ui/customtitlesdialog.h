@@ -53,6 +53,7 @@ private:
     void updateChosenButtons();
     void addChosen();
     void removeChosen();
+    void transferCurrent(QListWidget *from, QListWidget *to);
     void move(int delta);
 
     Database &m_db;
