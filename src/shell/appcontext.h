@@ -5,6 +5,7 @@
 #include "shell/messageboxflag.h"
 #include "shell/options.h"
 #include "shell/recordhooks.h"
+#include "shell/sessionstate.h"
 #include "shell/windowregistry.h"
 
 #include <QLocale>
@@ -64,6 +65,8 @@ public:
     // Record editors, link following and stickers, as the subsystems plug them in.
     RecordHooks &hooks() { return m_hooks; }
     DataEvents &events() { return m_events; }
+    // Histories and buffers kept for the run only.
+    SessionState &session() { return m_session; }
 
     // `MessageBoxUp`: a modal message box or dialog is up.
     bool messageBoxUp() const { return isMessageBoxUp(); }
@@ -94,6 +97,7 @@ private:
     WindowRegistry m_windows;
     RecordHooks m_hooks;
     DataEvents m_events;
+    SessionState m_session;
     bool m_marksDirty = true;
     StartupValues m_startup;
     LocaleValues m_locale;

@@ -12,11 +12,11 @@
 #include "controls/tabbutton.h"
 #include "platform/clock.h"
 #include "platform/shell.h"
-#include "platform/weburls.h"
 #include "richtext/ui/editorcommands.h"
 #include "shell/appcontext.h"
 #include "shell/settingsstore.h"
 #include "shell/texts.h"
+#include "shell/ui/addresslinesmenu.h"
 #include "shell/ui/messagebox.h"
 
 #include <QApplication>
@@ -449,31 +449,13 @@ void AddressEditor::updateAddressCursors()
 
 void AddressEditor::showAddressMenu(bool mail)
 {
-    const QStringList lines = FieldList::lines((mail ? m_email : m_web)->toPlainText());
-    bool any = false;
-    for (const QString &line : lines)
-        any = any || !line.trimmed().isEmpty();
-    if (!any)
+    if (!services().context)
         return;
-    if (!m_addressMenu) {
-        m_addressMenu = new QMenu(this);
-        m_addressMenu->setStyleSheet(QStringLiteral(
-            "QMenu { background: white; border: 1px solid rgb(55,155,205); }"
-            "QMenu::item { padding: 3px 12px 3px 17px; color: black; border: 1px solid white; }"
-            "QMenu::item:selected { background: rgb(182,206,251); border: 1px solid rgb(55,155,205); }"));
-    }
-    m_addressMenu->clear();
-    for (const QString &line : lines) {
-        if (line.trimmed().isEmpty())
-            continue;
-        QAction *item = m_addressMenu->addAction(line);
-        connect(item, &QAction::triggered, this, [this, line, mail] {
-            // A line that makes no address the program opens is left alone, without a message.
-            const std::optional<QUrl> url = mail ? mailAddressUrl(line) : webAddressUrl(line);
-            if (url && services().context)
-                services().context->shell().openUrl(*url);
-        });
-    }
+    const QStringList lines = FieldList::lines((mail ? m_email : m_web)->toPlainText());
+    if (!AddressLinesMenu::fill(m_addressMenu, this, lines,
+                                mail ? AddressLinesMenu::Kind::Mail : AddressLinesMenu::Kind::Web,
+                                services().context->shell()))
+        return;
     QToolButton *button = mail ? m_emailButton : m_webButton;
     m_addressMenu->popup(button->mapToGlobal(QPoint(0, button->height())));
 }
