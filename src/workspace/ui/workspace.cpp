@@ -82,6 +82,8 @@ Workspace::Workspace(AppContext &context, MainWindow &window, FindTodayCommands 
         if (QAction *completed = window.toolAction(view, MainWindow::Tool::Completed))
             connect(completed, &QAction::triggered, this, &Workspace::markCompleted);
     connect(m_lists.get(), &WorkspaceLists::markCompletedRequested, this, &Workspace::markCompleted);
+    // On the grid page it follows the event selection, as on the day list the selected row.
+    connect(m_gridPage->grid(), &TimeGrid::selectionChanged, this, &Workspace::updateGridCompleted);
     // Records dragged onto the calendar. The drop is carried out once the drag has ended, so
     // that the lists refill outside the drag source's own event handling.
     connect(m_calendar, &MonthCalendar::recordDropped, this, [this](int column, int week, const RecordDrag &drag) {
@@ -199,6 +201,7 @@ void Workspace::listSelectedDay(std::optional<qint64> announcedId)
     if (grid) {
         m_gridPage->show(day, entries, announcedId ? announcedId : selectedId);
         m_state.setShownDay(day);
+        updateGridCompleted();
         return;
     }
     m_model->setEntries(std::move(entries));
@@ -299,6 +302,12 @@ bool Workspace::hasCurrentRecord(WorkspaceList list) const
 
 // ---------------------------------------------------------------------------------------------
 // Completion, drops and printing
+
+void Workspace::updateGridCompleted()
+{
+    if (QAction *completed = m_window.toolAction(MainWindow::PageView::TimeGrid, MainWindow::Tool::Completed))
+        completed->setEnabled(m_gridPage->selectedId().has_value());
+}
 
 bool Workspace::afterOccurrenceChange(const OccurrenceMove &result)
 {

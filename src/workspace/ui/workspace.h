@@ -103,6 +103,8 @@ private:
     // After a completion or a move: true when the day is to be listed again.
     bool afterOccurrenceChange(const OccurrenceMove &result);
     void linkRecord(QDate day, const RecordDrag &drag);
+    // The grid page's Mark as completed follows its event selection.
+    void updateGridCompleted();
     DayReader *reader();
     QDate today() const;
 
