@@ -64,7 +64,6 @@ void ListCellCommands::openCopyMenu(qint64 id)
         connect(m_accountId, &QAction::triggered, this, [this] { copyPlainText(m_accountIdText); });
         connect(m_password, &QAction::triggered, this, &ListCellCommands::copyPassword);
     }
-    // Captions as stored are shown exactly: no access keys.
     m_userName->setText(uiText("Copy User Name to Clipboard", "Copy User Name to Clipboard"));
     m_accountId->setText(uiText("Copy Account ID to Clipboard", "Copy Account ID to Clipboard"));
     m_password->setText(uiText("Copy Password to Clipboard", "Copy Password to Clipboard"));
