@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTextBlock>
+#include <QTextTable>
 #include <QtTest>
 
 using namespace RichText;
@@ -66,6 +67,7 @@ private slots:
     void fontNameBoxAndDialog();
     void alignmentAndLists();
     void rulerTabMenuAndDrags();
+    void rulerColumnBorders();
 
 private:
     // A host showing `text` on the page, everything selected in the active view.
@@ -412,6 +414,43 @@ void TestRichTextFormatting::rulerTabMenuAndDrags()
     QCOMPARE(ruler->tabs().size(), 2);
     QCOMPARE(ruler->tabs().at(0).align, TabAlign::Left);
     QVERIFY(host.apply->isEnabled());
+}
+
+void TestRichTextFormatting::rulerColumnBorders()
+{
+    TestHost host(&m_options);
+    open(host, QStringLiteral("table below"), true);
+    RichTextView *view = host.editor->activeView();
+    QTextCursor end(host.editor->document());
+    end.movePosition(QTextCursor::End);
+    QTextTable *table = insertStandardTable(end, 1, 3);
+    view->setTextCursor(table->cellAt(0, 1).firstCursorPosition());
+    QCoreApplication::processEvents();
+    Ruler *ruler = host.editor->formatting()->ruler();
+    QList<int> borders;
+    for (int x = 0; x < ruler->width(); ++x)
+        if (ruler->partAt(QPoint(x, 9)) == Ruler::Part::Column && (borders.isEmpty() || x > borders.last() + 7))
+            borders.append(x);
+    QCOMPARE(borders.size(), 2);   // the two inner borders
+    QCOMPARE(ruler->hintAt(QPoint(borders.first() + 3, 9)), QStringLiteral("Move Table Column"));
+    const int x = borders.first() + 3;
+    QTest::mousePress(ruler, Qt::LeftButton, {}, QPoint(x, 9));
+    QTest::mouseMove(ruler, QPoint(x + 40, 9));
+    QTest::mouseRelease(ruler, Qt::LeftButton, {}, QPoint(x + 40, 9));
+    const QList<QTextLength> widths = table->format().columnWidthConstraints();
+    QCOMPARE(widths.size(), 3);
+    QCOMPARE(widths.at(0).type(), QTextLength::FixedLength);
+    QVERIFY(widths.at(0).rawValue() > widths.at(2).rawValue() + 30);
+    QVERIFY(widths.at(1).rawValue() < widths.at(2).rawValue() - 30);
+    // The border is drawn where it was dropped; the next one stays.
+    QCoreApplication::processEvents();
+    QList<int> moved;
+    for (int x = 0; x < ruler->width(); ++x)
+        if (ruler->partAt(QPoint(x, 9)) == Ruler::Part::Column && (moved.isEmpty() || x > moved.last() + 7))
+            moved.append(x);
+    QCOMPARE(moved.size(), 2);
+    QVERIFY2(qAbs(moved.at(0) - (borders.at(0) + 40)) <= 3, qPrintable(QStringLiteral("%1 %2").arg(moved.at(0)).arg(borders.at(0))));
+    QVERIFY2(qAbs(moved.at(1) - borders.at(1)) <= 3, qPrintable(QStringLiteral("%1 %2").arg(moved.at(1)).arg(borders.at(1))));
 }
 
 QTEST_MAIN(TestRichTextFormatting)

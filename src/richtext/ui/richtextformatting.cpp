@@ -52,11 +52,12 @@ RichTextFormatting::RichTextFormatting(RichTextEditor *editor)
             m_editor->rulerMenu()->popup(pos);
         });
     }
-    for (auto page : {RichTextEditor::Page::General, RichTextEditor::Page::Description}) {
-        RichTextView *view = editor->view(page);
-        if (!view || view->property("formattingFollows").toBool())
+    // One view serves both pages in the one-page layouts.
+    RichTextView *general = editor->view(RichTextEditor::Page::General);
+    RichTextView *description = editor->view(RichTextEditor::Page::Description);
+    for (RichTextView *view : {general, general == description ? nullptr : description}) {
+        if (!view)
             continue;
-        view->setProperty("formattingFollows", true);
         connect(view, &QTextEdit::cursorPositionChanged, this, [this, view] { followCaret(view); });
         connect(view, &QTextEdit::currentCharFormatChanged, this, [this, view] { followCaret(view); });
         view->viewport()->installEventFilter(this);

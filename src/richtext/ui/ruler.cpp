@@ -181,6 +181,21 @@ Ruler::Part Ruler::partAt(const QPoint &pos, int *index) const
     const int hanging = qRound(a.left + f.leftMargin());
     const int first = qRound(a.left + f.leftMargin() + f.textIndent());
     const int right = qRound(a.left + a.width - f.rightMargin());
+    const QList<qreal> borders = columnBorders();
+    auto border = [&]() {
+        for (int i = 1; i + 1 < borders.size(); ++i)
+            if (qAbs(x - borders.at(i)) <= 3) {
+                if (index)
+                    *index = i;
+                return true;
+            }
+        return false;
+    };
+    if (qAbs(x - first) <= Grip && y <= 6)
+        return Part::FirstIndent;
+    // A cell's indent marks stand right beside its border: the middle of the face takes the border.
+    if (y >= 7 && y <= 12 && border())
+        return Part::Column;
     if (qAbs(x - first) <= Grip && y <= 9)
         return Part::FirstIndent;
     if (qAbs(x - hanging) <= Grip && y >= 10)
@@ -194,14 +209,7 @@ Ruler::Part Ruler::partAt(const QPoint &pos, int *index) const
                 *index = i;
             return Part::Tab;
         }
-    const QList<qreal> borders = columnBorders();
-    for (int i = 1; i + 1 < borders.size(); ++i)
-        if (qAbs(x - borders.at(i)) <= 3) {
-            if (index)
-                *index = i;
-            return Part::Column;
-        }
-    return Part::None;
+    return border() ? Part::Column : Part::None;
 }
 
 QString Ruler::hintAt(const QPoint &pos) const
@@ -459,7 +467,8 @@ void Ruler::applyDrag(const QPoint &)
                                     borders.at(m_dragIndex + 1) - MinColumnWidth);
         QTextTableFormat format = table->format();
         QList<QTextLength> widths;
-        const qreal spacing = format.cellSpacing() + 2 * format.cellPadding() + 2 * format.border();
+        // A fixed column width holds the cell's padding and border: border to border less the spacing.
+        const qreal spacing = format.cellSpacing();
         for (int i = 0; i + 1 < moved.size(); ++i)
             widths.append(QTextLength(QTextLength::FixedLength, qMax<qreal>(1, moved.at(i + 1) - moved.at(i) - spacing)));
         if (widths.size() == table->columns()) {
