@@ -427,10 +427,15 @@ void TestRichTextFormatting::rulerColumnBorders()
     view->setTextCursor(table->cellAt(0, 1).firstCursorPosition());
     QCoreApplication::processEvents();
     Ruler *ruler = host.editor->formatting()->ruler();
-    QList<int> borders;
-    for (int x = 0; x < ruler->width(); ++x)
-        if (ruler->partAt(QPoint(x, 9)) == Ruler::Part::Column && (borders.isEmpty() || x > borders.last() + 7))
-            borders.append(x);
+    // The left end of each border's grip.
+    auto grips = [ruler] {
+        QList<int> out;
+        for (int x = 0; x < ruler->width(); ++x)
+            if (ruler->partAt(QPoint(x, 9)) == Ruler::Part::Column && (out.isEmpty() || x > out.last() + 7))
+                out.append(x);
+        return out;
+    };
+    const QList<int> borders = grips();
     QCOMPARE(borders.size(), 2);   // the two inner borders
     QCOMPARE(ruler->hintAt(QPoint(borders.first() + 3, 9)), QStringLiteral("Move Table Column"));
     const int x = borders.first() + 3;
@@ -444,10 +449,7 @@ void TestRichTextFormatting::rulerColumnBorders()
     QVERIFY(widths.at(1).rawValue() < widths.at(2).rawValue() - 30);
     // The border is drawn where it was dropped; the next one stays.
     QCoreApplication::processEvents();
-    QList<int> moved;
-    for (int x = 0; x < ruler->width(); ++x)
-        if (ruler->partAt(QPoint(x, 9)) == Ruler::Part::Column && (moved.isEmpty() || x > moved.last() + 7))
-            moved.append(x);
+    const QList<int> moved = grips();
     QCOMPARE(moved.size(), 2);
     QVERIFY2(qAbs(moved.at(0) - (borders.at(0) + 40)) <= 3, qPrintable(QStringLiteral("%1 %2").arg(moved.at(0)).arg(borders.at(0))));
     QVERIFY2(qAbs(moved.at(1) - borders.at(1)) <= 3, qPrintable(QStringLiteral("%1 %2").arg(moved.at(1)).arg(borders.at(1))));
