@@ -4,6 +4,7 @@
 #include "richtext/storeddocument.h"
 #include "richtext/ui/defaultfont.h"
 #include "richtext/ui/editormenus.h"
+#include "richtext/ui/richtextformatting.h"
 #include "richtext/ui/richtexthost.h"
 #include "richtext/ui/richtexttoolbar.h"
 #include "richtext/ui/richtextview.h"
@@ -67,6 +68,7 @@ RichTextEditor::RichTextEditor(Layout layout, RichTextHost *host, const Options 
             emit changed();
     });
     registerBuiltInCommands();
+    m_formatting = new RichTextFormatting(this);
     m_commands->refresh();
 }
 
