@@ -2,6 +2,7 @@
 
 #include "appointments/ui/appointmenteditormanager.h"
 #include "shell/appcontext.h"
+#include "workspace/ui/clipboardcommands.h"
 #include "workspace/ui/recorddeleter.h"
 #include "workspace/ui/workspace.h"
 
@@ -73,11 +74,23 @@ void RecordCommands::deleteRecord(MainPage page)
 }
 
 void RecordCommands::printPage(MainPage page) { m_workspace.printPage(page); }
-void RecordCommands::cutRecord(MainPage page) { m_workspace.cutRecord(page); }
-void RecordCommands::copyRecord(MainPage page) { m_workspace.copyRecord(page); }
-void RecordCommands::pasteRecord(MainPage page) { m_workspace.pasteRecord(page); }
+void RecordCommands::cutRecord(MainPage page)
+{
+    if (m_clipboard)
+        m_clipboard->cut(page);
+}
+void RecordCommands::copyRecord(MainPage page)
+{
+    if (m_clipboard)
+        m_clipboard->copy(page);
+}
+void RecordCommands::pasteRecord(MainPage page)
+{
+    if (m_clipboard)
+        m_clipboard->paste(page);
+}
 QString RecordCommands::selectedRecordId(MainPage page) const { return m_workspace.selectedRecordId(page); }
-bool RecordCommands::clipboardHolds(MainPage page) const { return m_workspace.clipboardHolds(page); }
+bool RecordCommands::clipboardHolds(MainPage page) const { return m_clipboard && m_clipboard->holds(page); }
 void RecordCommands::pageSelected(MainPage page) { m_workspace.pageSelected(page); }
 void RecordCommands::refreshSelectedDay() { m_workspace.refreshSelectedDay(); }
 void RecordCommands::refreshAddressList() { m_workspace.refreshAddressList(); }
