@@ -3,10 +3,16 @@
 #include "data/database.h"
 #include "richtext/storeddocument.h"
 
+#include <QSqlError>
+
 #include <limits>
 
 RecordSearch::RecordSearch(Database &db, SearchRequest request) : m_db(db), m_request(std::move(request))
 {
+    // Case folding differs from the locale's lower case only where the locale has letters of
+    // its own case pairs (the dotted and dotless i); elsewhere the folding compares in place.
+    const QLocale::Language language = m_locale.language();
+    m_localeFolding = language == QLocale::Turkish || language == QLocale::Azerbaijani;
     m_folded = m_locale.toLower(m_request.text);
     m_table = QLatin1String(recordTableName(m_request.kind));
     const bool appointments = m_request.kind == RecordKind::Appointment;
@@ -53,6 +59,8 @@ bool RecordSearch::matches(const QString &text) const
 {
     if (m_request.caseSensitive)
         return text.contains(m_request.text);
+    if (!m_localeFolding)
+        return text.contains(m_request.text, Qt::CaseInsensitive);
     return m_locale.toLower(text).contains(m_folded);
 }
 
@@ -73,23 +81,32 @@ bool RecordSearch::step(int rows)
     if (m_ended)
         return false;
     const bool descriptions = m_request.includeDescription;
-    QString sql = QStringLiteral("SELECT ID, \"%1\"").arg(m_titleColumn);
-    if (descriptions)
-        sql += QStringLiteral(", \"%1\"").arg(m_descriptionColumn);
-    sql += QStringLiteral(" FROM \"%1\" WHERE ID > ?").arg(m_table);
-    QVariantList values{m_lastId};
-    if (m_recordsOnly) {
-        sql += QStringLiteral(" AND Type = ?");
-        values << QStringLiteral("1");
+    const int limit = qMax(1, rows);
+    if (!m_prepared) {
+        // Prepared once: each slice only binds where it goes on.
+        QString sql = QStringLiteral("SELECT ID, \"%1\"").arg(m_titleColumn);
+        if (descriptions)
+            sql += QStringLiteral(", \"%1\"").arg(m_descriptionColumn);
+        sql += QStringLiteral(" FROM \"%1\" WHERE ID > ?").arg(m_table);
+        if (m_recordsOnly)
+            sql += QStringLiteral(" AND Type = ?");
+        sql += QStringLiteral(" ORDER BY ID LIMIT ?");
+        m_query = m_db.query();
+        m_query.setForwardOnly(true);
+        if (!m_query.prepare(sql))
+            return fail(m_query.lastError().text());
+        m_prepared = true;
     }
-    sql += QStringLiteral(" ORDER BY ID LIMIT ?");
-    values << qMax(1, rows);
-    Cursor c = m_db.select(sql, values);
-    if (!c.isValid())
-        return fail(m_db.lastError());
+    QSqlQuery &q = m_query;
+    int at = 0;
+    q.bindValue(at++, m_lastId);
+    if (m_recordsOnly)
+        q.bindValue(at++, QStringLiteral("1"));
+    q.bindValue(at, limit);
+    if (!q.exec())
+        return fail(q.lastError().text());
     int read = 0;
-    QSqlQuery &q = c.query();
-    while (c.next()) {
+    while (q.next()) {
         ++read;
         const qint64 id = q.value(0).toLongLong();
         m_lastId = id;
@@ -108,9 +125,13 @@ bool RecordSearch::step(int rows)
         if (hit)
             m_hits.append({id, title});
     }
-    if (c.hasError())
-        return fail(c.errorText());
-    if (read < qMax(1, rows))
+    const bool error = q.lastError().isValid();
+    const QString errorText = q.lastError().text();
+    // Nothing stays open between slices.
+    q.finish();
+    if (error)
+        return fail(errorText);
+    if (read < limit)
         m_ended = true;
     return !m_ended;
 }

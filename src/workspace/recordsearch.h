@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QLocale>
+#include <QSqlQuery>
 #include <QString>
 
 class Database;
@@ -59,6 +60,7 @@ private:
     SearchRequest m_request;
     QLocale m_locale;
     QString m_folded; // the text as compared without case
+    bool m_localeFolding = false;
     QString m_table;
     QString m_titleColumn;
     QString m_descriptionColumn;
@@ -67,6 +69,8 @@ private:
     int m_examined = 0;
     qint64 m_lastId = 0;
     bool m_ended = false;
+    bool m_prepared = false;
+    QSqlQuery m_query;
     QString m_error;
     QList<SearchHit> m_hits;
 };

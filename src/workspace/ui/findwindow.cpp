@@ -287,7 +287,7 @@ void FindWindow::runSlice()
     elapsed.start();
     bool more = true;
     while (more && elapsed.elapsed() < SliceMs)
-        more = m_search->step(200);
+        more = m_search->step(1000);
     addHits(before);
     m_progress->setValue(m_search->examined());
     if (more)
