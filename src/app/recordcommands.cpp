@@ -6,22 +6,6 @@
 #include "workspace/ui/recorddeleter.h"
 #include "workspace/ui/workspace.h"
 
-namespace {
-
-std::optional<RecordKind> kindOf(MainPage page)
-{
-    switch (page) {
-    case MainPage::Appointments: return RecordKind::Appointment;
-    case MainPage::AddressBook: return RecordKind::Address;
-    case MainPage::Passwords: return RecordKind::Password;
-    case MainPage::Notes: return RecordKind::Note;
-    case MainPage::None: break;
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
 void AppointmentOpener::openNew(qint64) { m_editors.openNewOnDay(m_workspace.state().dayOfSelection()); }
 
 void AppointmentOpener::openRecord(qint64 id) { m_editors.open(id); }
@@ -40,13 +24,13 @@ void RecordCommands::newRecord(MainPage page)
         m_appointments.openNewOnDay(state.dayOfSelection(), state.showsTimeGrid() ? m_workspace.selectedTimeRange()
                                                                                   : std::nullopt);
     }
-    else if (const auto kind = kindOf(page))
+    else if (const auto kind = recordKindOfPage(page))
         m_context.hooks().opener(*kind).openNew(0); // at the top level
 }
 
 void RecordCommands::editRecord(MainPage page)
 {
-    const std::optional<RecordKind> kind = kindOf(page);
+    const std::optional<RecordKind> kind = recordKindOfPage(page);
     const std::optional<qint64> id = selectedId(page);
     if (!kind)
         return;
@@ -60,7 +44,7 @@ void RecordCommands::editRecord(MainPage page)
 
 void RecordCommands::deleteRecord(MainPage page)
 {
-    const std::optional<RecordKind> kind = kindOf(page);
+    const std::optional<RecordKind> kind = recordKindOfPage(page);
     if (!kind)
         return;
     const std::optional<qint64> id = selectedId(page);

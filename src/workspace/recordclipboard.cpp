@@ -2,6 +2,7 @@
 
 #include "addressbook/customtitlerule.h"
 #include "appointments/appointmentrecord.h"
+#include "appointments/seriessplit.h"
 #include "data/database.h"
 #include "data/passwordvault.h"
 #include "passwords_notes/noterecordstore.h"
@@ -208,15 +209,7 @@ ClipboardResult RecordClipboard::pasteAppointment(QDate day, std::optional<Momen
     r.completion = c.completion;
     r.priority = c.priority;
     // Always a one-time appointment.
-    r.repeat = QStringLiteral("0");
-    r.repeatCount = 0;
-    r.perType = QStringLiteral("0");
-    r.countVal = 0;
-    r.weekDays = QString(QLatin1String(""));
-    r.dayM = 0;
-    r.monthY = 0;
-    r.wNum = 0;
-    r.dow = 0;
+    setPlainRecurrence(r);
     r.modified = m_clock.now();
     const std::optional<qint64> id = AppointmentStore::insert(m_db, r);
     return id ? done(*id) : failed();

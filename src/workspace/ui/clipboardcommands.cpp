@@ -13,22 +13,6 @@
 
 #include <optional>
 
-namespace {
-
-std::optional<RecordKind> kindOf(MainPage page)
-{
-    switch (page) {
-    case MainPage::Appointments: return RecordKind::Appointment;
-    case MainPage::AddressBook: return RecordKind::Address;
-    case MainPage::Passwords: return RecordKind::Password;
-    case MainPage::Notes: return RecordKind::Note;
-    case MainPage::None: break;
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
 ClipboardCommands::ClipboardCommands(AppContext &context, MainWindow &window, Workspace &workspace,
                                      RecordDeleter &deleter, RemoveOccurrence removeOccurrence)
     : m_context(context), m_window(window), m_workspace(workspace), m_deleter(deleter),
@@ -39,7 +23,7 @@ ClipboardCommands::ClipboardCommands(AppContext &context, MainWindow &window, Wo
 bool ClipboardCommands::ignored(MainPage page) const
 {
     // Ctrl+X, Ctrl+C and Ctrl+V belong to the text while the quick-search field has the focus.
-    return !kindOf(page) || !m_context.database() || (page == MainPage::AddressBook && m_window.quickSearchHasFocus());
+    return !recordKindOfPage(page) || !m_context.database() || (page == MainPage::AddressBook && m_window.quickSearchHasFocus());
 }
 
 bool ClipboardCommands::holds(MainPage page) const
@@ -94,7 +78,7 @@ bool ClipboardCommands::cut(MainPage page)
     if (!ok || !copyRecord(page, id))
         return false;
     if (page != MainPage::Appointments)
-        return m_deleter.deleteRecord(*kindOf(page), id, false);
+        return m_deleter.deleteRecord(*recordKindOfPage(page), id, false);
     const QDate day = m_workspace.state().shownDay();
     const ReadResult<std::optional<AppointmentRecord>> row = AppointmentStore::read(*m_context.database(), id);
     if (row.failed()) {
@@ -143,7 +127,7 @@ bool ClipboardCommands::paste(MainPage page)
         showMessage(&m_window, MessageKind::Error, text);
         return false;
     }
-    const RecordKind kind = *kindOf(page);
+    const RecordKind kind = *recordKindOfPage(page);
     DataEvents &events = m_context.events();
     // The views select the announced row; the reminder queues read again, so a reminder pasted
     // onto a past day is given at once.
