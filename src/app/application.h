@@ -26,6 +26,8 @@ class AppContext;
 class AppointmentDialogs;
 class AppointmentEditorManager;
 class AppointmentOpener;
+class ClipboardCommands;
+class FindWindows;
 class RecordDeleter;
 class RecordLinkFollower;
 class RecordNavigator;
@@ -129,6 +131,8 @@ private:
     std::unique_ptr<AppointmentOpener> m_appointmentOpener;
     std::unique_ptr<RecordDeleter> m_deleter;
     std::unique_ptr<RecordCommands> m_recordCommands;
+    std::unique_ptr<ClipboardCommands> m_clipboard;
+    std::unique_ptr<FindWindows> m_findWindows;
     std::unique_ptr<AddressEditorOpener> m_addressEditors;
     // The openers of password and note editors, plugged into the record hooks.
     std::unique_ptr<PasswordNoteOpener> m_passwordEditors;
