@@ -4,9 +4,12 @@
 #include "richtext/storeddocument.h"
 #include "richtext/ui/defaultfont.h"
 #include "richtext/ui/editormenus.h"
+#include "richtext/ui/findcommand.h"
+#include "richtext/ui/insertcommands.h"
 #include "richtext/ui/richtexthost.h"
 #include "richtext/ui/richtexttoolbar.h"
 #include "richtext/ui/richtextview.h"
+#include "richtext/ui/tablecommands.h"
 #include "shell/options.h"
 #include "shell/texts.h"
 #include "shell/ui/messagebox.h"
@@ -67,6 +70,9 @@ RichTextEditor::RichTextEditor(Layout layout, RichTextHost *host, const Options 
             emit changed();
     });
     registerBuiltInCommands();
+    new TableCommands(this);
+    new InsertCommands(this);
+    new FindCommand(this);
     m_commands->refresh();
 }
 

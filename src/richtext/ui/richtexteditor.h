@@ -37,6 +37,7 @@ public:
     ~RichTextEditor() override;
 
     Layout layout() const { return m_layout; }
+    RichTextHost *host() const { return m_host; }
     QTextDocument *document() const { return m_document; }
     EditorCommands *commands() const { return m_commands; }
 
