@@ -3,22 +3,17 @@
 #include "controls/blueframe.h"
 #include "controls/designlayout.h"
 #include "controls/dialogbutton.h"
-#include "controls/dialogglyphs.h"
 #include "controls/plainlabel.h"
 #include "richtext/ui/colorlistbox.h"
 #include "richtext/ui/dialogparts.h"
 #include "richtext/ui/editorpictures.h"
 #include "shell/texts.h"
-#include "shell/ui/help.h"
-#include "shell/ui/windowplacement.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
 namespace {
-constexpr int HelpContext = 19;
 constexpr int ItemHeight = 15;
 
 class WidthDelegate : public QStyledItemDelegate
@@ -74,12 +69,8 @@ void LineWidthBox::paintEvent(QPaintEvent *)
 }
 
 HorizontalLineDialog::HorizontalLineDialog(const HelpService *help, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint),
-      m_help(help)
+    : EditorDialog(help, false, parent)
 {
-    setWindowBackground(this);
-    setModal(true);
     auto *layout = new DesignLayout(QSize(268, 132), this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(dialogPicture(EditorMenuPictures::HorizontalLine, this), QRect(8, 8, 32, 32), {});
@@ -97,16 +88,9 @@ HorizontalLineDialog::HorizontalLineDialog(const HelpService *help, QWidget *par
     m_width->setFrame(false);
     layout->addWidget(new BlueFrame(m_width, this), QRect(118, 60, 143, 20), Qt::Horizontal);
     layout->addWidget(blueRule(this), QRect(55, 92, 206, 1), Qt::Horizontal, DesignLayout::Across::Stretch);
-    m_ok = new DialogButton(this);
-    m_ok->setDefault(true);
-    m_ok->setGlyph(DialogGlyphs::ok());
-    m_ok->setModalResult(QDialog::Accepted);
-    m_cancel = new DialogButton(this);
-    m_cancel->setCancel(true);
-    m_cancel->setGlyph(DialogGlyphs::cancel());
-    m_cancel->setModalResult(QDialog::Rejected);
-    layout->addWidget(m_ok, QRect(80, 100, 85, 25), Qt::Horizontal | Qt::Vertical, DesignLayout::Across::KeepRight);
-    layout->addWidget(m_cancel, QRect(176, 100, 85, 25), Qt::Horizontal | Qt::Vertical, DesignLayout::Across::KeepRight);
+    makeButtons();
+    layout->addWidget(okButton(), QRect(80, 100, 85, 25), Qt::Horizontal | Qt::Vertical, DesignLayout::Across::KeepRight);
+    layout->addWidget(cancelButton(), QRect(176, 100, 85, 25), Qt::Horizontal | Qt::Vertical, DesignLayout::Across::KeepRight);
     setWindowTitle(QStringLiteral("Horizontal Line"));
     translateTexts();
     layout->activate();
@@ -123,31 +107,6 @@ void HorizontalLineDialog::translateTexts()
     m_heading->setText(uiText("Horizontal Line properties", "Horizontal Line properties:"));
     m_colorLabel->setText(uiText("Color", "Color:"));
     m_widthLabel->setText(uiText("Width", "Width:"));
-    m_ok->setCaption(uiText("OK Button", "OK"));
-    m_cancel->setCaption(uiText("Cancel", "Cancel"));
-}
-
-void HorizontalLineDialog::showEvent(QShowEvent *e)
-{
-    if (!m_messageBoxUp)
-        m_messageBoxUp.emplace();
-    translateTexts();
-    QDialog::showEvent(e);
-}
-
-void HorizontalLineDialog::done(int result)
-{
-    m_messageBoxUp.reset();
-    QDialog::done(result);
-}
-
-void HorizontalLineDialog::keyPressEvent(QKeyEvent *e)
-{
-    if (e->key() == Qt::Key_F1 && e->modifiers() == Qt::NoModifier) {
-        e->accept();
-        if (m_help)
-            showHelpTopic(this, *m_help, HelpContext);
-        return;
-    }
-    QDialog::keyPressEvent(e);
+    okButton()->setCaption(uiText("OK Button", "OK"));
+    cancelButton()->setCaption(uiText("Cancel", "Cancel"));
 }

@@ -1,16 +1,10 @@
 #pragma once
 
-#include "shell/messageboxflag.h"
+#include "richtext/ui/dialogparts.h"
 
 #include <QComboBox>
-#include <QDialog>
-
-#include <optional>
 
 class ColorListBox;
-class DialogButton;
-class HelpService;
-class QLabel;
 
 // The width list of the line dialog: items "1" to "5", each drawn as a bar as thick as the line
 // it stands for, inside a 3-pixel highlight frame while selected.
@@ -29,7 +23,7 @@ protected:
 
 // "Horizontal Line": colour (gray at first) and width (1 at first) of a new line. OK accepts;
 // Cancel, Esc and the close box reject. F1 opens help 19. `MessageBoxUp` from showing to closing.
-class HorizontalLineDialog : public QDialog
+class HorizontalLineDialog : public EditorDialog
 {
     Q_OBJECT
 
@@ -41,22 +35,13 @@ public:
     ColorListBox *colorBox() const { return m_color; }
     LineWidthBox *widthBox() const { return m_width; }
 
-    void done(int result) override;
-
 protected:
-    void showEvent(QShowEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
+    void translateTexts() override;
 
 private:
-    void translateTexts();
-
-    const HelpService *m_help;
-    std::optional<MessageBoxUpGuard> m_messageBoxUp;
     QLabel *m_heading;
     QLabel *m_colorLabel;
     QLabel *m_widthLabel;
     ColorListBox *m_color;
     LineWidthBox *m_width;
-    DialogButton *m_ok;
-    DialogButton *m_cancel;
 };

@@ -3,26 +3,18 @@
 #include "controls/blueframe.h"
 #include "controls/designlayout.h"
 #include "controls/dialogbutton.h"
-#include "controls/dialogglyphs.h"
 #include "controls/numericedit.h"
 #include "controls/plainlabel.h"
 #include "richtext/ui/colorlistbox.h"
 #include "richtext/ui/dialogparts.h"
 #include "richtext/ui/editorpictures.h"
-#include "shell/optionsrules.h"
 #include "shell/texts.h"
-#include "shell/ui/help.h"
 #include "shell/ui/optionswidgets.h"
-#include "shell/ui/messagebox.h"
-#include "shell/ui/windowplacement.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
 namespace {
-constexpr int HelpContext = 19;
-
 PageHeading *headerBar(QWidget *parent)
 {
     auto *bar = new PageHeading(parent);
@@ -33,87 +25,10 @@ PageHeading *headerBar(QWidget *parent)
 }
 } // namespace
 
-// --- TableDialogBase ---
-
-TableDialogBase::TableDialogBase(const HelpService *help, bool refocus, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint),
-      m_help(help), m_refocus(refocus)
-{
-    setWindowBackground(this);
-    setModal(true);
-}
-
-NumericEdit *TableDialogBase::addNumberField(int minimum, int maximum)
-{
-    auto *field = new NumericEdit(this);
-    field->setRange(minimum, maximum);
-    field->setPosition(minimum);
-    field->writePosition();
-    connect(field->edit(), &QLineEdit::textChanged, this, [this, field] { checkNumber(field); });
-    return field;
-}
-
-void TableDialogBase::makeButtons()
-{
-    m_ok = new DialogButton(this);
-    m_ok->setDefault(true);
-    m_ok->setGlyph(DialogGlyphs::ok());
-    m_ok->setModalResult(QDialog::Accepted);
-    m_cancel = new DialogButton(this);
-    m_cancel->setCancel(true);
-    m_cancel->setGlyph(DialogGlyphs::cancel());
-    m_cancel->setModalResult(QDialog::Rejected);
-}
-
-void TableDialogBase::checkNumber(NumericEdit *field)
-{
-    const std::optional<int> value = parseOptionsNumber(field->edit()->text());
-    if (value) {
-        field->setPosition(*value);
-        if (field->position() != *value)
-            field->writePosition();
-        return;
-    }
-    showMessage(this, MessageKind::Warning,
-                fillPlaceholders(uiText("Invalid input value error",
-                                        "Invalid input value. Please enter a value between <%v1> and <%v2>."),
-                                 {{QStringLiteral("<%v1>"), QString::number(field->minimum())},
-                                  {QStringLiteral("<%v2>"), QString::number(field->maximum())}}));
-    field->writePosition();
-    if (m_refocus)
-        field->edit()->setFocus(Qt::OtherFocusReason);
-}
-
-void TableDialogBase::showEvent(QShowEvent *e)
-{
-    if (!m_messageBoxUp)
-        m_messageBoxUp.emplace();
-    translateTexts();
-    QDialog::showEvent(e);
-}
-
-void TableDialogBase::done(int result)
-{
-    m_messageBoxUp.reset();
-    QDialog::done(result);
-}
-
-void TableDialogBase::keyPressEvent(QKeyEvent *e)
-{
-    if (e->key() == Qt::Key_F1 && e->modifiers() == Qt::NoModifier) {
-        e->accept();
-        if (m_help)
-            showHelpTopic(this, *m_help, HelpContext);
-        return;
-    }
-    QDialog::keyPressEvent(e);
-}
-
 // --- InsertTableDialog ---
 
 InsertTableDialog::InsertTableDialog(const HelpService *help, QWidget *parent)
-    : TableDialogBase(help, false, parent)
+    : EditorDialog(help, false, parent)
 {
     auto *layout = new DesignLayout(QSize(278, 125), this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -143,7 +58,7 @@ int InsertTableDialog::rows() const { return m_rows->position(); }
 
 void InsertTableDialog::showEvent(QShowEvent *e)
 {
-    TableDialogBase::showEvent(e);
+    EditorDialog::showEvent(e);
     for (NumericEdit *field : {m_columns, m_rows}) {
         field->setPosition(3);
         field->writePosition();
@@ -163,7 +78,7 @@ void InsertTableDialog::translateTexts()
 // --- TablePropertiesDialog ---
 
 TablePropertiesDialog::TablePropertiesDialog(const HelpService *help, QWidget *parent)
-    : TableDialogBase(help, true, parent)
+    : EditorDialog(help, true, parent)
 {
     auto *layout = new DesignLayout(QSize(390, 276), this);
     layout->setSizeConstraint(QLayout::SetFixedSize);

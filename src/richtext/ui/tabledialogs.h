@@ -1,52 +1,15 @@
 #pragma once
 
 #include "richtext/richdocument.h"
-#include "shell/messageboxflag.h"
-
-#include <QDialog>
-
-#include <optional>
+#include "richtext/ui/dialogparts.h"
 
 class ColorListBox;
-class DialogButton;
-class HelpService;
 class NumericEdit;
 class PageHeading;
 class QLabel;
 
-// The common part of the two table dialogs: the dialog frame and background, `MessageBoxUp`
-// from showing to closing, F1 (help 19) and the check of the number fields on every change.
-class TableDialogBase : public QDialog
-{
-    Q_OBJECT
-
-public:
-    void done(int result) override;
-    DialogButton *okButton() const { return m_ok; }
-    DialogButton *cancelButton() const { return m_cancel; }
-
-protected:
-    // `refocus`: after the invalid-input message the field takes the focus back.
-    TableDialogBase(const HelpService *help, bool refocus, QWidget *parent);
-
-    NumericEdit *addNumberField(int minimum, int maximum);
-    void makeButtons();
-    void showEvent(QShowEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
-    virtual void translateTexts() = 0;
-
-private:
-    void checkNumber(NumericEdit *field);
-
-    const HelpService *m_help;
-    bool m_refocus;
-    std::optional<MessageBoxUpGuard> m_messageBoxUp;
-    DialogButton *m_ok = nullptr;
-    DialogButton *m_cancel = nullptr;
-};
-
 // "Insert Table": the number of columns and rows of a new table, 1 to 100, both 3 at each show.
-class InsertTableDialog : public TableDialogBase
+class InsertTableDialog : public EditorDialog
 {
     Q_OBJECT
 
@@ -72,7 +35,7 @@ private:
 
 // "Table Properties": the widths, spacings and colours of a table that the caller fills and
 // reads back; cell padding, preferred width and border styles are not offered.
-class TablePropertiesDialog : public TableDialogBase
+class TablePropertiesDialog : public EditorDialog
 {
     Q_OBJECT
 
