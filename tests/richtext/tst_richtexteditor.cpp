@@ -281,6 +281,7 @@ void TestRichTextEditor::commandsWithoutHandlerAreDisabled()
     QVERIFY(full->button(EditorCommand::Cut)->isEnabled());
     QVERIFY(!menu->action(EditorCommand::Font)->isEnabled());
     QVERIFY(!full->button(EditorCommand::Bold)->isEnabled());
+    commands->setHandler(EditorCommand::Find, {});
     QVERIFY(!host.editor->compactToolbar()->button(EditorCommand::Find)->isEnabled());
 
     int bold = 0;

@@ -5,9 +5,12 @@
 #include "richtext/ui/defaultfont.h"
 #include "richtext/ui/editormenus.h"
 #include "richtext/ui/richtextformatting.h"
+#include "richtext/ui/findcommand.h"
+#include "richtext/ui/insertcommands.h"
 #include "richtext/ui/richtexthost.h"
 #include "richtext/ui/richtexttoolbar.h"
 #include "richtext/ui/richtextview.h"
+#include "richtext/ui/tablecommands.h"
 #include "shell/options.h"
 #include "shell/texts.h"
 #include "shell/ui/messagebox.h"
@@ -69,6 +72,9 @@ RichTextEditor::RichTextEditor(Layout layout, RichTextHost *host, const Options 
     });
     registerBuiltInCommands();
     m_formatting = new RichTextFormatting(this);
+    new TableCommands(this);
+    new InsertCommands(this);
+    new FindCommand(this);
     m_commands->refresh();
 }
 

@@ -38,6 +38,7 @@ public:
     ~RichTextEditor() override;
 
     Layout layout() const { return m_layout; }
+    RichTextHost *host() const { return m_host; }
     QTextDocument *document() const { return m_document; }
     EditorCommands *commands() const { return m_commands; }
     // The formatting commands, the ruler and the host's last chosen colours.
