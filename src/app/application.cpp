@@ -195,7 +195,7 @@ void Application::createMainWindow()
         }
     };
     m_stickers = std::make_unique<StickerManager>(*m_context, std::move(stickerServices));
-    m_stickers->connectToolButtons(*window, *m_workspace);
+    m_stickers->connectMainWindow(*window, *m_workspace);
     m_context->hooks().setStickerCommands(m_stickers.get());
     m_services->setWorkspaceKeyTargets(m_workspace.get());
     // The settings window of the whole run, made once.

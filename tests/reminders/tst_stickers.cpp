@@ -532,7 +532,7 @@ void TestStickers::toolbarButtonsOpenTheSelectedRecord()
     Fixture f;
     RecordingWorkspace workspace;
     MainWindow window(f.context, &workspace);
-    f.manager->connectToolButtons(window, workspace);
+    f.manager->connectMainWindow(window, workspace);
     using View = MainWindow::PageView;
     const auto button = [&window](View view) { return window.toolAction(view, MainWindow::Tool::Sticker); };
     QVERIFY(!button(View::Passwords));
@@ -557,8 +557,19 @@ void TestStickers::toolbarButtonsOpenTheSelectedRecord()
     button(View::Notes)->trigger();
     QCOMPARE(f.context.windows().openStickers().size(), 3);
     QVERIFY(f.manager->stickerOf(RecordKind::Address, person));
-    QVERIFY(f.manager->stickerOf(RecordKind::Note, note));
-    f.manager.reset();
+    RecordSticker *noteSticker = f.manager->stickerOf(RecordKind::Note, note);
+    QVERIFY(noteSticker);
+
+    // Exit writes what changed; the windows closing then keep them stored as open.
+    noteSticker->move(33, 44);
+    emit window.exiting();
+    for (RecordSticker *s : f.manager->stickers())
+        s->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(f.context.windows().openStickers().isEmpty());
+    QCOMPARE(f.noteRow(note).integer(QStringLiteral("S_Left")), 33);
+    QCOMPARE(f.noteRow(note).text(QStringLiteral("S_Visible")), QStringLiteral("Y"));
+    QCOMPARE(f.row(QStringLiteral("Tasks"), task).text(QStringLiteral("S_Visible")), QStringLiteral("Y"));
 }
 
 void TestStickers::menuHoldsTheItemsInOrder()

@@ -38,24 +38,17 @@ QPixmap pinPicture(bool onTop)
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    if (onTop) {
-        p.setPen(QPen(QColor(90, 90, 90), 1.5));
-        p.drawLine(QPointF(7, 8), QPointF(7, 13));
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(200, 40, 40));
-        p.drawRect(QRectF(4, 6, 6, 2.5));
-        p.drawEllipse(QRectF(4.5, 1, 5, 5.5));
-    } else {
+    if (!onTop) {
         p.translate(7, 7);
         p.rotate(60);
         p.translate(-7, -7);
-        p.setPen(QPen(QColor(90, 90, 90), 1.5));
-        p.drawLine(QPointF(7, 8), QPointF(7, 13));
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(120, 120, 120));
-        p.drawRect(QRectF(4, 6, 6, 2.5));
-        p.drawEllipse(QRectF(4.5, 1, 5, 5.5));
     }
+    p.setPen(QPen(QColor(90, 90, 90), 1.5));
+    p.drawLine(QPointF(7, 8), QPointF(7, 13));
+    p.setPen(Qt::NoPen);
+    p.setBrush(onTop ? QColor(200, 40, 40) : QColor(120, 120, 120));
+    p.drawRect(QRectF(4, 6, 6, 2.5));
+    p.drawEllipse(QRectF(4.5, 1, 5, 5.5));
     return pixmap;
 }
 
@@ -452,7 +445,8 @@ void RecordSticker::showEvent(QShowEvent *e)
 
 void RecordSticker::closeEvent(QCloseEvent *e)
 {
-    saveState(true);
+    if (!m_keepOpen)
+        saveState(true);
     e->accept();
 }
 

@@ -70,6 +70,9 @@ public:
     // until a write succeeds, and the sticker stays marked. True when nothing is left to write.
     bool saveState(bool closing);
 
+    // From now on closing writes nothing: the program is ending and the sticker stays stored as open.
+    void keepOpenWhenClosed() { m_keepOpen = true; }
+
     // The sticker's commands, as its menus and buttons run them.
     void chooseColor(int index);
     void chooseCustomColor();
@@ -124,6 +127,7 @@ private:
     bool m_marked = false;
     bool m_placing = false;
     bool m_failureReported = false;
+    bool m_keepOpen = false;
     QRect m_shownBounds;
 
     HeaderButton *m_pin = nullptr;

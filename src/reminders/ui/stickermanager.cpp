@@ -30,6 +30,7 @@ StickerManager::StickerManager(AppContext &context, StickerServices services, QO
         if (state != Qt::ApplicationActive)
             saveChanged();
     });
+    // A quit by a signal closes no window: the stickers stay, and what changed is written.
     connect(qGuiApp, &QCoreApplication::aboutToQuit, this, &StickerManager::saveChanged);
 }
 
@@ -41,8 +42,9 @@ StickerManager::~StickerManager()
         delete sticker;
 }
 
-void StickerManager::connectToolButtons(MainWindow &window, const WorkspaceCommands &workspace)
+void StickerManager::connectMainWindow(MainWindow &window, const WorkspaceCommands &workspace)
 {
+    connect(&window, &MainWindow::exiting, this, &StickerManager::prepareQuit);
     using View = MainWindow::PageView;
     const auto wire = [&](View view, MainPage page, RecordKind kind) {
         QAction *button = window.toolAction(view, MainWindow::Tool::Sticker);
@@ -199,6 +201,13 @@ void StickerManager::saveChanged()
     for (RecordSticker *sticker : stickers())
         if (sticker->isMarked())
             sticker->saveState(false);
+}
+
+void StickerManager::prepareQuit()
+{
+    saveChanged();
+    for (RecordSticker *sticker : stickers())
+        sticker->keepOpenWhenClosed();
 }
 
 void StickerManager::reopenStickers()

@@ -40,8 +40,12 @@ public:
     ~StickerManager() override;
 
     // The "Show as sticker" buttons of the day list, the time grid, the address book and the
-    // notes open the sticker of the selected record (nothing while none is selected).
-    void connectToolButtons(MainWindow &window, const WorkspaceCommands &workspace);
+    // notes open the sticker of the selected record (nothing while none is selected); Exit keeps
+    // the open stickers stored as open.
+    void connectMainWindow(MainWindow &window, const WorkspaceCommands &workspace);
+    // The program is ending: what changed is written, and the stickers close without being
+    // stored as closed (quitting closes every window), so they come back at the next start.
+    void prepareQuit();
 
     // `ShowAppointmentSticker`, `ShowAddressSticker`, `ShowNoteSticker`: raises an open sticker of
     // the record, else opens one (S_Visible "Y" when `storeVisible`). Null when the record is gone
