@@ -133,6 +133,15 @@ RecordSticker *StickerManager::showSticker(RecordKind kind, qint64 id, bool stor
 
 bool StickerManager::fill(RecordSticker *sticker, const Row &row)
 {
+    if (!fillContent(sticker, row))
+        return false;
+    // The text shows from its start, wherever building it left the view's cursor.
+    sticker->viewer()->moveCursor(QTextCursor::Start);
+    return true;
+}
+
+bool StickerManager::fillContent(RecordSticker *sticker, const Row &row)
+{
     RecordTextViewer *viewer = sticker->viewer();
     switch (sticker->recordKind()) {
     case RecordKind::Appointment:

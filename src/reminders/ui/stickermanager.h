@@ -69,6 +69,7 @@ public:
 private:
     // The title and text of the record into the sticker; false when the record is gone.
     bool fill(RecordSticker *sticker, const class Row &row);
+    bool fillContent(RecordSticker *sticker, const class Row &row);
     void reload(RecordKind kind, qint64 id);
 
     AppContext &m_context;
