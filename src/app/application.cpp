@@ -7,6 +7,7 @@
 #include "appointments/ui/appointmenteditormanager.h"
 #include "reminders/ui/reminderservices.h"
 #include "reminders/ui/todaycommand.h"
+#include "reminders/ui/stickermanager.h"
 
 #include "app/shellmenucommands.h"
 #include "data/appointmentqueries.h"
@@ -74,6 +75,7 @@ Application::~Application()
         m_services->setReminderHooks(nullptr);
     m_reminders.reset();
     m_today.reset();
+    m_stickers.reset();
     m_shellCommands.reset();
     m_optionsCommand.reset();
     if (m_services)
@@ -200,6 +202,19 @@ void Application::createMainWindow()
         *m_platform.shell,
         [navigator = m_navigator.get()](RecordKind kind, std::optional<qint64> id) { navigator->openById(kind, id); });
     m_context->hooks().setLinkFollower(m_linkFollower.get());
+    StickerServices stickerServices;
+    stickerServices.help = m_help.get();
+    stickerServices.goTo = [window, navigator = m_navigator.get()](RecordKind kind, qint64 id) {
+        if (!window->isVisible())
+            window->showMainWindow();
+        if (navigator->openById(kind, id)) {
+            window->raise();
+            window->activateWindow();
+        }
+    };
+    m_stickers = std::make_unique<StickerManager>(*m_context, std::move(stickerServices));
+    m_stickers->connectMainWindow(*window, *m_workspace);
+    m_context->hooks().setStickerCommands(m_stickers.get());
     m_services->setWorkspaceKeyTargets(m_workspace.get());
     // The settings window of the whole run, made once.
     m_optionsCommand = std::make_unique<OptionsCommand>(*m_context, *m_help, *m_platform.sound, *window, *m_services,
@@ -308,6 +323,8 @@ void Application::deleteOldAppointments()
 void Application::refreshAllViews() { m_workspace->refreshAllViews(); }
 
 void Application::addTrayIcon() { m_services->start(); }
+
+void Application::reopenStickers() { m_stickers->reopenStickers(); }
 
 void Application::offerOldVersionImport()
 {

@@ -45,6 +45,7 @@ class ShellMenuCommands;
 class ShellWindows;
 class TodayCommand;
 class SingleInstance;
+class StickerManager;
 class Workspace;
 
 // What the run takes from the desktop; tests give their own.
@@ -98,6 +99,7 @@ public:
     void refreshAllViews() override;
     // The tray icon, the main timer, the key hooks and the hot key start with the tray icon.
     void addTrayIcon() override;
+    void reopenStickers() override;
     void offerOldVersionImport() override;
 
     // StartupHooks: the windows around the main window's creation.
@@ -142,6 +144,7 @@ private:
     std::unique_ptr<OptionsCommand> m_optionsCommand;
     std::unique_ptr<ShellMenuCommands> m_shellCommands;
     std::unique_ptr<ReminderServices> m_reminders;
+    std::unique_ptr<StickerManager> m_stickers;
     DatabaseCommands *m_databaseCommands = nullptr; // owned by the main window
     PasswordKeyCommands *m_passwordKeys = nullptr;  // owned by the main window
     StartupPlan m_plan;
