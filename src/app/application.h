@@ -32,6 +32,7 @@ class DatabaseCommands;
 class FrameServices;
 class HelpService;
 class PasswordNoteOpener;
+class PhoneDialerOpener;
 class Language;
 class MainWindow;
 class OptionsCommand;
@@ -127,6 +128,7 @@ private:
     std::unique_ptr<RecordDeleter> m_deleter;
     std::unique_ptr<RecordCommands> m_recordCommands;
     std::unique_ptr<AddressEditorOpener> m_addressEditors;
+    std::unique_ptr<PhoneDialerOpener> m_phoneDialer;
     // The openers of password and note editors, plugged into the record hooks.
     std::unique_ptr<PasswordNoteOpener> m_passwordEditors;
     std::unique_ptr<PasswordNoteOpener> m_noteEditors;

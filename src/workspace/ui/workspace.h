@@ -9,6 +9,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -62,6 +63,13 @@ public:
     void refreshAddressList() override;
     void closePreview() override;
     void writeListSettings() override;
+    // The dialer command (Tools > Phone Dialer..., the address toolbar): hands the plugged-in
+    // dialer the address list's records in list order as (title as shown, ID), and the index
+    // of the current row when that row holds a record (else -1).
+    void openPhoneDialer() override;
+    using PhoneDialerOpener = std::function<void(const QList<std::pair<QString, qint64>> &contacts, int current)>;
+    void setPhoneDialerOpener(PhoneDialerOpener opener) { m_phoneDialer = std::move(opener); }
+    QList<std::pair<QString, qint64>> addressContacts(int *current) const;
 
     // WorkspaceKeyTargets
     bool isMonthCalendar(const QObject *receiver) const override;
@@ -94,4 +102,5 @@ private:
     std::unique_ptr<WorkspaceLists> m_lists;
     std::optional<qint64> m_announcedId;
     bool m_dayNamesApplied = false;
+    PhoneDialerOpener m_phoneDialer;
 };
