@@ -213,6 +213,7 @@ bool AtModemLine::dial(const QString &dialString)
     if (m_port->write(command) != command.size())
         return false;
     m_call = Call::Dialing;
+    m_escapeSent = false;
     m_silence.start(SilenceTime);
     emit callState(CallState::Dialing, DisconnectReason::Normal);
     return true;

@@ -155,7 +155,8 @@ PhoneDialer::PhoneDialer(AppContext &context, TelephonyLine &line, const HelpSer
     m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_grid->setItemDelegate(new NumbersDelegate(m_grid));
     m_grid->setAccessibleName(QStringLiteral("Numbers"));
-    layout->addWidget(framedField(m_grid, false), QRect(174, 52, 240, MinNumberRows * rowHeight + 2), {});
+    // Its own size: a table asks for far more room than the window gives it.
+    layout->addWidget(new BlueFrame(m_grid), QRect(174, 52, 240, MinNumberRows * rowHeight + 2), {});
     connect(m_grid, &QTableWidget::currentCellChanged, this, [this](int row) { numberRowChosen(row, false); });
     connect(m_grid, &QTableWidget::cellClicked, this, [this](int row) { numberRowChosen(row, false); });
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int row) { numberRowChosen(row, true); });

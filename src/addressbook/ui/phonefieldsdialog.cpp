@@ -71,8 +71,8 @@ PhoneFieldsDialog::PhoneFieldsDialog(Database *db, const QStringList &chosen, co
     m_chosen = nameList();
     layout->addWidget(m_availableLabel, QRect(8, 50, 160, 15));
     layout->addWidget(m_chosenLabel, QRect(246, 50, 160, 15));
-    layout->addWidget(framedField(m_available, false), QRect(8, 67, 160, 138), {});
-    layout->addWidget(framedField(m_chosen, false), QRect(246, 67, 160, 138), {});
+    layout->addWidget(new BlueFrame(m_available), QRect(8, 67, 160, 138), {});
+    layout->addWidget(new BlueFrame(m_chosen), QRect(246, 67, 160, 138), {});
     m_add = moveButton(QStringLiteral("Add ->"));
     m_remove = moveButton(QStringLiteral("<- Remove"));
     layout->addWidget(m_add, QRect(176, 104, 62, 23));
