@@ -1,6 +1,7 @@
 #include "app/application.h"
 #include "addressbook/ui/addressbookcustomtitles.h"
 #include "addressbook/ui/addresseditoropener.h"
+#include "addressbook/ui/phonedialeropener.h"
 #include "app/recordcommands.h"
 #include "appointments/ui/appointmentdialogs.h"
 #include "appointments/ui/appointmenteditor.h"
@@ -171,6 +172,11 @@ void Application::createMainWindow()
     addressServices.addressPageShown = [window] { return window->currentPage() == MainPage::AddressBook; };
     m_addressEditors = std::make_unique<AddressEditorOpener>(addressServices);
     m_context->hooks().setOpener(RecordKind::Address, m_addressEditors.get());
+    m_phoneDialer = std::make_unique<PhoneDialerOpener>(*m_context, m_help.get());
+    m_workspace->setPhoneDialerOpener([dialer = m_phoneDialer.get(), window](const DialerContacts &contacts,
+                                                                            int current) {
+        dialer->open(window, contacts, current);
+    });
     PasswordNoteServices passwordNoteServices{{m_context.get(), m_help.get(), window}, [window](RecordKind kind) {
                                                   return window->currentPage()
                                                       == (kind == RecordKind::Password ? MainPage::Passwords

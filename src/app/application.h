@@ -35,6 +35,7 @@ class DatabaseCommands;
 class FrameServices;
 class HelpService;
 class PasswordNoteOpener;
+class PhoneDialerOpener;
 class Language;
 class MainWindow;
 class OptionsCommand;
@@ -136,6 +137,7 @@ private:
     std::unique_ptr<ClipboardCommands> m_clipboard;
     std::unique_ptr<FindWindows> m_findWindows;
     std::unique_ptr<AddressEditorOpener> m_addressEditors;
+    std::unique_ptr<PhoneDialerOpener> m_phoneDialer;
     // The openers of password and note editors, plugged into the record hooks.
     std::unique_ptr<PasswordNoteOpener> m_passwordEditors;
     std::unique_ptr<PasswordNoteOpener> m_noteEditors;

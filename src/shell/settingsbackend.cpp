@@ -175,6 +175,8 @@ QVariant IniSettingsBackend::value(const QString &path) const { return m_setting
 
 void IniSettingsBackend::setValue(const QString &path, const QVariant &value) { m_settings->setValue(path, value); }
 
+void IniSettingsBackend::remove(const QString &path) { m_settings->remove(path); }
+
 bool IniSettingsBackend::sync()
 {
     if (m_settings->status() != QSettings::NoError) {

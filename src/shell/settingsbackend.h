@@ -17,6 +17,8 @@ public:
     virtual bool keyExists(const QString &key) const = 0;
     virtual QVariant value(const QString &path) const = 0;
     virtual void setValue(const QString &path, const QVariant &value) = 0;
+    // Removes a value, or a key with every value and sub-key under it.
+    virtual void remove(const QString &path) = 0;
     // Writes pending changes out; false when they could not be stored.
     virtual bool sync() = 0;
     // The file (or other place) the settings are kept in, for messages.
@@ -43,6 +45,7 @@ public:
     bool keyExists(const QString &key) const override;
     QVariant value(const QString &path) const override;
     void setValue(const QString &path, const QVariant &value) override;
+    void remove(const QString &path) override;
     bool sync() override;
     QString location() const override;
     QString damagedCopy() const override { return m_damagedCopy; }

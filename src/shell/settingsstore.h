@@ -49,6 +49,8 @@ public:
     void writeInt(const QString &path, int value);
     void writeString(const QString &path, const QString &value);
     void writeColor(const QString &path, ColorValue value);
+    // A value, or a key with everything under it.
+    void remove(const QString &path) { m_backend.remove(path); }
     // Stores what was written; false (and errorText()) when the settings could not be stored.
     bool commit();
 

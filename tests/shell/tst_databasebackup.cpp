@@ -35,6 +35,11 @@ public:
     }
     QVariant value(const QString &path) const override { return values.value(path); }
     void setValue(const QString &path, const QVariant &value) override { values.insert(path, value); }
+    void remove(const QString &path) override
+    {
+        values.remove(path);
+        values.removeIf([&](QMap<QString, QVariant>::iterator it) { return it.key().startsWith(path + QLatin1Char('/')); });
+    }
     bool sync() override { return true; }
     QString location() const override { return QStringLiteral("memory"); }
 };

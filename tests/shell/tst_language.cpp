@@ -59,6 +59,11 @@ public:
     }
     QVariant value(const QString &path) const override { return values.value(path); }
     void setValue(const QString &path, const QVariant &value) override { values.insert(path, value); }
+    void remove(const QString &path) override
+    {
+        values.remove(path);
+        values.removeIf([&](QMap<QString, QVariant>::iterator it) { return it.key().startsWith(path + QLatin1Char('/')); });
+    }
     bool sync() override { return !failing; }
     QString location() const override { return QStringLiteral("/home/u/.config/Halvex/Ambrell_Std.conf"); }
 };

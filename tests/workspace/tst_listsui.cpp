@@ -52,6 +52,7 @@ private slots:
     void layoutSurvivesRestart();
     void narrowDayListKeepsTitle();
     void quickSearchField();
+    void dialerGetsTheListedContacts();
     void addressPreview();
     void noPreviewWithoutText();
     void appointmentPreviewFromThePicture();
@@ -247,6 +248,37 @@ void TestListsUi::narrowDayListKeepsTitle()
     QCoreApplication::processEvents();
     day->fitColumns();
     QCOMPARE(day->columnWidth(DayListModel::Title), MinimumTitleWidth);
+}
+
+void TestListsUi::dialerGetsTheListedContacts()
+{
+    QList<std::pair<QList<std::pair<QString, qint64>>, int>> calls;
+    auto watch = [&] {
+        m_workspace->setPhoneDialerOpener(
+            [&](const QList<std::pair<QString, qint64>> &contacts, int current) { calls.append({contacts, current}); });
+    };
+    start();
+    watch();
+    m_window->action(MainWindow::Action::PhoneDialer)->trigger();
+    QCOMPARE(calls.size(), 1);
+    QVERIFY(calls.last().first.isEmpty());
+    QCOMPARE(calls.last().second, -1);
+    stop();
+
+    const qint64 c = addAddress(QStringLiteral("c"));
+    const qint64 a = addAddress(QStringLiteral("a"));
+    const qint64 b = addAddress(QStringLiteral("b"));
+    start();
+    watch();
+    RecordListView *addresses = list(RecordListKind::Addresses);
+    addresses->selectRow(2);
+    m_window->toolAction(MainWindow::PageView::AddressBook, MainWindow::Tool::Dialer)->trigger();
+    const QList<std::pair<QString, qint64>> listed = {{"a", a}, {"b", b}, {"c", c}};
+    QCOMPARE(calls.last().first, listed);
+    QCOMPARE(calls.last().second, 2);
+    addresses->selectRow(4); // an empty row
+    m_window->action(MainWindow::Action::PhoneDialer)->trigger();
+    QCOMPARE(calls.last().second, -1);
 }
 
 void TestListsUi::quickSearchField()

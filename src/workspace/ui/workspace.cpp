@@ -18,6 +18,7 @@
 #include "workspace/ui/timegridpage.h"
 #include "workspace/ui/previewpopup.h"
 #include "workspace/ui/recorddragging.h"
+#include "workspace/ui/recordlistview.h"
 #include "workspace/ui/workspacelists.h"
 
 #include <QGuiApplication>
@@ -269,6 +270,26 @@ bool Workspace::selectRecord(MainPage page, qint64 id)
 
 void Workspace::refreshAddressList() { m_lists->refreshAddressList(); }
 void Workspace::closePreview() { m_lists->closePreview(); }
+
+QList<std::pair<QString, qint64>> Workspace::addressContacts(int *current) const
+{
+    const RecordListModel *model = m_lists->model(RecordListKind::Addresses);
+    QList<std::pair<QString, qint64>> contacts;
+    for (int row = 0; row < model->recordCount(); ++row)
+        contacts.append({model->index(row, RecordListModel::Title).data().toString(), model->recordAt(row).id});
+    const int selected = m_lists->view(RecordListKind::Addresses)->selectedRow();
+    *current = selected >= 0 && selected < model->recordCount() ? selected : -1;
+    return contacts;
+}
+
+void Workspace::openPhoneDialer()
+{
+    if (!m_phoneDialer)
+        return;
+    int current = -1;
+    const QList<std::pair<QString, qint64>> contacts = addressContacts(&current);
+    m_phoneDialer(contacts, current);
+}
 void Workspace::writeListSettings() { m_lists->writeListSettings(); }
 bool Workspace::previewExists() const { return m_lists->previewExists(); }
 bool Workspace::previewVisible() const { return m_lists->previewVisible(); }

@@ -84,6 +84,13 @@ public:
     void refreshAddressList() override;
     void closePreview() override;
     void writeListSettings() override;
+    // The dialer command (Tools > Phone Dialer..., the address toolbar): hands the plugged-in
+    // dialer the address list's records in list order as (title as shown, ID), and the index
+    // of the current row when that row holds a record (else -1).
+    void openPhoneDialer() override;
+    using PhoneDialerOpener = std::function<void(const QList<std::pair<QString, qint64>> &contacts, int current)>;
+    void setPhoneDialerOpener(PhoneDialerOpener opener) { m_phoneDialer = std::move(opener); }
+    QList<std::pair<QString, qint64>> addressContacts(int *current) const;
 
     // WorkspaceKeyTargets
     bool isMonthCalendar(const QObject *receiver) const override;
@@ -124,4 +131,5 @@ private:
     PrintDialogs m_noPrintDialogs;
     PrintDialogs *m_printDialogs = &m_noPrintDialogs;
     bool m_dayNamesApplied = false;
+    PhoneDialerOpener m_phoneDialer;
 };
