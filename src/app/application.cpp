@@ -30,6 +30,7 @@
 #include "shell/ui/optionscommand.h"
 #include "shell/ui/passwordkeycommands.h"
 #include "shell/ui/shellwindows.h"
+#include "workspace/ui/databaselinkdialog.h"
 #include "workspace/ui/recorddeleter.h"
 #include "workspace/ui/recordlinkfollower.h"
 #include "workspace/ui/recordnavigator.h"
@@ -74,6 +75,7 @@ Application::~Application()
     m_optionsCommand.reset();
     if (m_services)
         m_services->setWorkspaceKeyTargets(nullptr);
+    m_recordPicker.reset();
     m_linkFollower.reset();
     m_navigator.reset();
     m_recordCommands.reset();
@@ -182,6 +184,8 @@ void Application::createMainWindow()
         *m_platform.shell,
         [navigator = m_navigator.get()](RecordKind kind, std::optional<qint64> id) { navigator->openById(kind, id); });
     m_context->hooks().setLinkFollower(m_linkFollower.get());
+    m_recordPicker = std::make_unique<DatabaseLinkPicker>(*m_context, m_help.get());
+    m_context->hooks().setRecordPicker(m_recordPicker.get());
     m_services->setWorkspaceKeyTargets(m_workspace.get());
     // The settings window of the whole run, made once.
     m_optionsCommand = std::make_unique<OptionsCommand>(*m_context, *m_help, *m_platform.sound, *window, *m_services,

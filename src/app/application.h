@@ -27,6 +27,7 @@ class AppointmentEditorManager;
 class AppointmentOpener;
 class RecordDeleter;
 class RecordLinkFollower;
+class DatabaseLinkPicker;
 class RecordNavigator;
 class DatabaseCommands;
 class FrameServices;
@@ -132,6 +133,7 @@ private:
     std::unique_ptr<PasswordNoteOpener> m_noteEditors;
     std::unique_ptr<RecordNavigator> m_navigator;
     std::unique_ptr<RecordLinkFollower> m_linkFollower;
+    std::unique_ptr<DatabaseLinkPicker> m_recordPicker;
     std::unique_ptr<OptionsCommand> m_optionsCommand;
     std::unique_ptr<ShellMenuCommands> m_shellCommands;
     std::unique_ptr<ReminderServices> m_reminders;

@@ -1,15 +1,20 @@
 #include "richtext/ui/richtexteditor.h"
 
+#include "richtext/hyperlinks.h"
 #include "richtext/richdocument.h"
 #include "richtext/storeddocument.h"
 #include "richtext/ui/defaultfont.h"
 #include "richtext/ui/editormenus.h"
+#include "richtext/ui/hyperlinkdialog.h"
 #include "richtext/ui/richtexthost.h"
 #include "richtext/ui/richtexttoolbar.h"
 #include "richtext/ui/richtextview.h"
+#include "shell/messageboxflag.h"
 #include "shell/options.h"
+#include "shell/recordhooks.h"
 #include "shell/texts.h"
 #include "shell/ui/messagebox.h"
+#include "shell/ui/windowplacement.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -88,6 +93,11 @@ RichTextView *RichTextEditor::makeView(QWidget *parent)
     connect(view, &RichTextView::tabPrevRequested, this, [this] { m_commands->run(EditorCommand::TabPrev); });
     connect(view, &RichTextView::tabNextRequested, this, [this] { m_commands->run(EditorCommand::TabNext); });
     connect(view, &RichTextView::pictureRefused, this, &RichTextEditor::showPictureRefused);
+    connect(view, &RichTextView::linkActivated, this, [this](const QString &target) {
+        if (m_hooks)
+            m_hooks->links().followLink(target);
+    });
+    view->setLinkHint(uiText("Hyperlink Hint", "CTRL + Click to follow link"));
     connect(view, &QWidget::customContextMenuRequested, this,
             [this, view](const QPoint &pos) { openContextMenu(view, view->viewport()->mapToGlobal(pos)); });
     return view;
@@ -114,6 +124,7 @@ void RichTextEditor::registerBuiltInCommands()
         activeView()->selectAll();
         activeView()->viewport()->update();
     });
+    m_commands->setHandler(C::InsertHyperlink, [this] { editHyperlink(); }, editable);
     m_commands->setHandler(C::TabPrev, [this] {
         QWidget *target = nullptr;
         if (m_layout == Layout::TwoPage && m_page == Page::General)
@@ -226,6 +237,47 @@ void RichTextEditor::translateTexts()
         m_fullToolbar->translateTexts();
     m_contextMenu->translateTexts();
     m_rulerMenu->translateTexts();
+    const QString hint = uiText("Hyperlink Hint", "CTRL + Click to follow link");
+    for (RichTextView *v : {m_generalView.data(), m_descriptionView.data()})
+        if (v)
+            v->setLinkHint(hint);
+}
+
+void RichTextEditor::setRecordServices(RecordHooks *hooks, const HelpService *help)
+{
+    m_hooks = hooks;
+    m_help = help;
+}
+
+void RichTextEditor::editHyperlink()
+{
+    RichTextView *view = activeView();
+    if (!view || view->isReadOnly())
+        return;
+    QTextCursor cursor = view->textCursor();
+    const RichText::LinkEditStart start = RichText::startLinkEdit(cursor);
+    view->setTextCursor(cursor);
+    HyperlinkDialog dialog(m_help, [this](QWidget *over) -> std::optional<PickedRecord> {
+        return m_hooks ? m_hooks->picker().pickRecord(over) : std::nullopt;
+    }, dialogParent());
+    dialog.setLinkText(start.text);
+    dialog.setLink(start.link);
+    dialog.adjustSize();
+    centreWindow(&dialog, dialogParent());
+    int result;
+    {
+        const MessageBoxUpGuard up;
+        result = dialog.exec();
+    }
+    if (result != QDialog::Accepted)
+        return;
+    // The dialog is modal: the document is as it was when it opened.
+    if (dialog.link().isEmpty())
+        RichText::removeLink(cursor);
+    else
+        RichText::insertLink(cursor, dialog.linkText(), dialog.link());
+    view->setTextCursor(cursor);
+    view->setFocus();
 }
 
 void RichTextEditor::openContextMenu(RichTextView *view, const QPoint &position)

@@ -9,7 +9,9 @@
 #include <QObject>
 #include <QPointer>
 
+class HelpService;
 class Options;
+class RecordHooks;
 class QTextDocument;
 class RichTextHost;
 
@@ -37,6 +39,11 @@ public:
     ~RichTextEditor() override;
 
     Layout layout() const { return m_layout; }
+
+    // Where Ctrl+click on a link and the link dialog's record picker go, and F1 of the editor's
+    // dialogs. Without them links are followed nowhere and the dialogs have no help.
+    void setRecordServices(RecordHooks *hooks, const HelpService *help);
+    const HelpService *help() const { return m_help; }
     QTextDocument *document() const { return m_document; }
     EditorCommands *commands() const { return m_commands; }
 
@@ -97,10 +104,13 @@ private:
     void applyDefaultFont();
     void openContextMenu(RichTextView *view, const QPoint &position);
     void showPictureRefused();
+    void editHyperlink();
 
     Layout m_layout;
     RichTextHost *m_host;
     const Options *m_options;
+    RecordHooks *m_hooks = nullptr;
+    const HelpService *m_help = nullptr;
     QTextDocument *m_document = nullptr;
     EditorCommands *m_commands = nullptr;
     QPointer<QWidget> m_generalPane;
