@@ -173,6 +173,8 @@ void Application::createMainWindow()
     m_context->hooks().setOpener(RecordKind::Password, m_passwordEditors.get());
     m_context->hooks().setOpener(RecordKind::Note, m_noteEditors.get());
     AppointmentEditorManager *editors = m_appointmentEditors.get();
+    // A contact, password or note dropped on the calendar opens a new appointment linked to it.
+    m_workspace->setLinkedAppointmentOpener([editors](const AppointmentEditorState &seed) { editors->openNew(seed); });
     m_appointmentOpener = std::make_unique<AppointmentOpener>(*editors, *m_workspace);
     m_context->hooks().setOpener(RecordKind::Appointment, m_appointmentOpener.get());
     m_deleter = std::make_unique<RecordDeleter>(
