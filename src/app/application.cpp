@@ -6,6 +6,7 @@
 #include "appointments/ui/appointmenteditor.h"
 #include "appointments/ui/appointmenteditormanager.h"
 #include "reminders/ui/reminderservices.h"
+#include "reminders/ui/todaycommand.h"
 
 #include "app/shellmenucommands.h"
 #include "data/appointmentqueries.h"
@@ -31,6 +32,8 @@
 #include "shell/ui/passwordkeycommands.h"
 #include "shell/ui/shellwindows.h"
 #include "workspace/ui/databaselinkdialog.h"
+#include "workspace/ui/clipboardcommands.h"
+#include "workspace/ui/findwindow.h"
 #include "workspace/ui/recorddeleter.h"
 #include "workspace/ui/recordlinkfollower.h"
 #include "workspace/ui/recordnavigator.h"
@@ -71,14 +74,19 @@ Application::~Application()
     if (m_services)
         m_services->setReminderHooks(nullptr);
     m_reminders.reset();
+    m_today.reset();
     m_shellCommands.reset();
     m_optionsCommand.reset();
     if (m_services)
         m_services->setWorkspaceKeyTargets(nullptr);
     m_recordPicker.reset();
+    if (m_mainWindow)
+        m_mainWindow->setCommands(&m_findToday);
+    m_findWindows.reset();
     m_linkFollower.reset();
     m_navigator.reset();
     m_recordCommands.reset();
+    m_clipboard.reset();
     m_addressEditors.reset();
     m_deleter.reset();
     m_appointmentOpener.reset();
@@ -180,8 +188,16 @@ void Application::createMainWindow()
     m_deleter = std::make_unique<RecordDeleter>(
         *m_context, window, [editors](qint64 id, std::optional<QDate> day) { return editors->remove(id, day); });
     m_recordCommands = std::make_unique<RecordCommands>(*m_context, *m_workspace, *editors, *m_deleter);
+    m_clipboard = std::make_unique<ClipboardCommands>(
+        *m_context, *window, *m_workspace, *m_deleter,
+        [editors](qint64 id, QDate day) { return editors->removeOccurrence(id, day); });
+    m_recordCommands->setClipboard(m_clipboard.get());
     window->setWorkspace(m_recordCommands.get());
     m_navigator = std::make_unique<RecordNavigator>(*m_context, *window, *m_workspace);
+    m_findWindows = std::make_unique<FindWindows>(
+        *m_context, m_help.get(), window,
+        [navigator = m_navigator.get()](RecordKind kind, qint64 id) { navigator->openById(kind, id); }, m_findToday);
+    window->setCommands(m_findWindows.get());
     m_linkFollower = std::make_unique<RecordLinkFollower>(
         *m_platform.shell,
         [navigator = m_navigator.get()](RecordKind kind, std::optional<qint64> id) { navigator->openById(kind, id); });
@@ -203,10 +219,10 @@ void Application::createMainWindow()
     ReminderWindowCommands reminderCommands;
     reminderCommands.openEditor = [editors](qint64 id) { editors->open(id); };
     // A reminder names no listed day: a series offers only itself.
-    reminderCommands.deleteAppointment = [deleter = m_deleter.get()](qint64 id) {
+    reminderCommands.deleteRecord = [deleter = m_deleter.get()](qint64 id) {
         deleter->deleteRecord(RecordKind::Appointment, id);
     };
-    reminderCommands.showInCalendar = [navigator = m_navigator.get()](qint64 id) {
+    reminderCommands.showRecord = [navigator = m_navigator.get()](qint64 id) {
         navigator->openById(RecordKind::Appointment, id);
     };
     reminderCommands.reminderSnoozed = [editors](qint64 id) {
@@ -218,13 +234,30 @@ void Application::createMainWindow()
             editor->markedCompleted();
     };
     m_reminders->setCommands(std::move(reminderCommands));
-    m_shellCommands->setSingleWindows([reminders = m_reminders.get()](OpenTranslatableWindows &open) {
+    ReminderWindowCommands addressCommands;
+    addressCommands.openEditor = [addresses = m_addressEditors.get()](qint64 id) { addresses->openById(id); };
+    addressCommands.deleteRecord = [deleter = m_deleter.get()](qint64 id) { deleter->deleteRecord(RecordKind::Address, id); };
+    addressCommands.showRecord = [navigator = m_navigator.get()](qint64 id) { navigator->openById(RecordKind::Address, id); };
+    addressCommands.reminderSnoozed = [addresses = m_addressEditors.get()](qint64 id) { addresses->applySnooze(id); };
+    m_reminders->setAddressCommands(std::move(addressCommands));
+    // Today: the View menu, the tray, Ctrl+T and the start-up open it on today, the calendar's
+    // double click on the selected day.
+    m_today = std::make_unique<TodayCommand>(*m_context, m_help.get(), window);
+    m_findToday.today = [today = m_today.get()](QDate day) { today->open(day); };
+    m_findToday.currentDate = [context = m_context.get()] { return context->clock().today().date(); };
+    m_shellCommands->setSingleWindows([reminders = m_reminders.get(), today = m_today.get(),
+                                       find = m_findWindows.get()](OpenTranslatableWindows &open) {
         open.appointmentReminder = reminders->appointmentWindow();
+        open.addressReminder = reminders->addressWindow();
+        open.todayWindow = today->window();
+        open.findWindow = find->window();
     });
-    m_databaseCommands->setSingleWindows([reminders = m_reminders.get()]() -> QList<QWidget *> {
+    m_databaseCommands->setSingleWindows([reminders = m_reminders.get(), today = m_today.get()]() -> QList<QWidget *> {
         QList<QWidget *> open;
-        if (QWidget *window = reminders->appointmentWindow())
-            open.append(window);
+        for (QWidget *window : {static_cast<QWidget *>(today->window()), static_cast<QWidget *>(reminders->appointmentWindow()),
+                                static_cast<QWidget *>(reminders->addressWindow())})
+            if (window)
+                open.append(window);
         return open;
     });
 
@@ -287,7 +320,7 @@ void Application::offerOldVersionImport()
 
 void Application::showSplash() { m_shellWindows->showSplash(); }
 void Application::closeSplash() { m_shellWindows->closeSplash(); }
-void Application::openToday() { m_shellWindows->openToday(); }
+void Application::openToday() { m_findToday.openToday(); }
 void Application::showTipOfTheDay() { m_shellWindows->showTipOfTheDay(); }
 
 void Application::showMainWindowAtStart()

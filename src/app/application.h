@@ -11,6 +11,7 @@
 #include "shell/options.h"
 #include "shell/startup.h"
 #include "shell/version2offer.h"
+#include "app/findtodayrouter.h"
 #include "shell/ui/mainwindowhooks.h"
 
 #include <QStringList>
@@ -25,6 +26,8 @@ class AppContext;
 class AppointmentDialogs;
 class AppointmentEditorManager;
 class AppointmentOpener;
+class ClipboardCommands;
+class FindWindows;
 class RecordDeleter;
 class RecordLinkFollower;
 class DatabaseLinkPicker;
@@ -41,6 +44,7 @@ class RecordCommands;
 class SettingsStore;
 class ShellMenuCommands;
 class ShellWindows;
+class TodayCommand;
 class SingleInstance;
 class Workspace;
 
@@ -120,13 +124,16 @@ private:
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<FrameServices> m_services;
     // Find and Today plug in here once their windows exist; until then they do nothing.
-    FindTodayCommands m_findToday;
+    FindTodayRouter m_findToday;
+    std::unique_ptr<TodayCommand> m_today;
     std::unique_ptr<Workspace> m_workspace;
     std::unique_ptr<AppointmentDialogs> m_appointmentDialogs;
     std::unique_ptr<AppointmentEditorManager> m_appointmentEditors;
     std::unique_ptr<AppointmentOpener> m_appointmentOpener;
     std::unique_ptr<RecordDeleter> m_deleter;
     std::unique_ptr<RecordCommands> m_recordCommands;
+    std::unique_ptr<ClipboardCommands> m_clipboard;
+    std::unique_ptr<FindWindows> m_findWindows;
     std::unique_ptr<AddressEditorOpener> m_addressEditors;
     // The openers of password and note editors, plugged into the record hooks.
     std::unique_ptr<PasswordNoteOpener> m_passwordEditors;

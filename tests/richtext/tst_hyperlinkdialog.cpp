@@ -1,6 +1,8 @@
 #include "testhost.h"
 
+#include "../support/fakeclock.h"
 #include "../support/messagerecorder.h"
+#include "../support/testcontext.h"
 
 #include "controls/dialogbutton.h"
 #include "richtext/richdocument.h"
@@ -160,11 +162,12 @@ private slots:
 
     void ctrlClickFollowsAndSpaceLinks()
     {
-        TestHost host(nullptr, RichTextEditor::Layout::OnePage);
-        RecordHooks hooks;
+        FakeClock clock{Moment::fromDateTime(QDate(2025, 3, 3), QTime(9, 0)).value()};
+        TestContext services(clock);
         Followed followed;
-        hooks.setLinkFollower(&followed);
-        host.editor->setRecordServices(&hooks, nullptr);
+        services.context.hooks().setLinkFollower(&followed);
+        TestHost host(nullptr, RichTextEditor::Layout::OnePage);
+        host.context = &services.context;
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         RichTextView *view = host.editor->activeView();

@@ -77,7 +77,6 @@ void AddressEditor::buildControls()
 {
     const Options *options = services().context ? services().context->options() : nullptr;
     m_richText = new RichTextEditor(RichTextEditor::Layout::OnePage, this, options, this);
-    m_richText->setRecordServices(services().context ? &services().context->hooks() : nullptr, services().help);
     connect(m_richText, &RichTextEditor::changed, this, [this] {
         m_descriptionEdited = true;
         markChanged();

@@ -126,7 +126,6 @@ void AppointmentEditor::buildControls()
 {
     const Options *options = m_services.context ? m_services.context->options() : nullptr;
     m_richText = new RichTextEditor(RichTextEditor::Layout::TwoPage, this, options, this);
-    m_richText->setRecordServices(m_services.context ? &m_services.context->hooks() : nullptr, m_services.help);
     connect(m_richText, &RichTextEditor::changed, this, [this] {
         m_descriptionEdited = true;
         markChanged();

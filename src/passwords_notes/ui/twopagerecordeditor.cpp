@@ -17,7 +17,6 @@ TwoPageRecordEditor::TwoPageRecordEditor(const PasswordNoteServices &services, c
     AppContext *context = services.editor.context;
     m_richText = new RichTextEditor(RichTextEditor::Layout::TwoPage, this, context ? context->options() : nullptr,
                                     this, compactToolbarOffset);
-    m_richText->setRecordServices(context ? &context->hooks() : nullptr, services.editor.help);
     connect(m_richText, &RichTextEditor::changed, this, [this] {
         m_documentEdited = true;
         markChanged();

@@ -10,8 +10,12 @@
 #include "richtext/ui/richtexttoolbar.h"
 #include "richtext/ui/richtextview.h"
 #include "shell/messageboxflag.h"
+#include "richtext/ui/richtextformatting.h"
+#include "richtext/ui/findcommand.h"
+#include "richtext/ui/insertcommands.h"
+#include "richtext/ui/tablecommands.h"
 #include "shell/options.h"
-#include "shell/recordhooks.h"
+#include "shell/appcontext.h"
 #include "shell/texts.h"
 #include "shell/ui/messagebox.h"
 #include "shell/ui/windowplacement.h"
@@ -72,6 +76,10 @@ RichTextEditor::RichTextEditor(Layout layout, RichTextHost *host, const Options 
             emit changed();
     });
     registerBuiltInCommands();
+    m_formatting = new RichTextFormatting(this);
+    new TableCommands(this);
+    new InsertCommands(this);
+    new FindCommand(this);
     m_commands->refresh();
 }
 
@@ -94,8 +102,8 @@ RichTextView *RichTextEditor::makeView(QWidget *parent)
     connect(view, &RichTextView::tabNextRequested, this, [this] { m_commands->run(EditorCommand::TabNext); });
     connect(view, &RichTextView::pictureRefused, this, &RichTextEditor::showPictureRefused);
     connect(view, &RichTextView::linkActivated, this, [this](const QString &target) {
-        if (m_hooks)
-            m_hooks->links().followLink(target);
+        if (AppContext *context = m_host ? m_host->appContext() : nullptr)
+            context->hooks().links().followLink(target);
     });
     view->setLinkHint(uiText("Hyperlink Hint", "CTRL + Click to follow link"));
     connect(view, &QWidget::customContextMenuRequested, this,
@@ -243,12 +251,6 @@ void RichTextEditor::translateTexts()
             v->setLinkHint(hint);
 }
 
-void RichTextEditor::setRecordServices(RecordHooks *hooks, const HelpService *help)
-{
-    m_hooks = hooks;
-    m_help = help;
-}
-
 void RichTextEditor::editHyperlink()
 {
     RichTextView *view = activeView();
@@ -257,9 +259,12 @@ void RichTextEditor::editHyperlink()
     QTextCursor cursor = view->textCursor();
     const RichText::LinkEditStart start = RichText::startLinkEdit(cursor);
     view->setTextCursor(cursor);
-    HyperlinkDialog dialog(m_help, [this](QWidget *over) -> std::optional<PickedRecord> {
-        return m_hooks ? m_hooks->picker().pickRecord(over) : std::nullopt;
-    }, dialogParent());
+    AppContext *context = m_host ? m_host->appContext() : nullptr;
+    HyperlinkDialog dialog(m_host ? m_host->helpService() : nullptr,
+                           [context](QWidget *over) -> std::optional<PickedRecord> {
+                               return context ? context->hooks().picker().pickRecord(over) : std::nullopt;
+                           },
+                           dialogParent());
     dialog.setLinkText(start.text);
     dialog.setLink(start.link);
     dialog.adjustSize();

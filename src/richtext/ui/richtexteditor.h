@@ -9,10 +9,9 @@
 #include <QObject>
 #include <QPointer>
 
-class HelpService;
 class Options;
-class RecordHooks;
 class QTextDocument;
+class RichTextFormatting;
 class RichTextHost;
 
 // The rich-text editor of one host window: ONE document shown by one or two views, the toolbars,
@@ -39,13 +38,11 @@ public:
     ~RichTextEditor() override;
 
     Layout layout() const { return m_layout; }
-
-    // Where Ctrl+click on a link and the link dialog's record picker go, and F1 of the editor's
-    // dialogs. Without them links are followed nowhere and the dialogs have no help.
-    void setRecordServices(RecordHooks *hooks, const HelpService *help);
-    const HelpService *help() const { return m_help; }
+    RichTextHost *host() const { return m_host; }
     QTextDocument *document() const { return m_document; }
     EditorCommands *commands() const { return m_commands; }
+    // The formatting commands, the ruler and the host's last chosen colours.
+    RichTextFormatting *formatting() const { return m_formatting; }
 
     QWidget *generalPane() const { return m_generalPane; }          // TwoPage only
     QWidget *descriptionPane() const { return m_descriptionPane; }  // TwoPage and OnePage
@@ -109,10 +106,9 @@ private:
     Layout m_layout;
     RichTextHost *m_host;
     const Options *m_options;
-    RecordHooks *m_hooks = nullptr;
-    const HelpService *m_help = nullptr;
     QTextDocument *m_document = nullptr;
     EditorCommands *m_commands = nullptr;
+    RichTextFormatting *m_formatting = nullptr;
     QPointer<QWidget> m_generalPane;
     QPointer<QWidget> m_descriptionPane;
     QPointer<QWidget> m_rulerSlot;
