@@ -33,6 +33,7 @@
 #include "shell/ui/optionscommand.h"
 #include "shell/ui/passwordkeycommands.h"
 #include "shell/ui/shellwindows.h"
+#include "workspace/ui/databaselinkdialog.h"
 #include "workspace/ui/clipboardcommands.h"
 #include "workspace/ui/findwindow.h"
 #include "workspace/ui/recorddeleter.h"
@@ -81,6 +82,7 @@ Application::~Application()
     m_optionsCommand.reset();
     if (m_services)
         m_services->setWorkspaceKeyTargets(nullptr);
+    m_recordPicker.reset();
     if (m_mainWindow)
         m_mainWindow->setCommands(&m_findToday);
     m_findWindows.reset();
@@ -221,6 +223,8 @@ void Application::createMainWindow()
     m_stickers = std::make_unique<StickerManager>(*m_context, std::move(stickerServices));
     m_stickers->connectMainWindow(*window, *m_workspace);
     m_context->hooks().setStickerCommands(m_stickers.get());
+    m_recordPicker = std::make_unique<DatabaseLinkPicker>(*m_context, m_help.get());
+    m_context->hooks().setRecordPicker(m_recordPicker.get());
     m_services->setWorkspaceKeyTargets(m_workspace.get());
     // The settings window of the whole run, made once.
     m_optionsCommand = std::make_unique<OptionsCommand>(*m_context, *m_help, *m_platform.sound, *window, *m_services,

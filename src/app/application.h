@@ -30,6 +30,7 @@ class ClipboardCommands;
 class FindWindows;
 class RecordDeleter;
 class RecordLinkFollower;
+class DatabaseLinkPicker;
 class RecordNavigator;
 class DatabaseCommands;
 class FrameServices;
@@ -143,6 +144,7 @@ private:
     std::unique_ptr<PasswordNoteOpener> m_noteEditors;
     std::unique_ptr<RecordNavigator> m_navigator;
     std::unique_ptr<RecordLinkFollower> m_linkFollower;
+    std::unique_ptr<DatabaseLinkPicker> m_recordPicker;
     std::unique_ptr<OptionsCommand> m_optionsCommand;
     std::unique_ptr<ShellMenuCommands> m_shellCommands;
     std::unique_ptr<ReminderServices> m_reminders;

@@ -5,6 +5,10 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
+
+class QWidget;
+
 // Opens the editors of one record kind. The record lists, links, Find, Today and the reminder
 // windows reach the editors only through it; the defaults do nothing, so a kind whose editors are
 // not there yet opens nothing.
@@ -45,6 +49,27 @@ public:
     virtual void closeStickersOf(RecordKind kind, qint64 id) { Q_UNUSED(kind) Q_UNUSED(id) }
 };
 
+// A record picked as the target of a link in rich text.
+struct PickedRecord
+{
+    QString title;
+    RecordKind kind = RecordKind::Appointment;
+    qint64 id = 0;
+};
+
+// Lets the user pick a record of the database (the link dialog's "Database Entry..."), in a
+// modal window over `over`; none when cancelled or while no picker is there.
+class RecordPicker
+{
+public:
+    virtual ~RecordPicker() = default;
+    virtual std::optional<PickedRecord> pickRecord(QWidget *over)
+    {
+        Q_UNUSED(over)
+        return std::nullopt;
+    }
+};
+
 // Where the subsystems plug their openers, link following and stickers in. The composition root
 // sets them once; until then (and in tests that set nothing) every call does nothing.
 class RecordHooks
@@ -74,6 +99,8 @@ public:
     void setLinkFollower(LinkFollower *follower) { m_links = follower; }
     StickerCommands &stickers() const { return m_stickers ? *m_stickers : s_noStickers; }
     void setStickerCommands(StickerCommands *stickers) { m_stickers = stickers; }
+    RecordPicker &picker() const { return m_picker ? *m_picker : s_noPicker; }
+    void setRecordPicker(RecordPicker *picker) { m_picker = picker; }
 
 private:
     RecordEditorOpener *m_appointments = nullptr;
@@ -82,7 +109,9 @@ private:
     RecordEditorOpener *m_notes = nullptr;
     LinkFollower *m_links = nullptr;
     StickerCommands *m_stickers = nullptr;
+    RecordPicker *m_picker = nullptr;
     inline static RecordEditorOpener s_none;
     inline static LinkFollower s_noLinks;
     inline static StickerCommands s_noStickers;
+    inline static RecordPicker s_noPicker;
 };

@@ -1,19 +1,24 @@
 #include "richtext/ui/richtexteditor.h"
 
+#include "richtext/hyperlinks.h"
 #include "richtext/richdocument.h"
 #include "richtext/storeddocument.h"
 #include "richtext/ui/defaultfont.h"
 #include "richtext/ui/editormenus.h"
-#include "richtext/ui/richtextformatting.h"
-#include "richtext/ui/findcommand.h"
-#include "richtext/ui/insertcommands.h"
+#include "richtext/ui/hyperlinkdialog.h"
 #include "richtext/ui/richtexthost.h"
 #include "richtext/ui/richtexttoolbar.h"
 #include "richtext/ui/richtextview.h"
+#include "shell/messageboxflag.h"
+#include "richtext/ui/richtextformatting.h"
+#include "richtext/ui/findcommand.h"
+#include "richtext/ui/insertcommands.h"
 #include "richtext/ui/tablecommands.h"
 #include "shell/options.h"
+#include "shell/appcontext.h"
 #include "shell/texts.h"
 #include "shell/ui/messagebox.h"
+#include "shell/ui/windowplacement.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -96,6 +101,11 @@ RichTextView *RichTextEditor::makeView(QWidget *parent)
     connect(view, &RichTextView::tabPrevRequested, this, [this] { m_commands->run(EditorCommand::TabPrev); });
     connect(view, &RichTextView::tabNextRequested, this, [this] { m_commands->run(EditorCommand::TabNext); });
     connect(view, &RichTextView::pictureRefused, this, &RichTextEditor::showPictureRefused);
+    connect(view, &RichTextView::linkActivated, this, [this](const QString &target) {
+        if (AppContext *context = m_host ? m_host->appContext() : nullptr)
+            context->hooks().links().followLink(target);
+    });
+    view->setLinkHint(uiText("Hyperlink Hint", "CTRL + Click to follow link"));
     connect(view, &QWidget::customContextMenuRequested, this,
             [this, view](const QPoint &pos) { openContextMenu(view, view->viewport()->mapToGlobal(pos)); });
     return view;
@@ -122,6 +132,7 @@ void RichTextEditor::registerBuiltInCommands()
         activeView()->selectAll();
         activeView()->viewport()->update();
     });
+    m_commands->setHandler(C::InsertHyperlink, [this] { editHyperlink(); }, editable);
     m_commands->setHandler(C::TabPrev, [this] {
         QWidget *target = nullptr;
         if (m_layout == Layout::TwoPage && m_page == Page::General)
@@ -234,6 +245,44 @@ void RichTextEditor::translateTexts()
         m_fullToolbar->translateTexts();
     m_contextMenu->translateTexts();
     m_rulerMenu->translateTexts();
+    const QString hint = uiText("Hyperlink Hint", "CTRL + Click to follow link");
+    for (RichTextView *v : {m_generalView.data(), m_descriptionView.data()})
+        if (v)
+            v->setLinkHint(hint);
+}
+
+void RichTextEditor::editHyperlink()
+{
+    RichTextView *view = activeView();
+    if (!view || view->isReadOnly())
+        return;
+    QTextCursor cursor = view->textCursor();
+    const RichText::LinkEditStart start = RichText::startLinkEdit(cursor);
+    view->setTextCursor(cursor);
+    AppContext *context = m_host ? m_host->appContext() : nullptr;
+    HyperlinkDialog dialog(m_host ? m_host->helpService() : nullptr,
+                           [context](QWidget *over) -> std::optional<PickedRecord> {
+                               return context ? context->hooks().picker().pickRecord(over) : std::nullopt;
+                           },
+                           dialogParent());
+    dialog.setLinkText(start.text);
+    dialog.setLink(start.link);
+    dialog.adjustSize();
+    centreWindow(&dialog, dialogParent());
+    int result;
+    {
+        const MessageBoxUpGuard up;
+        result = dialog.exec();
+    }
+    if (result != QDialog::Accepted)
+        return;
+    // The dialog is modal: the document is as it was when it opened.
+    if (dialog.link().isEmpty())
+        RichText::removeLink(cursor);
+    else
+        RichText::insertLink(cursor, dialog.linkText(), dialog.link());
+    view->setTextCursor(cursor);
+    view->setFocus();
 }
 
 void RichTextEditor::openContextMenu(RichTextView *view, const QPoint &position)

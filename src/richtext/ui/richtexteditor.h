@@ -101,6 +101,7 @@ private:
     void applyDefaultFont();
     void openContextMenu(RichTextView *view, const QPoint &position);
     void showPictureRefused();
+    void editHyperlink();
 
     Layout m_layout;
     RichTextHost *m_host;

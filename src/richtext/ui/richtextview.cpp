@@ -1,12 +1,18 @@
 #include "richtext/ui/richtextview.h"
 
+#include "richtext/hyperlinks.h"
+#include "richtext/richdocument.h"
 #include "richtext/ui/editorclipboard.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPointer>
+#include <QAbstractTextDocumentLayout>
+#include <QHelpEvent>
 #include <QResizeEvent>
+#include <QScrollBar>
+#include <QToolTip>
 
 namespace {
 // The views over one document, kept on the document. The view shown last lays the document out;
@@ -143,4 +149,124 @@ void RichTextView::resizeEvent(QResizeEvent *e)
         return;
     }
     QTextEdit::resizeEvent(e);
+}
+
+int RichTextView::characterAt(const QPoint &viewportPos) const
+{
+    const QPoint documentPos = viewportPos + QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    return document() ? document()->documentLayout()->hitTest(documentPos, Qt::ExactHit) : -1;
+}
+
+QString RichTextView::linkAt(const QPoint &viewportPos) const
+{
+    const int position = characterAt(viewportPos);
+    if (position < 0)
+        return {};
+    const std::optional<RichText::TextItem> item = RichText::textItemAt(document(), position);
+    return item && item->jump && position >= item->position && position < item->position + item->length
+        ? item->tag
+        : QString();
+}
+
+void RichTextView::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Control)
+        updateHover(viewport()->mapFromGlobal(QCursor::pos()), e->modifiers() | Qt::ControlModifier);
+    // An address typed before Enter or Space becomes a link; the key itself is typed as usual.
+    const bool wordEnd = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space;
+    if (wordEnd && !isReadOnly()) {
+        QTextCursor cursor = textCursor();
+        if (RichText::autoLinkWord(cursor))
+            setTextCursor(cursor);
+    }
+    QTextEdit::keyPressEvent(e);
+}
+
+void RichTextView::keyReleaseEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Control)
+        updateHover(viewport()->mapFromGlobal(QCursor::pos()), e->modifiers() & ~Qt::ControlModifier);
+    QTextEdit::keyReleaseEvent(e);
+}
+
+void RichTextView::mousePressEvent(QMouseEvent *e)
+{
+    // Only a click with Ctrl follows a link; it leaves the caret where it was.
+    if (e->button() == Qt::LeftButton && (e->modifiers() & Qt::ControlModifier)) {
+        m_pressedLink = linkAt(e->position().toPoint());
+        if (!m_pressedLink.isEmpty()) {
+            e->accept();
+            return;
+        }
+    }
+    m_pressedLink.clear();
+    QTextEdit::mousePressEvent(e);
+}
+
+void RichTextView::mouseMoveEvent(QMouseEvent *e)
+{
+    if (!m_pressedLink.isEmpty()) {
+        e->accept();
+        return;
+    }
+    QTextEdit::mouseMoveEvent(e);
+    updateHover(e->position().toPoint(), e->buttons() == Qt::NoButton ? e->modifiers() : Qt::NoModifier);
+}
+
+void RichTextView::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton && !m_pressedLink.isEmpty()) {
+        const QString link = std::exchange(m_pressedLink, QString());
+        e->accept();
+        if (linkAt(e->position().toPoint()) == link)
+            emit linkActivated(link);
+        return;
+    }
+    QTextEdit::mouseReleaseEvent(e);
+}
+
+void RichTextView::leaveEvent(QEvent *e)
+{
+    updateHover(QPoint(-1, -1), Qt::NoModifier);
+    QTextEdit::leaveEvent(e);
+}
+
+bool RichTextView::viewportEvent(QEvent *e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(e);
+        if (!linkAt(help->pos()).isEmpty()) {
+            QToolTip::showText(help->globalPos(), m_linkHint, viewport());
+            return true;
+        }
+    }
+    return QTextEdit::viewportEvent(e);
+}
+
+void RichTextView::updateHover(const QPoint &viewportPos, Qt::KeyboardModifiers modifiers)
+{
+    int itemStart = -1;
+    std::optional<RichText::TextItem> item;
+    if (modifiers & Qt::ControlModifier) {
+        const int position = characterAt(viewportPos);
+        if (position >= 0)
+            item = RichText::textItemAt(document(), position);
+        if (item && item->jump && position < item->position + item->length)
+            itemStart = item->position;
+    }
+    viewport()->setCursor(itemStart >= 0 ? Qt::PointingHandCursor : Qt::IBeamCursor);
+    if (itemStart == m_hoveredItem)
+        return;
+    m_hoveredItem = itemStart;
+    // The link that a click would follow shows in the hover colour, without touching the document.
+    QList<ExtraSelection> marks;
+    if (itemStart >= 0) {
+        ExtraSelection mark;
+        mark.cursor = QTextCursor(document());
+        mark.cursor.setPosition(item->position);
+        mark.cursor.setPosition(item->position + item->length, QTextCursor::KeepAnchor);
+        mark.format.setForeground(RichText::linkHoverColor());
+        marks.append(mark);
+    }
+    setExtraSelections(marks);
 }

@@ -18,6 +18,12 @@ public:
     // Runs a paste of the data the way Ctrl+V does; for tests and the Paste command.
     void pasteData(const QMimeData *data);
 
+    // The tool tip over a link.
+    void setLinkHint(const QString &hint) { m_linkHint = hint; }
+    QString linkHint() const { return m_linkHint; }
+    // The target of the link under a point of the viewport; empty when there is none.
+    QString linkAt(const QPoint &viewportPos) const;
+
 signals:
     void tabPrevRequested();
     void tabNextRequested();
@@ -25,6 +31,8 @@ signals:
     void focusLeft();
     // A pasted picture was above the stored form's limits and was left out.
     void pictureRefused();
+    // Ctrl+click on a link.
+    void linkActivated(const QString &target);
 
 protected:
     bool event(QEvent *e) override;
@@ -35,7 +43,22 @@ protected:
     void focusOutEvent(QFocusEvent *e) override;
     void showEvent(QShowEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void keyReleaseEvent(QKeyEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void leaveEvent(QEvent *e) override;
+    bool viewportEvent(QEvent *e) override;
 
 private:
     void followDocument(bool follow);
+    // The document position of the character under a viewport point; -1 for none.
+    int characterAt(const QPoint &viewportPos) const;
+    // Shows the link under the pointer as followable while Ctrl is held.
+    void updateHover(const QPoint &viewportPos, Qt::KeyboardModifiers modifiers);
+
+    QString m_linkHint = QStringLiteral("CTRL + Click to follow link");
+    QString m_pressedLink;
+    int m_hoveredItem = -1;
 };

@@ -1,0 +1,193 @@
+#include "richtext/hyperlinks.h"
+
+#include "richtext/richdocument.h"
+
+#include <QLocale>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace RichText {
+
+namespace {
+
+bool isOpeningMark(QChar c)
+{
+    switch (c.unicode()) {
+    case '<': case '(': case '{': case '[': case '\'': case '"':
+    case 0x2018: case 0x2019: case 0x201C: case 0x201D:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isClosingMark(QChar c)
+{
+    switch (c.unicode()) {
+    case '>': case ')': case '}': case ']': case '\'': case '"': case ':': case ';':
+    case 0x2018: case 0x2019: case 0x201C: case 0x201D:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isTextFormat(const QTextCharFormat &format)
+{
+    return !format.isImageFormat() && format.objectType() == QTextFormat::NoObject;
+}
+
+// The format a blank typed after a link takes: the caret's, never the link's.
+QTextCharFormat plainAfterLink(const QTextCharFormat &caret)
+{
+    return withItemTag(caret.isAnchor() ? plainVariant(caret) : caret, QString());
+}
+
+} // namespace
+
+bool isUrlPrefix(const QString &word)
+{
+    static const char *const prefixes[] = {"http://", "ftp://", "file://", "gopher://", "mailto:", "https://",
+                                           "news:", "telnet:", "wais:", "www.", "ftp."};
+    const QString lower = QLocale().toLower(word);
+    for (const char *prefix : prefixes)
+        if (lower.startsWith(QLatin1String(prefix)))
+            return true;
+    return false;
+}
+
+bool isEmailAddress(const QString &word)
+{
+    const qsizetype at = word.indexOf(QLatin1Char('@'));
+    return at >= 0 && word.lastIndexOf(QLatin1Char('.')) > at;
+}
+
+bool autoLinkWord(QTextCursor &cursor)
+{
+    if (cursor.isNull() || cursor.hasSelection())
+        return false;
+    const int position = cursor.position();
+    const QTextBlock block = cursor.block();
+    if (position <= block.position())
+        return false;
+    // The run of one format holding the character before the caret (the document may keep it
+    // as several fragments).
+    QList<QTextFragment> fragments;
+    int k = -1;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (fragment.position() <= position - 1 && position - 1 < fragment.position() + fragment.length())
+            k = int(fragments.size());
+        fragments.append(fragment);
+    }
+    if (k < 0)
+        return false;
+    const QTextCharFormat runFormat = fragments.at(k).charFormat();
+    if (!isTextFormat(runFormat))
+        return false;
+    int first = k;
+    int last = k;
+    while (first > 0 && fragments.at(first - 1).charFormat() == runFormat)
+        --first;
+    while (last + 1 < fragments.size() && fragments.at(last + 1).charFormat() == runFormat)
+        ++last;
+    const int runPosition = fragments.at(first).position();
+    QString text;
+    for (int i = first; i <= last; ++i)
+        text += fragments.at(i).text();
+    // Offsets within the run, 0-based: the word is [begin, end).
+    int end = position - runPosition;
+    int begin = end;
+    while (begin > 0 && text.at(begin - 1) != QLatin1Char(' '))
+        --begin;
+    QString word = text.mid(begin, end - begin);
+    bool closingDropped = false;
+    if (!word.isEmpty() && isOpeningMark(word.front())) {
+        word.remove(0, 1);
+        ++begin;
+    }
+    if (!word.isEmpty() && isClosingMark(word.back())) {
+        word.chop(1);
+        --end;
+        closingDropped = true;
+    }
+    const bool web = isUrlPrefix(word);
+    if (!web && !isEmailAddress(word))
+        return false;
+
+    const QTextCharFormat before = cursor.charFormat();
+    cursor.beginEditBlock();
+    cursor.setPosition(runPosition + begin);
+    cursor.setPosition(runPosition + end, QTextCursor::KeepAnchor);
+    insertTaggedText(cursor, word, web ? word : QStringLiteral("mailto:") + word, linkVariant(runFormat));
+    if (closingDropped)
+        cursor.movePosition(QTextCursor::NextCharacter);
+    cursor.endEditBlock();
+    cursor.setCharFormat(plainAfterLink(before));
+    return true;
+}
+
+LinkEditStart startLinkEdit(QTextCursor &cursor)
+{
+    LinkEditStart start;
+    const std::optional<TextItem> item = textItemAt(cursor.document(), cursor.position());
+    if (item && item->jump && !item->tag.isEmpty()) {
+        start.onLink = true;
+        start.text = item->text;
+        start.link = item->tag;
+        cursor.setPosition(item->position);
+        cursor.setPosition(item->position + item->length, QTextCursor::KeepAnchor);
+        return start;
+    }
+    start.link = QStringLiteral("http://");
+    // The text box holds one line: paragraph breaks of the selection become blanks.
+    start.text = cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char(' '))
+                     .replace(QChar::LineSeparator, QLatin1Char(' '));
+    if (start.text.isEmpty())
+        start.text = start.link;
+    return start;
+}
+
+void insertLink(QTextCursor &cursor, const QString &text, const QString &link)
+{
+    const QTextCharFormat caret = cursor.charFormat();
+    cursor.beginEditBlock();
+    insertTaggedText(cursor, text, link, linkVariant(caret));
+    cursor.insertText(QStringLiteral(" "), plainAfterLink(caret));
+    cursor.endEditBlock();
+}
+
+bool removeLink(QTextCursor &cursor)
+{
+    if (!cursor.hasSelection())
+        return false;
+    const int from = cursor.selectionStart();
+    const int to = cursor.selectionEnd();
+    QTextDocument *document = cursor.document();
+    struct Span { int from; int to; QTextCharFormat format; };
+    QList<Span> links;
+    for (QTextBlock block = document->findBlock(from); block.isValid() && block.position() < to;
+         block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int a = std::max(from, fragment.position());
+            const int b = std::min(to, fragment.position() + fragment.length());
+            if (a < b && fragment.charFormat().isAnchor())
+                links.append({a, b, fragment.charFormat()});
+        }
+    }
+    if (links.isEmpty())
+        return false;
+    QTextCursor edit(document);
+    edit.beginEditBlock();
+    for (const Span &span : std::as_const(links)) {
+        edit.setPosition(span.from);
+        edit.setPosition(span.to, QTextCursor::KeepAnchor);
+        edit.setCharFormat(withItemTag(plainVariant(span.format), QString()));
+    }
+    edit.endEditBlock();
+    return true;
+}
+
+} // namespace RichText

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+class QTextCursor;
+
+// Making, editing and removing links in a rich-text document, and turning a typed web or e-mail
+// address into a link. A link is a tagged text item in the link variant of its format.
+namespace RichText {
+
+// The word, lower-cased by the locale, begins with a web, mail or other address prefix
+// ("http://", "www.", "mailto:" ...); the prefix alone counts.
+bool isUrlPrefix(const QString &word);
+// "@" and a "." after the first "@".
+bool isEmailAddress(const QString &word);
+
+// Run before Enter or Space is typed, the caret not moved yet. Without a selection, the word
+// before the caret inside the caret's text run (only the blank separates words, one opening and
+// one closing mark dropped) becomes a link when it is an address. The caret then stands after
+// the word (and after a dropped closing mark) with the format from before, so the key types as
+// plain text. Returns whether a link was made.
+bool autoLinkWord(QTextCursor &cursor);
+
+// What the link dialog opens with. On a link the cursor selects the whole link item.
+struct LinkEditStart
+{
+    QString text;
+    QString link;
+    bool onLink = false;
+};
+LinkEditStart startLinkEdit(QTextCursor &cursor);
+
+// Replaces the selection (or inserts at the caret) by `text` linked to `link`, then types one
+// blank in the plain format of the caret, so nothing typed next joins the link.
+void insertLink(QTextCursor &cursor, const QString &text, const QString &link);
+
+// Turns the links inside the selection into plain text (no tag, no underline, the window text
+// colour), keeping their text. False when the selection holds no link.
+bool removeLink(QTextCursor &cursor);
+
+} // namespace RichText

@@ -1,0 +1,185 @@
+#include "richtext/hyperlinks.h"
+#include "richtext/richdocument.h"
+#include "richtext/storeddocument.h"
+
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+using namespace RichText;
+
+namespace {
+
+struct Doc
+{
+    QTextDocument document;
+    Doc() { prepareDocument(&document); }
+    // Types text at the end, then runs the auto-link as Space or Enter would before the key.
+    bool typeAndLink(const QString &text, const QString &key = QStringLiteral(" "))
+    {
+        QTextCursor c(&document);
+        c.movePosition(QTextCursor::End);
+        c.insertText(text, standardTextStyle(NormalText));
+        const bool linked = autoLinkWord(c);
+        c.insertText(key);
+        return linked;
+    }
+    QList<TextItem> links() const
+    {
+        QList<TextItem> out;
+        for (const TextItem &item : taggedItems(&document))
+            if (item.jump)
+                out.append(item);
+        return out;
+    }
+};
+
+} // namespace
+
+class TestHyperlinks : public QObject
+{
+    Q_OBJECT
+private slots:
+    void autoLink_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("text");   // the link's text, empty: no link
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QString>("plain");  // the document's plain text after the key
+        QTest::newRow("www") << "see www.x.org" << "www.x.org" << "www.x.org" << "see www.x.org ";
+        QTest::newRow("e-mail") << "a@b.com" << "a@b.com" << "mailto:a@b.com" << "a@b.com ";
+        QTest::newRow("parentheses") << "(http://x.org)" << "http://x.org" << "http://x.org" << "(http://x.org) ";
+        QTest::newRow("mailto in capitals") << "MAILTO:a@b.c" << "MAILTO:a@b.c" << "MAILTO:a@b.c"
+                                            << "MAILTO:a@b.c ";
+        QTest::newRow("quoted") << QStringLiteral("\u201Cftp.x.org\u201D") << "ftp.x.org" << "ftp.x.org"
+                                << QStringLiteral("\u201Cftp.x.org\u201D ");
+        QTest::newRow("prefix alone") << "http://" << "http://" << "http://" << "http:// ";
+        QTest::newRow("two pairs") << "((http://x))" << "" << "" << "((http://x)) ";
+        QTest::newRow("glued by colon") << "foo:http://x" << "" << "" << "foo:http://x ";
+        QTest::newRow("no dot after @") << "a.b@c" << "" << "" << "a.b@c ";
+        QTest::newRow("plain word") << "hello" << "" << "" << "hello ";
+    }
+    void autoLink()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, text);
+        QFETCH(QString, tag);
+        QFETCH(QString, plain);
+        Doc d;
+        QCOMPARE(d.typeAndLink(typed), !text.isEmpty());
+        QCOMPARE(d.document.toPlainText(), plain);
+        const QList<TextItem> links = d.links();
+        QCOMPARE(links.size(), text.isEmpty() ? 0 : 1);
+        if (text.isEmpty())
+            return;
+        QCOMPARE(links.first().text, text);
+        QCOMPARE(links.first().tag, tag);
+        // The key typed after it is plain, not part of the link.
+        const int after = int(plain.size()) - 1;
+        QTextCursor c(&d.document);
+        c.setPosition(after + 1);
+        QVERIFY(!c.charFormat().isAnchor());
+        QVERIFY(itemTag(c.charFormat()).isEmpty());
+    }
+
+    void autoLinkNeeds()
+    {
+        // A selection, the caret at the start of a paragraph, or a word split over two formats.
+        Doc d;
+        QTextCursor c(&d.document);
+        c.insertText(QStringLiteral("www.x.org"));
+        c.movePosition(QTextCursor::Start, QTextCursor::KeepAnchor);
+        QVERIFY(!autoLinkWord(c));
+        c.movePosition(QTextCursor::Start);
+        QVERIFY(!autoLinkWord(c));
+
+        Doc split;
+        QTextCursor s(&split.document);
+        QTextCharFormat bold;
+        bold.setFontWeight(QFont::Bold);
+        s.insertText(QStringLiteral("ww"), bold);
+        s.insertText(QStringLiteral("w.x.org"), standardTextStyle(NormalText));
+        QVERIFY(!autoLinkWord(s));
+        QVERIFY(split.links().isEmpty());
+    }
+
+    void newLinkReplacesSelectionAndTypesAPlainBlank()
+    {
+        Doc d;
+        QTextCursor c(&d.document);
+        c.insertText(QStringLiteral("Click here"));
+        c.movePosition(QTextCursor::Start, QTextCursor::KeepAnchor);
+        const LinkEditStart start = startLinkEdit(c);
+        QVERIFY(!start.onLink);
+        QCOMPARE(start.text, QStringLiteral("Click here"));
+        QCOMPARE(start.link, QStringLiteral("http://"));
+        insertLink(c, QStringLiteral("Click here"), QStringLiteral("http://x.org"));
+        QCOMPARE(d.document.toPlainText(), QStringLiteral("Click here "));
+        QCOMPARE(d.links().size(), 1);
+        QCOMPARE(d.links().first().tag, QStringLiteral("http://x.org"));
+
+        // Nothing selected: both fields start at "http://".
+        QTextCursor empty(&d.document);
+        empty.movePosition(QTextCursor::End);
+        QCOMPARE(startLinkEdit(empty).text, QStringLiteral("http://"));
+
+        // Editing the link selects all of it; the blank after the edited link is plain too.
+        QTextCursor on(&d.document);
+        on.setPosition(3);
+        const LinkEditStart edit = startLinkEdit(on);
+        QVERIFY(edit.onLink);
+        QCOMPARE(edit.text, QStringLiteral("Click here"));
+        QCOMPARE(edit.link, QStringLiteral("http://x.org"));
+        QCOMPARE(on.selectedText(), QStringLiteral("Click here"));
+        insertLink(on, QStringLiteral("Go"), QStringLiteral("AmbrDB-5-12"));
+        QCOMPARE(d.document.toPlainText(), QStringLiteral("Go  "));
+        QCOMPARE(d.links().size(), 1);
+        QCOMPARE(d.links().first().text, QStringLiteral("Go"));
+        QTextCursor blank(&d.document);
+        blank.setPosition(3);
+        QVERIFY(!blank.charFormat().isAnchor());
+        QVERIFY(!blank.charFormat().fontUnderline());
+    }
+
+    void removeLinkKeepsTheText()
+    {
+        Doc d;
+        QTextCursor c(&d.document);
+        insertLink(c, QStringLiteral("Budget"), QStringLiteral("AmbrDB-5-3"));
+        QTextCursor on(&d.document);
+        on.setPosition(2);
+        startLinkEdit(on);
+        QVERIFY(removeLink(on));
+        QVERIFY(d.links().isEmpty());
+        QTextCursor check(&d.document);
+        check.setPosition(3);
+        const QTextCharFormat f = check.charFormat();
+        QVERIFY(!f.isAnchor());
+        QVERIFY(!f.fontUnderline());
+        QVERIFY(!f.hasProperty(QTextFormat::ForegroundBrush));
+        QVERIFY(itemTag(f).isEmpty());
+        QCOMPARE(d.document.toPlainText(), QStringLiteral("Budget "));
+        // Nothing selected, or no link in the selection: nothing changes.
+        QTextCursor none(&d.document);
+        QVERIFY(!removeLink(none));
+        none.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        QVERIFY(!removeLink(none));
+    }
+
+    void linksSurviveStoreAndLoad()
+    {
+        Doc d;
+        QVERIFY(d.typeAndLink(QStringLiteral("www.x.org")));
+        QTextDocument loaded;
+        prepareDocument(&loaded);
+        QCOMPARE(loadDocument(saveDocument(&d.document), &loaded), LoadResult::Document);
+        const QList<TextItem> items = taggedItems(&loaded);
+        QCOMPARE(items.size(), 1);
+        QVERIFY(items.first().jump);
+        QCOMPARE(items.first().tag, QStringLiteral("www.x.org"));
+    }
+};
+
+QTEST_MAIN(TestHyperlinks)
+#include "tst_hyperlinks.moc"
