@@ -41,6 +41,7 @@ class SettingsStore;
 class ShellMenuCommands;
 class ShellWindows;
 class SingleInstance;
+class SpellingService;
 class Workspace;
 
 // What the run takes from the desktop; tests give their own.
@@ -114,6 +115,7 @@ private:
     Options m_options;
     std::unique_ptr<AppContext> m_context;
     std::unique_ptr<Language> m_language;
+    std::unique_ptr<SpellingService> m_spelling;
     Database m_database;
     ImportWizardLauncher m_importWizard;
     std::unique_ptr<MainWindow> m_mainWindow;

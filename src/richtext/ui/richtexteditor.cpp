@@ -4,9 +4,11 @@
 #include "richtext/storeddocument.h"
 #include "richtext/ui/defaultfont.h"
 #include "richtext/ui/editormenus.h"
+#include "richtext/ui/editorspelling.h"
 #include "richtext/ui/richtexthost.h"
 #include "richtext/ui/richtexttoolbar.h"
 #include "richtext/ui/richtextview.h"
+#include "richtext/ui/spellingservice.h"
 #include "shell/options.h"
 #include "shell/texts.h"
 #include "shell/ui/messagebox.h"
@@ -67,11 +69,15 @@ RichTextEditor::RichTextEditor(Layout layout, RichTextHost *host, const Options 
             emit changed();
     });
     registerBuiltInCommands();
+    if (SpellingService *spelling = SpellingService::active())
+        m_spelling = new EditorSpelling(this, spelling);
     m_commands->refresh();
 }
 
 RichTextEditor::~RichTextEditor()
 {
+    // Its marks go while the editor can still keep that quiet.
+    delete m_spelling;
     // The views may outlive the editor inside the host; they must not keep the document.
     for (RichTextView *v : {m_generalView.data(), m_descriptionView.data()})
         if (v)
@@ -146,6 +152,8 @@ RichTextView *RichTextEditor::activeView() const
 void RichTextEditor::load(const QByteArray &bytes)
 {
     QuietScope quiet(this);
+    if (m_spelling)
+        m_spelling->documentLoading();
     // Damaged bytes load as the reader gives them (plain text or nothing).
     RichText::loadDocument(bytes, m_document);
     m_document->setModified(false);
@@ -230,7 +238,8 @@ void RichTextEditor::translateTexts()
 
 void RichTextEditor::openContextMenu(RichTextView *view, const QPoint &position)
 {
-    Q_UNUSED(view);
+    if (m_spelling && m_spelling->openPopup(view, position))
+        return;
     m_contextMenu->popup(position);
 }
 
