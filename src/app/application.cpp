@@ -6,6 +6,7 @@
 #include "appointments/ui/appointmenteditor.h"
 #include "appointments/ui/appointmenteditormanager.h"
 #include "reminders/ui/reminderservices.h"
+#include "reminders/ui/todaycommand.h"
 
 #include "app/shellmenucommands.h"
 #include "data/appointmentqueries.h"
@@ -71,6 +72,7 @@ Application::~Application()
     if (m_services)
         m_services->setReminderHooks(nullptr);
     m_reminders.reset();
+    m_today.reset();
     m_shellCommands.reset();
     m_optionsCommand.reset();
     if (m_services)
@@ -177,6 +179,8 @@ void Application::createMainWindow()
     m_context->hooks().setOpener(RecordKind::Password, m_passwordEditors.get());
     m_context->hooks().setOpener(RecordKind::Note, m_noteEditors.get());
     AppointmentEditorManager *editors = m_appointmentEditors.get();
+    // A contact, password or note dropped on the calendar opens a new appointment linked to it.
+    m_workspace->setLinkedAppointmentOpener([editors](const AppointmentEditorState &seed) { editors->openNew(seed); });
     m_appointmentOpener = std::make_unique<AppointmentOpener>(*editors, *m_workspace);
     m_context->hooks().setOpener(RecordKind::Appointment, m_appointmentOpener.get());
     m_deleter = std::make_unique<RecordDeleter>(
@@ -203,10 +207,10 @@ void Application::createMainWindow()
     ReminderWindowCommands reminderCommands;
     reminderCommands.openEditor = [editors](qint64 id) { editors->open(id); };
     // A reminder names no listed day: a series offers only itself.
-    reminderCommands.deleteAppointment = [deleter = m_deleter.get()](qint64 id) {
+    reminderCommands.deleteRecord = [deleter = m_deleter.get()](qint64 id) {
         deleter->deleteRecord(RecordKind::Appointment, id);
     };
-    reminderCommands.showInCalendar = [navigator = m_navigator.get()](qint64 id) {
+    reminderCommands.showRecord = [navigator = m_navigator.get()](qint64 id) {
         navigator->openById(RecordKind::Appointment, id);
     };
     reminderCommands.reminderSnoozed = [editors](qint64 id) {
@@ -218,13 +222,28 @@ void Application::createMainWindow()
             editor->markedCompleted();
     };
     m_reminders->setCommands(std::move(reminderCommands));
-    m_shellCommands->setSingleWindows([reminders = m_reminders.get()](OpenTranslatableWindows &open) {
+    ReminderWindowCommands addressCommands;
+    addressCommands.openEditor = [addresses = m_addressEditors.get()](qint64 id) { addresses->openById(id); };
+    addressCommands.deleteRecord = [deleter = m_deleter.get()](qint64 id) { deleter->deleteRecord(RecordKind::Address, id); };
+    addressCommands.showRecord = [navigator = m_navigator.get()](qint64 id) { navigator->openById(RecordKind::Address, id); };
+    addressCommands.reminderSnoozed = [addresses = m_addressEditors.get()](qint64 id) { addresses->applySnooze(id); };
+    m_reminders->setAddressCommands(std::move(addressCommands));
+    // Today: the View menu, the tray, Ctrl+T and the start-up open it on today, the calendar's
+    // double click on the selected day.
+    m_today = std::make_unique<TodayCommand>(*m_context, m_help.get(), window);
+    m_findToday.today = [today = m_today.get()](QDate day) { today->open(day); };
+    m_findToday.currentDate = [context = m_context.get()] { return context->clock().today().date(); };
+    m_shellCommands->setSingleWindows([reminders = m_reminders.get(), today = m_today.get()](OpenTranslatableWindows &open) {
         open.appointmentReminder = reminders->appointmentWindow();
+        open.addressReminder = reminders->addressWindow();
+        open.todayWindow = today->window();
     });
-    m_databaseCommands->setSingleWindows([reminders = m_reminders.get()]() -> QList<QWidget *> {
+    m_databaseCommands->setSingleWindows([reminders = m_reminders.get(), today = m_today.get()]() -> QList<QWidget *> {
         QList<QWidget *> open;
-        if (QWidget *window = reminders->appointmentWindow())
-            open.append(window);
+        for (QWidget *window : {static_cast<QWidget *>(today->window()), static_cast<QWidget *>(reminders->appointmentWindow()),
+                                static_cast<QWidget *>(reminders->addressWindow())})
+            if (window)
+                open.append(window);
         return open;
     });
 
@@ -287,7 +306,7 @@ void Application::offerOldVersionImport()
 
 void Application::showSplash() { m_shellWindows->showSplash(); }
 void Application::closeSplash() { m_shellWindows->closeSplash(); }
-void Application::openToday() { m_shellWindows->openToday(); }
+void Application::openToday() { m_findToday.openToday(); }
 void Application::showTipOfTheDay() { m_shellWindows->showTipOfTheDay(); }
 
 void Application::showMainWindowAtStart()

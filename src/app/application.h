@@ -11,6 +11,7 @@
 #include "shell/options.h"
 #include "shell/startup.h"
 #include "shell/version2offer.h"
+#include "app/findtodayrouter.h"
 #include "shell/ui/mainwindowhooks.h"
 
 #include <QStringList>
@@ -40,6 +41,7 @@ class RecordCommands;
 class SettingsStore;
 class ShellMenuCommands;
 class ShellWindows;
+class TodayCommand;
 class SingleInstance;
 class SpellingService;
 class Workspace;
@@ -121,7 +123,8 @@ private:
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<FrameServices> m_services;
     // Find and Today plug in here once their windows exist; until then they do nothing.
-    FindTodayCommands m_findToday;
+    FindTodayRouter m_findToday;
+    std::unique_ptr<TodayCommand> m_today;
     std::unique_ptr<Workspace> m_workspace;
     std::unique_ptr<AppointmentDialogs> m_appointmentDialogs;
     std::unique_ptr<AppointmentEditorManager> m_appointmentEditors;

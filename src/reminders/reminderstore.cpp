@@ -26,12 +26,28 @@ QStringList alarmTaskLines(const QString &stored)
     return lines;
 }
 
+bool soundFileExists(const QString &file) { return !file.isEmpty() && QFileInfo(file).isFile(); }
+
+void collectAlarm(ReminderFill &fill, const ReminderAlarm &alarm, Moment now,
+                  const AppointmentReminderStore::FileTest &fileExists)
+{
+    if (fill.sound.isEmpty() && alarm.playSound == QLatin1String("Y") && fileExists(alarm.soundFile))
+        fill.sound = alarm.soundFile;
+    if (alarm.action == QLatin1String("1")) {
+        fill.filesToOpen.append(alarmTaskLines(alarm.tasks));
+    } else if (alarm.action == QLatin1String("2") || alarm.action == QLatin1String("3")
+               || alarm.action == QLatin1String("4")) {
+        if (alarm.remind && alarm.remind->addMSecs(AlarmGraceMs) >= now)
+            fill.alarmActions.append(alarm.action.toInt());
+    }
+}
+
 AppointmentReminderStore::AppointmentReminderStore(Database &db, const Clock &clock, bool sundayFirst,
                                                    FileTest fileExists)
     : m_db(db), m_clock(clock), m_sundayFirst(sundayFirst), m_fileExists(std::move(fileExists))
 {
     if (!m_fileExists)
-        m_fileExists = [](const QString &file) { return !file.isEmpty() && QFileInfo(file).isFile(); };
+        m_fileExists = soundFileExists;
 }
 
 ReminderFill AppointmentReminderStore::fill()
@@ -85,16 +101,10 @@ ReminderFill AppointmentReminderStore::fill()
             continue;
         }
 
-        if (out.sound.isEmpty() && row->playSound.value_or(QString()) == QLatin1String("Y")
-            && m_fileExists(row->soundFile.value_or(QString())))
-            out.sound = *row->soundFile;
-        const QString action = row->alarmAction.value_or(QString());
-        if (action == QLatin1String("1")) {
-            out.filesToOpen.append(alarmTaskLines(row->alarmTasks.value_or(QString())));
-        } else if (action == QLatin1String("2") || action == QLatin1String("3") || action == QLatin1String("4")) {
-            if (row->remind && row->remind->addMSecs(AlarmGraceMs) >= now)
-                out.alarmActions.append(action.toInt());
-        }
+        collectAlarm(out,
+                     {row->playSound.value_or(QString()), row->soundFile.value_or(QString()),
+                      row->alarmAction.value_or(QString()), row->alarmTasks.value_or(QString()), row->remind},
+                     now, m_fileExists);
         out.listed.append({id, row->task.value_or(QString())});
     }
     if (wave.isActive() && !wave.commit()) {

@@ -61,3 +61,19 @@ private:
 
 // The lines of a stored `Alarm_Tasks`: each line one target, blank lines dropped.
 QStringList alarmTaskLines(const QString &stored);
+
+// The alarm columns of a listed row, as both reminder tables store them.
+struct ReminderAlarm
+{
+    QString playSound;
+    QString soundFile;
+    QString action;
+    QString tasks;
+    std::optional<Moment> remind; // the reminder that fell due
+};
+// Adds a listed row's alarm to the fill: its sound when none is chosen yet and the file exists,
+// its documents, and its system action when the reminder is at most 5 minutes late at `now`.
+void collectAlarm(ReminderFill &fill, const ReminderAlarm &alarm, Moment now,
+                  const AppointmentReminderStore::FileTest &fileExists);
+// The file test of the stores: an existing file.
+bool soundFileExists(const QString &file);

@@ -95,7 +95,19 @@ void build(QTextDocument *document, const AddressDetails &details, QDate today,
         QStringList values;
     };
     QList<Line> rows{Line{}};
-    if (details.birthday && details.birthday->isValid()) {
+    const bool hasBirthday = details.birthday && details.birthday->isValid();
+    if (labels.reminderForm) {
+        rows[0].label = labels.birthday;
+        if (hasBirthday) {
+            const QDate birthday = *details.birthday;
+            rows[0].values = QStringList{locale.toString(birthday, QLocale::ShortFormat)};
+            QDate thisYear(today.year(), birthday.month(), birthday.day());
+            if (!thisYear.isValid())
+                thisYear = QDate(today.year(), 3, 1);
+            rows.append({today >= thisYear ? labels.age : labels.ageWillBe,
+                         {QString::number(today.year() - birthday.year())}});
+        }
+    } else if (hasBirthday) {
         rows[0] = {labels.birthday, {locale.toString(*details.birthday, QLocale::ShortFormat)}};
         if (const std::optional<int> age = ageOn(*details.birthday, today))
             rows.append({labels.age, {QString::number(*age)}});

@@ -34,6 +34,10 @@ struct AddressDetailsLabels
     QString birthday = QStringLiteral("Date of Birth:");
     QString age = QStringLiteral("Age:");
     QString description = QStringLiteral("Description:");
+    // The birthday reminder's form: "Date of Birth:" always heads the table, and the age is the
+    // one this year brings, captioned `ageWillBe` while this year's birthday is still ahead.
+    bool reminderForm = false;
+    QString ageWillBe = QStringLiteral("Age will be:");
 };
 
 // The details document of an address-book record, as the preview pop-up and the address

@@ -92,7 +92,8 @@ QVariant DayListModel::data(const QModelIndex &index, int role) const
         default: return int(ListPicture::None);
         }
     case ListRoles::Active:
-        return (index.column() == Completion && e.completion > 0) || (index.column() == Description && e.hasDescription);
+        // Every record row shows its completion ("0%" included), which a click toggles.
+        return index.column() == Completion || (index.column() == Description && e.hasDescription);
     case ListRoles::Struck:
         return e.completion == 100;
     case Qt::TextAlignmentRole:

@@ -11,21 +11,21 @@ namespace {
 
 OccurrenceMove failed(Database &db) { return {OccurrenceMove::Failed, 0, false, db.lastError()}; }
 
-} // namespace
-
-OccurrenceMove moveOccurrence(AppContext &context, qint64 id, Moment oldStart, Moment oldFinish, Moment newStart,
-                              Moment newFinish, QDate shownDay)
+bool raiseOpenEditor(AppContext &context, qint64 id)
 {
     for (RecordWindow *editor : context.windows().openAppointmentEditors()) {
         if (editor->recordId() == id) {
             editor->restoreAndRaise();
-            return {OccurrenceMove::EditorOpen, id, false, {}};
+            return true;
         }
     }
-    // Compared with the event's own times, not the row's: an occurrence dropped where it was
-    // leaves its series whole.
-    if (newStart == oldStart && newFinish == oldFinish)
-        return {OccurrenceMove::Unchanged, id, false, {}};
+    return false;
+}
+
+// Everything after the editor check; the caller has checked the editors.
+OccurrenceMove writeOccurrence(AppContext &context, qint64 id, QDate shownDay,
+                               const std::function<void(AppointmentRecord &)> &change)
+{
     Database *db = context.database();
     if (!db)
         return {OccurrenceMove::Failed, 0, false, QStringLiteral("The database is not open.")};
@@ -71,12 +71,7 @@ OccurrenceMove moveOccurrence(AppContext &context, qint64 id, Moment oldStart, M
             return failed(*db);
     }
     AppointmentRecord after = *current;
-    if (current->remind) {
-        const qint64 lead = current->bDate.value_or(Moment()).msecs() - current->remind->msecs();
-        after.remind = newStart.addMSecs(-lead);
-    }
-    after.bDate = newStart;
-    after.endDate = newFinish;
+    change(after);
     after.modified = context.clock().now();
     const WriteResult written = AppointmentStore::update(*db, after);
     if (written == WriteResult::NoSuchRow)
@@ -91,4 +86,45 @@ OccurrenceMove moveOccurrence(AppContext &context, qint64 id, Moment oldStart, M
     emit events.recordChanged(RecordKind::Appointment, target);
     emit events.remindersChanged(RecordKind::Appointment);
     return {OccurrenceMove::Moved, target, split, {}};
+}
+
+} // namespace
+
+OccurrenceMove changeOccurrence(AppContext &context, qint64 id, QDate shownDay,
+                                const std::function<void(AppointmentRecord &)> &change)
+{
+    if (raiseOpenEditor(context, id))
+        return {OccurrenceMove::EditorOpen, id, false, {}};
+    return writeOccurrence(context, id, shownDay, change);
+}
+
+OccurrenceMove moveOccurrence(AppContext &context, qint64 id, Moment oldStart, Moment oldFinish, Moment newStart,
+                              Moment newFinish, QDate shownDay)
+{
+    if (raiseOpenEditor(context, id))
+        return {OccurrenceMove::EditorOpen, id, false, {}};
+    // Compared with the event's own times, not the row's: an occurrence dropped where it was
+    // leaves its series whole.
+    if (newStart == oldStart && newFinish == oldFinish)
+        return {OccurrenceMove::Unchanged, id, false, {}};
+    return writeOccurrence(context, id, shownDay, [newStart, newFinish](AppointmentRecord &row) {
+        if (row.remind) {
+            const qint64 lead = row.bDate.value_or(Moment()).msecs() - row.remind->msecs();
+            row.remind = newStart.addMSecs(-lead);
+        }
+        row.bDate = newStart;
+        row.endDate = newFinish;
+    });
+}
+
+OccurrenceMove moveOccurrenceToDay(AppContext &context, qint64 id, QDate shownDay, QDate day)
+{
+    const qint64 days = shownDay.daysTo(day);
+    if (days == 0)
+        return {OccurrenceMove::Unchanged, id, false, {}};
+    return changeOccurrence(context, id, shownDay, [days](AppointmentRecord &row) {
+        for (std::optional<Moment> *value : {&row.bDate, &row.endDate, &row.remind})
+            if (*value)
+                **value = (*value)->addDays(days);
+    });
 }

@@ -8,7 +8,10 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
+
 class AppContext;
+struct AppointmentRecord;
 
 struct OccurrenceMove
 {
@@ -34,3 +37,13 @@ struct OccurrenceMove
 // and sets `MarksDirty`; the day is not listed again.
 OccurrenceMove moveOccurrence(AppContext &context, qint64 id, Moment oldStart, Moment oldFinish, Moment newStart,
                               Moment newFinish, QDate shownDay);
+
+// The steps every change of one listed occurrence shares: an open editor of the row is raised
+// instead; a series is split at shownDay first and the occurrence's plain row is changed; split
+// and update land in one transaction; `Modified` is stamped after `change`. Announced as above.
+OccurrenceMove changeOccurrence(AppContext &context, qint64 id, QDate shownDay,
+                                const std::function<void(AppointmentRecord &)> &change);
+
+// A drop on another day: the occurrence listed on shownDay moves by whole days to day; its
+// begin, end and a set `Remind` keep their times of day, so span and lead stay.
+OccurrenceMove moveOccurrenceToDay(AppContext &context, qint64 id, QDate shownDay, QDate day);

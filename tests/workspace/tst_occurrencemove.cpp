@@ -3,6 +3,7 @@
 #include "../support/testcontext.h"
 
 #include "shell/appcontext.h"
+#include "workspace/completionmark.h"
 #include "workspace/occurrencemove.h"
 
 #include <QSignalSpy>
@@ -44,6 +45,12 @@ private slots:
     void droppedBackWritesNothing();
     void openEditorRefuses();
     void vanishedRowRefuses();
+    void completionToggles_data();
+    void completionToggles();
+    void completingAnOccurrenceSplitsItOff();
+    void dropMovesByWholeDays_data();
+    void dropMovesByWholeDays();
+    void dropMovesOneOccurrenceOnly();
 
 private:
     OccurrenceMove move(qint64 id, Moment oldStart, Moment oldFinish, Moment start, Moment finish, QDate day)
@@ -234,6 +241,162 @@ void TestOccurrenceMove::vanishedRowRefuses()
                                     at(2024, 4, 11, 11), QDate(2024, 4, 11));
     QCOMPARE(off.outcome, OccurrenceMove::Gone);
     QCOMPARE(m_db.all().size(), 1);
+}
+
+void TestOccurrenceMove::completionToggles_data()
+{
+    QTest::addColumn<std::optional<qint64>>("completion");
+    QTest::addColumn<QString>("check");
+    QTest::addColumn<QString>("checkAfter"); // after the first toggle; Remind NULL where it turned "G"
+    QTest::addColumn<qint64>("second");      // the completion after the second toggle
+    QTest::newRow("40 armed") << std::optional<qint64>(40) << "Y" << "G" << qint64(0);
+    QTest::newRow("given stays") << std::optional<qint64>(40) << "G" << "G" << qint64(0);
+    QTest::newRow("none stays") << std::optional<qint64>(0) << "N" << "N" << qint64(0);
+    QTest::newRow("completed keeps its reminder") << std::optional<qint64>(100) << "Y" << "Y" << qint64(100);
+    QTest::newRow("above 100") << std::optional<qint64>(150) << "N" << "N" << qint64(0);
+    QTest::newRow("NULL") << std::optional<qint64>() << "N" << "N" << qint64(0);
+}
+
+void TestOccurrenceMove::completionToggles()
+{
+    QFETCH(std::optional<qint64>, completion);
+    QFETCH(QString, check);
+    QFETCH(QString, checkAfter);
+    AppointmentRecord row = TasksDb::appointment(QStringLiteral("a"), at(2024, 4, 10, 9), at(2024, 4, 10, 10));
+    row.completion = completion;
+    row.remindCheck = check;
+    row.remind = at(2024, 4, 10, 8, 45);
+    const qint64 id = m_db.store(row);
+    QSignalSpy changed(&m_context->events(), &DataEvents::recordChanged);
+    QSignalSpy reminders(&m_context->events(), &DataEvents::remindersChanged);
+
+    const OccurrenceMove first = markCompleted(*m_context, id, QDate(2024, 4, 10));
+    QCOMPARE(first.outcome, OccurrenceMove::Moved);
+    QCOMPARE(first.id, id);
+    auto stored = m_db.read(id);
+    const qint64 afterFirst = completion == 100 ? 0 : 100;
+    QCOMPARE(stored->completion, std::optional(afterFirst));
+    QCOMPARE(stored->remindCheck, std::optional(checkAfter));
+    const bool spent = check == QLatin1String("Y") && checkAfter == QLatin1String("G");
+    QCOMPARE(stored->remind, spent ? std::optional<Moment>() : row.remind);
+    QCOMPARE(stored->modified, std::optional(m_clock.now()));
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(reminders.size(), 1);
+
+    // Unmarking never arms a spent reminder again.
+    QCOMPARE(markCompleted(*m_context, id, QDate(2024, 4, 10)).outcome, OccurrenceMove::Moved);
+    stored = m_db.read(id);
+    QTEST(*stored->completion, "second");
+    if (spent) {
+        QCOMPARE(stored->remindCheck, std::optional(QStringLiteral("G")));
+        QCOMPARE(stored->remind, std::optional<Moment>());
+    }
+}
+
+void TestOccurrenceMove::completingAnOccurrenceSplitsItOff()
+{
+    // Daily from 5 March 2024, 09:00-10:00.
+    AppointmentRecord daily = TasksDb::appointment(QStringLiteral("walk"), at(2024, 3, 5, 9), at(2024, 3, 5, 10));
+    daily.repeat = QStringLiteral("11");
+    daily.countVal = 1;
+    const qint64 series = m_db.store(daily);
+    QSignalSpy changed(&m_context->events(), &DataEvents::recordChanged);
+    const OccurrenceMove r = markCompleted(*m_context, series, QDate(2024, 3, 5));
+    QCOMPARE(r.outcome, OccurrenceMove::Moved);
+    QVERIFY(r.split);
+    QVERIFY(r.id != series);
+    const auto plain = m_db.read(r.id);
+    QCOMPARE(plain->repeat, std::optional(QStringLiteral("0")));
+    QCOMPARE(plain->completion, std::optional<qint64>(100));
+    QCOMPARE(plain->bDate, std::optional(at(2024, 3, 5, 9)));
+    const auto rest = m_db.read(series);
+    QCOMPARE(rest->bDate, std::optional(at(2024, 3, 6, 9)));
+    QCOMPARE(rest->completion, std::optional<qint64>(0));
+    QCOMPARE(m_db.all().size(), 2);
+    // The series first, the row to select last.
+    QCOMPARE(changed.size(), 2);
+    QCOMPARE(changed.last()[1].toLongLong(), r.id);
+
+    // With its editor open the command only raises the editor.
+    FakeEditor editor(r.id);
+    m_context->windows().add(&editor);
+    const QList<AppointmentRecord> before = m_db.all();
+    QCOMPARE(markCompleted(*m_context, r.id, QDate(2024, 3, 5)).outcome, OccurrenceMove::EditorOpen);
+    QCOMPARE(moveOccurrenceToDay(*m_context, r.id, QDate(2024, 3, 5), QDate(2024, 3, 7)).outcome,
+             OccurrenceMove::EditorOpen);
+    QCOMPARE(editor.raised, 2);
+    QCOMPARE(m_db.all(), before);
+    m_context->windows().remove(&editor);
+}
+
+void TestOccurrenceMove::dropMovesByWholeDays_data()
+{
+    QTest::addColumn<Moment>("begin");
+    QTest::addColumn<Moment>("end");
+    QTest::addColumn<std::optional<Moment>>("remind");
+    QTest::addColumn<QDate>("shown");
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<Moment>("newBegin");
+    QTest::addColumn<Moment>("newEnd");
+    QTest::addColumn<std::optional<Moment>>("newRemind");
+    QTest::newRow("three days on") << at(2024, 4, 10, 9, 30) << at(2024, 4, 10, 11) << std::optional(at(2024, 4, 10, 9, 15))
+                                   << QDate(2024, 4, 10) << QDate(2024, 4, 13) << at(2024, 4, 13, 9, 30)
+                                   << at(2024, 4, 13, 11) << std::optional(at(2024, 4, 13, 9, 15));
+    // Listed on its second day, dropped two days back: it still spans two days.
+    QTest::newRow("two-day span") << at(2024, 4, 10, 22) << at(2024, 4, 11, 2) << std::optional<Moment>()
+                                  << QDate(2024, 4, 11) << QDate(2024, 4, 9) << at(2024, 4, 8, 22) << at(2024, 4, 9, 2)
+                                  << std::optional<Moment>();
+    QTest::newRow("into another year") << at(2024, 12, 31, 8) << at(2024, 12, 31, 9) << std::optional(at(2024, 12, 30, 8))
+                                       << QDate(2024, 12, 31) << QDate(2025, 1, 2) << at(2025, 1, 2, 8)
+                                       << at(2025, 1, 2, 9) << std::optional(at(2025, 1, 1, 8));
+}
+
+void TestOccurrenceMove::dropMovesByWholeDays()
+{
+    QFETCH(Moment, begin);
+    QFETCH(Moment, end);
+    QFETCH(std::optional<Moment>, remind);
+    QFETCH(QDate, shown);
+    QFETCH(QDate, day);
+    AppointmentRecord row = TasksDb::appointment(QStringLiteral("a"), begin, end);
+    row.remind = remind;
+    row.remindCheck = remind ? QStringLiteral("Y") : QStringLiteral("N");
+    const qint64 id = m_db.store(row);
+    const OccurrenceMove r = moveOccurrenceToDay(*m_context, id, shown, day);
+    QCOMPARE(r.outcome, OccurrenceMove::Moved);
+    QCOMPARE(r.id, id);
+    const auto stored = m_db.read(id);
+    QTEST(*stored->bDate, "newBegin");
+    QTEST(*stored->endDate, "newEnd");
+    QTEST(stored->remind, "newRemind");
+    QCOMPARE(stored->remindCheck, row.remindCheck);
+    QCOMPARE(stored->modified, std::optional(m_clock.now()));
+    QVERIFY(m_context->marksDirty());
+}
+
+void TestOccurrenceMove::dropMovesOneOccurrenceOnly()
+{
+    const qint64 series = weeklySeries();
+    const AppointmentRecord seriesBefore = *m_db.read(series);
+    const OccurrenceMove r = moveOccurrenceToDay(*m_context, series, QDate(2024, 4, 10), QDate(2024, 4, 12));
+    QCOMPARE(r.outcome, OccurrenceMove::Moved);
+    QVERIFY(r.split);
+    const auto plain = m_db.read(r.id);
+    QCOMPARE(plain->repeat, std::optional(QStringLiteral("0")));
+    QCOMPARE(plain->bDate, std::optional(at(2024, 4, 12, 9)));
+    QCOMPARE(plain->endDate, std::optional(at(2024, 4, 12, 10)));
+    QCOMPARE(plain->remind, std::optional(at(2024, 4, 12, 8, 45)));
+    // The series keeps its first Wednesday and goes on after the 10th.
+    QCOMPARE(m_db.read(series)->bDate, seriesBefore.bDate);
+    QCOMPARE(m_db.all().size(), 3);
+
+    // A row gone meanwhile, or a day the series does not occur on: nothing is written.
+    const QList<AppointmentRecord> before = m_db.all();
+    QCOMPARE(moveOccurrenceToDay(*m_context, series, QDate(2024, 4, 11), QDate(2024, 4, 12)).outcome,
+             OccurrenceMove::Gone);
+    QCOMPARE(moveOccurrenceToDay(*m_context, r.id + 100, QDate(2024, 4, 12), QDate(2024, 4, 13)).outcome,
+             OccurrenceMove::Gone);
+    QCOMPARE(m_db.all(), before);
 }
 
 QTEST_GUILESS_MAIN(TestOccurrenceMove)

@@ -1,5 +1,7 @@
 #include "passwords_notes/ui/passwordeditor.h"
 
+#include "shell/ui/clipboardtext.h"
+
 #include "controls/blueframe.h"
 #include "controls/picturebutton.h"
 #include "controls/plainlabel.h"
@@ -10,19 +12,18 @@
 #include "shell/appcontext.h"
 #include "shell/settingsstore.h"
 #include "shell/texts.h"
+#include "shell/ui/clipboardtext.h"
 #include "shell/ui/messagebox.h"
 #include "shell/ui/passwordkeycommands.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMimeData>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -272,12 +273,7 @@ void PasswordEditor::copyField(QLineEdit *field)
         return;
     field->setFocus();
     field->selectAll();
-    auto *data = new QMimeData;
-    data->setText(field->text());
-    // Clipboard managers keep no history of a password.
-    if (field == m_password)
-        data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
-    QApplication::clipboard()->setMimeData(data);
+    copyPlainText(field->text(), field == m_password);
 }
 
 bool PasswordEditor::storeRecord()

@@ -1,46 +1,22 @@
 #include "reminders/ui/appointmentreminderwindow.h"
 
 #include "appointments/appointmentrecord.h"
-#include "data/database.h"
-#include "data/recordkind.h"
-#include "platform/clock.h"
-#include "platform/soundplayer.h"
-#include "reminders/reminderstore.h"
-#include "reminders/snooze.h"
-#include "reminders/ui/reminderpositionlabels.h"
 #include "controls/imagebutton.h"
-#include "controls/numericedit.h"
-#include "controls/picturebutton.h"
+#include "data/database.h"
+#include "reminders/reminderstore.h"
 #include "richtext/ui/readonlytextmenu.h"
 #include "richtext/ui/recordtextviewer.h"
 #include "shell/appcontext.h"
-#include "shell/optionsrules.h"
 #include "shell/texts.h"
 #include "shell/ui/menupictures.h"
-#include "shell/ui/messagebox.h"
-#include "shell/ui/optionswindow.h"
-#include "shell/ui/shellartwork.h"
 
-#include <QCloseEvent>
-#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
-#include <QPushButton>
 #include <QScreen>
-#include <QScrollBar>
-#include <QStyle>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
-constexpr RecordKind AppointmentKind = RecordKind::Appointment;
-constexpr int PictureColumnWidth = 18;
-constexpr int RowHeight = 18;
-
 QString momentText(const std::optional<Moment> &m)
 {
     if (!m)
@@ -49,100 +25,26 @@ QString momentText(const std::optional<Moment> &m)
     return locale.toString(m->date(), QLocale::ShortFormat) + QLatin1Char(' ')
         + locale.toString(m->time(), naiveTimeFormat(locale, QLocale::LongFormat));
 }
-
-// A toolbar picture: released, and held on a sunken face.
-ImageButton *imageButton(QWidget *parent, int picture)
-{
-    const QPixmap released = menuPicture(picture).pixmap(20, 20);
-    QPixmap held(released.size());
-    held.fill(QColor(182, 206, 251));
-    QPainter p(&held);
-    p.setPen(QColor(55, 155, 205));
-    p.drawRect(held.rect().adjusted(0, 0, -1, -1));
-    p.drawPixmap(1, 1, released);
-    p.end();
-    auto *button = new ImageButton(parent);
-    button->setPictures(released, held);
-    button->setHeldBy(ImageButton::HeldBy::LeftButton);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
-// Previous and next: sunk one pixel while pressed.
-PictureButton *arrowButton(QWidget *parent, bool next)
-{
-    auto *button = new PictureButton(ShellArtwork::arrow(next, 16), parent);
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
 } // namespace
 
 AppointmentReminderWindow::AppointmentReminderWindow(AppContext &context, AppointmentReminderStore &store,
                                                      SoundPlayer &sound, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_context(context), m_store(store), m_sound(sound)
+    : ReminderWindow(context, sound, RecordKind::Appointment, parent), m_store(store)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
     setMinimumSize(407, 325);
     resize(407, 325);
 
-    m_completed = imageButton(this, MenuPicture::Completed);
-    m_edit = imageButton(this, MenuPicture::Edit);
-    m_delete = imageButton(this, MenuPicture::Delete);
-    auto *previous = arrowButton(this, false);
-    auto *next = arrowButton(this, true);
-    m_position = new ReminderPositionLabels(this);
-
-    auto *top = new QHBoxLayout;
-    top->addWidget(m_completed);
-    top->addWidget(m_edit);
-    top->addWidget(m_delete);
-    top->addStretch();
-    top->addWidget(previous);
-    top->addWidget(m_position);
-    top->addWidget(next);
-
+    m_completed = reminderToolButton(this, MenuPicture::Completed);
+    toolRow()->insertWidget(0, m_completed);
     // The click target that shows the appointment's day in the calendar.
-    m_model.setPicture(menuPicture(MenuPicture::Calendar));
-    m_list = new QTableView(this);
-    m_list->setModel(&m_model);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->horizontalHeader()->hide();
-    m_list->verticalHeader()->hide();
-    m_list->verticalHeader()->setDefaultSectionSize(RowHeight);
-    m_list->horizontalHeader()->setSectionResizeMode(ReminderListModel::TitleColumn, QHeaderView::Stretch);
-    m_list->horizontalHeader()->setSectionResizeMode(ReminderListModel::PictureColumn, QHeaderView::Fixed);
-    m_list->horizontalHeader()->resizeSection(ReminderListModel::PictureColumn, PictureColumnWidth);
-    m_list->setShowGrid(false);
-    m_list->setStyleSheet(QStringLiteral("QTableView::item { border-bottom: 1px solid silver; }"
-                                         "QTableView::item:selected { background: rgb(182,206,251); color: black; }"));
-    m_list->setMinimumHeight(4 * RowHeight + 4);
-    m_list->setMouseTracking(true);
+    model().setPicture(menuPicture(MenuPicture::Calendar));
 
     m_beginCaption = new QLabel(this);
     m_endCaption = new QLabel(this);
     m_begin = new QLabel(this);
     m_end = new QLabel(this);
     m_descriptionCaption = new QLabel(this);
-    m_description = new RecordTextViewer(m_context.hooks(), this);
-
-    m_snoozeCaption = new QLabel(this);
-    m_amount = new NumericEdit(this);
-    m_amount->setRange(1, 100);
-    m_amount->setPosition(5);
-    m_amount->writePosition();
-    m_amount->edit()->installEventFilter(this);
-    m_unit = new QComboBox(this);
-    m_unit->addItems({QString(), QString(), QString(), QString()});
-    m_snooze = new QPushButton(this);
-    QFont bold = m_snooze->font();
-    bold.setBold(true);
-    m_snooze->setFont(bold);
-    m_snooze->setStyleSheet(QStringLiteral("color: rgb(3,126,226);"));
-    m_snooze->setFlat(true);
-    m_snooze->setCursor(Qt::PointingHandCursor);
-    m_dismiss = new QPushButton(this);
+    m_description = new RecordTextViewer(context.hooks(), this);
 
     auto *times = new QGridLayout;
     times->addWidget(m_beginCaption, 0, 0);
@@ -150,55 +52,11 @@ AppointmentReminderWindow::AppointmentReminderWindow(AppContext &context, Appoin
     times->addWidget(m_endCaption, 1, 0);
     times->addWidget(m_end, 1, 1);
     times->setColumnStretch(1, 1);
+    detailsArea()->addLayout(times);
+    detailsArea()->addWidget(m_descriptionCaption);
+    detailsArea()->addWidget(m_description, 1);
 
-    auto *snoozeRow = new QHBoxLayout;
-    snoozeRow->addWidget(m_amount);
-    snoozeRow->addWidget(m_unit);
-    snoozeRow->addWidget(m_snooze);
-    snoozeRow->addStretch();
-    snoozeRow->addWidget(m_dismiss);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(m_list, 1);
-    layout->addLayout(times);
-    layout->addWidget(m_descriptionCaption);
-    layout->addWidget(m_description, 1);
-    layout->addWidget(m_snoozeCaption);
-    layout->addLayout(snoozeRow);
-
-    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) { showDetails(current.row()); });
-    connect(m_list, &QTableView::clicked, this, [this](const QModelIndex &index) {
-        if (index.column() == ReminderListModel::PictureColumn && m_model.isListed(index.row()) && m_commands.showInCalendar)
-            m_commands.showInCalendar(m_model.idAt(index.row()));
-    });
-    connect(m_list, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (index.column() == ReminderListModel::TitleColumn && m_model.isListed(index.row()) && m_commands.openEditor)
-            m_commands.openEditor(m_model.idAt(index.row()));
-    });
     connect(m_completed, &ImageButton::clicked, this, &AppointmentReminderWindow::markSelectedCompleted);
-    connect(m_edit, &ImageButton::clicked, this, [this] {
-        if (m_model.isListed(selectedRow()) && m_commands.openEditor)
-            m_commands.openEditor(m_model.idAt(selectedRow()));
-    });
-    connect(m_delete, &ImageButton::clicked, this, [this] {
-        if (m_model.isListed(selectedRow()) && m_commands.deleteAppointment)
-            m_commands.deleteAppointment(m_model.idAt(selectedRow()));
-    });
-    connect(previous, &PictureButton::clicked, this, [this] {
-        if (selectedRow() > 0)
-            selectRow(selectedRow() - 1);
-    });
-    connect(next, &PictureButton::clicked, this, [this] {
-        if (reminderCount() >= 2 && selectedRow() < reminderCount() - 1)
-            selectRow(selectedRow() + 1);
-    });
-    connect(m_snooze, &QPushButton::clicked, this, &AppointmentReminderWindow::snoozeSelected);
-    connect(m_amount->edit(), &QLineEdit::textChanged, this, [this] { checkAmount(true); });
-    connect(m_dismiss, &QPushButton::clicked, this, &AppointmentReminderWindow::dismiss);
-    connect(&m_context.events(), &DataEvents::recordChanged, this, &AppointmentReminderWindow::onRecordChanged);
-    connect(&m_context.events(), &DataEvents::recordDeleted, this, &AppointmentReminderWindow::onRecordDeleted);
 
     translateTexts();
     if (const QScreen *screen = this->screen())
@@ -211,68 +69,30 @@ void AppointmentReminderWindow::translateTexts()
 {
     setWindowTitle(uiText("Appointments - Reminder", "Appointments - Reminder"));
     m_completed->setHint(uiText("Mark as completed", "Mark as completed"));
-    m_edit->setHint(uiText("Edit", "Edit"));
-    m_delete->setHint(uiText("Delete", "Delete"));
-    m_position->translateTexts();
-    m_snoozeCaption->setText(uiText("Remind once again in", "Remind once again in:"));
-    m_unit->setItemText(0, uiText("Minutes", "Minutes"));
-    m_unit->setItemText(1, uiText("Hours", "Hours"));
-    m_unit->setItemText(2, uiText("Days", "Days"));
-    m_unit->setItemText(3, uiText("Weeks", "Weeks"));
-    m_snooze->setText(uiText("Snooze", "Snooze"));
+    translateSharedTexts();
     m_beginCaption->setText(uiText("Begin", "Begin:"));
     m_endCaption->setText(uiText("End", "End:"));
     m_descriptionCaption->setText(uiText("Description", "Description:"));
     m_description->textMenu()->translateTexts();
-    m_dismiss->setText(uiText("Dismiss Button", "Dismiss"));
 }
 
-ReminderFill AppointmentReminderWindow::fill()
+ReminderFill AppointmentReminderWindow::takeDueReminders() { return m_store.fill(); }
+
+void AppointmentReminderWindow::storeSnooze(const QList<qint64> &ids, Moment at) { m_store.snooze(ids, at); }
+
+std::optional<ListedReminder> AppointmentReminderWindow::stillListed(qint64 id) { return m_store.stillListed(id); }
+
+std::pair<int, int> AppointmentReminderWindow::snoozeDefaults() const
 {
-    const bool wasEmpty = m_model.reminderCount() == 0;
-    const int selected = selectedRow();
-    ReminderFill fill = m_store.fill();
-    m_model.append(fill.listed);
-    fitRows();
-    if (!fill.listed.isEmpty())
-        announce();
-    if (wasEmpty && m_model.reminderCount() > 0)
-        selectRow(0);
-    else
-        showDetails(selected);
-    if (!fill.sound.isEmpty())
-        m_sound.play(fill.sound);
-    return fill;
+    const Options *options = context().options();
+    return {options->reminders.appointmentSnoozeValue, options->reminders.appointmentSnoozeUnit};
 }
-
-int AppointmentReminderWindow::selectedRow() const { return m_list->currentIndex().row(); }
-
-void AppointmentReminderWindow::selectRow(int row)
-{
-    if (!m_model.isListed(row))
-        return;
-    m_list->setCurrentIndex(m_model.index(row, ReminderListModel::TitleColumn));
-    showDetails(row);
-}
-
-QString AppointmentReminderWindow::positionText() const { return m_position->text(); }
 
 QString AppointmentReminderWindow::beginText() const { return m_begin->text(); }
 
-void AppointmentReminderWindow::setSnooze(int amount, int unit)
+void AppointmentReminderWindow::showRecord(qint64 id)
 {
-    m_amount->setPosition(amount);
-    m_amount->writePosition();
-    m_unit->setCurrentIndex(std::clamp(unit, 0, 3));
-}
-
-void AppointmentReminderWindow::showDetails(int row)
-{
-    const ReminderPosition position = reminderPosition(row, m_model.reminderCount());
-    m_position->setPosition(position.number, position.count);
-    if (!m_model.isListed(row) || !m_context.database())
-        return;
-    const ReadResult<std::optional<AppointmentRecord>> read = AppointmentStore::read(*m_context.database(), m_model.idAt(row));
+    const ReadResult<std::optional<AppointmentRecord>> read = AppointmentStore::read(*context().database(), id);
     if (read.failed())
         return;
     const std::optional<AppointmentRecord> &record = *read;
@@ -285,159 +105,19 @@ void AppointmentReminderWindow::showDetails(int row)
 
 void AppointmentReminderWindow::announce()
 {
-    emit m_context.events().appointmentsChanged();
-    emit m_context.events().remindersChanged(AppointmentKind);
-}
-
-void AppointmentReminderWindow::removeRow(int row)
-{
-    const int next = m_model.removeReminder(row, selectedRow());
-    if (m_model.reminderCount() == 0) {
-        close();
-        return;
-    }
-    fitRows();
-    selectRow(next);
-}
-
-Moment AppointmentReminderWindow::snoozeMoment() const
-{
-    return computeSnoozeMoment(m_context.clock().now(), m_amount->position(), SnoozeUnit(m_unit->currentIndex()));
-}
-
-void AppointmentReminderWindow::snoozeSelected()
-{
-    const int row = selectedRow();
-    if (!m_model.isListed(row))
-        return;
-    const qint64 id = m_model.idAt(row);
-    m_store.snooze({id}, snoozeMoment());
-    removeRow(row);
-    announce();
-    if (m_commands.reminderSnoozed)
-        m_commands.reminderSnoozed(id);
+    emit context().events().appointmentsChanged();
+    ReminderWindow::announce();
 }
 
 void AppointmentReminderWindow::markSelectedCompleted()
 {
     const int row = selectedRow();
-    if (!m_model.isListed(row))
+    if (!model().isListed(row))
         return;
-    const qint64 id = m_model.idAt(row);
+    const qint64 id = model().idAt(row);
     m_store.markCompleted(id);
     announce();
     removeRow(row);
-    if (m_commands.markedCompleted)
-        m_commands.markedCompleted(id);
-}
-
-void AppointmentReminderWindow::dismiss()
-{
-    m_dismissed = true;
-    close();
-}
-
-void AppointmentReminderWindow::snoozeAll()
-{
-    const QList<qint64> ids = m_model.ids();
-    if (ids.isEmpty())
-        return;
-    m_store.snooze(ids, snoozeMoment());
-    for (const qint64 id : ids) {
-        if (m_commands.reminderSnoozed)
-            m_commands.reminderSnoozed(id);
-    }
-    announce();
-}
-
-void AppointmentReminderWindow::onRecordChanged(RecordKind kind, qint64 id)
-{
-    const int row = kind == AppointmentKind ? m_model.rowOf(id) : -1;
-    if (row < 0)
-        return;
-    const std::optional<ListedReminder> listed = m_store.stillListed(id);
-    if (!listed) {
-        removeRow(row);
-        return;
-    }
-    m_model.setTitle(row, listed->title);
-    if (row == selectedRow())
-        showDetails(row);
-}
-
-void AppointmentReminderWindow::onRecordDeleted(RecordKind kind, qint64 id)
-{
-    const int row = kind == AppointmentKind ? m_model.rowOf(id) : -1;
-    if (row >= 0)
-        removeRow(row);
-}
-
-void AppointmentReminderWindow::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    m_dismissed = false;
-    if (const Options *options = m_context.options())
-        setSnooze(options->reminders.appointmentSnoozeValue, options->reminders.appointmentSnoozeUnit);
-    m_list->setFocus();
-}
-
-void AppointmentReminderWindow::closeEvent(QCloseEvent *e)
-{
-    if (!m_closing) {
-        m_closing = true;
-        m_sound.stop();
-        if (!m_dismissed)
-            snoozeAll();
-    }
-    QWidget::closeEvent(e);
-}
-
-void AppointmentReminderWindow::keyPressEvent(QKeyEvent *e)
-{
-    if (e->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(e);
-}
-
-void AppointmentReminderWindow::resizeEvent(QResizeEvent *e)
-{
-    QWidget::resizeEvent(e);
-    fitRows();
-}
-
-void AppointmentReminderWindow::checkAmount(bool typing)
-{
-    const QString text = m_amount->edit()->text();
-    if (const std::optional<int> value = parseOptionsNumber(text)) {
-        m_amount->setPosition(*value);
-        if (m_amount->position() != *value)
-            m_amount->writePosition();
-        return;
-    }
-    if (typing && text.trimmed().isEmpty())
-        return;
-    showMessage(this, MessageKind::Warning, OptionsWindow::rangeMessage(m_amount->minimum(), m_amount->maximum()));
-    m_amount->writePosition();
-    m_amount->edit()->setFocus();
-}
-
-bool AppointmentReminderWindow::eventFilter(QObject *watched, QEvent *e)
-{
-    // An emptied amount is checked when the focus moves to another control, not when the window
-    // loses the activation (as it does to the message box itself).
-    if (watched == m_amount->edit() && e->type() == QEvent::FocusOut) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(e)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
-            && m_amount->edit()->text().trimmed().isEmpty())
-            checkAmount(false);
-    }
-    return QWidget::eventFilter(watched, e);
-}
-
-// Blank rows keep the list filled to its height.
-void AppointmentReminderWindow::fitRows()
-{
-    m_model.setMinimumRows(std::max(4, m_list->viewport()->height() / RowHeight));
+    if (commands().markedCompleted)
+        commands().markedCompleted(id);
 }

@@ -1,5 +1,6 @@
 #include "reminders/ui/reminderservices.h"
 
+#include "reminders/birthdayreminders.h"
 #include "reminders/reminderstore.h"
 #include "shell/appcontext.h"
 #include "shell/ui/help.h"
@@ -9,6 +10,7 @@
 
 namespace {
 constexpr int AppointmentReminderHelp = 9;
+constexpr int AddressReminderHelp = 22;
 } // namespace
 
 ReminderServices::ReminderServices(AppContext &context, SoundPlayer &sound, QObject *parent)
@@ -19,9 +21,11 @@ ReminderServices::ReminderServices(AppContext &context, SoundPlayer &sound, QObj
 
 ReminderServices::~ReminderServices()
 {
-    // The window writes through the store while it closes.
+    // The windows write through the stores while they close.
     if (m_window)
         delete m_window.data();
+    if (m_addressWindow)
+        delete m_addressWindow.data();
     if (m_alarms)
         delete m_alarms.data();
 }
@@ -36,29 +40,62 @@ AppointmentReminderStore &ReminderServices::store()
     return *m_store;
 }
 
-ReminderWave ReminderServices::showDueReminders(ReminderKind kind)
+AddressReminderStore &ReminderServices::addressStore()
 {
-    if (kind != ReminderKind::Appointments || !m_context.database())
-        return {};
-    const bool created = !m_window;
-    if (created) {
-        m_window = new AppointmentReminderWindow(m_context, store(), m_sound);
-        m_window->setCommands(m_commands);
-        if (m_help)
-            installHelpKey(m_window, *m_help, AppointmentReminderHelp);
+    Database *db = m_context.database();
+    if (!m_addressStore || m_addressStoreDatabase != db) {
+        m_addressStore = std::make_unique<AddressReminderStore>(*db, m_context.clock());
+        m_addressStoreDatabase = db;
     }
-    const ReminderFill fill = m_window->fill();
+    return *m_addressStore;
+}
+
+template <typename Window>
+ReminderWave ReminderServices::fillWindow(QPointer<Window> &window, const std::function<Window *()> &make,
+                                          int helpContext)
+{
+    const bool created = !window;
+    if (created) {
+        window = make();
+        if (m_help)
+            installHelpKey(window, *m_help, helpContext);
+    }
+    const ReminderFill fill = window->fill();
     ReminderWave wave{fill.filesToOpen, fill.alarmActions, fill.errors.join(QLatin1Char('\n'))};
-    if (m_window->reminderCount() == 0) {
-        delete m_window.data();
+    if (window->reminderCount() == 0) {
+        delete window.data();
         return wave;
     }
     if (!fill.listed.isEmpty() || created) {
-        m_window->show();
-        m_window->raise();
-        m_window->activateWindow();
+        window->show();
+        window->raise();
+        window->activateWindow();
     }
     return wave;
+}
+
+ReminderWave ReminderServices::showDueReminders(ReminderKind kind)
+{
+    if (!m_context.database())
+        return {};
+    if (kind == ReminderKind::Addresses) {
+        return fillWindow<AddressReminderWindow>(
+            m_addressWindow,
+            [this] {
+                auto *window = new AddressReminderWindow(m_context, addressStore(), m_sound);
+                window->setCommands(m_addressCommands);
+                return window;
+            },
+            AddressReminderHelp);
+    }
+    return fillWindow<AppointmentReminderWindow>(
+        m_window,
+        [this] {
+            auto *window = new AppointmentReminderWindow(m_context, store(), m_sound);
+            window->setCommands(m_commands);
+            return window;
+        },
+        AppointmentReminderHelp);
 }
 
 void ReminderServices::queueAlarmActions(const QList<int> &codes)
@@ -80,4 +117,6 @@ void ReminderServices::closeWindows()
 {
     if (m_window)
         m_window->close();
+    if (m_addressWindow)
+        m_addressWindow->close();
 }

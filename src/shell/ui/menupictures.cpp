@@ -126,6 +126,25 @@ void draw(QPainter &p, int index)
         p.drawLine(QPointF(14, 14), QPointF(16, 12));
         p.drawLine(QPointF(12, 12), QPointF(14, 10));
         break;
+    case UserName:
+        p.setPen(QPen(Ink, 1));
+        p.setBrush(Blue);
+        p.drawEllipse(QRectF(6.5, 2.5, 7, 7));
+        p.drawChord(QRectF(3.5, 10.5, 13, 12), 0, 180 * 16);
+        break;
+    case AccountId:
+        p.setPen(QPen(Ink, 1));
+        p.setBrush(Paper);
+        p.drawRoundedRect(QRectF(1.5, 4.5, 17, 12), 2, 2);
+        p.fillRect(QRectF(2, 7, 16, 2), Blue);
+        p.setPen(QPen(Ink, 1));
+        {
+            QFont digits = p.font();
+            digits.setPixelSize(6);
+            p.setFont(digits);
+        }
+        p.drawText(QRectF(2, 9, 16, 7), Qt::AlignCenter, QStringLiteral("123"));
+        break;
     case Note:
         p.setPen(QPen(Ink, 1));
         p.setBrush(Yellow);

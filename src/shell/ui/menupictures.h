@@ -26,6 +26,8 @@ enum Index : int {
     Languages = 21, // letters of several scripts
     Restore = 22,   // disk, red arrow leaving to the left
     Backup = 23,    // disk, red arrow entering from the left
+    UserName = 25,  // a person
+    AccountId = 26, // a card with a number
     Find = 27,      // magnifier
     Tip = 28,       // speech bubble
     Journex = 29,   // book

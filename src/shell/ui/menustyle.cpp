@@ -232,6 +232,9 @@ int MenuStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidg
         return 1;
     case SH_MenuBar_AltKeyNavigation:
         return 1;
+    case SH_Menu_Scrollable:
+        // A menu taller than the screen (thousands of stored addresses) scrolls, one column.
+        return 1;
     default:
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }

@@ -16,6 +16,9 @@ ListViewLayout daySpec()
     layout.silverRightEdges = {DayListModel::Title, DayListModel::Recurring, DayListModel::Begin, DayListModel::End};
     layout.spanUnlessPictureIn = DayListModel::Recurring;
     layout.arrowSection = DayListModel::Completion;
+    // Not from the completion and description cells, which act on a click.
+    layout.dragColumns = {DayListModel::Title, DayListModel::Recurring, DayListModel::Begin, DayListModel::End,
+                          DayListModel::Priority};
     return layout;
 }
 

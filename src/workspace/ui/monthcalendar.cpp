@@ -4,6 +4,7 @@
 #include "controls/imagebutton.h"
 #include "workspace/workspacestate.h"
 
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPainter>
@@ -60,6 +61,7 @@ MonthCalendar::MonthCalendar(const WorkspaceState &state, std::function<QDate()>
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("Month calendar"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAcceptDrops(true);
     // Picture arrows that nudge one pixel right and down while held, clicked by any button.
     const struct { int months; const char *name; int width; int direction; int count; } arrows[4] = {
         {-12, "previousYear", 22, -1, 2}, {-1, "previousMonth", 11, -1, 1},
@@ -221,6 +223,11 @@ void MonthCalendar::paintEvent(QPaintEvent *)
             }
         }
     }
+    if (m_dragHover && grid.dateAt(m_dragHover->y(), m_dragHover->x()) != selected) {
+        p.setPen(QColor::fromRgb(DragFrameColor));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(cellRect(m_dragHover->x(), m_dragHover->y()).adjusted(0, 0, -1, -1));
+    }
     if (hasFocus()) {
         if (const auto cell = grid.cellOf(selected)) {
             p.setPen(QPen(QColor(255, 0, 0), 1, Qt::DotLine));
@@ -285,4 +292,57 @@ void MonthCalendar::keyPressEvent(QKeyEvent *event)
     }
     if (!cell || column != cell->x() || week != cell->y())
         emit cellSelected(column, week);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Records dropped on a day
+
+void MonthCalendar::setDragHover(std::optional<QPoint> cell)
+{
+    if (cell == m_dragHover)
+        return;
+    if (m_dragHover)
+        update(cellRect(m_dragHover->x(), m_dragHover->y()));
+    m_dragHover = cell;
+    if (m_dragHover)
+        update(cellRect(m_dragHover->x(), m_dragHover->y()));
+}
+
+void MonthCalendar::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (RecordDrag::fromMimeData(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void MonthCalendar::dragMoveEvent(QDragMoveEvent *event)
+{
+    int column = 0, week = 0;
+    if (!RecordDrag::fromMimeData(event->mimeData()) || !cellAt(event->position().toPoint(), &column, &week)) {
+        setDragHover(std::nullopt);
+        event->ignore();
+        return;
+    }
+    setDragHover(QPoint(column, week));
+    event->acceptProposedAction();
+}
+
+void MonthCalendar::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    setDragHover(std::nullopt);
+    QWidget::dragLeaveEvent(event);
+}
+
+void MonthCalendar::dropEvent(QDropEvent *event)
+{
+    setDragHover(std::nullopt);
+    int column = 0, week = 0;
+    const std::optional<RecordDrag> drag = RecordDrag::fromMimeData(event->mimeData());
+    if (!drag || !cellAt(event->position().toPoint(), &column, &week)) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    emit recordDropped(column, week, *drag);
 }

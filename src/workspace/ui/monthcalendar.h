@@ -1,10 +1,13 @@
 #pragma once
 
+#include "workspace/recorddrag.h"
+
 #include <QDate>
 #include <QStringList>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class ImageButton;
 class WorkspaceState;
@@ -12,7 +15,8 @@ class WorkspaceState;
 // The month calendar of the main window's left panel: a title with the month and year, arrows
 // for a month and a year back and on, the weekday names, the week numbers, six weeks of days and,
 // inside its frame, the today row that the main window hands over.
-// Busy days are bold, today is blue in its own month, the selected day has a red frame. It only
+// Busy days are bold, today is blue in its own month, the selected day has a red frame. A record
+// dragged from a list frames the day under the mouse in grey (never the selected day). It only
 // shows the workspace state and reports what the user does; the workspace acts.
 class MonthCalendar : public QWidget
 {
@@ -39,6 +43,9 @@ public:
     int frameHeight() const;
 
     QRect cellRect(int column, int week) const;
+    // The cell framed for the record dragged over the calendar; none outside a drag.
+    std::optional<QPoint> dragHoverCell() const { return m_dragHover; }
+    static constexpr QRgb DragFrameColor = 0xff808080;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -51,6 +58,8 @@ signals:
     void pickReleased();
     void dayDoubleClicked();
     void pageKey(int key);
+    // A record of this run was dropped on a cell.
+    void recordDropped(int column, int week, const RecordDrag &drag);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -59,8 +68,13 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
+    void setDragHover(std::optional<QPoint> cell);
     bool cellAt(QPoint pos, int *column, int *week) const;
     void placeChildren();
     int todayRowHeight() const;
@@ -72,4 +86,5 @@ private:
     bool m_picking = false;
     ImageButton *m_arrows[4] = {};
     QWidget *m_todayRow = nullptr;
+    std::optional<QPoint> m_dragHover;
 };

@@ -13,6 +13,7 @@
 namespace {
 
 constexpr int TitleIndent = 19; // room for the title's picture
+constexpr int DragThreshold = 10;
 const QColor Silver(192, 192, 192);
 
 // Draws every cell: the selection colour, the picture of the cell (before the text in the title
@@ -302,6 +303,7 @@ void RecordListView::resizeEvent(QResizeEvent *event)
 void RecordListView::mousePressEvent(QMouseEvent *event)
 {
     m_pressed = true;
+    m_dragRow = -1;
     const QModelIndex at = indexAt(event->position().toPoint());
     if (event->button() == Qt::RightButton) {
         // The context menu acts on the row under the mouse.
@@ -309,11 +311,17 @@ void RecordListView::mousePressEvent(QMouseEvent *event)
             selectRow(at.row());
         return;
     }
+    if (event->button() == Qt::LeftButton && at.isValid() && m_access && at.row() < m_access->recordCount()
+        && m_layout.dragColumns.contains(at.column())) {
+        m_dragRow = at.row();
+        m_dragFrom = event->position().toPoint();
+    }
     QTableView::mousePressEvent(event);
 }
 
 void RecordListView::mouseReleaseEvent(QMouseEvent *event)
 {
+    m_dragRow = -1;
     QTableView::mouseReleaseEvent(event);
     // A release that ends a press elsewhere (a drag from another list) does nothing here.
     if (!std::exchange(m_pressed, false) || event->button() != Qt::LeftButton)
@@ -329,6 +337,22 @@ void RecordListView::mouseReleaseEvent(QMouseEvent *event)
 
 void RecordListView::mouseMoveEvent(QMouseEvent *event)
 {
+    if (m_dragRow >= 0) {
+        if (!(event->buttons() & Qt::LeftButton)) {
+            m_dragRow = -1;
+        } else {
+            // Until the drag starts the selection stays on the pressed row.
+            const QPoint moved = event->position().toPoint() - m_dragFrom;
+            if (std::max(std::abs(moved.x()), std::abs(moved.y())) < DragThreshold)
+                return;
+            const int row = std::exchange(m_dragRow, -1);
+            // The drag swallows the release: this press ends here.
+            m_pressed = false;
+            setState(NoState);
+            emit dragRequested(row);
+            return;
+        }
+    }
     QTableView::mouseMoveEvent(event);
     const QModelIndex at = indexAt(event->position().toPoint());
     const bool active = at.isValid() && m_access && at.row() < m_access->recordCount()

@@ -23,13 +23,15 @@ struct ListViewLayout
     QList<int> silverLeftEdges;     // cells with a silver line along their left edge
     int spanUnlessPictureIn = -1;   // a record row without a picture there spans columns 0 and 1
     int arrowSection = -1;          // a picture header that shows the sort direction as an arrow
+    QList<int> dragColumns;         // a left press on a record row there may start a drag
 };
 
 // One workspace list (the day list and the address, password and note lists): a table over a
 // list model with the lists' grid, colours, pictures, header and sort rules. The title column takes
 // the width the others leave; empty rows fill the view. A left release after a press in this list
 // on an active picture cell reports the cell; a double click asks for Edit on a record row and
-// New on an empty row; a right press selects its row before the context menu opens.
+// New on an empty row; a right press selects its row before the context menu opens; a left press
+// in a drag column of a record row followed by 10 pixels of movement asks for a drag.
 class RecordListView : public QTableView
 {
     Q_OBJECT
@@ -68,6 +70,9 @@ signals:
     // The selected row changed (another record, an empty row, or none).
     void selectionMoved();
     void sortChanged();
+    // The mouse moved 10 pixels with the left button held after a press on a record row in a
+    // drag column: the row's record is to be dragged.
+    void dragRequested(int row);
 
 protected:
     bool viewportEvent(QEvent *event) override;
@@ -87,4 +92,6 @@ private:
     ListViewLayout m_layout;
     bool m_pressed = false;
     bool m_fitting = false;
+    int m_dragRow = -1; // the row a drag may start from, until the release
+    QPoint m_dragFrom;
 };

@@ -1,18 +1,23 @@
 #include "workspace/ui/workspace.h"
 
 #include "appointments/dayoccurrences.h"
+#include "data/database.h"
 #include "platform/clock.h"
 #include "shell/appcontext.h"
 #include "shell/options.h"
 #include "shell/texts.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/messagebox.h"
+#include "workspace/completionmark.h"
 #include "workspace/daylistmodel.h"
+#include "workspace/linkedappointment.h"
+#include "workspace/occurrencemove.h"
 #include "workspace/ui/daylistview.h"
 #include "workspace/ui/monthcalendar.h"
 #include "workspace/ui/timegrid.h"
 #include "workspace/ui/timegridpage.h"
 #include "workspace/ui/previewpopup.h"
+#include "workspace/ui/recorddragging.h"
 #include "workspace/ui/workspacelists.h"
 
 #include <QGuiApplication>
@@ -71,6 +76,26 @@ Workspace::Workspace(AppContext &context, MainWindow &window, FindTodayCommands 
         m_state.flagMarks(false);
     });
     m_lists = std::make_unique<WorkspaceLists>(context, window, *m_list);
+
+    // Mark as completed: the two appointment toolbars and the day list's completion cell.
+    for (MainWindow::PageView view : {MainWindow::PageView::DayList, MainWindow::PageView::TimeGrid})
+        if (QAction *completed = window.toolAction(view, MainWindow::Tool::Completed))
+            connect(completed, &QAction::triggered, this, &Workspace::markCompleted);
+    connect(m_lists.get(), &WorkspaceLists::markCompletedRequested, this, &Workspace::markCompleted);
+    // On the grid page it follows the event selection, as on the day list the selected row.
+    connect(m_gridPage->grid(), &TimeGrid::selectionChanged, this, &Workspace::updateGridCompleted);
+    // Records dragged onto the calendar. The drop is carried out once the drag has ended, so
+    // that the lists refill outside the drag source's own event handling.
+    connect(m_calendar, &MonthCalendar::recordDropped, this, [this](int column, int week, const RecordDrag &drag) {
+        const QDate day = m_state.grid().dateAt(week, column);
+        QMetaObject::invokeMethod(this, [this, day, drag] { dropRecord(day, drag); }, Qt::QueuedConnection);
+    });
+    connect(m_gridPage->grid(), &TimeGrid::draggedOut, this, [this](const QString &id) {
+        bool ok = false;
+        const qint64 value = id.toLongLong(&ok);
+        if (ok && value > 0)
+            startRecordDrag(m_gridPage->grid(), RecordDrag{DragSource::TimeGrid, value});
+    });
 
     // The "Time Grid" toggles of the two appointment toolbars.
     connect(window.toolAction(MainWindow::PageView::DayList, MainWindow::Tool::TimeGrid), &QAction::triggered, this,
@@ -176,6 +201,7 @@ void Workspace::listSelectedDay(std::optional<qint64> announcedId)
     if (grid) {
         m_gridPage->show(day, entries, announcedId ? announcedId : selectedId);
         m_state.setShownDay(day);
+        updateGridCompleted();
         return;
     }
     m_model->setEntries(std::move(entries));
@@ -272,4 +298,87 @@ bool Workspace::hasCurrentRecord(WorkspaceList list) const
     static const MainPage pages[] = {MainPage::None, MainPage::Appointments, MainPage::AddressBook,
                                      MainPage::Passwords, MainPage::Notes};
     return m_lists->selectedId(pages[int(list)]).has_value();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Completion, drops and printing
+
+void Workspace::updateGridCompleted()
+{
+    if (QAction *completed = m_window.toolAction(MainWindow::PageView::TimeGrid, MainWindow::Tool::Completed))
+        completed->setEnabled(m_gridPage->selectedId().has_value());
+}
+
+bool Workspace::afterOccurrenceChange(const OccurrenceMove &result)
+{
+    switch (result.outcome) {
+    case OccurrenceMove::Moved: return true;
+    case OccurrenceMove::Failed: showMessage(&m_window, MessageKind::Error, result.error); return false;
+    case OccurrenceMove::Unchanged:
+    case OccurrenceMove::EditorOpen: // raised instead
+    case OccurrenceMove::Gone: break;
+    }
+    return false;
+}
+
+void Workspace::markCompleted()
+{
+    const std::optional<qint64> id = m_state.showsTimeGrid() ? m_gridPage->selectedId() : m_list->selectedId();
+    if (!id)
+        return;
+    // The written row (the occurrence's own row after a split) was announced: the refill selects it.
+    if (afterOccurrenceChange(::markCompleted(m_context, *id, m_state.shownDay())))
+        emit m_context.events().appointmentsChanged();
+}
+
+void Workspace::dropRecord(QDate day, const RecordDrag &drag)
+{
+    if (!WorkspaceState::isShowable(day))
+        return;
+    if (!drag.movesAppointment()) {
+        linkRecord(day, drag);
+        return;
+    }
+    const QDate shown = m_state.shownDay();
+    if (day == shown)
+        return;
+    if (!afterOccurrenceChange(moveOccurrenceToDay(m_context, drag.id, shown, day)))
+        return;
+    // The calendar goes to the day (a grey day brings its month); the refill lists it and
+    // selects the moved row or event.
+    m_state.showDate(day);
+    m_calendar->update();
+    emit m_context.events().appointmentsChanged();
+}
+
+void Workspace::linkRecord(QDate day, const RecordDrag &drag)
+{
+    Database *db = m_context.database();
+    if (!db || !db->isOpen() || !m_openLinked)
+        return;
+    const ReadResult<std::optional<Row>> read = db->readById(QLatin1String(recordTableName(drag.kind())), drag.id);
+    if (read.failed()) {
+        showMessage(&m_window, MessageKind::Error, read.error());
+        return;
+    }
+    if (!read->has_value())
+        return;
+    const Options *options = m_context.options();
+    m_openLinked(linkedAppointment(drag.kind(), drag.id, (*read)->text(QStringLiteral("Title")), day,
+                                   m_context.clock().now(), options && options->appointments.playSound,
+                                   options ? options->appointments.soundFile : QString(),
+                                   uiText("AutoHyperlink text", "This record is linked to:")));
+}
+
+void Workspace::printPage(MainPage page)
+{
+    if (page == MainPage::None || refuseWhileReportOpen(&m_window))
+        return;
+    PrintPreset preset;
+    preset.page = page;
+    if (page == MainPage::Appointments)
+        preset.day = m_state.selectedDate();
+    else
+        preset.currentRecord = m_lists->selectedId(page).has_value();
+    m_printDialogs->showPrintDialog(&m_window, preset);
 }

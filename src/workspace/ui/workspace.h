@@ -2,6 +2,8 @@
 
 #include "shell/ui/apphooks.h"
 #include "shell/ui/mainwindowhooks.h"
+#include "shell/ui/printdialogs.h"
+#include "workspace/recorddrag.h"
 #include "workspace/monthmarks.h"
 #include "workspace/timegridlayout.h"
 #include "data/moment.h"
@@ -9,11 +11,14 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
 
 class AppContext;
+struct AppointmentEditorState;
+struct OccurrenceMove;
 class DayListModel;
 class DayListView;
 class DayReader;
@@ -54,8 +59,25 @@ public:
     // The time grid's selected time range [start, finish); none while it selects none.
     std::optional<std::pair<Moment, Moment>> selectedTimeRange() const;
 
+    // "Mark as completed" of the appointments toolbars and the day list's completion cell: the
+    // selected appointment's occurrence on the listed day, reselected afterwards.
+    void markCompleted();
+    // A record dropped on day D of the calendar: an appointment of the day list or the time grid
+    // moves from the listed day to D, which the calendar then shows; a contact, password or note
+    // opens a new appointment on D linked to it.
+    void dropRecord(QDate day, const RecordDrag &drag);
+    // Opens a new, unsaved appointment editor filled with a state (the editors plug in here).
+    void setLinkedAppointmentOpener(std::function<void(const AppointmentEditorState &)> open)
+    {
+        m_openLinked = std::move(open);
+    }
+    // The print dialogs (reports plug theirs in; not owned). Null prints nothing.
+    void setPrintDialogs(PrintDialogs *dialogs) { m_printDialogs = dialogs ? dialogs : &m_noPrintDialogs; }
+
     // WorkspaceCommands
     QString selectedRecordId(MainPage page) const override;
+    // The page's print dialog preset from the selection, or the refusal while a report is open.
+    void printPage(MainPage page) override;
     void pageSelected(MainPage page) override;
     void refreshSelectedDay() override;
     void goToToday() override;
@@ -78,6 +100,11 @@ private:
     void selectCell(int column, int week);
     void setListMode(const QString &mode);
     void applyDayNames();
+    // After a completion or a move: true when the day is to be listed again.
+    bool afterOccurrenceChange(const OccurrenceMove &result);
+    void linkRecord(QDate day, const RecordDrag &drag);
+    // The grid page's Mark as completed follows its event selection.
+    void updateGridCompleted();
     DayReader *reader();
     QDate today() const;
 
@@ -93,5 +120,8 @@ private:
     TimeGridPage *m_gridPage = nullptr;
     std::unique_ptr<WorkspaceLists> m_lists;
     std::optional<qint64> m_announcedId;
+    std::function<void(const AppointmentEditorState &)> m_openLinked;
+    PrintDialogs m_noPrintDialogs;
+    PrintDialogs *m_printDialogs = &m_noPrintDialogs;
     bool m_dayNamesApplied = false;
 };

@@ -11,7 +11,9 @@
 #include "workspace/daylistmodel.h"
 #include "workspace/listroles.h"
 #include "workspace/ui/daylistview.h"
+#include "workspace/ui/listcellcommands.h"
 #include "workspace/ui/previewpopup.h"
+#include "workspace/ui/recorddragging.h"
 #include "workspace/ui/recordlistview.h"
 
 #include <QAction>
@@ -26,6 +28,7 @@ using PageView = MainWindow::PageView;
 ListViewLayout specOf(RecordListKind kind)
 {
     ListViewLayout layout;
+    layout.dragColumns = {RecordListModel::Title};
     switch (kind) {
     case RecordListKind::Addresses:
         layout.objectName = QStringLiteral("addressList");
@@ -102,7 +105,8 @@ RecordListKind recordListKindOf(RecordKind kind, bool *ok)
 }
 
 WorkspaceLists::WorkspaceLists(AppContext &context, MainWindow &window, DayListView &dayList, QObject *parent)
-    : QObject(parent), m_context(context), m_window(window), m_dayList(dayList)
+    : QObject(parent), m_context(context), m_window(window), m_dayList(dayList),
+      m_cells(new ListCellCommands(context, &window))
 {
     for (RecordListKind kind : {RecordListKind::Addresses, RecordListKind::Passwords, RecordListKind::Notes})
         build(kind);
@@ -115,7 +119,10 @@ WorkspaceLists::WorkspaceLists(AppContext &context, MainWindow &window, DayListV
     connect(&m_dayList, &RecordListView::pictureClicked, this, [this](int row, int column) {
         if (column == DayListModel::Description)
             showPreview(WorkspaceList::Appointments, row);
+        else if (column == DayListModel::Completion)
+            emit markCompletedRequested();
     });
+    connectDrag(&m_dayList, DragSource::DayList);
     connect(&m_dayList, &RecordListView::selectionMoved, this, [this] { updateTools(WorkspaceList::Appointments); });
     connect(m_dayList.model(), &QAbstractItemModel::modelReset, this, [this] { updateTools(WorkspaceList::Appointments); });
 
@@ -163,13 +170,35 @@ void WorkspaceLists::build(RecordListKind kind)
     connect(view, &RecordListView::editRequested, this, [this, page] { m_window.toolAction(page, Tool::Edit)->trigger(); });
     connect(view, &RecordListView::newRequested, this, [this, page] { m_window.toolAction(page, Tool::New)->trigger(); });
     connect(view, &RecordListView::selectionMoved, this, [this, list] { updateTools(list); });
-    connect(view, &RecordListView::pictureClicked, this, [this, kind, list](int row, int column) {
-        // The e-mail, web, copy and location cells open their menus once those commands exist.
+    connect(view, &RecordListView::pictureClicked, this, [this, kind, list, view](int row, int column) {
         if ((kind == RecordListKind::Addresses && column == RecordListModel::Details)
-            || (kind == RecordListKind::Notes && column == RecordListModel::Body))
+            || (kind == RecordListKind::Notes && column == RecordListModel::Body)) {
             showPreview(list, row);
+            return;
+        }
+        const std::optional<qint64> id = view->access()->idAt(row);
+        if (!id)
+            return;
+        if (kind == RecordListKind::Addresses && (column == RecordListModel::Email || column == RecordListModel::Web))
+            m_cells->openAddressLines(*id, column == RecordListModel::Email ? AddressLinesMenu::Kind::Mail
+                                                                           : AddressLinesMenu::Kind::Web);
+        else if (kind == RecordListKind::Passwords && column == RecordListModel::Login)
+            m_cells->openCopyMenu(*id);
+        else if (kind == RecordListKind::Passwords && column == RecordListModel::Location)
+            m_cells->openLocation(*id);
     });
+    connectDrag(view, kind == RecordListKind::Addresses   ? DragSource::AddressList
+                      : kind == RecordListKind::Passwords ? DragSource::PasswordList
+                                                          : DragSource::NoteList);
     updateTools(list);
+}
+
+void WorkspaceLists::connectDrag(RecordListView *view, DragSource source)
+{
+    connect(view, &RecordListView::dragRequested, this, [view, source](int row) {
+        if (const std::optional<qint64> id = view->access() ? view->access()->idAt(row) : std::nullopt)
+            startRecordDrag(view, RecordDrag{source, *id});
+    });
 }
 
 RecordListView *WorkspaceLists::listOfPage(MainPage page) const

@@ -3,6 +3,7 @@
 #include "data/recordkind.h"
 #include "shell/mainwindowstate.h"
 #include "shell/ui/apphooks.h"
+#include "workspace/recorddrag.h"
 #include "workspace/recordlistmodel.h"
 
 #include <QObject>
@@ -12,6 +13,7 @@
 
 class AppContext;
 class DayListView;
+class ListCellCommands;
 class MainWindow;
 class PreviewPopup;
 class RecordListView;
@@ -54,8 +56,15 @@ public:
     bool previewVisible() const;
     void closePreview();
     PreviewPopup *preview() const { return m_preview; }
+    // The commands of the address and password lists' picture cells.
+    ListCellCommands &cells() const { return *m_cells; }
+
+signals:
+    // A click on the completion cell of a day-list record row.
+    void markCompletedRequested();
 
 private:
+    void connectDrag(RecordListView *view, DragSource source);
     void build(RecordListKind kind);
     void updateTools(WorkspaceList list);
     void afterDelete(RecordKind kind, qint64 id);
@@ -67,6 +76,7 @@ private:
     RecordListModel *m_models[3] = {};
     RecordListView *m_views[3] = {};
     QPointer<PreviewPopup> m_preview;
+    ListCellCommands *m_cells; // owned by the main window, like the menus it shows
 };
 
 RecordListKind recordListKindOf(RecordKind kind, bool *ok);

@@ -1,0 +1,117 @@
+#include "reminders/birthdayreminders.h"
+
+#include "addressbook/firstbirthdayreminder.h"
+#include "data/database.h"
+#include "data/recordkind.h"
+#include "data/reminderqueue.h"
+#include "platform/clock.h"
+#include "reminders/snooze.h"
+
+#include <algorithm>
+
+namespace {
+const QString AddressTable = QStringLiteral("AddressBook");
+} // namespace
+
+int birthdayLeadDays(std::optional<qint64> amount, bool weeks)
+{
+    const qint64 days = std::clamp<qint64>(amount.value_or(0), 0, 100);
+    return int(days) * (weeks ? 7 : 1);
+}
+
+Moment nextBirthdayReminder(QDate birthday, Moment fired, int leadDays, QDate today)
+{
+    using FirstBirthdayReminder::birthdayIn;
+    int year = fired.date().year();
+    QDate next = birthdayIn(birthday, year);
+    if (next <= today) {
+        // No year before today's can give a later day (the lead only moves it back): an old
+        // reminder starts there instead of walking every year in between.
+        year = std::max(year, today.year());
+        next = birthdayIn(birthday, year).addDays(-leadDays);
+        while (next <= today)
+            next = birthdayIn(birthday, ++year).addDays(-leadDays);
+    }
+    return Moment::fromSerialDay(serialDayOf(next)).addMSecs(ReminderTimeOfDayMs);
+}
+
+AddressReminderStore::AddressReminderStore(Database &db, const Clock &clock, FileTest fileExists)
+    : m_db(db), m_clock(clock), m_fileExists(std::move(fileExists))
+{
+    if (!m_fileExists)
+        m_fileExists = soundFileExists;
+}
+
+ReminderFill AddressReminderStore::fill()
+{
+    ReminderFill out;
+    const Moment now = m_clock.now();
+    const QDate today = now.date();
+    const QList<qint64> due = ReminderQueue(m_db, ReminderQueue::Table::AddressBook).dueIds(now);
+    Transaction wave(m_db);
+    for (const qint64 id : due) {
+        // A row that cannot be read now stays queued for the next tick.
+        const ReadResult<std::optional<Row>> read = m_db.readById(AddressTable, id);
+        if (read.failed() || !*read)
+            continue;
+        const Row &row = **read;
+        const std::optional<Moment> fired = row.optionalMoment(QStringLiteral("Remind"));
+        const std::optional<Moment> birthday = row.optionalMoment(QStringLiteral("Birthday"));
+        RowValues moved;
+        moved.setText(QStringLiteral("Remind_Check"), QStringLiteral("Y"))
+            .setText(QStringLiteral("Remind_Again"), QStringLiteral("N"))
+            .setMoment(QStringLiteral("Modified"), m_clock.now());
+        if (birthday && fired) {
+            const int lead = birthdayLeadDays(row.optionalInteger(QStringLiteral("Remind_Before")),
+                                              row.text(QStringLiteral("Remind_Before_Val")) == QLatin1String("1"));
+            moved.setMoment(QStringLiteral("Remind"), nextBirthdayReminder(birthday->date(), *fired, lead, today));
+        } else {
+            // Nothing to move on to: listed now, never again.
+            moved.setNull(QStringLiteral("Remind"));
+        }
+        if (m_db.updateById(AddressTable, id, moved) != WriteResult::Ok) {
+            out.errors.append(m_db.lastError());
+            continue;
+        }
+        collectAlarm(out,
+                     {row.text(QStringLiteral("Play_Sound")), row.text(QStringLiteral("Sound_File")),
+                      row.text(QStringLiteral("Alarm_Action")), row.text(QStringLiteral("Alarm_Tasks")), fired},
+                     now, m_fileExists);
+        out.listed.append({id, row.text(QStringLiteral("Title"))});
+    }
+    if (wave.isActive() && !wave.commit()) {
+        // Nothing of the wave landed: the rows stay due and come again at the next tick.
+        out = ReminderFill{};
+        out.errors.append(m_db.lastError());
+    }
+    return out;
+}
+
+bool AddressReminderStore::snooze(const QList<qint64> &ids, Moment at)
+{
+    bool ok = true;
+    for (const qint64 id : ids) {
+        RowValues armed;
+        armed.setMoment(QStringLiteral("Remind"), at)
+            .setText(QStringLiteral("Remind_Check"), QStringLiteral("Y"))
+            .setText(QStringLiteral("Remind_Again"), QStringLiteral("Y"))
+            .setMoment(QStringLiteral("Modified"), m_clock.now());
+        if (m_db.updateById(AddressTable, id, armed) == WriteResult::Failed) {
+            m_lastError = m_db.lastError();
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+std::optional<ListedReminder> AddressReminderStore::stillListed(qint64 id)
+{
+    const ReadResult<std::optional<Row>> read = m_db.readById(AddressTable, id);
+    if (read.failed() || !*read)
+        return std::nullopt;
+    const Row &row = **read;
+    // Saved with its reminder ticked: the editor armed it anew.
+    if (row.text(QStringLiteral("Remind_Check")) == QLatin1String("Y"))
+        return std::nullopt;
+    return ListedReminder{id, row.text(QStringLiteral("Title"))};
+}
