@@ -7,6 +7,7 @@
 #include "appointments/ui/appointmenteditormanager.h"
 #include "reminders/ui/reminderservices.h"
 #include "reminders/ui/todaycommand.h"
+#include "reminders/ui/stickermanager.h"
 
 #include "app/shellmenucommands.h"
 #include "data/appointmentqueries.h"
@@ -32,6 +33,8 @@
 #include "shell/ui/optionscommand.h"
 #include "shell/ui/passwordkeycommands.h"
 #include "shell/ui/shellwindows.h"
+#include "workspace/ui/clipboardcommands.h"
+#include "workspace/ui/findwindow.h"
 #include "workspace/ui/recorddeleter.h"
 #include "workspace/ui/recordlinkfollower.h"
 #include "workspace/ui/recordnavigator.h"
@@ -73,13 +76,18 @@ Application::~Application()
         m_services->setReminderHooks(nullptr);
     m_reminders.reset();
     m_today.reset();
+    m_stickers.reset();
     m_shellCommands.reset();
     m_optionsCommand.reset();
     if (m_services)
         m_services->setWorkspaceKeyTargets(nullptr);
+    if (m_mainWindow)
+        m_mainWindow->setCommands(&m_findToday);
+    m_findWindows.reset();
     m_linkFollower.reset();
     m_navigator.reset();
     m_recordCommands.reset();
+    m_clipboard.reset();
     m_addressEditors.reset();
     m_deleter.reset();
     m_appointmentOpener.reset();
@@ -186,12 +194,33 @@ void Application::createMainWindow()
     m_deleter = std::make_unique<RecordDeleter>(
         *m_context, window, [editors](qint64 id, std::optional<QDate> day) { return editors->remove(id, day); });
     m_recordCommands = std::make_unique<RecordCommands>(*m_context, *m_workspace, *editors, *m_deleter);
+    m_clipboard = std::make_unique<ClipboardCommands>(
+        *m_context, *window, *m_workspace, *m_deleter,
+        [editors](qint64 id, QDate day) { return editors->removeOccurrence(id, day); });
+    m_recordCommands->setClipboard(m_clipboard.get());
     window->setWorkspace(m_recordCommands.get());
     m_navigator = std::make_unique<RecordNavigator>(*m_context, *window, *m_workspace);
+    m_findWindows = std::make_unique<FindWindows>(
+        *m_context, m_help.get(), window,
+        [navigator = m_navigator.get()](RecordKind kind, qint64 id) { navigator->openById(kind, id); }, m_findToday);
+    window->setCommands(m_findWindows.get());
     m_linkFollower = std::make_unique<RecordLinkFollower>(
         *m_platform.shell,
         [navigator = m_navigator.get()](RecordKind kind, std::optional<qint64> id) { navigator->openById(kind, id); });
     m_context->hooks().setLinkFollower(m_linkFollower.get());
+    StickerServices stickerServices;
+    stickerServices.help = m_help.get();
+    stickerServices.goTo = [window, navigator = m_navigator.get()](RecordKind kind, qint64 id) {
+        if (!window->isVisible())
+            window->showMainWindow();
+        if (navigator->openById(kind, id)) {
+            window->raise();
+            window->activateWindow();
+        }
+    };
+    m_stickers = std::make_unique<StickerManager>(*m_context, std::move(stickerServices));
+    m_stickers->connectMainWindow(*window, *m_workspace);
+    m_context->hooks().setStickerCommands(m_stickers.get());
     m_services->setWorkspaceKeyTargets(m_workspace.get());
     // The settings window of the whole run, made once.
     m_optionsCommand = std::make_unique<OptionsCommand>(*m_context, *m_help, *m_platform.sound, *window, *m_services,
@@ -233,10 +262,12 @@ void Application::createMainWindow()
     m_today = std::make_unique<TodayCommand>(*m_context, m_help.get(), window);
     m_findToday.today = [today = m_today.get()](QDate day) { today->open(day); };
     m_findToday.currentDate = [context = m_context.get()] { return context->clock().today().date(); };
-    m_shellCommands->setSingleWindows([reminders = m_reminders.get(), today = m_today.get()](OpenTranslatableWindows &open) {
+    m_shellCommands->setSingleWindows([reminders = m_reminders.get(), today = m_today.get(),
+                                       find = m_findWindows.get()](OpenTranslatableWindows &open) {
         open.appointmentReminder = reminders->appointmentWindow();
         open.addressReminder = reminders->addressWindow();
         open.todayWindow = today->window();
+        open.findWindow = find->window();
     });
     m_databaseCommands->setSingleWindows([reminders = m_reminders.get(), today = m_today.get()]() -> QList<QWidget *> {
         QList<QWidget *> open;
@@ -298,6 +329,8 @@ void Application::deleteOldAppointments()
 void Application::refreshAllViews() { m_workspace->refreshAllViews(); }
 
 void Application::addTrayIcon() { m_services->start(); }
+
+void Application::reopenStickers() { m_stickers->reopenStickers(); }
 
 void Application::offerOldVersionImport()
 {

@@ -26,6 +26,8 @@ class AppContext;
 class AppointmentDialogs;
 class AppointmentEditorManager;
 class AppointmentOpener;
+class ClipboardCommands;
+class FindWindows;
 class RecordDeleter;
 class RecordLinkFollower;
 class RecordNavigator;
@@ -44,6 +46,7 @@ class ShellWindows;
 class TodayCommand;
 class SingleInstance;
 class SpellingService;
+class StickerManager;
 class Workspace;
 
 // What the run takes from the desktop; tests give their own.
@@ -97,6 +100,7 @@ public:
     void refreshAllViews() override;
     // The tray icon, the main timer, the key hooks and the hot key start with the tray icon.
     void addTrayIcon() override;
+    void reopenStickers() override;
     void offerOldVersionImport() override;
 
     // StartupHooks: the windows around the main window's creation.
@@ -131,6 +135,8 @@ private:
     std::unique_ptr<AppointmentOpener> m_appointmentOpener;
     std::unique_ptr<RecordDeleter> m_deleter;
     std::unique_ptr<RecordCommands> m_recordCommands;
+    std::unique_ptr<ClipboardCommands> m_clipboard;
+    std::unique_ptr<FindWindows> m_findWindows;
     std::unique_ptr<AddressEditorOpener> m_addressEditors;
     // The openers of password and note editors, plugged into the record hooks.
     std::unique_ptr<PasswordNoteOpener> m_passwordEditors;
@@ -140,6 +146,7 @@ private:
     std::unique_ptr<OptionsCommand> m_optionsCommand;
     std::unique_ptr<ShellMenuCommands> m_shellCommands;
     std::unique_ptr<ReminderServices> m_reminders;
+    std::unique_ptr<StickerManager> m_stickers;
     DatabaseCommands *m_databaseCommands = nullptr; // owned by the main window
     PasswordKeyCommands *m_passwordKeys = nullptr;  // owned by the main window
     StartupPlan m_plan;

@@ -2,24 +2,9 @@
 
 #include "appointments/ui/appointmenteditormanager.h"
 #include "shell/appcontext.h"
+#include "workspace/ui/clipboardcommands.h"
 #include "workspace/ui/recorddeleter.h"
 #include "workspace/ui/workspace.h"
-
-namespace {
-
-std::optional<RecordKind> kindOf(MainPage page)
-{
-    switch (page) {
-    case MainPage::Appointments: return RecordKind::Appointment;
-    case MainPage::AddressBook: return RecordKind::Address;
-    case MainPage::Passwords: return RecordKind::Password;
-    case MainPage::Notes: return RecordKind::Note;
-    case MainPage::None: break;
-    }
-    return std::nullopt;
-}
-
-} // namespace
 
 void AppointmentOpener::openNew(qint64) { m_editors.openNewOnDay(m_workspace.state().dayOfSelection()); }
 
@@ -39,13 +24,13 @@ void RecordCommands::newRecord(MainPage page)
         m_appointments.openNewOnDay(state.dayOfSelection(), state.showsTimeGrid() ? m_workspace.selectedTimeRange()
                                                                                   : std::nullopt);
     }
-    else if (const auto kind = kindOf(page))
+    else if (const auto kind = recordKindOfPage(page))
         m_context.hooks().opener(*kind).openNew(0); // at the top level
 }
 
 void RecordCommands::editRecord(MainPage page)
 {
-    const std::optional<RecordKind> kind = kindOf(page);
+    const std::optional<RecordKind> kind = recordKindOfPage(page);
     const std::optional<qint64> id = selectedId(page);
     if (!kind)
         return;
@@ -59,7 +44,7 @@ void RecordCommands::editRecord(MainPage page)
 
 void RecordCommands::deleteRecord(MainPage page)
 {
-    const std::optional<RecordKind> kind = kindOf(page);
+    const std::optional<RecordKind> kind = recordKindOfPage(page);
     if (!kind)
         return;
     const std::optional<qint64> id = selectedId(page);
@@ -73,11 +58,23 @@ void RecordCommands::deleteRecord(MainPage page)
 }
 
 void RecordCommands::printPage(MainPage page) { m_workspace.printPage(page); }
-void RecordCommands::cutRecord(MainPage page) { m_workspace.cutRecord(page); }
-void RecordCommands::copyRecord(MainPage page) { m_workspace.copyRecord(page); }
-void RecordCommands::pasteRecord(MainPage page) { m_workspace.pasteRecord(page); }
+void RecordCommands::cutRecord(MainPage page)
+{
+    if (m_clipboard)
+        m_clipboard->cut(page);
+}
+void RecordCommands::copyRecord(MainPage page)
+{
+    if (m_clipboard)
+        m_clipboard->copy(page);
+}
+void RecordCommands::pasteRecord(MainPage page)
+{
+    if (m_clipboard)
+        m_clipboard->paste(page);
+}
 QString RecordCommands::selectedRecordId(MainPage page) const { return m_workspace.selectedRecordId(page); }
-bool RecordCommands::clipboardHolds(MainPage page) const { return m_workspace.clipboardHolds(page); }
+bool RecordCommands::clipboardHolds(MainPage page) const { return m_clipboard && m_clipboard->holds(page); }
 void RecordCommands::pageSelected(MainPage page) { m_workspace.pageSelected(page); }
 void RecordCommands::refreshSelectedDay() { m_workspace.refreshSelectedDay(); }
 void RecordCommands::refreshAddressList() { m_workspace.refreshAddressList(); }

@@ -7,6 +7,7 @@
 
 class AppContext;
 class AppointmentEditorManager;
+class ClipboardCommands;
 class RecordDeleter;
 class Workspace;
 
@@ -57,6 +58,8 @@ public:
     void closePreview() override;
     void openPhoneDialer() override;
     void writeListSettings() override;
+    // Cut, Copy and Paste go here once set; not owned.
+    void setClipboard(ClipboardCommands *clipboard) { m_clipboard = clipboard; }
 
 private:
     std::optional<qint64> selectedId(MainPage page) const;
@@ -65,4 +68,5 @@ private:
     Workspace &m_workspace;
     AppointmentEditorManager &m_appointments;
     RecordDeleter &m_deleter;
+    ClipboardCommands *m_clipboard = nullptr;
 };

@@ -3,6 +3,20 @@
 #include "data/database.h"
 #include "platform/clock.h"
 
+void setPlainRecurrence(AppointmentRecord &r)
+{
+    r.repeat = QStringLiteral("0");
+    r.perDate = std::nullopt;
+    r.repeatCount = 0;
+    r.perType = QStringLiteral("0");
+    r.countVal = 0;
+    r.weekDays = QString(QLatin1String(""));
+    r.dayM = 0;
+    r.monthY = 0;
+    r.wNum = 0;
+    r.dow = 0;
+}
+
 namespace {
 
 // The lead of the series' reminder: the stored amount and unit. A unit the editor never stores,
@@ -55,20 +69,6 @@ AppointmentRecord copiedColumns(const AppointmentRecord &s)
     r.sOnTop = s.sOnTop;
     r.sTransparency = s.sTransparency;
     return r;
-}
-
-void setPlainRecurrence(AppointmentRecord &r)
-{
-    r.repeat = QStringLiteral("0");
-    r.perDate = std::nullopt;
-    r.repeatCount = 0;
-    r.perType = QStringLiteral("0");
-    r.countVal = 0;
-    r.weekDays = QString(QLatin1String(""));
-    r.dayM = 0;
-    r.monthY = 0;
-    r.wNum = 0;
-    r.dow = 0;
 }
 
 void setSeriesRecurrence(AppointmentRecord &r, const AppointmentRecord &s)

@@ -17,6 +17,9 @@
 class Clock;
 class Database;
 
+// The recurrence columns of a one-time appointment (a split-off occurrence, a paste).
+void setPlainRecurrence(AppointmentRecord &r);
+
 struct SplitRequest
 {
     QDate date;                // the day the user picked: the occurrence that covers it is split off

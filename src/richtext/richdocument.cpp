@@ -1,5 +1,7 @@
 #include "richtext/richdocument.h"
 
+#include "richtext/paragraphformatting.h"
+
 #include "richtext/horizontalline.h"
 #include "richtext/picturestore.h"
 
@@ -125,6 +127,13 @@ void prepareDocument(QTextDocument *document)
     if (!document->findChild<HorizontalLineHandler *>(QString(), Qt::FindDirectChildrenOnly)) {
         auto *handler = new HorizontalLineHandler(document);
         layout->registerHandler(HorizontalLineObject, handler);
+    }
+    // One list level indents by 16 pixels; tabs stand every 1.27 cm (48 pixels at 96 dpi).
+    document->setIndentWidth(ListIndentWidth);
+    QTextOption option = document->defaultTextOption();
+    if (option.tabStopDistance() != DefaultTabDistance) {
+        option.setTabStopDistance(DefaultTabDistance);
+        document->setDefaultTextOption(option);
     }
     if (document->isEmpty()) {
         QTextCursor cursor(document);

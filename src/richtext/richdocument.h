@@ -30,6 +30,7 @@ enum Property : int {
     LineWidth = QTextFormat::UserProperty + 4,         // line object: thickness 1..5 pixels
     LineColor = QTextFormat::UserProperty + 5,         // line object: colour
     ParagraphStyleNumber = QTextFormat::UserProperty + 10,
+    WordBarTabs = QTextFormat::UserProperty + 11,      // block format: positions of the word-bar tab stops
     TableColor = QTextFormat::UserProperty + 20,
     TableBorderColor,
     TableCellBorderColor,

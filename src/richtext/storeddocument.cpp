@@ -1,5 +1,6 @@
 #include "richtext/storeddocument.h"
 
+#include "richtext/paragraphformatting.h"
 #include "richtext/picturestore.h"
 #include "richtext/richdocument.h"
 
@@ -439,6 +440,14 @@ private:
                 a.append(QCborArray{number(tab.position), int(tab.type), int(tab.delimiter.unicode())});
             m.insert(QLatin1String("tabs"), a);
         }
+        // Word-bar stops are also left stops in "tabs", so a reader that skips "bars" lays them out.
+        const QList<qreal> bars = wordBarPositions(f);
+        if (!bars.isEmpty()) {
+            QCborArray a;
+            for (qreal position : bars)
+                a.append(number(position));
+            m.insert(QLatin1String("bars"), a);
+        }
         QColor color;
         if (f.hasProperty(QTextFormat::BackgroundBrush) && solidColor(f.background(), &color))
             m.insert(QLatin1String("back"), colorValue(color));
@@ -752,6 +761,16 @@ bool blockFormatFromMap(const QCborMap &m, QTextBlockFormat *out)
                 tabs.append(QTextOption::Tab(d, QTextOption::TabType(type), QChar(char16_t(delimiter))));
             }
             f.setTabPositions(tabs);
+        } else if (key == QLatin1String("bars")) {
+            if (!v.isArray() || v.toArray().size() > 256)
+                return false;
+            QVariantList bars;
+            for (const QCborValue &b : v.toArray()) {
+                if (!readReal(b, 0, 100000, &d))
+                    return false;
+                bars.append(d);
+            }
+            f.setProperty(WordBarTabs, bars);
         } else if (key == QLatin1String("back")) {
             if (!readColor(v, &c))
                 return false;

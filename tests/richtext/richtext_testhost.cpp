@@ -1,5 +1,7 @@
 // Shows the two-page test host for a look at the editor: `richtext_testhost <general|description|menu> <out.png>`
-// puts the host in that state and writes a picture of the whole screen.
+// puts the host in that state and writes a picture of the whole screen. The states
+// `inserttable`, `tableproperties`, `find` and `line` open that dialog from the context menu (find from
+// its toolbar picture).
 #include "controls/imagebutton.h"
 #include "richtext/richdocument.h"
 #include "richtext/storeddocument.h"
@@ -10,6 +12,7 @@
 #include "richtext/ui/editorpictures.h"
 
 #include <QApplication>
+#include <QTextTable>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -46,6 +49,42 @@ int main(int argc, char **argv)
     host.editor->fullToolbar()->button(EditorCommand::Bold)->setLatched(true);
     if (state != QLatin1String("general"))
         host.showDescription();
+
+    const QHash<QString, EditorCommand> dialogs = {
+        {QStringLiteral("inserttable"), EditorCommand::InsertTable},
+        {QStringLiteral("tableproperties"), EditorCommand::TableProperties},
+        {QStringLiteral("find"), EditorCommand::Find},
+        {QStringLiteral("line"), EditorCommand::InsertHorizontalLine},
+    };
+    if (dialogs.contains(state)) {
+        // The sample's table holds the caret; the menu opens over it and its item is chosen.
+        RichTextView *view = host.editor->activeView();
+        QTextCursor cursor(view->document());
+        for (QTextFrame *frame : view->document()->rootFrame()->childFrames())
+            if (auto *table = qobject_cast<QTextTable *>(frame)) {
+                cursor = table->cellAt(0, 0).firstCursorPosition();
+                break;
+            }
+        view->setTextCursor(cursor);
+        QTimer::singleShot(300, [&, view, state] {
+            EditorMenu *menu = host.editor->contextMenu();
+            menu->popup(view->mapToGlobal(QPoint(60, 60)));
+            QTimer::singleShot(200, [&, menu, state] {
+                QTimer::singleShot(700, [&] {
+                    if (!out.isEmpty())
+                        QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 820, 600).save(out);
+                    app.quit();
+                });
+                menu->close();
+                // Find has no menu item: its toolbar picture opens it.
+                if (QAction *item = menu->action(dialogs.value(state)))
+                    item->trigger();
+                else
+                    emit host.editor->fullToolbar()->button(dialogs.value(state))->clicked();
+            });
+        });
+        return app.exec();
+    }
 
     QTimer::singleShot(300, [&] {
         if (state == QLatin1String("menu")) {

@@ -80,6 +80,7 @@ public:
     QWidget *controlBeforeEditor() const override { return recurrence; }
     QWidget *okButton() const override { return ok; }
     QWidget *hostWindow() const override { return const_cast<TestHost *>(this); }
+    AppContext *appContext() const override { return context; }
 
     RichTextEditor *editor;
     QLineEdit *title;
@@ -89,6 +90,7 @@ public:
     QTabWidget *pages;
     QByteArray stored;
     int saves = 0;
+    AppContext *context = nullptr;   // none: the editor's own history and the system clock
 
 protected:
     void keyPressEvent(QKeyEvent *e) override

@@ -274,10 +274,14 @@ void TestRichTextEditor::commandsWithoutHandlerAreDisabled()
     EditorCommands *commands = host.editor->commands();
     EditorMenu *menu = host.editor->contextMenu();
     RichTextToolbar *full = host.editor->fullToolbar();
+    // The registry itself: these two lose the handlers the formatting gave them.
+    commands->setHandler(EditorCommand::Font, {});
+    commands->setHandler(EditorCommand::Bold, {});
     QVERIFY(menu->action(EditorCommand::Undo)->isEnabled());
     QVERIFY(full->button(EditorCommand::Cut)->isEnabled());
     QVERIFY(!menu->action(EditorCommand::Font)->isEnabled());
     QVERIFY(!full->button(EditorCommand::Bold)->isEnabled());
+    commands->setHandler(EditorCommand::Find, {});
     QVERIFY(!host.editor->compactToolbar()->button(EditorCommand::Find)->isEnabled());
 
     int bold = 0;

@@ -54,6 +54,8 @@ public:
     QWidget *controlBeforeEditor() const override;
     QWidget *okButton() const override;
     QWidget *hostWindow() const override { return const_cast<AddressEditor *>(this); }
+    AppContext *appContext() const override { return services().context; }
+    const HelpService *helpService() const override { return services().help; }
 
     static QSize designedSize() { return {528, 392}; }
     static constexpr int HelpContext = 21;

@@ -67,6 +67,8 @@ public:
     QWidget *controlBeforeEditor() const override;
     QWidget *okButton() const override;
     QWidget *hostWindow() const override { return const_cast<AppointmentEditor *>(this); }
+    AppContext *appContext() const override { return services().context; }
+    const HelpService *helpService() const override { return services().help; }
 
     // The controls, for the tests and the screenshots.
     RichTextEditor *richText() const { return m_richText; }

@@ -167,12 +167,33 @@ bool AppointmentEditorManager::remove(qint64 id, std::optional<QDate> day)
             return false;
     }
     // Asked first, then the editors: an editor's Cancel still stops the delete.
+    if (!closeEditorsOf(id))
+        return false;
+    return removeChosen(id, choice, day);
+}
+
+bool AppointmentEditorManager::closeEditorsOf(qint64 id)
+{
     while (AppointmentEditor *editor = editorOf(id)) {
         if (!editor->closeRecord())
             return false;
         if (editorOf(id) == editor) // closed but still listed until its deletion
             break;
     }
+    return true;
+}
+
+bool AppointmentEditorManager::removeOccurrence(qint64 id, QDate day)
+{
+    if (!m_services.context || !m_services.context->database() || !closeEditorsOf(id))
+        return false;
+    m_services.context->hooks().stickers().closeStickersOf(RecordKind::Appointment, id);
+    return removeChosen(id, RecurringItemDialog::Choice::Occurrence, day);
+}
+
+bool AppointmentEditorManager::removeChosen(qint64 id, RecurringItemDialog::Choice choice, std::optional<QDate> day)
+{
+    Database *db = m_services.context->database();
     AppContext &context = *m_services.context;
     if (choice == RecurringItemDialog::Choice::Series) {
         Transaction transaction(*db);

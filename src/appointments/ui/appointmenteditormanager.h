@@ -29,6 +29,9 @@ public:
     // editor of the ID closes through its own close path (its Cancel stops the delete), then the
     // row is deleted or the occurrence split off. True when something was deleted.
     bool remove(qint64 id, std::optional<QDate> day = std::nullopt);
+    // Cut of a series: the occurrence at `day` goes without a question once the series' editors
+    // have closed (one that keeps its changes stops it) and its stickers with them.
+    bool removeOccurrence(qint64 id, QDate day);
     // A new, unsaved appointment from a seed.
     AppointmentEditor *openNew(const AppointmentEditorState &seed, bool startChanged = false);
     // A new appointment on a day with the options' defaults, beginning at the clock's hour and
@@ -48,6 +51,8 @@ private:
     void readFailed(const QString &error) const;
     void writeFailed(const QString &error) const;
     void announce(const QList<qint64> &changed, const QList<qint64> &deleted) const;
+    bool closeEditorsOf(qint64 id);
+    bool removeChosen(qint64 id, RecurringItemDialog::Choice choice, std::optional<QDate> day);
 
     AppointmentEditorServices m_services;
     Question m_question;

@@ -36,6 +36,8 @@ public:
 
     QWidget *okButton() const override;
     QWidget *hostWindow() const override { return const_cast<TwoPageRecordEditor *>(this); }
+    AppContext *appContext() const override { return services().context; }
+    const HelpService *helpService() const override { return services().help; }
 
 protected:
     // `compactToolbarOffset` moves the General page's toolbar buttons right (the note editor: 3).

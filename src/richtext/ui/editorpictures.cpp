@@ -414,3 +414,16 @@ QIcon EditorMenuPictures::picture(int index)
     }
     return *cache.insert(index, QIcon(pixmap));
 }
+
+QPixmap EditorMenuPictures::largePicture(int index, int size)
+{
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    if (index >= 0 && index < Count) {
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(size / 20.0, size / 20.0);
+        menuGlyph(p, index);
+    }
+    return pixmap;
+}

@@ -28,4 +28,6 @@ enum Index : int {
     Thesaurus, Tick,
 };
 QIcon picture(int index);
+// The same picture drawn `size` pixels square (the dialogs' pictures).
+QPixmap largePicture(int index, int size);
 } // namespace EditorMenuPictures

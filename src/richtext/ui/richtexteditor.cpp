@@ -5,10 +5,14 @@
 #include "richtext/ui/defaultfont.h"
 #include "richtext/ui/editormenus.h"
 #include "richtext/ui/editorspelling.h"
+#include "richtext/ui/findcommand.h"
+#include "richtext/ui/insertcommands.h"
+#include "richtext/ui/richtextformatting.h"
 #include "richtext/ui/richtexthost.h"
 #include "richtext/ui/richtexttoolbar.h"
 #include "richtext/ui/richtextview.h"
 #include "richtext/ui/spellingservice.h"
+#include "richtext/ui/tablecommands.h"
 #include "shell/options.h"
 #include "shell/texts.h"
 #include "shell/ui/messagebox.h"
@@ -69,6 +73,10 @@ RichTextEditor::RichTextEditor(Layout layout, RichTextHost *host, const Options 
             emit changed();
     });
     registerBuiltInCommands();
+    m_formatting = new RichTextFormatting(this);
+    new TableCommands(this);
+    new InsertCommands(this);
+    new FindCommand(this);
     if (SpellingService *spelling = SpellingService::active())
         m_spelling = new EditorSpelling(this, spelling);
     m_commands->refresh();

@@ -12,6 +12,7 @@
 class EditorSpelling;
 class Options;
 class QTextDocument;
+class RichTextFormatting;
 class RichTextHost;
 
 // The rich-text editor of one host window: ONE document shown by one or two views, the toolbars,
@@ -38,8 +39,11 @@ public:
     ~RichTextEditor() override;
 
     Layout layout() const { return m_layout; }
+    RichTextHost *host() const { return m_host; }
     QTextDocument *document() const { return m_document; }
     EditorCommands *commands() const { return m_commands; }
+    // The formatting commands, the ruler and the host's last chosen colours.
+    RichTextFormatting *formatting() const { return m_formatting; }
 
     QWidget *generalPane() const { return m_generalPane; }          // TwoPage only
     QWidget *descriptionPane() const { return m_descriptionPane; }  // TwoPage and OnePage
@@ -106,6 +110,7 @@ private:
     const Options *m_options;
     QTextDocument *m_document = nullptr;
     EditorCommands *m_commands = nullptr;
+    RichTextFormatting *m_formatting = nullptr;
     QPointer<QWidget> m_generalPane;
     QPointer<QWidget> m_descriptionPane;
     QPointer<QWidget> m_rulerSlot;

@@ -1,5 +1,7 @@
 #pragma once
 
+class AppContext;
+class HelpService;
 class QWidget;
 
 // What the rich-text editor needs of the window that hosts it.
@@ -14,4 +16,8 @@ public:
     virtual QWidget *okButton() const = 0;
     // The editor's dialogs and messages centre on this window.
     virtual QWidget *hostWindow() const = 0;
+    // The run's services; none in tests (the find then keeps a history of its own, the date
+    // comes from the system clock and F1 opens nothing).
+    virtual AppContext *appContext() const { return nullptr; }
+    virtual const HelpService *helpService() const { return nullptr; }
 };

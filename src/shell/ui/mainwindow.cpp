@@ -1001,6 +1001,13 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         m_workspace->goToToday();
         return false;
     }
+    if (event->type() == QEvent::ShortcutOverride) {
+        // The list menu's keys act on the selection and the clipboard of this moment.
+        auto *target = qobject_cast<QWidget *>(watched);
+        if (target && target == QApplication::focusWidget() && target->window() == this)
+            updateListMenu();
+        return false;
+    }
     if (event->type() != QEvent::KeyPress)
         return false;
     auto *widget = qobject_cast<QWidget *>(watched);

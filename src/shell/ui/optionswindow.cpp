@@ -1,4 +1,5 @@
 #include "shell/ui/optionswindow.h"
+#include "shell/ui/colorswatch.h"
 
 #include "controls/plainlabel.h"
 #include "controls/designlayout.h"
@@ -44,20 +45,6 @@ namespace {
 
 const QColor kFrameBlue(55, 155, 205);
 const QColor kHeadingBlue(3, 126, 226);
-
-// One row of the colour list: a 15 x 15 swatch of the `NoteColors` entry, "Custom..." none.
-QIcon colorSwatch(int index)
-{
-    QPixmap pixmap(15, 15);
-    pixmap.fill(Qt::transparent);
-    if (index >= 0 && index < int(NoteColors.size())) {
-        QPainter p(&pixmap);
-        p.fillRect(1, 1, 13, 13, toQColor(NoteColors[size_t(index)]));
-        p.setPen(QColor(128, 128, 128));
-        p.drawRect(0, 0, 14, 14);
-    }
-    return QIcon(pixmap);
-}
 
 // Empties a list and fills it again with `items`, keeping the selected index; no change handler runs.
 void refill(QComboBox *combo, const QStringList &items)
@@ -461,7 +448,7 @@ QWidget *OptionsWindow::buildAdditionalPage()
     m_colorCombo->setFrame(false);
     m_colorCombo->setIconSize(QSize(15, 15));
     for (int i = 0; i <= OptionIndex::CustomStickerColorIndex; ++i)
-        m_colorCombo->addItem(colorSwatch(i), QString());
+        m_colorCombo->addItem(noteColorSwatch(i), QString());
     b.frame(m_colorCombo, 172, 69, 103, 21, "colorCombo");
     b.separator(98);
     m_deleteHeading = b.subHeading(10, 104, "deleteHeading");
@@ -630,7 +617,7 @@ void OptionsWindow::setTexts()
         const int index = m_colorCombo->currentIndex();
         m_colorCombo->clear();
         for (int i = 0; i < colors.size(); ++i)
-            m_colorCombo->addItem(colorSwatch(i), colors.at(i));
+            m_colorCombo->addItem(noteColorSwatch(i), colors.at(i));
         m_colorCombo->setCurrentIndex(index);
     }
     m_deleteHeading->setText(uiText("Appointments", "Appointments"));

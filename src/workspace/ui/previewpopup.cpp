@@ -1,5 +1,6 @@
 #include "workspace/ui/previewpopup.h"
 
+#include "controls/headerbutton.h"
 #include "data/database.h"
 #include "platform/clock.h"
 #include "richtext/ui/readonlytextmenu.h"
@@ -30,50 +31,6 @@ constexpr int TextTop = 28;
 constexpr int TextMargin = 5;
 const QColor Background(244, 244, 244);
 const QColor FrameColor(128, 128, 128);
-
-// A 14 x 14 picture in a rounded 16 x 16 frame that acts on a left press.
-class HeaderButton : public QWidget
-{
-public:
-    HeaderButton(QPixmap picture, std::function<void()> pressed, QWidget *parent)
-        : QWidget(parent), m_picture(std::move(picture)), m_pressed(std::move(pressed))
-    {
-        setFixedSize(16, 16);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QColor(55, 155, 205));
-        p.setBrush(Qt::white);
-        p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
-        p.drawPixmap(1, 1, m_picture);
-    }
-    void mousePressEvent(QMouseEvent *e) override
-    {
-        if (e->button() == Qt::LeftButton)
-            m_pressed();
-    }
-    void mouseMoveEvent(QMouseEvent *) override { window()->unsetCursor(); }
-
-private:
-    QPixmap m_picture;
-    std::function<void()> m_pressed;
-};
-
-QPixmap closePicture()
-{
-    QPixmap pixmap(14, 14);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(200, 40, 40), 2, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(3.5, 3.5), QPointF(10.5, 10.5));
-    p.drawLine(QPointF(10.5, 3.5), QPointF(3.5, 10.5));
-    return pixmap;
-}
 
 Qt::CursorShape shapeOf(PreviewGeometry::BorderCursor cursor)
 {
@@ -110,7 +67,7 @@ PreviewPopup::PreviewPopup(AppContext &context, QWidget *parent)
     titlePal.setColor(QPalette::WindowText, QColor(3, 126, 226));
     m_title->setPalette(titlePal);
     m_sticker = new HeaderButton(menuPicture(MenuPicture::Sticker).pixmap(14, 14), [this] { showAsSticker(); }, this);
-    m_close = new HeaderButton(closePicture(), [this] { close(); }, this);
+    m_close = new HeaderButton(headerClosePicture(), [this] { close(); }, this);
     m_viewer = new RecordTextViewer(context.hooks(), this);
     m_viewer->setAutoFillBackground(true);
     translateTexts();

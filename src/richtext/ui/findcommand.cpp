@@ -1,0 +1,60 @@
+#include "richtext/ui/findcommand.h"
+
+#include "richtext/ui/richtexteditor.h"
+#include "richtext/ui/richtextfinddialog.h"
+#include "richtext/ui/richtexthost.h"
+#include "shell/appcontext.h"
+#include "shell/texts.h"
+#include "shell/ui/messagebox.h"
+
+#include <QTextDocument>
+
+FindCommand::FindCommand(RichTextEditor *editor) : QObject(editor), m_editor(editor)
+{
+    editor->commands()->setHandler(EditorCommand::Find, [this] { find(); });
+}
+
+RecentList &FindCommand::history()
+{
+    AppContext *context = m_editor->host() ? m_editor->host()->appContext() : nullptr;
+    return context ? context->session().searchHistory : m_ownHistory;
+}
+
+void FindCommand::find()
+{
+    RichTextView *view = m_editor->activeView();
+    if (!view)
+        return;
+    QWidget *host = m_editor->dialogParent();
+    RichTextFindDialog dialog(history(), host);
+    if (host)
+        dialog.move(host->mapToGlobal(QPoint(0, 0)));
+    dialog.setOptions(m_caseSensitive, m_wholeWords);
+    dialog.prefill(view->textCursor().selectedText());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_caseSensitive = dialog.caseSensitive();
+    m_wholeWords = dialog.wholeWords();
+    search(dialog.text(), m_caseSensitive, m_wholeWords);
+}
+
+bool FindCommand::search(const QString &text, bool caseSensitive, bool wholeWords)
+{
+    RichTextView *view = m_editor->activeView();
+    if (!view || text.isEmpty())
+        return false;
+    QTextDocument::FindFlags flags;
+    if (caseSensitive)
+        flags |= QTextDocument::FindCaseSensitively;
+    if (wholeWords)
+        flags |= QTextDocument::FindWholeWords;
+    const QTextCursor found = view->document()->find(text, view->textCursor(), flags);
+    if (found.isNull()) {
+        showMessage(m_editor->dialogParent(), MessageKind::Information,
+                    uiText("Search error message 2", "The search text was not found."));
+        return false;
+    }
+    view->setTextCursor(found);
+    view->ensureCursorVisible();
+    return true;
+}

@@ -1,0 +1,151 @@
+#include "workspace/recordsearch.h"
+
+#include "data/database.h"
+#include "richtext/storeddocument.h"
+
+#include <QSqlError>
+
+#include <limits>
+
+RecordSearch::RecordSearch(Database &db, SearchRequest request) : m_db(db), m_request(std::move(request))
+{
+    // Case folding differs from the locale's lower case only where the locale has letters of
+    // its own case pairs (the dotted and dotless i); elsewhere the folding compares in place.
+    const QLocale::Language language = m_locale.language();
+    m_localeFolding = language == QLocale::Turkish || language == QLocale::Azerbaijani;
+    m_folded = m_locale.toLower(m_request.text);
+    m_table = QLatin1String(recordTableName(m_request.kind));
+    const bool appointments = m_request.kind == RecordKind::Appointment;
+    m_titleColumn = appointments ? QStringLiteral("Task") : QStringLiteral("Title");
+    m_descriptionColumn = m_request.kind == RecordKind::Note ? QStringLiteral("Notes") : QStringLiteral("Description");
+    m_recordsOnly = !appointments;
+    if (m_request.kind != RecordKind::Address)
+        m_request.includeFields = false;
+}
+
+bool RecordSearch::fail(const QString &error)
+{
+    m_error = error.isEmpty() ? QStringLiteral("The database could not be read.") : error;
+    m_ended = true;
+    return false;
+}
+
+bool RecordSearch::start()
+{
+    m_hits.clear();
+    m_examined = 0;
+    m_lastId = std::numeric_limits<qint64>::min();
+    m_ended = false;
+    m_error.clear();
+    // An empty text finds nothing: the window refuses it before searching.
+    if (m_request.text.isEmpty()) {
+        m_ended = true;
+        return true;
+    }
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(m_table);
+    QVariantList values;
+    if (m_recordsOnly) {
+        sql += QStringLiteral(" WHERE Type = ?");
+        values << QStringLiteral("1");
+    }
+    Cursor count = m_db.select(sql, values);
+    if (!count.isValid() || !count.next())
+        return fail(count.isValid() ? count.errorText() : m_db.lastError());
+    m_total = int(count.query().value(0).toLongLong());
+    return true;
+}
+
+bool RecordSearch::matches(const QString &text) const
+{
+    if (m_request.caseSensitive)
+        return text.contains(m_request.text);
+    if (!m_localeFolding)
+        return text.contains(m_request.text, Qt::CaseInsensitive);
+    return m_locale.toLower(text).contains(m_folded);
+}
+
+bool RecordSearch::fieldsMatch(qint64 id)
+{
+    const ReadResult<QList<Row>> fields = m_db.addressBookFields(id);
+    if (fields.failed())
+        return fail(fields.error());
+    for (const Row &field : *fields) {
+        if (matches(field.text(QStringLiteral("FieldName"))) || matches(field.text(QStringLiteral("Contents"))))
+            return true;
+    }
+    return false;
+}
+
+bool RecordSearch::step(int rows)
+{
+    if (m_ended)
+        return false;
+    const bool descriptions = m_request.includeDescription;
+    const int limit = qMax(1, rows);
+    if (!m_prepared) {
+        // Prepared once: each slice only binds where it goes on.
+        QString sql = QStringLiteral("SELECT ID, \"%1\"").arg(m_titleColumn);
+        if (descriptions)
+            sql += QStringLiteral(", \"%1\"").arg(m_descriptionColumn);
+        sql += QStringLiteral(" FROM \"%1\" WHERE ID > ?").arg(m_table);
+        if (m_recordsOnly)
+            sql += QStringLiteral(" AND Type = ?");
+        sql += QStringLiteral(" ORDER BY ID LIMIT ?");
+        m_query = m_db.query();
+        m_query.setForwardOnly(true);
+        if (!m_query.prepare(sql))
+            return fail(m_query.lastError().text());
+        m_prepared = true;
+    }
+    QSqlQuery &q = m_query;
+    int at = 0;
+    q.bindValue(at++, m_lastId);
+    if (m_recordsOnly)
+        q.bindValue(at++, QStringLiteral("1"));
+    q.bindValue(at, limit);
+    if (!q.exec())
+        return fail(q.lastError().text());
+    int read = 0;
+    while (q.next()) {
+        ++read;
+        const qint64 id = q.value(0).toLongLong();
+        m_lastId = id;
+        ++m_examined;
+        const QString title = q.value(1).toString();
+        bool hit = matches(title);
+        if (!hit && descriptions) {
+            const QByteArray stored = q.value(2).toByteArray();
+            hit = !stored.isEmpty() && matches(RichText::plainTextOfStored(stored));
+        }
+        if (!hit && m_request.includeFields) {
+            hit = fieldsMatch(id);
+            if (failed())
+                return false;
+        }
+        if (hit)
+            m_hits.append({id, title});
+    }
+    const bool error = q.lastError().isValid();
+    const QString errorText = q.lastError().text();
+    // Nothing stays open between slices.
+    q.finish();
+    if (error)
+        return fail(errorText);
+    if (read < limit)
+        m_ended = true;
+    return !m_ended;
+}
+
+bool RecordSearch::run(Database &db, const SearchRequest &request, QList<SearchHit> *hits, QString *error)
+{
+    RecordSearch search(db, request);
+    if (search.start()) {
+        while (search.step(1000)) {
+        }
+    }
+    if (hits)
+        *hits = search.hits();
+    if (error)
+        *error = search.error();
+    return !search.failed();
+}

@@ -1,0 +1,163 @@
+#include "../passwords_notes/recordsdb.h"
+
+#include "richtext/storeddocument.h"
+#include "workspace/recordsearch.h"
+
+#include <QTest>
+#include <QTextDocument>
+
+namespace {
+
+QByteArray stored(const QString &text)
+{
+    QTextDocument document;
+    document.setPlainText(text);
+    return RichText::saveDocument(&document);
+}
+
+struct Fixture
+{
+    RecordsDb records;
+    Fixture()
+    {
+        if (!records.open())
+            qFatal("cannot open the test database");
+    }
+    Database &db() { return records.db; }
+    qint64 add(const QString &table, const QString &title, const QByteArray &description = {},
+               const QString &type = QStringLiteral("1"))
+    {
+        const bool tasks = table == QLatin1String("Tasks");
+        RowValues v;
+        if (!title.isNull())
+            v.setText(tasks ? QStringLiteral("Task") : QStringLiteral("Title"), title);
+        v.setText(QStringLiteral("Type"), type);
+        if (!description.isNull())
+            v.setBlob(table == QLatin1String("Notes") ? QStringLiteral("Notes") : QStringLiteral("Description"), description);
+        return db().append(table, v).value_or(0);
+    }
+    void field(qint64 owner, const QString &name, const QString &contents)
+    {
+        RowValues v;
+        v.setText(QStringLiteral("OwnerID"), QString::number(owner))
+            .setInt(QStringLiteral("RNo"), 1)
+            .setText(QStringLiteral("FieldName"), name)
+            .setText(QStringLiteral("Contents"), contents);
+        QVERIFY(db().append(QStringLiteral("AddressBookFields"), v));
+    }
+    QList<qint64> find(const SearchRequest &request)
+    {
+        QList<SearchHit> hits;
+        QString error;
+        if (!RecordSearch::run(db(), request, &hits, &error))
+            qWarning("search failed: %s", qPrintable(error));
+        QList<qint64> ids;
+        for (const SearchHit &hit : hits)
+            ids << hit.id;
+        return ids;
+    }
+};
+
+SearchRequest request(RecordKind kind, const QString &text, bool caseSensitive = false, bool description = true,
+                      bool fields = true)
+{
+    return SearchRequest{kind, text, caseSensitive, description, fields};
+}
+
+} // namespace
+
+class TestRecordSearch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void titlesAndCase()
+    {
+        Fixture f;
+        const qint64 meeting = f.add(QStringLiteral("Tasks"), QStringLiteral("Meeting"));
+        f.add(QStringLiteral("Tasks"), QStringLiteral("Lunch"));
+        f.add(QStringLiteral("Tasks"), QString()); // NULL title
+        const qint64 second = f.add(QStringLiteral("Tasks"), QStringLiteral("team MEETING"));
+        QCOMPARE(f.find(request(RecordKind::Appointment, QStringLiteral("meet"))), (QList<qint64>{meeting, second}));
+        QCOMPARE(f.find(request(RecordKind::Appointment, QStringLiteral("meet"), true)), QList<qint64>());
+        QCOMPARE(f.find(request(RecordKind::Appointment, QStringLiteral("Meet"), true)), QList<qint64>{meeting});
+    }
+
+    void descriptionOnlyWhenAsked()
+    {
+        Fixture f;
+        const qint64 note = f.add(QStringLiteral("Notes"), QStringLiteral("Shopping"), stored(QStringLiteral("buy Milk")));
+        f.add(QStringLiteral("Notes"), QStringLiteral("Empty"), QByteArray(""));
+        // Not a stored document: read as the plain text it holds.
+        const qint64 plain = f.add(QStringLiteral("Notes"), QStringLiteral("Old"), QByteArray("milk run"));
+        QCOMPARE(f.find(request(RecordKind::Note, QStringLiteral("milk"))), (QList<qint64>{note, plain}));
+        QCOMPARE(f.find(request(RecordKind::Note, QStringLiteral("milk"), false, false)), QList<qint64>());
+        QCOMPARE(f.find(request(RecordKind::Note, QStringLiteral("milk"), true)), QList<qint64>{plain});
+    }
+
+    void addressFieldsAndFolders()
+    {
+        Fixture f;
+        const qint64 ann = f.add(QStringLiteral("AddressBook"), QStringLiteral("Ann"));
+        f.field(ann, QStringLiteral("Phone"), QStringLiteral("555-0100"));
+        const qint64 folder = f.add(QStringLiteral("AddressBook"), QStringLiteral("555 folder"), {}, QStringLiteral("0"));
+        f.field(folder, QStringLiteral("Phone"), QStringLiteral("555"));
+        QCOMPARE(f.find(request(RecordKind::Address, QStringLiteral("555"))), QList<qint64>{ann});
+        QCOMPARE(f.find(request(RecordKind::Address, QStringLiteral("phone"))), QList<qint64>{ann});
+        QCOMPARE(f.find(request(RecordKind::Address, QStringLiteral("555"), false, true, false)), QList<qint64>());
+        // Passwords have no free fields.
+        const qint64 bank = f.add(QStringLiteral("Passwords"), QStringLiteral("Bank"));
+        QCOMPARE(f.find(request(RecordKind::Password, QStringLiteral("bank"))), QList<qint64>{bank});
+        QCOMPARE(f.find(request(RecordKind::Password, QStringLiteral("555"))), QList<qint64>());
+    }
+
+    // Texts are compared as they are: nothing in them is a pattern or reaches SQL.
+    void literalTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("percent") << QStringLiteral("50%") << true;
+        QTest::newRow("percent alone") << QStringLiteral("%") << true;
+        QTest::newRow("underscore") << QStringLiteral("a_b") << false;
+        QTest::newRow("star") << QStringLiteral("*") << false;
+        QTest::newRow("quotes") << QStringLiteral("'\"; DROP TABLE Tasks; --") << false;
+        QTest::newRow("long") << QString(10000, QLatin1Char('x')) << false;
+    }
+    void literalTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, found);
+        Fixture f;
+        const qint64 id = f.add(QStringLiteral("Tasks"), QStringLiteral("50% off, axb"));
+        QCOMPARE(f.find(request(RecordKind::Appointment, text)), found ? QList<qint64>{id} : QList<qint64>());
+        QCOMPARE(f.records.count(QStringLiteral("Tasks")), 1);
+    }
+
+    void slicesGiveTheSameHits()
+    {
+        Fixture f;
+        QList<qint64> expected;
+        for (int i = 0; i < 25; ++i) {
+            const qint64 id = f.add(QStringLiteral("Passwords"), QStringLiteral("entry %1").arg(i % 3 ? "a" : "hit"));
+            if (i % 3 == 0)
+                expected << id;
+        }
+        f.add(QStringLiteral("Passwords"), QStringLiteral("hit folder"), {}, QStringLiteral("0"));
+        RecordSearch search(f.db(), request(RecordKind::Password, QStringLiteral("HIT")));
+        QVERIFY(search.start());
+        QCOMPARE(search.total(), 25);
+        int slices = 0;
+        while (search.step(4))
+            ++slices;
+        QCOMPARE(slices, 6);
+        QCOMPARE(search.examined(), 25);
+        QList<qint64> ids;
+        for (const SearchHit &hit : search.hits())
+            ids << hit.id;
+        QCOMPARE(ids, expected);
+        QCOMPARE(search.hits().first().title, QStringLiteral("entry hit"));
+    }
+};
+
+QTEST_MAIN(TestRecordSearch)
+#include "tst_recordsearch.moc"
