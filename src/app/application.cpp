@@ -18,6 +18,7 @@
 #include "platform/globalhotkey.h"
 #include "platform/shell.h"
 #include "platform/soundplayer.h"
+#include "richtext/ui/spellingservice.h"
 #include "shell/appcontext.h"
 #include "shell/databasebackup.h"
 #include "shell/databasemessages.h"
@@ -117,12 +118,17 @@ bool Application::start()
     m_context->setDatabase(&m_database);
     m_context->setLocaleValues(LocaleValues::fromLocale(QLocale()));
     m_language = std::make_unique<Language>(m_platform.paths.resource(QStringLiteral("LN_Files")));
+    // Every rich-text editor takes the automatic spell-checking setting when it is made.
+    m_spelling = std::make_unique<SpellingService>(*m_settings, m_platform.paths.userDir(),
+                                                   m_platform.paths.resourceDir());
+    SpellingService::setActive(m_spelling.get());
+    const bool spellingWritten = m_spelling->startUp();
     createMainWindow();
 
     closeSplash();
     if (!m_settings->damagedMessage().isEmpty())
         showMessage(nullptr, MessageKind::Warning, m_settings->damagedMessage());
-    if (!startup.settingsWritten)
+    if (!startup.settingsWritten || !spellingWritten)
         showMessage(nullptr, MessageKind::Error, m_settings->errorText());
     if (!m_mainWindow->startUp(*this))
         return false;

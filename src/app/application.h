@@ -47,6 +47,7 @@ class ShellMenuCommands;
 class ShellWindows;
 class TodayCommand;
 class SingleInstance;
+class SpellingService;
 class StickerManager;
 class Workspace;
 
@@ -122,6 +123,7 @@ private:
     Options m_options;
     std::unique_ptr<AppContext> m_context;
     std::unique_ptr<Language> m_language;
+    std::unique_ptr<SpellingService> m_spelling;
     Database m_database;
     ImportWizardLauncher m_importWizard;
     std::unique_ptr<MainWindow> m_mainWindow;

@@ -5,17 +5,19 @@
 #include "richtext/storeddocument.h"
 #include "richtext/ui/defaultfont.h"
 #include "richtext/ui/editormenus.h"
+#include "richtext/ui/editorspelling.h"
+#include "richtext/ui/findcommand.h"
 #include "richtext/ui/hyperlinkdialog.h"
+#include "richtext/ui/insertcommands.h"
+#include "richtext/ui/richtextformatting.h"
 #include "richtext/ui/richtexthost.h"
 #include "richtext/ui/richtexttoolbar.h"
 #include "richtext/ui/richtextview.h"
+#include "richtext/ui/spellingservice.h"
 #include "shell/messageboxflag.h"
-#include "richtext/ui/richtextformatting.h"
-#include "richtext/ui/findcommand.h"
-#include "richtext/ui/insertcommands.h"
 #include "richtext/ui/tablecommands.h"
-#include "shell/options.h"
 #include "shell/appcontext.h"
+#include "shell/options.h"
 #include "shell/texts.h"
 #include "shell/ui/messagebox.h"
 #include "shell/ui/windowplacement.h"
@@ -80,11 +82,15 @@ RichTextEditor::RichTextEditor(Layout layout, RichTextHost *host, const Options 
     new TableCommands(this);
     new InsertCommands(this);
     new FindCommand(this);
+    if (SpellingService *spelling = SpellingService::active())
+        m_spelling = new EditorSpelling(this, spelling);
     m_commands->refresh();
 }
 
 RichTextEditor::~RichTextEditor()
 {
+    // Its marks go while the editor can still keep that quiet.
+    delete m_spelling;
     // The views may outlive the editor inside the host; they must not keep the document.
     for (RichTextView *v : {m_generalView.data(), m_descriptionView.data()})
         if (v)
@@ -165,6 +171,8 @@ RichTextView *RichTextEditor::activeView() const
 void RichTextEditor::load(const QByteArray &bytes)
 {
     QuietScope quiet(this);
+    if (m_spelling)
+        m_spelling->documentLoading();
     // Damaged bytes load as the reader gives them (plain text or nothing).
     RichText::loadDocument(bytes, m_document);
     m_document->setModified(false);
@@ -287,7 +295,8 @@ void RichTextEditor::editHyperlink()
 
 void RichTextEditor::openContextMenu(RichTextView *view, const QPoint &position)
 {
-    Q_UNUSED(view);
+    if (m_spelling && m_spelling->openPopup(view, position))
+        return;
     m_contextMenu->popup(position);
 }
 

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 
+class EditorSpelling;
 class Options;
 class QTextDocument;
 class RichTextFormatting;
@@ -54,6 +55,8 @@ public:
     RichTextToolbar *fullToolbar() const { return m_fullToolbar; }
     EditorMenu *contextMenu() const { return m_contextMenu; }
     EditorMenu *rulerMenu() const { return m_rulerMenu; }
+    // Null while no spelling service is active.
+    EditorSpelling *spelling() const { return m_spelling; }
 
     // Replaces the document by stored bytes; the empty value gives an empty document. Either way
     // there is no undo history, nothing is modified and changed() is not emitted.
@@ -118,6 +121,7 @@ private:
     QPointer<RichTextToolbar> m_fullToolbar;
     QPointer<EditorMenu> m_contextMenu;
     QPointer<EditorMenu> m_rulerMenu;
+    EditorSpelling *m_spelling = nullptr;
     Page m_page = Page::General;
     bool m_richTextFocused = false;
     int m_quiet = 0;

@@ -1,0 +1,331 @@
+#include "platform/spellchecker.h"
+#include "platform/thesaurus.h"
+#include "richtext/spellingcheckrun.h"
+#include "richtext/spellinghighlighter.h"
+#include "richtext/spellingwords.h"
+#include "spellingfixture.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QtTest>
+
+// The word test, the user dictionary, the thesaurus, the words of a paragraph, the live marks and
+// the dialog's walk through a document.
+class TestSpelling : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void acceptance_data();
+    void acceptance();
+    void suggestionsKeepEveryOne();
+    void userDictionary();
+    void userDictionarySkipsBadLines();
+    void ignoreAllIsForTheRun();
+    void encodedDictionary();
+    void missingDictionary();
+    void systemDictionary();
+    void thesaurus();
+    void words_data();
+    void words();
+    void marksAreLayoutOnly();
+    void remarkAfterAdd();
+    void checkRunSmartOrder();
+    void checkRunSelectionThenRest();
+    void checkRunChangeAllUndoAndRepeats();
+
+private:
+    static QStringList marked(const QTextDocument &doc);
+    static QStringList walk(SpellingCheckRun &run);
+    std::unique_ptr<QTemporaryDir> m_user;
+    std::unique_ptr<SpellChecker> m_checker;
+};
+
+void TestSpelling::init()
+{
+    m_user = std::make_unique<QTemporaryDir>();
+    m_checker = std::make_unique<SpellChecker>(spellingFixtureFolders(), m_user->filePath(QStringLiteral("dictionaries/user.dic")));
+    QVERIFY(m_checker->load(QStringLiteral("test")));
+}
+
+void TestSpelling::acceptance_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<bool>("ignoreCapitals");
+    QTest::addColumn<bool>("ignoreDigits");
+    QTest::addColumn<bool>("twoCapitals");
+    QTest::addColumn<bool>("acceptable");
+    QTest::newRow("correct") << "cat" << false << false << true << true;
+    QTest::newRow("capitalised") << "Cat" << false << false << true << true;
+    QTest::newRow("wrong") << "teh" << false << false << true << false;
+    QTest::newRow("wrong before a period") << "teh." << false << false << true << false;
+    QTest::newRow("abbreviation") << "etc." << false << false << true << true;
+    QTest::newRow("capitals checked") << "WXYZ" << false << false << true << false;
+    QTest::newRow("capitals ignored") << "WXYZ" << true << false << true << true;
+    QTest::newRow("digits checked") << "abc123" << false << false << true << false;
+    QTest::newRow("digits ignored") << "abc123" << false << true << true << true;
+    QTest::newRow("two capitals reported") << "THe" << false << false << true << false;
+    QTest::newRow("two capitals passed") << "THe" << false << false << false << true;
+    QTest::newRow("over 100 never marked") << QString(101, QLatin1Char('q')) << false << false << true << true;
+}
+
+void TestSpelling::acceptance()
+{
+    QFETCH(QString, word);
+    SpellingOptions options;
+    QFETCH(bool, ignoreCapitals);
+    QFETCH(bool, ignoreDigits);
+    QFETCH(bool, twoCapitals);
+    options.ignoreCapitals = ignoreCapitals;
+    options.ignoreDigits = ignoreDigits;
+    options.correctTwoCapitals = twoCapitals;
+    m_checker->setOptions(options);
+    QTEST(m_checker->isAcceptable(word), "acceptable");
+}
+
+void TestSpelling::suggestionsKeepEveryOne()
+{
+    const QStringList many = m_checker->suggest(QStringLiteral("zat"));
+    QVERIFY2(many.size() >= 12, qPrintable(many.join(u',')));
+    QCOMPARE(many.size(), QSet<QString>(many.begin(), many.end()).size());
+    QVERIFY(m_checker->suggest(QStringLiteral("ATnT")).contains(QStringLiteral("AT&T")));
+    QCOMPARE(m_checker->suggest(QStringLiteral("THe")).value(0), QStringLiteral("The"));
+    QVERIFY(m_checker->suggest(QStringLiteral("qqqqxxxxjjjj")).isEmpty());
+}
+
+void TestSpelling::userDictionary()
+{
+    QSignalSpy accepted(m_checker.get(), &SpellChecker::wordAccepted);
+    QVERIFY(m_checker->addToDictionary(QStringLiteral("teh")));
+    QCOMPARE(accepted.size(), 1);
+    QVERIFY(m_checker->isAcceptable(QStringLiteral("teh")));
+    QVERIFY(m_checker->isAcceptable(QStringLiteral("teh.")));
+    const QString path = m_user->filePath(QStringLiteral("dictionaries/user.dic"));
+    QVERIFY(QFile::permissions(path).testFlags(QFile::ReadOwner | QFile::WriteOwner));
+    QVERIFY(!(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther)));
+    QVERIFY(m_checker->addToDictionary(QStringLiteral("naïve")));
+    // Not one word: never written, so the file stays one word a line.
+    QVERIFY(!m_checker->addToDictionary(QStringLiteral("two\nlines")));
+
+    SpellChecker next(spellingFixtureFolders(), path);
+    QVERIFY(next.load(QStringLiteral("test")));
+    QVERIFY(next.isAcceptable(QStringLiteral("teh")));
+    QVERIFY(next.isAcceptable(QStringLiteral("naïve")));
+    QVERIFY(!next.isAcceptable(QStringLiteral("lines")));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QStringLiteral("teh\nnaïve\n").toUtf8());
+}
+
+void TestSpelling::userDictionarySkipsBadLines()
+{
+    const QString path = m_user->filePath(QStringLiteral("user.dic"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("good\r\n\xff\xfe" "bad\n" + QByteArray(101, 'x') + "\nfine");
+    file.close();
+    SpellChecker checker(spellingFixtureFolders(), path);
+    QVERIFY(checker.load(QStringLiteral("test")));
+    QVERIFY(checker.isAcceptable(QStringLiteral("good")));
+    QVERIFY(checker.isAcceptable(QStringLiteral("fine")));
+    QVERIFY(!checker.isAcceptable(QStringLiteral("bad")));
+    QVERIFY(!checker.isAcceptable(QString(99, QLatin1Char('x'))));
+}
+
+void TestSpelling::ignoreAllIsForTheRun()
+{
+    m_checker->ignoreAll(QStringLiteral("teh"));
+    QVERIFY(m_checker->isAcceptable(QStringLiteral("teh")));
+    QVERIFY(!QFile::exists(m_user->filePath(QStringLiteral("dictionaries/user.dic"))));
+    SpellChecker next(spellingFixtureFolders(), m_user->filePath(QStringLiteral("dictionaries/user.dic")));
+    QVERIFY(next.load(QStringLiteral("test")));
+    QVERIFY(!next.isAcceptable(QStringLiteral("teh")));
+}
+
+void TestSpelling::encodedDictionary()
+{
+    SpellChecker latin(spellingFixtureFolders(), m_user->filePath(QStringLiteral("user.dic")));
+    QVERIFY(latin.load(QStringLiteral("latin")));
+    QVERIFY(latin.isAcceptable(QStringLiteral("café")));
+    QVERIFY(!latin.isAcceptable(QStringLiteral("cafe")));
+    QVERIFY(latin.suggest(QStringLiteral("cafe")).contains(QStringLiteral("café")));
+    // A word the dictionary's encoding cannot hold is never reported.
+    QVERIFY(latin.isAcceptable(QStringLiteral("Ωμέγα")));
+}
+
+void TestSpelling::missingDictionary()
+{
+    SpellChecker checker(spellingFixtureFolders(), m_user->filePath(QStringLiteral("user.dic")));
+    QVERIFY(!checker.load(QStringLiteral("nosuch")));
+    QVERIFY(!checker.load(QStringLiteral("../spelling/test")));
+    QVERIFY(!checker.isLoaded());
+    QVERIFY(checker.isAcceptable(QStringLiteral("teh")));
+    QVERIFY(checker.suggest(QStringLiteral("teh")).isEmpty());
+    QCOMPARE(SpellChecker::availableDictionaries(spellingFixtureFolders()),
+             (QStringList{QStringLiteral("latin"), QStringLiteral("test")}));
+}
+
+void TestSpelling::systemDictionary()
+{
+    SpellChecker checker({QStringLiteral("/usr/share/hunspell")}, m_user->filePath(QStringLiteral("user.dic")));
+    if (!checker.load(QStringLiteral("en_US")))
+        QSKIP("The system's en_US dictionary (hunspell-en-us) is not installed");
+    QVERIFY(!checker.isAcceptable(QStringLiteral("teh")));
+    QVERIFY(checker.isAcceptable(QStringLiteral("don’t")));
+    QVERIFY(checker.suggest(QStringLiteral("teh")).contains(QStringLiteral("the")));
+}
+
+void TestSpelling::thesaurus()
+{
+    Thesaurus thesaurus(spellingFixtureFolders());
+    QVERIFY(thesaurus.load(QStringLiteral("test")));
+    const QList<ThesaurusMeaning> happy = thesaurus.lookup(QStringLiteral("Happy"));
+    QCOMPARE(happy.size(), 2);
+    QCOMPARE(happy.at(0).partOfSpeech, QStringLiteral("(adj)"));
+    QCOMPARE(happy.at(0).synonyms, (QStringList{QStringLiteral("glad"), QStringLiteral("content"), QStringLiteral("cheerful")}));
+    QCOMPARE(happy.at(1).caption(), QStringLiteral("(adj) felicitous"));
+    QVERIFY(thesaurus.lookup(QStringLiteral("dog")).isEmpty());
+    Thesaurus missing(spellingFixtureFolders());
+    QVERIFY(!missing.load(QStringLiteral("nosuch")));
+    QVERIFY(missing.lookup(QStringLiteral("cat")).isEmpty());
+}
+
+void TestSpelling::words_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("checked");
+    QTest::newRow("plain") << "The cat sat." << QStringList{"The", "cat", "sat."};
+    QTest::newRow("numbers are not words") << "on 3.5 and 2024" << QStringList{"on", "and"};
+    QTest::newRow("web addresses") << "see www.exmple.com or http://x.org/teh, or (https://a.b/c)." << QStringList{"see", "or", "or"};
+    QTest::newRow("mail addresses") << "mail me at: someone@exmple.org." << QStringList{"mail", "me", "at"};
+    QTest::newRow("not an address") << "teh@ and a@b" << QStringList{"teh", "and", "a", "b"};
+    QTest::newRow("apostrophe") << "don't" << QStringList{"don't"};
+    QTest::newRow("ampersand names") << "AT&T and R&D. a & b" << QStringList{"AT&T", "and", "R&D.", "a", "b"};
+}
+
+void TestSpelling::words()
+{
+    QFETCH(QString, text);
+    QStringList checked;
+    for (const SpellingWord &word : spellingWords(text))
+        checked.append(word.checked);
+    QTEST(checked, "checked");
+}
+
+QStringList TestSpelling::marked(const QTextDocument &doc)
+{
+    QStringList out;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        for (const QTextLayout::FormatRange &range : block.layout()->formats())
+            if (range.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline)
+                out.append(block.text().mid(range.start, range.length));
+    return out;
+}
+
+void TestSpelling::marksAreLayoutOnly()
+{
+    QTextDocument doc;
+    doc.setPlainText(QStringLiteral("teh cat\nsee www.exmple.com, teh hat"));
+    doc.setModified(false);
+    const QString html = doc.toHtml();
+    const int undo = doc.availableUndoSteps();
+    SpellingHighlighter marks(*m_checker);
+    marks.start(&doc);
+    QCOMPARE(marked(doc), (QStringList{"teh", "teh"}));
+    int start = 0, length = 0;
+    QVERIFY(marks.markedWordAt(2, &start, &length));
+    QCOMPARE(start, 0);
+    QCOMPARE(length, 3);
+    QVERIFY(!marks.markedWordAt(5, &start, &length));
+    QCOMPARE(doc.toHtml(), html);
+    QCOMPARE(doc.availableUndoSteps(), undo);
+    QVERIFY(!doc.isModified());
+    marks.stop();
+    QVERIFY(marked(doc).isEmpty());
+    QVERIFY(!marks.markedWordAt(2, &start, &length));
+}
+
+void TestSpelling::remarkAfterAdd()
+{
+    QTextDocument doc;
+    doc.setPlainText(QStringLiteral("teh one\nno\nteh teh"));
+    SpellingHighlighter marks(*m_checker);
+    marks.start(&doc);
+    QCOMPARE(marked(doc), (QStringList{"teh", "one", "no", "teh", "teh"}));
+    m_checker->addToDictionary(QStringLiteral("teh"));
+    marks.remarkWord(QStringLiteral("teh"));
+    QCOMPARE(marked(doc), (QStringList{"one", "no"}));
+}
+
+QStringList TestSpelling::walk(SpellingCheckRun &run)
+{
+    QStringList seen;
+    for (auto p = run.next(); p.kind != SpellingCheckRun::Kind::None; p = run.next()) {
+        seen.append(p.text);
+        run.ignore();
+    }
+    return seen;
+}
+
+void TestSpelling::checkRunSmartOrder()
+{
+    QTextDocument doc;
+    doc.setPlainText(QStringLiteral("aaa bbb\nccc ddd"));
+    QTextCursor caret(&doc);
+    caret.setPosition(5); // inside "bbb": the word is checked whole, in the first leg
+    SpellingCheckRun run(&doc, *m_checker, caret);
+    QCOMPARE(walk(run), (QStringList{"bbb", "ccc", "ddd", "aaa"}));
+    QVERIFY(!run.restPending());
+    QCOMPARE(run.originalCaret().position(), 5);
+}
+
+void TestSpelling::checkRunSelectionThenRest()
+{
+    QTextDocument doc;
+    doc.setPlainText(QStringLiteral("aaa bbb ccc ddd"));
+    QTextCursor caret(&doc);
+    caret.setPosition(4);
+    caret.setPosition(11, QTextCursor::KeepAnchor);
+    SpellingCheckRun run(&doc, *m_checker, caret);
+    QCOMPARE(walk(run), (QStringList{"bbb", "ccc"}));
+    QVERIFY(run.restPending());
+    run.continueWithRest();
+    QCOMPARE(walk(run), (QStringList{"ddd", "aaa"}));
+}
+
+void TestSpelling::checkRunChangeAllUndoAndRepeats()
+{
+    QTextDocument doc;
+    doc.setPlainText(QStringLiteral("teh cat the the mat teh\nteh"));
+    QTextCursor caret(&doc);
+    caret.setPosition(8);
+    SpellingCheckRun run(&doc, *m_checker, caret);
+    auto p = run.next();
+    QCOMPARE(p.kind, SpellingCheckRun::Kind::Repeated);
+    QCOMPARE(p.word.selectionStart(), 12);
+    run.deleteRepeated();
+    QCOMPARE(doc.toPlainText(), QStringLiteral("teh cat the mat teh\nteh"));
+    p = run.next();
+    QCOMPARE(p.text, QStringLiteral("teh"));
+    QCOMPARE(p.word.selectionStart(), 16);
+    run.changeAll(QStringLiteral("the"));
+    // The rule changes the next one as the check meets it; the one before the caret too.
+    QCOMPARE(run.next().kind, SpellingCheckRun::Kind::None);
+    QCOMPARE(doc.toPlainText(), QStringLiteral("the cat the mat the\nthe"));
+    QVERIFY(run.undo());
+    QCOMPARE(doc.toPlainText(), QStringLiteral("the cat the mat teh\nthe"));
+    QCOMPARE(run.next().word.selectionStart(), 16);
+    run.change(QStringLiteral("hat"));
+    QCOMPARE(run.next().kind, SpellingCheckRun::Kind::None);
+    QCOMPARE(doc.toPlainText(), QStringLiteral("the cat the mat hat\nthe"));
+    // The caret stayed before the edits.
+    QCOMPARE(run.originalCaret().position(), 8);
+}
+
+QTEST_MAIN(TestSpelling)
+#include "tst_spelling.moc"
