@@ -14,6 +14,7 @@
 #include "platform/shell.h"
 #include "richtext/ui/editorcommands.h"
 #include "shell/appcontext.h"
+#include "shell/ui/numbercheck.h"
 #include "shell/settingsstore.h"
 #include "shell/texts.h"
 #include "shell/ui/addresslinesmenu.h"
@@ -490,10 +491,7 @@ void AddressEditor::amountEdited(const QString &text)
     bool ok = false;
     const int value = text.toInt(&ok);
     if (!ok) {
-        warn(fillPlaceholders(uiText("Invalid input value error",
-                                     "Invalid input value. Please enter a value between <%v1> and <%v2>."),
-                              {{QStringLiteral("<%v1>"), QString::number(m_amount->minimum())},
-                               {QStringLiteral("<%v2>"), QString::number(m_amount->maximum())}}));
+        warn(numberRangeMessage(m_amount->minimum(), m_amount->maximum()));
         const QSignalBlocker block(m_amount->edit());
         m_amount->writePosition();
     } else {

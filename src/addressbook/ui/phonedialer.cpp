@@ -11,6 +11,7 @@
 #include "controls/plainlabel.h"
 #include "controls/sectionbutton.h"
 #include "shell/appcontext.h"
+#include "shell/ui/numbercheck.h"
 #include "shell/settingsstore.h"
 #include "shell/texts.h"
 #include "shell/ui/help.h"
@@ -409,10 +410,7 @@ void PhoneDialer::intervalEdited(const QString &text)
         m_interval->setPosition(value);
     if (!ok)
         showMessage(this, MessageKind::Warning,
-                    fillPlaceholders(uiText("Invalid input value error",
-                                            "Invalid input value. Please enter a value between <%v1> and <%v2>."),
-                                     {{QStringLiteral("<%v1>"), QString::number(m_interval->minimum())},
-                                      {QStringLiteral("<%v2>"), QString::number(m_interval->maximum())}}));
+                    numberRangeMessage(m_interval->minimum(), m_interval->maximum()));
     if (!ok || text != QString::number(m_interval->position())) {
         const QSignalBlocker block(m_interval->edit());
         m_interval->writePosition();

@@ -10,6 +10,7 @@
 #include "data/recordkind.h"
 #include "platform/clock.h"
 #include "shell/appcontext.h"
+#include "shell/ui/numbercheck.h"
 #include "shell/languagetable.h"
 #include "shell/settingsstore.h"
 #include "shell/texts.h"
@@ -525,10 +526,7 @@ void AppointmentEditor::numberEdited(NumericEdit *field, const QString &text)
 {
     const std::optional<int> value = AppointmentEditorRules::percentFromText(text);
     if (!value) {
-        warn(fillPlaceholders(uiText("Invalid input value error",
-                                     "Invalid input value. Please enter a value between <%v1> and <%v2>."),
-                              {{QStringLiteral("<%v1>"), QString::number(field->minimum())},
-                               {QStringLiteral("<%v2>"), QString::number(field->maximum())}}));
+        warn(numberRangeMessage(field->minimum(), field->maximum()));
         field->writePosition();
     } else {
         field->setPosition(*value);

@@ -5,6 +5,7 @@
 #include "controls/dialogbutton.h"
 #include "controls/numericedit.h"
 #include "shell/optionsrules.h"
+#include "shell/ui/numbercheck.h"
 #include "shell/texts.h"
 #include "shell/ui/help.h"
 #include "shell/ui/messagebox.h"
@@ -331,22 +332,7 @@ void RecurrenceDialog::change(const std::function<void(RecurrenceDraft &)> &step
     showDraft();
 }
 
-void RecurrenceDialog::checkNumber(NumericEdit *field)
-{
-    const std::optional<int> value = parseOptionsNumber(field->edit()->text());
-    if (value) {
-        field->setPosition(*value);
-        if (field->position() != *value)
-            field->writePosition();
-        return;
-    }
-    showMessage(this, MessageKind::Warning,
-                fillPlaceholders(uiText("Invalid input value error",
-                                        "Invalid input value. Please enter a value between <%v1> and <%v2>."),
-                                 {{QStringLiteral("<%v1>"), QString::number(field->minimum())},
-                                  {QStringLiteral("<%v2>"), QString::number(field->maximum())}}));
-    field->writePosition();
-}
+void RecurrenceDialog::checkNumber(NumericEdit *field) { checkNumberField(this, field); }
 
 void RecurrenceDialog::onBeginChanged()
 {

@@ -6,6 +6,7 @@
 #include "controls/plainlabel.h"
 #include "richtext/ui/editorpictures.h"
 #include "shell/optionsrules.h"
+#include "shell/ui/numbercheck.h"
 #include "shell/texts.h"
 #include "shell/ui/help.h"
 #include "shell/ui/messagebox.h"
@@ -71,20 +72,7 @@ void EditorDialog::makeButtons()
 
 void EditorDialog::checkNumber(NumericEdit *field)
 {
-    const std::optional<int> value = parseOptionsNumber(field->edit()->text());
-    if (value) {
-        field->setPosition(*value);
-        if (field->position() != *value)
-            field->writePosition();
-        return;
-    }
-    showMessage(this, MessageKind::Warning,
-                fillPlaceholders(uiText("Invalid input value error",
-                                        "Invalid input value. Please enter a value between <%v1> and <%v2>."),
-                                 {{QStringLiteral("<%v1>"), QString::number(field->minimum())},
-                                  {QStringLiteral("<%v2>"), QString::number(field->maximum())}}));
-    field->writePosition();
-    if (m_refocus)
+    if (!checkNumberField(this, field) && m_refocus)
         field->edit()->setFocus(Qt::OtherFocusReason);
 }
 

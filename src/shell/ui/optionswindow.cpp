@@ -1,4 +1,5 @@
 #include "shell/ui/optionswindow.h"
+#include "shell/ui/numbercheck.h"
 #include "shell/ui/colorswatch.h"
 
 #include "controls/plainlabel.h"
@@ -675,10 +676,7 @@ void OptionsWindow::setTexts()
 
 QString OptionsWindow::rangeMessage(int minimum, int maximum)
 {
-    return fillPlaceholders(uiText("Invalid input value error",
-                                   "Invalid input value. Please enter a value between <%v1> and <%v2>."),
-                            {{QStringLiteral("<%v1>"), QString::number(minimum)},
-                             {QStringLiteral("<%v2>"), QString::number(maximum)}});
+    return numberRangeMessage(minimum, maximum);
 }
 
 // --- Controls and the model -----------------------------------------------------------------
