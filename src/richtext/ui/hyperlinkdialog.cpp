@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -202,6 +203,8 @@ void HyperlinkDialog::showEvent(QShowEvent *event)
     focusEnd();
     m_remove->setEnabled(m_link->text() != QLatin1String("http://"));
     QDialog::showEvent(event);
+    // Activating the window would select the field's whole text; the caret goes after it.
+    QTimer::singleShot(0, this, &HyperlinkDialog::focusEnd);
 }
 
 bool HyperlinkDialog::isValidLink(const QString &link)
