@@ -158,6 +158,9 @@ void RichTextFormatting::connectBoxes()
     size->installEventFilter(this);
     if (size->lineEdit())
         size->lineEdit()->installEventFilter(this);
+    m_sizeBox = size;
+    m_sizeEdit = size->lineEdit();
+    connect(size, &QObject::destroyed, this, [this] { m_sizeBox = m_sizeEdit = nullptr; });
 }
 
 // --- Character formatting ------------------------------------------------------------------
@@ -363,16 +366,15 @@ void RichTextFormatting::toggleList(ListKind kind)
 
 bool RichTextFormatting::eventFilter(QObject *watched, QEvent *event)
 {
-    RichTextToolbar *full = m_editor->fullToolbar();
-    QComboBox *size = full ? full->fontSizeBox() : nullptr;
-    if (size && (watched == size || watched == size->lineEdit())) {
+    // Compared by identity only: the box and its toolbar may be part way through destruction.
+    if (watched && (watched == m_sizeBox || watched == m_sizeEdit)) {
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 applyTypedSize();
                 return true;   // never the host's OK
             }
-        } else if (event->type() == QEvent::FocusOut && watched == size
+        } else if (event->type() == QEvent::FocusOut && watched == m_sizeBox
                    && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
             applyTypedSize();
         }

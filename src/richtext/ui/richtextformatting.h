@@ -72,6 +72,9 @@ private:
     QColor m_textColor;
     QColor m_highlightColor;
     bool m_toolbarUpdating = false;
+    // The full toolbar's size box and its line edit, for the event filter.
+    QObject *m_sizeBox = nullptr;
+    QObject *m_sizeEdit = nullptr;
     bool m_paintingBars = false;
     bool m_hasWordBars = false;
     int m_menuTab = -1;
