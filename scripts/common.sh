@@ -33,8 +33,11 @@ refresh_moc_when_files_change() {
 build() {
     install_packages
     local generator=()
+    local launcher=()
     [ -f "$BUILD_DIR/CMakeCache.txt" ] || generator=(-G Ninja)
-    cmake -S "$ROOT" -B "$BUILD_DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    # ccache is optional; where it is installed, rebuilds in other checkouts reuse its objects.
+    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    cmake -S "$ROOT" -B "$BUILD_DIR" "${generator[@]}" "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     refresh_moc_when_files_change
     cmake --build "$BUILD_DIR" --parallel "$(nproc)" "$@"
 }
