@@ -22,6 +22,7 @@
 #include "shell/appcontext.h"
 #include "shell/databasebackup.h"
 #include "shell/databasemessages.h"
+#include "shell/texts.h"
 #include "shell/helpservice.h"
 #include "shell/language.h"
 #include "shell/settingsbackend.h"
@@ -126,6 +127,11 @@ bool Application::start()
     createMainWindow();
 
     closeSplash();
+    if (!m_platform.paths.resourcesFound())
+        showMessage(nullptr, MessageKind::Warning,
+                    fillPlaceholders(uiText("Resources missing message", "The program's files (language files, help, sounds) were not found. Folders searched: <%f>"),
+                                     {{QStringLiteral("<%f>"), m_platform.paths.searchedResourceDirs().join(
+                                                                   QStringLiteral(", "))}}));
     if (!m_settings->damagedMessage().isEmpty())
         showMessage(nullptr, MessageKind::Warning, m_settings->damagedMessage());
     if (!startup.settingsWritten || !spellingWritten)

@@ -1,17 +1,53 @@
 #include "app/application.h"
+#include "platform/apppaths.h"
 #include "platform/memorytrim.h"
 #include "platform/quitsignals.h"
 #include "shell/singleinstance.h"
 #include "shell/ui/menustyle.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QTextStream>
+
+namespace {
+
+// "--version": the version and the resource folder this copy reads, without starting.
+int printVersion(int argc, char *argv[])
+{
+    QCoreApplication core(argc, argv);
+    const QStringList searched = AppPaths::resourceCandidates(QCoreApplication::applicationDirPath());
+    const QString found = AppPaths::findResourceDir(searched);
+    QTextStream out(stdout);
+    out << "Ambrell " AMBRELL_VERSION "\n";
+    if (found.isEmpty())
+        out << "Resources: not found (searched " << searched.join(QStringLiteral(", ")) << ")\n";
+    else
+        out << "Resources: " << found << "\n";
+    return 0;
+}
+
+QIcon programIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    if (argc == 2 && qstrcmp(argv[1], "--version") == 0)
+        return printVersion(argc, argv);
+
     QApplication app(argc, argv);
     installMenuStyle();
     QCoreApplication::setOrganizationName(QStringLiteral("Halvex"));
     QCoreApplication::setApplicationName(QStringLiteral("Ambrell"));
+    // Ties the windows to the menu entry (Wayland's app id, start-up notification).
+    QGuiApplication::setDesktopFileName(QStringLiteral(AMBRELL_APP_ID));
+    QApplication::setWindowIcon(programIcon());
 
     // A second start only wakes the running instance, before it creates anything.
     // Wakes are accepted from the moment the lock is held; those arriving while start-up runs

@@ -12,19 +12,35 @@ AppPaths::AppPaths(QString resourceDir, QString userDir)
 {
 }
 
+QStringList AppPaths::resourceCandidates(const QString &exeDir)
+{
+    // AMBRELL_RESOURCE_RELATIVE is the install tree's data folder relative to its program folder.
+    return {QDir::cleanPath(exeDir + QLatin1Char('/') + QStringLiteral(AMBRELL_RESOURCE_RELATIVE)),
+            QDir::cleanPath(exeDir)};
+}
+
+QString AppPaths::findResourceDir(const QStringList &candidates)
+{
+    for (const QString &dir : candidates) {
+        if (QFileInfo(dir + QStringLiteral("/LN_Files")).isDir())
+            return dir;
+    }
+    return {};
+}
+
 AppPaths AppPaths::standard()
 {
     const QString exeDir = QCoreApplication::applicationDirPath();
-    QString resources = exeDir;
-    // An installed program lives in <prefix>/bin with its resources in <prefix>/share/ambrell.
-    const QString installed = QDir::cleanPath(exeDir + QStringLiteral("/../share/ambrell"));
-    if (QFileInfo(exeDir).fileName() == QLatin1String("bin") && QFileInfo::exists(installed + QStringLiteral("/LN_Files")))
-        resources = installed;
+    const QStringList candidates = resourceCandidates(exeDir);
+    const QString found = findResourceDir(candidates);
 
     QString user = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir().mkpath(user);
     QFile::setPermissions(user, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return AppPaths(resources, user);
+    AppPaths paths(found.isEmpty() ? exeDir : found, user);
+    if (found.isEmpty())
+        paths.m_searched = candidates;
+    return paths;
 }
 
 QString AppPaths::resource(const QString &relative) const { return m_resourceDir + QLatin1Char('/') + relative; }

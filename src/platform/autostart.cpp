@@ -84,7 +84,7 @@ QString quoteExecArgument(const QString &argument)
 
 QByteArray AutostartEntry::desktopFileText(const QString &programFile, const QString &workingDir)
 {
-    QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=Ambrell\n");
+    QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=Ambrell\nIcon=" AMBRELL_APP_ID "\n");
     text += QStringLiteral("Exec=") + escapeValue(quoteExecArgument(programFile)) + QLatin1Char('\n');
     text += QStringLiteral("Path=") + escapeValue(workingDir) + QLatin1Char('\n');
     text += QStringLiteral("Terminal=false\nX-GNOME-Autostart-enabled=true\n");
