@@ -151,7 +151,7 @@ ExportWindow::ExportWindow(AppContext &context, MainPage page, QWidget *parent)
 {
     setObjectName(QStringLiteral("ExportWindow"));
     setWindowBackground(this);
-    auto *layout = new DesignLayout(QSize(346, 262), this);
+    auto *layout = new DesignLayout(QSize(346, 238), this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     auto *picture = new QLabel(this);
@@ -212,11 +212,11 @@ ExportWindow::ExportWindow(AppContext &context, MainPage page, QWidget *parent)
         if (i == 0) {
             pageLayout->addWidget(other, QRect(16, 50, 62, 17));
             m_from = makeDateField(page);
-            pageLayout->addWidget(new BlueFrame(m_from, page), QRect(80, 49, 104, 19), Qt::Vertical);
+            pageLayout->addWidget(new BlueFrame(m_from, page), QRect(80, 49, 110, 19), Qt::Vertical);
             m_toLabel = plainLabel(new QLabel(page));
-            pageLayout->addWidget(m_toLabel, QRect(190, 52, 24, 13));
+            pageLayout->addWidget(m_toLabel, QRect(196, 52, 18, 13));
             m_to = makeDateField(page);
-            pageLayout->addWidget(new BlueFrame(m_to, page), QRect(218, 49, 104, 19), Qt::Vertical);
+            pageLayout->addWidget(new BlueFrame(m_to, page), QRect(216, 49, 110, 19), Qt::Vertical);
             connect(all, &QRadioButton::toggled, this, &ExportWindow::updateRangeControls);
         } else {
             pageLayout->addWidget(other, QRect(16, 50, 200, 17));
@@ -227,24 +227,24 @@ ExportWindow::ExportWindow(AppContext &context, MainPage page, QWidget *parent)
     layout->addWidget(m_pages, QRect(10, 72, 326, 76));
 
     m_progressLabel = plainLabel(new QLabel(this));
-    layout->addWidget(m_progressLabel, QRect(10, 166, 78, 13));
+    layout->addWidget(m_progressLabel, QRect(10, 162, 78, 13));
     m_progress = new QProgressBar(this);
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
     m_progress->setTextVisible(false);
-    layout->addWidget(m_progress, QRect(92, 164, 244, 17), Qt::Vertical, DesignLayout::Across::Stretch);
+    layout->addWidget(m_progress, QRect(92, 160, 244, 17), Qt::Vertical, DesignLayout::Across::Stretch);
 
     auto *bottomLine = new QFrame(this);
     bottomLine->setStyleSheet(QStringLiteral("background: rgb(55,155,205); border: none;"));
-    layout->addWidget(bottomLine, QRect(10, 222, 326, 1), {}, DesignLayout::Across::Stretch);
+    layout->addWidget(bottomLine, QRect(10, 196, 326, 1), {}, DesignLayout::Across::Stretch);
     m_export = new DialogButton(this);
     m_export->setDefault(true);
     m_export->setGlyph(DialogGlyphs::ok());
-    layout->addWidget(m_export, QRect(156, 230, 85, 25), Qt::Horizontal | Qt::Vertical, DesignLayout::Across::KeepRight);
+    layout->addWidget(m_export, QRect(156, 205, 85, 25), Qt::Horizontal | Qt::Vertical, DesignLayout::Across::KeepRight);
     m_cancel = new DialogButton(this);
     m_cancel->setCancel(true);
     m_cancel->setGlyph(DialogGlyphs::cancel());
-    layout->addWidget(m_cancel, QRect(251, 230, 85, 25), Qt::Horizontal | Qt::Vertical, DesignLayout::Across::KeepRight);
+    layout->addWidget(m_cancel, QRect(251, 205, 85, 25), Qt::Horizontal | Qt::Vertical, DesignLayout::Across::KeepRight);
 
     connect(m_formatBox, &QComboBox::currentIndexChanged, this, &ExportWindow::formatChanged);
     connect(m_browse, &ImageButton::clicked, this, &ExportWindow::browse);
