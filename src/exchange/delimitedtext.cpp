@@ -4,6 +4,7 @@
 #include "data/moment.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QTime>
 
@@ -20,35 +21,79 @@ QStringList linesOf(const QString &text)
     return unified.split(u'\n');
 }
 
-QString quoted(const QString &text)
+bool hasLineBreak(const QString &text) { return text.contains(u'\n') || text.contains(u'\r'); }
+
+// Appends a non-empty cell in double quotes with its double quotes doubled; nothing for an empty one.
+void appendCell(QByteArray &out, const QString &text)
 {
-    QString out = text;
-    out.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + out + u'"';
+    if (text.isEmpty())
+        return;
+    out += '"';
+    if (text.contains(u'"')) {
+        QString doubled = text;
+        doubled.replace(u'"', QStringLiteral("\"\""));
+        out += doubled.toUtf8();
+    } else {
+        out += text.toUtf8();
+    }
+    out += '"';
 }
 
-QString cellText(const FieldDef &field, const QVariant &value, const DelimitedTextFormat &format)
+// Dates and times repeat over thousands of rows: each is formatted once.
+class CellFormatter
 {
-    if (value.isNull())
-        return {};
-    switch (field.type) {
-    case FieldType::Date: return value.toDate().toString(format.dateFormat);
-    case FieldType::Time: return format.locale.toString(value.toTime(), format.timeFormat);
-    case FieldType::DateTime: {
-        const QDateTime dt = value.toDateTime();
-        return dt.date().toString(format.dateFormat) + u' ' + format.locale.toString(dt.time(), format.timeFormat);
+public:
+    explicit CellFormatter(const DelimitedTextFormat &format) : m_format(format) {}
+
+    QString text(const FieldDef &field, const QVariant &value)
+    {
+        if (value.isNull())
+            return {};
+        switch (field.type) {
+        case FieldType::Date: return date(value.toDate());
+        case FieldType::Time: return time(value.toTime());
+        case FieldType::DateTime: {
+            const QDateTime dt = value.toDateTime();
+            return date(dt.date()) + u' ' + time(dt.time());
+        }
+        case FieldType::Memo:
+        case FieldType::WideMemo: {
+            const QString s = value.toString();
+            if (!hasLineBreak(s))
+                return s;
+            QStringList lines = linesOf(s);
+            // A trailing line break adds no empty line.
+            if (lines.size() > 1 && lines.constLast().isEmpty())
+                lines.removeLast();
+            return lines.join(CrLf);
+        }
+        default: {
+            const QString s = value.toString();
+            return hasLineBreak(s) ? linesOf(s).join(CrLf) : s;
+        }
+        }
     }
-    case FieldType::Memo:
-    case FieldType::WideMemo: {
-        QStringList lines = linesOf(value.toString());
-        if (lines.size() > 1 && lines.constLast().isEmpty())
-            lines.removeLast();
-        return lines.join(CrLf);
+
+private:
+    QString date(QDate d)
+    {
+        auto it = m_dates.constFind(d.toJulianDay());
+        if (it == m_dates.constEnd())
+            it = m_dates.insert(d.toJulianDay(), d.toString(m_format.dateFormat));
+        return *it;
     }
-    default:
-        return linesOf(value.toString()).join(CrLf);
+    QString time(QTime t)
+    {
+        auto it = m_times.constFind(t.msecsSinceStartOfDay());
+        if (it == m_times.constEnd())
+            it = m_times.insert(t.msecsSinceStartOfDay(), m_format.locale.toString(t, m_format.timeFormat));
+        return *it;
     }
-}
+
+    const DelimitedTextFormat &m_format;
+    QHash<qint64, QString> m_dates;
+    QHash<int, QString> m_times;
+};
 
 } // namespace
 
@@ -74,22 +119,28 @@ DelimitedTextFormat DelimitedTextFormat::fromLocale(const QLocale &locale, const
 
 QByteArray delimitedTextBytes(const DataTable &table, const DelimitedTextFormat &format)
 {
-    QString text;
+    QByteArray out;
+    out.reserve(qsizetype(table.rowCount() + 1) * 64 * qMax(1, table.fieldCount()) / 4);
     const QList<FieldDef> &fields = table.fields();
-    QStringList cells;
-    cells.reserve(fields.size());
-    for (const FieldDef &field : fields)
-        cells.append(quoted(field.name));
-    text += cells.join(u',') + CrLf;
-    for (int row = 0; row < table.rowCount(); ++row) {
-        cells.clear();
-        for (int f = 0; f < table.fieldCount(); ++f) {
-            const QString cell = cellText(fields[f], table.value(row, f), format);
-            cells.append(cell.isEmpty() ? QString() : quoted(cell));
-        }
-        text += cells.join(u',') + CrLf;
+    for (int f = 0; f < fields.size(); ++f) {
+        if (f)
+            out += ',';
+        // Names are quoted even when empty.
+        out += '"';
+        out += QString(fields[f].name).replace(u'"', QStringLiteral("\"\"")).toUtf8();
+        out += '"';
     }
-    return text.toUtf8();
+    out += "\r\n";
+    CellFormatter cells(format);
+    for (int row = 0; row < table.rowCount(); ++row) {
+        for (int f = 0; f < table.fieldCount(); ++f) {
+            if (f)
+                out += ',';
+            appendCell(out, cells.text(fields[f], table.value(row, f)));
+        }
+        out += "\r\n";
+    }
+    return out;
 }
 
 bool writeDelimitedText(const QString &path, const DataTable &table, const DelimitedTextFormat &format, QString *error)

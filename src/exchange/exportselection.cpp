@@ -24,19 +24,21 @@ ExportSelection::Problem ExportSelection::problem() const
     return selectedId.trimmed().isEmpty() ? Problem::NoRecordSelected : Problem::None;
 }
 
-ExportSelection::Query ExportSelection::query() const
+ExportSelection::Query ExportSelection::query(const QStringList &columns) const
 {
     const QString table = exportTableOf(page);
+    const QString select = QStringLiteral("SELECT %1 FROM %2")
+                               .arg(columns.isEmpty() ? QStringLiteral("*") : columns.join(QStringLiteral(", ")), table);
     // Table order: the (Type, Title) indexes must not reorder the rows.
     const QString order = QStringLiteral(" ORDER BY ID");
     if (table == QLatin1String("Tasks")) {
         if (allRecords)
-            return {QStringLiteral("SELECT * FROM Tasks") + order, {}};
+            return {select + order, {}};
         // Whole days: [From 00:00, To + 1 day) in serial days, whatever times the pickers hold.
-        return {QStringLiteral("SELECT * FROM Tasks WHERE B_Date >= ? AND B_Date < ?") + order,
+        return {select + QStringLiteral(" WHERE B_Date >= ? AND B_Date < ?") + order,
                 {double(serialDayOf(from)), double(serialDayOf(to) + 1)}};
     }
-    const QString items = QStringLiteral("SELECT * FROM %1 WHERE Type = '1'").arg(table);
+    const QString items = select + QStringLiteral(" WHERE Type = '1'");
     if (allRecords)
         return {items + order, {}};
     bool numeric = false;
@@ -45,9 +47,9 @@ ExportSelection::Query ExportSelection::query() const
             {numeric ? QVariant(id) : QVariant(selectedId)}};
 }
 
-bool ExportSelection::read(Database &db, QList<Row> *rows, QString *error) const
+bool ExportSelection::read(Database &db, QList<Row> *rows, QString *error, const QStringList &columns) const
 {
-    const Query q = query();
+    const Query q = query(columns);
     Cursor cursor = db.select(q.sql, q.values);
     if (!cursor.isValid()) {
         if (error)

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 class Database;
@@ -35,10 +36,11 @@ struct ExportSelection
         QString sql;
         QVariantList values;
     };
-    // The one statement that reads the chosen rows, with its bound values.
-    Query query() const;
+    // The one statement that reads the chosen rows, with its bound values: the named columns of
+    // the page's table (names of the schema, never user text), or all of them.
+    Query query(const QStringList &columns = {}) const;
     // The chosen rows; false with `error` set on a database failure.
-    bool read(Database &db, QList<Row> *rows, QString *error) const;
+    bool read(Database &db, QList<Row> *rows, QString *error, const QStringList &columns = {}) const;
 };
 
 // The table a page lists ("Tasks", "AddressBook", "Passwords", "Notes").

@@ -22,6 +22,19 @@ const int TextWidth = 250;
 const QStringList FixedAddressColumns = {QStringLiteral("Title"), QStringLiteral("Birthday"), QStringLiteral("Email"),
                                          QStringLiteral("Internet"), QStringLiteral("Description")};
 
+// The stored columns each kind reads.
+QStringList sourceColumns(MainPage page)
+{
+    switch (page) {
+    case MainPage::AddressBook: return {"ID", "Title", "Birthday", "Email", "Internet", "Description"};
+    case MainPage::Passwords: return {"ID", "Title", "Location", "UserNames", "AccountID", "Passwords", "Description"};
+    case MainPage::Notes: return {"ID", "Title", "Modified", "Notes", "S_Color"};
+    case MainPage::Appointments:
+    case MainPage::None: break;
+    }
+    return {"ID", "Task", "Description", "Completion", "B_Date", "End_Date", "Repeat", "Remind_Check", "Remind", "Priority"};
+}
+
 QVariant textOrNull(const QString &s) { return s.isEmpty() ? QVariant() : QVariant(s); }
 
 // The plain text of a stored rich-text document, one line per paragraph; null for none. A damaged
@@ -98,7 +111,7 @@ bool TextExportWriter::start()
     if (m_selection.page == MainPage::Passwords && m_vault && m_vault->isLocked())
         return fail(Failure::PasswordsLocked, {});
     QString error;
-    if (!m_selection.read(m_db, &m_rows, &error))
+    if (!m_selection.read(m_db, &m_rows, &error, sourceColumns(m_selection.page)))
         return fail(Failure::Database, error);
     if (m_selection.page == MainPage::AddressBook && !gatherFreeFieldNames())
         return false;
