@@ -306,8 +306,8 @@ private slots:
             tasks << writer.table().value(row, 0).toString();
         tasks.sort();
         QCOMPARE(tasks, expected);
-        if (expected.isEmpty())
-            QCOMPARE(readAll(m_db.dir.filePath(QStringLiteral("r.csv"))).count("\r\n"), 1);
+        if (expected.isEmpty()) // the header line alone
+            QVERIFY(readAll(m_db.dir.filePath(QStringLiteral("r.csv"))).endsWith("\"Priority\"\r\n"));
 
         selection.allRecords = true;
         QList<Row> rows;

@@ -304,6 +304,7 @@ void ExportWindow::showEvent(QShowEvent *event)
         m_messageBoxUp.emplace();
     translateTexts();
     QDialog::showEvent(event);
+    m_formatBox->setFocus();
 }
 
 void ExportWindow::hideEvent(QHideEvent *event)
