@@ -13,6 +13,7 @@
 #include "app/shellmenucommands.h"
 #include "data/appointmentqueries.h"
 #include "data/schema.h"
+#include "exchange/ui/exchangemenu.h"
 #include "passwords_notes/ui/passwordnoteopener.h"
 #include "platform/clock.h"
 #include "platform/globalhotkey.h"
@@ -85,8 +86,11 @@ Application::~Application()
     if (m_services)
         m_services->setWorkspaceKeyTargets(nullptr);
     m_recordPicker.reset();
-    if (m_mainWindow)
+    if (m_mainWindow) {
         m_mainWindow->setCommands(&m_findToday);
+        m_mainWindow->setCommands(static_cast<ExchangeCommands *>(nullptr));
+    }
+    m_exchange.reset();
     m_findWindows.reset();
     m_linkFollower.reset();
     m_navigator.reset();
@@ -218,6 +222,11 @@ void Application::createMainWindow()
         *m_context, m_help.get(), window,
         [navigator = m_navigator.get()](RecordKind kind, qint64 id) { navigator->openById(kind, id); }, m_findToday);
     window->setCommands(m_findWindows.get());
+    // File > Import, Export and Add from.
+    m_exchange = std::make_unique<ExchangeMenu>(*m_context, window);
+    m_exchange->setHelp(m_help.get());
+    m_exchange->setWorkspace(m_recordCommands.get());
+    window->setCommands(m_exchange.get());
     m_linkFollower = std::make_unique<RecordLinkFollower>(
         *m_platform.shell,
         [navigator = m_navigator.get()](RecordKind kind, std::optional<qint64> id) { navigator->openById(kind, id); });

@@ -33,6 +33,7 @@ class RecordLinkFollower;
 class DatabaseLinkPicker;
 class RecordNavigator;
 class DatabaseCommands;
+class ExchangeMenu;
 class FrameServices;
 class HelpService;
 class PasswordNoteOpener;
@@ -139,6 +140,7 @@ private:
     std::unique_ptr<RecordCommands> m_recordCommands;
     std::unique_ptr<ClipboardCommands> m_clipboard;
     std::unique_ptr<FindWindows> m_findWindows;
+    std::unique_ptr<ExchangeMenu> m_exchange;
     std::unique_ptr<AddressEditorOpener> m_addressEditors;
     std::unique_ptr<PhoneDialerOpener> m_phoneDialer;
     // The openers of password and note editors, plugged into the record hooks.

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -272,10 +273,28 @@ bool isXmlName(const QString &s)
     });
 }
 
-QString attrNameOf(const QList<FieldDef> &fields, int index)
+// The attribute name of each field: its own name where that is an XML name, else a made-up
+// "F<n>_" that no other field's attribute uses (a field may well be named "F7_" itself).
+QStringList attrNamesOf(const QList<FieldDef> &fields)
 {
-    const QString &name = fields[index].name;
-    return isXmlName(name) ? name : QStringLiteral("F%1_").arg(index + 1);
+    QSet<QString> taken;
+    for (const FieldDef &f : fields)
+        if (isXmlName(f.name))
+            taken.insert(f.name.toCaseFolded());
+    QStringList names;
+    names.reserve(fields.size());
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (isXmlName(fields[i].name)) {
+            names.append(fields[i].name);
+            continue;
+        }
+        QString made = QStringLiteral("F%1_").arg(i + 1);
+        while (taken.contains(made.toCaseFolded()))
+            made += u'_';
+        taken.insert(made.toCaseFolded());
+        names.append(made);
+    }
+    return names;
 }
 
 bool isXmlChar(char16_t c)
@@ -514,9 +533,10 @@ bool writePacket(const DataTable &table, QByteArray *out)
     xml.writeAttribute(QStringLiteral("Version"), QStringLiteral("2.0"));
     xml.writeStartElement(QStringLiteral("METADATA"));
     xml.writeStartElement(QStringLiteral("FIELDS"));
+    const QStringList attrNames = attrNamesOf(table.fields());
     for (const FieldDef &f : table.fields()) {
         xml.writeEmptyElement(QStringLiteral("FIELD"));
-        const QString attrName = attrNameOf(table.fields(), int(&f - table.fields().data()));
+        const QString &attrName = attrNames[&f - table.fields().data()];
         xml.writeAttribute(QStringLiteral("attrname"), attrName);
         if (attrName != f.name)
             xml.writeAttribute(QStringLiteral("fieldname"), xmlSafe(f.name));
@@ -541,7 +561,7 @@ bool writePacket(const DataTable &table, QByteArray *out)
         for (int f = 0; f < table.fieldCount(); ++f) {
             const QVariant &v = table.value(r, f);
             if (!v.isNull())
-                xml.writeAttribute(attrNameOf(table.fields(), f), xmlSafe(formatValue(table.fields()[f], v)));
+                xml.writeAttribute(attrNames[f], xmlSafe(formatValue(table.fields()[f], v)));
         }
     }
     xml.writeCharacters(QStringLiteral("\n"));

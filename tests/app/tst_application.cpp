@@ -169,6 +169,18 @@ void TestApplication::commandsReachTheirSubsystems()
     QCOMPARE(dialogs, (QStringList{"AboutWindow", "NewsletterDialog"}));
     window->action(MainWindow::Action::Homepage)->trigger();
     QCOMPARE(f.shell->urls.size(), 1);
+
+    // File > Export opens the export window modally on the current page.
+    window->selectPage(MainPage::Notes);
+    QString exportCaption;
+    QTimer::singleShot(0, window, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            exportCaption = modal->windowTitle();
+            modal->close();
+        }
+    });
+    window->action(MainWindow::Action::Export)->trigger();
+    QCOMPARE(exportCaption, QStringLiteral("Export - Notes"));
 }
 
 QTEST_MAIN(TestApplication)

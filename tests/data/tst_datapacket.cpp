@@ -18,6 +18,7 @@ private slots:
     void fileWriteIsAtomicAndReadable();
     void unpairedSurrogatesBecomeReplacementCharacters();
     void newFileIsOwnerOnly();
+    void madeUpNamesAvoidFieldNames();
 };
 
 void TestDataPacket::roundTripsEveryType()
@@ -227,6 +228,24 @@ void TestDataPacket::newFileIsOwnerOnly()
     QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
     QVERIFY(writeDataPacketFile(path, t));
     QVERIFY(QFile::permissions(path) & QFileDevice::ReadGroup);
+}
+
+// Names that are no XML names get a made-up attribute; a field may already bear that name.
+void TestDataPacket::madeUpNamesAvoidFieldNames()
+{
+    DataTable table({{QStringLiteral("F2_"), FieldType::Memo},
+                     {QStringLiteral("%Complete"), FieldType::String, 3},
+                     {QStringLiteral("f2__"), FieldType::Memo},
+                     {QStringLiteral("Phone (WORK)"), FieldType::Memo}});
+    table.appendRow({QStringLiteral("a"), QStringLiteral("50"), QStringLiteral("b"), QStringLiteral("c")});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.xml"));
+    QVERIFY(writeDataPacketFile(path, table));
+    DataTable back;
+    QVERIFY(readDataPacketFile(path, &back).ok);
+    QCOMPARE(back.fields(), table.fields());
+    for (int f = 0; f < table.fieldCount(); ++f)
+        QCOMPARE(back.value(0, f), table.value(0, f));
 }
 
 QTEST_GUILESS_MAIN(TestDataPacket)
