@@ -6,8 +6,9 @@ class QMimeData;
 class QTextCursor;
 class QTextDocument;
 
-// What a copy gives other programs: HTML (pictures embedded as data, lines as rules, links as
-// anchors) and plain text, plus the stored form for our own editors.
+// What a copy gives other programs: RTF ("text/rtf" and "application/rtf"), HTML (pictures
+// embedded as data, lines as rules, links as anchors) and plain text, plus the stored form for
+// our own editors.
 namespace RichText {
 
 inline constexpr char storedMimeType[] = "application/x-ambrell-richtext";
