@@ -735,29 +735,55 @@ private:
         return edges;
     }
 
-    void appendBorder(QByteArray &out, const char *side, int widthPixels, const QColor &color)
+    QByteArray border(const char *side, int widthPixels, const QColor &color)
     {
-        out += side;
+        QByteArray out(side);
         out += "\\brdrs\\brdrw" + QByteArray::number(borderTwips(widthPixels));
         if (color.isValid())
             out += "\\brdrcf" + QByteArray::number(colorIndex(color));
+        return out;
     }
 
-    QByteArray rowDefinition(const QTextTable *table, int row, const TableLook &look, const std::vector<int> &edges)
+    // What every row of a table shares: the row's start and each cell's borders.
+    struct TableStyle
     {
-        QByteArray out("\\trowd\\trgaph");
-        const int gap = twips(look.cellPadding);
-        out += QByteArray::number(gap);
-        out += "\\trleft" + QByteArray::number(-gap);
+        QByteArray rowStart;
+        QByteArray cellBorders;
+        QByteArray tableColor;   // the cells' colour where a cell has none of its own
+        std::vector<QByteArray> edges;
+    };
+
+    TableStyle tableStyle(const QTextTable *table, const TableLook &look, const std::vector<int> &edges)
+    {
+        TableStyle style;
+        const QByteArray gap = QByteArray::number(twips(look.cellPadding));
+        style.rowStart = "\\trowd\\trgaph" + gap + "\\trleft-" + gap;
+        if (gap == "0")
+            style.rowStart = "\\trowd\\trgaph0\\trleft0";
         const Qt::Alignment align = table->format().alignment() & Qt::AlignHorizontal_Mask;
         if (align & Qt::AlignHCenter)
-            out += "\\trqc";
+            style.rowStart += "\\trqc";
         else if (align & Qt::AlignRight)
-            out += "\\trqr";
+            style.rowStart += "\\trqr";
         if (look.borderWidth > 0) {
             for (const char *side : {"\\trbrdrt", "\\trbrdrl", "\\trbrdrb", "\\trbrdrr"})
-                appendBorder(out, side, look.borderWidth, look.borderColor);
+                style.rowStart += border(side, look.borderWidth, look.borderColor);
         }
+        if (look.cellBorderWidth > 0) {
+            for (const char *side : {"\\clbrdrt", "\\clbrdrl", "\\clbrdrb", "\\clbrdrr"})
+                style.cellBorders += border(side, look.cellBorderWidth, look.cellBorderColor);
+        }
+        if (look.color.isValid())
+            style.tableColor = "\\clcbpat" + QByteArray::number(colorIndex(look.color));
+        style.edges.reserve(edges.size());
+        for (const int edge : edges)
+            style.edges.push_back("\\cellx" + QByteArray::number(edge));
+        return style;
+    }
+
+    QByteArray rowDefinition(const QTextTable *table, int row, const TableStyle &style)
+    {
+        QByteArray out = style.rowStart;
         for (int c = 0; c < table->columns(); ++c) {
             const QTextTableCell cell = table->cellAt(row, c);
             const int r0 = cell.row();
@@ -766,22 +792,21 @@ private:
                 out += row == r0 ? "\\clvmgf" : "\\clvmrg";
             if (cell.columnSpan() > 1 || c > c0)
                 out += c == c0 ? "\\clmgf" : "\\clmrg";
-            switch (cellVerticalAlignment(table, r0, c0)) {
-            case CellVAlign::Top: out += "\\clvertalt"; break;
-            case CellVAlign::Middle: out += "\\clvertalc"; break;
-            case CellVAlign::Bottom: out += "\\clvertalb"; break;
-            case CellVAlign::Default: break;
+            const QTextCharFormat format = cell.format();
+            if (format.hasProperty(QTextFormat::TextVerticalAlignment)) {
+                switch (format.verticalAlignment()) {
+                case QTextCharFormat::AlignTop: out += "\\clvertalt"; break;
+                case QTextCharFormat::AlignMiddle: out += "\\clvertalc"; break;
+                case QTextCharFormat::AlignBottom: out += "\\clvertalb"; break;
+                default: break;
+                }
             }
-            if (look.cellBorderWidth > 0) {
-                for (const char *side : {"\\clbrdrt", "\\clbrdrl", "\\clbrdrb", "\\clbrdrr"})
-                    appendBorder(out, side, look.cellBorderWidth, look.cellBorderColor);
-            }
-            QColor color = cellColor(table, r0, c0);
-            if (!color.isValid())
-                color = look.color;
-            if (color.isValid())
+            out += style.cellBorders;
+            if (const QColor color = solidColor(format, QTextFormat::BackgroundBrush); color.isValid())
                 out += "\\clcbpat" + QByteArray::number(colorIndex(color));
-            out += "\\cellx" + QByteArray::number(edges[size_t(c)]);
+            else
+                out += style.tableColor;
+            out += style.edges[size_t(c)];
         }
         return out;
     }
@@ -804,9 +829,10 @@ private:
         }
         const TableLook look = tableLook(table);
         const std::vector<int> edges = columnEdges(table, look, outer.width);
+        const TableStyle style = tableStyle(table, look, edges);
         const int gap = twips(look.cellPadding);
         for (int r = 0; r < rows; ++r) {
-            const QByteArray definition = rowDefinition(table, r, look, edges);
+            const QByteArray definition = rowDefinition(table, r, style);
             if (inner.depth == 1)
                 words(definition);
             bool nested = false;
@@ -816,9 +842,9 @@ private:
                     const int last = qMin(columns, c + cell.columnSpan()) - 1;
                     const int left = c > 0 ? edges[size_t(c - 1)] : 0;
                     Place place{inner.depth, qMax(twipsPerPixel, edges[size_t(last)] - left - 2 * gap)};
-                    for (auto it = cell.begin(); !it.atEnd() && !nested; ++it)
-                        nested = qobject_cast<QTextTable *>(it.currentFrame()) != nullptr;
+                    m_nestedTable = false;
                     writeElements(cell.begin(), place, End::Cell);
+                    nested = nested || m_nestedTable;
                 } else {
                     startParagraph(inner);
                     endParagraph(inner, End::Cell);
@@ -844,6 +870,7 @@ private:
             m_delimit = false;
             maybeFlush();
         }
+        m_nestedTable = true;
     }
 
     const QTextDocument &m_document;
@@ -853,6 +880,7 @@ private:
     bool m_collect = false;
     bool m_delimit = false;
     int m_currentFormat = -1;
+    bool m_nestedTable = false;   // a table was met while writing the current cell
 
     QStringList m_fonts;
     QHash<QString, int> m_fontIndex;

@@ -245,6 +245,11 @@ void TestRtfWriter::everyConstruct()
     QVERIFY(rtf.contains("\\nestcell"));
     QVERIFY(rtf.contains("{\\*\\nesttableprops\\trowd"));
     QVERIFY(rtf.contains("\\nestrow}{\\nonesttables\\par}"));
+    // The row holding the nested table repeats its own definition before it ends.
+    QVERIFY(QRegularExpression(QStringLiteral("\\\\nonesttables\\\\par\\}\\n\\\\pard\\\\intbl[^\\n]*\\\\cell\\n"
+                                              "\\\\trowd[^\\n]*\\\\row\\n"))
+                .match(QString::fromLatin1(rtf))
+                .hasMatch());
     QVERIFY(rtf.contains("\\row"));
 }
 
