@@ -371,7 +371,7 @@ private:
     QByteArray paragraphProperties(const QTextBlock &block, const QTextList *list)
     {
         const int index = block.blockFormatIndex();
-        const qint64 key = (qint64(index) << 20) ^ (list ? qint64(listIndex(list)) : 0);
+        const qint64 key = (qint64(index) << 32) | (list ? quint32(listIndex(list)) : 0u);
         auto it = m_blockCache.constFind(key);
         if (it != m_blockCache.constEnd())
             return *it;
