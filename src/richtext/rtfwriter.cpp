@@ -583,7 +583,9 @@ private:
             const QTextFragment &fragment = fragments.at(i);
             const QTextCharFormat f = fragment.charFormat();
             if (f.isImageFormat()) {
-                writePicture(f.toImageFormat());
+                // Equal pictures side by side share one fragment.
+                for (int n = 0; n < fragment.length(); ++n)
+                    writePicture(f.toImageFormat());
                 ++i;
                 continue;
             }

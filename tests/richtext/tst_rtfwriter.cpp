@@ -351,6 +351,15 @@ void TestRtfWriter::badInput_data()
                QVERIFY(insertPicturePng(c, png));
            })
         << QByteArray("\\picw100000\\pich100000") << QByteArray();
+    QTest::newRow("one picture twice side by side")
+        << std::function<void(QTextDocument *)>([](QTextDocument *doc) {
+               QTextCursor c(doc);
+               QTextImageFormat image;
+               image.setName(addPicturePng(doc, PictureStore::encodePng(TestDocument::picture(8))));
+               c.insertImage(image);
+               c.insertImage(image);
+           })
+        << QByteArray("\n}{\\pict\\pngblip") << QByteArray();
     QTest::newRow("tables nested beyond the limit")
         << std::function<void(QTextDocument *)>([](QTextDocument *doc) {
                QTextCursor c(doc);
