@@ -1,6 +1,8 @@
-// Loading and storing a long rich-text document (50 pages with pictures and tables), and the
-// plain text of a stored 10,000-word document as Find and the previews read it.
+// Loading and storing a long rich-text document (50 pages with pictures and tables), the plain
+// text of a stored 10,000-word document as Find and the previews read it, and RTF of the long
+// document and of a 290-page report of 5,000 tables beside the stored form of each.
 #include "richtext/richdocument.h"
+#include "richtext/rtfwriter.h"
 #include "richtext/storeddocument.h"
 
 #include <benchmark/benchmark.h>
@@ -123,6 +125,65 @@ void plainTextOf10000Words(benchmark::State &state)
     }
 }
 BENCHMARK(plainTextOf10000Words)->Unit(benchmark::kMicrosecond);
+
+void rtfLongDocument(benchmark::State &state)
+{
+    std::unique_ptr<QTextDocument> doc(longDocument());
+    QByteArray bytes;
+    for (auto _ : state) {
+        bytes = RtfWriter::toRtf(*doc);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.counters["bytes"] = double(bytes.size());
+}
+BENCHMARK(rtfLongDocument)->Unit(benchmark::kMillisecond);
+
+// A report as the print paths build it: a title line and a 4 x 2 table of captions and values
+// per record, 5,000 records on about 290 pages.
+QTextDocument *tableReport()
+{
+    // Without a layout: neither writer reads it, and laying out 5,000 tables would take minutes
+    // of set-up.
+    auto *doc = new QTextDocument;
+    QTextCursor c(doc);
+    const QTextCharFormat caption = standardTextStyle(Subheading);
+    const QTextCharFormat value = standardTextStyle(NormalText);
+    for (int record = 0; record < 5000; ++record) {
+        c.insertText(QStringLiteral("Record %1").arg(record), standardTextStyle(Heading));
+        QTextTable *table = insertStandardTable(c, 4, 2);
+        for (int r = 0; r < 4; ++r) {
+            table->cellAt(r, 0).firstCursorPosition().insertText(words.at(r), caption);
+            table->cellAt(r, 1).firstCursorPosition().insertText(
+                words.at((record + r) % words.size()) + QLatin1Char(' ') + words.at((record * 3 + r) % words.size()), value);
+        }
+        c.movePosition(QTextCursor::End);
+    }
+    return doc;
+}
+
+void saveTableReport(benchmark::State &state)
+{
+    std::unique_ptr<QTextDocument> doc(tableReport());
+    QByteArray bytes;
+    for (auto _ : state) {
+        bytes = saveDocument(doc.get());
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.counters["bytes"] = double(bytes.size());
+}
+BENCHMARK(saveTableReport)->Unit(benchmark::kMillisecond);
+
+void rtfTableReport(benchmark::State &state)
+{
+    std::unique_ptr<QTextDocument> doc(tableReport());
+    QByteArray bytes;
+    for (auto _ : state) {
+        bytes = RtfWriter::toRtf(*doc);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.counters["bytes"] = double(bytes.size());
+}
+BENCHMARK(rtfTableReport)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

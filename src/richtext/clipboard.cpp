@@ -1,7 +1,9 @@
 #include "richtext/clipboard.h"
 
+#include "richtext/hyperlinks.h"
 #include "richtext/picturestore.h"
 #include "richtext/richdocument.h"
+#include "richtext/rtfwriter.h"
 #include "richtext/storeddocument.h"
 
 #include <QMimeData>
@@ -20,7 +22,8 @@ QString documentHtml(const QTextDocument *document)
     std::unique_ptr<QTextDocument> copy(document->clone());
     struct Line { int width; QColor color; };
     QList<Line> lines;
-    QList<QPair<int, QTextCharFormat>> changes;
+    struct Change { int position; int length; QTextCharFormat format; };
+    QList<Change> changes;
     for (QTextBlock block = copy->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
@@ -30,24 +33,30 @@ QString documentHtml(const QTextDocument *document)
                 const QByteArray png = picturePng(document, image.name());
                 if (!png.isEmpty()) {
                     image.setName(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
-                    for (int i = 0; i < fragment.length(); ++i)
-                        changes.append({fragment.position() + i, image});
+                    changes.append({fragment.position(), fragment.length(), image});
                 }
+            } else if (format.isAnchor() && exportLinkAddress(format).isEmpty()) {
+                // No address leaves the program for an internal link: its text keeps the link look.
+                QTextCharFormat text = format;
+                text.setAnchor(false);
+                text.clearProperty(QTextFormat::AnchorHref);
+                text.clearProperty(QTextFormat::AnchorName);
+                changes.append({fragment.position(), fragment.length(), text});
             } else if (format.objectType() == HorizontalLineObject) {
                 // Written as a stand-in picture, then turned into a rule below.
                 for (int i = 0; i < fragment.length(); ++i) {
                     QTextImageFormat stand;
                     stand.setName(QStringLiteral("ambrell-line:%1").arg(lines.size()));
                     lines.append({qBound(1, format.intProperty(LineWidth), 5), format.property(LineColor).value<QColor>()});
-                    changes.append({fragment.position() + i, stand});
+                    changes.append({fragment.position() + i, 1, stand});
                 }
             }
         }
     }
-    for (const auto &[position, format] : std::as_const(changes)) {
+    for (const auto &[position, length, format] : std::as_const(changes)) {
         QTextCursor c(copy.get());
         c.setPosition(position);
-        c.setPosition(position + 1, QTextCursor::KeepAnchor);
+        c.setPosition(position + length, QTextCursor::KeepAnchor);
         c.setCharFormat(format);
     }
     QString html = copy->toHtml();
@@ -67,16 +76,15 @@ QString documentHtml(const QTextDocument *document)
     return out;
 }
 
-QMimeData *selectionMimeData(const QTextCursor &selection)
+void copySelection(const QTextCursor &selection, QTextDocument *part)
 {
+    prepareDocument(part);
     if (!selection.hasSelection() || !selection.document())
-        return nullptr;
-    QTextDocument part;
-    prepareDocument(&part);
-    QTextCursor(&part).insertFragment(QTextDocumentFragment(selection));
+        return;
+    QTextCursor(part).insertFragment(QTextDocumentFragment(selection));
     // The fragment names pictures of the source; bring their bytes along under the same names.
-    PictureStore *store = PictureStore::of(&part);
-    for (QTextBlock block = part.begin(); block.isValid(); block = block.next()) {
+    PictureStore *store = PictureStore::of(part);
+    for (QTextBlock block = part->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat f = it.fragment().charFormat();
             if (f.isImageFormat()) {
@@ -85,9 +93,20 @@ QMimeData *selectionMimeData(const QTextCursor &selection)
             }
         }
     }
+}
+
+QMimeData *selectionMimeData(const QTextCursor &selection)
+{
+    if (!selection.hasSelection() || !selection.document())
+        return nullptr;
+    QTextDocument part;
+    copySelection(selection, &part);
     auto *data = new QMimeData;
     data->setText(plainText(&part));
     data->setHtml(documentHtml(&part));
+    const QByteArray rtf = RtfWriter::toRtf(part);
+    data->setData(QStringLiteral("text/rtf"), rtf);
+    data->setData(QStringLiteral("application/rtf"), rtf);
     const QByteArray stored = saveDocument(&part);
     if (!stored.isEmpty())
         data->setData(QString::fromLatin1(storedMimeType), stored);

@@ -190,4 +190,20 @@ bool removeLink(QTextCursor &cursor)
     return true;
 }
 
+QString exportLinkAddress(const QString &tag)
+{
+    return tag.startsWith(QLatin1String("AmbrDB-"), Qt::CaseSensitive) ? QString() : tag;
+}
+
+QString exportLinkAddress(const QTextCharFormat &format)
+{
+    if (!format.isAnchor())
+        return {};
+    const QString tag = itemTag(format);
+    if (!tag.isEmpty())
+        return exportLinkAddress(tag);
+    // A link pasted from elsewhere has only its href; never let an internal target through it.
+    return exportLinkAddress(format.anchorHref());
+}
+
 } // namespace RichText

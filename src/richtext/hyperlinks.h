@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QTextCharFormat;
 class QTextCursor;
 
 // Making, editing and removing links in a rich-text document, and turning a typed web or e-mail
@@ -37,5 +38,13 @@ void insertLink(QTextCursor &cursor, const QString &text, const QString &link);
 // Turns the links inside the selection into plain text (no tag, no underline, the window text
 // colour), keeping their text. False when the selection holds no link.
 bool removeLink(QTextCursor &cursor);
+
+// The address a link is written with when text leaves the program (RTF, HTML): the tag, or
+// empty for an internal link (a tag beginning exactly "AmbrDB-"), whose target means nothing
+// outside this database. An empty address writes the text in its link look, without a link.
+QString exportLinkAddress(const QString &tag);
+// The export address of a text format: its tag (its href for a link that came from elsewhere)
+// through exportLinkAddress; empty for a format that is no link.
+QString exportLinkAddress(const QTextCharFormat &format);
 
 } // namespace RichText

@@ -10,6 +10,8 @@
 #include "passwords_notes/ui/passwordnoteopener.h"
 #include "platform/keystore.h"
 #include "recordsdb.h"
+#include "richtext/richdocument.h"
+#include "richtext/rtfwriter.h"
 #include "richtext/ui/richtextview.h"
 #include "shell/appcontext.h"
 #include "shell/options.h"
@@ -403,6 +405,35 @@ private slots:
         NoteEditor *again = qobject_cast<NoteEditor *>(f.notes.lastOpened());
         QCOMPARE(again->richText()->document()->toPlainText(), QStringLiteral("body"));
         QVERIFY(!again->isDirty());
+    }
+
+    void copyOffersRtf()
+    {
+        Fixture f;
+        NoteEditor *e = f.newNote();
+        e->showPage(RichTextEditor::Page::Description);
+        RichTextView *view = e->richText()->view(RichTextEditor::Page::Description);
+        QTextCursor c(e->richText()->document());
+        c.insertText(QStringLiteral("See "));
+        RichText::insertTaggedText(c, QStringLiteral("Bob"), QStringLiteral("AmbrDB-2-9"),
+                                   RichText::linkVariant(RichText::standardTextStyle(RichText::NormalText)));
+        c.insertText(QStringLiteral(" and "), RichText::standardTextStyle(RichText::NormalText));
+        RichText::insertTaggedText(c, QStringLiteral("the site"), QStringLiteral("http://example.org"),
+                                   RichText::linkVariant(RichText::standardTextStyle(RichText::NormalText)));
+        // "Bob and the site" without "See ".
+        QTextCursor selection(e->richText()->document());
+        selection.setPosition(4);
+        selection.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        view->setTextCursor(selection);
+        view->copy();
+        const QMimeData *copied = QApplication::clipboard()->mimeData();
+        QVERIFY(copied && copied->hasFormat(QStringLiteral("application/rtf")));
+        const QByteArray rtf = copied->data(QStringLiteral("text/rtf"));
+        QCOMPARE(rtf, RichText::RtfWriter::toRtf(selection));
+        QVERIFY(rtf.contains(" Bob") && rtf.contains(" and ") && rtf.contains("HYPERLINK \"http://example.org\""));
+        QVERIFY(!rtf.contains("See") && !rtf.contains("AmbrDB-"));
+        QVERIFY(!copied->html().contains(QStringLiteral("AmbrDB-")));
+        QVERIFY(copied->html().contains(QStringLiteral("href=\"http://example.org\"")));
     }
 
     void texts()

@@ -8,6 +8,10 @@
 #include "reminders/ui/appointmentreminderwindow.h"
 #include "reminders/ui/reminderservices.h"
 #include "controls/numericedit.h"
+#include "richtext/richdocument.h"
+#include "richtext/rtfwriter.h"
+#include "richtext/storeddocument.h"
+#include "richtext/ui/recordtextviewer.h"
 #include "shell/appcontext.h"
 #include "shell/helpservice.h"
 #include "shell/options.h"
@@ -15,7 +19,11 @@
 #include "shell/settingsstore.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QMimeData>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -62,6 +70,7 @@ private slots:
     void amountFieldChecksItsText_data();
     void amountFieldChecksItsText();
     void f1OpensTheReminderHelp();
+    void descriptionCopyOffersRtf();
 };
 
 void TestAppointmentReminderWindow::nothingDueShowsNoWindow()
@@ -311,6 +320,36 @@ void TestAppointmentReminderWindow::f1OpensTheReminderHelp()
     QVERIFY(f.shell.urls.first().toLocalFile().endsWith(QStringLiteral("help/appointment-reminder.html")));
     QVERIFY(recorder.messages.isEmpty());
     w->dismiss();
+}
+
+void TestAppointmentReminderWindow::descriptionCopyOffersRtf()
+{
+    Fixture f;
+    QTextDocument description;
+    RichText::prepareDocument(&description);
+    QTextCursor c(&description);
+    c.insertText(QStringLiteral("Meet "), RichText::standardTextStyle(RichText::NormalText));
+    RichText::insertTaggedText(c, QStringLiteral("Ann"), QStringLiteral("AmbrDB-2-5"),
+                               RichText::linkVariant(RichText::standardTextStyle(RichText::NormalText)));
+    c.insertText(QStringLiteral(" at noon"), RichText::standardTextStyle(RichText::NormalText));
+    AppointmentRecord a = reminded(QStringLiteral("A"), at(2025, 3, 3, 14), 30);
+    a.description = RichText::saveDocument(&description);
+    f.m.store(a);
+    f.services.showDueReminders(ReminderKind::Appointments);
+    AppointmentReminderWindow *w = f.services.appointmentWindow();
+    QVERIFY(w);
+    auto *viewer = w->findChild<RecordTextViewer *>();
+    QVERIFY(viewer);
+    viewer->selectAll();
+    viewer->copy();
+    const QMimeData *copied = QApplication::clipboard()->mimeData();
+    QVERIFY(copied && copied->hasFormat(QStringLiteral("text/rtf")));
+    const QByteArray rtf = copied->data(QStringLiteral("text/rtf"));
+    QCOMPARE(rtf, RichText::RtfWriter::toRtf(viewer->textCursor()));
+    QVERIFY(rtf.contains("Meet ") && rtf.contains("Ann") && rtf.contains(" at noon"));
+    QVERIFY(!rtf.contains("AmbrDB-"));
+    QVERIFY(!copied->html().contains(QStringLiteral("AmbrDB-")));
+    delete w;
 }
 
 QTEST_MAIN(TestAppointmentReminderWindow)

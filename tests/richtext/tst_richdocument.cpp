@@ -249,7 +249,9 @@ void TestRichDocument::clipboardForms()
     QTextDocument doc;
     TestDocument::fill(&doc);
     const QString html = documentHtml(&doc);
-    QVERIFY(html.contains(QStringLiteral("<a href=\"AmbrDB-5-12\">")));
+    // An internal link leaves as text in its link look, never as an address.
+    QVERIFY(!html.contains(QStringLiteral("AmbrDB-")));
+    QVERIFY(html.contains(QStringLiteral("the record")));
     QVERIFY(html.contains(QStringLiteral("src=\"data:image/png;base64,")));
     QVERIFY(html.contains(QStringLiteral("<hr style=\"height:5px; border:none; background-color:#ff0000;\" />")));
     QVERIFY(html.contains(QStringLiteral("colspan=\"2\"")));

@@ -3,7 +3,7 @@
 #include <QTextEdit>
 
 // One view of an editor's document. Tab types a tab and Enter starts a paragraph; Shift+Tab and
-// Ctrl+Tab ask to leave the view. Copy gives the stored form, HTML and text (and the picture when
+// Ctrl+Tab ask to leave the view. Copy gives the stored form, RTF, HTML and text (and the picture when
 // one picture is selected); paste takes the stored form, a picture, HTML or text, in that order.
 class RichTextView : public QTextEdit
 {
