@@ -190,4 +190,9 @@ bool removeLink(QTextCursor &cursor)
     return true;
 }
 
+QString exportLinkAddress(const QString &tag)
+{
+    return tag.startsWith(QLatin1String("AmbrDB-")) ? QString() : tag;
+}
+
 } // namespace RichText

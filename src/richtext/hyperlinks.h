@@ -38,4 +38,8 @@ void insertLink(QTextCursor &cursor, const QString &text, const QString &link);
 // colour), keeping their text. False when the selection holds no link.
 bool removeLink(QTextCursor &cursor);
 
+// The address a link gets in a written file (RTF, HTML): its tag, or empty for an internal link
+// (the tag begins exactly "AmbrDB-"), which means nothing outside the program.
+QString exportLinkAddress(const QString &tag);
+
 } // namespace RichText
