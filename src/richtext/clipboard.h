@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+#include <functional>
 
 class QMimeData;
 class QTextCursor;
@@ -13,6 +16,23 @@ namespace RichText {
 inline constexpr char storedMimeType[] = "application/x-ambrell-richtext";
 
 QString documentHtml(const QTextDocument *document);
+
+// How a written HTML file differs from the clipboard's HTML.
+struct HtmlOptions
+{
+    // The document's title, written as <title>.
+    QString title;
+    // Where each picture goes: given its PNG bytes and its number (from 1, in document order),
+    // the address to write; an empty address fails the whole export. Unset: embedded as data.
+    std::function<QString(const QByteArray &png, int number)> pictureSink;
+    // The address a link's tag is written with; an empty address writes the text without a link.
+    // Unset: the tag itself.
+    std::function<QString(const QString &tag)> linkAddress;
+    // Write each picture's width and height.
+    bool pictureSizes = false;
+};
+// Empty when a picture could not be given an address.
+QString documentHtml(const QTextDocument *document, const HtmlOptions &options);
 // The selection of the cursor as clipboard data; null when nothing is selected.
 QMimeData *selectionMimeData(const QTextCursor &selection);
 
