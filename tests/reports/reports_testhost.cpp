@@ -2,10 +2,10 @@
 // writes <folder>/report.png and <folder>/filemenu.png.
 #include "reportsample.h"
 
-#include "fakeclock.h"
+#include "../support/fakeclock.h"
 #include "reports/ui/reportwindow.h"
 #include "shell/ui/menustyle.h"
-#include "testcontext.h"
+#include "../support/testcontext.h"
 
 #include <QApplication>
 #include <QDir>

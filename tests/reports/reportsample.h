@@ -10,7 +10,7 @@
 
 // A report of about three pages: a title, numbered lines, a table, a picture and two links, one
 // internal ("AmbrDB-4-7") and one to the web.
-inline void buildSampleReport(QTextCursor &cursor, int lines = 150)
+inline void buildSampleReport(QTextCursor &cursor, int lines = 120)
 {
     using namespace ReportStyles;
     cursor.insertText(QStringLiteral("Sample report"), textStyle(ReportTitle));

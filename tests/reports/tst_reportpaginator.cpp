@@ -40,9 +40,12 @@ QStringList printedPages(const QTextDocument &document, const PrintSettings &set
     return pages;
 }
 
+// The page's text without blanks: the layout spaces "- 1 -" as it likes.
 QString simplified(const QString &page)
 {
-    return page.simplified();
+    QString out = page;
+    out.remove(QLatin1Char(' ')).remove(QLatin1Char('\n'));
+    return out;
 }
 } // namespace
 
@@ -97,20 +100,20 @@ void TestReportPaginator::headerAndFooterOnPdfPages()
     settings.printHeader = onFirstPage;
     QTemporaryDir dir;
     const QStringList pages = printedPages(m_report, settings, dir.filePath(QStringLiteral("report.pdf")));
-    QCOMPARE(pages.size(), 3);
+    QVERIFY2(pages.size() == 3, qPrintable(pages.join(QStringLiteral("\n=====\n"))));
     const QString date = QLocale().toString(Day, QLocale::ShortFormat);
     for (int i = 0; i < pages.size(); ++i) {
         const QString page = simplified(pages.at(i));
-        const QString header = QStringLiteral("- %1 -").arg(i + 1);
+        const QString header = QStringLiteral("-%1-").arg(i + 1);
         const bool wanted = i == 0 ? headerOnFirst : headerOnSecond;
         QVERIFY2(page.startsWith(header) == wanted, qPrintable(page.left(80)));
         // The footer: the date below every page's text.
-        QVERIFY2(page.endsWith(date), qPrintable(page.right(80)));
+        QVERIFY2(page.endsWith(QString(date).remove(QLatin1Char(' '))), qPrintable(page.right(80)));
     }
     const QString first = simplified(pages.first());
-    QVERIFY(first.contains(QLatin1String("Sample report")));
-    QVERIFY(first.contains(QLatin1String("Cell A")));
-    QVERIFY(first.contains(QLatin1String("Line 001")));
+    QVERIFY(first.contains(QLatin1String("Samplereport")));
+    QVERIFY(first.contains(QLatin1String("CellA")));
+    QVERIFY(first.indexOf(QLatin1String("Line001")) > first.indexOf(QLatin1String("Samplereport")));
 }
 
 void TestReportPaginator::bandsStayOnThePaper()

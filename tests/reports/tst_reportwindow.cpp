@@ -2,8 +2,8 @@
 
 #include "controls/imagebutton.h"
 #include "data/datapacket.h"
-#include "fakeclock.h"
-#include "messagerecorder.h"
+#include "../support/fakeclock.h"
+#include "../support/messagerecorder.h"
 #include "reports/ui/reportwindow.h"
 #include "richtext/ui/editormenus.h"
 #include "richtext/ui/readonlytextmenu.h"
@@ -11,7 +11,7 @@
 #include "richtext/ui/richtextview.h"
 #include "shell/languagetable.h"
 #include "shell/ui/printdialogs.h"
-#include "testcontext.h"
+#include "../support/testcontext.h"
 
 #include <QDir>
 #include <QFile>
@@ -130,7 +130,8 @@ void TestReportWindow::viewAndEditModes()
     QVERIFY(window->menuItem(EditorCommand::Copy)->isEnabled());
     QVERIFY(!window->toolButton(ReportWindow::Tool::Font)->isVisibleTo(window));
     QVERIFY(window->toolButton(ReportWindow::Tool::Print)->isVisibleTo(window));
-    QCOMPARE(window->menuItem(EditorCommand::Undo)->text(), QStringLiteral("Undo\tCtrl+Z"));
+    QCOMPARE(window->menuItem(EditorCommand::Undo)->property("caption").toString(), QStringLiteral("Undo"));
+    QVERIFY(window->menuItem(EditorCommand::Undo)->text().endsWith(QLatin1String("\tCtrl+Z")));
 
     // Keys are inert in the view.
     QVERIFY(QTest::qWaitForWindowExposed(window));
