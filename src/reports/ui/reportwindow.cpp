@@ -30,6 +30,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -472,6 +473,17 @@ void ReportWindow::translateTexts()
             ReportStyles::setBoldOnlyHeadings(document(), boldOnly);
         }
     }
+}
+
+void ReportWindow::keyPressEvent(QKeyEvent *event)
+{
+    // The report's own keys act in the view; these reach the window from its other controls.
+    if (event->key() == Qt::Key_F7 && event->modifiers() == Qt::NoModifier)
+        m_editor->commands()->run(EditorCommand::SpellCheck);
+    else if (event->key() == Qt::Key_F7 && event->modifiers() == Qt::ShiftModifier)
+        m_editor->commands()->run(EditorCommand::Thesaurus);
+    else
+        QMainWindow::keyPressEvent(event);
 }
 
 bool ReportWindow::eventFilter(QObject *watched, QEvent *event)
