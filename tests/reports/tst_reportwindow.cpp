@@ -100,6 +100,7 @@ void TestReportWindow::oneWindowBuiltAsAView()
     QVERIFY(window->minimumWidth() >= 688);
     QVERIFY(window->isViewMode());
     QVERIFY(!window->document()->isModified());
+    QVERIFY(!window->document()->isUndoAvailable());
     QCOMPARE(window->editor()->activeView()->textCursor().position(), 0);
     QVERIFY(window->statusLabel()->text().isEmpty());
     // Refused while open; the window goes with its close.

@@ -377,12 +377,15 @@ QTextDocument *ReportWindow::document() const
 QTextCursor ReportWindow::beginReport()
 {
     m_editor->load(QByteArray());
+    // Building a report is no edit the user could undo.
+    document()->setUndoRedoEnabled(false);
     return QTextCursor(document());
 }
 
 void ReportWindow::finishReport()
 {
     RichTextView *view = m_editor->activeView();
+    document()->setUndoRedoEnabled(true);
     view->moveCursor(QTextCursor::Start);
     setViewMode(true);
     document()->setModified(false);
