@@ -58,6 +58,7 @@ private slots:
     void headerAndFooterOnPdfPages_data();
     void headerAndFooterOnPdfPages();
     void bandsStayOnThePaper();
+    void widePictureScaledToFit();
 
 private:
     QTextDocument m_report;
@@ -139,6 +140,37 @@ void TestReportPaginator::bandsStayOnThePaper()
     QCOMPARE(pages.bandRect(ReportPaginator::Band::Header, 20).bottom(), area.top() - 10);
     QCOMPARE(pages.bandRect(ReportPaginator::Band::Footer, 20).top(), area.bottom() + 10);
     QCOMPARE(pages.bandText(ReportPaginator::Band::Header, 2), QStringLiteral("- 2 -"));
+}
+
+void TestReportPaginator::widePictureScaledToFit()
+{
+    QTextDocument document;
+    RichText::prepareDocument(&document);
+    QTextCursor cursor(&document);
+    QImage wide(3000, 300, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    RichText::insertPicture(cursor, wide);
+    QTemporaryDir dir;
+    QPdfWriter writer(dir.filePath(QStringLiteral("wide.pdf")));
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(96);
+    PrintSettings settings;
+    settings.headerText.clear();
+    settings.footerText.clear();
+    ReportPaginator pages(document, writer, settings, Day, Time);
+    QCOMPARE(pages.pageCount(), 1);
+    const QRectF area = pages.printArea();
+    QImage page(area.size().toSize(), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        pages.paintPage(painter, 1);
+    }
+    // The whole width of the print area, at the picture's shape (about 64 pixels high, not 300).
+    const int scaledHeight = qRound(area.width() * 300 / 3000);
+    QCOMPARE(page.pixelColor(2, scaledHeight / 2), QColor(Qt::red));
+    QCOMPARE(page.pixelColor(int(area.width()) - 3, scaledHeight / 2), QColor(Qt::red));
+    QCOMPARE(page.pixelColor(int(area.width()) / 2, scaledHeight + 20), QColor(Qt::white));
 }
 
 QTEST_MAIN(TestReportPaginator)

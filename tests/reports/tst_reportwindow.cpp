@@ -287,7 +287,17 @@ void TestReportWindow::closeWritesThePageSettings()
     QCOMPARE(settings.readString(QStringLiteral("Print/HeaderText")), QStringLiteral("- &p -"));
     QVERIFY(settings.contains(QStringLiteral("Print/PrintFooter")));
     // The next window starts from what the last one wrote.
-    QCOMPARE(makeReport()->printSettings().leftMargin, 12);
+    window = makeReport();
+    QCOMPARE(window->printSettings().leftMargin, 12);
+
+    // Settings that cannot be stored are reported; the window still closes.
+    const QString file = m_run->backend.location();
+    QVERIFY(QFile::remove(file));
+    QVERIFY(QDir().mkpath(file));
+    MessageRecorder messages;
+    QVERIFY(window->close());
+    QCOMPARE(messages.messages.size(), 1);
+    QVERIFY2(messages.texts().first().contains(QLatin1String("could not be saved")), qPrintable(messages.texts().first()));
 }
 
 void TestReportWindow::textsFollowTheLanguage()
