@@ -7,6 +7,7 @@
 #include "appointments/ui/appointmenteditor.h"
 #include "appointments/ui/appointmenteditormanager.h"
 #include "reminders/ui/reminderservices.h"
+#include "reports/ui/reportwindow.h"
 #include "reminders/ui/todaycommand.h"
 #include "reminders/ui/stickermanager.h"
 
@@ -78,6 +79,9 @@ Application::~Application()
     // In the reverse order of their making; the main window writes its state as it goes.
     if (m_services)
         m_services->setReminderHooks(nullptr);
+    // The report window is a top-level window of its own; it goes before the services it uses.
+    delete ReportWindow::current();
+    ReportWindow::setServices(nullptr, nullptr);
     m_reminders.reset();
     m_today.reset();
     m_stickers.reset();
@@ -285,6 +289,8 @@ void Application::createMainWindow()
     // Today: the View menu, the tray, Ctrl+T and the start-up open it on today, the calendar's
     // double click on the selected day.
     m_today = std::make_unique<TodayCommand>(*m_context, m_help.get(), window);
+    // Print preview and page setup come with their own windows; until then they do nothing.
+    ReportWindow::setServices(m_help.get(), nullptr);
     m_findToday.today = [today = m_today.get()](QDate day) { today->open(day); };
     m_findToday.currentDate = [context = m_context.get()] { return context->clock().today().date(); };
     m_shellCommands->setSingleWindows([reminders = m_reminders.get(), today = m_today.get(),
@@ -293,6 +299,7 @@ void Application::createMainWindow()
         open.addressReminder = reminders->addressWindow();
         open.todayWindow = today->window();
         open.findWindow = find->window();
+        open.reportWindow = ReportWindow::current();
     });
     m_databaseCommands->setSingleWindows([reminders = m_reminders.get(), today = m_today.get()]() -> QList<QWidget *> {
         QList<QWidget *> open;

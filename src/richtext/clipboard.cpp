@@ -19,7 +19,15 @@ namespace RichText {
 
 QString documentHtml(const QTextDocument *document)
 {
+    return documentHtml(document, HtmlOptions{});
+}
+
+QString documentHtml(const QTextDocument *document, const HtmlOptions &options)
+{
     std::unique_ptr<QTextDocument> copy(document->clone());
+    if (!options.title.isNull())
+        copy->setMetaInformation(QTextDocument::DocumentTitle, options.title);
+    int pictures = 0;
     struct Line { int width; QColor color; };
     QList<Line> lines;
     struct Change { int position; int length; QTextCharFormat format; };
@@ -32,16 +40,47 @@ QString documentHtml(const QTextDocument *document)
                 QTextImageFormat image = format.toImageFormat();
                 const QByteArray png = picturePng(document, image.name());
                 if (!png.isEmpty()) {
-                    image.setName(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
-                    changes.append({fragment.position(), fragment.length(), image});
+                    if (options.pictureSink) {
+                        const QString address = options.pictureSink(png, ++pictures);
+                        if (address.isEmpty())
+                            return {};
+                        image.setName(address);
+                    } else {
+                        image.setName(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
+                    }
+                    quint32 w = 0, h = 0;
+                    if (options.pictureSizes && PictureStore::pngSize(png, &w, &h)) {
+                        // A given width or height keeps its own; the other follows the picture's shape.
+                        const bool hasW = image.hasProperty(QTextFormat::ImageWidth);
+                        const bool hasH = image.hasProperty(QTextFormat::ImageHeight);
+                        if (!hasW && !hasH) {
+                            image.setWidth(w);
+                            image.setHeight(h);
+                        } else if (!hasW && h) {
+                            image.setWidth(qRound(image.height() * w / h));
+                        } else if (!hasH && w) {
+                            image.setHeight(qRound(image.width() * h / w));
+                        }
+                    }
+                    for (int i = 0; i < fragment.length(); ++i)
+                        changes.append({fragment.position() + i, 1, image});
                 }
-            } else if (format.isAnchor() && exportLinkAddress(format).isEmpty()) {
-                // No address leaves the program for an internal link: its text keeps the link look.
-                QTextCharFormat text = format;
-                text.setAnchor(false);
-                text.clearProperty(QTextFormat::AnchorHref);
-                text.clearProperty(QTextFormat::AnchorName);
-                changes.append({fragment.position(), fragment.length(), text});
+            } else if (format.isAnchor()) {
+                const QString address = options.linkAddress
+                    ? options.linkAddress(itemTag(format).isEmpty() ? format.anchorHref() : itemTag(format))
+                    : exportLinkAddress(format);
+                QTextCharFormat link = format;
+                if (address.isEmpty()) {
+                    // No address leaves the program for an internal link: its text keeps the link look.
+                    link.setAnchor(false);
+                    link.clearProperty(QTextFormat::AnchorHref);
+                    link.clearProperty(QTextFormat::AnchorName);
+                } else if (options.linkAddress) {
+                    link.setAnchorHref(address);
+                } else {
+                    continue;
+                }
+                changes.append({fragment.position(), fragment.length(), link});
             } else if (format.objectType() == HorizontalLineObject) {
                 // Written as a stand-in picture, then turned into a rule below.
                 for (int i = 0; i < fragment.length(); ++i) {
@@ -53,11 +92,11 @@ QString documentHtml(const QTextDocument *document)
             }
         }
     }
-    for (const auto &[position, length, format] : std::as_const(changes)) {
+    for (const Change &change : std::as_const(changes)) {
         QTextCursor c(copy.get());
-        c.setPosition(position);
-        c.setPosition(position + length, QTextCursor::KeepAnchor);
-        c.setCharFormat(format);
+        c.setPosition(change.position);
+        c.setPosition(change.position + change.length, QTextCursor::KeepAnchor);
+        c.setCharFormat(change.format);
     }
     QString html = copy->toHtml();
     static const QRegularExpression stand(QStringLiteral("<img src=\"ambrell-line:(\\d+)\"[^>]*/>"));

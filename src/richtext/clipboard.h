@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+#include <functional>
 
 class QMimeData;
 class QTextCursor;
@@ -15,6 +18,23 @@ inline constexpr char storedMimeType[] = "application/x-ambrell-richtext";
 
 // Links are written with their export address; an internal link stays text in its link look.
 QString documentHtml(const QTextDocument *document);
+
+// How a written HTML file differs from the clipboard's HTML.
+struct HtmlOptions
+{
+    // The document's title, written as <title>.
+    QString title;
+    // Where each picture goes: given its PNG bytes and its number (from 1, in document order),
+    // the address to write; an empty address fails the whole export. Unset: embedded as data.
+    std::function<QString(const QByteArray &png, int number)> pictureSink;
+    // The address a link's tag is written with; an empty address writes the text without a link.
+    // Unset: the export address (an internal link has none).
+    std::function<QString(const QString &tag)> linkAddress;
+    // Write each picture's width and height.
+    bool pictureSizes = false;
+};
+// Empty when a picture could not be given an address.
+QString documentHtml(const QTextDocument *document, const HtmlOptions &options);
 // Fills `part` (made empty by the caller) with the selection's content and the bytes of its
 // pictures under the same names.
 void copySelection(const QTextCursor &selection, QTextDocument *part);

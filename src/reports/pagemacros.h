@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QDate>
+#include <QLocale>
+#include <QString>
+#include <QTime>
+
+// The macros of the page header and footer, in four passes, each replacing the first remaining
+// occurrence until none is left: "&p" the page number, "&P" the page count, "&d" the date in the
+// locale's short format, "&t" the time in its long format. Case-sensitive; other text stays.
+QString expandPageMacros(const QString &text, int page, int pageCount, const QDate &date, const QTime &time,
+                         const QLocale &locale = QLocale());

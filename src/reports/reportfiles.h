@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+class QTextDocument;
+
+// Saving a report: RTF, or HTML with its pictures as PNG files in "images" beside it.
+namespace ReportFiles {
+
+enum class Format { Rtf, Html };
+
+// ".rtf" or ".htm".
+QString extension(Format format);
+// The name with the format's extension: a last ".rtf", ".htm" or ".html" (any case) is replaced,
+// any other name gets the extension appended ("Q1.2024 summary" -> "Q1.2024 summary.rtf").
+QString withExtension(const QString &fileName, Format format);
+// The format a name saves as: its extension, exactly ".rtf" or ".htm"; else none (false).
+bool formatOf(const QString &fileName, Format *format);
+
+// Writes the whole report; false when the file (or, for HTML, a picture) could not be written.
+// The file is replaced only when everything was written.
+bool saveRtf(const QTextDocument &document, const QString &fileName);
+// The HTML is titled "Ambrell Report"; picture N is written as "images/<base name>_<N>.png" beside
+// it (the folder made when missing) with its size; an internal link is written without address.
+bool saveHtml(const QTextDocument &document, const QString &fileName);
+bool save(const QTextDocument &document, const QString &fileName, Format format);
+
+} // namespace ReportFiles

@@ -1,0 +1,176 @@
+#include "reports/reportpaginator.h"
+
+#include "reports/pagemacros.h"
+#include "richtext/picturestore.h"
+#include "richtext/richdocument.h"
+#include "shell/colorvalue.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+
+namespace {
+constexpr qreal ScreenDpi = 96.0;
+
+// Pictures keep their stored bytes; those wider than the print area are drawn scaled to fit,
+// and those never decoded (over the pixel limit) keep their size as an empty box.
+void fitPictures(const QTextDocument &source, QTextDocument &copy, qreal maxWidth)
+{
+    PictureStore *store = PictureStore::of(&copy);
+    struct Change { int position; QTextImageFormat format; };
+    QList<Change> changes;
+    for (QTextBlock block = copy.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (!f.isImageFormat())
+                continue;
+            QTextImageFormat image = f.toImageFormat();
+            const QByteArray png = RichText::picturePng(&source, image.name());
+            store->insert(image.name(), png);
+            qreal width = image.width();
+            qreal height = image.height();
+            if (!image.hasProperty(QTextFormat::ImageWidth) || !image.hasProperty(QTextFormat::ImageHeight)) {
+                quint32 w = 0, h = 0;
+                if (!PictureStore::pngSize(png, &w, &h))
+                    continue;
+                if (!image.hasProperty(QTextFormat::ImageWidth) && !image.hasProperty(QTextFormat::ImageHeight)) {
+                    width = w;
+                    height = h;
+                } else if (!image.hasProperty(QTextFormat::ImageWidth)) {
+                    width = h ? height * w / h : 0;
+                } else {
+                    height = w ? width * h / w : 0;
+                }
+            }
+            if (width > maxWidth && width > 0) {
+                height = height * maxWidth / width;
+                width = maxWidth;
+            }
+            image.setWidth(width);
+            image.setHeight(height);
+            for (int i = 0; i < it.fragment().length(); ++i)
+                changes.append({it.fragment().position() + i, image});
+        }
+    }
+    for (const Change &change : std::as_const(changes)) {
+        QTextCursor cursor(&copy);
+        cursor.setPosition(change.position);
+        cursor.setPosition(change.position + 1, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(change.format);
+    }
+}
+
+Qt::Alignment alignmentOf(const QString &name, bool *valid)
+{
+    *valid = true;
+    if (name == QLatin1String("Left"))
+        return Qt::AlignLeft;
+    if (name == QLatin1String("Center"))
+        return Qt::AlignHCenter;
+    if (name == QLatin1String("Right"))
+        return Qt::AlignRight;
+    *valid = false;
+    return {};
+}
+} // namespace
+
+ReportPaginator::ReportPaginator(const QTextDocument &document, QPagedPaintDevice &device,
+                                 const PrintSettings &settings, const QDate &date, const QTime &time)
+    : m_settings(settings), m_date(date), m_time(time)
+{
+    device.setPageMargins(QMarginsF(settings.leftMargin, settings.topMargin, settings.rightMargin,
+                                    settings.bottomMargin),
+                          QPageLayout::Millimeter);
+    const QPageLayout layout = device.pageLayout();
+    const int dpiX = device.logicalDpiX();
+    const int dpiY = device.logicalDpiY();
+    m_dpiY = dpiY;
+    // Device units: the painter's origin is the top left of the paint rectangle.
+    const QRectF paint = layout.paintRectPoints().toRectF();
+    const QRectF full = layout.fullRectPoints().toRectF();
+    auto toDevice = [dpiX, dpiY](const QRectF &points) {
+        return QRectF(points.x() * dpiX / 72.0, points.y() * dpiY / 72.0, points.width() * dpiX / 72.0,
+                      points.height() * dpiY / 72.0);
+    };
+    const QRectF paintDevice = toDevice(paint);
+    m_printArea = QRectF(0, 0, paintDevice.width(), paintDevice.height());
+    m_paper = toDevice(full).translated(-paintDevice.topLeft());
+
+    m_layout.reset(document.clone());
+    RichText::prepareDocument(m_layout.get());
+    fitPictures(document, *m_layout, m_printArea.width() * ScreenDpi / dpiX);
+    m_layout->documentLayout()->setPaintDevice(&device);
+    m_layout->setDocumentMargin(0);
+    m_layout->setPageSize(m_printArea.size());
+}
+
+ReportPaginator::~ReportPaginator() = default;
+
+int ReportPaginator::pageCount() const
+{
+    return m_layout->pageCount();
+}
+
+void ReportPaginator::paintPage(QPainter &painter, int page) const
+{
+    const qreal height = m_printArea.height();
+    painter.save();
+    painter.translate(0, -(page - 1) * height);
+    const QRectF view(0, (page - 1) * height, m_printArea.width(), height);
+    painter.setClipRect(view);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = view;
+    context.palette.setColor(QPalette::Text, Qt::black);
+    m_layout->documentLayout()->draw(&painter, context);
+    painter.restore();
+    paintBand(painter, Band::Header, page);
+    paintBand(painter, Band::Footer, page);
+}
+
+QString ReportPaginator::bandText(Band band, int page) const
+{
+    const bool header = band == Band::Header;
+    const QString &text = header ? m_settings.headerText : m_settings.footerText;
+    const bool onFirst = header ? m_settings.printHeader : m_settings.printFooter;
+    bool valid = false;
+    alignmentOf(header ? m_settings.headerAlignment : m_settings.footerAlignment, &valid);
+    if (text.isEmpty() || !valid || (page == 1 && !onFirst))
+        return {};
+    return expandPageMacros(text, page, pageCount(), m_date, m_time);
+}
+
+QRectF ReportPaginator::bandRect(Band band, qreal textHeight) const
+{
+    const qreal gap = 10.0 * m_dpiY / ScreenDpi;
+    QRectF rect(m_printArea.left(), 0, m_printArea.width(), textHeight);
+    if (band == Band::Header)
+        rect.moveTop(qMax(m_printArea.top() - gap - textHeight, m_paper.top()));
+    else
+        rect.moveBottom(qMin(m_printArea.bottom() + gap + textHeight, m_paper.bottom()));
+    return rect;
+}
+
+void ReportPaginator::paintBand(QPainter &painter, Band band, int page) const
+{
+    const QString text = bandText(band, page);
+    if (text.isEmpty())
+        return;
+    const bool header = band == Band::Header;
+    const FontSetting &setting = header ? m_settings.headerFont : m_settings.footerFont;
+    bool valid = false;
+    const Qt::Alignment alignment = alignmentOf(header ? m_settings.headerAlignment : m_settings.footerAlignment, &valid);
+    const QFont font(setting.toQFont(), painter.device());
+    const QRectF rect = bandRect(band, QFontMetricsF(font, painter.device()).height());
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(toQColor(setting.color));
+    painter.setBackgroundMode(Qt::TransparentMode);
+    painter.drawText(rect, int(alignment | Qt::AlignVCenter | Qt::TextSingleLine), text);
+    painter.restore();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextFormat>
+
+class QTextDocument;
+
+// The report's style sheet: the ten text styles every print path addresses by number and the two
+// paragraph styles. Runs made from a style carry its number in `ReportStyleNumber`, which is never
+// stored, so the look of the headings can be changed in place after the report is built.
+namespace ReportStyles {
+
+enum TextStyle : int {
+    NormalText = 0, ReportTitle, Subheading, Title, Jump1, Normal, Completed, Expired, Birthday, Event,
+    TextStyleCount
+};
+enum ParagraphStyle : int { Paragraph = 0, Centered, ParagraphStyleCount };
+
+// Char format property: the report text style a run was made from.
+constexpr int ReportStyleNumber = QTextFormat::UserProperty + 60;
+
+QString textStyleName(int number);
+QString paragraphStyleName(int number);
+// The style as the window starts with it; with `boldOnlyHeadings` styles 1-3 lose their italics.
+// An unknown number gives style 0.
+QTextCharFormat textStyle(int number, bool boldOnlyHeadings = false);
+QTextBlockFormat paragraphStyle(int number);
+// The report style a format was made from, -1 for none.
+int styleNumber(const QTextCharFormat &format);
+
+// Gives every run of styles 1, 2 and 3 (table cells included) bold alone, or bold italic again.
+// Leaves the modified flag as it was.
+void setBoldOnlyHeadings(QTextDocument *document, bool boldOnly);
+
+} // namespace ReportStyles

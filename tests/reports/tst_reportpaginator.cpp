@@ -1,0 +1,177 @@
+#include "reportsample.h"
+
+#include "reports/reportpaginator.h"
+#include "richtext/richdocument.h"
+
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
+
+namespace {
+const QDate Day(2026, 3, 14);
+const QTime Time(10, 30);
+
+// The report printed to a PDF, read back as the text of each page.
+QStringList printedPages(const QTextDocument &document, const PrintSettings &settings, const QString &pdf)
+{
+    {
+        QPdfWriter writer(pdf);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setResolution(300);
+        ReportPaginator pages(document, writer, settings, Day, Time);
+        QPainter painter(&writer);
+        for (int page = 1; page <= pages.pageCount(); ++page) {
+            if (page > 1)
+                writer.newPage();
+            pages.paintPage(painter, page);
+        }
+    }
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!text.waitForFinished(60000) || text.exitCode() != 0)
+        return {};
+    QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'));
+    while (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+// The page's text without blanks: the layout spaces "- 1 -" as it likes.
+QString simplified(const QString &page)
+{
+    QString out = page;
+    out.remove(QLatin1Char(' ')).remove(QLatin1Char('\n'));
+    return out;
+}
+} // namespace
+
+class TestReportPaginator : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void headerAndFooterOnPdfPages_data();
+    void headerAndFooterOnPdfPages();
+    void bandsStayOnThePaper();
+    void widePictureScaledToFit();
+
+private:
+    QTextDocument m_report;
+};
+
+void TestReportPaginator::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    RichText::prepareDocument(&m_report);
+    QTextCursor cursor(&m_report);
+    buildSampleReport(cursor);
+}
+
+void TestReportPaginator::headerAndFooterOnPdfPages_data()
+{
+    QTest::addColumn<QString>("headerText");
+    QTest::addColumn<QString>("alignment");
+    QTest::addColumn<bool>("onFirstPage");
+    QTest::addColumn<bool>("headerOnFirst");
+    QTest::addColumn<bool>("headerOnSecond");
+    QTest::newRow("defaults") << "- &p -" << "Center" << true << true << true;
+    QTest::newRow("not on the first page") << "- &p -" << "Center" << false << false << true;
+    QTest::newRow("empty text") << "" << "Center" << true << false << false;
+    QTest::newRow("lower-case alignment") << "- &p -" << "center" << true << false << false;
+    QTest::newRow("left") << "- &p -" << "Left" << true << true << true;
+}
+
+void TestReportPaginator::headerAndFooterOnPdfPages()
+{
+    QFETCH(QString, headerText);
+    QFETCH(QString, alignment);
+    QFETCH(bool, onFirstPage);
+    QFETCH(bool, headerOnFirst);
+    QFETCH(bool, headerOnSecond);
+    PrintSettings settings;
+    settings.headerText = headerText;
+    settings.headerAlignment = alignment;
+    settings.printHeader = onFirstPage;
+    QTemporaryDir dir;
+    const QStringList pages = printedPages(m_report, settings, dir.filePath(QStringLiteral("report.pdf")));
+    QVERIFY2(pages.size() == 3, qPrintable(pages.join(QStringLiteral("\n=====\n"))));
+    const QString date = QLocale().toString(Day, QLocale::ShortFormat);
+    for (int i = 0; i < pages.size(); ++i) {
+        const QString page = simplified(pages.at(i));
+        const QString header = QStringLiteral("-%1-").arg(i + 1);
+        const bool wanted = i == 0 ? headerOnFirst : headerOnSecond;
+        QVERIFY2(page.startsWith(header) == wanted, qPrintable(page.left(80)));
+        // The footer: the date below every page's text.
+        QVERIFY2(page.endsWith(QString(date).remove(QLatin1Char(' '))), qPrintable(page.right(80)));
+    }
+    const QString first = simplified(pages.first());
+    QVERIFY(first.contains(QLatin1String("Samplereport")));
+    QVERIFY(first.contains(QLatin1String("CellA")));
+    QVERIFY(first.indexOf(QLatin1String("Line001")) > first.indexOf(QLatin1String("Samplereport")));
+}
+
+void TestReportPaginator::bandsStayOnThePaper()
+{
+    QTemporaryDir dir;
+    QPdfWriter writer(dir.filePath(QStringLiteral("bands.pdf")));
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(96);
+    PrintSettings settings;
+    settings.topMargin = 0;
+    settings.bottomMargin = 0;
+    {
+        ReportPaginator pages(m_report, writer, settings, Day, Time);
+        const QRectF area = pages.printArea();
+        QCOMPARE(pages.bandRect(ReportPaginator::Band::Header, 20).top(), area.top());
+        QCOMPARE(pages.bandRect(ReportPaginator::Band::Footer, 20).bottom(), area.bottom());
+    }
+    settings.topMargin = 20;
+    settings.bottomMargin = 20;
+    ReportPaginator pages(m_report, writer, settings, Day, Time);
+    const QRectF area = pages.printArea();
+    // 10/96 inch outside the print area.
+    QCOMPARE(pages.bandRect(ReportPaginator::Band::Header, 20).bottom(), area.top() - 10);
+    QCOMPARE(pages.bandRect(ReportPaginator::Band::Footer, 20).top(), area.bottom() + 10);
+    QCOMPARE(pages.bandText(ReportPaginator::Band::Header, 2), QStringLiteral("- 2 -"));
+}
+
+void TestReportPaginator::widePictureScaledToFit()
+{
+    QTextDocument document;
+    RichText::prepareDocument(&document);
+    QTextCursor cursor(&document);
+    QImage wide(3000, 300, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    RichText::insertPicture(cursor, wide);
+    QTemporaryDir dir;
+    QPdfWriter writer(dir.filePath(QStringLiteral("wide.pdf")));
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(96);
+    PrintSettings settings;
+    settings.headerText.clear();
+    settings.footerText.clear();
+    ReportPaginator pages(document, writer, settings, Day, Time);
+    QCOMPARE(pages.pageCount(), 1);
+    const QRectF area = pages.printArea();
+    QImage page(area.size().toSize(), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        pages.paintPage(painter, 1);
+    }
+    // The whole width of the print area, at the picture's shape (about 64 pixels high, not 300).
+    const int scaledHeight = qRound(area.width() * 300 / 3000);
+    QCOMPARE(page.pixelColor(2, scaledHeight / 2), QColor(Qt::red));
+    QCOMPARE(page.pixelColor(int(area.width()) - 3, scaledHeight / 2), QColor(Qt::red));
+    QCOMPARE(page.pixelColor(int(area.width()) / 2, scaledHeight + 20), QColor(Qt::white));
+}
+
+QTEST_MAIN(TestReportPaginator)
+#include "tst_reportpaginator.moc"
