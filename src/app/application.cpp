@@ -13,6 +13,8 @@
 #include "app/shellmenucommands.h"
 #include "data/appointmentqueries.h"
 #include "data/schema.h"
+#include "exchange/ui/exchangemenu.h"
+#include "exchange/ui/importwizardopener.h"
 #include "passwords_notes/ui/passwordnoteopener.h"
 #include "platform/clock.h"
 #include "platform/globalhotkey.h"
@@ -238,6 +240,11 @@ void Application::createMainWindow()
     m_shellCommands = std::make_unique<ShellMenuCommands>(*m_context, *window, *m_optionsCommand, *m_shellWindows,
                                                           *m_help, *m_language, m_platform.trayAvailable);
     window->setCommands(m_shellCommands.get());
+    // File > Import and Export, and the start-up offer's import.
+    m_exchangeMenu = std::make_unique<ExchangeMenu>(*m_context, window);
+    m_exchangeMenu->setHelp(m_help.get());
+    window->setCommands(m_exchangeMenu.get());
+    m_importWizard = std::make_unique<ImportWizardOpener>(*m_context, m_help.get());
     // The reminder windows the main timer opens when reminders fall due.
     m_reminders = std::make_unique<ReminderServices>(*m_context, *m_platform.sound);
     m_services->setReminderHooks(m_reminders.get());
@@ -344,7 +351,8 @@ void Application::reopenStickers() { m_stickers->reopenStickers(); }
 
 void Application::offerOldVersionImport()
 {
-    m_shellWindows->offerOldVersionImport(m_platform.programFile, m_importWizard);
+    if (m_importWizard)
+        m_shellWindows->offerOldVersionImport(m_platform.programFile, *m_importWizard);
 }
 
 void Application::showSplash() { m_shellWindows->showSplash(); }

@@ -33,6 +33,8 @@ class RecordLinkFollower;
 class DatabaseLinkPicker;
 class RecordNavigator;
 class DatabaseCommands;
+class ExchangeMenu;
+class ImportWizardOpener;
 class FrameServices;
 class HelpService;
 class PasswordNoteOpener;
@@ -125,9 +127,11 @@ private:
     std::unique_ptr<Language> m_language;
     std::unique_ptr<SpellingService> m_spelling;
     Database m_database;
-    ImportWizardLauncher m_importWizard;
+    // The start-up offer's way into the import wizard.
+    std::unique_ptr<ImportWizardOpener> m_importWizard;
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<FrameServices> m_services;
+    std::unique_ptr<ExchangeMenu> m_exchangeMenu;
     // Find and Today plug in here once their windows exist; until then they do nothing.
     FindTodayRouter m_findToday;
     std::unique_ptr<TodayCommand> m_today;
