@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -169,6 +170,17 @@ void TestApplication::commandsReachTheirSubsystems()
     QCOMPARE(dialogs, (QStringList{"AboutWindow", "NewsletterDialog"}));
     window->action(MainWindow::Action::Homepage)->trigger();
     QCOMPARE(f.shell->urls.size(), 1);
+
+    // The exchange subsystem's import wizard, modal over the main window.
+    QString modal;
+    QTimer::singleShot(0, [&modal] {
+        if (QWidget *shown = QApplication::activeModalWidget()) {
+            modal = QString::fromLatin1(shown->metaObject()->className());
+            shown->close();
+        }
+    });
+    window->action(MainWindow::Action::Import)->trigger();
+    QCOMPARE(modal, QStringLiteral("ImportWizard"));
 }
 
 QTEST_MAIN(TestApplication)

@@ -319,22 +319,22 @@ QWidget *ImportWizard::buildStep2()
     m_preview->verticalHeader()->setDefaultSectionSize(18 * logicalDpiY() / 96);
     m_preview->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_preview->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    layout->addWidget(m_preview, QRect(48, 26, 353, 112), {}, DesignLayout::Across::Stretch);
+    layout->addWidget(m_preview, QRect(48, 26, 353, 102), {}, DesignLayout::Across::Stretch);
 
     m_separatorLabel = plainLabel(new QLabel(page));
     m_separatorLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    layout->addWidget(m_separatorLabel, QRect(200, 146, 116, 18), Qt::Vertical, DesignLayout::Across::KeepRight);
+    layout->addWidget(m_separatorLabel, QRect(200, 136, 116, 18), Qt::Vertical, DesignLayout::Across::KeepRight);
     m_separatorBox = new QComboBox(page);
     m_separatorBox->addItems({QStringLiteral("  ,  "), QStringLiteral("  ;  "), QStringLiteral("Tab")});
     m_separatorBox->setCurrentIndex(0);
-    layout->addWidget(m_separatorBox, QRect(321, 144, 80, 22), {}, DesignLayout::Across::KeepRight);
+    layout->addWidget(m_separatorBox, QRect(321, 134, 80, 22), {}, DesignLayout::Across::KeepRight);
     connect(m_separatorBox, &QComboBox::activated, this, [this] {
         if (this->page() == Page::Step2)
             startReading(Page::Step2);
     });
 
     QFrame *panel = infoPanel(page, &m_step2Title, &m_step2Info);
-    layout->addWidget(panel, QRect(8, 170, 393, 40), Qt::Vertical, DesignLayout::Across::Stretch);
+    layout->addWidget(panel, QRect(8, 162, 393, 48), Qt::Vertical, DesignLayout::Across::Stretch);
     return page;
 }
 
@@ -371,19 +371,19 @@ QWidget *ImportWizard::buildStep3()
     m_sourceLabel = plainLabel(new QLabel(page));
     layout->addWidget(m_sourceLabel, QRect(48, 4, 130, 16));
     m_sourceList = plainList(page);
-    layout->addWidget(m_sourceList, QRect(48, 20, 132, 78), {});
+    layout->addWidget(m_sourceList, QRect(48, 20, 132, 66), {});
     m_addButton = flatButton(page);
-    layout->addWidget(m_addButton, QRect(184, 48, 56, 22));
+    layout->addWidget(m_addButton, QRect(184, 42, 56, 22));
     m_destinationFieldsLabel = plainLabel(new QLabel(page));
     layout->addWidget(m_destinationFieldsLabel, QRect(244, 4, 157, 16));
     m_destinationList = plainList(page);
-    layout->addWidget(m_destinationList, QRect(244, 20, 157, 78), {}, DesignLayout::Across::Stretch);
+    layout->addWidget(m_destinationList, QRect(244, 20, 157, 66), {}, DesignLayout::Across::Stretch);
     m_pairList = plainList(page);
-    layout->addWidget(m_pairList, QRect(48, 104, 272, 58), {});
+    layout->addWidget(m_pairList, QRect(48, 92, 272, 54), {});
     m_deleteButton = flatButton(page);
-    layout->addWidget(m_deleteButton, QRect(326, 104, 75, 22), Qt::Horizontal | Qt::Vertical, DesignLayout::Across::KeepRight);
+    layout->addWidget(m_deleteButton, QRect(326, 92, 75, 22), Qt::Horizontal | Qt::Vertical, DesignLayout::Across::KeepRight);
     m_clearButton = flatButton(page);
-    layout->addWidget(m_clearButton, QRect(326, 130, 75, 22), Qt::Horizontal | Qt::Vertical, DesignLayout::Across::KeepRight);
+    layout->addWidget(m_clearButton, QRect(326, 118, 75, 22), Qt::Horizontal | Qt::Vertical, DesignLayout::Across::KeepRight);
 
     connect(m_sourceList, &QListWidget::currentRowChanged, this, [this](int row) {
         m_mapping.selectSource(row);
@@ -412,7 +412,7 @@ QWidget *ImportWizard::buildStep3()
 
     QWidget *scroll = nullptr;
     QFrame *panel = infoPanel(page, &m_step3Title, &m_step3Text, &scroll);
-    layout->addWidget(panel, QRect(8, 166, 393, 46), {}, DesignLayout::Across::Stretch);
+    layout->addWidget(panel, QRect(8, 152, 393, 58), {}, DesignLayout::Across::Stretch);
     return page;
 }
 
