@@ -163,10 +163,11 @@ private slots:
         m_test->settings.writeString(QStringLiteral("File"), QString());
         selectFormat(*wizard, ImportWizard::Version2Files);
         QVERIFY(wizard->importFile().isEmpty());
-        // The refusals of a format's importer keep the wizard on step 1 (none is built: not run).
+        // No importer of the format is built in: the importing page says it did not run.
         chooseFile(*wizard, writeFile(QStringLiteral("group.cds"), "<x/>"));
         wizard->next();
-        QCOMPARE(wizard->page(), ImportWizard::Page::Step1);
+        QCOMPARE(wizard->page(), ImportWizard::Page::Importing);
+        QCOMPARE(wizard->statusPage()->statusGrid()->topLevelItem(0)->text(1), QStringLiteral("Not run"));
     }
 
     void openedByTheOffer()
@@ -318,6 +319,31 @@ private slots:
                                                   "empty. Please map these fields."});
     }
 
+    void refusalsStayOnStep1()
+    {
+        struct Refusing : DatabaseFileImporter
+        {
+            QString source, open;
+            ImportStart prepare(Database &, const QString &sourceFile, const QString &openDatabasePath) override
+            {
+                source = sourceFile, open = openDatabasePath;
+                ImportStart start;
+                start.status = ImportStart::Status::Refused;
+                start.message = QStringLiteral("Cannot import database to itself.");
+                return start;
+            }
+        } importer;
+        auto wizard = wizardOn(MainPage::Notes, Importers{nullptr, &importer, nullptr});
+        selectFormat(*wizard, ImportWizard::DatabaseFile);
+        const QString abx = writeFile(QStringLiteral("other.abx"), "x");
+        chooseFile(*wizard, abx);
+        wizard->next();
+        QCOMPARE(importer.source, abx);
+        QCOMPARE(importer.open, m_test->context.databasePath());
+        QCOMPARE(m_messages->texts(), QStringList{"Cannot import database to itself."});
+        QCOMPARE(wizard->page(), ImportWizard::Page::Step1);
+    }
+
     void withoutAWriterOnlyCloseIsLeft()
     {
         auto wizard = wizardOn(MainPage::Notes);
@@ -333,6 +359,9 @@ private slots:
         QCOMPARE(wizard->page(), ImportWizard::Page::Importing);
         // Nothing ran, so nothing is reported as done.
         QVERIFY(m_messages->messages.isEmpty());
+        QTreeWidgetItem *row = wizard->statusPage()->statusGrid()->topLevelItem(0);
+        QCOMPARE(row->text(0), QStringLiteral("notes.csv"));
+        QCOMPARE(row->text(1), QStringLiteral("Not run"));
         emit wizard->cancelButton()->clicked();
         QVERIFY(!wizard->isVisible());
     }

@@ -67,6 +67,12 @@ void ImportStatusPage::addStatus(const QString &what, bool imported)
     flushWhenDue();
 }
 
+void ImportStatusPage::addRow(const QString &what, const QString &status)
+{
+    flush();
+    m_grid->addTopLevelItem(new QTreeWidgetItem(QStringList{what, status}));
+}
+
 void ImportStatusPage::flushWhenDue()
 {
     if (m_sinceShown.elapsed() >= RepaintMs)

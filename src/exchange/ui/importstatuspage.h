@@ -25,6 +25,8 @@ public:
     void setRange(int minimum, int maximum) override;
     void setPosition(int position) override;
     void addStatus(const QString &what, bool imported) override;
+    // A row with a status text of its own, shown at once.
+    void addRow(const QString &what, const QString &status);
     // Shows everything reported so far.
     void flush();
 

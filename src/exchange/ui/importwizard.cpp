@@ -626,11 +626,11 @@ void ImportWizard::next()
         } else if (format == DatabaseFile) {
             DatabaseFileImporter none;
             DatabaseFileImporter &importer = m_importers.databaseFile ? *m_importers.databaseFile : none;
-            handOver(importer.prepare(*m_context.database(), m_importFile, m_context.databasePath()), false);
+            handOver(importer.prepare(*m_context.database(), m_importFile, m_context.databasePath()));
         } else {
             Version2Importer none;
             Version2Importer &importer = m_importers.version2 ? *m_importers.version2 : none;
-            handOver(importer.prepare(*m_context.database(), m_importFile), false);
+            handOver(importer.prepare(*m_context.database(), m_importFile));
         }
         return;
     }
@@ -715,7 +715,17 @@ void ImportWizard::startReading(Page onSuccess)
     if (onSuccess == Page::Step2 && page() == Page::Step2)
         m_previewModel->setTable(DelimitedTable::empty());
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    if (!m_reader->start()) {
+    bool started = false;
+    try {
+        started = m_reader->start();
+    } catch (const std::exception &) {
+        // Out of memory on a huge file: reported as unreadable, the wizard stays where it is.
+        m_reader.reset();
+        QApplication::restoreOverrideCursor();
+        showMessage(this, MessageKind::Error, uiText("Error reading file message", "Error reading file."));
+        return;
+    }
+    if (!started) {
         readSlice(); // reports the refusal
         return;
     }
@@ -728,11 +738,20 @@ void ImportWizard::readSlice()
 {
     if (!m_reader)
         return;
-    if (m_reader->step(ReadSliceLines))
-        return;
+    bool broken = false;
+    try {
+        if (m_reader->step(ReadSliceLines))
+            return;
+    } catch (const std::exception &) {
+        broken = true;
+    }
     m_sliceTimer.stop();
     QApplication::restoreOverrideCursor();
     std::unique_ptr<DelimitedReader> reader = std::move(m_reader);
+    if (broken) {
+        showMessage(this, MessageKind::Error, uiText("Error reading file message", "Error reading file."));
+        return;
+    }
     switch (reader->status()) {
     case DelimitedReadStatus::Done:
         if (page() == Page::Step1) {
@@ -799,23 +818,24 @@ void ImportWizard::startDelimitedImport()
         input.unpairedSources = m_mapping.unpairedSources();
     DelimitedRowWriter none;
     DelimitedRowWriter &writer = m_importers.delimited ? *m_importers.delimited : none;
-    handOver(writer.prepare(*m_context.database(), input), true);
+    handOver(writer.prepare(*m_context.database(), input));
 }
 
-void ImportWizard::handOver(ImportStart start, bool showPageWhenNotRun)
+void ImportWizard::handOver(ImportStart start)
 {
     if (start.status == ImportStart::Status::Refused) {
         showMessage(this, MessageKind::Warning, start.message);
         return;
     }
-    if (start.status == ImportStart::Status::NotRun && !showPageWhenNotRun)
-        return;
     setPage(Page::Importing);
     m_back->hide();
     m_next->hide();
     m_cancel->setCaption(uiText("Close Button", "Close"));
-    if (start.status == ImportStart::Status::NotRun || !start.job)
+    if (start.status == ImportStart::Status::NotRun || !start.job) {
+        // No importer of this kind is built in: say so rather than report success.
+        m_status->addRow(QFileInfo(m_importFile).fileName(), uiText("Status Not run", "Not run"));
         return;
+    }
     m_job = std::move(start.job);
     m_run = std::make_unique<ImportRun>(*m_context.database(), *m_job, *m_status);
     if (!m_run->begin()) {
@@ -833,7 +853,13 @@ void ImportWizard::runSlice()
         m_sliceTimer.stop();
         return;
     }
-    if (!m_run->step(ImportSliceRecords))
+    bool more = false;
+    try {
+        more = m_run->step(ImportSliceRecords);
+    } catch (const std::exception &) {
+        m_run->discard();
+    }
+    if (!more)
         finishRun();
 }
 

@@ -117,7 +117,7 @@ private:
     void enterStep3(const QStringList &sources);
     void showMapping();
     void startDelimitedImport();
-    void handOver(ImportStart start, bool showPageWhenNotRun);
+    void handOver(ImportStart start);
     void runSlice();
     void finishRun();
     void askToStop();
