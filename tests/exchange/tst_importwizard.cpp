@@ -6,6 +6,7 @@
 #include "importfixture.h"
 #include "../support/messagerecorder.h"
 #include "../support/testcontext.h"
+#include "shell/helpservice.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -190,6 +191,18 @@ private slots:
         QVERIFY(ran);
     }
 
+    void f1OpensItsHelpPage()
+    {
+        HelpService help(QStringLiteral(AMBRELL_TEST_RESOURCE_DIR "/help"), m_test->shell);
+        ImportWizard wizard(m_test->context, &help, {});
+        wizard.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&wizard));
+        wizard.activateWindow();
+        QTest::keyClick(&wizard, Qt::Key_F1);
+        QCOMPARE(m_test->shell.urls.size(), 1);
+        QVERIFY(m_test->shell.urls.at(0).toString().endsWith(QStringLiteral("import.html")));
+    }
+
     void destinationFollowsThePage_data()
     {
         QTest::addColumn<MainPage>("page");
@@ -207,17 +220,35 @@ private slots:
         QCOMPARE(wizard->destinationBox()->currentText(), destination);
     }
 
+    void unreadableFilesStayOnStep1_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("too many columns") << "wide";
+        QTest::newRow("too large") << "huge";
+    }
     void unreadableFilesStayOnStep1()
     {
-        QByteArray wide;
-        for (int i = 0; i < 2001; ++i)
-            wide += "a,";
+        QFETCH(QString, kind);
+        QString path;
+        QString expected;
+        if (kind == QLatin1String("wide")) {
+            QByteArray wide;
+            for (int i = 0; i < 2001; ++i)
+                wide += "a,";
+            path = writeFile(QStringLiteral("wide.csv"), wide + "b");
+            expected = QStringLiteral("Error reading file.");
+        } else {
+            // Refused by its size alone: the (sparse) file is never read.
+            path = writeFile(QStringLiteral("huge.csv"), "h\n");
+            QVERIFY(QFile::resize(path, 257LL * 1024 * 1024));
+            expected = QStringLiteral("The file %1 is too large to import.").arg(path);
+        }
         auto wizard = wizardOn(MainPage::Notes);
-        chooseFile(*wizard, writeFile(QStringLiteral("wide.csv"), wide + "b"));
+        chooseFile(*wizard, path);
         wizard->next();
         QTRY_VERIFY(!wizard->isReading());
         QCOMPARE(wizard->page(), ImportWizard::Page::Step1);
-        QCOMPARE(m_messages->texts(), QStringList{"Error reading file."});
+        QCOMPARE(m_messages->texts(), QStringList{expected});
     }
 
     void addressBookMarks()

@@ -18,6 +18,7 @@ public:
     ImportWizardOpener(AppContext &context, const HelpService *help, Importers importers = {});
 
     void openVersion2Import(const QString &folder, const QString &sourceFile) override;
+    void setImporters(Importers importers) { m_importers = importers; }
 
     // Tests run the wizard their own way instead of a modal loop.
     using Runner = std::function<void(ImportWizard &)>;
