@@ -66,7 +66,14 @@ bool DelimitedReader::start()
         return false;
     }
     // The size may have changed since it was looked at: never read past the limit.
-    QByteArray bytes = file.read(m_limits.maxFileBytes + 1);
+    QByteArray bytes;
+    bytes.reserve(std::min(file.size(), m_limits.maxFileBytes) + 1);
+    while (bytes.size() <= m_limits.maxFileBytes) {
+        const QByteArray chunk = file.read(std::min<qint64>(m_limits.maxFileBytes + 1 - bytes.size(), 16 << 20));
+        if (chunk.isEmpty())
+            break;
+        bytes += chunk;
+    }
     if (bytes.size() > m_limits.maxFileBytes) {
         m_status = DelimitedReadStatus::TooLarge;
         return false;
@@ -260,10 +267,15 @@ void fixHeaderNames(QStringList *header)
         const QString folded = locale.toLower(cell);
         if (--present[folded] == 0)
             present.remove(folded);
+        // Appending digits leaves the folding of the name as it is, so it is folded once.
+        const QString foldedName = locale.toLower(name);
         QString candidate = name;
-        for (int k = 1; present.contains(locale.toLower(candidate)); ++k)
+        QString foldedCandidate = foldedName;
+        for (int k = 1; present.contains(foldedCandidate); ++k) {
             candidate = name + QString::number(k);
-        ++present[locale.toLower(candidate)];
+            foldedCandidate = foldedName + QString::number(k);
+        }
+        ++present[foldedCandidate];
         cell = candidate;
     }
 }
