@@ -15,6 +15,7 @@
 #include "data/appointmentqueries.h"
 #include "data/schema.h"
 #include "exchange/ui/exchangemenu.h"
+#include "exchange/ui/importwizardopener.h"
 #include "passwords_notes/ui/passwordnoteopener.h"
 #include "platform/clock.h"
 #include "platform/globalhotkey.h"
@@ -257,6 +258,8 @@ void Application::createMainWindow()
     m_shellCommands = std::make_unique<ShellMenuCommands>(*m_context, *window, *m_optionsCommand, *m_shellWindows,
                                                           *m_help, *m_language, m_platform.trayAvailable);
     window->setCommands(m_shellCommands.get());
+    // The start-up offer's import.
+    m_importWizard = std::make_unique<ImportWizardOpener>(*m_context, m_help.get());
     // The reminder windows the main timer opens when reminders fall due.
     m_reminders = std::make_unique<ReminderServices>(*m_context, *m_platform.sound);
     m_services->setReminderHooks(m_reminders.get());
@@ -366,7 +369,8 @@ void Application::reopenStickers() { m_stickers->reopenStickers(); }
 
 void Application::offerOldVersionImport()
 {
-    m_shellWindows->offerOldVersionImport(m_platform.programFile, m_importWizard);
+    if (m_importWizard)
+        m_shellWindows->offerOldVersionImport(m_platform.programFile, *m_importWizard);
 }
 
 void Application::showSplash() { m_shellWindows->showSplash(); }

@@ -34,6 +34,7 @@ class DatabaseLinkPicker;
 class RecordNavigator;
 class DatabaseCommands;
 class ExchangeMenu;
+class ImportWizardOpener;
 class FrameServices;
 class HelpService;
 class PasswordNoteOpener;
@@ -126,7 +127,8 @@ private:
     std::unique_ptr<Language> m_language;
     std::unique_ptr<SpellingService> m_spelling;
     Database m_database;
-    ImportWizardLauncher m_importWizard;
+    // The start-up offer's way into the import wizard.
+    std::unique_ptr<ImportWizardOpener> m_importWizard;
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<FrameServices> m_services;
     // Find and Today plug in here once their windows exist; until then they do nothing.

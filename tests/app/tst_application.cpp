@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -181,6 +182,17 @@ void TestApplication::commandsReachTheirSubsystems()
     });
     window->action(MainWindow::Action::Export)->trigger();
     QCOMPARE(exportCaption, QStringLiteral("Export - Notes"));
+
+    // The exchange subsystem's import wizard, modal over the main window.
+    QString modal;
+    QTimer::singleShot(0, [&modal] {
+        if (QWidget *shown = QApplication::activeModalWidget()) {
+            modal = QString::fromLatin1(shown->metaObject()->className());
+            shown->close();
+        }
+    });
+    window->action(MainWindow::Action::Import)->trigger();
+    QCOMPARE(modal, QStringLiteral("ImportWizard"));
 }
 
 QTEST_MAIN(TestApplication)

@@ -1,6 +1,7 @@
 #include "exchange/ui/exchangemenu.h"
 
 #include "exchange/ui/exportwindow.h"
+#include "exchange/ui/importwizard.h"
 #include "shell/ui/windowplacement.h"
 
 ExchangeMenu::ExchangeMenu(AppContext &context, QWidget *mainWindow) : m_context(context), m_mainWindow(mainWindow) {}
@@ -18,4 +19,13 @@ void ExchangeMenu::openExport(MainPage page)
     window->adjustSize();
     centreWindow(window, m_mainWindow);
     window->exec();
+}
+
+void ExchangeMenu::openImport(MainPage page)
+{
+    ImportWizard wizard(m_context, m_help, m_importers, m_mainWindow);
+    wizard.openFromMenu(page);
+    wizard.adjustSize();
+    centreWindow(&wizard, m_mainWindow);
+    wizard.exec();
 }

@@ -475,7 +475,7 @@ void MainWindow::buildMenus()
             [this] { m_maintenance->restoreDatabase(); });
     m_fileMenu->addSeparator();
     connect(addAction(m_fileMenu, Action::Import, MenuPicture::Import), &QAction::triggered, this,
-            [this] { m_exchange->openImport(); });
+            [this] { m_exchange->openImport(currentPage()); });
     connect(addAction(m_fileMenu, Action::Export, MenuPicture::Export), &QAction::triggered, this,
             [this] { m_exchange->openExport(currentPage()); });
     m_addFromMenu = m_fileMenu->addMenu(QString());

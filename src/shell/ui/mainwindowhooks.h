@@ -79,7 +79,7 @@ class ExchangeCommands
 {
 public:
     virtual ~ExchangeCommands() = default;
-    virtual void openImport() {}
+    virtual void openImport(MainPage page) {}
     virtual void openExport(MainPage page) {}
     virtual void addFromVCard() {}
     virtual void addFromVCalendar() {}

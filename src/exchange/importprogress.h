@@ -1,0 +1,44 @@
+#pragma once
+
+#include "data/recordkind.h"
+
+#include <QList>
+#include <QString>
+
+// The importing page as every importer sees it: the progress bar's range and position and the
+// status grid, one row per record or per record kind ("what" and imported or failed; the page
+// writes the translated "Imported" or "Failed"). The page repaints at its own pace, so an
+// importer may report as often as it likes.
+class ImportProgress
+{
+public:
+    virtual ~ImportProgress() = default;
+    virtual void setRange(int minimum, int maximum) = 0;
+    virtual void setPosition(int position) = 0;
+    virtual void addStatus(const QString &what, bool imported) = 0;
+};
+
+// One import, run in slices on the GUI thread inside one transaction (ImportRun): start() once,
+// then step() until it returns false. Between slices the window stays alive and the user may
+// stop the run, keeping or discarding what was written so far.
+class ImportJob
+{
+public:
+    virtual ~ImportJob() = default;
+    // Looks at what there is to import and sets the progress range; false when the import cannot
+    // run (error() says why).
+    virtual bool start(ImportProgress &progress) = 0;
+    // Imports up to `records` more; false once the import has ended (every record done, or a
+    // failure of the whole run, then error() is set).
+    virtual bool step(int records, ImportProgress &progress) = 0;
+
+    // Records written so far, and records that could not be imported.
+    virtual int importedCount() const = 0;
+    virtual int failedCount() const = 0;
+    // Why the run as a whole failed; empty when it did not.
+    virtual QString error() const { return {}; }
+    // The kinds the import writes into, for the refresh of the lists and reminder queues.
+    virtual QList<RecordKind> kindsWritten() const = 0;
+    // Runs after the records landed (the transaction committed), e.g. to store a setting.
+    virtual void landed() {}
+};

@@ -1,0 +1,94 @@
+#include "exchange/importrun.h"
+
+#include "data/database.h"
+#include "shell/appcontext.h"
+
+ImportRun::ImportRun(Database &db, ImportJob &job, ImportProgress &progress)
+    : m_db(db), m_job(job), m_progress(progress)
+{
+}
+
+ImportRun::~ImportRun()
+{
+    // An unfinished run never lands by accident.
+    if (m_transaction)
+        m_transaction->rollback();
+}
+
+bool ImportRun::begin()
+{
+    if (m_state != State::Ready)
+        return false;
+    m_transaction = std::make_unique<Transaction>(m_db);
+    if (!m_transaction->isActive()) {
+        fail(m_db.lastError());
+        return false;
+    }
+    m_state = State::Running;
+    if (!m_job.start(m_progress)) {
+        fail(m_job.error());
+        return false;
+    }
+    return true;
+}
+
+bool ImportRun::step(int records)
+{
+    if (m_state != State::Running)
+        return false;
+    if (m_job.step(records, m_progress))
+        return true;
+    const QString error = m_job.error();
+    if (!error.isEmpty())
+        fail(error);
+    else
+        m_state = State::Ended;
+    return false;
+}
+
+bool ImportRun::land()
+{
+    if ((m_state != State::Running && m_state != State::Ended) || !m_transaction)
+        return false;
+    const bool committed = m_transaction->commit();
+    m_transaction.reset();
+    if (!committed) {
+        fail(m_db.lastError());
+        return false;
+    }
+    m_state = State::Landed;
+    m_job.landed();
+    return true;
+}
+
+void ImportRun::discard()
+{
+    if (m_transaction)
+        m_transaction->rollback();
+    m_transaction.reset();
+    if (m_state != State::Failed)
+        m_state = State::Discarded;
+}
+
+void ImportRun::fail(const QString &error)
+{
+    if (m_transaction)
+        m_transaction->rollback();
+    m_transaction.reset();
+    m_error = error;
+    m_state = State::Failed;
+}
+
+void announceImported(AppContext &context, const QList<RecordKind> &kinds)
+{
+    DataEvents &events = context.events();
+    for (const RecordKind kind : kinds) {
+        if (kind == RecordKind::Appointment) {
+            context.setMarksDirty(true);
+            emit events.appointmentsChanged();
+        }
+        emit events.recordsAdded(kind);
+        if (kind == RecordKind::Appointment || kind == RecordKind::Address)
+            emit events.remindersChanged(kind);
+    }
+}

@@ -1,0 +1,36 @@
+#include "exchange/ui/delimitedtablemodel.h"
+
+void DelimitedTableModel::setTable(DelimitedTable table)
+{
+    beginResetModel();
+    m_table = std::move(table);
+    endResetModel();
+}
+
+int DelimitedTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_table.rowCount();
+}
+
+int DelimitedTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_table.columnCount();
+}
+
+QVariant DelimitedTableModel::data(const QModelIndex &index, int role) const
+{
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+        return {};
+    QString text = m_table.cell(index.row(), index.column());
+    text.replace(cellLineBreak(), QStringLiteral("\n"));
+    return text;
+}
+
+QVariant DelimitedTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    return section >= 0 && section < m_table.columnCount() ? m_table.header.at(section) : QString();
+}

@@ -1,0 +1,219 @@
+#include "exchange/delimitedreader.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// The table as lines: the header first, then each record, cells joined by "|" and padded to
+// the table's width.
+QStringList flatten(const DelimitedTable &table)
+{
+    QStringList lines{table.header.join(QLatin1Char('|'))};
+    for (int r = 0; r < table.rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < table.columnCount(); ++c)
+            cells.append(table.cell(r, c));
+        lines.append(cells.join(QLatin1Char('|')));
+    }
+    return lines;
+}
+
+DelimitedTable parse(const QString &text, QChar separator, DelimitedReadStatus *status = nullptr,
+                     DelimitedLimits limits = {})
+{
+    DelimitedReader reader = DelimitedReader::fromText(text, separator, limits);
+    reader.start();
+    while (reader.step(3)) {
+    }
+    if (status)
+        *status = reader.status();
+    return reader.status() == DelimitedReadStatus::Done ? reader.takeTable() : DelimitedTable::empty();
+}
+
+} // namespace
+
+class TestDelimitedReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void splitsAsTheRulesSay_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("quoted separator") << "h1;h2;h3\na;\"b;c\";d" << ";" << QStringList{"h1|h2|h3", "a|b;c|d"};
+        QTest::newRow("doubled quote") << "h\n\"x\"\"y\"" << "," << QStringList{"h", "x\"y"};
+        QTest::newRow("empty quoted field") << "h1,h2\n\"\",z" << "," << QStringList{"h1|h2", "|z"};
+        QTest::newRow("trailing separator") << "h1,h2\na,b," << "," << QStringList{"h1|h2", "a|b"};
+        QTest::newRow("two separators") << "h1,h2,h3\na,,c" << "," << QStringList{"h1|h2|h3", "a||c"};
+        QTest::newRow("short row padded") << "h1,h2,h3\na" << "," << QStringList{"h1|h2|h3", "a||"};
+        QTest::newRow("wider row widens") << "h1\na,b" << "," << QStringList{"h1|Untitled", "a|b"};
+        QTest::newRow("quotes inside unquoted") << "h\na\"b\"" << "," << QStringList{"h", "a\"b\""};
+        QTest::newRow("blanks kept") << "h\n a , b " << "," << QStringList{"h|Untitled", " a | b "};
+        QTest::newRow("field over three lines")
+            << "h\n\"first\n\nlast\"" << "," << QStringList{"h", "first\n\r\n\rlast"};
+        QTest::newRow("fields after a multi-line field stay in the row")
+            << "h1,h2\n\"a\nb\",c\nd,e" << "," << QStringList{"h1|h2", "a\n\rb|c", "d|e"};
+        QTest::newRow("blank before separator does not close")
+            << "h1,h2\n\"a\" ,b\nc\" x\",d" << "," << QStringList{"h1|h2", "a ,b\n\rc x|d"};
+        QTest::newRow("open quote at end of file") << "h\n\"abc" << "," << QStringList{"h", "abc\n\r"};
+        QTest::newRow("blank line") << "h\na\n\nb" << "," << QStringList{"h", "a", "", "b"};
+        QTest::newRow("one trailing line end") << "h\na\n" << "," << QStringList{"h", "a"};
+        QTest::newRow("two trailing line ends") << "h\na\n\n" << "," << QStringList{"h", "a", ""};
+        QTest::newRow("header only") << "h" << "," << QStringList{"h", ""};
+        QTest::newRow("empty file") << "" << "," << QStringList{"Untitled", ""};
+        QTest::newRow("CR LF line ends") << "h1,h2\r\na,b\r\n" << "," << QStringList{"h1|h2", "a|b"};
+        QTest::newRow("CR alone stays in the text") << "a\rb\rc" << "," << QStringList{"a\rb\rc", ""};
+        QTest::newRow("tab") << "h1\th2\na,1\tb" << "\t" << QStringList{"h1|h2", "a,1|b"};
+        QTest::newRow("Name, Name") << "Name,Name" << "," << QStringList{"Name1|Name", "|"};
+        QTest::newRow("A, A, A") << "A,A,A" << "," << QStringList{"A1|A2|A", "||"};
+        QTest::newRow("case-insensitive clash") << "Name,NAME" << "," << QStringList{"Name1|NAME", "|"};
+        QTest::newRow("leading blank is another name") << " Name,Name" << "," << QStringList{" Name|Name", "|"};
+        QTest::newRow("blank names in order") << " ,\t,x" << "," << QStringList{"Untitled|Untitled1|x", "||"};
+        QTest::newRow("number taken by a later column") << "A,A,A1" << "," << QStringList{"A2|A|A1", "||"};
+    }
+    void splitsAsTheRulesSay()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, separator);
+        QFETCH(QStringList, expected);
+        DelimitedReadStatus status = DelimitedReadStatus::Reading;
+        QCOMPARE(flatten(parse(text, separator.at(0), &status)), expected);
+        QCOMPARE(status, DelimitedReadStatus::Done);
+    }
+
+    void longLinesReadWhole()
+    {
+        // Our own export writes lines far beyond any fixed limit.
+        const QString cell(30000, QLatin1Char('x'));
+        QCOMPARE(parse(QStringLiteral("h\n") + cell, QLatin1Char(',')).cell(0, 0), cell);
+        QStringList fields;
+        for (int i = 0; i < 1000; ++i)
+            fields.append(QString(3000, QChar(u'a' + i % 26)));
+        const DelimitedTable wide = parse(QStringLiteral("h\n") + fields.join(QLatin1Char(',')), QLatin1Char(','));
+        QCOMPARE(wide.columnCount(), 1000);
+        QCOMPARE(wide.cell(0, 999), fields.last());
+    }
+
+    void limitsRefuseHostileFiles_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<DelimitedReadStatus>("expected");
+        QTest::newRow("cell over the limit") << "h\n0123456789" << DelimitedReadStatus::Malformed;
+        QTest::newRow("quoted cell over the limit") << "h\n\"01234\n\n\n56789\"" << DelimitedReadStatus::Malformed;
+        QTest::newRow("too many columns") << "a,b,c,d,e" << DelimitedReadStatus::Malformed;
+        QTest::newRow("within the limits") << "a,b,c,d\n012345678" << DelimitedReadStatus::Done;
+    }
+    void limitsRefuseHostileFiles()
+    {
+        QFETCH(QString, text);
+        QFETCH(DelimitedReadStatus, expected);
+        DelimitedLimits limits;
+        limits.maxCellLength = 9;
+        limits.maxColumns = 4;
+        DelimitedReadStatus status = DelimitedReadStatus::Reading;
+        parse(text, QLatin1Char(','), &status, limits);
+        QCOMPARE(status, expected);
+    }
+
+    void decodesTheFileBytes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("expected");
+        const auto utf16 = [](const QString &text, bool littleEndian) {
+            QByteArray out = littleEndian ? QByteArray("\xFF\xFE", 2) : QByteArray("\xFE\xFF", 2);
+            for (const QChar c : text) {
+                const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
+                out.append(littleEndian ? lo : hi).append(littleEndian ? hi : lo);
+            }
+            return out;
+        };
+        const QString cafe = QStringLiteral("Name,Caf\u00e9\r\nx,y\r\n");
+        QTest::newRow("UTF-16LE with BOM") << utf16(cafe, true) << QStringList{"Name|Caf\u00e9", "x|y"};
+        QTest::newRow("UTF-16BE with BOM") << utf16(cafe, false) << QStringList{"Name|Caf\u00e9", "x|y"};
+        QTest::newRow("Windows-1252") << QByteArray("Name,Caf\xE9\r\nx,y\r\n") << QStringList{"Name|Caf\u00e9", "x|y"};
+        QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBFName,Caf\xC3\xA9\nx,y")
+                                        << QStringList{"Name|Caf\u00e9", "x|y"};
+    }
+    void decodesTheFileBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("in.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        // Reading needs no write access.
+        QVERIFY(file.setPermissions(QFileDevice::ReadOwner));
+        DelimitedTable table;
+        QCOMPARE(readDelimitedFile(path, QLatin1Char(','), &table), DelimitedReadStatus::Done);
+        QCOMPARE(flatten(table), expected);
+    }
+
+    void refusesWhatCannotBeRead()
+    {
+        QTemporaryDir dir;
+        DelimitedTable table;
+        QCOMPARE(readDelimitedFile(dir.filePath(QStringLiteral("missing.csv")), QLatin1Char(','), &table),
+                 DelimitedReadStatus::Unreadable);
+        QCOMPARE(flatten(table), (QStringList{"Untitled", ""}));
+        QCOMPARE(readDelimitedFile(dir.path(), QLatin1Char(','), &table), DelimitedReadStatus::Unreadable);
+
+        const QString big = dir.filePath(QStringLiteral("big.csv"));
+        QFile file(big);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(101, 'x'));
+        file.close();
+        DelimitedLimits limits;
+        limits.maxFileBytes = 100;
+        QCOMPARE(readDelimitedFile(big, QLatin1Char(','), &table, limits), DelimitedReadStatus::TooLarge);
+        limits.maxFileBytes = 101;
+        QCOMPARE(readDelimitedFile(big, QLatin1Char(','), &table, limits), DelimitedReadStatus::Done);
+    }
+
+    void exportedFilesReadBack()
+    {
+        // The form our delimited export writes: every non-empty value quoted, quotes doubled,
+        // memo lines joined by CR LF inside the quotes, CR LF after every line, Windows-1252.
+        const QByteArray exported = "\"Title\",\"Text\",\"Color\"\r\n"
+                                    "\"Say \"\"hi\"\"\",\"line 1\r\nline 2\r\n\r\nline 4\",\"3\"\r\n"
+                                    "\"Caf\xE9\",,\"0\"\r\n";
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("notes.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(exported);
+        file.close();
+        DelimitedTable table;
+        QCOMPARE(readDelimitedFile(path, QLatin1Char(','), &table), DelimitedReadStatus::Done);
+        QCOMPARE(flatten(table), (QStringList{"Title|Text|Color",
+                                              "Say \"hi\"|line 1\n\rline 2\n\r\n\rline 4|3",
+                                              "Caf\u00e9||0"}));
+    }
+
+    void readsInSlicesAndStops()
+    {
+        QString text = QStringLiteral("h\n");
+        for (int i = 0; i < 10; ++i)
+            text += QString::number(i) + QLatin1Char('\n');
+        DelimitedReader reader = DelimitedReader::fromText(text, QLatin1Char(','));
+        QVERIFY(reader.start());
+        QVERIFY(reader.step(4));
+        QVERIFY(reader.position() > 0 && reader.position() < reader.size());
+        reader.stop();
+        QCOMPARE(reader.status(), DelimitedReadStatus::Stopped);
+        QVERIFY(!reader.step(100));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDelimitedReader)
+#include "tst_delimitedreader.moc"
