@@ -3,6 +3,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+struct sqlite3;
+
 // One SQLite connection under a name of its own, opened read-write on an existing file only
 // (URI mode=rw: opening never creates a database). Removed from Qt's registry when destroyed.
 class SqliteConnection
@@ -34,3 +36,7 @@ QString sqliteUri(const QString &path, const char *mode);
 bool isBusyError(const class QSqlError &error);
 // SQLITE_CORRUPT or SQLITE_NOTADB: the file is damaged or no database at all.
 bool isDamagedError(const class QSqlError &error);
+
+// The connection's own SQLite handle, for readers and writers that step SQLite's statements
+// directly; null when the driver is not SQLite's or the connection is closed.
+sqlite3 *sqliteHandleOf(const QSqlDatabase &db);
