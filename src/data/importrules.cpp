@@ -33,8 +33,12 @@ std::optional<Moment> momentOf(const RowValues::Value *v)
 {
     if (!v || v->value.isNull())
         return std::nullopt;
-    if (v->fromText)
-        return StoredNumber::moment(QVariant(v->value.toString().trimmed()));
+    if (v->fromText) {
+        // As the write converts it: the text of a number of serial days.
+        bool ok = false;
+        const double serial = v->value.toString().trimmed().toDouble(&ok);
+        return ok ? StoredNumber::moment(QVariant(serial)) : std::nullopt;
+    }
     return StoredNumber::moment(v->value);
 }
 

@@ -4,6 +4,7 @@
 #include "data/importrules.h"
 
 #include <QCollator>
+#include <QLocale>
 #include <QSet>
 
 #include <algorithm>
@@ -30,22 +31,28 @@ bool readAll(Cursor &c, QList<Row> *rows)
 template <typename T, typename TitleOf>
 void sortByTitle(QList<T> &rows, TitleOf titleOf)
 {
+    // The C locale's collator compares code points whatever its case setting: the folded titles
+    // stand in for it there.
+    const bool plain = QLocale().language() == QLocale::C;
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     QList<std::pair<QCollatorSortKey, qsizetype>> keys;
-    QList<qint64> ids;
-    keys.reserve(rows.size());
-    for (qsizetype i = 0; i < rows.size(); ++i)
-        keys.append({collator.sortKey(titleOf(rows.at(i))), i});
-    std::stable_sort(keys.begin(), keys.end(), [&](const auto &a, const auto &b) {
-        const int order = a.first.compare(b.first);
-        if (order != 0)
-            return order < 0;
-        return a.second < b.second;
-    });
+    QList<std::pair<QString, qsizetype>> folded;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QString title = titleOf(rows.at(i));
+        if (plain)
+            folded.append({title.toCaseFolded(), i});
+        else
+            keys.append({collator.sortKey(title), i});
+    }
+    // Ties keep the rows' order: ascending IDs.
+    std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first.compare(b.first) < 0; });
+    std::stable_sort(folded.begin(), folded.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     QList<T> sorted;
     sorted.reserve(rows.size());
     for (const auto &key : keys)
+        sorted.append(std::move(rows[key.second]));
+    for (const auto &key : folded)
         sorted.append(std::move(rows[key.second]));
     rows = std::move(sorted);
 }
@@ -77,6 +84,11 @@ ReadResult<RangeRead<Row>> appointments(Database &db, QDate first, QDate last)
     }
     if (c.hasError())
         return failed<Result>(db, c.errorText());
+    // Rows without a begin that reads as a number are on no day: the day query never meets them.
+    Cursor damaged = db.select(QStringLiteral("SELECT COUNT(*) AS n FROM Tasks WHERE typeof(B_Date) NOT IN ('integer', 'real')"));
+    if (!damaged.isValid() || !damaged.next())
+        return failed<Result>(db, damaged.isValid() ? damaged.errorText() : db.lastError());
+    out.unreadable += int(damaged.integer(QStringLiteral("n")));
     std::stable_sort(dated.begin(), dated.end(), [](const auto &a, const auto &b) {
         if (a.first != b.first)
             return a.first < b.first;
@@ -180,7 +192,7 @@ ReadResult<RangeRead<FiledRow>> notes(Database &db)
     using Result = RangeRead<FiledRow>;
     ReadResult<QList<FolderRow>> tree = folders(db, RecordKind::Note);
     if (tree.failed())
-        return Result::failure(tree.error());
+        return ReadResult<Result>::failure(tree.error());
     QSet<qint64> known;
     for (const FolderRow &f : *tree)
         known.insert(f.id);

@@ -6,6 +6,7 @@
 
 #include "data/database.h"
 #include "data/passwordvault.h"
+#include "data/recordkind.h"
 
 #include <QDate>
 #include <QHash>
@@ -57,8 +58,8 @@ namespace RecordRanges {
 // The `Tasks` rows that may occur on the days `first` to `last`: single appointments that overlap
 // the days and the recurring series that may reach them (the recurrence rules then place the
 // occurrences), with every column (`Description`, the reminder and the alarm columns among them),
-// ordered by `B_Date`, then ID. A row whose `B_Date` does not read as a moment is counted
-// unreadable.
+// ordered by `B_Date`, then ID; the rows the day view lists. Every row of the table whose `B_Date`
+// does not read as a moment (text, NULL, an absurd serial) is on no day: counted unreadable.
 ReadResult<RangeRead<Row>> appointments(Database &db, QDate first, QDate last);
 
 // Every contact record (`Type` "1") with its fields (through Database::allAddressBookFields),

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 class QTextCursor;
+class QTextDocument;
 
 // Making, editing and removing links in a rich-text document, and turning a typed web or e-mail
 // address into a link. A link is a tagged text item in the link variant of its format.
@@ -37,5 +42,14 @@ void insertLink(QTextCursor &cursor, const QString &text, const QString &link);
 // Turns the links inside the selection into plain text (no tag, no underline, the window text
 // colour), keeping their text. False when the selection holds no link.
 bool removeLink(QTextCursor &cursor);
+
+// Gives every link of the document (tables included) the target `rewrite` returns for its
+// target: a new target keeps the link, none turns it into plain text. Returns whether anything
+// changed.
+using LinkRewrite = std::function<std::optional<QString>(const QString &target)>;
+bool rewriteLinks(QTextDocument *document, const LinkRewrite &rewrite);
+// The same over stored bytes (imported descriptions and notes): the bytes unchanged when no
+// link changes or they hold no stored document.
+QByteArray rewriteStoredLinks(const QByteArray &stored, const LinkRewrite &rewrite);
 
 } // namespace RichText
