@@ -652,6 +652,41 @@ ReadResult<QHash<qint64, QList<Row>>> Database::readAddressBookFields(std::optio
     return fields;
 }
 
+ReadResult<QList<Row>> Database::readRows(const QString &sql, const QVariantList &values)
+{
+    using Result = QList<Row>;
+    m_lastError.clear();
+    sqlite3 *handle = isOpen() ? sqliteHandle(connection()) : nullptr;
+    if (!handle)
+        return failRead<Result>(QStringLiteral("The database is not open."));
+    Statement q;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), &q.stmt, nullptr) != SQLITE_OK)
+        return failRead<Result>(QString::fromUtf8(sqlite3_errmsg(handle)));
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (bindSqliteValue(q.stmt, int(i + 1), values.at(i)) != SQLITE_OK)
+            return failRead<Result>(QString::fromUtf8(sqlite3_errmsg(handle)));
+    }
+    const int count = sqlite3_column_count(q.stmt);
+    QSqlRecord record;
+    for (int i = 0; i < count; ++i)
+        record.append(QSqlField(QString::fromUtf8(sqlite3_column_name(q.stmt, i))));
+    const auto columns = std::make_shared<const ColumnIndex>(record);
+    std::vector<TextPool> pools(static_cast<std::size_t>(count));
+    Result rows;
+    int step;
+    while ((step = sqlite3_step(q.stmt)) == SQLITE_ROW) {
+        QVariantList row;
+        row.reserve(count);
+        for (int i = 0; i < count; ++i)
+            row.append(columnValue(q.stmt, i, pools[size_t(i)]));
+        rows.append(Row(std::move(row), columns));
+    }
+    if (step != SQLITE_DONE)
+        return failRead<Result>(QString::fromUtf8(sqlite3_errmsg(handle)));
+    return rows;
+}
+
 Cursor Database::addressBook(const AddressBookFilter &filter)
 {
     QStringList where;

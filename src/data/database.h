@@ -132,6 +132,10 @@ public:
     bool exec(const QString &sql, const QVariantList &values = {}, int *rowsAffected = nullptr);
     // Runs a query with bound values and returns its rows forward-only; invalid on failure.
     Cursor select(const QString &sql, const QVariantList &values = {});
+    // Runs a query with bound values and reads every row into memory through SQLite's own
+    // statement, without the driver's cache of converted values: for readers of whole tables
+    // (reports, exports). Values read as select's do; a failed read is a failure, never no rows.
+    ReadResult<QList<Row>> readRows(const QString &sql, const QVariantList &values = {});
 
     // Changes whenever the data this connection sees may have changed: a write on this
     // connection (even one rolled back), a commit by another connection, or a new opening.

@@ -19,14 +19,6 @@ ReadResult<T> failed(Database &db, const QString &error)
     return ReadResult<T>::failure(text);
 }
 
-// Reads every row of a cursor; false on a failed read.
-bool readAll(Cursor &c, QList<Row> *rows)
-{
-    while (c.next())
-        rows->append(c.row());
-    return !c.hasError();
-}
-
 // The lists' default order: title without regard to case, then ID.
 template <typename T, typename TitleOf>
 void sortByTitle(QList<T> &rows, TitleOf titleOf)
@@ -103,12 +95,11 @@ ReadResult<RangeRead<Row>> appointments(Database &db, QDate first, QDate last)
 ReadResult<RangeRead<ContactRow>> contacts(Database &db, bool customTitles)
 {
     using Result = RangeRead<ContactRow>;
-    Cursor c = db.select(QStringLiteral("SELECT * FROM AddressBook WHERE Type = ? ORDER BY ID"), {QStringLiteral("1")});
-    if (!c.isValid())
-        return failed<Result>(db, db.lastError());
-    QList<Row> records;
-    if (!readAll(c, &records))
-        return failed<Result>(db, c.errorText());
+    ReadResult<QList<Row>> read =
+        db.readRows(QStringLiteral("SELECT * FROM AddressBook WHERE Type = ? ORDER BY ID"), {QStringLiteral("1")});
+    if (read.failed())
+        return failed<Result>(db, read.error());
+    QList<Row> records = std::move(read).value();
     ReadResult<QHash<qint64, QList<Row>>> fields = db.allAddressBookFields();
     if (fields.failed())
         return failed<Result>(db, fields.error());
@@ -131,20 +122,20 @@ ReadResult<RangeRead<ContactRow>> contacts(Database &db, bool customTitles)
 ReadResult<RangeRead<PasswordRow>> passwords(Database &db, const PasswordVault &vault)
 {
     using Result = RangeRead<PasswordRow>;
-    Cursor c = db.select(QStringLiteral("SELECT * FROM Passwords WHERE Type = ? ORDER BY ID"), {QStringLiteral("1")});
-    if (!c.isValid())
-        return failed<Result>(db, db.lastError());
+    ReadResult<QList<Row>> read =
+        db.readRows(QStringLiteral("SELECT * FROM Passwords WHERE Type = ? ORDER BY ID"), {QStringLiteral("1")});
+    if (read.failed())
+        return failed<Result>(db, read.error());
     Result out;
-    while (c.next()) {
+    out.rows.reserve(read->size());
+    for (const Row &row : *read) {
         PasswordRow r;
-        r.row = c.row();
+        r.row = row;
         const PasswordVault::Revealed revealed = vault.reveal(r.row.text(QStringLiteral("Passwords")));
         r.status = revealed.status;
         r.password = revealed.text;
         out.rows.append(std::move(r));
     }
-    if (c.hasError())
-        return failed<Result>(db, c.errorText());
     sortByTitle(out.rows, [](const PasswordRow &r) { return r.row.text(QStringLiteral("Title")); });
     return out;
 }
@@ -196,20 +187,20 @@ ReadResult<RangeRead<FiledRow>> notes(Database &db)
     QSet<qint64> known;
     for (const FolderRow &f : *tree)
         known.insert(f.id);
-    Cursor c = db.select(QStringLiteral("SELECT * FROM Notes WHERE Type = ? ORDER BY ID"), {QStringLiteral("1")});
-    if (!c.isValid())
-        return failed<Result>(db, db.lastError());
+    ReadResult<QList<Row>> read =
+        db.readRows(QStringLiteral("SELECT * FROM Notes WHERE Type = ? ORDER BY ID"), {QStringLiteral("1")});
+    if (read.failed())
+        return failed<Result>(db, read.error());
     Result out;
-    while (c.next()) {
+    out.rows.reserve(read->size());
+    for (const Row &row : *read) {
         FiledRow r;
-        r.row = c.row();
+        r.row = row;
         r.folderId = folderIdOf(r.row.text(QStringLiteral("OwnerID")));
         if (r.folderId && !known.contains(*r.folderId))
             r.folderId.reset();
         out.rows.append(std::move(r));
     }
-    if (c.hasError())
-        return failed<Result>(db, c.errorText());
     sortByTitle(out.rows, [](const FiledRow &r) { return r.row.text(QStringLiteral("Title")); });
     return out;
 }

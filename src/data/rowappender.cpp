@@ -9,37 +9,14 @@
 struct RowAppender::Prepared
 {
     sqlite3_stmt *stmt = nullptr;
+    QStringList names;                // as the values named them
+    QList<const ColumnDef *> columns; // the schema's columns, in the same order
     ~Prepared() { sqlite3_finalize(stmt); }
 };
 
 namespace {
 
 QString quotedName(const char *name) { return QLatin1Char('"') + QLatin1String(name) + QLatin1Char('"'); }
-
-// Binds as the Qt driver binds, so both paths store the same kinds.
-int bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
-{
-    if (value.isNull())
-        return sqlite3_bind_null(stmt, index);
-    switch (value.typeId()) {
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
-        return sqlite3_bind_blob64(stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
-    }
-    case QMetaType::Int:
-    case QMetaType::Bool:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong: return sqlite3_bind_int64(stmt, index, value.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float: return sqlite3_bind_double(stmt, index, value.toDouble());
-    default: {
-        const QString text = value.toString();
-        return sqlite3_bind_text16(stmt, index, text.utf16(), int(text.size() * sizeof(char16_t)),
-                                   SQLITE_TRANSIENT);
-    }
-    }
-}
 
 } // namespace
 
@@ -58,25 +35,57 @@ std::optional<qint64> RowAppender::fail(const QString &error)
     return std::nullopt;
 }
 
-RowAppender::Prepared *RowAppender::statementFor(const QStringList &columns)
+RowAppender::Prepared *RowAppender::statementFor(const RowValues &values)
 {
-    const QString key = columns.join(QLatin1Char(','));
-    if (const auto found = m_statements.constFind(key); found != m_statements.cend())
-        return found->get();
+    const auto &entries = values.entries();
+    // Rows of one import name the same columns in the same order: the last statement fits
+    // without building a key.
+    if (m_last && m_last->names.size() == entries.size()) {
+        bool same = true;
+        for (qsizetype i = 0; same && i < entries.size(); ++i)
+            same = m_last->names.at(i) == entries.at(i).first;
+        if (same)
+            return m_last;
+    }
+    const TableDef *def = findTable(m_table);
+    QStringList names;
+    QStringList quoted;
+    QList<const ColumnDef *> columns;
+    for (const auto &[column, value] : entries) {
+        const ColumnDef *col = def->column(column);
+        if (!col) {
+            fail(QStringLiteral("Unknown column %1 of %2.").arg(column, m_table));
+            return nullptr;
+        }
+        if (col->kind == ColumnKind::Id) {
+            fail(QStringLiteral("The ID is assigned by the database."));
+            return nullptr;
+        }
+        names.append(column);
+        quoted.append(quotedName(col->name));
+        columns.append(col);
+    }
+    const QString key = quoted.join(QLatin1Char(','));
+    if (const auto found = m_statements.constFind(key); found != m_statements.cend()) {
+        // Another spelling of the same columns shares the statement.
+        m_last = found->get();
+        m_last->names = names;
+        return m_last;
+    }
     sqlite3 *handle = sqliteHandleOf(m_db.connection());
     if (!handle) {
         fail(QStringLiteral("The database is not open."));
         return nullptr;
     }
-    const QString name = quotedName(findTable(m_table)->name);
+    const QString name = quotedName(def->name);
     QString sql;
-    if (columns.isEmpty()) {
+    if (quoted.isEmpty()) {
         sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(name);
     } else {
         QStringList marks;
-        marks.fill(QStringLiteral("?"), columns.size());
+        marks.fill(QStringLiteral("?"), quoted.size());
         sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(name, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+                  .arg(name, quoted.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     }
     auto prepared = std::make_shared<Prepared>();
     const QByteArray utf8 = sql.toUtf8();
@@ -84,50 +93,44 @@ RowAppender::Prepared *RowAppender::statementFor(const QStringList &columns)
         fail(QString::fromUtf8(sqlite3_errmsg(handle)));
         return nullptr;
     }
+    prepared->names = std::move(names);
+    prepared->columns = std::move(columns);
     m_statements.insert(key, prepared);
-    return prepared.get();
+    m_last = prepared.get();
+    return m_last;
 }
 
 std::optional<qint64> RowAppender::append(const RowValues &values)
 {
-    m_lastError.clear();
-    m_db.setLastError(QString());
+    if (!m_lastError.isEmpty()) {
+        m_lastError.clear();
+        m_db.setLastError(QString());
+    }
     // A statement never outlives the opening it was prepared on.
     if (!m_db.isOpen() || m_db.m_opening != m_opening) {
+        m_last = nullptr;
         m_statements.clear();
         return fail(QStringLiteral("The database is not open."));
     }
-    const TableDef *def = m_table.isEmpty() ? nullptr : findTable(m_table);
-    if (!def)
+    if (m_table.isEmpty())
         return fail(QStringLiteral("Unknown table."));
-    QStringList columns;
-    QVariantList bound;
-    columns.reserve(values.entries().size());
-    bound.reserve(values.entries().size());
-    for (const auto &[column, value] : values.entries()) {
-        const ColumnDef *col = def->column(column);
-        if (!col)
-            return fail(QStringLiteral("Unknown column %1 of %2.").arg(column, m_table));
-        if (col->kind == ColumnKind::Id)
-            return fail(QStringLiteral("The ID is assigned by the database."));
-        QVariant v;
-        QString error;
-        if (!convertStoredValue(*col, value, &v, &error))
-            return fail(error);
-        columns.append(quotedName(col->name));
-        bound.append(v);
-    }
-    Prepared *prepared = statementFor(columns);
+    Prepared *prepared = statementFor(values);
     if (!prepared)
         return std::nullopt;
     sqlite3_stmt *stmt = prepared->stmt;
     sqlite3 *handle = sqlite3_db_handle(stmt);
-    for (qsizetype i = 0; i < bound.size(); ++i) {
-        if (bindValue(stmt, int(i + 1), bound.at(i)) != SQLITE_OK) {
-            const QString error = QString::fromUtf8(sqlite3_errmsg(handle));
-            sqlite3_reset(stmt);
+    const auto &entries = values.entries();
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        QVariant v;
+        QString error;
+        if (!convertStoredValue(*prepared->columns.at(i), entries.at(i).second, &v, &error)) {
             sqlite3_clear_bindings(stmt);
             return fail(error);
+        }
+        if (bindSqliteValue(stmt, int(i + 1), v) != SQLITE_OK) {
+            const QString bindError = QString::fromUtf8(sqlite3_errmsg(handle));
+            sqlite3_clear_bindings(stmt);
+            return fail(bindError);
         }
     }
     const int step = sqlite3_step(stmt);

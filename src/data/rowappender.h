@@ -38,13 +38,14 @@ public:
 
 private:
     struct Prepared;
-    Prepared *statementFor(const QStringList &columns);
+    Prepared *statementFor(const RowValues &values);
     std::optional<qint64> fail(const QString &error);
 
     Database &m_db;
     QString m_table;
     quint64 m_opening = 0;
     QHash<QString, std::shared_ptr<Prepared>> m_statements; // by the joined column names
+    Prepared *m_last = nullptr;                              // the statement of the last row
     int m_appended = 0;
     QString m_lastError;
 };
