@@ -3,14 +3,20 @@
 #include "data/appointmentqueries.h"
 #include "data/database.h"
 #include "data/passwordvault.h"
+#include "data/recordranges.h"
+#include "data/rowappender.h"
+#include "data/schema.h"
 #include "data/reminderqueue.h"
 #include "platform/keystore.h"
 #include "benchsample.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QTemporaryDir>
 
 namespace {
@@ -196,6 +202,152 @@ void freeFieldsOfAllContacts(benchmark::State &state)
     state.counters["rows"] = double(rows);
 }
 BENCHMARK(freeFieldsOfAllContacts)->Unit(benchmark::kMillisecond);
+
+// 20,000 appointments written in one transaction, as an import writes them: through RowAppender
+// (one prepared statement), through Database::append (a statement prepared per row), and through
+// SQLite's own prepared insert binding the same values, as sqlite3's .import does.
+constexpr int BulkRows = 20000;
+
+RowValues bulkRow(int i)
+{
+    const Moment begin = Today.addDays(i % 700).addMSecs(qint64(i % 20) * 1800 * 1000);
+    RowValues v;
+    v.setText("Type", "1").setText("Task", QStringLiteral("Imported appointment %1").arg(i))
+        .setMoment("B_Date", begin).setMoment("End_Date", begin.addMSecs(3600 * 1000)).setText("Repeat", "0")
+        .setText("Remind_Check", "N").setText("Alarm_Action", "0").setInt("Completion", 0)
+        .setBlob("Description", QByteArray("plain text description"));
+    return v;
+}
+
+template <typename Write>
+void bulkInsert(benchmark::State &state, Write write)
+{
+    QTemporaryDir dir;
+    int round = 0;
+    QList<RowValues> rows;
+    for (int i = 0; i < BulkRows; ++i)
+        rows.append(bulkRow(i));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString path = dir.filePath(QStringLiteral("bulk%1.abx").arg(++round));
+        Database db;
+        if (!createEmptyDatabase(path) || !db.open(path, false).ok()) {
+            state.SkipWithError("cannot create the database");
+            return;
+        }
+        state.ResumeTiming();
+        Transaction transaction(db);
+        if (!write(db, rows) || !transaction.commit())
+            state.SkipWithError("write failed");
+    }
+}
+
+void appendThroughRowAppender(benchmark::State &state)
+{
+    bulkInsert(state, [](Database &db, const QList<RowValues> &rows) {
+        RowAppender appender(db, "Tasks");
+        for (const RowValues &row : rows) {
+            if (!appender.append(row))
+                return false;
+        }
+        return true;
+    });
+}
+BENCHMARK(appendThroughRowAppender)->Unit(benchmark::kMillisecond);
+
+void appendThroughDatabaseAppend(benchmark::State &state)
+{
+    bulkInsert(state, [](Database &db, const QList<RowValues> &rows) {
+        for (const RowValues &row : rows) {
+            if (!db.append("Tasks", row))
+                return false;
+        }
+        return true;
+    });
+}
+BENCHMARK(appendThroughDatabaseAppend)->Unit(benchmark::kMillisecond);
+
+// The baseline: SQLite's own statement, prepared once, the values bound as they are.
+void appendRawSqlite(benchmark::State &state)
+{
+    bulkInsert(state, [](Database &db, const QList<RowValues> &rows) {
+        const QVariant handle = db.connection().driver()->handle();
+        sqlite3 *sqlite = *static_cast<sqlite3 *const *>(handle.constData());
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(sqlite,
+                               "INSERT INTO Tasks (Type, Task, B_Date, End_Date, Repeat, Remind_Check, Alarm_Action, "
+                               "Completion, Description) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                               -1, &stmt, nullptr)
+            != SQLITE_OK)
+            return false;
+        bool ok = true;
+        for (const RowValues &row : rows) {
+            int at = 1;
+            for (const auto &[column, value] : row.entries()) {
+                const QVariant &v = value.value;
+                if (v.typeId() == QMetaType::QString) {
+                    const QString text = v.toString();
+                    sqlite3_bind_text16(stmt, at, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+                } else if (v.typeId() == QMetaType::Double) {
+                    sqlite3_bind_double(stmt, at, v.toDouble());
+                } else if (v.typeId() == QMetaType::QByteArray) {
+                    const QByteArray bytes = v.toByteArray();
+                    sqlite3_bind_blob(stmt, at, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+                } else {
+                    sqlite3_bind_int64(stmt, at, v.toLongLong());
+                }
+                ++at;
+            }
+            ok = sqlite3_step(stmt) == SQLITE_DONE && ok;
+            sqlite3_reset(stmt);
+        }
+        sqlite3_finalize(stmt);
+        return ok;
+    });
+}
+BENCHMARK(appendRawSqlite)->Unit(benchmark::kMillisecond);
+
+// Every contact with its free fields, as a report reads them, against the raw SQL of the same
+// rows (the records and the fields, each one pass, without sorting or building rows).
+void contactsWithFieldsRangeReader(benchmark::State &state)
+{
+    Database db;
+    if (!openSample(db, state))
+        return;
+    qint64 rows = 0;
+    for (auto _ : state) {
+        const auto read = RecordRanges::contacts(db, false);
+        if (read.failed())
+            state.SkipWithError("read failed");
+        rows = read->rows.size();
+    }
+    state.counters["contacts"] = double(rows);
+}
+BENCHMARK(contactsWithFieldsRangeReader)->Unit(benchmark::kMillisecond);
+
+void contactsWithFieldsRawSql(benchmark::State &state)
+{
+    Database db;
+    if (!openSample(db, state))
+        return;
+    const QVariant handle = db.connection().driver()->handle();
+    sqlite3 *sqlite = *static_cast<sqlite3 *const *>(handle.constData());
+    for (auto _ : state) {
+        qint64 bytes = 0;
+        for (const char *sql : {"SELECT * FROM AddressBook WHERE Type = '1' ORDER BY ID",
+                                "SELECT * FROM AddressBookFields ORDER BY OwnerID, RNo"}) {
+            sqlite3_stmt *stmt = nullptr;
+            sqlite3_prepare_v2(sqlite, sql, -1, &stmt, nullptr);
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                for (int i = 0; i < sqlite3_column_count(stmt); ++i)
+                    bytes += sqlite3_column_bytes(stmt, i);
+            }
+            sqlite3_finalize(stmt);
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+BENCHMARK(contactsWithFieldsRawSql)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "addressbook/contactrecord.h"
 
+#include "addressbook/contactwriter.h"
 #include "addressbook/customtitlerule.h"
 #include "addressbook/firstbirthdayreminder.h"
 #include "shell/options.h"
@@ -209,37 +210,16 @@ ContactSaveResult save(Database &db, const ContactRecord &record, const SaveOpti
         owner = stored->text(QStringLiteral("OwnerID"));
     }
 
-    // The fields are written anew, numbered densely.
-    const QString ownerText = QString::number(id);
-    if (!db.exec(QStringLiteral("DELETE FROM AddressBookFields WHERE OwnerID = ?"), {ownerText}))
-        return failed();
-    QList<CustomTitleRule::Field> written;
-    int rno = 0;
+    // The fields are written anew, numbered densely, and the custom title follows them.
+    QList<ContactFieldValue> fields;
     for (const ContactField &f : record.fields.rows()) {
         if (f.name.isEmpty() || (f.value.isEmpty() && options.deleteEmptyFields))
             continue;
-        RowValues field;
-        field.setText(QStringLiteral("OwnerID"), ownerText);
-        field.setInt(QStringLiteral("RNo"), ++rno);
-        field.setText(QStringLiteral("FieldName"), f.name);
-        const QString contents = FieldList::contentsOf(f.value);
-        if (!contents.isEmpty())
-            field.setText(QStringLiteral("Contents"), contents);
-        field.setText(QStringLiteral("AsTitle"), f.asTitle ? QStringLiteral("1") : QStringLiteral("0"));
-        if (!db.append(FieldsTable, field))
-            return failed();
-        written.append({f.name, contents});
+        fields.append({f.name, FieldList::contentsOf(f.value), f.asTitle, std::nullopt});
     }
-
-    ReadResult<std::optional<CustomTitleSettings>> settings = CustomTitleSettings::read(db);
-    if (settings.failed())
+    ContactWriter writer(db);
+    if (!writer.replaceFields(id, record.title, fields))
         return failed();
-    if (settings->has_value() && !(*settings)->names.isEmpty()) {
-        RowValues custom;
-        custom.setText(QStringLiteral("CustomTitle"), CustomTitleRule::apply(written, **settings, record.title));
-        if (db.updateById(AddressBookTable, id, custom) != WriteResult::Ok)
-            return failed();
-    }
     if (options.openAncestors && !openAncestors(db, owner))
         return failed();
     if (!transaction.commit())

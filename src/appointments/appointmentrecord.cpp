@@ -1,6 +1,7 @@
 #include "appointments/appointmentrecord.h"
 
 #include "data/database.h"
+#include "data/rowappender.h"
 
 #include <QRegularExpression>
 
@@ -193,7 +194,13 @@ ReadResult<std::optional<AppointmentRecord>> read(Database &db, qint64 id)
 
 std::optional<qint64> insert(Database &db, const AppointmentRecord &record)
 {
-    return db.append(QLatin1String(TableName), record.toRowValues());
+    RowAppender appender(db, QLatin1String(TableName));
+    return insert(appender, record);
+}
+
+std::optional<qint64> insert(RowAppender &appender, const AppointmentRecord &record)
+{
+    return appender.append(record.toRowValues());
 }
 
 WriteResult update(Database &db, const AppointmentRecord &record)

@@ -5,6 +5,7 @@
 #include "appointments/recurrence.h"
 #include "data/database.h"
 #include "data/moment.h"
+#include "data/rowappender.h"
 
 #include <QByteArray>
 #include <QString>
@@ -96,6 +97,9 @@ inline constexpr const char *TableName = "Tasks";
 ReadResult<std::optional<AppointmentRecord>> read(Database &db, qint64 id);
 // Stores a new row and returns the ID the database gave it.
 std::optional<qint64> insert(Database &db, const AppointmentRecord &record);
+// The same through the caller's appender (of the table `Tasks`): for many rows in one
+// transaction, one prepared statement for them all.
+std::optional<qint64> insert(RowAppender &appender, const AppointmentRecord &record);
 // Stores the record over the row with its ID: the columns that differ from those it was read
 // with, or every column of a record that was not read. NoSuchRow when the row is gone (no other
 // row is touched) or the record has no ID.

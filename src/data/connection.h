@@ -3,6 +3,10 @@
 #include <QSqlDatabase>
 #include <QString>
 
+struct sqlite3;
+struct sqlite3_stmt;
+class QVariant;
+
 // One SQLite connection under a name of its own, opened read-write on an existing file only
 // (URI mode=rw: opening never creates a database). Removed from Qt's registry when destroyed.
 class SqliteConnection
@@ -34,3 +38,10 @@ QString sqliteUri(const QString &path, const char *mode);
 bool isBusyError(const class QSqlError &error);
 // SQLITE_CORRUPT or SQLITE_NOTADB: the file is damaged or no database at all.
 bool isDamagedError(const class QSqlError &error);
+
+// The connection's own SQLite handle, for readers and writers that step SQLite's statements
+// directly; null when the driver is not SQLite's or the connection is closed.
+sqlite3 *sqliteHandleOf(const QSqlDatabase &db);
+// Binds a value to a parameter (from 1) of SQLite's own statement as the Qt driver binds it, so
+// both paths store the same kinds: NULL, integers, reals, blobs, and anything else as text.
+int bindSqliteValue(sqlite3_stmt *stmt, int index, const QVariant &value);

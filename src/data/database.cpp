@@ -48,8 +48,10 @@ QVariant nonNull(const QVariant &v)
     return v;
 }
 
+} // namespace
+
 // Applies the stored-kind conversions; false when a text cannot stand for the column's kind.
-bool convert(const ColumnDef &col, const RowValues::Value &in, QVariant *out, QString *error)
+bool convertStoredValue(const ColumnDef &col, const RowValues::Value &in, QVariant *out, QString *error)
 {
     if (in.value.isNull() && !in.fromText) {
         *out = QVariant();
@@ -76,6 +78,8 @@ bool convert(const ColumnDef &col, const RowValues::Value &in, QVariant *out, QS
     *out = nonNull(in.value);
     return true;
 }
+
+namespace {
 
 struct Upgrader
 {
@@ -427,7 +431,7 @@ bool Database::prepareWrite(const QString &table, const RowValues &values, QStri
             return fail(QStringLiteral("The ID is assigned by the database."));
         QVariant v;
         QString error;
-        if (!convert(*col, value, &v, &error))
+        if (!convertStoredValue(*col, value, &v, &error))
             return fail(error);
         columns->append(quoted(col->name));
         bound->append(v);
@@ -507,31 +511,9 @@ WriteResult Database::deleteById(const QString &table, qint64 id)
     return q.numRowsAffected() > 0 ? WriteResult::Ok : WriteResult::NoSuchRow;
 }
 
-ReadResult<QList<Row>> Database::addressBookFields(qint64 ownerId)
-{
-    QList<Row> rows;
-    // OwnerID holds the record's ID as text.
-    Cursor c = select(QStringLiteral("SELECT * FROM AddressBookFields WHERE OwnerID = ? ORDER BY OwnerID, RNo"),
-                      {QString::number(ownerId)});
-    if (!c.isValid())
-        return ReadResult<QList<Row>>::failure(m_lastError);
-    while (c.next())
-        rows.append(c.row());
-    if (c.hasError())
-        return failRead<QList<Row>>(c.errorText());
-    return rows;
-}
-
 namespace {
 
-// The connection's own SQLite handle; null when the driver is not SQLite's.
-sqlite3 *sqliteHandle(const QSqlDatabase &db)
-{
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
-}
+sqlite3 *sqliteHandle(const QSqlDatabase &db) { return sqliteHandleOf(db); }
 
 struct Statement
 {
@@ -594,7 +576,17 @@ QVariant columnValue(sqlite3_stmt *stmt, int column, TextPool &pool)
 
 } // namespace
 
-ReadResult<QHash<qint64, QList<Row>>> Database::allAddressBookFields()
+ReadResult<QList<Row>> Database::addressBookFields(qint64 ownerId)
+{
+    ReadResult<QHash<qint64, QList<Row>>> read = readAddressBookFields(ownerId);
+    if (read.failed())
+        return ReadResult<QList<Row>>::failure(read.error());
+    return read->value(ownerId);
+}
+
+ReadResult<QHash<qint64, QList<Row>>> Database::allAddressBookFields() { return readAddressBookFields(std::nullopt); }
+
+ReadResult<QHash<qint64, QList<Row>>> Database::readAddressBookFields(std::optional<qint64> ownerId)
 {
     using Result = QHash<qint64, QList<Row>>;
     m_lastError.clear();
@@ -603,11 +595,17 @@ ReadResult<QHash<qint64, QList<Row>>> Database::allAddressBookFields()
         return failRead<Result>(QStringLiteral("The database is not open."));
     // SQLite's own statement: the rows are read by position straight into the result, without
     // the driver's cache of converted values. The order of the owner index: each record's rows
-    // arrive together, already in RNo order.
+    // arrive together, already in RNo order. OwnerID holds the record's ID as text.
     Statement q;
-    if (sqlite3_prepare_v2(handle, "SELECT * FROM AddressBookFields ORDER BY OwnerID, RNo", -1, &q.stmt, nullptr)
-        != SQLITE_OK)
+    const char *sql = ownerId ? "SELECT * FROM AddressBookFields WHERE OwnerID = ? ORDER BY OwnerID, RNo"
+                              : "SELECT * FROM AddressBookFields ORDER BY OwnerID, RNo";
+    if (sqlite3_prepare_v2(handle, sql, -1, &q.stmt, nullptr) != SQLITE_OK)
         return failRead<Result>(QString::fromUtf8(sqlite3_errmsg(handle)));
+    if (ownerId) {
+        const QByteArray owner = QByteArray::number(*ownerId);
+        if (sqlite3_bind_text(q.stmt, 1, owner.constData(), int(owner.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+            return failRead<Result>(QString::fromUtf8(sqlite3_errmsg(handle)));
+    }
     const int count = sqlite3_column_count(q.stmt);
     QSqlRecord record;
     int ownerColumn = -1;
@@ -652,6 +650,41 @@ ReadResult<QHash<qint64, QList<Row>>> Database::allAddressBookFields()
     if (step != SQLITE_DONE)
         return failRead<Result>(QString::fromUtf8(sqlite3_errmsg(handle)));
     return fields;
+}
+
+ReadResult<QList<Row>> Database::readRows(const QString &sql, const QVariantList &values)
+{
+    using Result = QList<Row>;
+    m_lastError.clear();
+    sqlite3 *handle = isOpen() ? sqliteHandle(connection()) : nullptr;
+    if (!handle)
+        return failRead<Result>(QStringLiteral("The database is not open."));
+    Statement q;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), &q.stmt, nullptr) != SQLITE_OK)
+        return failRead<Result>(QString::fromUtf8(sqlite3_errmsg(handle)));
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (bindSqliteValue(q.stmt, int(i + 1), values.at(i)) != SQLITE_OK)
+            return failRead<Result>(QString::fromUtf8(sqlite3_errmsg(handle)));
+    }
+    const int count = sqlite3_column_count(q.stmt);
+    QSqlRecord record;
+    for (int i = 0; i < count; ++i)
+        record.append(QSqlField(QString::fromUtf8(sqlite3_column_name(q.stmt, i))));
+    const auto columns = std::make_shared<const ColumnIndex>(record);
+    std::vector<TextPool> pools(static_cast<std::size_t>(count));
+    Result rows;
+    int step;
+    while ((step = sqlite3_step(q.stmt)) == SQLITE_ROW) {
+        QVariantList row;
+        row.reserve(count);
+        for (int i = 0; i < count; ++i)
+            row.append(columnValue(q.stmt, i, pools[size_t(i)]));
+        rows.append(Row(std::move(row), columns));
+    }
+    if (step != SQLITE_DONE)
+        return failRead<Result>(QString::fromUtf8(sqlite3_errmsg(handle)));
+    return rows;
 }
 
 Cursor Database::addressBook(const AddressBookFilter &filter)

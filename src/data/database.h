@@ -14,6 +14,12 @@
 #include <optional>
 
 class SqliteConnection;
+struct ColumnDef;
+
+// The value a column stores for a value to write: the conversions of RowValues (empty text to an
+// amount or a moment is NULL, a null text is ""). False, with `error`, when a text cannot stand
+// for the column's kind.
+bool convertStoredValue(const ColumnDef &col, const RowValues::Value &in, QVariant *out, QString *error);
 
 // The outcome of a read: the value read, or the database's failure. No row or no fields is a
 // value, never a failure, so a lock or a damaged file cannot pass for "none".
@@ -126,6 +132,10 @@ public:
     bool exec(const QString &sql, const QVariantList &values = {}, int *rowsAffected = nullptr);
     // Runs a query with bound values and returns its rows forward-only; invalid on failure.
     Cursor select(const QString &sql, const QVariantList &values = {});
+    // Runs a query with bound values and reads every row into memory through SQLite's own
+    // statement, without the driver's cache of converted values: for readers of whole tables
+    // (reports, exports). Values read as select's do; a failed read is a failure, never no rows.
+    ReadResult<QList<Row>> readRows(const QString &sql, const QVariantList &values = {});
 
     // Changes whenever the data this connection sees may have changed: a write on this
     // connection (even one rolled back), a commit by another connection, or a new opening.
@@ -140,6 +150,9 @@ public:
     std::optional<ChangeStamp> changeStamp();
     // Whether a Transaction is open on this connection.
     bool inTransaction() const { return m_transactionDepth > 0; }
+    // Whether a bulk writer (an import, an export) is at work, also between its transactions, or
+    // a Transaction is open: background writers such as the reminder pass wait meanwhile.
+    bool isBusy() const { return m_transactionDepth > 0 || m_bulkWriters > 0; }
 
     // The row with this ID, none when there is no such row.
     ReadResult<std::optional<Row>> readById(const QString &table, qint64 id);
@@ -158,6 +171,8 @@ public:
 
 private:
     friend class Transaction;
+    friend class RowAppender;
+    friend class BulkWork;
     bool fail(const QString &error);
     template <typename T>
     ReadResult<T> failRead(const QString &error)
@@ -167,12 +182,15 @@ private:
     }
     bool prepareWrite(const QString &table, const RowValues &values, QStringList *columns,
                       QVariantList *bound);
+    // The fields of one record, or of every record: one reader for both.
+    ReadResult<QHash<qint64, QList<Row>>> readAddressBookFields(std::optional<qint64> ownerId);
 
     std::unique_ptr<SqliteConnection> m_conn;
     QString m_path;
     quint64 m_opening = 0;
     QString m_lastError;
     int m_transactionDepth = 0;
+    int m_bulkWriters = 0;
 };
 
 // A transaction that rolls back unless committed: a write of several rows lands whole or not at

@@ -158,6 +158,15 @@ public:
 
     bool isEmpty() const { return m_values.isEmpty(); }
     const QList<std::pair<QString, Value>> &entries() const { return m_values; }
+    // The value set for a column (names ignore case); null when none is set.
+    const Value *find(const QString &column) const
+    {
+        for (const auto &entry : m_values) {
+            if (entry.first.compare(column, Qt::CaseInsensitive) == 0)
+                return &entry.second;
+        }
+        return nullptr;
+    }
 
 private:
     RowValues &put(const QString &column, Value value);

@@ -90,6 +90,22 @@ PasswordVault PasswordVault::forFile(Database &other) const
 {
     PasswordVault reader(m_keys, {});
     QString error;
+    // An older file has no PasswordProtection table: it was never protected, its passwords are
+    // clear text. Only a failed read of an existing table leaves the source locked.
+    Cursor table = other.select(
+        QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'PasswordProtection' COLLATE NOCASE"));
+    if (!table.isValid()) {
+        reader.m_state = State::Locked;
+        return reader;
+    }
+    if (!table.next()) {
+        if (table.hasError()) {
+            reader.m_state = State::Locked;
+            return reader;
+        }
+        reader.m_state = State::Clear;
+        return reader;
+    }
     if (!reader.readMarker(other, &reader.m_marker, &error)) {
         reader.m_state = State::Locked;
         return reader;

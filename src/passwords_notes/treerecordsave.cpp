@@ -1,6 +1,7 @@
 #include "passwords_notes/treerecordsave.h"
 
 #include "data/database.h"
+#include "data/importrules.h"
 
 #include <QSet>
 
@@ -31,12 +32,7 @@ bool expandAbove(Database &db, const QString &table, qint64 ownerId)
 
 } // namespace
 
-qint64 ownerIdOf(const Row &row)
-{
-    bool ok = false;
-    const qint64 id = row.text(OwnerColumn).trimmed().toLongLong(&ok);
-    return ok && id > 0 ? id : 0;
-}
+qint64 ownerIdOf(const Row &row) { return folderIdOf(row.text(OwnerColumn)).value_or(0); }
 
 TreeRecordSaveResult saveTreeRecord(Database &db, const QString &table, qint64 id, qint64 ownerId,
                                     const RowValues &content, bool expandFolders)

@@ -1,6 +1,7 @@
 #include "richtext/hyperlinks.h"
 
 #include "richtext/richdocument.h"
+#include "richtext/storeddocument.h"
 
 #include <QLocale>
 #include <QTextBlock>
@@ -204,6 +205,53 @@ QString exportLinkAddress(const QTextCharFormat &format)
         return exportLinkAddress(tag);
     // A link pasted from elsewhere has only its href; never let an internal target through it.
     return exportLinkAddress(format.anchorHref());
+}
+
+bool rewriteLinks(QTextDocument *document, const LinkRewrite &rewrite)
+{
+    struct Span
+    {
+        int from;
+        int to;
+        QTextCharFormat format;
+        std::optional<QString> target;
+    };
+    QList<Span> changes;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (!format.isAnchor())
+                continue;
+            const QString target = format.anchorHref();
+            std::optional<QString> next = rewrite(target);
+            if (next && *next == target)
+                continue;
+            changes.append({fragment.position(), fragment.position() + fragment.length(), format, std::move(next)});
+        }
+    }
+    if (changes.isEmpty())
+        return false;
+    QTextCursor edit(document);
+    edit.beginEditBlock();
+    for (const Span &span : std::as_const(changes)) {
+        edit.setPosition(span.from);
+        edit.setPosition(span.to, QTextCursor::KeepAnchor);
+        edit.setCharFormat(span.target ? withItemTag(span.format, *span.target)
+                                       : withItemTag(plainVariant(span.format), QString()));
+    }
+    edit.endEditBlock();
+    return true;
+}
+
+QByteArray rewriteStoredLinks(const QByteArray &stored, const LinkRewrite &rewrite)
+{
+    QTextDocument document;
+    if (loadDocument(stored, &document) != LoadResult::Document)
+        return stored;
+    if (!rewriteLinks(&document, rewrite))
+        return stored;
+    return saveDocument(&document);
 }
 
 } // namespace RichText

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+#include <functional>
+#include <optional>
 
 class QTextCharFormat;
 class QTextCursor;
+class QTextDocument;
 
 // Making, editing and removing links in a rich-text document, and turning a typed web or e-mail
 // address into a link. A link is a tagged text item in the link variant of its format.
@@ -46,5 +51,13 @@ QString exportLinkAddress(const QString &tag);
 // The export address of a text format: its tag (its href for a link that came from elsewhere)
 // through exportLinkAddress; empty for a format that is no link.
 QString exportLinkAddress(const QTextCharFormat &format);
+// Gives every link of the document (tables included) the target `rewrite` returns for its
+// target: a new target keeps the link, none turns it into plain text. Returns whether anything
+// changed.
+using LinkRewrite = std::function<std::optional<QString>(const QString &target)>;
+bool rewriteLinks(QTextDocument *document, const LinkRewrite &rewrite);
+// The same over stored bytes (imported descriptions and notes): the bytes unchanged when no
+// link changes or they hold no stored document.
+QByteArray rewriteStoredLinks(const QByteArray &stored, const LinkRewrite &rewrite);
 
 } // namespace RichText

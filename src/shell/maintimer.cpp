@@ -60,7 +60,7 @@ void MainTimer::tick()
     m_inTick = true;
     for (ReminderKind kind : {ReminderKind::Appointments, ReminderKind::Addresses}) {
         // Checked again before the second kind: the first wave may have raised a message box.
-        if (m_state.isMessageBoxUp() || !m_state.isDatabaseOpen())
+        if (m_state.isMessageBoxUp() || !m_state.isDatabaseOpen() || m_state.isDatabaseBusy())
             break;
         fireIfDue(kind, now);
     }

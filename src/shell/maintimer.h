@@ -54,6 +54,10 @@ public:
     virtual bool isMainWindowVisible() const = 0;
     virtual bool isMessageBoxUp() const = 0;
     virtual bool isDatabaseOpen() const = 0;
+    // A transaction is open or a bulk writer is at work (Database::isBusy): the reminder pass,
+    // which writes, waits for the next tick after it, so a rollback cannot take back reminders
+    // already listed, sounded and opened.
+    virtual bool isDatabaseBusy() const { return false; }
     // Reminders of a kind wait while an editor of that kind is open.
     virtual bool isEditorOpen(ReminderKind kind) const = 0;
 };

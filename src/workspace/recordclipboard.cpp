@@ -1,6 +1,6 @@
 #include "workspace/recordclipboard.h"
 
-#include "addressbook/customtitlerule.h"
+#include "addressbook/contactwriter.h"
 #include "appointments/appointmentrecord.h"
 #include "appointments/seriessplit.h"
 #include "data/database.h"
@@ -14,7 +14,6 @@
 namespace {
 
 const QString AddressBook = QStringLiteral("AddressBook");
-const QString AddressFields = QStringLiteral("AddressBookFields");
 
 // The lines of a stored list: a final break ends the last line, it does not start another.
 QStringList linesOf(const QString &text)
@@ -245,37 +244,15 @@ ClipboardResult RecordClipboard::pasteAddress()
         .setText(QStringLiteral("Play_Sound"), a.playSound)
         .setText(QStringLiteral("Sound_File"), a.soundFile)
         .setMoment(QStringLiteral("Modified"), m_clock.now());
-    const std::optional<qint64> id = m_db.append(AddressBook, v);
+    // The one contact write path: fields numbered as the editor's save numbers them, the custom
+    // title by the same rule.
+    QList<ContactFieldValue> fields;
+    for (const CopiedAddressField &f : a.fields)
+        fields.append({f.fieldName, f.contents, f.asTitle == QLatin1String("1"), std::nullopt});
+    ContactWriter writer(m_db);
+    const std::optional<qint64> id = writer.append(v, a.title, fields);
     if (!id)
         return failed();
-    const QString owner = QString::number(*id);
-    // Fields left behind by an older record of the same ID text would join the new one.
-    if (!m_db.exec(QStringLiteral("DELETE FROM AddressBookFields WHERE OwnerID = ?"), {owner}))
-        return failed();
-    QList<CustomTitleRule::Field> written;
-    int rno = 0;
-    for (const CopiedAddressField &f : a.fields) {
-        if (f.fieldName.isEmpty())
-            continue;
-        RowValues field;
-        field.setText(QStringLiteral("OwnerID"), owner)
-            .setInt(QStringLiteral("RNo"), ++rno)
-            .setText(QStringLiteral("FieldName"), f.fieldName)
-            .setText(QStringLiteral("Contents"), f.contents)
-            .setText(QStringLiteral("AsTitle"), f.asTitle);
-        if (!m_db.append(AddressFields, field))
-            return failed();
-        written.append({f.fieldName, f.contents});
-    }
-    const ReadResult<std::optional<CustomTitleSettings>> settings = CustomTitleSettings::read(m_db);
-    if (settings.failed())
-        return {ClipboardResult::Failed, 0, settings.error()};
-    if (settings->has_value() && !(*settings)->names.isEmpty()) {
-        RowValues custom;
-        custom.setText(QStringLiteral("CustomTitle"), CustomTitleRule::apply(written, **settings, a.title));
-        if (m_db.updateById(AddressBook, *id, custom) != WriteResult::Ok)
-            return failed();
-    }
     if (!transaction.commit())
         return failed();
     return done(*id);

@@ -52,6 +52,13 @@ bool RecordSearch::start()
     if (!count.isValid() || !count.next())
         return fail(count.isValid() ? count.errorText() : m_db.lastError());
     m_total = int(count.query().value(0).toLongLong());
+    m_fields.clear();
+    if (m_request.includeFields) {
+        ReadResult<QHash<qint64, QList<Row>>> fields = m_db.allAddressBookFields();
+        if (fields.failed())
+            return fail(fields.error());
+        m_fields = std::move(fields).value();
+    }
     return true;
 }
 
@@ -66,9 +73,9 @@ bool RecordSearch::matches(const QString &text) const
 
 bool RecordSearch::fieldsMatch(qint64 id)
 {
-    const ReadResult<QList<Row>> fields = m_db.addressBookFields(id);
-    if (fields.failed())
-        return fail(fields.error());
+    const auto fields = m_fields.constFind(id);
+    if (fields == m_fields.cend())
+        return false;
     for (const Row &field : *fields) {
         if (matches(field.text(QStringLiteral("FieldName"))) || matches(field.text(QStringLiteral("Contents"))))
             return true;

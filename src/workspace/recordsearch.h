@@ -5,8 +5,10 @@
 // reads the next rows after the last ID examined, so nothing stays open between slices and a
 // change meanwhile cannot derail it. The text is only ever compared, never put into SQL.
 
+#include "data/dataset.h"
 #include "data/recordkind.h"
 
+#include <QHash>
 #include <QList>
 #include <QLocale>
 #include <QSqlQuery>
@@ -73,4 +75,6 @@ private:
     QSqlQuery m_query;
     QString m_error;
     QList<SearchHit> m_hits;
+    // Every record's free fields, read in one pass when the search starts.
+    QHash<qint64, QList<Row>> m_fields;
 };

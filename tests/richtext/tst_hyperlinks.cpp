@@ -1,3 +1,4 @@
+#include "data/importrules.h"
 #include "richtext/hyperlinks.h"
 #include "richtext/richdocument.h"
 #include "richtext/storeddocument.h"
@@ -5,6 +6,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextTable>
 #include <QTextDocument>
 
 using namespace RichText;
@@ -178,6 +180,52 @@ private slots:
         QCOMPARE(items.size(), 1);
         QVERIFY(items.first().jump);
         QCOMPARE(items.first().tag, QStringLiteral("www.x.org"));
+    }
+
+    void importedLinksRemappedOrMadePlain()
+    {
+        // An imported description keeps the source file's IDs: a link names the record the
+        // import brought along under its new ID, or becomes plain text, never an unrelated
+        // local record.
+        Doc d;
+        QTextCursor c(&d.document);
+        insertLink(c, QStringLiteral("Bank"), QStringLiteral("AmbrDB-4-17"));
+        insertLink(c, QStringLiteral("Gone"), QStringLiteral("AmbrDB-1-99"));
+        insertLink(c, QStringLiteral("Web"), QStringLiteral("https://example.org/"));
+        const QByteArray stored = saveDocument(&d.document);
+
+        LinkIdMap ids;
+        ids.insert(RecordKind::Password, 17, 900);
+        ids.insert(RecordKind::Note, 3, 901);
+        const auto remap = [&](const QString &target) { return remapImportedLinkTarget(target, ids); };
+        const QByteArray imported = rewriteStoredLinks(stored, remap);
+        QTextDocument loaded;
+        prepareDocument(&loaded);
+        QCOMPARE(loadDocument(imported, &loaded), LoadResult::Document);
+        const auto linksOf = [](const QTextDocument *document) {
+            QStringList links;
+            for (const TextItem &item : taggedItems(document)) {
+                if (item.jump)
+                    links << item.text + QLatin1Char('=') + item.tag;
+            }
+            return links;
+        };
+        QCOMPARE(linksOf(&loaded), (QStringList{"Bank=AmbrDB-4-900", "Web=https://example.org/"}));
+        QCOMPARE(loaded.toPlainText(), d.document.toPlainText());
+
+        // Links in table cells too.
+        QTextCursor end(&d.document);
+        end.movePosition(QTextCursor::End);
+        QTextTable *table = end.insertTable(1, 1);
+        QTextCursor cell = table->cellAt(0, 0).firstCursorPosition();
+        insertLink(cell, QStringLiteral("Minutes"), QStringLiteral("AmbrDB-5-3"));
+        QVERIFY(rewriteLinks(&d.document, remap));
+        QCOMPARE(linksOf(&d.document), (QStringList{"Bank=AmbrDB-4-900", "Web=https://example.org/", "Minutes=AmbrDB-5-901"}));
+
+        // Nothing to change: the bytes as they were; not a stored document: as they were.
+        const auto keep = [](const QString &target) { return std::optional<QString>(target); };
+        QCOMPARE(rewriteStoredLinks(stored, keep), stored);
+        QCOMPARE(rewriteStoredLinks(QByteArray("plain text"), keep), QByteArray("plain text"));
     }
 };
 

@@ -2,6 +2,7 @@
 #include "../support/fakeshell.h"
 #include "../support/testpaths.h"
 #include "data/database.h"
+#include "data/rowappender.h"
 #include "data/schema.h"
 #include "platform/globalhotkey.h"
 #include "shell/appcontext.h"
@@ -69,6 +70,8 @@ private slots:
     void clockShownWithWindow();
     void noRemindersWithoutDatabase();
     void appointmentWaveRefreshesTheViews();
+    void reminderPassWaitsWhileTheDatabaseIsBusy_data();
+    void reminderPassWaitsWhileTheDatabaseIsBusy();
 };
 
 void TestFrameServices::midnightWhileHidden()
@@ -151,6 +154,49 @@ void TestFrameServices::appointmentWaveRefreshesTheViews()
     services.timer().tick();
     QCOMPARE(hooks.fired, QList<ReminderKind>{ReminderKind::Appointments});
     QCOMPARE(changed.size(), 1);
+    f.context.setDatabase(nullptr);
+}
+
+void TestFrameServices::reminderPassWaitsWhileTheDatabaseIsBusy_data()
+{
+    QTest::addColumn<bool>("bulk");
+    QTest::newRow("another writer's transaction, rolled back") << false;
+    QTest::newRow("a bulk writer between its transactions") << true;
+}
+
+void TestFrameServices::reminderPassWaitsWhileTheDatabaseIsBusy()
+{
+    // A pass inside another writer's transaction would list, sound and open reminders whose
+    // "given" marks that writer's rollback then takes back: they would fire twice.
+    QFETCH(bool, bulk);
+    Fixture f;
+    const QString path = f.paths.userDir.filePath(QStringLiteral("busy.abx"));
+    QVERIFY(createEmptyDatabase(path));
+    Database db;
+    QVERIFY(db.open(path, false).ok());
+    f.context.setDatabase(&db);
+    QVERIFY(db.append("Tasks", RowValues().setText("Repeat", "0").setText("Remind_Check", "Y")
+                                   .setText("Alarm_Action", "1").setMoment("Remind", at(2025, 3, 31, 23, 0))));
+    RecordingHooks hooks;
+    FrameServices services(f.context, f.parts);
+    services.setReminderHooks(&hooks);
+    {
+        std::optional<BulkWork> work;
+        std::optional<Transaction> transaction;
+        if (bulk)
+            work.emplace(db);
+        else
+            transaction.emplace(db);
+        QVERIFY(db.isBusy());
+        services.timer().tick();
+        QVERIFY(hooks.fired.isEmpty());
+        if (transaction)
+            transaction->rollback();
+    }
+    QVERIFY(!db.isBusy());
+    // After the commit or the rollback the next tick runs the pass.
+    services.timer().tick();
+    QCOMPARE(hooks.fired, QList<ReminderKind>{ReminderKind::Appointments});
     f.context.setDatabase(nullptr);
 }
 

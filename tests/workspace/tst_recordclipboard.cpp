@@ -2,6 +2,8 @@
 #include "../passwords_notes/recordsdb.h"
 #include "../support/fakeclock.h"
 
+#include "addressbook/contactrecord.h"
+#include "addressbook/contactwriter.h"
 #include "data/passwordvault.h"
 #include "passwords_notes/passwordrecordstore.h"
 #include "passwords_notes/treerecordsave.h"
@@ -243,6 +245,56 @@ private slots:
         QCOMPARE(failed.outcome, ClipboardResult::Failed);
         QVERIFY(failed.error.contains(QStringLiteral("disk on fire")));
         QCOMPARE(f.count(A), records);
+    }
+
+    void pasteAndImportWriteTheRowsOfTheEditorsSave()
+    {
+        // One contact write path: the editor's save, a paste and an importer's append leave the
+        // same free fields (numbering, empty contents, title flags) and the same custom title.
+        Fixture f;
+        QVERIFY(f.db().exec(QStringLiteral("UPDATE ABPreferences SET Fields = ?, Val2 = '1', Val3 = 'Y'"),
+                            {QStringLiteral("Phone\r\nNote\r\n")}));
+        ContactRecord record;
+        record.title = QStringLiteral("Ann");
+        record.fields = FieldList({{QStringLiteral("Phone"), QStringLiteral("555\nsecond"), true},
+                                   {QString(), QString()},
+                                   {QStringLiteral("Empty"), QString(), false},
+                                   {QStringLiteral("Note"), QStringLiteral("=1+2"), false}});
+        ContactStore::SaveOptions options{Now};
+        options.deleteEmptyFields = false;
+        const ContactSaveResult saved = ContactStore::save(f.db(), record, options);
+        QCOMPARE(saved.outcome, ContactSaveResult::Saved);
+
+        QVERIFY(f.clipboard->copyAddress(saved.id).ok());
+        const ClipboardResult pasted = f.clipboard->pasteAddress();
+        QVERIFY2(pasted.ok(), qPrintable(pasted.error));
+
+        QList<ContactFieldValue> fields;
+        for (const ContactField &field : record.fields.rows())
+            fields.append({field.name, FieldList::contentsOf(field.value), field.asTitle, std::nullopt});
+        std::optional<qint64> imported;
+        {
+            Transaction transaction(f.db());
+            ContactWriter writer(f.db());
+            imported = writer.append(RowValues().setText(QStringLiteral("Title"), record.title), record.title, fields);
+            QVERIFY2(imported, qPrintable(writer.lastError()));
+            QVERIFY(transaction.commit());
+        }
+
+        const auto stored = [&](qint64 id) {
+            QStringList out{f.value(QStringLiteral("AddressBook"), id, QStringLiteral("CustomTitle")).toString()};
+            Cursor c = f.db().select(QStringLiteral("SELECT RNo, FieldName, typeof(Contents) || quote(Contents) AS C, "
+                                                    "AsTitle FROM AddressBookFields WHERE OwnerID = ? ORDER BY RNo"),
+                                     {QString::number(id)});
+            while (c.next())
+                out << QStringLiteral("%1|%2|%3|%4").arg(c.text("RNo"), c.text("FieldName"), c.text("C"), c.text("AsTitle"));
+            return out;
+        };
+        const QStringList expected = stored(saved.id);
+        QCOMPARE(expected.size(), 4);
+        QVERIFY(expected.first().startsWith(QStringLiteral("555")) && expected.first().endsWith(QStringLiteral("=1+2")));
+        QCOMPARE(stored(pasted.id), expected);
+        QCOMPARE(stored(*imported), expected);
     }
 
     void passwordIsProtectedAgain()

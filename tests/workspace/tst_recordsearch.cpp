@@ -1,6 +1,7 @@
 #include "../passwords_notes/recordsdb.h"
 
 #include "richtext/storeddocument.h"
+#include "workspace/recordlistmodel.h"
 #include "workspace/recordsearch.h"
 
 #include <QTest>
@@ -109,6 +110,36 @@ private slots:
         const qint64 bank = f.add(QStringLiteral("Passwords"), QStringLiteral("Bank"));
         QCOMPARE(f.find(request(RecordKind::Password, QStringLiteral("bank"))), QList<qint64>{bank});
         QCOMPARE(f.find(request(RecordKind::Password, QStringLiteral("555"))), QList<qint64>());
+    }
+
+    // A record whose folder cannot be read (an unreadable OwnerID, a folder that is gone) is
+    // listed at the top level and found, never lost from the list and Find.
+    void recordsUnderUnreadableOwnersAreListedAndFound_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("owner");
+        for (const char *table : {"Notes", "Passwords"}) {
+            QTest::addRow("%s, unreadable", table) << table << QStringLiteral("zz");
+            QTest::addRow("%s, null", table) << table << QString();
+            QTest::addRow("%s, folder gone", table) << table << QStringLiteral("424242");
+        }
+    }
+    void recordsUnderUnreadableOwnersAreListedAndFound()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, owner);
+        Fixture f;
+        const qint64 id = f.add(table, QStringLiteral("Orphan record"));
+        QVERIFY(f.db().exec(QStringLiteral("UPDATE \"%1\" SET OwnerID = ? WHERE ID = ?").arg(table),
+                            {owner.isNull() ? QVariant() : QVariant(owner), id}));
+        const RecordKind kind = table == QLatin1String("Notes") ? RecordKind::Note : RecordKind::Password;
+        QCOMPARE(f.find(request(kind, QStringLiteral("orphan"))), QList<qint64>{id});
+        QString error;
+        const auto listed = RecordListModel::read(
+            f.db(), kind == RecordKind::Note ? RecordListKind::Notes : RecordListKind::Passwords, false, &error);
+        QVERIFY2(listed, qPrintable(error));
+        QCOMPARE(listed->size(), 1);
+        QCOMPARE(listed->first().id, id);
     }
 
     // Texts are compared as they are: nothing in them is a pattern or reaches SQL.

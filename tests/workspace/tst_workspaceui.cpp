@@ -4,6 +4,7 @@
 #include "../support/testcontext.h"
 
 #include "controls/imagebutton.h"
+#include "data/rowappender.h"
 #include "shell/appcontext.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/messagebox.h"
@@ -63,6 +64,7 @@ private slots:
     void refillKeepsTheSelectedRecord();
     void calendarFrameHoldsTheTodayRow();
     void arrowsAnswerAnyButton();
+    void bulkInsertRefillsTheViewsOnce();
 
 private:
     void click(QDate date, bool doubleClick = false);
@@ -379,6 +381,33 @@ void TestWorkspaceUi::arrowsAnswerAnyButton()
     QCOMPARE(m_workspace->state().selectedDate(), QDate(2023, 5, 10));
     QCOMPARE(next->pos(), place);
     QCOMPARE(previousYear->width(), 22);
+}
+
+void TestWorkspaceUi::bulkInsertRefillsTheViewsOnce()
+{
+    // An import of 20,000 appointments: written in one transaction through one prepared
+    // statement, announced once after the commit. The day list is read once and shows the new
+    // rows; the marks are flagged.
+    QSignalSpy resets(m_workspace->dayList()->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy changed(&m_context->events(), &DataEvents::appointmentsChanged);
+    m_context->setMarksDirty(false);
+    {
+        Transaction transaction(m_db.db);
+        RowAppender appender(m_db.db, QStringLiteral("Tasks"));
+        for (int i = 0; i < 20000; ++i) {
+            const Moment begin = at(2024, 1, 1, 9).addDays(i % 400);
+            const AppointmentRecord r =
+                TasksDb::appointment(QStringLiteral("imported %1").arg(i), begin, begin.addMSecs(3600 * 1000));
+            QVERIFY(AppointmentStore::insert(appender, r));
+        }
+        QVERIFY(transaction.commit());
+    }
+    QCOMPARE(resets.size(), 0); // nothing announced per row
+    emit m_context->events().recordsAdded(RecordKind::Appointment);
+    QCOMPARE(resets.size(), 1);
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(listedTitles().size(), 50); // 2024-04-10 is day 100 of the 400
+    QVERIFY(m_context->marksDirty());
 }
 
 QTEST_MAIN(TestWorkspaceUi)

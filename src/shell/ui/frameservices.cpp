@@ -132,6 +132,12 @@ bool FrameServices::isDatabaseOpen() const
     return db && db->isOpen();
 }
 
+bool FrameServices::isDatabaseBusy() const
+{
+    const Database *db = m_context.database();
+    return db && db->isBusy();
+}
+
 bool FrameServices::isEditorOpen(ReminderKind kind) const
 {
     const WindowRegistry &windows = m_context.windows();

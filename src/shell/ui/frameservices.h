@@ -67,6 +67,7 @@ private:
     bool isMainWindowVisible() const override;
     bool isMessageBoxUp() const override;
     bool isDatabaseOpen() const override;
+    bool isDatabaseBusy() const override;
     bool isEditorOpen(ReminderKind kind) const override;
     void onDateChanged(const QDate &today);
     void reportFailure(const QString &message);

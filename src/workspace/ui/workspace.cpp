@@ -113,6 +113,14 @@ Workspace::Workspace(AppContext &context, MainWindow &window, FindTodayCommands 
         m_state.flagMarks(false);
         listSelectedDay(std::exchange(m_announcedId, std::nullopt));
     });
+    // A bulk writer (an import, many pasted rows) announces once after its commit: the marks are
+    // flagged and the day listed once, however many rows arrived.
+    connect(&events, &DataEvents::recordsAdded, this, [this](RecordKind kind) {
+        if (kind != RecordKind::Appointment)
+            return;
+        m_state.flagMarks(false);
+        listSelectedDay();
+    });
     connect(&events, &DataEvents::databaseReopened, this, [this] {
         m_reader.reset();
         m_state.flagMarks(false);

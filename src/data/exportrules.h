@@ -1,0 +1,38 @@
+#pragma once
+
+// Rules every writer of outside files (printouts, HTML and RTF, delimited text, vCard) shares.
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+class QFile;
+
+// The address a link of stored rich text may carry into an outside file: only http, https,
+// ftp, mailto and file targets (scheme in any case), percent-encoded so that no quote, angle
+// bracket, brace, backslash or white space of the target reaches the file. Internal links
+// ("AmbrDB-...") and every other scheme (javascript:, data:, ...) or a target without a scheme
+// come back none: the writer drops the link and keeps its text.
+std::optional<QString> exportLinkTarget(const QString &target);
+
+// Every line break of a value (CR LF, a lone CR, a lone LF, LF CR) becomes `lineBreak`.
+QString normalizeLineBreaks(const QString &text, const QString &lineBreak = QStringLiteral("\r\n"));
+
+// A delimited-text cell as spreadsheet programs read it safely: a text that begins with "=",
+// "+", "-" or "@" (which they would run as a formula) gets a leading apostrophe.
+QString neutralizeFormulaCell(const QString &text);
+
+// A delimited-text cell's value: line breaks as CR LF, then neutralized.
+inline QString delimitedCellText(const QString &text) { return neutralizeFormulaCell(normalizeLineBreaks(text)); }
+
+// A vCard property value: backslash, comma and semicolon escaped, each line break as "\n".
+QString escapeVCardText(const QString &text);
+// One vCard content line ("NAME:value", no break) in UTF-8, folded after at most 75 octets with
+// CR LF and a space, never inside a character; ends with CR LF.
+QByteArray foldVCardLine(const QString &line);
+
+// Opens `file` for writing, creating or truncating it, readable and writable by its owner only
+// (before anything is written): for files that hold clear passwords. False when it cannot be
+// opened or its permissions cannot be set; nothing is written then.
+bool openOwnerOnlyForWriting(QFile &file);

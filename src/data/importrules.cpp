@@ -1,0 +1,81 @@
+#include "data/importrules.h"
+
+#include "data/internallink.h"
+
+std::optional<qint64> folderIdOf(const QString &stored)
+{
+    const QString ownerId = stored.trimmed();
+    if (ownerId.isEmpty() || ownerId.size() > 18)
+        return std::nullopt;
+    qint64 value = 0;
+    for (QChar c : ownerId) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - '0');
+    }
+    if (value <= 0)
+        return std::nullopt;
+    return value;
+}
+
+bool isTopLevel(const QString &ownerId) { return !folderIdOf(ownerId).has_value(); }
+
+namespace {
+
+QString textOf(const RowValues &row, const char *column)
+{
+    const RowValues::Value *v = row.find(QLatin1String(column));
+    return v ? v->value.toString() : QString();
+}
+
+// The moment a value to write stands for; none for NULL, empty or unreadable values.
+std::optional<Moment> momentOf(const RowValues::Value *v)
+{
+    if (!v || v->value.isNull())
+        return std::nullopt;
+    if (v->fromText) {
+        // As the write converts it: the text of a number of serial days.
+        bool ok = false;
+        const double serial = v->value.toString().trimmed().toDouble(&ok);
+        return ok ? StoredNumber::moment(QVariant(serial)) : std::nullopt;
+    }
+    return StoredNumber::moment(v->value);
+}
+
+} // namespace
+
+DisarmOutcome disarmImported(RowValues &row, Moment now)
+{
+    DisarmOutcome outcome;
+    const QString check = textOf(row, "Remind_Check");
+    if (check == QLatin1String("Y")) {
+        const std::optional<Moment> remind = momentOf(row.find(QStringLiteral("Remind")));
+        if (remind && *remind < now) {
+            row.setText(QStringLiteral("Remind_Check"), QStringLiteral("G"));
+            row.setNull(QStringLiteral("Remind"));
+            if (row.find(QStringLiteral("Remind_Again")))
+                row.setText(QStringLiteral("Remind_Again"), QStringLiteral("N"));
+            outcome.reminderGiven = true;
+        }
+    }
+    const QString action = textOf(row, "Alarm_Action").trimmed();
+    if (action == QLatin1String("1") || action == QLatin1String("2") || action == QLatin1String("3")
+        || action == QLatin1String("4")) {
+        row.setText(QStringLiteral("Alarm_Action"), QStringLiteral("0"));
+        outcome.actionSwitchedOff = true;
+    }
+    return outcome;
+}
+
+std::optional<QString> remapImportedLinkTarget(const QString &target, const LinkIdMap &ids)
+{
+    if (!InternalLink::isInternal(target))
+        return target;
+    const std::optional<InternalLink::Target> parsed = InternalLink::parse(target);
+    if (!parsed || !parsed->id)
+        return std::nullopt;
+    const std::optional<qint64> newId = ids.find(parsed->kind, *parsed->id);
+    if (!newId)
+        return std::nullopt;
+    return InternalLink::make(parsed->kind, *newId);
+}

@@ -1,0 +1,150 @@
+#include "data/rowappender.h"
+
+#include "data/connection.h"
+#include "data/database.h"
+#include "data/schema.h"
+
+#include <sqlite3.h>
+
+struct RowAppender::Prepared
+{
+    sqlite3_stmt *stmt = nullptr;
+    QStringList names;                // as the values named them
+    QList<const ColumnDef *> columns; // the schema's columns, in the same order
+    ~Prepared() { sqlite3_finalize(stmt); }
+};
+
+namespace {
+
+QString quotedName(const char *name) { return QLatin1Char('"') + QLatin1String(name) + QLatin1Char('"'); }
+
+} // namespace
+
+RowAppender::RowAppender(Database &db, const QString &table) : m_db(db), m_opening(db.m_opening)
+{
+    if (const TableDef *def = findTable(table))
+        m_table = QLatin1String(def->name);
+}
+
+RowAppender::~RowAppender() = default;
+
+std::optional<qint64> RowAppender::fail(const QString &error)
+{
+    m_lastError = error;
+    m_db.setLastError(error);
+    return std::nullopt;
+}
+
+RowAppender::Prepared *RowAppender::statementFor(const RowValues &values)
+{
+    const auto &entries = values.entries();
+    // Rows of one import name the same columns in the same order: the last statement fits
+    // without building a key.
+    if (m_last && m_last->names.size() == entries.size()) {
+        bool same = true;
+        for (qsizetype i = 0; same && i < entries.size(); ++i)
+            same = m_last->names.at(i) == entries.at(i).first;
+        if (same)
+            return m_last;
+    }
+    const TableDef *def = findTable(m_table);
+    QStringList names;
+    QStringList quoted;
+    QList<const ColumnDef *> columns;
+    for (const auto &[column, value] : entries) {
+        const ColumnDef *col = def->column(column);
+        if (!col) {
+            fail(QStringLiteral("Unknown column %1 of %2.").arg(column, m_table));
+            return nullptr;
+        }
+        if (col->kind == ColumnKind::Id) {
+            fail(QStringLiteral("The ID is assigned by the database."));
+            return nullptr;
+        }
+        names.append(column);
+        quoted.append(quotedName(col->name));
+        columns.append(col);
+    }
+    const QString key = quoted.join(QLatin1Char(','));
+    if (const auto found = m_statements.constFind(key); found != m_statements.cend()) {
+        // Another spelling of the same columns shares the statement.
+        m_last = found->get();
+        m_last->names = names;
+        return m_last;
+    }
+    sqlite3 *handle = sqliteHandleOf(m_db.connection());
+    if (!handle) {
+        fail(QStringLiteral("The database is not open."));
+        return nullptr;
+    }
+    const QString name = quotedName(def->name);
+    QString sql;
+    if (quoted.isEmpty()) {
+        sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(name);
+    } else {
+        QStringList marks;
+        marks.fill(QStringLiteral("?"), quoted.size());
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(name, quoted.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    }
+    auto prepared = std::make_shared<Prepared>();
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), &prepared->stmt, nullptr) != SQLITE_OK) {
+        fail(QString::fromUtf8(sqlite3_errmsg(handle)));
+        return nullptr;
+    }
+    prepared->names = std::move(names);
+    prepared->columns = std::move(columns);
+    m_statements.insert(key, prepared);
+    m_last = prepared.get();
+    return m_last;
+}
+
+std::optional<qint64> RowAppender::append(const RowValues &values)
+{
+    if (!m_lastError.isEmpty()) {
+        m_lastError.clear();
+        m_db.setLastError(QString());
+    }
+    // A statement never outlives the opening it was prepared on.
+    if (!m_db.isOpen() || m_db.m_opening != m_opening) {
+        m_last = nullptr;
+        m_statements.clear();
+        return fail(QStringLiteral("The database is not open."));
+    }
+    if (m_table.isEmpty())
+        return fail(QStringLiteral("Unknown table."));
+    Prepared *prepared = statementFor(values);
+    if (!prepared)
+        return std::nullopt;
+    sqlite3_stmt *stmt = prepared->stmt;
+    sqlite3 *handle = sqlite3_db_handle(stmt);
+    const auto &entries = values.entries();
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        QVariant v;
+        QString error;
+        if (!convertStoredValue(*prepared->columns.at(i), entries.at(i).second, &v, &error)) {
+            sqlite3_clear_bindings(stmt);
+            return fail(error);
+        }
+        if (bindSqliteValue(stmt, int(i + 1), v) != SQLITE_OK) {
+            const QString bindError = QString::fromUtf8(sqlite3_errmsg(handle));
+            sqlite3_clear_bindings(stmt);
+            return fail(bindError);
+        }
+    }
+    const int step = sqlite3_step(stmt);
+    const QString error = step == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(handle));
+    const qint64 id = sqlite3_last_insert_rowid(handle);
+    // Reset at once: a statement left running would hold the transaction's commit back.
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (step != SQLITE_DONE)
+        return fail(error);
+    ++m_appended;
+    return id;
+}
+
+BulkWork::BulkWork(Database &db) : m_db(db) { ++m_db.m_bulkWriters; }
+
+BulkWork::~BulkWork() { --m_db.m_bulkWriters; }
