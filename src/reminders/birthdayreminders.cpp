@@ -47,8 +47,10 @@ ReminderFill AddressReminderStore::fill()
     ReminderFill out;
     const Moment now = m_clock.now();
     const QDate today = now.date();
-    const QList<qint64> due = ReminderQueue(m_db, ReminderQueue::Table::AddressBook).dueIds(now);
+    ReminderQueue queue(m_db, ReminderQueue::Table::AddressBook);
+    const QList<qint64> due = queue.dueIds(now);
     Transaction wave(m_db);
+    queue.disarmUnreadable();
     for (const qint64 id : due) {
         // A row that cannot be read now stays queued for the next tick.
         const ReadResult<std::optional<Row>> read = m_db.readById(AddressTable, id);

@@ -75,10 +75,12 @@ ReminderFill AppointmentReminderStore::fill()
 {
     ReminderFill out;
     const Moment now = m_clock.now();
-    const QList<qint64> due = ReminderQueue(m_db, ReminderQueue::Table::Appointments).dueIds(now);
+    ReminderQueue queue(m_db, ReminderQueue::Table::Appointments);
+    const QList<qint64> due = queue.dueIds(now);
     // One transaction for the wave (a write each would wait for the disk every time); each row in
     // a savepoint of it, so a row that fails leaves no half-detached series and stops no other.
     Transaction wave(m_db);
+    queue.disarmUnreadable();
     for (const qint64 queuedId : due) {
         Transaction rowWrite(m_db);
         // A row that cannot be read now stays queued for the next tick.
