@@ -4,6 +4,7 @@
 #include "appointments/ui/appointmentpictures.h"
 #include "appointments/ui/appointmenteditordialogs.h"
 #include "controls/datefield.h"
+#include "controls/timefield.h"
 #include "controls/dialogbutton.h"
 #include "controls/plainlabel.h"
 #include "controls/tabbutton.h"
@@ -32,7 +33,6 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QStyledItemDelegate>
-#include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -147,8 +147,8 @@ void AppointmentEditor::buildControls()
 
     m_beginDate = new DateField;
     m_endDate = new DateField;
-    m_beginTime = new QTimeEdit;
-    m_endTime = new QTimeEdit;
+    m_beginTime = new TimeField;
+    m_endTime = new TimeField;
     const QString dateFormat = QLocale().dateFormat(QLocale::ShortFormat);
     const QString timeFormat = naiveTimeFormat(QLocale(), QLocale::ShortFormat);
     for (DateField *date : {m_beginDate, m_endDate}) {
