@@ -7,6 +7,7 @@
 #include "../support/fakeclock.h"
 #include "../support/fakeshell.h"
 #include "../support/faketranslations.h"
+#include "../support/tabwalk.h"
 #include "richtext/ui/richtextview.h"
 #include "shell/appcontext.h"
 #include "shell/options.h"
@@ -405,6 +406,30 @@ private slots:
         QCOMPARE(stored.alarmTasks, std::optional<QString>(QString()));
         QCOMPARE(stored.playSound, std::optional<QString>(QString()));
         QCOMPARE(stored.soundFile, std::optional<QString>(QString()));
+    }
+
+    void tabReachesEveryControlInReadingOrder()
+    {
+        Fixture f;
+        QPointer<AppointmentEditor> e = f.newEditor(at(2025, 3, 3, 9), at(2025, 3, 3, 10));
+        e->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(e));
+        const QList<QWidget *> expected{e->titleEdit(), e->beginDate()->editor(), e->beginTime(), e->endDate()->editor(),
+                                        e->endTime(), e->reminderBox(), e->amountEdit()->edit(), e->unitBox(),
+                                        e->priorityBox(), e->completionEdit()->edit(), e->kindBox(),
+                                        e->richText()->view(RichTextEditor::Page::General), e->ok(), e->cancel(),
+                                        e->apply(), e->generalTab(), e->descriptionTab()};
+        // Apply is enabled once something changed; the walk is the same either way.
+        e->titleEdit()->setText(QStringLiteral("Dentist"));
+        const QList<QWidget *> walked = tabWalk(e->titleEdit());
+        QCOMPARE(namesOf(walked), namesOf(expected));
+        QCOMPARE(walked, expected);
+        // Backwards the same ring.
+        e->titleEdit()->setFocus();
+        QTest::keyClick(e->titleEdit(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), e->descriptionTab());
+        QTest::keyClick(e->descriptionTab(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), e->generalTab());
     }
 
     void saveAfterSnoozeKeepsTheSnooze_data()

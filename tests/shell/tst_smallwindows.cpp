@@ -86,6 +86,7 @@ private slots:
     void aboutRaisesFlagUntilClosed();
     void splashShownAndFreed();
     void tipOpenedOnce();
+    void tipStaysAboveTheMainWindow();
     void offerNeedsAllSevenFiles_data();
     void offerNeedsAllSevenFiles();
     void offerAnswers_data();
@@ -273,6 +274,24 @@ void TestSmallWindows::tipOpenedOnce()
     QTRY_VERIFY(tip.isNull());
     QVERIFY(!shell->tipWindow());
     QCOMPARE(stored("Main/TipNumber").toInt(), 2);
+}
+
+void TestSmallWindows::tipStaysAboveTheMainWindow()
+{
+    const auto shell = windows();
+    QWidget mainWindow;
+    mainWindow.resize(600, 400);
+    shell->setMainWindow(&mainWindow);
+    mainWindow.show();
+    shell->openTipOfTheDay();
+    // The main window shown and activated after the tip, as a window manager may do at start.
+    mainWindow.activateWindow();
+    QPointer<TipWindow> tip(shell->tipWindow());
+    QVERIFY(tip);
+    QCOMPARE(tip->windowHandle()->transientParent(), mainWindow.windowHandle());
+    QTRY_COMPARE(QApplication::activeWindow(), tip.data());
+    tip->close();
+    QTRY_VERIFY(tip.isNull());
 }
 
 void TestSmallWindows::offerNeedsAllSevenFiles_data()

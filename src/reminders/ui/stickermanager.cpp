@@ -128,6 +128,10 @@ RecordSticker *StickerManager::showSticker(RecordKind kind, qint64 id, bool stor
     if (storeVisible && markStickerVisible(*db, kind, id) == WriteResult::Failed)
         showMessage(nullptr, MessageKind::Error, db->lastError());
     sticker->show();
+    // A colour chosen now (at random, or the default of the day) and the first place are stored
+    // at once: the sticker looks the same at the next start, moved or not.
+    if (!columns.color)
+        sticker->saveState(false);
     return sticker;
 }
 

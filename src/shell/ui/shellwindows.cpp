@@ -10,6 +10,8 @@
 #include "shell/ui/windowplacement.h"
 
 #include <QCoreApplication>
+#include <QTimer>
+#include <QWindow>
 
 ShellWindows::ShellWindows(SettingsStore &settings, Shell &shell, const HelpService &help, QObject *parent)
     : QObject(parent), m_settings(settings), m_shell(shell), m_help(help),
@@ -42,14 +44,23 @@ void ShellWindows::openTipOfTheDay()
     if (!m_tip) {
         m_tip = new TipWindow(m_settings, m_help);
         centreWindow(m_tip, m_mainWindow);
-        m_tip->show();
-        return;
-    }
-    if (m_mainWindow && m_mainWindow->isVisible())
+    } else if (m_mainWindow && m_mainWindow->isVisible()) {
         centreWindow(m_tip, m_mainWindow);
+    }
+    // Shown at start right after the main window, which a window manager may map later and
+    // stack on top: as a transient of the main window the tip stays above it, and it is raised
+    // and activated again once the main window's showing has been processed.
+    if (m_mainWindow && m_mainWindow->windowHandle()) {
+        m_tip->winId();
+        m_tip->windowHandle()->setTransientParent(m_mainWindow->windowHandle());
+    }
     m_tip->show();
     m_tip->raise();
     m_tip->activateWindow();
+    QTimer::singleShot(0, m_tip, [tip = m_tip] {
+        tip->raise();
+        tip->activateWindow();
+    });
 }
 
 void ShellWindows::openAbout()
