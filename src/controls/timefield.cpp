@@ -76,9 +76,9 @@ void TimeField::keyPressEvent(QKeyEvent *event)
             return;
         }
         if (c.isLetter()) {
-            // "a" or "p" for the AM/PM section, wherever it stands.
+            // "a" or "p" for the AM/PM section, wherever it stands; "m" goes on in it.
             for (int i = 0; i < sectionCount(); ++i) {
-                if (sectionAt(i) == AmPmSection) {
+                if (sectionAt(i) == AmPmSection && i != m_wholeSection) {
                     startSection(i);
                     break;
                 }

@@ -86,7 +86,8 @@ constexpr double Margin = 1e-6;
 // fraction: -5.25 is 06:00 on day -5, below the day's own serial -5. Compared with a day's start,
 // such a value counts by its day number, the whole part toward zero.
 const char *const shortSinglesCondition =
-    "Repeat = '0' AND B_Date >= ? AND B_Date < ? AND ("
+    "Repeat = '0' AND B_Date >= ? AND B_Date < ? "
+    "AND (CASE WHEN B_Date < 0 THEN CAST(B_Date AS INTEGER) ELSE B_Date END) < ? AND ("
     "(CASE WHEN End_Date < 0 THEN CAST(End_Date AS INTEGER) ELSE End_Date END) >= ? "
     "OR (CASE WHEN B_Date < 0 THEN CAST(B_Date AS INTEGER) ELSE B_Date END) >= ?)";
 const char *const longSinglesCondition =
@@ -96,7 +97,7 @@ const char *const longSinglesCondition =
 QVariantList singlesValues(double first, double end)
 {
     const double windowStart = first - ShortWindowDays;
-    return {windowStart, end, first - Margin, first, ShortWindowDays - 1, windowStart, first - Margin};
+    return {windowStart, end, end, first - Margin, first, ShortWindowDays - 1, windowStart, first - Margin};
 }
 
 // A series may occur in the range when it begins before the range ends and its last occurrence

@@ -26,7 +26,7 @@ void TestTimeField::typedTimesAreTakenAsTyped_data()
     QTest::newRow("click on the hour, then digits") << hms << "click 1" << "23" << QTime(23, 6) << false;
     QTest::newRow("click on the minutes, then digits") << hms << "click 4" << "45" << QTime(2, 45) << false;
     QTest::newRow("an hour past 23 is refused") << hms << "click 1" << "29" << QTime(2, 6) << true;
-    QTest::newRow("12-hour clock") << QStringLiteral("h:mm AP") << "all" << "11:15p" << QTime(23, 15) << false;
+    QTest::newRow("12-hour clock") << QStringLiteral("h:mm AP") << "all" << "11:15pm" << QTime(23, 15) << false;
 }
 
 void TestTimeField::typedTimesAreTakenAsTyped()
@@ -49,10 +49,10 @@ void TestTimeField::typedTimesAreTakenAsTyped()
         QTest::keyClick(&field, Qt::Key_A, Qt::ControlModifier);
     } else {
         const int at = start.mid(6).toInt();
-        edit->setCursorPosition(at);
-        const QPoint point = edit->cursorRect().center();
-        edit->setCursorPosition(0);
-        QTest::mouseClick(edit, Qt::LeftButton, {}, point);
+        // Line edits draw their text two pixels in from the contents' left edge.
+        const int x = edit->contentsRect().left() + edit->textMargins().left() + 2
+            + edit->fontMetrics().horizontalAdvance(field.text().left(at));
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(x, edit->height() / 2));
         QCOMPARE(edit->cursorPosition(), at);
     }
     QTest::keyClicks(&field, keys);

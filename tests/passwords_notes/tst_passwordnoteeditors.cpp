@@ -5,6 +5,7 @@
 #include "controls/dialogbutton.h"
 #include "controls/imagebutton.h"
 #include "controls/picturebutton.h"
+#include "controls/tabbutton.h"
 #include "data/passwordvault.h"
 #include "passwords_notes/ui/noteeditor.h"
 #include "passwords_notes/ui/passwordeditor.h"
