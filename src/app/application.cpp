@@ -125,16 +125,19 @@ bool Application::start()
     const bool spellingWritten = m_spelling->startUp();
     createMainWindow();
 
-    closeSplash();
     if (!m_settings->damagedMessage().isEmpty())
         showMessage(nullptr, MessageKind::Warning, m_settings->damagedMessage());
     if (!startup.settingsWritten || !spellingWritten)
         showMessage(nullptr, MessageKind::Error, m_settings->errorText());
-    if (!m_mainWindow->startUp(*this))
+    if (!m_mainWindow->startUp(*this)) {
+        closeSplash();
         return false;
+    }
     if (m_platform.instance && m_platform.instance->holdsLock())
         removeStaleScratchFolders(m_database.path());
     showMainWindowAtStart();
+    // The splash stays up until the main window has painted (closed at once when it stays hidden).
+    closeSplash();
 
     if (SingleInstance *instance = m_platform.instance) {
         QObject::connect(instance, &SingleInstance::wakeRequested, m_mainWindow.get(), &MainWindow::showMainWindow);

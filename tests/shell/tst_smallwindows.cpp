@@ -85,6 +85,7 @@ private slots:
     void aboutRaisesFlagUntilClosed_data();
     void aboutRaisesFlagUntilClosed();
     void splashShownAndFreed();
+    void splashStaysUntilTheMainWindowPainted();
     void tipOpenedOnce();
     void tipStaysAboveTheMainWindow();
     void offerNeedsAllSevenFiles_data();
@@ -259,6 +260,21 @@ void TestSmallWindows::splashShownAndFreed()
     shell->closeSplash(); // nothing left to free
 }
 
+void TestSmallWindows::splashStaysUntilTheMainWindowPainted()
+{
+    const auto shell = windows();
+    QWidget mainWindow;
+    mainWindow.resize(400, 300);
+    shell->setMainWindow(&mainWindow);
+    shell->showSplash();
+    QPointer<SplashWindow> splash(shell->splash());
+    mainWindow.show();
+    shell->closeSplash();
+    QVERIFY(splash && splash->isVisible()); // not painted yet
+    QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
+    QTRY_VERIFY(splash.isNull());
+}
+
 void TestSmallWindows::tipOpenedOnce()
 {
     const auto shell = windows();
@@ -289,6 +305,9 @@ void TestSmallWindows::tipStaysAboveTheMainWindow()
     QPointer<TipWindow> tip(shell->tipWindow());
     QVERIFY(tip);
     QCOMPARE(tip->windowHandle()->transientParent(), mainWindow.windowHandle());
+    // A fixed border with minimise and close only.
+    QVERIFY(tip->windowFlags().testFlag(Qt::CustomizeWindowHint));
+    QVERIFY(!tip->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     QTRY_COMPARE(QApplication::activeWindow(), tip.data());
     tip->close();
     QTRY_VERIFY(tip.isNull());

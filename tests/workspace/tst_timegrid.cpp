@@ -52,6 +52,7 @@ private slots:
     void selection();
     void selectEventTakesTheLastAndShowsIt();
     void keyboardSelectsSlotsAndEvents();
+    void growingKeepsTheTopRowWhole();
     void hundredsOfOverlappingEventsStaySelectable();
     void gradientCache();
 
@@ -280,6 +281,18 @@ void TestTimeGrid::keyboardSelectsSlotsAndEvents()
     after->setFocus();
     const QImage unfocused = grid->viewport()->grab(slot).toImage();
     QVERIFY(focused != unfocused);
+}
+
+void TestTimeGrid::growingKeepsTheTopRowWhole()
+{
+    const int slot = m_grid->layout().slotHeight();
+    m_grid->resize(600, 12 * slot + m_grid->headerHeight());
+    QScrollBar *v = m_grid->verticalScrollBar();
+    v->setValue(v->maximum());
+    // Maximised: the range shrinks by a part of a slot and the value follows its end.
+    m_grid->resize(600, 30 * slot + slot / 2 + m_grid->headerHeight());
+    QCOMPARE(v->value() % slot, 0);
+    QVERIFY(v->value() <= v->maximum());
 }
 
 void TestTimeGrid::selectEventTakesTheLastAndShowsIt()

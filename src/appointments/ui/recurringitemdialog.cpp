@@ -16,7 +16,7 @@
 
 
 RecurringItemDialog::RecurringItemDialog(Mode mode, bool occurrenceAvailable, const HelpService *help, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint)
     , m_mode(mode)
     , m_occurrenceAvailable(occurrenceAvailable)

@@ -9,7 +9,9 @@
 #include "shell/ui/version2offerdialog.h"
 #include "shell/ui/windowplacement.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QTimer>
 #include <QWindow>
 
@@ -31,11 +33,44 @@ void ShellWindows::showSplash()
         m_splash = std::make_unique<SplashWindow>(m_shell, m_addresses);
     m_splash->show();
     m_splash->raise();
+    m_mainWindowPainted = false;
+    m_closeSplashWhenPainted = false;
+    qApp->installEventFilter(this);
     // Paint it now: the start-up keeps the event loop busy until the main window exists.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void ShellWindows::closeSplash() { m_splash.reset(); }
+bool ShellWindows::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_splash)
+        return false;
+    const auto *widget = qobject_cast<QWidget *>(watched);
+    if (event->type() == QEvent::Paint && widget && m_mainWindow && widget->window() == m_mainWindow) {
+        m_mainWindowPainted = true;
+        if (m_closeSplashWhenPainted)
+            QTimer::singleShot(0, this, &ShellWindows::freeSplash);
+    } else if (event->type() == QEvent::Show && qobject_cast<QDialog *>(watched) && m_splash->isVisible()) {
+        // The splash stays on top: a message or question of the start-up must not lie under it.
+        m_splash->hide();
+    }
+    return false;
+}
+
+void ShellWindows::freeSplash()
+{
+    qApp->removeEventFilter(this);
+    m_closeSplashWhenPainted = false;
+    m_splash.reset();
+}
+
+void ShellWindows::closeSplash()
+{
+    if (m_splash && m_mainWindow && m_mainWindow->isVisible() && !m_mainWindowPainted) {
+        m_closeSplashWhenPainted = true;
+        return;
+    }
+    freeSplash();
+}
 
 TipWindow *ShellWindows::tipWindow() const { return m_tip; }
 

@@ -209,6 +209,12 @@ void TimeGrid::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
     updateScrollBars();
+    // A taller view lowers the scroll range and the value follows its end to any pixel: the top
+    // row goes back to a whole slot, so nothing sits half under the day header.
+    QScrollBar *v = verticalScrollBar();
+    const int slotHeight = m_layout.slotHeight();
+    if (slotHeight > 0 && v->value() % slotHeight != 0)
+        v->setValue(v->value() / slotHeight * slotHeight);
     if (!m_scrolledToWork && viewport()->height() > m_headerHeight) {
         // The grid opens at the start of the working hours.
         m_scrolledToWork = true;
