@@ -45,6 +45,18 @@ void TimeField::setRefused(bool refused)
 
 void TimeField::keyPressEvent(QKeyEvent *event)
 {
+    switch (event->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_CapsLock:
+        // A modifier pressed on its own (Shift for ":") is part of typing, not a step away from it.
+        QTimeEdit::keyPressEvent(event);
+        return;
+    default: break;
+    }
     const QString typed = event->text();
     const bool printable = typed.size() == 1 && typed.at(0).isPrint() && !(event->modifiers() & Qt::ControlModifier);
     if (!printable) {

@@ -55,7 +55,16 @@ void TestTimeField::typedTimesAreTakenAsTyped()
         QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(x, edit->height() / 2));
         QCOMPARE(edit->cursorPosition(), at);
     }
-    QTest::keyClicks(&field, keys);
+    // As a keyboard types them: Shift goes down on its own before a colon.
+    for (const QChar c : keys) {
+        if (c == QLatin1Char(':')) {
+            QTest::keyPress(&field, Qt::Key_Shift);
+            QTest::keyClick(&field, ':', Qt::ShiftModifier);
+            QTest::keyRelease(&field, Qt::Key_Shift, Qt::ShiftModifier);
+        } else {
+            QTest::keyClicks(&field, QString(c));
+        }
+    }
     QCOMPARE(field.time(), expected);
     QCOMPARE(field.showsRefusal(), refused);
 }
