@@ -293,6 +293,14 @@ void TestTimeGrid::growingKeepsTheTopRowWhole()
     m_grid->resize(600, 30 * slot + slot / 2 + m_grid->headerHeight());
     QCOMPARE(v->value() % slot, 0);
     QVERIFY(v->value() <= v->maximum());
+    // Scrolled to show a selected event: the top row is whole too.
+    m_grid->resize(600, 7 * slot + slot / 3 + m_grid->headerHeight());
+    v->setValue(0);
+    m_grid->setDay(Day, {gridEvent("1", at(2024, 4, 10, 13, 57), at(2024, 4, 10, 14, 27))});
+    QVERIFY(m_grid->selectEvent("1"));
+    QVERIFY(v->value() > 0);
+    QCOMPARE(v->value() % slot, 0);
+    QVERIFY(m_grid->viewport()->rect().intersects(m_grid->eventRect(0)));
 }
 
 void TestTimeGrid::selectEventTakesTheLastAndShowsIt()

@@ -293,8 +293,12 @@ void TimeGrid::selectIndex(int index)
     const int top = contentY(r.top());
     const int visible = viewport()->height() - m_headerHeight;
     QScrollBar *v = verticalScrollBar();
-    if (top < v->value() || top + std::min(r.height(), visible) > v->value() + visible)
-        v->setValue(r.height() >= visible ? top : top + r.height() - visible + m_layout.slotHeight());
+    if (top < v->value() || top + std::min(r.height(), visible) > v->value() + visible) {
+        // Whole slots at the top: no event sits half under the day header.
+        const int wanted = r.height() >= visible ? top : top + r.height() - visible + m_layout.slotHeight();
+        const int slot = m_layout.slotHeight();
+        v->setValue(slot > 0 ? wanted / slot * slot : wanted);
+    }
     const int left = r.left() - slotsLeft() + horizontalScrollBar()->value();
     QScrollBar *h = horizontalScrollBar();
     if (left < h->value() || left + r.width() > h->value() + h->pageStep())
