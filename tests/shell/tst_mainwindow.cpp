@@ -456,22 +456,25 @@ void TestMainWindow::closeMinimisesWithoutTray()
 void TestMainWindow::menusOpenWithAltAndTheirLetter_data()
 {
     QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
     QTest::addColumn<int>("menu");
-    QTest::newRow("Alt+F") << int(Qt::Key_F) << 0;
-    QTest::newRow("Alt+V") << int(Qt::Key_V) << 1;
-    QTest::newRow("Alt+T") << int(Qt::Key_T) << 2;
-    QTest::newRow("Alt+H") << int(Qt::Key_H) << 3;
+    QTest::newRow("Alt+F") << int(Qt::Key_F) << int(Qt::AltModifier) << 0;
+    QTest::newRow("Alt+V") << int(Qt::Key_V) << int(Qt::AltModifier) << 1;
+    QTest::newRow("Alt+T") << int(Qt::Key_T) << int(Qt::AltModifier) << 2;
+    QTest::newRow("Alt+H") << int(Qt::Key_H) << int(Qt::AltModifier) << 3;
+    QTest::newRow("F10") << int(Qt::Key_F10) << int(Qt::NoModifier) << 0;
 }
 
 void TestMainWindow::menusOpenWithAltAndTheirLetter()
 {
     QFETCH(int, key);
+    QFETCH(int, modifiers);
     QFETCH(int, menu);
     FakeSteps steps;
     QVERIFY(m_window->startUp(steps));
     activate();
     QMenu *opened = m_window->menuBar()->actions().at(menu)->menu();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::AltModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QTRY_VERIFY(opened->isVisible());
     QTest::keyClick(opened, Qt::Key_Escape);
     QTRY_VERIFY(!opened->isVisible());

@@ -1046,6 +1046,11 @@ bool MainWindow::handleKey(QKeyEvent *event)
     // (one too many after closing a menu or a box) would seem to lose the program.
     if (key == Qt::Key_Escape && m_shell->hasSystemTray())
         close();
+    // F10 opens the menu bar at its first menu, as desktops commonly do.
+    if (key == Qt::Key_F10 && event->modifiers() == Qt::NoModifier && !menuBar()->actions().isEmpty()) {
+        menuBar()->setActiveAction(menuBar()->actions().first());
+        return true;
+    }
     if (page == MainPage::None)
         return false;
     // A key that ran a record command stops here: the command may have shown a modal question,
