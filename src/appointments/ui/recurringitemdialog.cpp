@@ -16,8 +16,8 @@
 
 
 RecurringItemDialog::RecurringItemDialog(Mode mode, bool occurrenceAvailable, const HelpService *help, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
     , m_mode(mode)
     , m_occurrenceAvailable(occurrenceAvailable)
 {

@@ -24,7 +24,7 @@ void prepare(QMessageBox &box)
     // A fixed border with the system menu and close box only: without the customize hint the
     // window manager adds its own minimise and maximise buttons.
     box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                       | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+                       | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint);
 }
 } // namespace
 
