@@ -301,6 +301,11 @@ void TestTimeGrid::growingKeepsTheTopRowWhole()
     QVERIFY(v->value() > 0);
     QCOMPARE(v->value() % slot, 0);
     QVERIFY(m_grid->viewport()->rect().intersects(m_grid->eventRect(0)));
+    // Also for the day's last slot, where the scroll range ends within a slot.
+    m_grid->setDay(Day, {gridEvent("2", at(2024, 4, 10, 23, 30), at(2024, 4, 10, 23, 59))});
+    QVERIFY(m_grid->selectEvent("2"));
+    QCOMPARE(v->value() % slot, 0);
+    QVERIFY(m_grid->viewport()->rect().intersects(m_grid->eventRect(0)));
 }
 
 void TestTimeGrid::selectEventTakesTheLastAndShowsIt()

@@ -295,7 +295,8 @@ void TimeGrid::selectIndex(int index)
     QScrollBar *v = verticalScrollBar();
     if (top < v->value() || top + std::min(r.height(), visible) > v->value() + visible) {
         // Whole slots at the top: no event sits half under the day header.
-        const int wanted = r.height() >= visible ? top : top + r.height() - visible + m_layout.slotHeight();
+        const int wanted = std::min(r.height() >= visible ? top : top + r.height() - visible + m_layout.slotHeight(),
+                                    v->maximum());
         const int slot = m_layout.slotHeight();
         v->setValue(slot > 0 ? wanted / slot * slot : wanted);
     }
