@@ -135,7 +135,6 @@ bool Application::start()
     const bool spellingWritten = m_spelling->startUp();
     createMainWindow();
 
-    closeSplash();
     if (!m_platform.paths.resourcesFound())
         showMessage(nullptr, MessageKind::Warning,
                     fillPlaceholders(uiText("Resources missing message", "The program's files (language files, help, sounds) were not found. Folders searched: <%f>"),
@@ -145,11 +144,15 @@ bool Application::start()
         showMessage(nullptr, MessageKind::Warning, m_settings->damagedMessage());
     if (!startup.settingsWritten || !spellingWritten)
         showMessage(nullptr, MessageKind::Error, m_settings->errorText());
-    if (!m_mainWindow->startUp(*this))
+    if (!m_mainWindow->startUp(*this)) {
+        closeSplash();
         return false;
+    }
     if (m_platform.instance && m_platform.instance->holdsLock())
         removeStaleScratchFolders(m_database.path());
     showMainWindowAtStart();
+    // The splash stays up until the main window has painted (closed at once when it stays hidden).
+    closeSplash();
 
     if (SingleInstance *instance = m_platform.instance) {
         QObject::connect(instance, &SingleInstance::wakeRequested, m_mainWindow.get(), &MainWindow::showMainWindow);

@@ -72,7 +72,7 @@ AppointmentEditorState newOnDay(QDate day, Moment now, const NewAppointmentDefau
     const QTime time = now.time();
     // A day outside the calendar starts at the clock's moment instead.
     state.begin = Moment::fromDateTime(day, QTime(time.hour(), time.minute())).value_or(now);
-    state.end = state.begin.addMinutes(30);
+    state.end = std::min(state.begin.addMinutes(30), std::max(state.begin, lastFieldMoment()));
     state.reminderBox = defaults.reminder ? ReminderBox::Checked : ReminderBox::Unchecked;
     state.amount = std::clamp(defaults.amount, 0, 100);
     state.unit = std::clamp(defaults.unit, 0, 3);
@@ -82,9 +82,17 @@ AppointmentEditorState newOnDay(QDate day, Moment now, const NewAppointmentDefau
     return state;
 }
 
+Moment lastFieldMoment()
+{
+    static const Moment last = *Moment::fromDateTime(QDate(9999, 12, 31), QTime(23, 59, 59));
+    return last;
+}
+
 void moveBegin(AppointmentEditorState &state, Moment newBegin)
 {
-    state.end = state.end.addMSecs(newBegin.msecs() - state.begin.msecs());
+    // The date field ends with the year 9999: the end stops there rather than roll into a year
+    // the field would show as an end before the begin.
+    state.end = std::min(state.end.addMSecs(newBegin.msecs() - state.begin.msecs()), lastFieldMoment());
     state.begin = newBegin;
 }
 

@@ -68,7 +68,9 @@ AppointmentEditorState fromRecord(const AppointmentRecord &record, const QString
 // options' reminder and sound.
 AppointmentEditorState newOnDay(QDate day, Moment now, const NewAppointmentDefaults &defaults);
 
-// The begin moved: the end keeps its distance.
+// The last moment the editor's date and time fields hold: 31 Dec 9999 23:59:59.
+Moment lastFieldMoment();
+// The begin moved: the end keeps its distance, up to the last moment the fields hold.
 void moveBegin(AppointmentEditorState &state, Moment newBegin);
 
 // A new appointment from the time grid's selected range [start, finish): on `day` at the range's

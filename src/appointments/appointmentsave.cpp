@@ -77,6 +77,16 @@ static void writeRecurrence(AppointmentRecord &r, const RecurrencePattern &p, in
     }
 }
 
+static bool keepsArmedReminder(const AppointmentRecord &saved, const AppointmentRecord &current)
+{
+    return current.remindCheck == QStringLiteral("Y") && current.remind && saved.bDate == current.bDate
+        && saved.remindBefore == current.remindBefore && saved.remindBeforeVal == current.remindBeforeVal
+        && saved.repeat == current.repeat && saved.countVal == current.countVal && saved.weekDays == current.weekDays
+        && saved.dayM == current.dayM && saved.monthY == current.monthY && saved.wNum == current.wNum
+        && saved.dow == current.dow && saved.perType == current.perType && saved.repeatCount == current.repeatCount
+        && saved.perDate == current.perDate;
+}
+
 AppointmentRecord rowToSave(const AppointmentEditorState &state, const QByteArray &description, Moment now,
                             bool sundayFirst, bool *reminderRefused)
 {
@@ -129,12 +139,20 @@ AppointmentSaveResult save(Database &db, const AppointmentEditorState &state, co
         return result;
     }
     QStringList columns = editorColumns();
-    if (state.reminderBox == ReminderBox::Grayed && !asNew && state.isEditMode())
+    const bool update = !asNew && state.isEditMode() && state.recordId;
+    if (state.reminderBox == ReminderBox::Grayed && update)
         columns.removeOne(QStringLiteral("Remind")); // a grayed box leaves `Remind` as stored
-    const RowValues values = row.columnValues(columns);
     const QString table = QLatin1String(AppointmentStore::TableName);
 
     Transaction transaction(db);
+    if (update && state.reminderBox == ReminderBox::Checked) {
+        // An armed reminder whose begin, lead and recurrence stay as they are keeps its moment: a
+        // snooze given while the editor was open is not recomputed into the past.
+        const ReadResult<std::optional<AppointmentRecord>> current = AppointmentStore::read(db, *state.recordId);
+        if (!current.failed() && current->has_value() && keepsArmedReminder(row, **current))
+            columns.removeOne(QStringLiteral("Remind"));
+    }
+    const RowValues values = row.columnValues(columns);
     if (asNew || !state.isEditMode() || !state.recordId) {
         const std::optional<qint64> id = db.append(table, values);
         if (!id || !transaction.commit()) {

@@ -82,14 +82,22 @@ constexpr double ShortWindowDays = 31;
 // its midnight.
 constexpr double Margin = 1e-6;
 
+// A moment before 1899-12-30 is stored as its (negative) day with the time of day as the
+// fraction: -5.25 is 06:00 on day -5, below the day's own serial -5. Compared with a day's start,
+// such a value counts by its day number, the whole part toward zero.
 const char *const shortSinglesCondition =
-    "Repeat = '0' AND B_Date >= ? AND B_Date < ? AND (End_Date >= ? OR B_Date >= ?)";
-const char *const longSinglesCondition = "Repeat = '0' AND End_Date - B_Date > ? AND B_Date < ? AND End_Date >= ?";
+    "Repeat = '0' AND B_Date >= ? AND B_Date < ? "
+    "AND (CASE WHEN B_Date < 0 THEN CAST(B_Date AS INTEGER) ELSE B_Date END) < ? AND ("
+    "(CASE WHEN End_Date < 0 THEN CAST(End_Date AS INTEGER) ELSE End_Date END) >= ? "
+    "OR (CASE WHEN B_Date < 0 THEN CAST(B_Date AS INTEGER) ELSE B_Date END) >= ?)";
+const char *const longSinglesCondition =
+    "Repeat = '0' AND End_Date - B_Date > ? AND B_Date < ? "
+    "AND (CASE WHEN End_Date < 0 THEN CAST(End_Date AS INTEGER) ELSE End_Date END) >= ?";
 
 QVariantList singlesValues(double first, double end)
 {
     const double windowStart = first - ShortWindowDays;
-    return {windowStart, end, first - Margin, first, ShortWindowDays - 1, windowStart, first - Margin};
+    return {windowStart, end, end, first - Margin, first, ShortWindowDays - 1, windowStart, first - Margin};
 }
 
 // A series may occur in the range when it begins before the range ends and its last occurrence

@@ -10,7 +10,8 @@
 class Database;
 
 // The armed reminders of one table (Tasks or AddressBook), earliest first: rows with a Remind
-// and Remind_Check "Y". The main timer reads only the head, which an index answers at once.
+// that is a readable moment and Remind_Check "Y". The main timer reads only the head, which an
+// index answers at once.
 class ReminderQueue
 {
 public:
@@ -31,6 +32,9 @@ public:
     QList<Entry> entries() const;
     // The armed reminders due at now (Remind <= now), earliest first.
     QList<qint64> dueIds(Moment now) const;
+    // Takes rows whose Remind is no readable moment (text, a blob, a number beyond the dates a
+    // file holds) out of the queue, so they neither stand at its head nor wait there for ever.
+    bool disarmUnreadable();
 
 private:
     QList<Entry> read(const QString &tail, const QVariantList &values) const;

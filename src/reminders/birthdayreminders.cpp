@@ -47,8 +47,10 @@ ReminderFill AddressReminderStore::fill()
     ReminderFill out;
     const Moment now = m_clock.now();
     const QDate today = now.date();
-    const QList<qint64> due = ReminderQueue(m_db, ReminderQueue::Table::AddressBook).dueIds(now);
+    ReminderQueue queue(m_db, ReminderQueue::Table::AddressBook);
+    const QList<qint64> due = queue.dueIds(now);
     Transaction wave(m_db);
+    queue.disarmUnreadable();
     for (const qint64 id : due) {
         // A row that cannot be read now stays queued for the next tick.
         const ReadResult<std::optional<Row>> read = m_db.readById(AddressTable, id);
@@ -87,21 +89,14 @@ ReminderFill AddressReminderStore::fill()
     return out;
 }
 
-bool AddressReminderStore::snooze(const QList<qint64> &ids, Moment at)
+bool AddressReminderStore::snooze(const QList<qint64> &ids, Moment at, QList<qint64> *armed)
 {
-    bool ok = true;
-    for (const qint64 id : ids) {
-        RowValues armed;
-        armed.setMoment(QStringLiteral("Remind"), at)
-            .setText(QStringLiteral("Remind_Check"), QStringLiteral("Y"))
-            .setText(QStringLiteral("Remind_Again"), QStringLiteral("Y"))
-            .setMoment(QStringLiteral("Modified"), m_clock.now());
-        if (m_db.updateById(AddressTable, id, armed) == WriteResult::Failed) {
-            m_lastError = m_db.lastError();
-            ok = false;
-        }
-    }
-    return ok;
+    // The fill leaves a listed record armed for its next year and not snoozed; the editor's save
+    // with the reminder off writes "N", one with it on re-arms the row and ends its listing.
+    static const QString Sql = QStringLiteral(
+        "UPDATE AddressBook SET Remind = ?, Remind_Check = 'Y', Remind_Again = 'Y', Modified = ? WHERE ID = ? "
+        "AND Remind_Check = 'Y' AND Remind_Again = 'N'");
+    return snoozeRows(m_db, Sql, ids, at, m_clock.now(), armed, &m_lastError);
 }
 
 std::optional<ListedReminder> AddressReminderStore::stillListed(qint64 id)

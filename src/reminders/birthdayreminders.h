@@ -33,8 +33,11 @@ public:
     // "N") and moves on to its next yearly reminder; one without a birthday is disarmed
     // (`Remind` NULL), so it is listed once.
     ReminderFill fill();
-    // Re-arms the rows at `at` as snoozed (`Remind_Again` "Y"). Rows deleted meanwhile are skipped.
-    bool snooze(const QList<qint64> &ids, Moment at);
+    // Re-arms the rows at `at` as snoozed (`Remind_Again` "Y"), in one transaction; false when the
+    // database refused (nothing armed). Only rows still as the fill left them are written: one
+    // deleted, turned off or re-armed by the editor meanwhile is skipped. `armed` receives the
+    // rows written.
+    bool snooze(const QList<qint64> &ids, Moment at, QList<qint64> *armed = nullptr);
     // The title of a listed record, or none when it is gone or was saved with its reminder on.
     std::optional<ListedReminder> stillListed(qint64 id);
 

@@ -28,6 +28,27 @@ QStringList alarmTaskLines(const QString &stored)
 
 bool soundFileExists(const QString &file) { return !file.isEmpty() && QFileInfo(file).isFile(); }
 
+bool snoozeRows(Database &db, const QString &sql, const QList<qint64> &ids, Moment at, Moment now,
+                QList<qint64> *armed, QString *error)
+{
+    QList<qint64> written;
+    Transaction transaction(db);
+    bool ok = transaction.isActive();
+    for (qsizetype i = 0; ok && i < ids.size(); ++i) {
+        int rows = 0;
+        ok = db.exec(sql, {at.toSerial(), now.toSerial(), ids.at(i)}, &rows);
+        if (ok && rows > 0)
+            written.append(ids.at(i));
+    }
+    if (!ok || !transaction.commit()) {
+        *error = db.lastError();
+        return false;
+    }
+    if (armed)
+        *armed = written;
+    return true;
+}
+
 void collectAlarm(ReminderFill &fill, const ReminderAlarm &alarm, Moment now,
                   const AppointmentReminderStore::FileTest &fileExists)
 {
@@ -54,10 +75,12 @@ ReminderFill AppointmentReminderStore::fill()
 {
     ReminderFill out;
     const Moment now = m_clock.now();
-    const QList<qint64> due = ReminderQueue(m_db, ReminderQueue::Table::Appointments).dueIds(now);
+    ReminderQueue queue(m_db, ReminderQueue::Table::Appointments);
+    const QList<qint64> due = queue.dueIds(now);
     // One transaction for the wave (a write each would wait for the disk every time); each row in
     // a savepoint of it, so a row that fails leaves no half-detached series and stops no other.
     Transaction wave(m_db);
+    queue.disarmUnreadable();
     for (const qint64 queuedId : due) {
         Transaction rowWrite(m_db);
         // A row that cannot be read now stays queued for the next tick.
@@ -115,20 +138,14 @@ ReminderFill AppointmentReminderStore::fill()
     return out;
 }
 
-bool AppointmentReminderStore::snooze(const QList<qint64> &ids, Moment at)
+bool AppointmentReminderStore::snooze(const QList<qint64> &ids, Moment at, QList<qint64> *armed)
 {
-    bool ok = true;
-    for (const qint64 id : ids) {
-        RowValues armed;
-        armed.setMoment(QStringLiteral("Remind"), at)
-            .setText(QStringLiteral("Remind_Check"), QStringLiteral("Y"))
-            .setMoment(QStringLiteral("Modified"), m_clock.now());
-        if (m_db.updateById(TasksTable, id, armed) == WriteResult::Failed) {
-            m_lastError = m_db.lastError();
-            ok = false;
-        }
-    }
-    return ok;
+    // The condition is the state the fill leaves a listed row in; a row the user turned off or
+    // completed since must not ring again.
+    static const QString Sql = QStringLiteral(
+        "UPDATE Tasks SET Remind = ?, Remind_Check = 'Y', Modified = ? WHERE ID = ? "
+        "AND Remind_Check = 'G' AND Remind IS NULL AND COALESCE(Completion, 0) < 100");
+    return snoozeRows(m_db, Sql, ids, at, m_clock.now(), armed, &m_lastError);
 }
 
 bool AppointmentReminderStore::markCompleted(qint64 id)

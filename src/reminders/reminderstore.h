@@ -43,8 +43,10 @@ public:
     // Takes over every reminder due now: a due occurrence of a series is detached first; each
     // listed row is marked given ("G", `Remind` NULL).
     ReminderFill fill();
-    // Re-arms the rows at `at`. Rows deleted meanwhile are skipped, never written again.
-    bool snooze(const QList<qint64> &ids, Moment at);
+    // Re-arms the rows at `at`, in one transaction; false when the database refused (nothing
+    // armed). Only rows still as the fill left them are written: one deleted, turned off,
+    // re-armed or completed meanwhile is skipped. `armed` receives the rows written.
+    bool snooze(const QList<qint64> &ids, Moment at, QList<qint64> *armed = nullptr);
     bool markCompleted(qint64 id);
     // The row as the list shows it, or none when it is gone or armed again.
     std::optional<ListedReminder> stillListed(qint64 id);
@@ -77,3 +79,9 @@ void collectAlarm(ReminderFill &fill, const ReminderAlarm &alarm, Moment now,
                   const AppointmentReminderStore::FileTest &fileExists);
 // The file test of the stores: an existing file.
 bool soundFileExists(const QString &file);
+
+// Runs the snooze statement `sql` (bound: the moment, Modified, the ID) for each row in one
+// transaction. `armed` receives the rows it changed; false, with `error` set, when the database
+// refused, and then nothing is armed.
+bool snoozeRows(Database &db, const QString &sql, const QList<qint64> &ids, Moment at, Moment now,
+                QList<qint64> *armed, QString *error);

@@ -138,6 +138,10 @@ ClipboardResult RecordClipboard::copyPassword(qint64 id)
     const LoadedPassword &loaded = **read;
     if (loaded.reading == PasswordReading::Locked)
         return {ClipboardResult::Locked, 0, {}};
+    // An empty copy of a value that may still read under its own key would let Cut delete the
+    // only stored copy.
+    if (loaded.reading == PasswordReading::Damaged)
+        return {ClipboardResult::Damaged, 0, {}};
     const PasswordRecord &r = loaded.record;
     CopiedPassword p;
     p.full = true;
@@ -145,7 +149,6 @@ ClipboardResult RecordClipboard::copyPassword(qint64 id)
     p.location = PasswordRecordStore::storedLocation(r.location);
     p.userNames = r.userName;
     p.accountId = r.accountId;
-    // A damaged stored value reads as empty, as the editor shows it.
     p.password = r.password.value_or(QString());
     p.description = r.description;
     m_session.copiedPassword = std::move(p);

@@ -23,6 +23,7 @@ struct ClipboardResult
         NotFound, // no such row, or no occurrence on the day: the buffer is kept
         Locked,   // the passwords are locked: nothing copied or pasted
         Failed,   // the database refused; nothing written, `error` says why
+        Damaged,  // a stored password that does not decrypt: nothing copied, so a cut keeps it
     };
     Outcome outcome = Failed;
     qint64 id = 0; // the copied row, or the pasted row's new ID

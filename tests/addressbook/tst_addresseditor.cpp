@@ -1,6 +1,8 @@
+#include "../support/tabwalk.h"
 #include "controls/datefield.h"
 #include "controls/dialogbutton.h"
 #include "controls/numericedit.h"
+#include "controls/tabbutton.h"
 #include "addressbook/ui/fieldgrid.h"
 #include "addressbook/ui/photobox.h"
 #include "editorfixture.h"
@@ -9,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -233,6 +236,27 @@ private slots:
         QVERIFY(e->apply()->isEnabled());
     }
 
+    void tabReachesEveryControlInReadingOrder()
+    {
+        EditorFixture f;
+        AddressEditor *e = f.newEditor();
+        QVERIFY(showActive(e));
+        e->birthdayBox()->click(); // the date and the reminder take part once a birthday is ticked
+        const QList<QWidget *> chain = QList<QWidget *>()
+            << e->titleEdit() << e->fieldGrid() << e->browseButton() << e->addFieldButton() << e->removeFieldButton()
+            << e->moveUpButton() << e->moveDownButton() << e->emailBox() << e->webBox() << e->birthdayBox()
+            << e->birthDate()->editor() << e->remindBox() << e->amountEdit()->edit() << e->unitBox()
+            << e->deleteEmptyBox() << e->ok() << e->cancel() << e->apply() << e->generalTab() << e->descriptionTab();
+        QList<QWidget *> expected;
+        for (QWidget *w : chain) {
+            if (w->isEnabled())
+                expected << w;
+        }
+        const QList<QWidget *> walked = tabWalk(e->titleEdit(), 120);
+        QCOMPARE(namesOf(walked), namesOf(expected));
+        QCOMPARE(walked, expected);
+    }
+
     void gridKeys()
     {
         EditorFixture f;
@@ -250,8 +274,8 @@ private slots:
         QCOMPARE(grid->currentField(), 2);
         QCOMPARE(grid->currentIndex().column(), int(FieldGridModel::NameColumn));
         grid->setCurrentField(6, FieldGridModel::ValueColumn);
-        QTest::keyClick(grid, Qt::Key_Tab); // the last value leaves for the e-mail box
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(e->emailBox()));
+        QTest::keyClick(grid, Qt::Key_Tab); // the last value leaves for the photo's Browse, next in reading order
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(e->browseButton()));
 
         // Clicks on the tick, the separator column and the separator rows never make them current.
         grid->setCurrentField(3, FieldGridModel::ValueColumn);
@@ -350,9 +374,9 @@ private slots:
 
         grid->setCurrentField(6, FieldGridModel::ValueColumn);
         type(QStringLiteral("Main St"));
-        press(); // the last value leaves for the e-mail box
+        press(); // the last value leaves for the photo's Browse, next in reading order
         QCOMPARE(grid->fields().at(6).value, QStringLiteral("Main St"));
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(e->emailBox()));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(e->browseButton()));
     }
 
     void snoozeAndFilled()

@@ -101,11 +101,11 @@ void TestApplication::startUpOrder_data()
     QTest::addColumn<bool>("shown");
     const QStringList creation{"locate", "language", "backup", "open", "deleteOld", "refresh", "tray", "stickers", "offer"};
     QTest::newRow("first start") << QVariantMap{} << true
-                                 << QStringList{"splash", "closeSplash"} + creation + QStringList{"show", "tips"} << true;
+                                 << QStringList{"splash"} + creation + QStringList{"show", "closeSplash", "tips"} << true;
     const QVariantMap quiet{{"Main/Splash", false}, {"Main/ShowTips", false}, {"Main/Open", false}, {"Main/OpenToday", true}};
-    QTest::newRow("tray only, Today") << quiet << true << QStringList{"closeSplash"} + creation + QStringList{"show", "today"}
+    QTest::newRow("tray only, Today") << quiet << true << creation + QStringList{"show", "closeSplash", "today"}
                                       << false;
-    QTest::newRow("no tray: shown") << quiet << false << QStringList{"closeSplash"} + creation + QStringList{"show", "today"}
+    QTest::newRow("no tray: shown") << quiet << false << creation + QStringList{"show", "closeSplash", "today"}
                                     << true;
 }
 
@@ -143,7 +143,7 @@ void TestApplication::missingDatabaseEndsTheStart()
     }
     TracingApplication application(f.platform(true));
     QVERIFY(!application.start());
-    QCOMPARE(application.steps, (QStringList{"splash", "closeSplash", "locate", "language", "backup"}));
+    QCOMPARE(application.steps, (QStringList{"splash", "locate", "language", "backup", "closeSplash"}));
     QCOMPARE(f.texts(), QStringList{databaseNotFoundMessage(f.paths.userDir.filePath(QStringLiteral("gone.abx")))});
     QVERIFY(!application.mainWindow()->isVisible());
 }

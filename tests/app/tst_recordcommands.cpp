@@ -360,6 +360,9 @@ void TestRecordCommands::confirmDialogKeysAndTexts()
                                 "Are you sure you want to continue?"));
         QCOMPARE(dialog.dontAskAgainBox()->text(), QStringLiteral("Don't show this message again"));
         QVERIFY(dialog.width() >= 292 && dialog.height() >= 138);
+        // A fixed border: the window manager is told to offer no maximise button.
+        QVERIFY(dialog.windowFlags().testFlag(Qt::CustomizeWindowHint));
+        QVERIFY(!dialog.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
         QTest::keyClick(&dialog, Qt::Key(key));
         QVERIFY(!dialog.isVisible());
         const ConfirmDeleteDialog::Answer answer = dialog.answer();

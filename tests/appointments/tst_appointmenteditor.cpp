@@ -7,6 +7,7 @@
 #include "../support/fakeclock.h"
 #include "../support/fakeshell.h"
 #include "../support/faketranslations.h"
+#include "../support/tabwalk.h"
 #include "richtext/ui/richtextview.h"
 #include "shell/appcontext.h"
 #include "shell/options.h"
@@ -405,6 +406,65 @@ private slots:
         QCOMPARE(stored.alarmTasks, std::optional<QString>(QString()));
         QCOMPARE(stored.playSound, std::optional<QString>(QString()));
         QCOMPARE(stored.soundFile, std::optional<QString>(QString()));
+    }
+
+    void tabReachesEveryControlInReadingOrder()
+    {
+        Fixture f;
+        QPointer<AppointmentEditor> e = f.newEditor(at(2025, 3, 3, 9), at(2025, 3, 3, 10));
+        e->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(e));
+        const QList<QWidget *> expected{e->titleEdit(), e->beginDate()->editor(), e->beginTime(), e->endDate()->editor(),
+                                        e->endTime(), e->reminderBox(), e->amountEdit()->edit(), e->unitBox(),
+                                        e->priorityBox(), e->completionEdit()->edit(), e->kindBox(),
+                                        e->richText()->view(RichTextEditor::Page::General), e->ok(), e->cancel(),
+                                        e->apply(), e->generalTab(), e->descriptionTab()};
+        // Apply is enabled once something changed; the walk is the same either way.
+        e->titleEdit()->setText(QStringLiteral("Dentist"));
+        const QList<QWidget *> walked = tabWalk(e->titleEdit());
+        QCOMPARE(namesOf(walked), namesOf(expected));
+        QCOMPARE(walked, expected);
+        // Backwards the same ring.
+        e->titleEdit()->setFocus();
+        QTest::keyClick(e->titleEdit(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), e->descriptionTab());
+        QTest::keyClick(e->descriptionTab(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), e->generalTab());
+    }
+
+    void saveAfterSnoozeKeepsTheSnooze_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<Moment>("remind");
+        QTest::newRow("title only") << QString() << at(2025, 3, 3, 15, 3);
+        QTest::newRow("lead changed") << QStringLiteral("20") << at(2025, 3, 3, 13, 50);
+    }
+
+    void saveAfterSnoozeKeepsTheSnooze()
+    {
+        QFETCH(QString, amount);
+        QFETCH(Moment, remind);
+        Fixture f;
+        f.clock.set(at(2025, 3, 3, 14, 3));
+        // Listed by the reminder window: given, no moment.
+        AppointmentRecord listed = TasksDb::appointment(QStringLiteral("Dentist"), at(2025, 3, 3, 14, 10), at(2025, 3, 3, 15));
+        listed.remindCheck = QStringLiteral("G");
+        listed.remindBefore = 10;
+        listed.remindBeforeVal = QStringLiteral("0");
+        AppointmentEditor *e = f.openRow(listed);
+        QVERIFY(e);
+        const qint64 id = f.tasks.all().last().id.value();
+        // Snoozed by an hour from the window, which ticks the open editor's box.
+        QVERIFY(f.tasks.db.exec(QStringLiteral("UPDATE Tasks SET Remind = ?, Remind_Check = 'Y' WHERE ID = ?"),
+                                {at(2025, 3, 3, 15, 3).toSerial(), id}));
+        e->reminderSnoozed();
+        e->titleEdit()->setText(QStringLiteral("Dentist at ten past"));
+        if (!amount.isEmpty())
+            e->amountEdit()->edit()->setText(amount);
+        e->ok()->performClick();
+        QCOMPARE(f.tasks.read(id)->task, std::optional<QString>(QStringLiteral("Dentist at ten past")));
+        QCOMPARE(f.tasks.read(id)->remind, std::optional<Moment>(remind));
+        QCOMPARE(f.tasks.read(id)->remindCheck, std::optional<QString>(QStringLiteral("Y")));
     }
 
     void descriptions()

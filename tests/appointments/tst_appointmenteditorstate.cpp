@@ -20,6 +20,15 @@ private slots:
         QCOMPARE(s.end, at(2025, 3, 4, 10));
         moveBegin(s, at(2025, 3, 4, 9, 30));
         QCOMPARE(s.end, at(2025, 3, 4, 10, 30));
+        // Near the end of 9999 the end stops at the last moment a date field holds.
+        s.begin = at(9999, 12, 31, 23);
+        s.end = at(9999, 12, 31, 23, 30);
+        moveBegin(s, at(9999, 12, 31, 23, 35));
+        QCOMPARE(s.end, *Moment::fromDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)));
+        QVERIFY(s.end >= s.begin);
+        const AppointmentEditorState late = newOnDay(QDate(9999, 12, 31), at(2025, 3, 3, 23, 50), {});
+        QCOMPARE(late.begin, at(9999, 12, 31, 23, 50));
+        QCOMPARE(late.end, s.end);
     }
 
     void rangeOnTheSelectedDay()

@@ -747,6 +747,15 @@ void TestDatabase::dayRange()
     QCOMPARE(titles(day + 1, day + 1), QStringList({"endless series", "long trip", "multi-day series reaching the day",
                                                     "next day", "series starting later"}));
     QCOMPARE(titles(day - 1, day + 1).size(), 10);
+
+    // Before 1899-12-30 a moment's serial lies below its day's: listed on its day all the same.
+    add("Christmas 1899", "0", at(1899, 12, 25, 10), at(1899, 12, 25, 11));
+    add("Christmas Eve 1899", "0", at(1899, 12, 24, 10), at(1899, 12, 24, 11));
+    add("long before the epoch", "0", at(1899, 10, 1, 10), at(1899, 12, 25, 11));
+    const qint64 christmas = serialDayOf(QDate(1899, 12, 25));
+    QCOMPARE(titles(christmas, christmas), QStringList({"Christmas 1899", "long before the epoch"}));
+    QCOMPARE(titles(christmas - 1, christmas - 1), QStringList({"Christmas Eve 1899", "long before the epoch"}));
+    QCOMPARE(titles(christmas + 1, christmas + 1), QStringList());
 }
 
 void TestDatabase::dayCandidatesKeepEveryPossibleSeries()

@@ -1,9 +1,11 @@
+#include "../support/tabwalk.h"
 #include "../support/fakeclock.h"
 #include "../support/fakeshell.h"
 #include "../support/faketranslations.h"
 #include "controls/dialogbutton.h"
 #include "controls/imagebutton.h"
 #include "controls/picturebutton.h"
+#include "controls/tabbutton.h"
 #include "data/passwordvault.h"
 #include "passwords_notes/ui/noteeditor.h"
 #include "passwords_notes/ui/passwordeditor.h"
@@ -369,6 +371,42 @@ private slots:
         QCOMPARE(f.records.value(N, id, QStringLiteral("Title")).toString(), title);
         QCOMPARE(f.changed.count(), 3);
         QCOMPARE(f.records.count(N), 1);
+    }
+
+    void tabReachesEveryControlInReadingOrder()
+    {
+        Fixture f;
+        NoteEditor *note = f.newNote();
+        PasswordEditor *password = f.newPassword();
+        for (TwoPageRecordEditor *e : std::initializer_list<TwoPageRecordEditor *>{note, password}) {
+            e->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(e));
+            QList<QWidget *> expected;
+            if (e == note) {
+                expected << note->titleEdit();
+            } else {
+                expected << password->titleEdit() << password->locationEdit() << password->userNameEdit()
+                         << password->accountIdEdit() << password->passwordEdit() << password->hideBox();
+            }
+            expected << e->richText()->view(RichTextEditor::Page::General) << e->ok() << e->cancel() << e->apply()
+                     << e->generalTab() << e->descriptionTab();
+            QWidget *first = expected.first();
+            qobject_cast<QLineEdit *>(first)->setText(QStringLiteral("Title")); // Apply takes part once enabled
+            const QList<QWidget *> walked = tabWalk(first);
+            QCOMPARE(namesOf(walked), namesOf(expected));
+            QCOMPARE(walked, expected);
+        }
+        // A space typed after Tab from the title goes into the text: nothing is saved.
+        note->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(note));
+        note->titleEdit()->setFocus();
+        note->titleEdit()->clear();
+        QTest::keyClicks(note->titleEdit(), QStringLiteral("Shopping"));
+        QTest::keyClick(note->titleEdit(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" milk"));
+        QVERIFY(note->isVisible());
+        QCOMPARE(f.records.count(N), 0);
+        QCOMPARE(note->richText()->document()->toPlainText(), QStringLiteral(" milk"));
     }
 
     void generalPageWrapsAtItsWidth()

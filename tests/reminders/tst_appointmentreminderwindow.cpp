@@ -66,6 +66,10 @@ private slots:
     void markCompletedRemovesRowAndTellsEditor();
     void deletedAndRearmedRowsLeaveTheList();
     void quitSnoozesWhatIsListed();
+    void closeLeavesRemindersChangedMeanwhile_data();
+    void closeLeavesRemindersChangedMeanwhile();
+    void refusedWritesKeepTheReminderListed_data();
+    void refusedWritesKeepTheReminderListed();
     void aDueShutDownIsCountedDownAndCarriedOut();
     void amountFieldChecksItsText_data();
     void amountFieldChecksItsText();
@@ -223,6 +227,86 @@ void TestAppointmentReminderWindow::quitSnoozesWhatIsListed()
     QVERIFY(f.services.appointmentWindow());
     f.services.closeWindows(); // what the application's aboutToQuit runs
     QCOMPARE(f.m.read(a)->remindCheck, std::optional<QString>("Y"));
+}
+
+void TestAppointmentReminderWindow::closeLeavesRemindersChangedMeanwhile_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("turned off in the editor") << QStringLiteral("Remind_Check") << QVariant(QStringLiteral("N"));
+    QTest::newRow("completed in the day list") << QStringLiteral("Completion") << QVariant(100);
+}
+
+void TestAppointmentReminderWindow::closeLeavesRemindersChangedMeanwhile()
+{
+    QFETCH(QString, column);
+    QFETCH(QVariant, value);
+    Fixture f;
+    const qint64 a = f.m.store(reminded(QStringLiteral("A"), at(2025, 3, 3, 14), 10));
+    const qint64 b = f.m.store(reminded(QStringLiteral("B"), at(2025, 3, 3, 14), 5));
+    QList<qint64> snoozed;
+    ReminderWindowCommands commands;
+    commands.reminderSnoozed = [&](qint64 id) { snoozed.append(id); };
+    f.services.setCommands(commands);
+    f.services.showDueReminders(ReminderKind::Appointments);
+    QPointer<AppointmentReminderWindow> w = f.services.appointmentWindow();
+    QVERIFY(f.m.db.exec(QStringLiteral("UPDATE Tasks SET \"%1\" = ? WHERE ID = ?").arg(column), {value, a}));
+    emit f.context.events().recordChanged(RecordKind::Appointment, a);
+    w->close();
+    QTRY_VERIFY(!w);
+    QCOMPARE(f.m.read(a)->remind, std::nullopt);
+    QVERIFY(f.m.read(a)->remindCheck != QStringLiteral("Y"));
+    QCOMPARE(f.m.read(b)->remindCheck, std::optional<QString>("Y"));
+    QCOMPARE(snoozed, QList<qint64>{b});
+}
+
+void TestAppointmentReminderWindow::refusedWritesKeepTheReminderListed_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("Snooze") << QStringLiteral("snooze");
+    QTest::newRow("Mark as completed") << QStringLiteral("complete");
+    QTest::newRow("close") << QStringLiteral("close");
+}
+
+void TestAppointmentReminderWindow::refusedWritesKeepTheReminderListed()
+{
+    QFETCH(QString, action);
+    Fixture f;
+    const qint64 a = f.m.store(reminded(QStringLiteral("A"), at(2025, 3, 3, 14), 10));
+    const qint64 b = f.m.store(reminded(QStringLiteral("B"), at(2025, 3, 3, 14), 5));
+    QList<qint64> told;
+    ReminderWindowCommands commands;
+    commands.reminderSnoozed = [&](qint64 id) { told.append(id); };
+    commands.markedCompleted = [&](qint64 id) { told.append(id); };
+    f.services.setCommands(commands);
+    f.services.showDueReminders(ReminderKind::Appointments);
+    QPointer<AppointmentReminderWindow> w = f.services.appointmentWindow();
+    // Only B's write is refused: the close-time snooze of both lands whole or not at all.
+    QVERIFY(f.m.db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Tasks WHEN OLD.ID = %1 "
+                                       "BEGIN SELECT RAISE(ABORT, 'disk on fire'); END").arg(b)));
+    w->selectRow(1);
+    MessageRecorder messages;
+    if (action == QLatin1String("snooze"))
+        w->snoozeSelected();
+    else if (action == QLatin1String("complete"))
+        w->markSelectedCompleted();
+    else
+        w->close();
+    QCOMPARE(messages.messages.size(), 1);
+    QVERIFY(messages.messages.first().text.contains(QStringLiteral("disk on fire")));
+    QVERIFY(w && w->isVisible());
+    QCOMPARE(w->reminderCount(), 2);
+    QVERIFY(told.isEmpty());
+    for (const qint64 id : {a, b}) {
+        QCOMPARE(f.m.read(id)->remindCheck, std::optional<QString>("G"));
+        QCOMPARE(f.m.read(id)->completion, std::optional<qint64>(0));
+    }
+    // Once the database takes it again, the close snoozes both.
+    QVERIFY(f.m.db.exec(QStringLiteral("DROP TRIGGER refuse")));
+    w->close();
+    QTRY_VERIFY(!w);
+    QCOMPARE(f.m.read(a)->remindCheck, std::optional<QString>("Y"));
+    QCOMPARE(f.m.read(b)->remindCheck, std::optional<QString>("Y"));
 }
 
 void TestAppointmentReminderWindow::aDueShutDownIsCountedDownAndCarriedOut()

@@ -113,9 +113,15 @@ void TestBirthdayReminders::snoozeRearmsAndSkipsDeletedRows()
     QVERIFY(m.open());
     FakeClock clock(*Moment::fromDateTime(QDate(2025, 6, 7), QTime(9, 0)));
     const qint64 a = storeContact(m.db, contactRow(QStringLiteral("Ann"), QDate(1980, 6, 10), reminderOn(2025, 6, 7), 3));
+    const qint64 off = storeContact(m.db, contactRow(QStringLiteral("Bob"), QDate(1970, 6, 9), reminderOn(2025, 6, 7), 2));
     AddressReminderStore store(m.db, clock);
-    store.fill();
-    QVERIFY(store.snooze({a, 999}, at(2025, 6, 7, 9, 5)));
+    QCOMPARE(store.fill().listed.size(), 2);
+    // Saved with its reminder off while listed: the snooze leaves it off.
+    QVERIFY(m.db.exec(QStringLiteral("UPDATE AddressBook SET Remind_Check = 'N', Remind = NULL WHERE ID = ?"), {off}));
+    QList<qint64> armed;
+    QVERIFY(store.snooze({a, 999, off}, at(2025, 6, 7, 9, 5), &armed));
+    QCOMPARE(armed, QList<qint64>{a});
+    QCOMPARE((*m.db.readById(QStringLiteral("AddressBook"), off))->text(QStringLiteral("Remind_Check")), QStringLiteral("N"));
     const Row row = **m.db.readById(QStringLiteral("AddressBook"), a);
     QCOMPARE(row.moment(QStringLiteral("Remind")), at(2025, 6, 7, 9, 5));
     QCOMPARE(row.text(QStringLiteral("Remind_Check")), QStringLiteral("Y"));

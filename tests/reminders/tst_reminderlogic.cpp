@@ -1,5 +1,6 @@
 #include "reminderrows.h"
 #include "../support/fakeclock.h"
+#include "data/reminderqueue.h"
 #include "reminders/alarmactionqueue.h"
 #include "reminders/reminderlistmodel.h"
 #include "reminders/reminderstore.h"
@@ -22,6 +23,7 @@ private slots:
     void systemActionOnlyWhenAtMostFiveMinutesLate_data();
     void systemActionOnlyWhenAtMostFiveMinutesLate();
     void snoozeAndCompleteWriteOnlyTheirRows();
+    void fillDisarmsAnUnreadableRemind();
     void stillListedDropsGoneAndRearmed();
     void removalKeepsTheSelectedReminder_data();
     void removalKeepsTheSelectedReminder();
@@ -202,6 +204,20 @@ void TestReminderLogic::snoozeAndCompleteWriteOnlyTheirRows()
     QCOMPARE(ca.completion, std::optional<qint64>(100));
     QCOMPARE(ca.remindCheck, std::optional<QString>("G"));
     QCOMPARE(ca.remind, std::nullopt);
+}
+
+void TestReminderLogic::fillDisarmsAnUnreadableRemind()
+{
+    const qint64 due = m.store(reminded(QStringLiteral("Due"), at(2025, 3, 3, 10), 10));
+    const qint64 damaged = m.store(reminded(QStringLiteral("Damaged"), at(2025, 3, 3, 10), 10));
+    QVERIFY(m.db.exec(QStringLiteral("UPDATE Tasks SET Remind = 'soon' WHERE ID = ?"), {damaged}));
+    clock.set(at(2025, 3, 3, 9, 50));
+    AppointmentReminderStore store(m.db, clock, true);
+    const ReminderFill fill = store.fill();
+    QCOMPARE(fill.listed.size(), 1);
+    QCOMPARE(fill.listed.first().id, due);
+    QCOMPARE(m.read(damaged)->remindCheck, std::optional<QString>("G"));
+    QCOMPARE(ReminderQueue(m.db, ReminderQueue::Table::Appointments).entries().size(), 0);
 }
 
 void TestReminderLogic::stillListedDropsGoneAndRearmed()

@@ -170,6 +170,8 @@ void TestStickers::emptyColumnsOpenAtTheDesignPlace()
     QCOMPARE(s->viewer()->toPlainText(), QStringLiteral("milk"));
     QCOMPARE(f.noteRow(id).text(QStringLiteral("S_Visible")), QStringLiteral("Y"));
     QVERIFY(!s->isMarked());
+    // The colour chosen at the first showing is stored: the next start shows the same.
+    QCOMPARE(f.noteRow(id).optionalInteger(QStringLiteral("S_Color")), std::optional<qint64>(storedColorValue(NoteColors[4])));
     // A second "Show as sticker" raises the open one and reads nothing.
     f.db.exec(QStringLiteral("UPDATE Notes SET S_Color = 0 WHERE ID = ?"), {id});
     QCOMPARE(f.open(RecordKind::Note, id), s);

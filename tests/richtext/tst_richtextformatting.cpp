@@ -13,6 +13,7 @@
 #include "testhost.h"
 
 #include <QComboBox>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QTextBlock>
 #include <QTextTable>
@@ -290,7 +291,8 @@ void TestRichTextFormatting::fontNameBoxAndDialog()
     QCOMPARE(firstFormat(host).fontFamilies().toStringList(), QStringList{family});
     QVERIFY(view->hasFocus());
 
-    // A family that is not installed shows no entry; its size still shows.
+    // A family that is not installed shows the family drawn in its place, never a blank box; its
+    // size still shows.
     QTextCursor cursor = view->textCursor();
     QTextCharFormat missing;
     missing.setFontFamilies(QStringList{QStringLiteral("No Such Family Here")});
@@ -299,7 +301,8 @@ void TestRichTextFormatting::fontNameBoxAndDialog()
     cursor.clearSelection();
     view->setTextCursor(cursor);
     host.editor->formatting()->followCaret();
-    QCOMPARE(name->currentIndex(), -1);
+    QCOMPARE(name->currentText(), QFontInfo(QFont(QStringLiteral("No Such Family Here"))).family());
+    QVERIFY(name->currentIndex() >= 1);
     QCOMPARE(size->currentText(), QStringLiteral("22"));
 
     // The font dialog starts from the caret's format; Cancel applies nothing.

@@ -72,6 +72,8 @@ private slots:
     void appointmentWaveRefreshesTheViews();
     void reminderPassWaitsWhileTheDatabaseIsBusy_data();
     void reminderPassWaitsWhileTheDatabaseIsBusy();
+    void unreadableRemindFiresNoWave_data();
+    void unreadableRemindFiresNoWave();
 };
 
 void TestFrameServices::midnightWhileHidden()
@@ -197,6 +199,40 @@ void TestFrameServices::reminderPassWaitsWhileTheDatabaseIsBusy()
     // After the commit or the rollback the next tick runs the pass.
     services.timer().tick();
     QCOMPARE(hooks.fired, QList<ReminderKind>{ReminderKind::Appointments});
+    f.context.setDatabase(nullptr);
+}
+
+void TestFrameServices::unreadableRemindFiresNoWave_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("text") << QStringLiteral("Tasks") << QStringLiteral("'soon'");
+    QTest::newRow("blob") << QStringLiteral("Tasks") << QStringLiteral("x'0102'");
+    QTest::newRow("beyond 9999") << QStringLiteral("Tasks") << QStringLiteral("1e7");
+    QTest::newRow("birthday, text") << QStringLiteral("AddressBook") << QStringLiteral("'soon'");
+}
+
+void TestFrameServices::unreadableRemindFiresNoWave()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, value);
+    Fixture f;
+    const QString path = f.paths.userDir.filePath(QStringLiteral("damaged.abx"));
+    QVERIFY(createEmptyDatabase(path));
+    Database db;
+    QVERIFY(db.open(path, false).ok());
+    f.context.setDatabase(&db);
+    const std::optional<qint64> id = db.append(table, RowValues().setText("Remind_Check", "Y"));
+    QVERIFY(id);
+    QVERIFY(db.exec(QStringLiteral("UPDATE %1 SET Remind = %2 WHERE ID = ?").arg(table, value), {*id}));
+    RecordingHooks hooks;
+    FrameServices services(f.context, f.parts);
+    services.setReminderHooks(&hooks);
+    QSignalSpy changed(&f.context.events(), &DataEvents::appointmentsChanged);
+    for (int i = 0; i < 3; ++i)
+        services.timer().tick();
+    QVERIFY(hooks.fired.isEmpty());
+    QCOMPARE(changed.size(), 0);
     f.context.setDatabase(nullptr);
 }
 

@@ -106,6 +106,8 @@ private slots:
     void closeHidesAndStoresState();
     void closeReportsSettingsNotSaved();
     void closeMinimisesWithoutTray();
+    void menusOpenWithAltAndTheirLetter_data();
+    void menusOpenWithAltAndTheirLetter();
     void exitAsksDirtyEditors();
     void exitSurvivesAnEditorDeletedDuringAQuestion();
     void typedActionsAndTools();
@@ -177,7 +179,7 @@ void TestMainWindow::layoutAndLook()
     QStringList bar;
     for (QAction *menu : m_window->menuBar()->actions())
         bar << menu->text();
-    QCOMPARE(bar, (QStringList{"File", "View", "Tools", "Help"}));
+    QCOMPARE(bar, (QStringList{"&File", "&View", "&Tools", "&Help"}));
     // The section buttons carry the pages' names and a click shows the page and marks its button.
     const QStringList captions{"Appointments", "Address Book", "Passwords", "Notes"};
     for (MainPage page : {MainPage::Appointments, MainPage::AddressBook, MainPage::Passwords, MainPage::Notes}) {
@@ -423,9 +425,13 @@ void TestMainWindow::closeMinimisesWithoutTray()
     activate();
     QSignalSpy hidden(m_window.get(), &MainWindow::hiddenToTray);
     m_window->resize(700, 500);
-    // Esc, the close box and File > Hide: each minimises and stores the state as hiding would.
+    // Esc does nothing: with no tray it would put the window where a keyboard user cannot find it.
+    m_window->showMainWindow();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(m_window->isVisible());
+    QVERIFY(!m_window->isMinimized());
+    // The close box and File > Hide: each minimises and stores the state as hiding would.
     const std::function<void()> closings[] = {
-        [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); },
         [this] { m_window->close(); },
         [this] { m_window->action(MainWindow::Action::Hide)->trigger(); },
     };
@@ -445,6 +451,34 @@ void TestMainWindow::closeMinimisesWithoutTray()
     m_window->close();
     QVERIFY(!m_window->isVisible());
     QCOMPARE(hidden.count(), 1);
+}
+
+void TestMainWindow::menusOpenWithAltAndTheirLetter_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("menu");
+    QTest::newRow("Alt+F") << int(Qt::Key_F) << int(Qt::AltModifier) << 0;
+    QTest::newRow("Alt+V") << int(Qt::Key_V) << int(Qt::AltModifier) << 1;
+    QTest::newRow("Alt+T") << int(Qt::Key_T) << int(Qt::AltModifier) << 2;
+    QTest::newRow("Alt+H") << int(Qt::Key_H) << int(Qt::AltModifier) << 3;
+    QTest::newRow("F10") << int(Qt::Key_F10) << int(Qt::NoModifier) << 0;
+}
+
+void TestMainWindow::menusOpenWithAltAndTheirLetter()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, menu);
+    FakeSteps steps;
+    QVERIFY(m_window->startUp(steps));
+    activate();
+    QMenu *opened = m_window->menuBar()->actions().at(menu)->menu();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_VERIFY(opened->isVisible());
+    QTest::keyClick(opened, Qt::Key_Escape);
+    QTRY_VERIFY(!opened->isVisible());
+    QVERIFY(m_window->isVisible());
 }
 
 void TestMainWindow::closeReportsSettingsNotSaved()

@@ -85,7 +85,9 @@ private slots:
     void aboutRaisesFlagUntilClosed_data();
     void aboutRaisesFlagUntilClosed();
     void splashShownAndFreed();
+    void splashStaysUntilTheMainWindowPainted();
     void tipOpenedOnce();
+    void tipStaysAboveTheMainWindow();
     void offerNeedsAllSevenFiles_data();
     void offerNeedsAllSevenFiles();
     void offerAnswers_data();
@@ -258,6 +260,21 @@ void TestSmallWindows::splashShownAndFreed()
     shell->closeSplash(); // nothing left to free
 }
 
+void TestSmallWindows::splashStaysUntilTheMainWindowPainted()
+{
+    const auto shell = windows();
+    QWidget mainWindow;
+    mainWindow.resize(400, 300);
+    shell->setMainWindow(&mainWindow);
+    shell->showSplash();
+    QPointer<SplashWindow> splash(shell->splash());
+    mainWindow.show();
+    shell->closeSplash();
+    QVERIFY(splash && splash->isVisible()); // not painted yet
+    QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
+    QTRY_VERIFY(splash.isNull());
+}
+
 void TestSmallWindows::tipOpenedOnce()
 {
     const auto shell = windows();
@@ -273,6 +290,27 @@ void TestSmallWindows::tipOpenedOnce()
     QTRY_VERIFY(tip.isNull());
     QVERIFY(!shell->tipWindow());
     QCOMPARE(stored("Main/TipNumber").toInt(), 2);
+}
+
+void TestSmallWindows::tipStaysAboveTheMainWindow()
+{
+    const auto shell = windows();
+    QWidget mainWindow;
+    mainWindow.resize(600, 400);
+    shell->setMainWindow(&mainWindow);
+    mainWindow.show();
+    shell->openTipOfTheDay();
+    // The main window shown and activated after the tip, as a window manager may do at start.
+    mainWindow.activateWindow();
+    QPointer<TipWindow> tip(shell->tipWindow());
+    QVERIFY(tip);
+    QCOMPARE(tip->windowHandle()->transientParent(), mainWindow.windowHandle());
+    // A fixed border with minimise and close only.
+    QVERIFY(tip->windowFlags().testFlag(Qt::CustomizeWindowHint));
+    QVERIFY(!tip->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QTRY_COMPARE(QApplication::activeWindow(), tip.data());
+    tip->close();
+    QTRY_VERIFY(tip.isNull());
 }
 
 void TestSmallWindows::offerNeedsAllSevenFiles_data()

@@ -62,6 +62,8 @@ private slots:
     void cleanup();
     void cutNoteAsksNothingAndKeepsTheSetting();
     void cutSeriesOccurrence();
+    void cutTakesWhatTheOpenEditorSaves_data();
+    void cutTakesWhatTheOpenEditorSaves();
     void keysPasteAndSelect();
     void quickSearchKeepsBuffers();
     void findWindow();
@@ -90,6 +92,7 @@ private:
     FakeStickers m_stickers;
     int m_questions = 0;
     QStringList m_messages;
+    QMessageBox::StandardButton m_answer = QMessageBox::Ok;
 };
 
 void TestClipboardUi::init()
@@ -109,9 +112,10 @@ void TestClipboardUi::init()
     m_context->hooks().setStickerCommands(&m_stickers);
     m_questions = 0;
     m_messages.clear();
+    m_answer = QMessageBox::Ok;
     setMessageInterceptor([this](const ShownMessage &m) {
         m_messages << m.text;
-        return QMessageBox::Ok;
+        return m.isQuestion ? m_answer : QMessageBox::Ok;
     });
 
     m_window = std::make_unique<MainWindow>(*m_context);
@@ -216,6 +220,56 @@ void TestClipboardUi::cutSeriesOccurrence()
     // The series goes on either side of the day.
     m_workspace->showAppointment(QDate(2025, 3, 17), id);
     QVERIFY(!dayIds().isEmpty());
+}
+
+void TestClipboardUi::cutTakesWhatTheOpenEditorSaves_data()
+{
+    QTest::addColumn<bool>("series");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("one-time, saved") << false << int(QMessageBox::Yes);
+    QTest::newRow("series, saved") << true << int(QMessageBox::Yes);
+    QTest::newRow("one-time, cancelled") << false << int(QMessageBox::Cancel);
+    QTest::newRow("series, cancelled") << true << int(QMessageBox::Cancel);
+}
+
+void TestClipboardUi::cutTakesWhatTheOpenEditorSaves()
+{
+    QFETCH(bool, series);
+    QFETCH(int, answer);
+    AppointmentRecord row = TasksDb::appointment(QStringLiteral("Dentist"), at(2025, 3, 13, 9), at(2025, 3, 13, 10));
+    if (series) {
+        row.bDate = at(2025, 3, 3, 9);
+        row.endDate = at(2025, 3, 3, 10);
+        row.repeat = QStringLiteral("2");
+        row.countVal = 1;
+        row.weekDays = QStringLiteral("0100100");
+    }
+    const qint64 id = m_db.store(row);
+    const qint64 other = m_db.store(TasksDb::appointment(QStringLiteral("Earlier copy"), at(2025, 3, 13, 15), at(2025, 3, 13, 16)));
+    m_workspace->showAppointment(QDate(2025, 3, 13), other);
+    QVERIFY(m_clipboard->copy(MainPage::Appointments));
+    m_editors->setQuestion([](RecurringItemDialog::Mode, bool) { return RecurringItemDialog::Choice::Series; });
+    QVERIFY(m_editors->open(id, QDate(2025, 3, 13)));
+    AppointmentEditor *editor = m_editors->editorOf(id);
+    QVERIFY(editor);
+    editor->titleEdit()->setText(QStringLiteral("Dentist - bring insurance card"));
+    m_workspace->showAppointment(QDate(2025, 3, 13), id);
+    m_answer = QMessageBox::StandardButton(answer);
+
+    const bool cut = m_clipboard->cut(MainPage::Appointments);
+    const CopiedAppointment &copied = m_context->session().copiedAppointment;
+    if (answer == QMessageBox::Cancel) {
+        // The editor stays with its changes, the row stays, the buffer keeps what it held.
+        QVERIFY(!cut);
+        QCOMPARE(m_editors->editorOf(id), editor);
+        QCOMPARE(copied.task, QStringLiteral("Earlier copy"));
+        QCOMPARE(m_db.read(id)->task.value_or(QString()), QStringLiteral("Dentist"));
+        return;
+    }
+    QVERIFY(cut);
+    QCOMPARE(copied.task, QStringLiteral("Dentist - bring insurance card"));
+    QCOMPARE(copied.begin, at(2025, 3, 13, 9));
+    QVERIFY(!dayIds().contains(id));
 }
 
 void TestClipboardUi::keysPasteAndSelect()

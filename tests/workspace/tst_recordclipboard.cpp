@@ -326,6 +326,33 @@ private slots:
         QCOMPARE(f.count(QStringLiteral("Passwords")), rows);
     }
 
+    void passwordThatDoesNotDecryptIsNotCopied_data()
+    {
+        QTest::addColumn<bool>("otherKey");
+        QTest::newRow("another key's ciphertext") << true;
+        QTest::newRow("damaged value") << false;
+    }
+
+    void passwordThatDoesNotDecryptIsNotCopied()
+    {
+        QFETCH(bool, otherKey);
+        Fixture f;
+        Fixture other;
+        const QString stored = otherKey ? other.vault.protect(QStringLiteral("bank PIN 4711")).value()
+                                        : QStringLiteral("ENC1:not base64 at all");
+        QCOMPARE(f.vault.reveal(stored).status, PasswordVault::RevealStatus::Damaged);
+        RowValues v;
+        v.setText(QStringLiteral("Type"), QStringLiteral("1"))
+            .setText(QStringLiteral("Title"), QStringLiteral("Bank"))
+            .setText(QStringLiteral("Passwords"), stored);
+        const qint64 id = f.db().append(QStringLiteral("Passwords"), v).value();
+        f.session.copiedPassword.title = QStringLiteral("kept");
+        // Cut copies first and deletes only what was copied: the ciphertext stays for its key.
+        QCOMPARE(f.clipboard->copyPassword(id).outcome, ClipboardResult::Damaged);
+        QCOMPARE(f.session.copiedPassword.title, QStringLiteral("kept"));
+        QCOMPARE(f.value(QStringLiteral("Passwords"), id, QStringLiteral("Passwords")).toString(), stored);
+    }
+
     void noteKeepsItsBytes()
     {
         Fixture f;

@@ -7,6 +7,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
+#include <QVBoxLayout>
+#include <QLineEdit>
 
 namespace {
 
@@ -49,6 +51,8 @@ private slots:
     void draggedOutGoesBack();
     void selection();
     void selectEventTakesTheLastAndShowsIt();
+    void keyboardSelectsSlotsAndEvents();
+    void growingKeepsTheTopRowWhole();
     void hundredsOfOverlappingEventsStaySelectable();
     void gradientCache();
 
@@ -219,6 +223,89 @@ void TestTimeGrid::selection()
     QCOMPARE(m_grid->selectedRange()->start, at(2024, 4, 10, 14));
     QTest::mouseClick(vp, Qt::LeftButton, {}, m_grid->slotRect(40).center());
     QCOMPARE(m_grid->selectedRange(), (std::optional<TimeGridSpan>{{at(2024, 4, 10, 20), at(2024, 4, 10, 20, 30)}}));
+}
+
+void TestTimeGrid::keyboardSelectsSlotsAndEvents()
+{
+    QWidget host;
+    auto *before = new QLineEdit(&host);
+    auto *grid = new TimeGrid(&host);
+    auto *after = new QLineEdit(&host);
+    auto *box = new QVBoxLayout(&host);
+    box->addWidget(before);
+    box->addWidget(grid, 1);
+    box->addWidget(after);
+    host.resize(600, 500);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    host.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&host));
+    grid->setDay(Day, {gridEvent("late", at(2024, 4, 10, 11), at(2024, 4, 10, 12)),
+                       gridEvent("early", at(2024, 4, 10, 9), at(2024, 4, 10, 10))});
+    grid->scrollToTime(8 * 3600 * 1000);
+    grid->setFocus(Qt::TabFocusReason);
+    const auto range = [grid] { return grid->selectedRange(); };
+    const auto span = [](int h1, int m1, int h2, int m2) {
+        return std::optional<TimeGridSpan>{{at(2024, 4, 10, h1, m1), at(2024, 4, 10, h2, m2)}};
+    };
+    // The first arrow selects the first slot in view, the next ones move it.
+    QTest::keyClick(grid, Qt::Key_Down);
+    QCOMPARE(range(), span(8, 0, 8, 30));
+    QTest::keyClick(grid, Qt::Key_Down);
+    QCOMPARE(range(), span(8, 30, 9, 0));
+    QTest::keyClick(grid, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(grid, Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(range(), span(8, 30, 10, 0));
+    QTest::keyClick(grid, Qt::Key_Up, Qt::ShiftModifier);
+    QCOMPARE(range(), span(8, 30, 9, 30));
+    QVERIFY(!grid->selectedEvent());
+    // Tab steps through the events in the order they begin, then leaves the grid.
+    QTest::keyClick(grid, Qt::Key_Tab);
+    QCOMPARE(grid->selectedEvent()->myId, QStringLiteral("early"));
+    QTest::keyClick(grid, Qt::Key_Tab);
+    QCOMPARE(grid->selectedEvent()->myId, QStringLiteral("late"));
+    QCOMPARE(QApplication::focusWidget(), grid);
+    // From an event the arrows go on in the slots: up from 11:00 is 10:30.
+    QTest::keyClick(grid, Qt::Key_Up);
+    QVERIFY(!grid->selectedEvent());
+    QCOMPARE(range(), span(10, 30, 11, 0));
+    QTest::keyClick(grid, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(grid->selectedEvent()->myId, QStringLiteral("late"));
+    QTest::keyClick(grid, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), after);
+    // The focus is drawn: a dotted mark around the selection, gone with the focus.
+    grid->setFocus();
+    grid->selectSlots(20, 20);
+    const QRect slot = grid->slotRect(20);
+    const QImage focused = grid->viewport()->grab(slot).toImage();
+    after->setFocus();
+    const QImage unfocused = grid->viewport()->grab(slot).toImage();
+    QVERIFY(focused != unfocused);
+}
+
+void TestTimeGrid::growingKeepsTheTopRowWhole()
+{
+    const int slot = m_grid->layout().slotHeight();
+    m_grid->resize(600, 12 * slot + m_grid->headerHeight());
+    QScrollBar *v = m_grid->verticalScrollBar();
+    v->setValue(v->maximum());
+    // Maximised: the range shrinks by a part of a slot and the value follows its end.
+    m_grid->resize(600, 30 * slot + slot / 2 + m_grid->headerHeight());
+    QCOMPARE(v->value() % slot, 0);
+    QVERIFY(v->value() <= v->maximum());
+    // Scrolled to show a selected event: the top row is whole too.
+    m_grid->resize(600, 7 * slot + slot / 3 + m_grid->headerHeight());
+    v->setValue(0);
+    m_grid->setDay(Day, {gridEvent("1", at(2024, 4, 10, 13, 57), at(2024, 4, 10, 14, 27))});
+    QVERIFY(m_grid->selectEvent("1"));
+    QVERIFY(v->value() > 0);
+    QCOMPARE(v->value() % slot, 0);
+    QVERIFY(m_grid->viewport()->rect().intersects(m_grid->eventRect(0)));
+    // Also for the day's last slot, where the scroll range ends within a slot.
+    m_grid->setDay(Day, {gridEvent("2", at(2024, 4, 10, 23, 30), at(2024, 4, 10, 23, 59))});
+    QVERIFY(m_grid->selectEvent("2"));
+    QCOMPARE(v->value() % slot, 0);
+    QVERIFY(m_grid->viewport()->rect().intersects(m_grid->eventRect(0)));
 }
 
 void TestTimeGrid::selectEventTakesTheLastAndShowsIt()

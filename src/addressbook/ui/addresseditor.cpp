@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/shell.h"
 #include "richtext/ui/editorcommands.h"
+#include "richtext/ui/richtextview.h"
 #include "shell/appcontext.h"
 #include "shell/ui/numbercheck.h"
 #include "shell/settingsstore.h"
@@ -118,6 +119,11 @@ void AddressEditor::buildControls()
     box->addLayout(tabs);
     box->addWidget(m_pages, 1);
     box->addLayout(bottom);
+
+    // Reading order, each control once; the "..." buttons and the address pictures have no tab stop.
+    setTabChain({m_generalTab, m_descriptionTab, m_title, m_grid, m_browse, m_addField, m_removeField, m_moveUp,
+                 m_moveDown, m_email, m_web, m_birthday, m_birthDate->editor(), m_remind, m_amount->edit(), m_unit,
+                 m_richText->view(RichTextEditor::Page::Description), m_deleteEmpty, ok(), cancel(), apply()});
 }
 
 QWidget *AddressEditor::buildGeneralPage()
@@ -275,11 +281,8 @@ QWidget *AddressEditor::buildGeneralPage()
     grid->setRowStretch(1, 1);
     grid->setColumnStretch(1, 1);
 
-    m_grid->setNextWidget(m_email);
-    setTabOrder(m_title, m_grid);
-    setTabOrder(m_grid, m_email);
-    setTabOrder(m_email, m_web);
-    setTabOrder(m_web, m_birthday);
+    // The grid's last value hands Tab on to what follows it in reading order: the photo's Browse.
+    m_grid->setNextWidget(m_browse);
     return page;
 }
 

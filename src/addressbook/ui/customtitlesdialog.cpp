@@ -55,7 +55,7 @@ void selectRow(QListWidget *list, int row)
 
 CustomTitlesDialog::CustomTitlesDialog(Database &db, const HelpService *help, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint)
+                          | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
     , m_db(db)
 {
     setWindowTitle(QStringLiteral("Build custom titles"));

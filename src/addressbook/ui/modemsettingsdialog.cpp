@@ -35,7 +35,7 @@ QFrame *separator()
 ModemSettingsDialog::ModemSettingsDialog(const QStringList &lineNames, const DialerSettings &settings,
                                          const HelpService *help, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint)
+                          | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
     , m_settings(settings)
 {
     setWindowTitle(QStringLiteral("Modem Settings"));

@@ -77,7 +77,7 @@ SectionButton *commandButton(const QString &caption)
 
 PhoneDialer::PhoneDialer(AppContext &context, TelephonyLine &line, const HelpService *help, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint)
+                          | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
     , m_context(context)
     , m_help(help)
     , m_state(new DialerState(line, context.session().dialHistory, this))

@@ -43,7 +43,7 @@ QToolButton *moveButton(const QString &caption)
 PhoneFieldsDialog::PhoneFieldsDialog(Database *db, const QStringList &chosen, const HelpService *help,
                                      QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint)
+                          | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
 {
     setWindowTitle(QStringLiteral("Select fields"));
     setWindowBackground(this);

@@ -39,7 +39,7 @@ QString pickWithFileDialog(QWidget *parent, bool programs, const QString &start)
 
 AlarmOptionsDialog::AlarmOptionsDialog(const HelpService &help, SoundPlayer &sound, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint),
+                          Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint),
       m_help(help), m_sound(sound), m_picker(pickWithFileDialog)
 {
     setModal(true);

@@ -3,6 +3,7 @@
 #include "controls/blueframe.h"
 #include "controls/datefield.h"
 #include "controls/numericedit.h"
+#include "controls/timefield.h"
 #include "data/moment.h"
 
 #include <QComboBox>
@@ -150,7 +151,7 @@ DateField *dateField(QWidget *parent, int x, int y, int width, const CalendarSet
 
 QTimeEdit *timeEdit(QWidget *parent, int x, int y, int width)
 {
-    auto *t = new QTimeEdit;
+    auto *t = new TimeField;
     t->setDisplayFormat(naiveTimeFormat(QLocale(), QLocale::ShortFormat));
     t->setFrame(false);
     return framed(t, parent, x, y, width);

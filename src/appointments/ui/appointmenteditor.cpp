@@ -4,9 +4,11 @@
 #include "appointments/ui/appointmentpictures.h"
 #include "appointments/ui/appointmenteditordialogs.h"
 #include "controls/datefield.h"
+#include "controls/timefield.h"
 #include "controls/dialogbutton.h"
 #include "controls/plainlabel.h"
 #include "controls/tabbutton.h"
+#include "richtext/ui/richtextview.h"
 #include "data/recordkind.h"
 #include "platform/clock.h"
 #include "shell/appcontext.h"
@@ -21,6 +23,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTimeEdit>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -32,7 +35,6 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QStyledItemDelegate>
-#include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -147,8 +149,8 @@ void AppointmentEditor::buildControls()
 
     m_beginDate = new DateField;
     m_endDate = new DateField;
-    m_beginTime = new QTimeEdit;
-    m_endTime = new QTimeEdit;
+    m_beginTime = new TimeField;
+    m_endTime = new TimeField;
     const QString dateFormat = QLocale().dateFormat(QLocale::ShortFormat);
     const QString timeFormat = naiveTimeFormat(QLocale(), QLocale::ShortFormat);
     for (DateField *date : {m_beginDate, m_endDate}) {
@@ -278,16 +280,14 @@ void AppointmentEditor::buildControls()
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(m_pages);
 
-    setTabOrder(m_title, m_beginDate->editor());
-    setTabOrder(m_beginDate->editor(), m_beginTime);
-    setTabOrder(m_beginTime, m_endDate->editor());
-    setTabOrder(m_endDate->editor(), m_endTime);
-    setTabOrder(m_endTime, m_reminder);
-    setTabOrder(m_reminder, m_amount->edit());
-    setTabOrder(m_amount->edit(), m_unit);
-    setTabOrder(m_unit, m_priority);
-    setTabOrder(m_priority, m_completion->edit());
-    setTabOrder(m_completion->edit(), m_kind);
+    // The date fields' "..." buttons and the picture buttons have no tab stop; Alt+Down opens the
+    // calendar from a date field.
+    m_beginDate->calendarButton()->setFocusPolicy(Qt::NoFocus);
+    m_endDate->calendarButton()->setFocusPolicy(Qt::NoFocus);
+    setTabChain({m_title, m_beginDate->editor(), m_beginTime, m_endDate->editor(), m_endTime, m_reminder,
+                 m_amount->edit(), m_unit, m_priority, m_completion->edit(), m_kind,
+                 m_richText->view(RichTextEditor::Page::General), ok(), cancel(), apply(), m_pages->generalTab(),
+                 m_pages->descriptionTab(), m_richText->view(RichTextEditor::Page::Description)});
 }
 
 // --- Opening ---------------------------------------------------------------------------------

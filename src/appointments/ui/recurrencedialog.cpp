@@ -37,7 +37,7 @@ constexpr int SeparatorY = 258;
 
 RecurrenceDialog::RecurrenceDialog(const HelpService &help, const CalendarSettings &calendar, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint),
+                          Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint),
       m_help(help), m_calendar(calendar)
 {
     setModal(true);

@@ -17,7 +17,7 @@
 
 RecurringItemDialog::RecurringItemDialog(Mode mode, bool occurrenceAvailable, const HelpService *help, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint)
+                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
     , m_mode(mode)
     , m_occurrenceAvailable(occurrenceAvailable)
 {

@@ -48,6 +48,8 @@ NoteEditor::NoteEditor(const PasswordNoteServices &services)
     grid->addWidget(richText()->generalPane(), 1, 0, 1, 2);
     grid->setRowStretch(1, 1);
     grid->setColumnStretch(1, 1);
+    // Tab from the title goes on to the text, not to OK, where a typed space would save.
+    setFieldChain({m_title});
 }
 
 NoteEditor *NoteEditor::createNew(const PasswordNoteServices &services, qint64 ownerId)

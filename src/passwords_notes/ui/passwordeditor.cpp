@@ -159,6 +159,7 @@ PasswordEditor::PasswordEditor(const PasswordNoteServices &services)
     setTabOrder(m_userName, m_accountId);
     setTabOrder(m_accountId, m_password);
     setTabOrder(m_password, m_hide);
+    setFieldChain({m_title, m_location, m_userName, m_accountId, m_password, m_hide});
 }
 
 PasswordEditor *PasswordEditor::createNew(const PasswordNoteServices &services, qint64 ownerId)

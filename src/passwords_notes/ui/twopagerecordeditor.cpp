@@ -1,6 +1,8 @@
 #include "passwords_notes/ui/twopagerecordeditor.h"
 
 #include "controls/dialogbutton.h"
+#include "controls/tabbutton.h"
+#include "richtext/ui/richtextview.h"
 #include "shell/appcontext.h"
 #include "shell/texts.h"
 #include "shell/ui/messagebox.h"
@@ -121,4 +123,12 @@ void TwoPageRecordEditor::keyPressEvent(QKeyEvent *event)
         return;
     }
     RecordEditorWindow::keyPressEvent(event);
+}
+
+void TwoPageRecordEditor::setFieldChain(const QList<QPointer<QWidget>> &fields)
+{
+    QList<QPointer<QWidget>> chain = fields;
+    chain << m_richText->view(RichTextEditor::Page::General) << ok() << cancel() << apply() << m_pages->generalTab()
+          << m_pages->descriptionTab() << m_richText->view(RichTextEditor::Page::Description);
+    setTabChain(chain);
 }

@@ -63,6 +63,9 @@ protected:
     virtual void translateOwnTexts() = 0;
     // The field the General page focuses.
     virtual QWidget *firstField() const = 0;
+    // The Tab order: the General page's `fields` in reading order, then its text, the buttons,
+    // the page tabs and the Description page's text.
+    void setFieldChain(const QList<QPointer<QWidget>> &fields);
 
     void showing() override;
     bool ownsEnter(const QWidget *focus) const override;

@@ -93,7 +93,13 @@ void AddressReminderWindow::translateTexts()
 
 ReminderFill AddressReminderWindow::takeDueReminders() { return m_store.fill(); }
 
-void AddressReminderWindow::storeSnooze(const QList<qint64> &ids, Moment at) { m_store.snooze(ids, at); }
+bool AddressReminderWindow::storeSnooze(const QList<qint64> &ids, Moment at, QList<qint64> &armed, QString &error)
+{
+    if (m_store.snooze(ids, at, &armed))
+        return true;
+    error = m_store.lastError();
+    return false;
+}
 
 std::optional<ListedReminder> AddressReminderWindow::stillListed(qint64 id) { return m_store.stillListed(id); }
 

@@ -78,7 +78,13 @@ void AppointmentReminderWindow::translateTexts()
 
 ReminderFill AppointmentReminderWindow::takeDueReminders() { return m_store.fill(); }
 
-void AppointmentReminderWindow::storeSnooze(const QList<qint64> &ids, Moment at) { m_store.snooze(ids, at); }
+bool AppointmentReminderWindow::storeSnooze(const QList<qint64> &ids, Moment at, QList<qint64> &armed, QString &error)
+{
+    if (m_store.snooze(ids, at, &armed))
+        return true;
+    error = m_store.lastError();
+    return false;
+}
 
 std::optional<ListedReminder> AppointmentReminderWindow::stillListed(qint64 id) { return m_store.stillListed(id); }
 
@@ -115,7 +121,10 @@ void AppointmentReminderWindow::markSelectedCompleted()
     if (!model().isListed(row))
         return;
     const qint64 id = model().idAt(row);
-    m_store.markCompleted(id);
+    if (!m_store.markCompleted(id)) {
+        writeFailed(m_store.lastError());
+        return;
+    }
     announce();
     removeRow(row);
     if (commands().markedCompleted)

@@ -247,10 +247,15 @@ void ReminderWindow::snoozeSelected()
     if (!m_model.isListed(row))
         return;
     const qint64 id = m_model.idAt(row);
-    storeSnooze({id}, snoozeMoment());
+    QList<qint64> armed;
+    QString error;
+    if (!storeSnooze({id}, snoozeMoment(), armed, error)) {
+        writeFailed(error);
+        return;
+    }
     removeRow(row);
     announce();
-    if (m_commands.reminderSnoozed)
+    if (armed.contains(id) && m_commands.reminderSnoozed)
         m_commands.reminderSnoozed(id);
 }
 
@@ -260,17 +265,31 @@ void ReminderWindow::dismiss()
     close();
 }
 
-void ReminderWindow::snoozeAll()
+void ReminderWindow::writeFailed(const QString &error)
+{
+    QString text = uiText("Database write error message", "The change could not be saved to the database.");
+    if (!error.isEmpty())
+        text += QStringLiteral("\n\n") + error;
+    showMessage(this, MessageKind::Error, text);
+}
+
+bool ReminderWindow::snoozeAll()
 {
     const QList<qint64> ids = m_model.ids();
     if (ids.isEmpty())
-        return;
-    storeSnooze(ids, snoozeMoment());
-    for (const qint64 id : ids) {
+        return true;
+    QList<qint64> armed;
+    QString error;
+    if (!storeSnooze(ids, snoozeMoment(), armed, error)) {
+        writeFailed(error);
+        return false;
+    }
+    for (const qint64 id : armed) {
         if (m_commands.reminderSnoozed)
             m_commands.reminderSnoozed(id);
     }
     announce();
+    return true;
 }
 
 void ReminderWindow::onRecordChanged(RecordKind kind, qint64 id)
@@ -311,8 +330,12 @@ void ReminderWindow::closeEvent(QCloseEvent *e)
     if (!m_closing) {
         m_closing = true;
         m_sound.stop();
-        if (!m_dismissed)
-            snoozeAll();
+        // A refused snooze keeps the window, so the user can try again or dismiss knowingly.
+        if (!m_dismissed && !snoozeAll()) {
+            m_closing = false;
+            e->ignore();
+            return;
+        }
     }
     QWidget::closeEvent(e);
 }

@@ -67,7 +67,9 @@ protected:
 
     // The kind's reads and writes.
     virtual ReminderFill takeDueReminders() = 0;
-    virtual void storeSnooze(const QList<qint64> &ids, Moment at) = 0;
+    // Arms the rows again at `at`; `armed` receives those written. False when the database
+    // refused, with the store's error in `error`.
+    virtual bool storeSnooze(const QList<qint64> &ids, Moment at, QList<qint64> &armed, QString &error) = 0;
     virtual std::optional<ListedReminder> stillListed(qint64 id) = 0;
     // Shows the details of a listed record.
     virtual void showRecord(qint64 id) = 0;
@@ -90,6 +92,8 @@ protected:
     ReminderListModel &model() { return m_model; }
     void showDetails(int row);
     void removeRow(int row);
+    // A write the database refused: the row stays listed and the user is told.
+    void writeFailed(const QString &error);
 
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
@@ -98,7 +102,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
-    void snoozeAll();
+    bool snoozeAll();
     Moment snoozeMoment() const;
     void onRecordChanged(RecordKind kind, qint64 id);
     void onRecordDeleted(RecordKind kind, qint64 id);

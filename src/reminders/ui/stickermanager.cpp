@@ -128,6 +128,14 @@ RecordSticker *StickerManager::showSticker(RecordKind kind, qint64 id, bool stor
     if (storeVisible && markStickerVisible(*db, kind, id) == WriteResult::Failed)
         showMessage(nullptr, MessageKind::Error, db->lastError());
     sticker->show();
+    // A colour chosen now (at random, or the options' of the day) is stored at once: the sticker
+    // keeps it at the next start, moved or not. Its place stays as it is until the user moves it.
+    if (!columns.color) {
+        RowValues color;
+        color.setInt(QStringLiteral("S_Color"), storedColorValue(sticker->stickerColor()));
+        if (db->updateById(table, id, color) == WriteResult::Failed)
+            showMessage(nullptr, MessageKind::Error, db->lastError());
+    }
     return sticker;
 }
 

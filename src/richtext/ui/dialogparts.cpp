@@ -41,7 +41,7 @@ QWidget *blueRule(QWidget *parent)
 
 EditorDialog::EditorDialog(const HelpService *help, bool refocus, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint),
+                          Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint),
       m_help(help), m_refocus(refocus)
 {
     setWindowBackground(this);

@@ -50,7 +50,7 @@ QIcon kindGlyph()
 
 HyperlinkDialog::HyperlinkDialog(const HelpService *help, EntryPicker pickEntry, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint)
+                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
     , m_pickEntry(std::move(pickEntry))
 {
     setWindowBackground(this);

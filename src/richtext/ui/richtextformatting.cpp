@@ -13,6 +13,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -220,11 +221,17 @@ void RichTextFormatting::followCaret(RichTextView *view)
         QComboBox *name = toolbar->fontNameBox();
         const QStringList families = format.fontFamilies().toStringList();
         const QString family = families.isEmpty() ? font.family() : families.first();
-        // Entry 0 is "Default", never a family of its own; a family not installed shows none.
-        int index = -1;
-        for (int i = 1; i < name->count() && index < 0; ++i)
-            if (name->itemText(i).compare(family, Qt::CaseInsensitive) == 0)
-                index = i;
+        // Entry 0 is "Default", never a family of its own. A family not installed shows the one
+        // the text is drawn in instead, so the box is never blank.
+        const auto entryOf = [name](const QString &wanted) {
+            for (int i = 1; i < name->count(); ++i)
+                if (name->itemText(i).compare(wanted, Qt::CaseInsensitive) == 0)
+                    return i;
+            return -1;
+        };
+        int index = entryOf(family);
+        if (index < 0)
+            index = entryOf(QFontInfo(font).family());
         name->setCurrentIndex(index);
         QComboBox *size = toolbar->fontSizeBox();
         if (!size->hasFocus())

@@ -16,7 +16,7 @@ const QRect NoticePanel(6, 206, 347, 113);
 
 AboutWindow::AboutWindow(Shell &shell, const MakerAddresses &addresses, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                          Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint)
+                          Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint)
 {
     m_messageBoxUp.emplace();
     const QSize design(359, 357);

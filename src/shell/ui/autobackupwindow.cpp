@@ -18,7 +18,7 @@
 
 AutoBackupWindow::AutoBackupWindow(QString databaseFile, QString cabinetFile, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint)
+                          | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
     , m_databaseFile(std::move(databaseFile))
     , m_cabinetFile(std::move(cabinetFile))
 {

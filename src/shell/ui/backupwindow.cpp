@@ -20,7 +20,7 @@
 
 BackupWindow::BackupWindow(AppContext &context, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint)
+                          | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
     , m_context(context)
 {
     setObjectName(QStringLiteral("BackupWindow"));

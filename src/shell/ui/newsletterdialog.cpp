@@ -21,7 +21,7 @@ const QRect TextPanel(64, 12, 318, 112);
 
 NewsletterDialog::NewsletterDialog(Shell &shell, const HelpService &help, MakerAddresses addresses, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint),
+                          Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint),
       m_shell(shell), m_help(help), m_addresses(std::move(addresses))
 {
     const QSize design(394, 220);

@@ -207,3 +207,31 @@ bool RecordEditorWindow::eventFilter(QObject *watched, QEvent *event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+bool RecordEditorWindow::focusNextPrevChild(bool next)
+{
+    // Qt's own chain follows the order the controls were made in, which is not the order the
+    // user reads them; with compound fields it can even close into a loop that skips the rest.
+    if (m_tabChain.isEmpty())
+        return QWidget::focusNextPrevChild(next);
+    const QWidget *focus = QApplication::focusWidget();
+    const qsizetype count = m_tabChain.size();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < count && focus; ++i) {
+        const QWidget *w = m_tabChain.at(i);
+        if (w && (w == focus || w->isAncestorOf(focus))) {
+            at = i;
+            break;
+        }
+    }
+    if (at < 0)
+        at = next ? count - 1 : 0;
+    for (qsizetype step = 1; step <= count; ++step) {
+        QWidget *w = m_tabChain.at((at + (next ? step : count - step)) % count);
+        if (w && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
+}

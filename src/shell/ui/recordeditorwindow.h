@@ -5,6 +5,7 @@
 
 #include <QSize>
 #include <QString>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -129,8 +130,13 @@ protected:
     // the caption to the mode text and the link hint to English.
     static bool languageLoaded();
 
+    // The order Tab and Shift+Tab take through the window's controls, in reading order; a control
+    // hidden (on the other page) or disabled is passed over. Controls left out have no tab stop.
+    void setTabChain(QList<QPointer<QWidget>> chain) { m_tabChain = std::move(chain); }
+
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     bool enterMeansOk(const QWidget *focus) const;
@@ -148,4 +154,5 @@ private:
     DialogButton *m_ok = nullptr;
     DialogButton *m_cancel = nullptr;
     DialogButton *m_apply = nullptr;
+    QList<QPointer<QWidget>> m_tabChain;
 };

@@ -17,7 +17,7 @@
 
 RestoreWindow::RestoreWindow(AppContext &context, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint)
+                          | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
     , m_context(context)
 {
     setObjectName(QStringLiteral("RestoreWindow"));

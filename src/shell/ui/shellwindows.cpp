@@ -9,7 +9,11 @@
 #include "shell/ui/version2offerdialog.h"
 #include "shell/ui/windowplacement.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QTimer>
+#include <QWindow>
 
 ShellWindows::ShellWindows(SettingsStore &settings, Shell &shell, const HelpService &help, QObject *parent)
     : QObject(parent), m_settings(settings), m_shell(shell), m_help(help),
@@ -29,11 +33,44 @@ void ShellWindows::showSplash()
         m_splash = std::make_unique<SplashWindow>(m_shell, m_addresses);
     m_splash->show();
     m_splash->raise();
+    m_mainWindowPainted = false;
+    m_closeSplashWhenPainted = false;
+    qApp->installEventFilter(this);
     // Paint it now: the start-up keeps the event loop busy until the main window exists.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void ShellWindows::closeSplash() { m_splash.reset(); }
+bool ShellWindows::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_splash)
+        return false;
+    const auto *widget = qobject_cast<QWidget *>(watched);
+    if (event->type() == QEvent::Paint && widget && m_mainWindow && widget->window() == m_mainWindow) {
+        m_mainWindowPainted = true;
+        if (m_closeSplashWhenPainted)
+            QTimer::singleShot(0, this, &ShellWindows::freeSplash);
+    } else if (event->type() == QEvent::Show && qobject_cast<QDialog *>(watched) && m_splash->isVisible()) {
+        // The splash stays on top: a message or question of the start-up must not lie under it.
+        m_splash->hide();
+    }
+    return false;
+}
+
+void ShellWindows::freeSplash()
+{
+    qApp->removeEventFilter(this);
+    m_closeSplashWhenPainted = false;
+    m_splash.reset();
+}
+
+void ShellWindows::closeSplash()
+{
+    if (m_splash && m_mainWindow && m_mainWindow->isVisible() && !m_mainWindowPainted) {
+        m_closeSplashWhenPainted = true;
+        return;
+    }
+    freeSplash();
+}
 
 TipWindow *ShellWindows::tipWindow() const { return m_tip; }
 
@@ -42,14 +79,23 @@ void ShellWindows::openTipOfTheDay()
     if (!m_tip) {
         m_tip = new TipWindow(m_settings, m_help);
         centreWindow(m_tip, m_mainWindow);
-        m_tip->show();
-        return;
-    }
-    if (m_mainWindow && m_mainWindow->isVisible())
+    } else if (m_mainWindow && m_mainWindow->isVisible()) {
         centreWindow(m_tip, m_mainWindow);
+    }
+    // Shown at start right after the main window, which a window manager may map later and
+    // stack on top: as a transient of the main window the tip stays above it, and it is raised
+    // and activated again once the main window's showing has been processed.
+    if (m_mainWindow && m_mainWindow->windowHandle()) {
+        m_tip->winId();
+        m_tip->windowHandle()->setTransientParent(m_mainWindow->windowHandle());
+    }
     m_tip->show();
     m_tip->raise();
     m_tip->activateWindow();
+    QTimer::singleShot(0, m_tip, [tip = m_tip] {
+        tip->raise();
+        tip->activateWindow();
+    });
 }
 
 void ShellWindows::openAbout()

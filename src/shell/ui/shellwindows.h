@@ -34,7 +34,8 @@ public:
     const MakerAddresses &addresses() const { return m_addresses; }
 
     void showSplash() override;
-    // Frees the splash window.
+    // Frees the splash window, once the main window has painted when it is showing: the splash
+    // is seen until the program is. A dialog shown meanwhile (a start-up message) hides it.
     void closeSplash() override;
     void showTipOfTheDay() override { openTipOfTheDay(); }
     SplashWindow *splash() const { return m_splash.get(); }
@@ -57,8 +58,12 @@ public:
     using DialogRunner = std::function<int(QDialog &)>;
     void setDialogRunner(DialogRunner runner);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     int run(QDialog &dialog);
+    void freeSplash();
 
     SettingsStore &m_settings;
     Shell &m_shell;
@@ -66,6 +71,8 @@ private:
     MakerAddresses m_addresses;
     QPointer<QWidget> m_mainWindow;
     std::unique_ptr<SplashWindow> m_splash;
+    bool m_mainWindowPainted = false;
+    bool m_closeSplashWhenPainted = false;
     QPointer<TipWindow> m_tip;
     DialogRunner m_runner;
 };

@@ -41,7 +41,7 @@ void TipSeparator::paintEvent(QPaintEvent *)
 
 TipWindow::TipWindow(SettingsStore &settings, const HelpService &help)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint),
       m_settings(settings), m_help(help)
 {
     setAttribute(Qt::WA_DeleteOnClose);

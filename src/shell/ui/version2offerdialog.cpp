@@ -20,7 +20,7 @@ constexpr int HelpContext = 43;
 
 Version2OfferDialog::Version2OfferDialog(SettingsStore &settings, const HelpService &help, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint),
+                          Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint),
       m_settings(settings), m_help(help)
 {
     const QSize design(430, 150);

@@ -56,6 +56,7 @@ bool ClipboardCommands::copyRecord(MainPage page, qint64 id)
     case ClipboardResult::NotFound: return false; // changed meanwhile: the buffer stays as it was
     case ClipboardResult::Locked: showMessage(&m_window, MessageKind::Warning, passwordKeyMissingMessage()); return false;
     case ClipboardResult::Failed: showMessage(&m_window, MessageKind::Error, result.error); return false;
+    case ClipboardResult::Damaged: showMessage(&m_window, MessageKind::Warning, passwordDamagedMessage()); return false;
     }
     return false;
 }
@@ -75,7 +76,11 @@ bool ClipboardCommands::cut(MainPage page)
         return false;
     bool ok = false;
     const qint64 id = m_workspace.selectedRecordId(page).toLongLong(&ok);
-    if (!ok || !copyRecord(page, id))
+    if (!ok)
+        return false;
+    // The record's editors close first, through their own question: what they save is what the
+    // buffer takes, and a Cancel stops the cut before the buffer is touched.
+    if (!m_deleter.closeEditors(*recordKindOfPage(page), id) || !copyRecord(page, id))
         return false;
     if (page != MainPage::Appointments)
         return m_deleter.deleteRecord(*recordKindOfPage(page), id, false);

@@ -13,7 +13,7 @@
 
 ConfirmDeleteDialog::ConfirmDeleteDialog(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint)
+                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
 {
     setWindowBackground(this);
     auto *layout = new DesignLayout(QSize(292, 138), this);

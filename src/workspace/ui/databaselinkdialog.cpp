@@ -39,7 +39,7 @@ constexpr int IdRole = Qt::UserRole + 1;
 
 DatabaseLinkDialog::DatabaseLinkDialog(AppContext &context, const HelpService *help, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint)
+                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
     , m_context(context)
 {
     setWindowBackground(this);

@@ -70,7 +70,7 @@ QString countText(int count)
 
 FindWindow::FindWindow(AppContext &context, const HelpService *help, ShowRecord showRecord)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                           | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+                           | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint),
       m_context(context), m_help(help), m_showRecord(std::move(showRecord))
 {
     setObjectName(QStringLiteral("findWindow"));

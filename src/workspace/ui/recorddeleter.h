@@ -30,13 +30,15 @@ public:
     bool deleteRecord(RecordKind kind, qint64 id, bool confirm = true, std::optional<QDate> day = std::nullopt);
     // The Delete command without a selected record: "No records selected.".
     void nothingSelected() const;
+    // Closes every open editor of the record through its own close path; false when one stays
+    // open (its Cancel, or a save it could not store).
+    bool closeEditors(RecordKind kind, qint64 id);
 
     // Tests answer the confirmation here.
     void setConfirmation(Confirmation confirmation) { m_confirmation = std::move(confirmation); }
 
 private:
     bool confirmed();
-    bool closeEditors(RecordKind kind, qint64 id);
     bool appointmentExists(qint64 id);
 
     AppContext &m_context;

@@ -209,6 +209,12 @@ void TimeGrid::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
     updateScrollBars();
+    // A taller view lowers the scroll range and the value follows its end to any pixel: the top
+    // row goes back to a whole slot, so nothing sits half under the day header.
+    QScrollBar *v = verticalScrollBar();
+    const int slotHeight = m_layout.slotHeight();
+    if (slotHeight > 0 && v->value() % slotHeight != 0)
+        v->setValue(v->value() / slotHeight * slotHeight);
     if (!m_scrolledToWork && viewport()->height() > m_headerHeight) {
         // The grid opens at the start of the working hours.
         m_scrolledToWork = true;
@@ -272,24 +278,114 @@ const TimeGridEvent *TimeGrid::selectedEvent() const
 bool TimeGrid::selectEvent(const QString &id)
 {
     for (int i = int(m_events.size()) - 1; i >= 0; --i) {
-        if (m_events[i].myId != id)
-            continue;
-        m_selected = i;
-        const QRect r = eventRect(i);
-        const int top = contentY(r.top());
-        const int visible = viewport()->height() - m_headerHeight;
-        QScrollBar *v = verticalScrollBar();
-        if (top < v->value() || top + std::min(r.height(), visible) > v->value() + visible)
-            v->setValue(r.height() >= visible ? top : top + r.height() - visible + m_layout.slotHeight());
-        const int left = r.left() - slotsLeft() + horizontalScrollBar()->value();
-        QScrollBar *h = horizontalScrollBar();
-        if (left < h->value() || left + r.width() > h->value() + h->pageStep())
-            h->setValue(left);
-        viewport()->update();
-        emit selectionChanged(true);
-        return true;
+        if (m_events[i].myId == id) {
+            selectIndex(i);
+            return true;
+        }
     }
     return false;
+}
+
+void TimeGrid::selectIndex(int index)
+{
+    m_selected = index;
+    const QRect r = eventRect(index);
+    const int top = contentY(r.top());
+    const int visible = viewport()->height() - m_headerHeight;
+    QScrollBar *v = verticalScrollBar();
+    if (top < v->value() || top + std::min(r.height(), visible) > v->value() + visible) {
+        // Whole slots at the top: no event sits half under the day header.
+        const int wanted = std::min(r.height() >= visible ? top : top + r.height() - visible + m_layout.slotHeight(),
+                                    v->maximum());
+        const int slot = m_layout.slotHeight();
+        v->setValue(slot > 0 ? wanted / slot * slot : wanted);
+    }
+    const int left = r.left() - slotsLeft() + horizontalScrollBar()->value();
+    QScrollBar *h = horizontalScrollBar();
+    if (left < h->value() || left + r.width() > h->value() + h->pageStep())
+        h->setValue(left);
+    viewport()->update();
+    emit selectionChanged(true);
+}
+
+void TimeGrid::scrollSlotIntoView(int slot)
+{
+    const int top = slot * m_layout.slotHeight();
+    const int visible = viewport()->height() - m_headerHeight;
+    QScrollBar *v = verticalScrollBar();
+    if (top < v->value())
+        v->setValue(top);
+    else if (top + m_layout.slotHeight() > v->value() + visible)
+        v->setValue(top + m_layout.slotHeight() - visible);
+}
+
+void TimeGrid::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if ((key != Qt::Key_Up && key != Qt::Key_Down) || (event->modifiers() & ~Qt::ShiftModifier)
+        || m_drag != Drag::None) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    const int step = key == Qt::Key_Up ? -1 : 1;
+    const bool extend = event->modifiers() & Qt::ShiftModifier;
+    const auto clampSlot = [](int slot) { return std::clamp(slot, 0, TimeGridLayout::Slots - 1); };
+    int moved = 0; // the slot the key moved to
+    if (m_selected >= 0 && m_selected < int(m_events.size())) {
+        // From the selected event: its first slot, or the one above it going up.
+        const Moment day = Moment::fromDate(m_day).value_or(Moment());
+        const int first = clampSlot(int((m_events[m_selected].start.msecs() - day.msecs()) / TimeGridLayout::SlotMs));
+        moved = step < 0 ? clampSlot(first - 1) : first;
+        m_keyAnchor = moved;
+        m_slots = std::make_pair(moved, moved);
+    } else if (m_slots && extend) {
+        // The range grows or shrinks at the end away from where it started.
+        if (m_keyAnchor < m_slots->first || m_keyAnchor > m_slots->second)
+            m_keyAnchor = step < 0 ? m_slots->second : m_slots->first;
+        moved = clampSlot((m_keyAnchor == m_slots->first ? m_slots->second : m_slots->first) + step);
+        m_slots = std::make_pair(std::min(m_keyAnchor, moved), std::max(m_keyAnchor, moved));
+    } else {
+        // One slot on from the selection, or the first slot in view when nothing is selected.
+        moved = m_slots ? clampSlot((step < 0 ? m_slots->first : m_slots->second) + step)
+                        : clampSlot(m_layout.slotAt(contentY(m_headerHeight)));
+        m_keyAnchor = moved;
+        m_slots = std::make_pair(moved, moved);
+    }
+    m_selected = -1;
+    scrollSlotIntoView(moved);
+    viewport()->update();
+    emit selectionChanged(false);
+    event->accept();
+}
+
+bool TimeGrid::focusNextPrevChild(bool next)
+{
+    // The events in the order they begin (overlapping ones left to right), as a reader meets them.
+    QList<int> order;
+    for (int i = 0; i < int(m_events.size()); ++i)
+        order << i;
+    std::stable_sort(order.begin(), order.end(), [this](int a, int b) { return m_events[a].start < m_events[b].start; });
+    if (hasFocus() && !order.isEmpty()) {
+        const qsizetype at = m_selected >= 0 ? order.indexOf(m_selected) : -1;
+        const qsizetype to = at < 0 ? (next ? 0 : order.size() - 1) : at + (next ? 1 : -1);
+        if (to >= 0 && to < order.size()) {
+            selectIndex(order.at(to));
+            return true;
+        }
+    }
+    return QAbstractScrollArea::focusNextPrevChild(next);
+}
+
+void TimeGrid::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void TimeGrid::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
 }
 
 void TimeGrid::clearEventSelection()
@@ -483,6 +579,18 @@ void TimeGrid::paintEvent(QPaintEvent *)
     }
     if (m_selected >= 0 && m_selected < count)
         drawEventBox(p, m_selected, eventRect(m_selected), true);
+    if (hasFocus()) {
+        // The focus mark: around the selected event, else the selected slots, else the slots.
+        QRect focusRect = body.adjusted(2, 2, -3, -3);
+        if (m_selected >= 0 && m_selected < count)
+            focusRect = eventRect(m_selected).adjusted(2, 2, -3, -3);
+        else if (m_slots)
+            focusRect = slotRect(m_slots->first).united(slotRect(m_slots->second)).adjusted(2, 2, -3, -3);
+        QPen pen(Qt::black, 1, Qt::DotLine);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(focusRect);
+    }
     p.restore();
 
     p.save();

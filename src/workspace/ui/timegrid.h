@@ -74,6 +74,12 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void changeEvent(QEvent *event) override;
+    // Up and Down move the selected slot (Shift extends the range from where it started); Tab
+    // and Shift+Tab step through the day's events and leave the grid after the last (first).
+    void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     enum class Drag { None, Slots, MovePending, Move, ResizeTop, ResizeBottom };
@@ -88,6 +94,8 @@ private:
     int contentY(int viewY) const;
     QRect boxRect(const TimeGridBox &box) const;
     void endDrag(bool apply);
+    void selectIndex(int index);
+    void scrollSlotIntoView(int slot);
     void paintHeader(QPainter &p, const QRect &rect) const;
     void paintRuler(QPainter &p, const QRect &rect) const;
     void paintSlots(QPainter &p, const QRect &rect) const;
@@ -112,6 +120,7 @@ private:
     QPoint m_pressPos;
     int m_pressSlot = 0;
     int m_anchorSlot = 0;
+    int m_keyAnchor = -1; // the slot Shift+arrows extend from
     std::optional<TimeGridSpan> m_preview; // where the dragged event shows meanwhile
     bool m_scrolledToWork = false;
 
