@@ -131,6 +131,11 @@ AppointmentSaveResult save(Database &db, const AppointmentEditorState &state, co
     QStringList columns = editorColumns();
     if (state.reminderBox == ReminderBox::Grayed && !asNew && state.isEditMode())
         columns.removeOne(QStringLiteral("Remind")); // a grayed box leaves `Remind` as stored
+    // A damaged stored date is written only once the user has changed its field.
+    if (!asNew && state.damagedBeginShown == state.begin)
+        columns.removeOne(QStringLiteral("B_Date"));
+    if (!asNew && state.damagedEndShown == state.end)
+        columns.removeOne(QStringLiteral("End_Date"));
     const RowValues values = row.columnValues(columns);
     const QString table = QLatin1String(AppointmentStore::TableName);
 

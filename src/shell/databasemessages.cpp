@@ -1,8 +1,10 @@
 #include "shell/databasemessages.h"
 
+#include "data/shownline.h"
 #include "shell/texts.h"
 
 #include <QDir>
+#include <QLocale>
 
 namespace {
 
@@ -51,3 +53,25 @@ QString databaseNotFoundMessage(const QString &path)
 }
 
 bool databaseOpenMessageRaisesFlag(OpenStatus status) { return status != OpenStatus::InUse; }
+
+QString storedDateDamagedMessage()
+{
+    return uiText("Date damaged message",
+                  "A stored date of this record is damaged and is shown as another date. It is kept as stored "
+                  "unless you change it.");
+}
+
+QString storedValueCutMessage()
+{
+    return fillPlaceholders(uiText("Value cut message",
+                                   "A stored value of this record was longer than <%n> characters. It was shown "
+                                   "and saved cut to that length."),
+                            {{QStringLiteral("<%n>"), QLocale().toString(LineFieldLength)}});
+}
+
+QString storedTextDamagedMessage()
+{
+    return uiText("Text damaged message",
+                  "The stored text of this record is damaged; only what could be read is shown. The stored "
+                  "text is kept unless you edit it.");
+}

@@ -1,6 +1,7 @@
 #include "workspace/recordlistmodel.h"
 
 #include "data/database.h"
+#include "data/shownline.h"
 #include "workspace/listroles.h"
 
 #include <QCollator>
@@ -67,10 +68,11 @@ std::optional<QList<RecordListRow>> RecordListModel::read(Database &db, RecordLi
         RecordListRow r;
         r.id = q.value(0).toLongLong();
         r.ownerId = q.value(1).toString();
-        r.title = q.value(2).toString();
+        r.title = shownLine(q.value(2).toString());
         switch (kind) {
         case RecordListKind::Addresses:
-            r.reminder = q.value(3).toString() == QLatin1String("Y");
+            // "L": listed by the reminder window, still on.
+            r.reminder = q.value(3).toString() == QLatin1String("Y") || q.value(3).toString() == QLatin1String("L");
             r.first = q.value(4).toBool();
             r.second = q.value(5).toBool();
             break;

@@ -7,6 +7,7 @@
 #include "controls/blueframe.h"
 #include "controls/datefield.h"
 #include "controls/dialogbutton.h"
+#include "controls/linefield.h"
 #include "controls/numericedit.h"
 #include "controls/plainlabel.h"
 #include "controls/tabbutton.h"
@@ -14,6 +15,7 @@
 #include "platform/shell.h"
 #include "richtext/ui/editorcommands.h"
 #include "shell/appcontext.h"
+#include "shell/databasemessages.h"
 #include "shell/ui/numbercheck.h"
 #include "shell/settingsstore.h"
 #include "shell/texts.h"
@@ -293,6 +295,10 @@ AddressEditor *AddressEditor::create(const AddressEditorServices &services, cons
     editor->showEditor();
     if (startModified)
         editor->setApplyEnabled(true);
+    if (record.birthdayDamaged)
+        editor->warn(storedDateDamagedMessage());
+    if (editor->m_descriptionDamaged)
+        editor->warn(storedTextDamagedMessage());
     return editor;
 }
 
@@ -303,9 +309,8 @@ void AddressEditor::fill(const ContactRecord &record)
     setRecordId(record.id.value_or(0));
     setOwnerId(record.ownerId.toLongLong());
     setModeText(record.id ? EditModeText : AddModeText);
-    m_title->setMaxLength(std::max(250, int(record.title.size())));
-    m_title->setText(record.title);
-    m_richText->load(record.description);
+    m_valueCut = fillLineField(m_title, record.title, 250);
+    m_descriptionDamaged = !m_richText->load(record.description);
     m_descriptionEdited = false;
     m_email->setPlainText(record.email);
     m_web->setPlainText(record.internet);
@@ -656,6 +661,11 @@ bool AddressEditor::storeRecord()
             text += QStringLiteral("\n\n") + result.error;
         showMessage(this, MessageKind::Error, text);
         return false;
+    }
+
+    if (m_valueCut) {
+        m_valueCut = false;
+        showMessage(this, MessageKind::Information, storedValueCutMessage());
     }
 
     // The editor now shows the stored record.

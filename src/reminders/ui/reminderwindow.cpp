@@ -3,6 +3,7 @@
 #include "controls/imagebutton.h"
 #include "controls/numericedit.h"
 #include "controls/picturebutton.h"
+#include "controls/plainlabel.h"
 #include "platform/clock.h"
 #include "platform/soundplayer.h"
 #include "reminders/reminderstore.h"
@@ -96,7 +97,7 @@ ReminderWindow::ReminderWindow(AppContext &context, SoundPlayer &sound, RecordKi
 
     m_details = new QVBoxLayout;
 
-    m_snoozeCaption = new QLabel(this);
+    m_snoozeCaption = plainLabel(new QLabel(this));
     m_amount = new NumericEdit(this);
     m_amount->setRange(1, 100);
     m_amount->setPosition(5);
@@ -273,6 +274,15 @@ void ReminderWindow::snoozeAll()
     announce();
 }
 
+void ReminderWindow::dismissAll()
+{
+    const QList<qint64> ids = m_model.ids();
+    if (ids.isEmpty())
+        return;
+    storeDismiss(ids);
+    announce();
+}
+
 void ReminderWindow::onRecordChanged(RecordKind kind, qint64 id)
 {
     const int row = kind == m_kind ? m_model.rowOf(id) : -1;
@@ -311,7 +321,9 @@ void ReminderWindow::closeEvent(QCloseEvent *e)
     if (!m_closing) {
         m_closing = true;
         m_sound.stop();
-        if (!m_dismissed)
+        if (m_dismissed)
+            dismissAll();
+        else
             snoozeAll();
     }
     QWidget::closeEvent(e);

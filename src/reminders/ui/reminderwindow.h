@@ -68,6 +68,7 @@ protected:
     // The kind's reads and writes.
     virtual ReminderFill takeDueReminders() = 0;
     virtual void storeSnooze(const QList<qint64> &ids, Moment at) = 0;
+    virtual void storeDismiss(const QList<qint64> &ids) = 0;
     virtual std::optional<ListedReminder> stillListed(qint64 id) = 0;
     // Shows the details of a listed record.
     virtual void showRecord(qint64 id) = 0;
@@ -99,6 +100,7 @@ protected:
 
 private:
     void snoozeAll();
+    void dismissAll();
     Moment snoozeMoment() const;
     void onRecordChanged(RecordKind kind, qint64 id);
     void onRecordDeleted(RecordKind kind, qint64 id);
