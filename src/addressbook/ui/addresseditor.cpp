@@ -312,8 +312,15 @@ void AddressEditor::fill(const ContactRecord &record)
     m_valueCut = fillLineField(m_title, record.title, 250);
     m_descriptionDamaged = !m_richText->load(record.description);
     m_descriptionEdited = false;
-    m_email->setPlainText(record.email);
-    m_web->setPlainText(record.internet);
+    // Values longer than a line field holds are shown, and saved, cut.
+    const auto cut = [this](const QString &stored) {
+        if (stored.size() <= LineFieldLength)
+            return stored;
+        m_valueCut = true;
+        return stored.left(LineFieldLength);
+    };
+    m_email->setPlainText(cut(record.email));
+    m_web->setPlainText(cut(record.internet));
     updateAddressCursors();
     m_photo->setStoredBytes(record.photo);
     m_birthday->setChecked(record.birthdayTicked);
@@ -322,7 +329,12 @@ void AddressEditor::fill(const ContactRecord &record)
     m_amount->setPosition(record.amount);
     m_amount->writePosition();
     m_unit->setCurrentIndex(record.weeks ? 1 : 0);
-    m_grid->setFields(record.fields);
+    FieldList fields = record.fields;
+    for (int i = 0; i < fields.count(); ++i) {
+        if (fields.at(i).value.size() > LineFieldLength)
+            fields.setValue(i, cut(fields.at(i).value));
+    }
+    m_grid->setFields(fields);
 }
 
 void AddressEditor::showing()
