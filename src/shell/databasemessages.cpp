@@ -1,10 +1,8 @@
 #include "shell/databasemessages.h"
 
-#include "data/shownline.h"
 #include "shell/texts.h"
 
 #include <QDir>
-#include <QLocale>
 
 namespace {
 
@@ -63,10 +61,9 @@ QString storedDateDamagedMessage()
 
 QString storedValueCutMessage()
 {
-    return fillPlaceholders(uiText("Value cut message",
-                                   "A stored value of this record was longer than <%n> characters. It was shown "
-                                   "and saved cut to that length."),
-                            {{QStringLiteral("<%n>"), QLocale().toString(LineFieldLength)}});
+    return uiText("Value cut message",
+                  "A stored value of this record was too long to show whole. It was shown, and has been saved, "
+                  "cut to its first part.");
 }
 
 QString storedTextDamagedMessage()

@@ -16,7 +16,8 @@ QString databaseNotFoundMessage(const QString &path);
 // An editor's word on a stored date that is out of range or no date at all: it shows another
 // date in its place and keeps the stored value unless the user changes that field.
 QString storedDateDamagedMessage();
-// An editor's word, when it saves, on a stored one-line value it showed cut (LineFieldLength).
+// An editor's word, when it saves, on a stored one-line value it showed cut (LineFieldLength, or
+// ShownLineLength for an address line).
 QString storedValueCutMessage();
 // An editor's word on a stored rich text that is damaged: it shows what could be read and keeps
 // the stored bytes unless the text is edited.

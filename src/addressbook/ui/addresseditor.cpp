@@ -319,8 +319,20 @@ void AddressEditor::fill(const ContactRecord &record)
         m_valueCut = true;
         return stored.left(LineFieldLength);
     };
-    m_email->setPlainText(cut(record.email));
-    m_web->setPlainText(cut(record.internet));
+    // An address box wraps its lines, and a wrapped line of thousands of characters is laid out
+    // anew for every row it takes: an address line is kept to what a list shows of a value.
+    const auto cutLines = [this, &cut](const QString &stored) {
+        QStringList lines = cut(stored).split(QLatin1Char('\n'));
+        for (QString &line : lines) {
+            if (line.size() > ShownLineLength) {
+                line = shownLine(line);
+                m_valueCut = true;
+            }
+        }
+        return lines.join(QLatin1Char('\n'));
+    };
+    m_email->setPlainText(cutLines(record.email));
+    m_web->setPlainText(cutLines(record.internet));
     updateAddressCursors();
     m_photo->setStoredBytes(record.photo);
     m_birthday->setChecked(record.birthdayTicked);
