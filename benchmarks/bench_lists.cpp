@@ -39,7 +39,8 @@ Database &hugeDatabase()
     static Database &db = [&]() -> Database & {
         Database &d = openSample(QStringLiteral("huge.abx"));
         const QString huge(50 * 1024 * 1024, QLatin1Char('x'));
-        for (const QString &table : {QStringLiteral("AddressBook"), QStringLiteral("Passwords"), QStringLiteral("Notes")}) {
+        for (const QString &table :
+             {QStringLiteral("AddressBook"), QStringLiteral("Passwords"), QStringLiteral("Notes")}) {
             const bool contact = table == QLatin1String("AddressBook");
             const QString columns = contact ? QStringLiteral("Title = ?, CustomTitle = ?, Email = ?")
                                             : QStringLiteral("Title = ?");

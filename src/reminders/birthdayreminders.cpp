@@ -58,7 +58,8 @@ ReminderFill AddressReminderStore::fill()
         const std::optional<Moment> fired = row.optionalMoment(QStringLiteral("Remind"));
         // Listed, not spent: a run that ends before the answer lists it again at the next start.
         RowValues listed;
-        listed.setText(QStringLiteral("Remind_Check"), ListedRemindCheck).setMoment(QStringLiteral("Modified"), m_clock.now());
+        listed.setText(QStringLiteral("Remind_Check"), ListedRemindCheck)
+            .setMoment(QStringLiteral("Modified"), m_clock.now());
         if (m_db.updateById(AddressTable, id, listed) != WriteResult::Ok) {
             out.errors.append(m_db.lastError());
             continue;

@@ -32,8 +32,9 @@ public:
     // Takes over every reminder due now: each listed record is marked listed
     // (ListedRemindCheck, `Remind` kept) until it is answered.
     ReminderFill fill();
-    // Dismiss: each record still as the fill left it stays armed ("Y", `Remind_Again` "N") and moves on to its
-    // next yearly reminder; one without a birthday is disarmed (`Remind` NULL), so it is listed once.
+    // Dismiss: each record still as the fill left it stays armed ("Y", `Remind_Again` "N") and
+    // moves on to its next yearly reminder; one without a birthday is disarmed (`Remind` NULL), so
+    // it is listed once.
     bool dismiss(const QList<qint64> &ids);
     // Re-arms the rows at `at` as snoozed (`Remind_Again` "Y"). Rows deleted meanwhile are skipped.
     bool snooze(const QList<qint64> &ids, Moment at);

@@ -95,7 +95,8 @@ ReminderFill AppointmentReminderStore::fill()
 
         // Listed, not spent: a run that ends before the answer lists it again at the next start.
         RowValues listed;
-        listed.setText(QStringLiteral("Remind_Check"), ListedRemindCheck).setMoment(QStringLiteral("Modified"), m_clock.now());
+        listed.setText(QStringLiteral("Remind_Check"), ListedRemindCheck)
+            .setMoment(QStringLiteral("Modified"), m_clock.now());
         if (m_db.updateById(TasksTable, id, listed) != WriteResult::Ok || !rowWrite.commit()) {
             out.errors.append(m_db.lastError());
             continue;
