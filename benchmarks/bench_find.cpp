@@ -38,6 +38,29 @@ void search(benchmark::State &state)
 }
 BENCHMARK(search)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The same search where one appointment's title holds 50 MB in one line: it should stay within
+// 1.5 times the plain search.
+void searchWithHugeTitle(benchmark::State &state)
+{
+    static Database &db = [&]() -> Database & {
+        Database &d = openSample(QStringLiteral("huge.abx"));
+        if (!d.exec(QStringLiteral("UPDATE Tasks SET Task = ? WHERE ID = (SELECT MIN(ID) FROM Tasks)"),
+                    {QString(50 * 1024 * 1024, QLatin1Char('x'))}))
+            qFatal("cannot write the huge title: %s", qPrintable(d.lastError()));
+        return d;
+    }();
+    SearchRequest request{RecordKind::Appointment, QStringLiteral("no such text"), false, false, false};
+    for (auto _ : state) {
+        RecordSearch search(db, request);
+        if (!search.start())
+            state.SkipWithError("search failed");
+        while (search.step(1000)) {
+        }
+        benchmark::DoNotOptimize(search.hits().size());
+    }
+}
+BENCHMARK(searchWithHugeTitle)->Unit(benchmark::kMillisecond);
+
 // The floor: the titles (and descriptions with their text) read in one pass, nothing compared.
 void readOnly(benchmark::State &state)
 {

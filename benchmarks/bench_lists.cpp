@@ -32,6 +32,42 @@ void refill(benchmark::State &state)
 }
 BENCHMARK(refill)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// The same sample with one record of each kind titled with 50 MB in one line (and a contact's
+// e-mail and custom title as long): the refill should stay within 1.5 times the plain one.
+Database &hugeDatabase()
+{
+    static Database &db = [&]() -> Database & {
+        Database &d = openSample(QStringLiteral("huge.abx"));
+        const QString huge(50 * 1024 * 1024, QLatin1Char('x'));
+        for (const QString &table :
+             {QStringLiteral("AddressBook"), QStringLiteral("Passwords"), QStringLiteral("Notes")}) {
+            const bool contact = table == QLatin1String("AddressBook");
+            const QString columns = contact ? QStringLiteral("Title = ?, CustomTitle = ?, Email = ?")
+                                            : QStringLiteral("Title = ?");
+            if (!d.exec(QStringLiteral("UPDATE %1 SET %2 WHERE ID = (SELECT MIN(ID) FROM %1 WHERE Type = '1')")
+                            .arg(table, columns),
+                        contact ? QVariantList{huge, huge, huge} : QVariantList{huge}))
+                qFatal("cannot write the huge titles: %s", qPrintable(d.lastError()));
+        }
+        return d;
+    }();
+    return db;
+}
+
+// state.range(0): 0 addresses, 1 passwords, 2 notes.
+void refillWithHugeTitles(benchmark::State &state)
+{
+    Database &db = hugeDatabase();
+    RecordListModel model(RecordListKind(state.range(0)));
+    for (auto _ : state) {
+        if (!model.refill(db, state.range(0) == 0))
+            state.SkipWithError("refill failed");
+        benchmark::DoNotOptimize(model.recordCount());
+    }
+    state.counters["records"] = double(model.recordCount());
+}
+BENCHMARK(refillWithHugeTitles)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
 // The list query alone, every value read: the floor a refill stands on.
 void bareQuery(benchmark::State &state)
 {

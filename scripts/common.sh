@@ -41,3 +41,20 @@ build() {
     refresh_moc_when_files_change
     cmake --build "$BUILD_DIR" --parallel "$(nproc)" "$@"
 }
+
+# The libFuzzer form of the fuzz targets needs clang; where clang is installed they are built with
+# it in a build folder of their own (the main build's compiler only builds the standalone form).
+build_fuzz_targets() {
+    local dir="${BUILD_DIR}-fuzz"
+    if ! command -v clang >/dev/null || ! command -v clang++ >/dev/null; then
+        echo "clang not found: the libFuzzer targets are not built"
+        return 0
+    fi
+    local generator=() launcher=()
+    [ -f "$dir/CMakeCache.txt" ] || generator=(-G Ninja)
+    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    cmake -S "$ROOT" -B "$dir" "${generator[@]}" "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DAMBRELL_BUILD_TESTS=OFF -DAMBRELL_BUILD_BENCHMARKS=OFF >/dev/null
+    cmake --build "$dir" --parallel "$(nproc)" --target fuzz_storeddocument
+}

@@ -1,5 +1,7 @@
 #include "addressbook/contactphoto.h"
 
+#include "platform/regularfile.h"
+
 #include <QBuffer>
 #include <QImageReader>
 
@@ -31,6 +33,8 @@ QImage cropToPhoto(const QImage &picture)
 
 Loaded load(const QString &path)
 {
+    if (!isRegularFile(path))
+        return {};
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QSize size = reader.size();

@@ -81,8 +81,11 @@ ContactRecord ContactRecord::fromRow(const Row &row, const QList<Row> &fields, Q
     r.internet = row.text(QStringLiteral("Internet"));
     const std::optional<Moment> birthday = row.optionalMoment(QStringLiteral("Birthday"));
     r.birthdayTicked = birthday.has_value();
+    r.birthdayDamaged = !birthday && !row.isNull(QStringLiteral("Birthday"));
     r.birthDate = birthday ? birthday->date() : today;
-    if (row.text(QStringLiteral("Remind_Check")) == QLatin1String("Y")) {
+    // "L": listed by the reminder window, still on.
+    const QString remindCheck = row.text(QStringLiteral("Remind_Check"));
+    if (remindCheck == QLatin1String("Y") || remindCheck == QLatin1String("L")) {
         r.remindTicked = true;
         r.amount = int(std::clamp<qint64>(row.integer(QStringLiteral("Remind_Before")), 0, 100));
         r.weeks = row.text(QStringLiteral("Remind_Before_Val")) == QLatin1String("1");
@@ -166,9 +169,11 @@ ContactSaveResult save(Database &db, const ContactRecord &record, const SaveOpti
         values.setBlob(QStringLiteral("Photo"), record.photo);
     values.setText(QStringLiteral("Email"), record.email);
     values.setText(QStringLiteral("Internet"), record.internet);
+    // A damaged stored birthday the user left unticked stays as stored, and so does its reminder.
+    const bool keepDamaged = record.birthdayDamaged && !record.birthdayTicked && !append;
     if (record.birthdayTicked)
         values.setMoment(QStringLiteral("Birthday"), Moment::fromDate(record.birthDate));
-    else
+    else if (!keepDamaged)
         values.setNull(QStringLiteral("Birthday"));
     const QDate today = options.now.date();
     if (record.hasReminder()) {
@@ -185,7 +190,7 @@ ContactSaveResult save(Database &db, const ContactRecord &record, const SaveOpti
         values.setText(QStringLiteral("Alarm_Tasks"), record.alarm.alarmTasksText());
         values.setText(QStringLiteral("Play_Sound"), record.alarm.playSound);
         values.setText(QStringLiteral("Sound_File"), record.alarm.soundFile);
-    } else {
+    } else if (!keepDamaged) {
         values.setNull(QStringLiteral("Remind"));
         values.setText(QStringLiteral("Remind_Check"), QStringLiteral("N"));
         values.setText(QStringLiteral("Remind_Again"), QStringLiteral("N"));

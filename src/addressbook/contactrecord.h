@@ -27,6 +27,9 @@ struct ContactRecord
     QString internet;
     bool birthdayTicked = false;
     QDate birthDate;          // shown also while not ticked
+    // The stored birthday is no readable date (out of range, or not a number): shown unticked,
+    // and kept as stored, with its reminder, while the birthday stays unticked.
+    bool birthdayDamaged = false;
     bool remindTicked = false;
     int amount = 0;           // 0 to 100
     bool weeks = false;       // the unit: days or weeks

@@ -6,6 +6,7 @@
 #include "appointments/ui/appointmentdialogs.h"
 #include "appointments/ui/appointmenteditor.h"
 #include "appointments/ui/appointmenteditormanager.h"
+#include "reminders/reminderstore.h"
 #include "reminders/ui/reminderservices.h"
 #include "reports/ui/reportwindow.h"
 #include "reminders/ui/todaycommand.h"
@@ -350,6 +351,9 @@ bool Application::openDatabase(const QString &path)
         return false;
     }
     m_passwordKeys->checkOpenedDatabase();
+    // Reminders an earlier run listed and never answered (it was killed or crashed) come due again.
+    if (!rearmUnansweredReminders(m_database))
+        showMessage(nullptr, MessageKind::Error, m_database.lastError());
     return true;
 }
 

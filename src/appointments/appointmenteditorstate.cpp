@@ -43,6 +43,10 @@ AppointmentEditorState fromRecord(const AppointmentRecord &record, const QString
     const Moment begin = record.bDate.value_or(record.endDate.value_or(Moment()));
     state.begin = begin;
     state.end = record.endDate.value_or(begin);
+    if (record.loaded.damagedDates.contains(QLatin1String("B_Date")))
+        state.damagedBeginShown = state.begin;
+    if (record.loaded.damagedDates.contains(QLatin1String("End_Date")))
+        state.damagedEndShown = state.end;
     state.completion = percent(record.completion.value_or(0));
 
     const QString priority = record.priority.value_or(QString());

@@ -43,10 +43,15 @@ struct AppointmentEditorState
     RecurrencePattern recurrence; // `RecurrenceState`
     AlarmState alarm;
     bool datesEnabled = true; // the six date and time controls
+    // What the editor shows in place of a damaged stored begin or end: while the field still
+    // shows it, the save leaves the stored value alone.
+    std::optional<Moment> damagedBeginShown;
+    std::optional<Moment> damagedEndShown;
     // The row as it was read (edit mode): unknown values are written back from it.
     std::optional<AppointmentRecord> stored;
 
     bool isEditMode() const { return modeCaption == QLatin1String(EditAppointmentCaption); }
+    bool hasDamagedDate() const { return damagedBeginShown || damagedEndShown; }
     // The recurrence kind box's index for `Repeat`: 0 one time .. 4 yearly, -1 unknown.
     int kind() const;
     bool reminderControlsEnabled() const { return reminderBox == ReminderBox::Checked; }

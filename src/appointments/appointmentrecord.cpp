@@ -55,6 +55,7 @@ void forEachColumn(Visitor &&v, Records &...r)
 struct Reader
 {
     const Row &row;
+    QStringList *damagedDates = nullptr;
     bool missing(const QString &c) const { return !row.has(c) || row.isNull(c); }
     void operator()(const char *name, std::optional<QString> &out) const
     {
@@ -70,6 +71,8 @@ struct Reader
     {
         const QString c = QLatin1String(name);
         out = missing(c) ? std::nullopt : row.optionalMoment(c);
+        if (!out && !missing(c) && damagedDates)
+            damagedDates->append(c);
     }
     void operator()(const char *name, std::optional<QByteArray> &out) const
     {
@@ -116,7 +119,9 @@ AppointmentRecord AppointmentRecord::fromRow(const Row &row)
     AppointmentRecord r;
     if (row.has(QStringLiteral("ID")) && !row.isNull(QStringLiteral("ID")))
         r.id = row.id();
-    forEachColumn(Reader{row}, r);
+    QStringList damaged;
+    forEachColumn(Reader{row, &damaged}, r);
+    r.loaded.damagedDates = damaged;
     r.loaded.record = std::make_shared<const AppointmentRecord>(r);
     return r;
 }
@@ -218,7 +223,8 @@ ReminderBox reminderBoxFromCheck(const std::optional<QString> &remindCheck)
     const QString c = remindCheck.value_or(QString());
     if (c == QLatin1String("Y"))
         return ReminderBox::Checked;
-    if (c == QLatin1String("G"))
+    // "L": listed by the reminder window and not answered yet; shown as given.
+    if (c == QLatin1String("G") || c == QLatin1String("L"))
         return ReminderBox::Grayed;
     return ReminderBox::Unchecked;
 }
@@ -263,7 +269,10 @@ ReminderSettings reminderSettingsForEditor(const AppointmentRecord &record, cons
 void applyReminderOnSave(AppointmentRecord &record, ReminderBox box, const ReminderSettings &settings,
                          std::optional<Moment> remindMoment)
 {
-    record.remindCheck = remindCheckFromBox(box);
+    // A reminder the reminder window lists stays listed until the window answers it.
+    const bool listed = box == ReminderBox::Grayed && record.remindCheck == QLatin1String("L");
+    if (!listed)
+        record.remindCheck = remindCheckFromBox(box);
     if (box == ReminderBox::Unchecked) {
         record.remind = std::nullopt;
         record.remindBefore = 0;

@@ -64,6 +64,9 @@ struct AppointmentRecord
     struct LoadedColumns
     {
         std::shared_ptr<const AppointmentRecord> record;
+        // Date columns that hold a value but no readable date (out of range, or not a number):
+        // they read as none, and only a change by the user writes them.
+        QStringList damagedDates;
         friend bool operator==(const LoadedColumns &, const LoadedColumns &) { return true; }
     };
     LoadedColumns loaded;

@@ -142,6 +142,11 @@ AppointmentSaveResult save(Database &db, const AppointmentEditorState &state, co
     const bool update = !asNew && state.isEditMode() && state.recordId;
     if (state.reminderBox == ReminderBox::Grayed && update)
         columns.removeOne(QStringLiteral("Remind")); // a grayed box leaves `Remind` as stored
+    // A damaged stored date is written only once the user has changed its field.
+    if (!asNew && state.damagedBeginShown == state.begin)
+        columns.removeOne(QStringLiteral("B_Date"));
+    if (!asNew && state.damagedEndShown == state.end)
+        columns.removeOne(QStringLiteral("End_Date"));
     const QString table = QLatin1String(AppointmentStore::TableName);
 
     Transaction transaction(db);

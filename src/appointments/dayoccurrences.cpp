@@ -3,6 +3,7 @@
 #include "appointments/appointmentrecord.h"
 #include "data/appointmentqueries.h"
 #include "data/database.h"
+#include "data/shownline.h"
 
 #include <QSqlQuery>
 
@@ -40,7 +41,7 @@ bool appendRows(Cursor &c, QList<DayRangeRow> &rows)
             continue; // without a begin the row never occurs
         DayRangeRow &row = rows.emplaceBack();
         row.id = number(IdCol).value_or(0);
-        row.title = q.value(TaskCol).toString();
+        row.title = shownLine(q.value(TaskCol).toString());
         row.completion = number(CompletionCol).value_or(0);
         row.priority = q.value(PriorityCol).toString();
         row.remindCheck = q.value(RemindCheckCol).toString();

@@ -1,4 +1,5 @@
 #include "data/datapacket.h"
+#include "platform/regularfile.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -509,6 +510,8 @@ DataPacketReadResult readDataPacket(const QByteArray &bytes, DataTable *out)
 
 DataPacketReadResult readDataPacketFile(const QString &path, DataTable *out)
 {
+    if (!isRegularFile(path))
+        return fail(QStringLiteral("Cannot open %1: it is not a file.").arg(path));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));

@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "platform/keystore.h"
+#include "platform/regularfile.h"
 
 #include <QFile>
 #include <QSqlError>
@@ -253,7 +254,7 @@ PasswordVault::KeyFileResult PasswordVault::loadKeyFile(const QString &path)
     if (!m_marker)
         return KeyFileResult::WrongKey;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!isRegularFile(path) || !file.open(QIODevice::ReadOnly))
         return KeyFileResult::WrongKey;
     // A key file is a few lines; anything much larger is not one.
     QByteArray text = file.read(64 * 1024);

@@ -3,13 +3,34 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <csignal>
+#include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 int g_sockets[2] = {-1, -1};
+// The watchdog's wake-up: a byte per signal, or the end of the pipe when the object goes.
+int g_watch[2] = {-1, -1};
+std::atomic<bool> g_quitStarted{false};
+std::thread g_watchdog;
+
+// The event loop takes a signal at once unless a long step (a huge value laid out, a slow
+// read) holds it; a session that ends must not wait for that. Past the grace the process ends
+// as the signal's default would: every write is one transaction, and a reminder on screen stays
+// listed until it is answered, so nothing is lost that a crash would not keep.
+void watch()
+{
+    char byte = 0;
+    while (::read(g_watch[0], &byte, 1) == 1) {
+        pollfd stop{g_watch[0], POLLIN, 0};
+        if (::poll(&stop, 1, QuitSignals::GraceMs) == 0 && !g_quitStarted.load())
+            ::_exit(128 + SIGTERM);
+    }
 }
+} // namespace
 
 QuitSignals::QuitSignals(QObject *parent) : QObject(parent)
 {
@@ -17,11 +38,14 @@ QuitSignals::QuitSignals(QObject *parent) : QObject(parent)
         return;
     m_notifier = new QSocketNotifier(g_sockets[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [] {
+        g_quitStarted.store(true);
         char byte = 0;
         [[maybe_unused]] const ssize_t n = ::read(g_sockets[1], &byte, 1);
         // exit(), not quit(): quit() asks the windows first, and the main window refuses to close.
         QCoreApplication::exit(0);
     });
+    if (::pipe(g_watch) == 0)
+        g_watchdog = std::thread(watch);
     struct sigaction action = {};
     action.sa_handler = &QuitSignals::handle;
     sigemptyset(&action.sa_mask);
@@ -36,15 +60,27 @@ QuitSignals::~QuitSignals()
     ::signal(SIGHUP, SIG_DFL);
     delete m_notifier;
     m_notifier = nullptr;
-    for (int &fd : g_sockets) {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
+    if (g_watch[1] >= 0) {
+        ::close(g_watch[1]); // the watchdog reads the end and returns
+        g_watch[1] = -1;
     }
+    if (g_watchdog.joinable())
+        g_watchdog.join();
+    for (int *fds : {g_sockets, g_watch}) {
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i] >= 0)
+                ::close(fds[i]);
+            fds[i] = -1;
+        }
+    }
+    g_quitStarted.store(false);
 }
 
 void QuitSignals::handle(int)
 {
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = ::write(g_sockets[0], &byte, 1);
+    if (g_watch[1] >= 0) {
+        [[maybe_unused]] const ssize_t w = ::write(g_watch[1], &byte, 1);
+    }
 }

@@ -4,6 +4,7 @@
 #include "data/database.h"
 #include "data/recordkind.h"
 #include "data/reminderqueue.h"
+#include "data/shownline.h"
 #include "platform/clock.h"
 #include "reminders/snooze.h"
 
@@ -46,7 +47,6 @@ ReminderFill AddressReminderStore::fill()
 {
     ReminderFill out;
     const Moment now = m_clock.now();
-    const QDate today = now.date();
     ReminderQueue queue(m_db, ReminderQueue::Table::AddressBook);
     const QList<qint64> due = queue.dueIds(now);
     Transaction wave(m_db);
@@ -57,6 +57,40 @@ ReminderFill AddressReminderStore::fill()
         if (read.failed() || !*read)
             continue;
         const Row &row = **read;
+        const std::optional<Moment> fired = row.optionalMoment(QStringLiteral("Remind"));
+        // Listed, not spent: a run that ends before the answer lists it again at the next start.
+        RowValues listed;
+        listed.setText(QStringLiteral("Remind_Check"), ListedRemindCheck)
+            .setMoment(QStringLiteral("Modified"), m_clock.now());
+        if (m_db.updateById(AddressTable, id, listed) != WriteResult::Ok) {
+            out.errors.append(m_db.lastError());
+            continue;
+        }
+        collectAlarm(out,
+                     {row.text(QStringLiteral("Play_Sound")), row.text(QStringLiteral("Sound_File")),
+                      row.text(QStringLiteral("Alarm_Action")), row.text(QStringLiteral("Alarm_Tasks")), fired},
+                     now, m_fileExists);
+        out.listed.append({id, shownLine(row.text(QStringLiteral("Title")))});
+    }
+    if (wave.isActive() && !wave.commit()) {
+        // Nothing of the wave landed: the rows stay due and come again at the next tick.
+        out = ReminderFill{};
+        out.errors.append(m_db.lastError());
+    }
+    return out;
+}
+
+bool AddressReminderStore::dismiss(const QList<qint64> &ids)
+{
+    const QDate today = m_clock.now().date();
+    Transaction write(m_db);
+    for (const qint64 id : ids) {
+        const ReadResult<std::optional<Row>> read = m_db.readById(AddressTable, id);
+        if (read.failed() || !*read)
+            continue;
+        const Row &row = **read;
+        if (row.text(QStringLiteral("Remind_Check")) != ListedRemindCheck)
+            continue;
         const std::optional<Moment> fired = row.optionalMoment(QStringLiteral("Remind"));
         const std::optional<Moment> birthday = row.optionalMoment(QStringLiteral("Birthday"));
         RowValues moved;
@@ -71,31 +105,24 @@ ReminderFill AddressReminderStore::fill()
             // Nothing to move on to: listed now, never again.
             moved.setNull(QStringLiteral("Remind"));
         }
-        if (m_db.updateById(AddressTable, id, moved) != WriteResult::Ok) {
-            out.errors.append(m_db.lastError());
-            continue;
+        if (m_db.updateById(AddressTable, id, moved) == WriteResult::Failed) {
+            m_lastError = m_db.lastError();
+            return false;
         }
-        collectAlarm(out,
-                     {row.text(QStringLiteral("Play_Sound")), row.text(QStringLiteral("Sound_File")),
-                      row.text(QStringLiteral("Alarm_Action")), row.text(QStringLiteral("Alarm_Tasks")), fired},
-                     now, m_fileExists);
-        out.listed.append({id, row.text(QStringLiteral("Title"))});
     }
-    if (wave.isActive() && !wave.commit()) {
-        // Nothing of the wave landed: the rows stay due and come again at the next tick.
-        out = ReminderFill{};
-        out.errors.append(m_db.lastError());
+    if (write.isActive() && !write.commit()) {
+        m_lastError = m_db.lastError();
+        return false;
     }
-    return out;
+    return true;
 }
 
 bool AddressReminderStore::snooze(const QList<qint64> &ids, Moment at, QList<qint64> *armed)
 {
-    // The fill leaves a listed record armed for its next year and not snoozed; the editor's save
-    // with the reminder off writes "N", one with it on re-arms the row and ends its listing.
+    // Only a record still listed: the editor's save ends the listing (reminder off "N", on "Y").
     static const QString Sql = QStringLiteral(
         "UPDATE AddressBook SET Remind = ?, Remind_Check = 'Y', Remind_Again = 'Y', Modified = ? WHERE ID = ? "
-        "AND Remind_Check = 'Y' AND Remind_Again = 'N'");
+        "AND Remind_Check = 'L'");
     return snoozeRows(m_db, Sql, ids, at, m_clock.now(), armed, &m_lastError);
 }
 
@@ -108,5 +135,5 @@ std::optional<ListedReminder> AddressReminderStore::stillListed(qint64 id)
     // Saved with its reminder ticked: the editor armed it anew.
     if (row.text(QStringLiteral("Remind_Check")) == QLatin1String("Y"))
         return std::nullopt;
-    return ListedReminder{id, row.text(QStringLiteral("Title"))};
+    return ListedReminder{id, shownLine(row.text(QStringLiteral("Title")))};
 }

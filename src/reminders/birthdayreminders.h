@@ -29,10 +29,13 @@ public:
 
     AddressReminderStore(Database &db, const Clock &clock, FileTest fileExists = {});
 
-    // Takes over every reminder due now: each listed record stays armed ("Y", `Remind_Again`
-    // "N") and moves on to its next yearly reminder; one without a birthday is disarmed
-    // (`Remind` NULL), so it is listed once.
+    // Takes over every reminder due now: each listed record is marked listed
+    // (ListedRemindCheck, `Remind` kept) until it is answered.
     ReminderFill fill();
+    // Dismiss: each record still as the fill left it stays armed ("Y", `Remind_Again` "N") and
+    // moves on to its next yearly reminder; one without a birthday is disarmed (`Remind` NULL), so
+    // it is listed once.
+    bool dismiss(const QList<qint64> &ids);
     // Re-arms the rows at `at` as snoozed (`Remind_Again` "Y"), in one transaction; false when the
     // database refused (nothing armed). Only rows still as the fill left them are written: one
     // deleted, turned off or re-armed by the editor meanwhile is skipped. `armed` receives the

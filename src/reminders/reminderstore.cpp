@@ -4,6 +4,7 @@
 #include "appointments/duedetach.h"
 #include "data/database.h"
 #include "data/reminderqueue.h"
+#include "data/shownline.h"
 #include "platform/clock.h"
 
 #include <QFileInfo>
@@ -115,11 +116,11 @@ ReminderFill AppointmentReminderStore::fill()
         if (!row)
             continue;
 
-        RowValues given;
-        given.setText(QStringLiteral("Remind_Check"), QStringLiteral("G"))
-            .setNull(QStringLiteral("Remind"))
+        // Listed, not spent: a run that ends before the answer lists it again at the next start.
+        RowValues listed;
+        listed.setText(QStringLiteral("Remind_Check"), ListedRemindCheck)
             .setMoment(QStringLiteral("Modified"), m_clock.now());
-        if (m_db.updateById(TasksTable, id, given) != WriteResult::Ok || !rowWrite.commit()) {
+        if (m_db.updateById(TasksTable, id, listed) != WriteResult::Ok || !rowWrite.commit()) {
             out.errors.append(m_db.lastError());
             continue;
         }
@@ -128,7 +129,7 @@ ReminderFill AppointmentReminderStore::fill()
                      {row->playSound.value_or(QString()), row->soundFile.value_or(QString()),
                       row->alarmAction.value_or(QString()), row->alarmTasks.value_or(QString()), row->remind},
                      now, m_fileExists);
-        out.listed.append({id, row->task.value_or(QString())});
+        out.listed.append({id, shownLine(row->task.value_or(QString()))});
     }
     if (wave.isActive() && !wave.commit()) {
         // Nothing of the wave landed: the rows stay due and come again at the next tick.
@@ -138,13 +139,37 @@ ReminderFill AppointmentReminderStore::fill()
     return out;
 }
 
+bool AppointmentReminderStore::dismiss(const QList<qint64> &ids)
+{
+    Transaction write(m_db);
+    for (const qint64 id : ids) {
+        // Only a row still as the fill left it: an editor may have armed it anew or switched it off.
+        const ReadResult<std::optional<AppointmentRecord>> read = AppointmentStore::read(m_db, id);
+        if (read.failed() || !*read || (*read)->remindCheck.value_or(QString()) != ListedRemindCheck)
+            continue;
+        RowValues given;
+        given.setText(QStringLiteral("Remind_Check"), QStringLiteral("G"))
+            .setNull(QStringLiteral("Remind"))
+            .setMoment(QStringLiteral("Modified"), m_clock.now());
+        if (m_db.updateById(TasksTable, id, given) == WriteResult::Failed) {
+            m_lastError = m_db.lastError();
+            return false;
+        }
+    }
+    if (write.isActive() && !write.commit()) {
+        m_lastError = m_db.lastError();
+        return false;
+    }
+    return true;
+}
+
 bool AppointmentReminderStore::snooze(const QList<qint64> &ids, Moment at, QList<qint64> *armed)
 {
     // The condition is the state the fill leaves a listed row in; a row the user turned off or
     // completed since must not ring again.
     static const QString Sql = QStringLiteral(
         "UPDATE Tasks SET Remind = ?, Remind_Check = 'Y', Modified = ? WHERE ID = ? "
-        "AND Remind_Check = 'G' AND Remind IS NULL AND COALESCE(Completion, 0) < 100");
+        "AND Remind_Check = 'L' AND COALESCE(Completion, 0) < 100");
     return snoozeRows(m_db, Sql, ids, at, m_clock.now(), armed, &m_lastError);
 }
 
@@ -168,5 +193,25 @@ std::optional<ListedReminder> AppointmentReminderStore::stillListed(qint64 id)
     const std::optional<AppointmentRecord> row = read.failed() ? std::nullopt : *read;
     if (!row || row->remindCheck.value_or(QString()) == QLatin1String("Y"))
         return std::nullopt;
-    return ListedReminder{id, row->task.value_or(QString())};
+    return ListedReminder{id, shownLine(row->task.value_or(QString()))};
+}
+
+bool rearmUnansweredReminders(Database &db)
+{
+    const QVariantList listed{QString(ListedRemindCheck)};
+    // Nothing to do is no write: a read-only file opens without a message.
+    Cursor left = db.select(QStringLiteral("SELECT 1 FROM Tasks WHERE Remind_Check = ? UNION ALL "
+                                           "SELECT 1 FROM AddressBook WHERE Remind_Check = ? LIMIT 1"),
+                            listed + listed);
+    if (left.isValid() && !left.next() && !left.hasError())
+        return true;
+    Transaction write(db);
+    // A listed row always has its `Remind`; one an outside tool emptied is switched off.
+    const bool ok = db.exec(QStringLiteral("UPDATE Tasks SET Remind_Check = 'Y' WHERE Remind_Check = ? "
+                                           "AND Remind IS NOT NULL"), listed)
+        && db.exec(QStringLiteral("UPDATE Tasks SET Remind_Check = 'G' WHERE Remind_Check = ?"), listed)
+        && db.exec(QStringLiteral("UPDATE AddressBook SET Remind_Check = 'Y' WHERE Remind_Check = ? "
+                                  "AND Remind IS NOT NULL"), listed)
+        && db.exec(QStringLiteral("UPDATE AddressBook SET Remind_Check = 'N' WHERE Remind_Check = ?"), listed);
+    return ok && write.isActive() && write.commit();
 }

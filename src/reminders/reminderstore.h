@@ -12,6 +12,16 @@
 class Clock;
 class Database;
 
+// `Remind_Check` of a reminder a window lists and nobody has answered yet. It keeps its `Remind`
+// and is out of the queue, so it is listed once; Dismiss, Snooze, Mark as completed or the
+// snooze at closing end that state. A program that ends without them (killed, crashed, a power
+// cut) leaves the rows so, and the next start arms them again (rearmUnansweredReminders).
+inline constexpr QLatin1String ListedRemindCheck("L");
+
+// Arms again every reminder of both tables left listed and unanswered by an earlier run, so the
+// next wave lists it. For the start, before the first wave; one transaction.
+bool rearmUnansweredReminders(Database &db);
+
 // One appointment listed in the reminder window.
 struct ListedReminder
 {
@@ -41,8 +51,10 @@ public:
     AppointmentReminderStore(Database &db, const Clock &clock, bool sundayFirst, FileTest fileExists = {});
 
     // Takes over every reminder due now: a due occurrence of a series is detached first; each
-    // listed row is marked given ("G", `Remind` NULL).
+    // listed row is marked listed (ListedRemindCheck, `Remind` kept), not yet given.
     ReminderFill fill();
+    // Dismiss: the rows still as the fill left them are given ("G", `Remind` NULL).
+    bool dismiss(const QList<qint64> &ids);
     // Re-arms the rows at `at`, in one transaction; false when the database refused (nothing
     // armed). Only rows still as the fill left them are written: one deleted, turned off,
     // re-armed or completed meanwhile is skipped. `armed` receives the rows written.

@@ -1,6 +1,7 @@
 #include "reminders/todayagenda.h"
 
 #include "data/database.h"
+#include "data/shownline.h"
 
 #include <array>
 
@@ -86,7 +87,7 @@ std::optional<QList<AgendaBuilder::Birthday>> AgendaBuilder::readBirthdays()
         if (!birthday)
             continue;
         const QDate date = birthday->date();
-        out.append({c.id(), date.month(), date.day(), c.text(QStringLiteral("Title"))});
+        out.append({c.id(), date.month(), date.day(), shownLine(c.text(QStringLiteral("Title")))});
     }
     if (c.hasError()) {
         m_db.setLastError(c.errorText());

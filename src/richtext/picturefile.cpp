@@ -1,5 +1,6 @@
 #include "richtext/picturefile.h"
 
+#include "platform/regularfile.h"
 #include "richtext/picturestore.h"
 
 #include <QFile>
@@ -11,7 +12,7 @@ namespace RichText {
 QByteArray readPictureFile(const QString &path, const StoredLimits &limits)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!isRegularFile(path) || !file.open(QIODevice::ReadOnly))
         return {};
     QImageReader reader(&file);
     const QSize size = reader.size();

@@ -44,5 +44,12 @@ LoadResult loadDocument(const QByteArray &bytes, QTextDocument *document, const 
 // row by row. For damaged data, the text up to the damage.
 QString plainTextOfStored(const QByteArray &bytes, const StoredLimits &limits = {});
 bool isStoredDocument(const QByteArray &bytes);
+// Whether stored bytes loaded as less than they hold: a damaged stored document (only the text
+// that could be read, or nothing), or bytes that are no text at all.
+inline bool loadedDamaged(const QByteArray &bytes, LoadResult result)
+{
+    return !bytes.isEmpty() && result != LoadResult::Document
+        && (result == LoadResult::Empty || isStoredDocument(bytes));
+}
 
 } // namespace RichText

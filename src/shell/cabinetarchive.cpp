@@ -4,6 +4,7 @@
 #include "shell/cabinetarchive.h"
 
 #include "platform/apppaths.h"
+#include "platform/regularfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,6 +60,10 @@ struct LoadedCabinet
 
 std::optional<LoadedCabinet> load(const QString &cabinetPath, QString *error)
 {
+    if (!isRegularFile(cabinetPath)) {
+        fail(error, QStringLiteral("Cannot read %1.").arg(QDir::toNativeSeparators(cabinetPath)));
+        return std::nullopt;
+    }
     GPtr<GFile> file(fileFor(cabinetPath));
     GErrorHolder err;
     GPtr<GFileInputStream> input(g_file_read(file.get(), nullptr, &err.error));

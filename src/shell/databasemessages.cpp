@@ -51,3 +51,24 @@ QString databaseNotFoundMessage(const QString &path)
 }
 
 bool databaseOpenMessageRaisesFlag(OpenStatus status) { return status != OpenStatus::InUse; }
+
+QString storedDateDamagedMessage()
+{
+    return uiText("Date damaged message",
+                  "A stored date of this record is damaged and is shown as another date. It is kept as stored "
+                  "unless you change it.");
+}
+
+QString storedValueCutMessage()
+{
+    return uiText("Value cut message",
+                  "A stored value of this record was too long to show whole. It was shown, and has been saved, "
+                  "cut to its first part.");
+}
+
+QString storedTextDamagedMessage()
+{
+    return uiText("Text damaged message",
+                  "The stored text of this record is damaged; only what could be read is shown. The stored "
+                  "text is kept unless you edit it.");
+}

@@ -1,6 +1,7 @@
 #include "workspace/addressdetailsdocument.h"
 
 #include "data/database.h"
+#include "data/shownline.h"
 #include "richtext/richdocument.h"
 #include "richtext/storeddocument.h"
 
@@ -42,7 +43,8 @@ ReadResult<std::optional<AddressDetails>> read(Database &db, qint64 id)
     if (fields.failed())
         return Result::failure(fields.error());
     for (const Row &field : *fields)
-        details.fields.append({field.text(QStringLiteral("FieldName")), field.text(QStringLiteral("Contents"))});
+        details.fields.append(
+            {shownLine(field.text(QStringLiteral("FieldName"))), shownLine(field.text(QStringLiteral("Contents")))});
     return std::optional<AddressDetails>(std::move(details));
 }
 

@@ -78,6 +78,9 @@ ClipboardResult RecordClipboard::copyAppointment(qint64 id, QDate shownDay)
     if (row.remind)
         c.remind = c.begin.addMSecs(row.remind->msecs() - rule.begin.msecs());
     c.remindCheck = row.remindCheck.value_or(QString());
+    // Only the original is listed by the reminder window: the copy's reminder is given.
+    if (c.remindCheck == QLatin1String("L"))
+        c.remindCheck = QStringLiteral("G");
     c.remindBefore = row.remindBefore.value_or(0);
     c.remindBeforeVal = row.remindBeforeVal.value_or(QString());
     bool numeric = false;
@@ -112,6 +115,9 @@ ClipboardResult RecordClipboard::copyAddress(qint64 id)
     a.birthday = row.optionalMoment(QStringLiteral("Birthday"));
     a.remind = row.optionalMoment(QStringLiteral("Remind"));
     a.remindCheck = row.text(QStringLiteral("Remind_Check"));
+    // Only the original is listed by the reminder window: the copy's birthday reminder is armed.
+    if (a.remindCheck == QLatin1String("L"))
+        a.remindCheck = QStringLiteral("Y");
     a.remindAgain = row.text(QStringLiteral("Remind_Again"));
     a.remindBefore = row.integer(QStringLiteral("Remind_Before"));
     a.remindBeforeVal = row.text(QStringLiteral("Remind_Before_Val"));

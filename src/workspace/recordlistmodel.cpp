@@ -1,6 +1,7 @@
 #include "workspace/recordlistmodel.h"
 
 #include "data/database.h"
+#include "data/shownline.h"
 #include "workspace/listroles.h"
 
 #include <QCollator>
@@ -28,20 +29,25 @@ RecordListModel::RecordListModel(RecordListKind kind, QObject *parent) : Workspa
 
 QString RecordListModel::selectSql(RecordListKind kind, bool customTitle)
 {
+    // Only the shown part of a title is read: one of many megabytes costs no more than a line.
+    const auto shown = [](const QString &column) {
+        return QStringLiteral("substr(%1, 1, %2)").arg(column, QString::number(ShownLineLength));
+    };
     switch (kind) {
     case RecordListKind::Addresses:
         return QStringLiteral("SELECT ID, OwnerID, %1, Remind_Check, %2, %3 FROM AddressBook "
                               "WHERE Type = ? ORDER BY Type, Title")
-            .arg(customTitle ? QStringLiteral("CustomTitle") : QStringLiteral("Title"), filled("Email"),
+            .arg(shown(customTitle ? QStringLiteral("CustomTitle") : QStringLiteral("Title")), filled("Email"),
                  filled("Internet"));
     case RecordListKind::Passwords:
-        return QStringLiteral("SELECT ID, OwnerID, Title, NULL, (%1 OR %2 OR %3), %4 FROM Passwords "
+        return QStringLiteral("SELECT ID, OwnerID, %5, NULL, (%1 OR %2 OR %3), %4 FROM Passwords "
                               "WHERE Type = ? ORDER BY Type, Title")
-            .arg(filled("UserNames"), filled("AccountID"), filled("Passwords"), filled("Location"));
+            .arg(filled("UserNames"), filled("AccountID"), filled("Passwords"), filled("Location"),
+                 shown(QStringLiteral("Title")));
     case RecordListKind::Notes:
-        return QStringLiteral("SELECT ID, OwnerID, Title, NULL, %1, Modified FROM Notes "
+        return QStringLiteral("SELECT ID, OwnerID, %2, NULL, %1, Modified FROM Notes "
                               "WHERE Type = ? ORDER BY Type, Title")
-            .arg(filled("Notes"));
+            .arg(filled("Notes"), shown(QStringLiteral("Title")));
     }
     return {};
 }
@@ -67,10 +73,11 @@ std::optional<QList<RecordListRow>> RecordListModel::read(Database &db, RecordLi
         RecordListRow r;
         r.id = q.value(0).toLongLong();
         r.ownerId = q.value(1).toString();
-        r.title = q.value(2).toString();
+        r.title = shownLine(q.value(2).toString());
         switch (kind) {
         case RecordListKind::Addresses:
-            r.reminder = q.value(3).toString() == QLatin1String("Y");
+            // "L": listed by the reminder window, still on.
+            r.reminder = q.value(3).toString() == QLatin1String("Y") || q.value(3).toString() == QLatin1String("L");
             r.first = q.value(4).toBool();
             r.second = q.value(5).toBool();
             break;

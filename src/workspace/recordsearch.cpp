@@ -1,6 +1,7 @@
 #include "workspace/recordsearch.h"
 
 #include "data/database.h"
+#include "data/shownline.h"
 #include "richtext/storeddocument.h"
 
 #include <QSqlError>
@@ -130,7 +131,7 @@ bool RecordSearch::step(int rows)
                 return false;
         }
         if (hit)
-            m_hits.append({id, title});
+            m_hits.append({id, shownLine(title)});
     }
     const bool error = q.lastError().isValid();
     const QString errorText = q.lastError().text();

@@ -1,12 +1,14 @@
 #include "../support/tabwalk.h"
 #include "controls/datefield.h"
 #include "controls/dialogbutton.h"
+#include "controls/linefield.h"
 #include "controls/numericedit.h"
 #include "controls/tabbutton.h"
 #include "addressbook/ui/fieldgrid.h"
 #include "addressbook/ui/photobox.h"
 #include "editorfixture.h"
 #include "richtext/ui/richtextview.h"
+#include "shell/databasemessages.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -178,6 +180,30 @@ private slots:
         QCOMPARE(f.contacts.count(QStringLiteral("AddressBook")), 1);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!guard);
+    }
+
+    void outsizedValuesShownAndSavedCut()
+    {
+        // An address line of megabytes, wrapped in its box, would be laid out anew for every row.
+        EditorFixture f;
+        AddressEditor *e = f.newEditor();
+        e->titleEdit()->setText(QStringLiteral("Long"));
+        QVERIFY(e->save(false));
+        const qint64 id = e->recordId();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QString huge(4 * LineFieldLength, QLatin1Char('e'));
+        QVERIFY(f.contacts.db.exec(QStringLiteral("UPDATE AddressBook SET Email = ?, Title = ?"),
+                                   {QStringLiteral("a@b.org\n") + huge, huge}));
+
+        QVERIFY(f.opener.openById(id));
+        AddressEditor *again = f.opener.editorOf(id);
+        QCOMPARE(again->emailBox()->toPlainText(), QStringLiteral("a@b.org\n") + huge.left(ShownLineLength));
+        QCOMPARE(again->titleEdit()->text(), huge.left(LineFieldLength));
+        const int before = int(f.messages.size());
+        again->titleEdit()->setText(QStringLiteral("Short"));
+        QVERIFY(again->save(true));
+        QCOMPARE(f.messages.mid(before), QStringList{storedValueCutMessage()});
+        QCOMPARE(f.contacts.row(id).text(QStringLiteral("Email")).size(), 8 + ShownLineLength);
     }
 
     void deletedRecordSavedAsNewOnYes()
@@ -519,4 +545,5 @@ private slots:
 };
 
 QTEST_MAIN(TestAddressEditor)
+#include "shell/databasemessages.h"
 #include "tst_addresseditor.moc"

@@ -154,6 +154,38 @@ private slots:
         }
     }
 
+    void damagedBirthdayKeptUntilEdited_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::newRow("text") << QVariant(QStringLiteral("abc"));
+        QTest::newRow("year 99,900") << QVariant(36500000.0);
+        QTest::newRow("-1e308") << QVariant(-1e308);
+    }
+
+    void damagedBirthdayKeptUntilEdited()
+    {
+        QFETCH(QVariant, stored);
+        ContactRecord r = leeAnn();
+        r.id = ContactStore::save(db(), r, at20Feb()).id;
+        QVERIFY(db().exec(QStringLiteral("UPDATE AddressBook SET Birthday = ? WHERE ID = ?"), {stored, *r.id}));
+        const Row before = m_db->row(*r.id);
+
+        ContactRecord read = **ContactStore::read(db(), *r.id, QDate(2027, 2, 20), QString(), false);
+        QVERIFY(read.birthdayDamaged && !read.birthdayTicked);
+        read.title = QStringLiteral("Renamed");
+        QCOMPARE(ContactStore::save(db(), read, at20Feb()).outcome, ContactSaveResult::Saved);
+        const Row kept = m_db->row(*r.id);
+        QCOMPARE(kept.text(QStringLiteral("Title")), QStringLiteral("Renamed"));
+        for (const char *c : {"Birthday", "Remind", "Remind_Check"})
+            QVERIFY2(kept.rawValue(QLatin1String(c)) == before.rawValue(QLatin1String(c)), c);
+
+        // Ticked and given a date, it is written.
+        read.birthdayTicked = true;
+        read.birthDate = QDate(1990, 5, 1);
+        QCOMPARE(ContactStore::save(db(), read, at20Feb()).outcome, ContactSaveResult::Saved);
+        QCOMPARE(m_db->row(*r.id).optionalMoment(QStringLiteral("Birthday")), Moment::fromDate(QDate(1990, 5, 1)));
+    }
+
     void snoozedKeepsStoredReminder()
     {
         ContactRecord r = leeAnn();

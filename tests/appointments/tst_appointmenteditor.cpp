@@ -2,6 +2,7 @@
 #include "appointments/ui/appointmenteditordialogs.h"
 #include "appointments/ui/appointmenteditormanager.h"
 #include "controls/datefield.h"
+#include "controls/linefield.h"
 #include "controls/dialogbutton.h"
 #include "controls/tabbutton.h"
 #include "../support/fakeclock.h"
@@ -10,6 +11,7 @@
 #include "../support/tabwalk.h"
 #include "richtext/ui/richtextview.h"
 #include "shell/appcontext.h"
+#include "shell/databasemessages.h"
 #include "shell/options.h"
 #include "shell/settingsbackend.h"
 #include "shell/settingsstore.h"
@@ -571,6 +573,50 @@ private slots:
         QVERIFY(f.manager.remove(plain));
         QCOMPARE(f.deleted.last(), (QVariantList{QVariant::fromValue(RecordKind::Appointment), plain}));
         QCOMPARE(f.tasks.all().size(), 1);
+    }
+
+    void damagedDatesKeptUntilEdited_data()
+    {
+        QTest::addColumn<QVariant>("begin");
+        QTest::addColumn<QVariant>("end");
+        QTest::newRow("year 99,900") << QVariant(36500000.375) << QVariant(36500000.5);
+        QTest::newRow("+-1e308") << QVariant(1e308) << QVariant(-1e308);
+        QTest::newRow("text") << QVariant(QStringLiteral("abc")) << QVariant(QStringLiteral("zz"));
+    }
+
+    void damagedDatesKeptUntilEdited()
+    {
+        QFETCH(QVariant, begin);
+        QFETCH(QVariant, end);
+        Fixture f;
+        const qint64 id = f.tasks.store(TasksDb::appointment(QStringLiteral("a"), at(2025, 3, 3, 9), at(2025, 3, 3, 10)));
+        QVERIFY(f.tasks.db.exec(QStringLiteral("UPDATE Tasks SET B_Date = ?, End_Date = ? WHERE ID = ?"), {begin, end, id}));
+        f.manager.open(id);
+        AppointmentEditor *e = f.manager.editorOf(id);
+        QCOMPARE(f.messages, QStringList{storedDateDamagedMessage()});
+        e->titleEdit()->setText(QStringLiteral("b"));
+        e->apply()->performClick();
+        Cursor row = f.tasks.db.select(QStringLiteral("SELECT Task, B_Date, End_Date FROM Tasks WHERE ID = ?"), {id});
+        QVERIFY(row.next());
+        QCOMPARE(row.query().value(0).toString(), QStringLiteral("b"));
+        QCOMPARE(row.query().value(1), begin);
+        QCOMPARE(row.query().value(2), end);
+    }
+
+    void hugeTitleIsShownAndSavedCut()
+    {
+        Fixture f;
+        const QString huge(LineFieldLength + 5000, QLatin1Char('x'));
+        AppointmentEditor *e = f.openRow(TasksDb::appointment(huge, at(2025, 3, 3, 9), at(2025, 3, 3, 10)));
+        QCOMPARE(e->titleEdit()->text(), huge.left(LineFieldLength));
+        QVERIFY(f.messages.isEmpty());
+        e->titleEdit()->setText(e->titleEdit()->text().replace(0, 1, QLatin1Char('y')));
+        e->apply()->performClick();
+        QCOMPARE(f.messages, QStringList{storedValueCutMessage()});
+        QCOMPARE(f.tasks.all()[0].task->size(), LineFieldLength);
+        e->titleEdit()->setText(QStringLiteral("short"));
+        e->apply()->performClick();
+        QCOMPARE(f.messages.size(), 1); // said once
     }
 
     void rowGoneAndWriteFailure()

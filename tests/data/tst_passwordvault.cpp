@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Readable and writable by the owner, by no one else.
@@ -329,6 +331,10 @@ private slots:
         QVERIFY(KeyFileStore::writeOwnerOnly(wrong, KeyFileStore::line(m_keyId, keyBytes('w'))));
         QCOMPARE(away.loadKeyFile(wrong), PasswordVault::KeyFileResult::WrongKey);
         QCOMPARE(away.loadKeyFile(m_dir.filePath(QStringLiteral("missing.key"))), PasswordVault::KeyFileResult::WrongKey);
+        // A named pipe is refused, not waited on until something writes to it.
+        const QString pipe = m_dir.filePath(QStringLiteral("pipe.key"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QCOMPARE(away.loadKeyFile(pipe), PasswordVault::KeyFileResult::WrongKey);
         QVERIFY(away.isLocked());
         QCOMPARE(away.loadKeyFile(keyFile), PasswordVault::KeyFileResult::Ok);
         QCOMPARE(away.state(), PasswordVault::State::Unlocked);

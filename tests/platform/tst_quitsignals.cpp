@@ -1,11 +1,28 @@
 #include "platform/quitsignals.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
 #include <csignal>
+#include <cstdio>
+#include <thread>
+
+namespace {
+const char HeldOption[] = "--held-event-loop";
+
+// A run whose event loop never comes back: a long step holds the main thread.
+int runHeld()
+{
+    QuitSignals bridge;
+    std::printf("held\n");
+    std::fflush(stdout);
+    std::this_thread::sleep_for(std::chrono::minutes(5));
+    return 0;
+}
+} // namespace
 
 class TestQuitSignals : public QObject
 {
@@ -32,7 +49,29 @@ private slots:
         QCOMPARE(QCoreApplication::exec(), 0);
         QCOMPARE(quitting.size(), 1);
     }
+
+    void terminationEndsAHeldEventLoop()
+    {
+        QProcess held;
+        held.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(HeldOption)});
+        QVERIFY(held.waitForStarted());
+        QByteArray out;
+        while (!out.contains('\n') && held.waitForReadyRead(60000))
+            out += held.readAllStandardOutput();
+        QCOMPARE(out, QByteArray("held\n"));
+        held.terminate(); // SIGTERM
+        QVERIFY(held.waitForFinished(120000));
+        QCOMPARE(held.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(held.exitCode(), 128 + SIGTERM);
+    }
 };
 
-QTEST_GUILESS_MAIN(TestQuitSignals)
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 2 && qstrcmp(argv[1], HeldOption) == 0)
+        return runHeld();
+    TestQuitSignals test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_quitsignals.moc"

@@ -122,11 +122,14 @@ void TestAddressReminderWindow::dueBirthdaysAreListedAndMovedOn()
     QCOMPARE(w->reminderCount(), 2);
     QCOMPARE(w->positionText(), QStringLiteral("1 of 2"));
     QVERIFY(w->minimumWidth() == 407 && w->minimumHeight() == 324);
+    QCOMPARE(f.row(ann).text(QStringLiteral("Remind_Check")), QStringLiteral("L"));
+    QPointer<AddressReminderWindow> closing = w;
+    w->dismiss();
+    QTRY_VERIFY(!closing);
     QCOMPARE(f.row(ann).text(QStringLiteral("Remind_Check")), QStringLiteral("Y"));
     QCOMPARE(f.row(ann).text(QStringLiteral("Remind_Again")), QStringLiteral("N"));
     QCOMPARE(f.row(ann).moment(QStringLiteral("Remind")), reminderOn(2025, 6, 10));
     QCOMPARE(f.row(bob).moment(QStringLiteral("Remind")), reminderOn(2026, 6, 4));
-    delete w;
 }
 
 void TestAddressReminderWindow::snoozeArmsAgainAndTellsTheEditor()
@@ -256,6 +259,9 @@ void TestAddressReminderWindow::changedAndDeletedRecordsLeaveTheList()
     QCOMPARE(w->list()->model()->index(0, 0).data().toString(), QStringLiteral("Ann B"));
 
     // Saved with the reminder ticked ("Y"): it leaves the list.
+    RowValues ticked;
+    ticked.setText(QStringLiteral("Remind_Check"), QStringLiteral("Y"));
+    QVERIFY(f.m.db.updateById(QStringLiteral("AddressBook"), bob, ticked) == WriteResult::Ok);
     emit f.context.events().recordChanged(RecordKind::Address, bob);
     QCOMPARE(w->reminderCount(), 2);
     // An appointment of the same ID is another record.

@@ -85,12 +85,18 @@ void TestBirthdayReminders::fillMovesEachRecordOn()
     // Earliest reminder first; Ann's shut-down is an hour late and is dropped.
     QCOMPARE(fill.listed, (QList<ListedReminder>{{b, QStringLiteral("Bob")}, {a, QStringLiteral("Ann")}}));
     QVERIFY(fill.alarmActions.isEmpty());
+    // Listed, not spent, until Dismiss moves them on.
+    QCOMPARE((*m.db.readById(QStringLiteral("AddressBook"), a))->text(QStringLiteral("Remind_Check")), QStringLiteral("L"));
+    QCOMPARE((*m.db.readById(QStringLiteral("AddressBook"), a))->moment(QStringLiteral("Remind")), reminderOn(2025, 6, 7));
+    QVERIFY(store.fill().listed.isEmpty()); // nothing is listed twice
+    QVERIFY(store.dismiss({b, a, later}));
     const Row annRow = **m.db.readById(QStringLiteral("AddressBook"), a);
     QCOMPARE(annRow.text(QStringLiteral("Remind_Check")), QStringLiteral("Y"));
     QCOMPARE(annRow.text(QStringLiteral("Remind_Again")), QStringLiteral("N"));
     QCOMPARE(annRow.moment(QStringLiteral("Remind")), reminderOn(2025, 6, 10));
     QCOMPARE(annRow.moment(QStringLiteral("Modified")), clock.now());
     QCOMPARE((*m.db.readById(QStringLiteral("AddressBook"), b))->moment(QStringLiteral("Remind")), reminderOn(2026, 6, 1));
+    // Not listed: Dismiss leaves it alone.
     QCOMPARE((*m.db.readById(QStringLiteral("AddressBook"), later))->moment(QStringLiteral("Remind")), reminderOn(2025, 6, 9));
     QVERIFY(store.fill().listed.isEmpty()); // nothing is due twice
 }
@@ -103,6 +109,7 @@ void TestBirthdayReminders::recordWithoutBirthdayIsListedOnce()
     const qint64 id = storeContact(m.db, contactRow(QStringLiteral("No date"), std::nullopt, reminderOn(2025, 6, 7)));
     AddressReminderStore store(m.db, clock);
     QCOMPARE(store.fill().listed.size(), 1);
+    QVERIFY(store.dismiss({id}));
     QVERIFY((*m.db.readById(QStringLiteral("AddressBook"), id))->isNull(QStringLiteral("Remind")));
     QVERIFY(store.fill().listed.isEmpty());
 }

@@ -18,6 +18,7 @@ private slots:
     void snoozeMoment_data();
     void snoozeMoment();
     void dailySeriesIsDetachedAndGiven();
+    void unansweredRemindersComeAgainAfterARestart();
     void threeDueAtOnceInRemindOrder();
     void aRowThatCannotBeWrittenStopsNoOther();
     void systemActionOnlyWhenAtMostFiveMinutesLate_data();
@@ -82,11 +83,12 @@ void TestReminderLogic::dailySeriesIsDetachedAndGiven()
     QCOMPARE(fill.sound, QStringLiteral("/sounds/bell.wav"));
     QCOMPARE(fill.alarmActions, QList<int>{2});
 
+    // Listed, not spent: the occurrence keeps its reminder until the window answers it.
     const AppointmentRecord today = *m.read(fill.listed[0].id);
     QCOMPARE(today.bDate, std::optional(at(2025, 3, 3, 9)));
     QCOMPARE(today.repeat, std::optional<QString>("0"));
-    QCOMPARE(today.remindCheck, std::optional<QString>("G"));
-    QCOMPARE(today.remind, std::nullopt);
+    QCOMPARE(today.remindCheck, std::optional<QString>("L"));
+    QCOMPARE(today.remind, std::optional(at(2025, 3, 3, 8, 45)));
     QCOMPARE(today.modified, std::optional(clock.now()));
     // The series goes on tomorrow, armed.
     const QList<AppointmentRecord> rows = m.all();
@@ -98,6 +100,39 @@ void TestReminderLogic::dailySeriesIsDetachedAndGiven()
 
     // A second fill in the same minute finds nothing.
     QCOMPARE(store.fill().listed.size(), 0);
+
+    QVERIFY(store.dismiss({fill.listed[0].id}));
+    QCOMPARE(m.read(fill.listed[0].id)->remindCheck, std::optional<QString>("G"));
+    QCOMPARE(m.read(fill.listed[0].id)->remind, std::nullopt);
+}
+
+void TestReminderLogic::unansweredRemindersComeAgainAfterARestart()
+{
+    // A run lists two reminders, answers one, and ends without closing its window.
+    const qint64 a = m.store(reminded(QStringLiteral("A"), at(2025, 3, 3, 10), 10));
+    const qint64 b = m.store(reminded(QStringLiteral("B"), at(2025, 3, 3, 10), 5));
+    const qint64 off = m.store(reminded(QStringLiteral("Off"), at(2025, 3, 3, 10), 5));
+    clock.set(at(2025, 3, 3, 9, 58));
+    {
+        AppointmentReminderStore run(m.db, clock, true);
+        QCOMPARE(run.fill().listed.size(), 3);
+        QVERIFY(run.dismiss({a}));
+    }
+    // An outside tool emptied a listed reminder meanwhile.
+    RowValues emptied;
+    emptied.setNull(QStringLiteral("Remind"));
+    QVERIFY(m.db.updateById(QStringLiteral("Tasks"), off, emptied) == WriteResult::Ok);
+
+    QVERIFY(rearmUnansweredReminders(m.db));
+    AppointmentReminderStore next(m.db, clock, true);
+    QCOMPARE(next.fill().listed, (QList<ListedReminder>{{b, "B"}}));
+    QCOMPARE(m.read(a)->remindCheck, std::optional<QString>("G"));
+    QCOMPARE(m.read(off)->remindCheck, std::optional<QString>("G"));
+    // Nothing left to arm is no write.
+    QVERIFY(next.dismiss({b}));
+    const Database::ChangeStamp before = *m.db.changeStamp();
+    QVERIFY(rearmUnansweredReminders(m.db));
+    QCOMPARE(*m.db.changeStamp(), before);
 }
 
 void TestReminderLogic::threeDueAtOnceInRemindOrder()
@@ -128,10 +163,10 @@ void TestReminderLogic::threeDueAtOnceInRemindOrder()
 
 void TestReminderLogic::aRowThatCannotBeWrittenStopsNoOther()
 {
-    // The disk refuses to mark "Broken" given: neither its plain row nor the series' detached
+    // The disk refuses to mark "Broken" listed: neither its plain row nor the series' detached
     // occurrence is listed, and the series is left as it was.
     QVERIFY(m.db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF Remind_Check ON Tasks "
-                                     "WHEN NEW.Task = 'Broken' AND NEW.Remind_Check = 'G' "
+                                     "WHEN NEW.Task = 'Broken' AND NEW.Remind_Check = 'L' "
                                      "BEGIN SELECT RAISE(ABORT, 'disk says no'); END")));
     const qint64 plain = m.store(reminded(QStringLiteral("Broken"), at(2025, 3, 3, 10), 10));
     AppointmentRecord series = reminded(QStringLiteral("Broken"), at(2025, 3, 3, 10), 15);
@@ -146,7 +181,7 @@ void TestReminderLogic::aRowThatCannotBeWrittenStopsNoOther()
     QCOMPARE(fill.listed, (QList<ListedReminder>{{fine, "Fine"}}));
     QCOMPARE(fill.errors.size(), 2);
     QVERIFY(fill.errors.first().contains(QStringLiteral("disk says no")));
-    QCOMPARE(m.read(fine)->remindCheck, std::optional<QString>("G"));
+    QCOMPARE(m.read(fine)->remindCheck, std::optional<QString>("L"));
     QCOMPARE(m.read(plain)->remindCheck, std::optional<QString>("Y"));
     QCOMPARE(m.all().size(), 3); // no occurrence left behind
     QCOMPARE(m.read(seriesId)->remind, series.remind);

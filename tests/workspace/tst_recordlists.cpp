@@ -1,6 +1,8 @@
 #include "../appointments/tasksdb.h"
 
+#include "appointments/dayoccurrences.h"
 #include "data/database.h"
+#include "data/shownline.h"
 #include "workspace/addressdetailsdocument.h"
 #include "workspace/daylistmodel.h"
 #include "workspace/listlayout.h"
@@ -69,6 +71,8 @@ private slots:
     void initTestCase();
     void listsReadItemsAndFlags();
     void customTitleShowsAndSorts();
+    void hugeTitlesAreListedCut_data();
+    void hugeTitlesAreListedCut();
     void sortingKeepsEmptyLast();
     void headerClicks();
     void quickSearch_data();
@@ -148,6 +152,40 @@ void TestRecordLists::listsReadItemsAndFlags()
     }
     QVERIFY(db.exec(QStringLiteral("DELETE FROM AddressBook")) && db.exec(QStringLiteral("DELETE FROM Passwords"))
             && db.exec(QStringLiteral("DELETE FROM Notes")));
+}
+
+void TestRecordLists::hugeTitlesAreListedCut_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("customTitle");
+    QTest::newRow("contact") << int(RecordListKind::Addresses) << false;
+    QTest::newRow("custom title") << int(RecordListKind::Addresses) << true;
+    QTest::newRow("password") << int(RecordListKind::Passwords) << false;
+    QTest::newRow("note") << int(RecordListKind::Notes) << false;
+}
+
+void TestRecordLists::hugeTitlesAreListedCut()
+{
+    // A title of many megabytes in one line is read and laid out only as far as a line shows.
+    QFETCH(int, kind);
+    QFETCH(bool, customTitle);
+    Database &db = m_db.db;
+    const QString huge = QString(8 * 1024 * 1024, QLatin1Char('x'));
+    const QString table = kind == int(RecordListKind::Addresses)   ? QStringLiteral("AddressBook")
+                          : kind == int(RecordListKind::Passwords) ? QStringLiteral("Passwords")
+                                                                   : QStringLiteral("Notes");
+    const auto row = [&](const QString &title) {
+        RowValues values = RowValues().setText("Type", "1").setText("Title", title);
+        if (kind == int(RecordListKind::Addresses))
+            values.setText("CustomTitle", title);
+        return values;
+    };
+    QVERIFY(add(db, table, row(huge)) > 0);
+    QVERIFY(add(db, table, row(QStringLiteral("small"))) > 0);
+    RecordListModel model{RecordListKind(kind)};
+    QVERIFY(model.refill(db, customTitle));
+    QCOMPARE(titles(model), (QStringList{"small", huge.left(ShownLineLength)}));
+    QVERIFY(db.exec(QStringLiteral("DELETE FROM ") + table));
 }
 
 void TestRecordLists::customTitleShowsAndSorts()

@@ -1,5 +1,6 @@
 #include "../passwords_notes/recordsdb.h"
 
+#include "data/shownline.h"
 #include "richtext/storeddocument.h"
 #include "workspace/recordlistmodel.h"
 #include "workspace/recordsearch.h"
@@ -72,6 +73,19 @@ class TestRecordSearch : public QObject
     Q_OBJECT
 
 private slots:
+    void hugeTitleIsFoundAndShownCut()
+    {
+        // The whole value is searched; the hit shows as much as a line can.
+        Fixture f;
+        const QString huge = QString(8 * 1024 * 1024, QLatin1Char('x')) + QStringLiteral(" needle");
+        const qint64 id = f.add(QStringLiteral("Notes"), huge);
+        QList<SearchHit> hits;
+        QVERIFY(RecordSearch::run(f.db(), request(RecordKind::Note, QStringLiteral("NEEDLE")), &hits, nullptr));
+        QCOMPARE(hits.size(), 1);
+        QCOMPARE(hits[0].id, id);
+        QCOMPARE(hits[0].title, huge.left(ShownLineLength));
+    }
+
     void titlesAndCase()
     {
         Fixture f;

@@ -7,6 +7,7 @@
 #include "controls/blueframe.h"
 #include "controls/datefield.h"
 #include "controls/dialogbutton.h"
+#include "controls/linefield.h"
 #include "controls/numericedit.h"
 #include "controls/plainlabel.h"
 #include "controls/tabbutton.h"
@@ -15,6 +16,7 @@
 #include "richtext/ui/editorcommands.h"
 #include "richtext/ui/richtextview.h"
 #include "shell/appcontext.h"
+#include "shell/databasemessages.h"
 #include "shell/ui/numbercheck.h"
 #include "shell/settingsstore.h"
 #include "shell/texts.h"
@@ -296,6 +298,10 @@ AddressEditor *AddressEditor::create(const AddressEditorServices &services, cons
     editor->showEditor();
     if (startModified)
         editor->setApplyEnabled(true);
+    if (record.birthdayDamaged)
+        editor->warn(storedDateDamagedMessage());
+    if (editor->m_descriptionDamaged)
+        editor->warn(storedTextDamagedMessage());
     return editor;
 }
 
@@ -306,12 +312,30 @@ void AddressEditor::fill(const ContactRecord &record)
     setRecordId(record.id.value_or(0));
     setOwnerId(record.ownerId.toLongLong());
     setModeText(record.id ? EditModeText : AddModeText);
-    m_title->setMaxLength(std::max(250, int(record.title.size())));
-    m_title->setText(record.title);
-    m_richText->load(record.description);
+    m_valueCut = fillLineField(m_title, record.title, 250);
+    m_descriptionDamaged = !m_richText->load(record.description);
     m_descriptionEdited = false;
-    m_email->setPlainText(record.email);
-    m_web->setPlainText(record.internet);
+    // Values longer than a line field holds are shown, and saved, cut.
+    const auto cut = [this](const QString &stored) {
+        if (stored.size() <= LineFieldLength)
+            return stored;
+        m_valueCut = true;
+        return stored.left(LineFieldLength);
+    };
+    // An address box wraps its lines, and a wrapped line of thousands of characters is laid out
+    // anew for every row it takes: an address line is kept to what a list shows of a value.
+    const auto cutLines = [this, &cut](const QString &stored) {
+        QStringList lines = cut(stored).split(QLatin1Char('\n'));
+        for (QString &line : lines) {
+            if (line.size() > ShownLineLength) {
+                line = shownLine(line);
+                m_valueCut = true;
+            }
+        }
+        return lines.join(QLatin1Char('\n'));
+    };
+    m_email->setPlainText(cutLines(record.email));
+    m_web->setPlainText(cutLines(record.internet));
     updateAddressCursors();
     m_photo->setStoredBytes(record.photo);
     m_birthday->setChecked(record.birthdayTicked);
@@ -320,7 +344,12 @@ void AddressEditor::fill(const ContactRecord &record)
     m_amount->setPosition(record.amount);
     m_amount->writePosition();
     m_unit->setCurrentIndex(record.weeks ? 1 : 0);
-    m_grid->setFields(record.fields);
+    FieldList fields = record.fields;
+    for (int i = 0; i < fields.count(); ++i) {
+        if (fields.at(i).value.size() > LineFieldLength)
+            fields.setValue(i, cut(fields.at(i).value));
+    }
+    m_grid->setFields(fields);
 }
 
 void AddressEditor::showing()
@@ -659,6 +688,11 @@ bool AddressEditor::storeRecord()
             text += QStringLiteral("\n\n") + result.error;
         showMessage(this, MessageKind::Error, text);
         return false;
+    }
+
+    if (m_valueCut) {
+        m_valueCut = false;
+        showMessage(this, MessageKind::Information, storedValueCutMessage());
     }
 
     // The editor now shows the stored record.

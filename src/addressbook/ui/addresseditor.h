@@ -122,6 +122,8 @@ private:
     AddressEditorServices m_services;
     ContactRecord m_record; // as filled or last stored; the controls hold what changed
     bool m_descriptionEdited = false;
+    bool m_valueCut = false; // a stored value was longer than its line field holds
+    bool m_descriptionDamaged = false;
     bool m_titleEditing = false;
 
     RichTextEditor *m_richText = nullptr;

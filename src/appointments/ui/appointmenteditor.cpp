@@ -6,12 +6,14 @@
 #include "controls/datefield.h"
 #include "controls/timefield.h"
 #include "controls/dialogbutton.h"
+#include "controls/linefield.h"
 #include "controls/plainlabel.h"
 #include "controls/tabbutton.h"
 #include "richtext/ui/richtextview.h"
 #include "data/recordkind.h"
 #include "platform/clock.h"
 #include "shell/appcontext.h"
+#include "shell/databasemessages.h"
 #include "shell/ui/numbercheck.h"
 #include "shell/languagetable.h"
 #include "shell/settingsstore.h"
@@ -314,6 +316,10 @@ AppointmentEditor *AppointmentEditor::createForRecord(const AppointmentEditorSer
     editor->fill(AppointmentEditorRules::fromRecord(record, options ? options->appointments.soundFile : QString(),
                                                     options && options->appointments.playSound));
     editor->showEditor();
+    if (editor->m_state.hasDamagedDate())
+        editor->warn(storedDateDamagedMessage());
+    if (editor->m_descriptionDamaged)
+        editor->warn(storedTextDamagedMessage());
     return editor;
 }
 
@@ -325,12 +331,10 @@ void AppointmentEditor::fill(const AppointmentEditorState &state)
     setRecordId(state.recordId.value_or(0));
     {
         const QSignalBlocker block(m_title);
-        // A longer stored title is shown and kept whole.
-        m_title->setMaxLength(std::max(250, int(state.title.size())));
-        m_title->setText(state.title);
-        m_title->setToolTip(state.title);
+        m_valueCut = fillLineField(m_title, state.title, 250);
+        m_title->setToolTip(plainToolTip(m_title->text()));
     }
-    m_richText->load(state.description);
+    m_descriptionDamaged = !m_richText->load(state.description);
     m_descriptionEdited = false;
     showDates();
     setDatesEnabled(state.datesEnabled);
@@ -603,7 +607,7 @@ bool AppointmentEditor::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_title) {
         if (event->type() == QEvent::MouseMove)
-            m_title->setToolTip(m_title->text());
+            m_title->setToolTip(plainToolTip(m_title->text()));
         return QWidget::eventFilter(watched, event);
     }
     // The window's key preview.
@@ -706,6 +710,11 @@ bool AppointmentEditor::storeRecord()
         showMessage(this, MessageKind::Error, text);
         return false;
     }
+    }
+
+    if (m_valueCut) {
+        m_valueCut = false;
+        showMessage(this, MessageKind::Information, storedValueCutMessage());
     }
 
     // The editor now shows the stored row.

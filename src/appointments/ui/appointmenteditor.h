@@ -129,6 +129,8 @@ private:
     QString m_linkHint;
     bool m_filling = false;
     bool m_descriptionEdited = false;
+    bool m_valueCut = false; // a stored value was longer than its line field holds
+    bool m_descriptionDamaged = false;
 
     RichTextEditor *m_richText = nullptr;
     RichTextPages *m_pages = nullptr;

@@ -1,6 +1,7 @@
 #include "passwords_notes/ui/noteeditor.h"
 
 #include "controls/blueframe.h"
+#include "controls/linefield.h"
 #include "controls/plainlabel.h"
 #include "platform/clock.h"
 #include "shell/appcontext.h"
@@ -59,6 +60,7 @@ NoteEditor *NoteEditor::createNew(const PasswordNoteServices &services, qint64 o
     note.ownerId = ownerId;
     editor->fill(note);
     editor->showEditor();
+    editor->warnIfDamaged();
     return editor;
 }
 
@@ -76,8 +78,7 @@ void NoteEditor::fill(const NoteRecord &note)
     FillScope filling(this);
     setRecordId(note.id);
     setOwnerId(note.ownerId);
-    m_title->setMaxLength(std::max(32767, int(note.title.size())));
-    m_title->setText(note.title);
+    setValueCut(fillLineField(m_title, note.title, 32767));
     loadDocument(note.body);
 }
 

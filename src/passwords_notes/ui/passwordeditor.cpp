@@ -1,5 +1,6 @@
 #include "passwords_notes/ui/passwordeditor.h"
 
+#include "controls/linefield.h"
 #include "shell/ui/clipboardtext.h"
 
 #include "controls/blueframe.h"
@@ -180,6 +181,7 @@ PasswordEditor *PasswordEditor::createForRecord(const PasswordNoteServices &serv
     editor->setModeText(QString::fromLatin1(EditModeText));
     editor->fill(loaded.record, loaded.reading);
     editor->showEditor();
+    editor->warnIfDamaged();
     return editor;
 }
 
@@ -188,11 +190,11 @@ void PasswordEditor::fill(const PasswordRecord &record, PasswordReading reading)
     FillScope filling(this);
     setRecordId(record.id);
     setOwnerId(record.ownerId);
-    m_title->setMaxLength(std::max(250, int(record.title.size())));
-    m_title->setText(record.title);
-    m_location->setText(record.location);
-    m_userName->setText(record.userName);
-    m_accountId->setText(record.accountId);
+    bool cut = fillLineField(m_title, record.title, 250);
+    cut = fillLineField(m_location, record.location, m_location->maxLength()) || cut;
+    cut = fillLineField(m_userName, record.userName, m_userName->maxLength()) || cut;
+    cut = fillLineField(m_accountId, record.accountId, m_accountId->maxLength()) || cut;
+    setValueCut(cut);
     m_keepStoredPassword = reading != PasswordReading::Ok;
     const bool locked = reading == PasswordReading::Locked;
     m_password->setEnabled(!locked);

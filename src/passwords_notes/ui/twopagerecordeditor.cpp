@@ -4,6 +4,7 @@
 #include "controls/tabbutton.h"
 #include "richtext/ui/richtextview.h"
 #include "shell/appcontext.h"
+#include "shell/databasemessages.h"
 #include "shell/texts.h"
 #include "shell/ui/messagebox.h"
 
@@ -43,7 +44,13 @@ void TwoPageRecordEditor::loadDocument(const QByteArray &bytes)
 {
     m_loadedDocument = bytes;
     m_documentEdited = false;
-    m_richText->load(bytes);
+    m_documentDamaged = !m_richText->load(bytes);
+}
+
+void TwoPageRecordEditor::warnIfDamaged()
+{
+    if (m_documentDamaged)
+        showMessage(this, MessageKind::Warning, storedTextDamagedMessage());
 }
 
 QByteArray TwoPageRecordEditor::documentToStore() const
@@ -79,6 +86,10 @@ bool TwoPageRecordEditor::takeSaveResult(const TreeRecordSaveResult &result)
         showMessage(this, MessageKind::Information,
                     uiText("Record saved as new message",
                            "The record was deleted meanwhile and has been saved as a new record."));
+    if (m_valueCut) {
+        m_valueCut = false;
+        showMessage(this, MessageKind::Information, storedValueCutMessage());
+    }
     m_loadedDocument = documentToStore();
     m_documentEdited = false;
     setRecordId(result.id);

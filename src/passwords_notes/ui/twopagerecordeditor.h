@@ -57,6 +57,10 @@ protected:
     // Takes a save's outcome: false (after the message) when nothing was stored; else the
     // record ID, the mode and the announcement follow.
     bool takeSaveResult(const TreeRecordSaveResult &result);
+    // Says once, after the editor shows, that the loaded text was damaged.
+    void warnIfDamaged();
+    // A stored value was longer than its line field holds: the next save says it was cut.
+    void setValueCut(bool cut) { m_valueCut = cut; }
     // Runs when the record was stored, before the change is announced.
     virtual void stored(const TreeRecordSaveResult &result) { Q_UNUSED(result) }
     // The subclass's own texts; translateTexts() calls it only while a language is loaded.
@@ -78,4 +82,6 @@ private:
     QString m_linkHint;
     QByteArray m_loadedDocument;
     bool m_documentEdited = false;
+    bool m_valueCut = false;
+    bool m_documentDamaged = false;
 };

@@ -1,6 +1,7 @@
 #include "reminders/ui/addressreminderwindow.h"
 
 #include "controls/picturebutton.h"
+#include "controls/plainlabel.h"
 #include "data/database.h"
 #include "reminders/birthdayreminders.h"
 #include "richtext/ui/readonlytextmenu.h"
@@ -55,7 +56,7 @@ AddressReminderWindow::AddressReminderWindow(AppContext &context, AddressReminde
 
     auto *detailsPicture = new QLabel(this);
     detailsPicture->setPixmap(ListPictures::picture(ListPicture::DetailsHeader));
-    m_detailsCaption = new QLabel(this);
+    m_detailsCaption = plainLabel(new QLabel(this));
     m_mail = linkPicture(this, ListPicture::Email);
     m_web = linkPicture(this, ListPicture::Web);
     m_details = new RecordTextViewer(context.hooks(), this);
@@ -100,6 +101,8 @@ bool AddressReminderWindow::storeSnooze(const QList<qint64> &ids, Moment at, QLi
     error = m_store.lastError();
     return false;
 }
+
+void AddressReminderWindow::storeDismiss(const QList<qint64> &ids) { m_store.dismiss(ids); }
 
 std::optional<ListedReminder> AddressReminderWindow::stillListed(qint64 id) { return m_store.stillListed(id); }
 

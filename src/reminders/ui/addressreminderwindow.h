@@ -35,6 +35,7 @@ public:
 protected:
     ReminderFill takeDueReminders() override;
     bool storeSnooze(const QList<qint64> &ids, Moment at, QList<qint64> &armed, QString &error) override;
+    void storeDismiss(const QList<qint64> &ids) override;
     std::optional<ListedReminder> stillListed(qint64 id) override;
     void showRecord(qint64 id) override;
     std::pair<int, int> snoozeDefaults() const override;

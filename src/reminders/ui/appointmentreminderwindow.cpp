@@ -2,6 +2,7 @@
 
 #include "appointments/appointmentrecord.h"
 #include "controls/imagebutton.h"
+#include "controls/plainlabel.h"
 #include "data/database.h"
 #include "reminders/reminderstore.h"
 #include "richtext/ui/readonlytextmenu.h"
@@ -39,11 +40,11 @@ AppointmentReminderWindow::AppointmentReminderWindow(AppContext &context, Appoin
     // The click target that shows the appointment's day in the calendar.
     model().setPicture(menuPicture(MenuPicture::Calendar));
 
-    m_beginCaption = new QLabel(this);
-    m_endCaption = new QLabel(this);
-    m_begin = new QLabel(this);
-    m_end = new QLabel(this);
-    m_descriptionCaption = new QLabel(this);
+    m_beginCaption = plainLabel(new QLabel(this));
+    m_endCaption = plainLabel(new QLabel(this));
+    m_begin = plainLabel(new QLabel(this));
+    m_end = plainLabel(new QLabel(this));
+    m_descriptionCaption = plainLabel(new QLabel(this));
     m_description = new RecordTextViewer(context.hooks(), this);
 
     auto *times = new QGridLayout;
@@ -85,6 +86,8 @@ bool AppointmentReminderWindow::storeSnooze(const QList<qint64> &ids, Moment at,
     error = m_store.lastError();
     return false;
 }
+
+void AppointmentReminderWindow::storeDismiss(const QList<qint64> &ids) { m_store.dismiss(ids); }
 
 std::optional<ListedReminder> AppointmentReminderWindow::stillListed(qint64 id) { return m_store.stillListed(id); }
 

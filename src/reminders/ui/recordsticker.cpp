@@ -2,6 +2,7 @@
 
 #include "controls/headerbutton.h"
 #include "data/database.h"
+#include "data/shownline.h"
 #include "platform/windowopacity.h"
 #include "reminders/stickeropening.h"
 #include "reminders/stickerstate.h"
@@ -251,7 +252,7 @@ void RecordSticker::place(const QRect &bounds)
 
 void RecordSticker::setRecordTitle(const QString &title)
 {
-    m_title = title;
+    m_title = shownLine(title);
     refreshLabels();
 }
 

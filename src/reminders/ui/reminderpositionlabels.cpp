@@ -1,5 +1,6 @@
 #include "reminders/ui/reminderpositionlabels.h"
 
+#include "controls/plainlabel.h"
 #include "shell/texts.h"
 
 #include <QLabel>
@@ -12,7 +13,8 @@ constexpr int Width = 92;
 } // namespace
 
 ReminderPositionLabels::ReminderPositionLabels(QWidget *parent)
-    : QWidget(parent), m_number(new QLabel(this)), m_of(new QLabel(this)), m_count(new QLabel(this))
+    : QWidget(parent), m_number(plainLabel(new QLabel(this))), m_of(plainLabel(new QLabel(this))),
+      m_count(plainLabel(new QLabel(this)))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     translateTexts();

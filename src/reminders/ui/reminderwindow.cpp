@@ -3,6 +3,7 @@
 #include "controls/imagebutton.h"
 #include "controls/numericedit.h"
 #include "controls/picturebutton.h"
+#include "controls/plainlabel.h"
 #include "platform/clock.h"
 #include "platform/soundplayer.h"
 #include "reminders/reminderstore.h"
@@ -96,7 +97,7 @@ ReminderWindow::ReminderWindow(AppContext &context, SoundPlayer &sound, RecordKi
 
     m_details = new QVBoxLayout;
 
-    m_snoozeCaption = new QLabel(this);
+    m_snoozeCaption = plainLabel(new QLabel(this));
     m_amount = new NumericEdit(this);
     m_amount->setRange(1, 100);
     m_amount->setPosition(5);
@@ -292,6 +293,15 @@ bool ReminderWindow::snoozeAll()
     return true;
 }
 
+void ReminderWindow::dismissAll()
+{
+    const QList<qint64> ids = m_model.ids();
+    if (ids.isEmpty())
+        return;
+    storeDismiss(ids);
+    announce();
+}
+
 void ReminderWindow::onRecordChanged(RecordKind kind, qint64 id)
 {
     const int row = kind == m_kind ? m_model.rowOf(id) : -1;
@@ -331,7 +341,9 @@ void ReminderWindow::closeEvent(QCloseEvent *e)
         m_closing = true;
         m_sound.stop();
         // A refused snooze keeps the window, so the user can try again or dismiss knowingly.
-        if (!m_dismissed && !snoozeAll()) {
+        if (m_dismissed) {
+            dismissAll();
+        } else if (!snoozeAll()) {
             m_closing = false;
             e->ignore();
             return;

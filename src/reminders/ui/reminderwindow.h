@@ -70,6 +70,7 @@ protected:
     // Arms the rows again at `at`; `armed` receives those written. False when the database
     // refused, with the store's error in `error`.
     virtual bool storeSnooze(const QList<qint64> &ids, Moment at, QList<qint64> &armed, QString &error) = 0;
+    virtual void storeDismiss(const QList<qint64> &ids) = 0;
     virtual std::optional<ListedReminder> stillListed(qint64 id) = 0;
     // Shows the details of a listed record.
     virtual void showRecord(qint64 id) = 0;
@@ -103,6 +104,7 @@ protected:
 
 private:
     bool snoozeAll();
+    void dismissAll();
     Moment snoozeMoment() const;
     void onRecordChanged(RecordKind kind, qint64 id);
     void onRecordDeleted(RecordKind kind, qint64 id);

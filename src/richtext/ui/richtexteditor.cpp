@@ -168,17 +168,18 @@ RichTextView *RichTextEditor::activeView() const
     return view(m_page);
 }
 
-void RichTextEditor::load(const QByteArray &bytes)
+bool RichTextEditor::load(const QByteArray &bytes)
 {
     QuietScope quiet(this);
     if (m_spelling)
         m_spelling->documentLoading();
     // Damaged bytes load as the reader gives them (plain text or nothing).
-    RichText::loadDocument(bytes, m_document);
+    const RichText::LoadResult result = RichText::loadDocument(bytes, m_document);
     m_document->setModified(false);
     for (RichTextView *v : {m_generalView.data(), m_descriptionView.data()})
         if (v)
             v->moveCursor(QTextCursor::Start);
+    return !RichText::loadedDamaged(bytes, result);
 }
 
 QByteArray RichTextEditor::store() const

@@ -59,8 +59,9 @@ public:
     EditorSpelling *spelling() const { return m_spelling; }
 
     // Replaces the document by stored bytes; the empty value gives an empty document. Either way
-    // there is no undo history, nothing is modified and changed() is not emitted.
-    void load(const QByteArray &bytes);
+    // there is no undo history, nothing is modified and changed() is not emitted. False when the
+    // bytes are damaged: what could be read is shown.
+    bool load(const QByteArray &bytes);
     // The stored bytes; the empty value for a document without content.
     QByteArray store() const;
 

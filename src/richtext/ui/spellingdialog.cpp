@@ -1,5 +1,6 @@
 #include "richtext/ui/spellingdialog.h"
 
+#include "controls/plainlabel.h"
 #include "platform/spellchecker.h"
 #include "richtext/ui/richtextview.h"
 #include "richtext/ui/spellingoptionsdialog.h"
@@ -50,14 +51,14 @@ SpellingDialog::SpellingDialog(RichTextView *view, SpellChecker &checker, Spelli
 {
     setObjectName(QStringLiteral("spellingDialog"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    m_problemLabel = new QLabel(this);
+    m_problemLabel = plainLabel(new QLabel(this));
     m_sentence = new QTextBrowser(this);
     m_sentence->setFixedHeight(64);
     m_sentence->setFocusPolicy(Qt::NoFocus);
-    m_changeToLabel = new QLabel(this);
+    m_changeToLabel = plainLabel(new QLabel(this));
     m_changeTo = new QLineEdit(this);
     m_changeToLabel->setBuddy(m_changeTo);
-    m_suggestionsLabel = new QLabel(this);
+    m_suggestionsLabel = plainLabel(new QLabel(this));
     m_suggestions = new QListWidget(this);
     m_suggestionsLabel->setBuddy(m_suggestions);
     auto button = [this](const char *name) {

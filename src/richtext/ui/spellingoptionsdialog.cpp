@@ -1,5 +1,6 @@
 #include "richtext/ui/spellingoptionsdialog.h"
 
+#include "controls/plainlabel.h"
 #include "richtext/ui/spellingservice.h"
 #include "shell/texts.h"
 #include "shell/ui/windowplacement.h"
@@ -36,7 +37,7 @@ SpellingOptionsDialog::SpellingOptionsDialog(SpellingService &service, QWidget *
     m_twoCapitals->setChecked(options.correctTwoCapitals);
 
     auto *form = new QFormLayout;
-    auto *label = new QLabel(uiText("Dictionary Label", "&Dictionary:"), this);
+    auto *label = plainLabel(new QLabel(uiText("Dictionary Label", "&Dictionary:"), this));
     label->setBuddy(m_dictionary);
     form->addRow(label, m_dictionary);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

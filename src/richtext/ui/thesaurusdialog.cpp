@@ -1,5 +1,6 @@
 #include "richtext/ui/thesaurusdialog.h"
 
+#include "controls/plainlabel.h"
 #include "shell/texts.h"
 #include "shell/ui/windowplacement.h"
 
@@ -26,19 +27,19 @@ ThesaurusDialog::ThesaurusDialog(const Thesaurus &thesaurus, const QString &word
     setObjectName(QStringLiteral("thesaurusDialog"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setWindowTitle(uiText("Thesaurus Caption", "Thesaurus"));
-    auto *lookedUpLabel = new QLabel(uiText("Looked Up", "Looked up:"), this);
-    m_lookedUp = new QLabel(this);
+    auto *lookedUpLabel = plainLabel(new QLabel(uiText("Looked Up", "Looked up:"), this));
+    m_lookedUp = plainLabel(new QLabel(this));
     m_lookedUp->setTextFormat(Qt::PlainText);
     QFont bold = m_lookedUp->font();
     bold.setBold(true);
     m_lookedUp->setFont(bold);
-    auto *meaningsLabel = new QLabel(uiText("Meanings", "&Meanings:"), this);
+    auto *meaningsLabel = plainLabel(new QLabel(uiText("Meanings", "&Meanings:"), this));
     m_meanings = new QListWidget(this);
     meaningsLabel->setBuddy(m_meanings);
-    auto *replaceLabel = new QLabel(uiText("Replace With", "Replace &with:"), this);
+    auto *replaceLabel = plainLabel(new QLabel(uiText("Replace With", "Replace &with:"), this));
     m_replaceWith = new QLineEdit(this);
     replaceLabel->setBuddy(m_replaceWith);
-    auto *synonymsLabel = new QLabel(uiText("Synonyms", "&Synonyms:"), this);
+    auto *synonymsLabel = plainLabel(new QLabel(uiText("Synonyms", "&Synonyms:"), this));
     m_synonyms = new QListWidget(this);
     synonymsLabel->setBuddy(m_synonyms);
     auto button = [this](const QString &caption, const char *name) {

@@ -1,6 +1,7 @@
 #include "workspace/ui/previewpopup.h"
 
 #include "controls/headerbutton.h"
+#include "controls/plainlabel.h"
 #include "data/database.h"
 #include "platform/clock.h"
 #include "richtext/ui/readonlytextmenu.h"
@@ -59,7 +60,7 @@ PreviewPopup::PreviewPopup(AppContext &context, QWidget *parent)
     setPalette(pal);
     setAutoFillBackground(true);
 
-    m_title = new QLabel(this);
+    m_title = plainLabel(new QLabel(this));
     m_title->setObjectName(QStringLiteral("previewTitle"));
     m_title->move(29, 4);
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);

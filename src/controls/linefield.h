@@ -1,0 +1,14 @@
+#pragma once
+
+#include "data/shownline.h"
+
+#include <QString>
+
+class QLineEdit;
+
+// Puts `stored` into `field`, with room for at least `usualLength` characters, cut to
+// LineFieldLength. Returns whether it was cut.
+bool fillLineField(QLineEdit *field, const QString &stored, int usualLength);
+
+// `text` as a tool tip shows it: as it stands, never read as markup.
+QString plainToolTip(const QString &text);
