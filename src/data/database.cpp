@@ -1,6 +1,7 @@
 #include "data/database.h"
 
 #include "data/connection.h"
+#include "data/rowappender.h"
 #include "data/schema.h"
 
 #include <sqlite3.h>
@@ -267,6 +268,8 @@ QSqlQuery Database::query() const { return QSqlQuery(connection()); }
 
 void Database::close()
 {
+    for (RowAppender *appender : std::exchange(m_appenders, {}))
+        appender->detach();
     m_conn.reset();
     m_transactionDepth = 0;
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class RowAppender;
 class SqliteConnection;
 struct ColumnDef;
 
@@ -191,6 +192,9 @@ private:
     QString m_lastError;
     int m_transactionDepth = 0;
     int m_bulkWriters = 0;
+    // Appenders holding SQLite statements on this connection: let go of before it closes, as an
+    // unfinished statement would keep the file open.
+    QList<RowAppender *> m_appenders;
 };
 
 // A transaction that rolls back unless committed: a write of several rows lands whole or not at

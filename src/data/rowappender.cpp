@@ -24,14 +24,27 @@ RowAppender::RowAppender(Database &db, const QString &table) : m_db(db), m_openi
 {
     if (const TableDef *def = findTable(table))
         m_table = QLatin1String(def->name);
+    m_db.m_appenders.append(this);
 }
 
-RowAppender::~RowAppender() = default;
+RowAppender::~RowAppender()
+{
+    if (m_attached)
+        m_db.m_appenders.removeOne(this);
+}
+
+void RowAppender::detach()
+{
+    m_attached = false;
+    m_last = nullptr;
+    m_statements.clear();
+}
 
 std::optional<qint64> RowAppender::fail(const QString &error)
 {
     m_lastError = error;
-    m_db.setLastError(error);
+    if (m_attached)
+        m_db.setLastError(error);
     return std::nullopt;
 }
 
@@ -102,6 +115,8 @@ RowAppender::Prepared *RowAppender::statementFor(const RowValues &values)
 
 std::optional<qint64> RowAppender::append(const RowValues &values)
 {
+    if (!m_attached)
+        return fail(QStringLiteral("The database is not open."));
     if (!m_lastError.isEmpty()) {
         m_lastError.clear();
         m_db.setLastError(QString());

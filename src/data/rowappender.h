@@ -37,11 +37,15 @@ public:
     QString lastError() const { return m_lastError; }
 
 private:
+    friend class Database;
+    // The connection closes: the statements go, every later append fails.
+    void detach();
     struct Prepared;
     Prepared *statementFor(const RowValues &values);
     std::optional<qint64> fail(const QString &error);
 
     Database &m_db;
+    bool m_attached = true;
     QString m_table;
     quint64 m_opening = 0;
     QHash<QString, std::shared_ptr<Prepared>> m_statements; // by the joined column names

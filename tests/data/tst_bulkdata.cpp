@@ -163,6 +163,15 @@ void TestBulkData::appenderRefusesBadRowsAndStaleOpenings()
     QVERIFY(db.open(path, false).ok());
     QVERIFY(!appender.append(RowValues().setText("Task", "late")));
     QCOMPARE(rowCount(db, "Tasks"), 1);
+
+    // An appender that outlives its database lets its statements go at the closing.
+    auto shortLived = std::make_unique<Database>();
+    QVERIFY(shortLived->open(path, false).ok());
+    RowAppender orphan(*shortLived, "Tasks");
+    QVERIFY(orphan.append(RowValues().setText("Task", "kept")));
+    shortLived.reset();
+    QVERIFY(!orphan.append(RowValues().setText("Task", "lost")));
+    QCOMPARE(rowCount(db, "Tasks"), 2);
 }
 
 void TestBulkData::disarmImported_data()
