@@ -63,6 +63,7 @@ std::optional<QByteArray> ExchangeMenu::chooseAndRead(const QString &filter)
         } else {
             QFileDialog dialog(m_mainWindow, QString(), QFileInfo(m_lastAddFromFile).path(), filter);
             dialog.setFileMode(QFileDialog::ExistingFile);
+            dialog.setOption(QFileDialog::DontUseNativeDialog); // as the export window's dialogs
             if (!m_lastAddFromFile.isEmpty())
                 dialog.selectFile(m_lastAddFromFile);
             if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
