@@ -182,11 +182,13 @@ PropertyValue PropertyLines::read(int index, int *last, bool escapes) const
     }
     while (j + 1 < count()) {
         const QByteArray &next = m_lines.at(j + 1);
-        if (qp && text.endsWith('=')) {
+        if (isBlockLine(next)) {
+            break; // a damaged value does not swallow the end of its card or event
+        } else if (qp && text.endsWith('=')) {
             // A soft line break: the next line is the value's continuation, whatever it begins with.
             text.chop(1);
             text += next;
-        } else if (isFoldStart(next) && !isBlockLine(next)) {
+        } else if (isFoldStart(next)) {
             const qsizetype from = text.size();
             text.append(next.constData() + 1, next.size() - 1);
             if (colon < 0) {

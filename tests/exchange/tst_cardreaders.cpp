@@ -128,6 +128,8 @@ void TestCardReaders::continuations_data()
     QTest::newRow("folded") << QByteArray("NOTE:Long\r\n  text\r\n\tmore\r\nX:y") << QStringList{"Long textmore"} << 2;
     QTest::newRow("qp break then blank-led line")
         << QByteArray("NOTE;ENCODING=QUOTED-PRINTABLE:a=\r\n b") << QStringList{"a b"} << 1;
+    QTest::newRow("qp break before the end line")
+        << QByteArray("NOTE;ENCODING=QUOTED-PRINTABLE:a=\r\nEND:VCARD") << QStringList{"a="} << 0;
     QTest::newRow("not past the end") << QByteArray("NOTE;ENCODING=QUOTED-PRINTABLE:a=") << QStringList{"a="} << 0;
     QTest::newRow("no colon") << QByteArray("NOTE\r\n x") << QStringList{} << 1;
     QTest::newRow("quoted colon in parameter") << QByteArray("TEL;TYPE=\"a:b\":123") << QStringList{"123"} << 0;
