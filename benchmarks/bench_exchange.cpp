@@ -4,7 +4,9 @@
 // are reported.
 #include "benchsample.h"
 #include "data/database.h"
+#include "exchange/propertylines.h"
 #include "exchange/textexportwriter.h"
+#include "exchange/vcardreader.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +27,25 @@ QTemporaryDir &outputDir()
 {
     static QTemporaryDir dir;
     return dir;
+}
+
+// 5,000 cards with the usual properties and a quoted-printable note.
+const QByteArray &cardFile()
+{
+    static const QByteArray bytes = [] {
+        QByteArray out;
+        for (int i = 0; i < 5000; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            out += "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Doe" + n + ";John;Q.;Dr.;Jr.\r\nFN:John Doe " + n
+                   + "\r\nORG:Acme;Sales\r\nTITLE:Manager\r\nTEL;WORK;VOICE:+1 555 01" + n + "\r\nTEL;HOME;FAX:+1 555 02" + n
+                   + "\r\nTEL;CELL:+1 555 03" + n + "\r\nADR;HOME:;;Main Street " + n + ";Springfield;;12345;USA\r\n"
+                   + "EMAIL;INTERNET:john" + n + "@example.com\r\nURL:http://example.com/" + n + "\r\nBDAY:19700315\r\n"
+                   + "NOTE;ENCODING=QUOTED-PRINTABLE;CHARSET=ISO-8859-1:Met at the caf=E9.=0D=0ALikes tea and long=\r\n"
+                   + " walks.=0D=0ACall before noon.\r\nEND:VCARD\r\n";
+        }
+        return out;
+    }();
+    return bytes;
 }
 
 double minimum(const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); }
@@ -70,6 +91,30 @@ void sqliteCsv(benchmark::State &state)
             state.SkipWithError("sqlite3 failed");
     }
 }
+// The whole read of the 5,000 cards, against the property layer alone over the same bytes (the
+// lines split and every property's value decoded).
+void readCards(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readVCards(cardFile(), nullptr, QDate(2024, 1, 1)).size());
+}
+BENCHMARK(readCards)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", minimum);
+
+void propertyLinesAlone(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const PropertyLines lines(cardFile());
+        qsizetype items = 0;
+        for (int i = 0; i < lines.count(); ++i) {
+            int last = i;
+            items += lines.read(i, &last, false).items.size();
+            i = last;
+        }
+        benchmark::DoNotOptimize(items);
+    }
+}
+BENCHMARK(propertyLinesAlone)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", minimum);
+
 BENCHMARK(sqliteCsv)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", minimum)
     ->ReportAggregatesOnly(true);
 

@@ -235,6 +235,9 @@ void Application::createMainWindow()
     m_exchange = std::make_unique<ExchangeMenu>(*m_context, window);
     m_exchange->setHelp(m_help.get());
     m_exchange->setWorkspace(m_recordCommands.get());
+    m_exchange->setAddFromTargets(
+        [opener = m_addressEditors.get()](const ContactRecord &card) { opener->openFilled(card); },
+        [editors](const AppointmentEditorState &event) { editors->openNew(event, true); });
     window->setCommands(m_exchange.get());
     m_linkFollower = std::make_unique<RecordLinkFollower>(
         *m_platform.shell,

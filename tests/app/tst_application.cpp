@@ -4,16 +4,21 @@
 #include "../support/messagerecorder.h"
 #include "../support/testpaths.h"
 
+#include "addressbook/ui/addresseditor.h"
 #include "app/application.h"
+#include "appointments/ui/appointmenteditor.h"
 #include "shell/appcontext.h"
 #include "shell/databasemessages.h"
 #include "shell/settingsstore.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/shellwindows.h"
+#include "shell/windowregistry.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QTimer>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QtTest>
 
 namespace {
@@ -193,6 +198,43 @@ void TestApplication::commandsReachTheirSubsystems()
     });
     window->action(MainWindow::Action::Import)->trigger();
     QCOMPARE(modal, QStringLiteral("ImportWizard"));
+
+    // File > Add from: the chosen file's entry opens in a new editor that counts as changed.
+    const QString cardFile = f.paths.userDir.filePath(QStringLiteral("card.vcf"));
+    const QString eventFile = f.paths.userDir.filePath(QStringLiteral("event.vcs"));
+    for (const auto &[path, text] : {std::pair{cardFile, QByteArray("BEGIN:VCARD\r\nFN:Jane Roe\r\nEND:VCARD\r\n")},
+                                     std::pair{eventFile, QByteArray("BEGIN:VCALENDAR\r\nDTSTART:20270305T100000\r\n"
+                                                                     "DTEND:20270305T110000\r\nSUMMARY:Lunch\r\n"
+                                                                     "END:VCALENDAR\r\n")}}) {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(text);
+    }
+    const auto addFrom = [&](MainWindow::Action action, const QString &path) {
+        QTimer::singleShot(0, window, [path] {
+            if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                dialog->selectFile(path);
+                QMetaObject::invokeMethod(dialog, "accept");
+            }
+        });
+        window->action(action)->trigger();
+    };
+    const WindowRegistry &windows = application.context().windows();
+    addFrom(MainWindow::Action::VCardFile, cardFile);
+    QCOMPARE(windows.openAddressEditors().size(), 1);
+    addFrom(MainWindow::Action::VCalendarFile, eventFile);
+    QCOMPARE(windows.openAppointmentEditors().size(), 1);
+    auto *card = dynamic_cast<AddressEditor *>(windows.openAddressEditors().first());
+    auto *event = dynamic_cast<AppointmentEditor *>(windows.openAppointmentEditors().first());
+    QVERIFY(card && event);
+    QCOMPARE(card->titleEdit()->text(), QStringLiteral("Jane Roe"));
+    QCOMPARE(event->titleEdit()->text(), QStringLiteral("Lunch"));
+    f.messages.clear();
+    f.answer = QMessageBox::No;
+    card->close();
+    event->close();
+    QCOMPARE(f.texts(), (QStringList{"Record was modified. Save changes?", "Record was modified. Save changes?"}));
+    QVERIFY(windows.openAddressEditors().isEmpty() && windows.openAppointmentEditors().isEmpty());
 }
 
 QTEST_MAIN(TestApplication)

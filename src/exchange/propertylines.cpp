@@ -1,0 +1,293 @@
+#include "exchange/propertylines.h"
+
+#include <QStringDecoder>
+
+namespace {
+
+bool isFoldStart(const QByteArray &line) { return !line.isEmpty() && (line.at(0) == ' ' || line.at(0) == '\t'); }
+
+// A blank-led line that reads as a block's begin or end line is taken as that, not as a fold.
+bool isBlockLine(const QByteArray &line)
+{
+    const QByteArray t = line.trimmed();
+    if (t == "Begin : vcard")
+        return true;
+    const qsizetype colon = t.indexOf(':');
+    if (colon < 0)
+        return false;
+    const QByteArray verb = t.left(colon).toUpper();
+    if (verb != "BEGIN" && verb != "END")
+        return false;
+    for (qsizetype i = colon + 1; i < t.size(); ++i) {
+        const char c = t.at(i);
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'))
+            return false;
+    }
+    return colon + 1 < t.size();
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// The first ":" that is not inside a double-quoted parameter value; -1 when none.
+qsizetype valueColon(const QByteArray &line, qsizetype from = 0, bool *inQuotes = nullptr)
+{
+    bool quoted = inQuotes ? *inQuotes : false;
+    for (qsizetype i = from; i < line.size(); ++i) {
+        const char c = line.at(i);
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == ':' && !quoted)
+            return i;
+    }
+    if (inQuotes)
+        *inQuotes = quoted;
+    return -1;
+}
+
+bool isQuotedPrintable(const QList<QByteArray> &params)
+{
+    for (const QByteArray &p : params) {
+        const QByteArray upper = p.trimmed().toUpper();
+        if (upper == "QUOTED-PRINTABLE" || upper == "ENCODING=QUOTED-PRINTABLE")
+            return true;
+    }
+    return false;
+}
+
+// Cuts decoded text at its line breaks: a break at the start gives an empty item, one at the end
+// none.
+void appendLines(QStringList &items, const QString &text)
+{
+    qsizetype pos = 0;
+    const qsizetype n = text.size();
+    while (pos < n) {
+        qsizetype brk = pos;
+        while (brk < n && text.at(brk) != u'\r' && text.at(brk) != u'\n')
+            ++brk;
+        items.append(text.mid(pos, brk - pos));
+        if (brk >= n)
+            break;
+        pos = brk + ((text.at(brk) == u'\r' && brk + 1 < n && text.at(brk + 1) == u'\n') ? 2 : 1);
+    }
+}
+
+QByteArray unescape(const QByteArray &text)
+{
+    if (!text.contains('\\'))
+        return text;
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text.at(i);
+        if (c == '\\' && i + 1 < text.size()) {
+            const char next = text.at(++i);
+            out.append(next == 'n' || next == 'N' ? '\n' : next);
+        } else {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QByteArray PropertyValue::param(const char *key) const
+{
+    const QByteArray prefix = QByteArray(key).toUpper() + '=';
+    for (const QByteArray &p : params) {
+        const QByteArray t = p.trimmed();
+        if (t.size() >= prefix.size() && t.left(prefix.size()).toUpper() == prefix) {
+            QByteArray v = t.mid(prefix.size());
+            if (v.size() >= 2 && v.startsWith('"') && v.endsWith('"'))
+                v = v.mid(1, v.size() - 2);
+            return v;
+        }
+    }
+    return {};
+}
+
+PropertyLines::PropertyLines(const QByteArray &bytes)
+{
+    qsizetype end = bytes.indexOf('\0');
+    if (end < 0)
+        end = bytes.size();
+    qsizetype start = 0;
+    qsizetype i = 0;
+    while (i < end) {
+        const char c = bytes.at(i);
+        if (c == '\r' || c == '\n') {
+            m_lines.append(bytes.mid(start, i - start));
+            i += (c == '\r' && i + 1 < end && bytes.at(i + 1) == '\n') ? 2 : 1;
+            start = i;
+        } else {
+            ++i;
+        }
+    }
+    if (start < end)
+        m_lines.append(bytes.mid(start, end - start));
+}
+
+void PropertyLines::trimEmptyEnds()
+{
+    qsizetype first = 0;
+    while (first < m_lines.size() && m_lines.at(first).isEmpty())
+        ++first;
+    qsizetype last = m_lines.size();
+    while (last > first && m_lines.at(last - 1).isEmpty())
+        --last;
+    m_lines = m_lines.mid(first, last - first);
+}
+
+QByteArray PropertyLines::trimmed(int index) const
+{
+    const QByteArray &line = m_lines.at(index);
+    qsizetype a = 0;
+    qsizetype b = line.size();
+    while (a < b && quint8(line.at(a)) <= 32)
+        ++a;
+    while (b > a && quint8(line.at(b - 1)) <= 32)
+        --b;
+    return line.mid(a, b - a);
+}
+
+QByteArray PropertyLines::nameOf(const QByteArray &line)
+{
+    qsizetype i = 0;
+    while (i < line.size() && line.at(i) != ';' && line.at(i) != ':')
+        ++i;
+    return line.left(i);
+}
+
+PropertyValue PropertyLines::read(int index, int *last, bool escapes) const
+{
+    PropertyValue p;
+    QByteArray text = m_lines.at(index);
+    int j = index;
+    bool inQuotes = false;
+    qsizetype colon = valueColon(text, 0, &inQuotes);
+    bool qp = false;
+    if (colon >= 0) {
+        p.nameLine = text.left(colon);
+        p.params = p.nameLine.split(';');
+        qp = isQuotedPrintable(p.params);
+    }
+    while (j + 1 < count()) {
+        const QByteArray &next = m_lines.at(j + 1);
+        if (isBlockLine(next)) {
+            break; // a damaged value does not swallow the end of its card or event
+        } else if (qp && text.endsWith('=')) {
+            // A soft line break: the next line is the value's continuation, whatever it begins with.
+            text.chop(1);
+            text += next;
+        } else if (isFoldStart(next)) {
+            const qsizetype from = text.size();
+            text.append(next.constData() + 1, next.size() - 1);
+            if (colon < 0) {
+                colon = valueColon(text, from, &inQuotes);
+                if (colon >= 0) {
+                    p.nameLine = text.left(colon);
+                    p.params = p.nameLine.split(';');
+                    qp = isQuotedPrintable(p.params);
+                }
+            }
+        } else {
+            break;
+        }
+        ++j;
+    }
+    *last = j;
+    if (colon < 0) {
+        p.name = nameOf(text);
+        return p;
+    }
+    p.name = p.params.isEmpty() ? QByteArray() : p.params.takeFirst();
+    p.hasValue = true;
+    p.items = splitPropertyValue(text.mid(colon + 1), qp, p.param("CHARSET"), escapes);
+    return p;
+}
+
+QStringList splitPropertyValue(const QByteArray &value, bool quotedPrintable, const QByteArray &charset,
+                               bool escapes)
+{
+    QStringList items;
+    auto addComponent = [&](QByteArray component) {
+        if (escapes)
+            component = unescape(component);
+        if (quotedPrintable)
+            component = decodeQuotedPrintable(component);
+        appendLines(items, decodeCharset(component, charset));
+    };
+    qsizetype pos = 0;
+    const qsizetype n = value.size();
+    while (pos < n) {
+        qsizetype semi = pos;
+        while (semi < n && value.at(semi) != ';') {
+            if (escapes && value.at(semi) == '\\' && semi + 1 < n)
+                ++semi;
+            ++semi;
+        }
+        if (semi >= n) {
+            addComponent(value.mid(pos));
+            break;
+        }
+        if (semi == pos)
+            items.append(QString());
+        else
+            addComponent(value.mid(pos, semi - pos));
+        pos = semi + 1;
+    }
+    return items;
+}
+
+QByteArray decodeQuotedPrintable(const QByteArray &text)
+{
+    if (!text.contains('='))
+        return text;
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text.at(i);
+        if (c == '=' && i + 2 < text.size() && hexValue(text.at(i + 1)) >= 0 && hexValue(text.at(i + 2)) >= 0) {
+            out.append(char(hexValue(text.at(i + 1)) * 16 + hexValue(text.at(i + 2))));
+            i += 2;
+        } else {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+QString decodeCharset(const QByteArray &bytes, const QByteArray &charset)
+{
+    bool ascii = true;
+    for (char c : bytes) {
+        if (quint8(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii)
+        return QString::fromLatin1(bytes);
+    if (!charset.isEmpty()) {
+        QStringDecoder named(charset.constData(), QStringDecoder::Flag::Stateless);
+        if (named.isValid())
+            return named.decode(bytes);
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    QStringDecoder windows("windows-1252", QStringDecoder::Flag::Stateless);
+    if (windows.isValid())
+        return windows.decode(bytes);
+    return QString::fromLatin1(bytes);
+}
