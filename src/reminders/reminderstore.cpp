@@ -208,7 +208,7 @@ bool rearmUnansweredReminders(Database &db)
     Transaction write(db);
     // A listed row always has its `Remind`; one an outside tool emptied is switched off.
     const bool ok = db.exec(QStringLiteral("UPDATE Tasks SET Remind_Check = 'Y' WHERE Remind_Check = ? "
-                                           "AND Remind IS NOT NULL"), listed)
+                                           "AND Remind IS NOT NULL AND COALESCE(Completion, 0) < 100"), listed)
         && db.exec(QStringLiteral("UPDATE Tasks SET Remind_Check = 'G' WHERE Remind_Check = ?"), listed)
         && db.exec(QStringLiteral("UPDATE AddressBook SET Remind_Check = 'Y' WHERE Remind_Check = ? "
                                   "AND Remind IS NOT NULL"), listed)

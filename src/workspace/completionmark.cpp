@@ -9,7 +9,8 @@ void toggleCompletion(AppointmentRecord &row)
         return;
     }
     row.completion = 100;
-    if (row.remindCheck == QLatin1String("Y")) {
+    // A reminder armed or listed in a reminder window is spent: it must not ring for a finished task.
+    if (row.remindCheck == QLatin1String("Y") || row.remindCheck == QLatin1String("L")) {
         row.remindCheck = QStringLiteral("G");
         row.remind.reset();
     }

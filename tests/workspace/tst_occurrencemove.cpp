@@ -250,6 +250,7 @@ void TestOccurrenceMove::completionToggles_data()
     QTest::addColumn<QString>("checkAfter"); // after the first toggle; Remind NULL where it turned "G"
     QTest::addColumn<qint64>("second");      // the completion after the second toggle
     QTest::newRow("40 armed") << std::optional<qint64>(40) << "Y" << "G" << qint64(0);
+    QTest::newRow("listed in a reminder window") << std::optional<qint64>(40) << "L" << "G" << qint64(0);
     QTest::newRow("given stays") << std::optional<qint64>(40) << "G" << "G" << qint64(0);
     QTest::newRow("none stays") << std::optional<qint64>(0) << "N" << "N" << qint64(0);
     QTest::newRow("completed keeps its reminder") << std::optional<qint64>(100) << "Y" << "Y" << qint64(100);
@@ -277,7 +278,7 @@ void TestOccurrenceMove::completionToggles()
     const qint64 afterFirst = completion == 100 ? 0 : 100;
     QCOMPARE(stored->completion, std::optional(afterFirst));
     QCOMPARE(stored->remindCheck, std::optional(checkAfter));
-    const bool spent = check == QLatin1String("Y") && checkAfter == QLatin1String("G");
+    const bool spent = check != QLatin1String("G") && checkAfter == QLatin1String("G");
     QCOMPARE(stored->remind, spent ? std::optional<Moment>() : row.remind);
     QCOMPARE(stored->modified, std::optional(m_clock.now()));
     QCOMPARE(changed.size(), 1);
