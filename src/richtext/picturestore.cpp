@@ -1,5 +1,7 @@
 #include "richtext/picturestore.h"
 
+#include "richtext/picturedecoding.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
@@ -93,13 +95,14 @@ QImage PictureStore::image(const QString &name) const
         return *cached;
     const QByteArray bytes = m_png.value(name);
     QImage decoded;
-    quint32 width = 0, height = 0;
-    if (pngSize(bytes, &width, &height) && quint64(width) * height <= m_maxDecodedPixels) {
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer, "png");
-        decoded = reader.read();
+    if (isPng(bytes)) {
+        RichText::PictureLimits limits;
+        limits.maxPixels = m_maxDecodedPixels;
+        RichText::DecodedPicture picture = RichText::decodePicture(bytes, limits);
+        decoded = std::move(picture.image);
+        // A picture decoded scaled down keeps the size it was inserted with in the layout.
+        if (!decoded.isNull() && decoded.width() < picture.size.width())
+            decoded.setDevicePixelRatio(double(decoded.width()) / picture.size.width());
     }
     m_decoded.insert(name, decoded);
     return decoded;

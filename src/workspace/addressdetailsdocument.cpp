@@ -1,5 +1,6 @@
 #include "workspace/addressdetailsdocument.h"
 
+#include "addressbook/contactphoto.h"
 #include "data/database.h"
 #include "richtext/richdocument.h"
 #include "richtext/storeddocument.h"
@@ -50,11 +51,10 @@ std::optional<QImage> photo(const QByteArray &stored)
 {
     if (stored.isNull())
         return std::nullopt;
-    QImage image = QImage::fromData(stored);
+    // Decoded within the stored photo's limits, at most as wide as it is shown.
+    const QImage image = ContactPhoto::decodeStored(stored, QSize(PhotoWidth, PhotoWidth * 8));
     if (image.isNull())
         return std::nullopt;
-    if (image.width() > PhotoWidth)
-        image = image.scaledToWidth(PhotoWidth, Qt::SmoothTransformation);
     return image;
 }
 

@@ -66,7 +66,8 @@ void TestPhoneDialerRules::diallable_data()
     QTest::newRow("line feed") << QStringLiteral("555\n") << false;
     QTest::newRow("semicolon") << QStringLiteral("555;H") << false;
     QTest::newRow("letters") << QStringLiteral("555-CALL") << false;
-    QTest::newRow("lower-case modifier") << QStringLiteral("9w555") << false;
+    QTest::newRow("lower-case modifiers") << QStringLiteral("9w555p12t") << true;
+    QTest::newRow("area code separator") << QStringLiteral("0172/1234567") << true;
 }
 
 void TestPhoneDialerRules::diallable()
@@ -86,6 +87,7 @@ void TestPhoneDialerRules::dialStringOfSettings()
     s.pulse = false;
     s.dialPrefix = false; // kept, not dialled
     QCOMPARE(dialString(QStringLiteral("555 12 34"), s), QStringLiteral("T555 12 34"));
+    QCOMPARE(dialString(QStringLiteral("0172/1234567 w12"), s), QStringLiteral("T01721234567 W12"));
 }
 
 void TestPhoneDialerRules::settingsRoundTrip()

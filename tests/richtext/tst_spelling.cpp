@@ -29,6 +29,7 @@ private slots:
     void ignoreAllIsForTheRun();
     void encodedDictionary();
     void missingDictionary();
+    void unusableEncodingGoesOn();
     void systemDictionary();
     void thesaurus();
     void words_data();
@@ -170,6 +171,25 @@ void TestSpelling::missingDictionary()
              (QStringList{QStringLiteral("latin"), QStringLiteral("test")}));
 }
 
+void TestSpelling::unusableEncodingGoesOn()
+{
+    // The first folder's dictionary names an encoding nothing converts to; the next folder's
+    // dictionary of the same name is taken.
+    QTemporaryDir first, second;
+    auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(first.filePath(QStringLiteral("xx.aff")), "SET X-NO-SUCH-ENCODING\n");
+    write(first.filePath(QStringLiteral("xx.dic")), "1\nzat\n");
+    QVERIFY(QFile::copy(spellingFixtureFolder() + QStringLiteral("/test.aff"), second.filePath(QStringLiteral("xx.aff"))));
+    QVERIFY(QFile::copy(spellingFixtureFolder() + QStringLiteral("/test.dic"), second.filePath(QStringLiteral("xx.dic"))));
+    SpellChecker checker({first.path(), second.path()}, m_user->filePath(QStringLiteral("user.dic")));
+    QVERIFY(checker.load(QStringLiteral("xx")));
+    QVERIFY(!checker.isAcceptable(QStringLiteral("teh")));
+}
+
 void TestSpelling::systemDictionary()
 {
     SpellChecker checker({QStringLiteral("/usr/share/hunspell")}, m_user->filePath(QStringLiteral("user.dic")));
@@ -190,6 +210,10 @@ void TestSpelling::thesaurus()
     QCOMPARE(happy.at(0).synonyms, (QStringList{QStringLiteral("glad"), QStringLiteral("content"), QStringLiteral("cheerful")}));
     QCOMPARE(happy.at(1).caption(), QStringLiteral("(adj) felicitous"));
     QVERIFY(thesaurus.lookup(QStringLiteral("dog")).isEmpty());
+    // The file repeats synonyms and a whole meaning: each is listed once.
+    const QList<ThesaurusMeaning> normal = thesaurus.lookup(QStringLiteral("normal"));
+    QCOMPARE(normal.size(), 1);
+    QCOMPARE(normal.at(0).synonyms, (QStringList{QStringLiteral("average"), QStringLiteral("mean"), QStringLiteral("typical")}));
     Thesaurus missing(spellingFixtureFolders());
     QVERIFY(!missing.load(QStringLiteral("nosuch")));
     QVERIFY(missing.lookup(QStringLiteral("cat")).isEmpty());

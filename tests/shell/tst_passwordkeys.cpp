@@ -11,6 +11,7 @@
 #include "shell/ui/passwordkeycommands.h"
 
 #include <QAction>
+#include <QDir>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -87,11 +88,13 @@ private slots:
         const QString cipher = f.storedPassword();
         QVERIFY(cipher.startsWith(QLatin1String("ENC1:")));
 
-        // Save warns first, then writes the chosen file.
+        // Save warns first, then writes the chosen file and says where.
         f.chosen = f.dir.filePath(QStringLiteral("my.key"));
         f.commands.saveKeyAction()->trigger();
-        QCOMPARE(f.messages.size(), 1);
+        QCOMPARE(f.messages.size(), 2);
         QVERIFY(f.messages.at(0).isQuestion);
+        QCOMPARE(f.messages.at(1).kind, MessageKind::Information);
+        QVERIFY(f.messages.at(1).text.contains(QDir::toNativeSeparators(f.chosen)));
         QVERIFY(QFile::exists(f.chosen));
 
         // Another computer: one message at the opening, nothing decrypts.
@@ -114,9 +117,23 @@ private slots:
         f.messages.clear();
         f.chosen = f.dir.filePath(QStringLiteral("my.key"));
         f.commands.loadKeyAction()->trigger();
-        QVERIFY(f.messages.isEmpty());
+        QCOMPARE(f.messages.size(), 1); // it says the key was loaded
+        QCOMPARE(f.messages.at(0).kind, MessageKind::Information);
+        f.messages.clear();
         QCOMPARE(f.context.passwords().reveal(cipher).text, QStringLiteral("pw"));
         emit f.context.events().databaseReopened();
+        QVERIFY(f.messages.isEmpty());
+    }
+
+    void noStoredPasswordsNoLockMessage()
+    {
+        // A protected database whose passwords were all emptied, opened where its key is not.
+        Fixture f;
+        f.commands.checkOpenedDatabase();
+        QVERIFY(f.db.exec(QStringLiteral("UPDATE Passwords SET Passwords = ''")));
+        f.context.passwords().setKeyStore(std::make_shared<MemoryKeyStore>());
+        emit f.context.events().databaseReopened();
+        QVERIFY(f.context.passwords().isLocked());
         QVERIFY(f.messages.isEmpty());
     }
 

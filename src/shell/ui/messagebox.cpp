@@ -1,6 +1,7 @@
 #include "shell/ui/messagebox.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <optional>
 
@@ -21,6 +22,11 @@ void prepare(QMessageBox &box)
 {
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
+    // A box shown before any window of the program is active (at start) takes the keyboard too.
+    QTimer::singleShot(0, &box, [&box] {
+        box.raise();
+        box.activateWindow();
+    });
 }
 } // namespace
 
@@ -40,7 +46,8 @@ void showMessage(QWidget *parent, MessageKind kind, const QString &text, bool ra
     box.exec();
 }
 
-QMessageBox::StandardButton askQuestion(QWidget *parent, const QString &text, QMessageBox::StandardButtons buttons)
+QMessageBox::StandardButton askQuestion(QWidget *parent, const QString &text, QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton defaultButton)
 {
     MessageBoxUpGuard guard;
     if (g_interceptor)
@@ -48,7 +55,9 @@ QMessageBox::StandardButton askQuestion(QWidget *parent, const QString &text, QM
     QMessageBox box(QMessageBox::Question, QStringLiteral("Ambrell"), text, buttons,
                     parent ? parent : QApplication::activeWindow());
     prepare(box);
-    if (buttons.testFlag(QMessageBox::Yes))
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
+    else if (buttons.testFlag(QMessageBox::Yes))
         box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::No);
     const int answer = box.exec();

@@ -18,7 +18,9 @@ void showMessage(QWidget *parent, MessageKind kind, const QString &text, bool ra
 
 // The program's questions: "Record was modified. Save changes?" (Yes/No/Cancel) and the overwrite
 // question (Yes/No).
-QMessageBox::StandardButton askQuestion(QWidget *parent, const QString &text, QMessageBox::StandardButtons buttons);
+// `defaultButton`: NoButton takes Yes when offered.
+QMessageBox::StandardButton askQuestion(QWidget *parent, const QString &text, QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
 // Tests answer message boxes through this hook instead of a modal loop. It receives the kind
 // (Warning for questions too, with `isQuestion` set), the text and whether `MessageBoxUp` was up

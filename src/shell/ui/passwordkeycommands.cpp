@@ -26,6 +26,15 @@ QString passwordDamagedMessage()
                   "A stored password of this database is damaged and is shown empty. Type it again to replace it.");
 }
 
+namespace {
+bool holdsStoredPasswords(Database &db)
+{
+    Cursor c = db.select(QStringLiteral("SELECT ID FROM Passwords WHERE Passwords <> '' LIMIT 1"));
+    // Unreadable: say it rather than hide a lock.
+    return !c.isValid() || c.next();
+}
+} // namespace
+
 PasswordKeyCommands::PasswordKeyCommands(AppContext &context, QWidget *parent, QMenu *toolsMenu)
     : QObject(parent), m_context(context), m_parent(parent)
 {
@@ -62,7 +71,9 @@ void PasswordKeyCommands::checkOpenedDatabase()
     switch (result.finding) {
     case PasswordVault::Finding::None: return;
     case PasswordVault::Finding::KeyMissing:
-        showMessage(m_parent, MessageKind::Warning, passwordKeyMissingMessage());
+        // A database without a stored password has nothing locked to speak of.
+        if (holdsStoredPasswords(*db))
+            showMessage(m_parent, MessageKind::Warning, passwordKeyMissingMessage());
         return;
     case PasswordVault::Finding::NoKeyStore:
         showMessage(m_parent, MessageKind::Warning,
@@ -112,10 +123,25 @@ void PasswordKeyCommands::saveKey()
     const QString path = chooseFile(true);
     if (path.isEmpty())
         return;
-    if (vault.saveKeyFile(path) != PasswordVault::KeyFileResult::Ok)
+    switch (vault.saveKeyFile(path)) {
+    case PasswordVault::KeyFileResult::Ok:
+        showMessage(m_parent, MessageKind::Information,
+                    fillPlaceholders(uiText("Password key saved message", "The password key was saved to <%f>."),
+                                     {{QStringLiteral("<%f>"), QDir::toNativeSeparators(path)}}));
+        return;
+    case PasswordVault::KeyFileResult::OkWithoutModes:
+        showMessage(m_parent, MessageKind::Warning,
+                    fillPlaceholders(uiText("Password key saved without modes message",
+                                            "The password key was saved to <%f>. The file system there cannot limit "
+                                            "access to its owner: anyone who can read that drive can read the key."),
+                                     {{QStringLiteral("<%f>"), QDir::toNativeSeparators(path)}}));
+        return;
+    default:
         showMessage(m_parent, MessageKind::Error,
                     fillPlaceholders(uiText("Password key not saved message", "The password key could not be saved to <%f>."),
                                      {{QStringLiteral("<%f>"), QDir::toNativeSeparators(path)}}));
+        return;
+    }
 }
 
 void PasswordKeyCommands::loadKey()
@@ -124,7 +150,11 @@ void PasswordKeyCommands::loadKey()
     if (path.isEmpty())
         return;
     switch (m_context.passwords().loadKeyFile(path)) {
-    case PasswordVault::KeyFileResult::Ok: return;
+    case PasswordVault::KeyFileResult::Ok:
+        showMessage(m_parent, MessageKind::Information,
+                    uiText("Password key loaded message",
+                           "The password key was loaded. The passwords of this database can be read again."));
+        return;
     case PasswordVault::KeyFileResult::StoreFailed:
         showMessage(m_parent, MessageKind::Warning,
                     uiText("Password key not kept message",
