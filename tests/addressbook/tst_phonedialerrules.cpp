@@ -260,8 +260,9 @@ void TestPhoneDialerRules::failedDropKeepsTheCall()
 
     Rig closed;
     closed.line.opened = false; // the line would not open: a dial fails
+    closed.line.openSucceeds = false;
     QCOMPARE(closed.state.dial(QStringLiteral("555")), DialerState::DialOutcome::Failed);
-    QCOMPARE(closed.statuses.last(), QStringLiteral("Status: Error"));
+    QCOMPARE(closed.statuses.last(), QStringLiteral("Status: Initialization error"));
     QCOMPARE(closed.state.mode(), Mode::Ready);
 }
 
@@ -279,6 +280,17 @@ void TestPhoneDialerRules::opensTheNamedLine()
     rig.line.openSucceeds = false;
     QVERIFY(!rig.state.openLine());
     QCOMPARE(rig.statuses.last(), QStringLiteral("Status: Initialization error"));
+
+    // At the start only a chosen line opens; without one the default line opens at the dial.
+    Rig start;
+    start.line.close();
+    start.line.openedId = QStringLiteral("none yet");
+    start.state.settings().activeDevName.clear();
+    QVERIFY(!start.state.openLine(false));
+    QCOMPARE(start.line.openedId, QStringLiteral("none yet"));
+    QCOMPARE(start.state.dial(QStringLiteral("555")), DialerState::DialOutcome::Dialling);
+    QCOMPARE(start.line.openedId, QString());
+    QCOMPARE(start.line.dialled, QStringList{QStringLiteral("T555")});
 }
 
 QTEST_GUILESS_MAIN(TestPhoneDialerRules)
