@@ -5,9 +5,12 @@
 #include "richtext/richdocument.h"
 #include "richtext/storeddocument.h"
 
+#include <QFontMetricsF>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
+
+#include <algorithm>
 
 namespace AddressDetailsDocument {
 
@@ -147,6 +150,10 @@ void build(QTextDocument *document, const AddressDetails &details, QDate today,
                                       QTextLength(QTextLength::FixedLength, LabelWidth),
                                       QTextLength(QTextLength::VariableLength, 0)});
     QTextTable *table = cursor.insertTable(int(rows.size()), 3, format);
+    const qreal labelAscent = QFontMetricsF(heading.font()).ascent();
+    const qreal valueAscent = QFontMetricsF(normal.font()).ascent();
+    const qreal labelDrop = std::max<qreal>(0, valueAscent - labelAscent);
+    const qreal valueDrop = std::max<qreal>(0, labelAscent - valueAscent);
     for (int r = 0; r < rows.size(); ++r) {
         // Cells lie 4 pixels apart vertically and 8 across: the table spaces them by 4, the
         // label and value cells add 4 at their left.
@@ -154,6 +161,9 @@ void build(QTextDocument *document, const AddressDetails &details, QDate today,
             QTextTableCell cell = table->cellAt(r, c);
             QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
             cellFormat.setLeftPadding(4);
+            // The label's face and the value's differ: the one with the shorter ascent moves down,
+            // so that both stand on one baseline.
+            cellFormat.setTopPadding(c == 1 ? labelDrop : valueDrop);
             cell.setFormat(cellFormat);
         }
         if (!rows[r].label.isEmpty())
