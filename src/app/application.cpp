@@ -167,6 +167,7 @@ void Application::createMainWindow()
     window->setCommands(m_databaseCommands);
     // Before the views: after a reopening the vault is checked before they read again.
     m_passwordKeys = new PasswordKeyCommands(*m_context, window, window->toolsMenu());
+    m_databaseCommands->setBeforeBackup([keys = m_passwordKeys] { keys->offerKeySave(true); });
     window->setCommands(&m_findToday);
     m_workspace = std::make_unique<Workspace>(*m_context, *window, m_findToday);
     // The one opener of appointment editors; the option dialogs plug in through its services.

@@ -137,6 +137,47 @@ private slots:
         QVERIFY(f.messages.isEmpty());
     }
 
+    void offersToSaveTheOnlyCopy()
+    {
+        Fixture f;
+        f.commands.checkOpenedDatabase();
+        Cursor c = f.db.select(QStringLiteral("SELECT ID FROM Passwords"));
+        QVERIFY(c.next());
+        const qint64 id = c.id();
+        // A stored password: asked once this run, after the save.
+        emit f.context.events().recordChanged(RecordKind::Password, id);
+        QVERIFY(f.messages.isEmpty());
+        QTRY_COMPARE(f.messages.size(), 1);
+        QVERIFY(f.messages.at(0).isQuestion && f.messages.at(0).optOut);
+        QVERIFY(f.messages.at(0).text.contains(QStringLiteral("Save Password Key")));
+        emit f.context.events().recordChanged(RecordKind::Password, id);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.messages.size(), 1);
+
+        // Backup asks every time until the key is saved or the user opts out.
+        f.commands.offerKeySave(true);
+        QCOMPARE(f.messages.size(), 2);
+        setMessageInterceptor([&f](const ShownMessage &m) {
+            f.messages.append(m);
+            if (m.optOut)
+                *m.optOut = true;
+            return QMessageBox::No;
+        });
+        f.commands.offerKeySave(true);
+        QCOMPARE(f.messages.size(), 3);
+        f.commands.offerKeySave(true);
+        QCOMPARE(f.messages.size(), 3);
+
+        // Once a copy was saved nothing is offered.
+        Fixture saved;
+        saved.commands.checkOpenedDatabase();
+        saved.chosen = saved.dir.filePath(QStringLiteral("copy.key"));
+        saved.commands.saveKey();
+        saved.messages.clear();
+        saved.commands.offerKeySave(true);
+        QVERIFY(saved.messages.isEmpty());
+    }
+
     void saveWithoutKeyTellsWhy()
     {
         Fixture f;

@@ -1,6 +1,7 @@
 #include "shell/ui/messagebox.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QTimer>
 
 #include <optional>
@@ -29,6 +30,25 @@ void prepare(QMessageBox &box)
     });
 }
 } // namespace
+
+QMessageBox::StandardButton askQuestionWithOptOut(QWidget *parent, const QString &text, const QString &optOutText,
+                                                  bool *optedOut)
+{
+    MessageBoxUpGuard guard;
+    *optedOut = false;
+    if (g_interceptor)
+        return g_interceptor({MessageKind::Warning, text, true, true, optedOut});
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Ambrell"), text, QMessageBox::Yes | QMessageBox::No,
+                    parent ? parent : QApplication::activeWindow());
+    prepare(box);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    auto *tick = new QCheckBox(optOutText, &box);
+    box.setCheckBox(tick);
+    const int answer = box.exec();
+    *optedOut = tick->isChecked();
+    return answer == QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::No;
+}
 
 void setMessageInterceptor(MessageInterceptor interceptor) { g_interceptor = std::move(interceptor); }
 

@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "data/passwordvault.h"
 #include "shell/appcontext.h"
+#include "shell/settingsstore.h"
 #include "shell/texts.h"
 #include "shell/ui/messagebox.h"
 
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMenu>
+#include <QTimer>
 
 QString passwordKeyMissingMessage()
 {
@@ -53,7 +55,56 @@ PasswordKeyCommands::PasswordKeyCommands(AppContext &context, QWidget *parent, Q
     connect(m_saveKey, &QAction::triggered, this, &PasswordKeyCommands::saveKey);
     connect(m_loadKey, &QAction::triggered, this, &PasswordKeyCommands::loadKey);
     connect(&context.events(), &DataEvents::databaseReopened, this, &PasswordKeyCommands::checkOpenedDatabase);
+    connect(&context.events(), &DataEvents::recordChanged, this, [this](RecordKind kind, qint64 id) {
+        if (kind == RecordKind::Password)
+            passwordStored(id);
+    });
     retranslate();
+}
+
+namespace {
+const QString KeySavedKey = QStringLiteral("Passwords/KeySaved");
+const QString KeyOfferOffKey = QStringLiteral("Passwords/KeyOfferOff");
+} // namespace
+
+void PasswordKeyCommands::passwordStored(qint64 id)
+{
+    if (m_offered || m_context.passwords().state() != PasswordVault::State::Unlocked)
+        return;
+    Database *db = m_context.database();
+    if (!db)
+        return;
+    Cursor c = db->select(QStringLiteral("SELECT ID FROM Passwords WHERE ID = ? AND Passwords <> ''"), {id});
+    if (!c.isValid() || !c.next())
+        return;
+    // After the editor's save has ended, not inside it.
+    QTimer::singleShot(0, this, [this] { offerKeySave(false); });
+}
+
+void PasswordKeyCommands::offerKeySave(bool backup)
+{
+    SettingsStore &settings = m_context.settings();
+    if (m_context.passwords().state() != PasswordVault::State::Unlocked || settings.readBool(KeySavedKey, false)
+        || settings.readBool(KeyOfferOffKey, false) || (!backup && m_offered))
+        return;
+    m_offered = true;
+    const QString text = backup
+        ? uiText("Password key backup offer",
+                 "The backup holds the database but not the password key: restored on another computer, or "
+                 "after the keyring was reset, its passwords cannot be read without a copy of the key.\n\n"
+                 "Save a copy of the key now (Tools > Save Password Key...)?")
+        : uiText("Password key save offer",
+                 "Passwords are encrypted with a password key that is kept only on this computer. If the "
+                 "keyring is reset, or the database is opened on another computer or restored from a backup, "
+                 "the passwords cannot be read without a copy of the key.\n\n"
+                 "Save a copy of the key now (Tools > Save Password Key...)?");
+    bool optedOut = false;
+    const QMessageBox::StandardButton answer =
+        askQuestionWithOptOut(m_parent, text, uiText("Do not ask again", "Don't ask again"), &optedOut);
+    if (optedOut)
+        settings.writeBool(KeyOfferOffKey, true);
+    if (answer == QMessageBox::Yes)
+        saveKey();
 }
 
 void PasswordKeyCommands::retranslate()
@@ -123,7 +174,10 @@ void PasswordKeyCommands::saveKey()
     const QString path = chooseFile(true);
     if (path.isEmpty())
         return;
-    switch (vault.saveKeyFile(path)) {
+    const PasswordVault::KeyFileResult saved = vault.saveKeyFile(path);
+    if (saved == PasswordVault::KeyFileResult::Ok || saved == PasswordVault::KeyFileResult::OkWithoutModes)
+        m_context.settings().writeBool(KeySavedKey, true);
+    switch (saved) {
     case PasswordVault::KeyFileResult::Ok:
         showMessage(m_parent, MessageKind::Information,
                     fillPlaceholders(uiText("Password key saved message", "The password key was saved to <%f>."),
@@ -151,6 +205,8 @@ void PasswordKeyCommands::loadKey()
         return;
     switch (m_context.passwords().loadKeyFile(path)) {
     case PasswordVault::KeyFileResult::Ok:
+        // The loaded file is a copy of the key.
+        m_context.settings().writeBool(KeySavedKey, true);
         showMessage(m_parent, MessageKind::Information,
                     uiText("Password key loaded message",
                            "The password key was loaded. The passwords of this database can be read again."));
