@@ -5,6 +5,7 @@
 #include "richtext/spellingwords.h"
 #include "spellingfixture.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QGuiApplication>
 #include <QSignalSpy>
@@ -35,6 +36,7 @@ private slots:
     void words_data();
     void words();
     void marksAreLayoutOnly();
+    void longTextMarksInSlices();
     void remarkAfterAdd();
     void checkRunSmartOrder();
     void checkRunSelectionThenRest();
@@ -272,6 +274,34 @@ void TestSpelling::marksAreLayoutOnly()
     marks.stop();
     QVERIFY(marked(doc).isEmpty());
     QVERIFY(!marks.markedWordAt(2, &start, &length));
+}
+
+void TestSpelling::longTextMarksInSlices()
+{
+    // A long pasted text: what is shown first is marked at once, the rest in slices that let
+    // input through; in the end every paragraph has its marks, and nothing counts as an edit.
+    QStringList lines;
+    for (int i = 0; i < 5000; ++i)
+        lines << QStringLiteral("teh cat %1").arg(i);
+    QTextDocument doc;
+    doc.documentLayout(); // as in a view: changes are reported to the layout
+    doc.setPlainText(lines.join(QLatin1Char('\n')));
+    doc.setModified(false);
+    const int undo = doc.availableUndoSteps();
+    SpellingHighlighter marks(*m_checker);
+    const int shown = doc.findBlockByNumber(4000).position();
+    marks.setShownPosition([shown] { return shown; });
+    marks.start(&doc);
+    QVERIFY(doc.findBlockByNumber(4000).layout()->formats().size() == 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!marks.hasPendingMarks(), 60000);
+    QCOMPARE(marked(doc).size(), 5000);
+    QVERIFY(!doc.isModified());
+    QCOMPARE(doc.availableUndoSteps(), undo);
+    // A later edit marks its paragraph at once.
+    QTextCursor(doc.findBlockByNumber(10)).insertText(QStringLiteral("qqqqxxxxjjjj "));
+    QCOMPARE(doc.findBlockByNumber(10).layout()->formats().size(), 2);
+    marks.stop();
+    QVERIFY(marked(doc).isEmpty());
 }
 
 void TestSpelling::remarkAfterAdd()
