@@ -7,6 +7,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QPainter>
+#include <QTextImageFormat>
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QTextCursor>
@@ -25,6 +27,7 @@ private slots:
     void insertingLeavesTheProcessCapAlone();
     void largePictureShowsInLaterRuns();
     void cancelStopsTheCheck();
+    void showingDecodesOnlyWhatIsDrawn();
 };
 
 namespace {
@@ -152,6 +155,43 @@ void TestPictureDecoding::cancelStopsTheCheck()
 {
     const std::atomic<bool> cancel{true};
     QCOMPARE(RichText::decodePicture(PngFixture::zeroRows(100, 100, 100), {}, &cancel).error, PictureError::Cancelled);
+}
+
+void TestPictureDecoding::showingDecodesOnlyWhatIsDrawn()
+{
+    // Eight pictures of 3000 x 3000: laid out from their headers, decoded only where painted and
+    // only at the size painted.
+    QTextDocument inserted;
+    RichText::prepareDocument(&inserted);
+    QTextCursor cursor(&inserted);
+    for (int i = 0; i < 8; ++i)
+        QVERIFY(RichText::insertPicturePng(cursor, PngFixture::zeroRows(3000, 3000, 3000)));
+    const QByteArray stored = RichText::saveDocument(&inserted);
+
+    QTextDocument shown;
+    QCOMPARE(RichText::loadDocument(stored, &shown), RichText::LoadResult::Document);
+    shown.setPageSize(QSizeF(600, -1));
+    const QSizeF laidOut = shown.documentLayout()->documentSize();
+    const PictureStore *store = PictureStore::find(&shown);
+    QCOMPARE(store->decodeCount(), 0);
+    QVERIFY(laidOut.width() >= 3000);
+    QVERIFY(laidOut.height() >= 3000);
+
+    QImage canvas(400, 300, QImage::Format_RGB32);
+    QPainter painter(&canvas);
+    shown.drawContents(&painter, QRectF(0, 0, 400, 300));
+    painter.end();
+    QCOMPARE(store->decodeCount(), 1);
+
+    // Drawn smaller than it is: decoded at the drawn size.
+    QTextCursor first(&shown);
+    first.setPosition(1, QTextCursor::KeepAnchor);
+    QTextImageFormat small = first.charFormat().toImageFormat();
+    small.setWidth(120);
+    small.setHeight(120);
+    first.setCharFormat(small);
+    const QImage scaled = store->imageForSize(small.name(), QSize(120, 120));
+    QVERIFY(scaled.width() <= 120 && scaled.height() <= 120);
 }
 
 QTEST_MAIN(TestPictureDecoding)
