@@ -43,7 +43,9 @@
 #include "workspace/ui/workspace.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLocale>
+#include <QSessionManager>
 #include <QSystemTrayIcon>
 
 Platform Platform::desktop(const QStringList &arguments)
@@ -161,6 +163,16 @@ void Application::createMainWindow()
     parts.hideClock = [window] { window->hideClock(); };
     m_services = std::make_unique<FrameServices>(*m_context, parts, std::move(m_platform.hotKey));
     QObject::connect(window, &MainWindow::exiting, m_services.get(), &FrameServices::stop);
+    // Logging off through the desktop's session manager: open editors ask as at Exit; Cancel there
+    // keeps the session (where the session manager lets the program ask at all).
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, window, [window](QSessionManager &manager) {
+        if (!manager.allowsInteraction())
+            return;
+        const bool ended = window->exitProgram();
+        manager.release();
+        if (!ended)
+            manager.cancel();
+    });
 
     // Each subsystem registers its menu commands with one call.
     m_databaseCommands = new DatabaseCommands(*m_context, window, m_help.get());
