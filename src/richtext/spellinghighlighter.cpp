@@ -40,6 +40,10 @@ void setMarked(QTextBlock &block, bool marked)
 constexpr qint64 AtOnceMs = 8;
 // One slice of the rest; input is read between slices.
 constexpr qint64 SliceMs = 3;
+// The layout hears of marked paragraphs at most this often while slices run.
+constexpr qint64 NoticeMs = 250;
+// ... or once they span this much text, since a notice's layout grows with the range.
+constexpr int NoticeChars = 120000;
 } // namespace
 
 SpellingHighlighter::SpellingHighlighter(SpellChecker &checker, QObject *parent)
@@ -76,6 +80,8 @@ void SpellingHighlighter::start(QTextDocument *document)
         });
     }
     setWaitingFrom(0, document->characterCount());
+    m_pendingFirst = m_pendingLast = -1;
+    m_sinceNotice.invalidate();
     const int shown = m_shownPosition ? std::clamp(m_shownPosition(), 0, document->characterCount() - 1) : 0;
     if (!markFor(shown, AtOnceMs, false))
         m_slices.start();
@@ -198,13 +204,28 @@ bool SpellingHighlighter::markFor(int from, qint64 budgetMs, bool inChange)
             last = std::max(last, block.position() + block.length());
         }
     }
-    // One layout notice for the paragraphs of this slice; a change's own layout covers its part.
-    if (!inChange && first >= 0) {
-        const auto notify = [doc, first, last] { doc->markContentsDirty(first, last - first); };
+    // The layout is told about marked paragraphs in one notice for several slices: each notice
+    // has a cost of its own besides the range it lays out, so they come every NoticeMs, when the
+    // range grows long, and at the end.
+    // A change's own layout covers its part.
+    if (first >= 0) {
+        m_pendingFirst = m_pendingFirst < 0 ? first : std::min(m_pendingFirst, first);
+        m_pendingLast = std::max(m_pendingLast, last);
+    }
+    if (inChange) {
+        m_pendingFirst = m_pendingLast = -1;
+    } else if (m_pendingFirst >= 0
+               && (done || !m_sinceNotice.isValid() || m_sinceNotice.elapsed() >= NoticeMs
+                   || m_pendingLast - m_pendingFirst >= NoticeChars)) {
+        const int from = m_pendingFirst;
+        const int to = std::min(m_pendingLast, doc->characterCount());
+        m_pendingFirst = m_pendingLast = -1;
+        const auto notify = [doc, from, to] { doc->markContentsDirty(from, std::max(0, to - from)); };
         if (m_runner)
             m_runner(notify);
         else
             notify();
+        m_sinceNotice.start();
     }
     return done;
 }

@@ -72,4 +72,8 @@ private:
     std::function<int()> m_shownPosition;
     std::function<void(const std::function<void()> &)> m_runner;
     bool m_marking = false;
+    // Marked paragraphs the layout has not heard of yet, as a document range; -1: none.
+    int m_pendingFirst = -1;
+    int m_pendingLast = -1;
+    QElapsedTimer m_sinceNotice;
 };
