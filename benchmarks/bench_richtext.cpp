@@ -1,12 +1,14 @@
 // Loading and storing a long rich-text document (50 pages with pictures and tables), the plain
 // text of a stored 10,000-word document as Find and the previews read it, and RTF of the long
-// document and of a 290-page report of 5,000 tables beside the stored form of each.
+// document and of a 290-page report of 5,000 tables beside the stored form of each; opening a note of eight photos.
+#include "richtext/picturestore.h"
 #include "richtext/richdocument.h"
 #include "richtext/rtfwriter.h"
 #include "richtext/storeddocument.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -184,6 +186,35 @@ void rtfTableReport(benchmark::State &state)
     state.counters["bytes"] = double(bytes.size());
 }
 BENCHMARK(rtfTableReport)->Unit(benchmark::kMillisecond);
+
+// Opening a note of eight 12-megapixel photos as an editor shows it: load, lay out at a page
+// width, draw the first screen (400 x 300). "decodes" counts the pictures decoded for it.
+void openNoteOfEightPhotos(benchmark::State &state)
+{
+    static const QByteArray stored = [] {
+        QTextDocument doc;
+        prepareDocument(&doc);
+        QTextCursor c(&doc);
+        const QImage photo = picture(4000, 3000, 3);
+        for (int i = 0; i < 8; ++i)
+            insertPicture(c, photo);
+        return saveDocument(&doc);
+    }();
+    int decodes = 0;
+    for (auto _ : state) {
+        QTextDocument doc;
+        loadDocument(stored, &doc);
+        doc.setPageSize(QSizeF(600, -1));
+        benchmark::DoNotOptimize(doc.documentLayout()->documentSize());
+        QImage screen(400, 300, QImage::Format_RGB32);
+        QPainter p(&screen);
+        doc.drawContents(&p, QRectF(0, 0, 400, 300));
+        p.end();
+        decodes = PictureStore::find(&doc)->decodeCount();
+    }
+    state.counters["decodes"] = decodes;
+}
+BENCHMARK(openNoteOfEightPhotos)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -5,8 +5,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
+#include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QDir>
-#include <QGuiApplication>
+#include <QElapsedTimer>
+#include <QApplication>
+#include <QTextEdit>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -79,13 +85,48 @@ void BM_MarkAtSwitchOn(benchmark::State &state)
 }
 BENCHMARK(BM_MarkAtSwitchOn)->Unit(benchmark::kMillisecond);
 
+// A pasted 2 MB text (about 26,000 short lines) marked with live spelling on: the marks come in
+// slices, and "longest_ms" is the longest single step the event loop spent on them (input waits
+// at most that long); the time is the whole marking.
+void BM_Marking2MbLongestStep(benchmark::State &state)
+{
+    QString text;
+    for (int i = 0; text.size() < 2 * 1024 * 1024; ++i)
+        text += words.at(i % words.size()) + QStringLiteral(" line %1 of a pasted log recieve\n").arg(i);
+    SpellChecker &spell = checker();
+    double longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // As an editor shows it: a text view, laid out for its width.
+        QTextEdit view;
+        view.resize(600, 400);
+        view.show();
+        view.setPlainText(text);
+        QCoreApplication::processEvents();
+        QTextDocument &doc = *view.document();
+        SpellingHighlighter marks(spell);
+        state.ResumeTiming();
+        QElapsedTimer step;
+        step.start();
+        marks.start(&doc);
+        longest = std::max(longest, double(step.nsecsElapsed()) / 1e6);
+        while (marks.hasPendingMarks()) {
+            step.restart();
+            QCoreApplication::processEvents();
+            longest = std::max(longest, double(step.nsecsElapsed()) / 1e6);
+        }
+    }
+    state.counters["longest_ms"] = longest;
+}
+BENCHMARK(BM_Marking2MbLongestStep)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

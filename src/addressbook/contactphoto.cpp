@@ -1,9 +1,11 @@
 #include "addressbook/contactphoto.h"
 
 #include "platform/regularfile.h"
+#include "richtext/picturedecoding.h"
 
 #include <QBuffer>
-#include <QImageReader>
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -33,18 +35,29 @@ QImage cropToPhoto(const QImage &picture)
 
 Loaded load(const QString &path)
 {
-    if (!isRegularFile(path))
+    // A pipe or device would block the read for good.
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > MaxFileBytes)
         return {};
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (!size.isValid() || qint64(size.width()) * size.height() > MaxPixels)
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
         return {};
-    reader.setAllocationLimit(int(MaxPixels * 8 / (1024 * 1024)) + 1);
-    const QImage picture = reader.read();
-    if (picture.isNull())
+    RichText::PictureLimits limits;
+    limits.maxPixels = MaxPixels;
+    // Far more than the box needs, so the cut and the final scaling keep their quality.
+    limits.fitWithin = QSize(1600, 1600);
+    const RichText::DecodedPicture picture = RichText::decodePicture(file.read(MaxFileBytes), limits);
+    if (!picture.ok())
         return {};
-    return {cropToPhoto(picture)};
+    return {cropToPhoto(picture.image)};
+}
+
+QImage decodeStored(const QByteArray &bytes, QSize fitWithin)
+{
+    RichText::PictureLimits limits;
+    limits.maxPixels = MaxStoredPixels;
+    limits.fitWithin = fitWithin;
+    return RichText::decodePicture(bytes, limits).image;
 }
 
 QByteArray toBytes(const QImage &photo)

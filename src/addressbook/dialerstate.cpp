@@ -12,9 +12,12 @@ DialerState::DialerState(TelephonyLine &line, RecentList &history, QObject *pare
     connect(&m_line, &TelephonyLine::replyError, this, [this] { setStatus(Status::ReplyError); });
 }
 
-void DialerState::enumerateDevices() { m_devices = m_line.devices(); }
+void DialerState::enumerateDevices(bool askDevices)
+{
+    m_devices = askDevices ? m_line.devices() : m_line.listedDevices();
+}
 
-bool DialerState::openLine()
+bool DialerState::openLine(bool defaultToo)
 {
     QString id;
     for (const TelephonyLine::Device &device : std::as_const(m_devices)) {
@@ -23,6 +26,8 @@ bool DialerState::openLine()
             break;
         }
     }
+    if (id.isEmpty() && !defaultToo)
+        return false;
     if (m_line.open(id))
         return true;
     setStatus(Status::InitializationError);
@@ -90,6 +95,11 @@ DialerState::DialOutcome DialerState::dial(const QString &number)
         return DialOutcome::NotDiallable;
     m_history.add(number);
     m_number = number;
+    // Without a chosen line nothing was opened at the start: the default line opens now.
+    if (!m_line.isOpen() && !openLine()) {
+        setMode(Mode::Ready);
+        return DialOutcome::Failed;
+    }
     if (m_line.dial(dialString(number, m_settings))) {
         setMode(Mode::Calling);
         return DialOutcome::Dialling;

@@ -30,12 +30,15 @@ public:
     DialerSettings &settings() { return m_settings; }
     const DialerSettings &settings() const { return m_settings; }
 
-    // The lines that can dial, asked of the line now.
-    void enumerateDevices();
+    // The lines that can dial, asked of the line now; with `askDevices` false only the lines
+    // there are, without writing to any device (the dialer's start: devices are asked only when
+    // the user asks for the list).
+    void enumerateDevices(bool askDevices = true);
     const QList<TelephonyLine::Device> &devices() const { return m_devices; }
     // Opens the chosen line (by name, any letter case), else the default one; "Initialization
     // error" when none opens.
-    bool openLine();
+    // With `defaultToo` false nothing opens unless a listed line has the chosen name.
+    bool openLine(bool defaultToo = true);
     void closeLine();
 
     Mode mode() const { return m_mode; }

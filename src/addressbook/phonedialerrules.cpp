@@ -64,14 +64,17 @@ bool PhoneFieldList::containsName(const QStringList &names, const QString &name)
 
 bool isDiallable(const QString &text)
 {
-    static const QString allowed = QStringLiteral("0123456789*#+,WPT!@ -().");
+    // "/" separates an area code ("0172/1234567"); the modifiers W, P and T count in either case.
+    static const QString allowed = QStringLiteral("0123456789*#+,WPTwpt!@ -()./");
     return std::all_of(text.begin(), text.end(), [](QChar c) { return allowed.contains(c); });
 }
 
 QString dialString(const QString &number, const DialerSettings &settings)
 {
-    return (settings.pulse ? QStringLiteral("P") : QStringLiteral("T"))
-           + (settings.dialPrefix ? settings.prefix : QString()) + number;
+    // The modem gets the separator "/" as nothing, and the modifiers as its own upper-case letters.
+    QString dialled = (settings.dialPrefix ? settings.prefix : QString()) + number;
+    dialled.remove(QLatin1Char('/'));
+    return (settings.pulse ? QStringLiteral("P") : QStringLiteral("T")) + dialled.toUpper();
 }
 
 QList<NumberRow> contactNumbers(const QList<ContactField> &fields, const QStringList &phoneFields)

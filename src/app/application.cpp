@@ -48,7 +48,9 @@
 #include "workspace/ui/workspace.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLocale>
+#include <QSessionManager>
 #include <QSystemTrayIcon>
 
 Platform Platform::desktop(const QStringList &arguments)
@@ -180,12 +182,23 @@ void Application::createMainWindow()
     parts.hideClock = [window] { window->hideClock(); };
     m_services = std::make_unique<FrameServices>(*m_context, parts, std::move(m_platform.hotKey));
     QObject::connect(window, &MainWindow::exiting, m_services.get(), &FrameServices::stop);
+    // Logging off through the desktop's session manager: open editors ask as at Exit; Cancel there
+    // keeps the session (where the session manager lets the program ask at all).
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, window, [window](QSessionManager &manager) {
+        if (!manager.allowsInteraction())
+            return;
+        const bool ended = window->exitProgram();
+        manager.release();
+        if (!ended)
+            manager.cancel();
+    });
 
     // Each subsystem registers its menu commands with one call.
     m_databaseCommands = new DatabaseCommands(*m_context, window, m_help.get());
     window->setCommands(m_databaseCommands);
     // Before the views: after a reopening the vault is checked before they read again.
     m_passwordKeys = new PasswordKeyCommands(*m_context, window, window->toolsMenu());
+    m_databaseCommands->setBeforeBackup([keys = m_passwordKeys] { keys->offerKeySave(true); });
     window->setCommands(&m_findToday);
     m_workspace = std::make_unique<Workspace>(*m_context, *window, m_findToday);
     // The one opener of appointment editors; the option dialogs plug in through its services.

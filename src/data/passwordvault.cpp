@@ -200,11 +200,21 @@ std::optional<QString> PasswordVault::protect(const QString &clear) const
 {
     switch (m_state) {
     case State::Unlocked: return PasswordCipher::encrypt(m_key, clear);
-    case State::Clear: return clear.isNull() ? QString(QLatin1String("")) : clear;
+    case State::Clear:
+        // Stored in the clear, a value that looks like ciphertext would read as damaged for good
+        // and the later protection would skip it; the caller refuses it instead.
+        if (PasswordCipher::isEncrypted(clear))
+            return std::nullopt;
+        return clear.isNull() ? QString(QLatin1String("")) : clear;
     case State::Locked:
     case State::Closed: break;
     }
     return std::nullopt;
+}
+
+bool PasswordVault::refusesInClear(const QString &clear) const
+{
+    return m_state == State::Clear && PasswordCipher::isEncrypted(clear);
 }
 
 PasswordVault::Revealed PasswordVault::reveal(const QString &stored) const
@@ -244,9 +254,12 @@ PasswordVault::KeyFileResult PasswordVault::saveKeyFile(const QString &path) con
     QByteArray bytes = m_key.toBytes();
     QByteArray line = KeyFileStore::line(m_marker->keyId, bytes);
     wipeBytes(bytes);
-    const bool ok = KeyFileStore::writeOwnerOnly(path, line);
+    bool modesHeld = true;
+    const bool ok = KeyFileStore::writeOwnerOnly(path, line, &modesHeld);
     wipeBytes(line);
-    return ok ? KeyFileResult::Ok : KeyFileResult::WriteFailed;
+    if (!ok)
+        return KeyFileResult::WriteFailed;
+    return modesHeld ? KeyFileResult::Ok : KeyFileResult::OkWithoutModes;
 }
 
 PasswordVault::KeyFileResult PasswordVault::loadKeyFile(const QString &path)

@@ -39,7 +39,8 @@ public:
         QString text; // empty unless Ok
         bool ok() const { return status == RevealStatus::Ok; }
     };
-    enum class KeyFileResult { Ok, NoKey, WriteFailed, WrongKey, StoreFailed };
+    // OkWithoutModes: saved where the file system cannot make it owner-only (a FAT/exFAT stick).
+    enum class KeyFileResult { Ok, NoKey, WriteFailed, WrongKey, StoreFailed, OkWithoutModes };
 
     // Where the ID of the user's key is kept (the setting Passwords\KeyId).
     struct KeyIdSetting
@@ -68,6 +69,9 @@ public:
     // The text to store for a password typed by the user; none while locked, so no caller
     // writes over ciphertext it cannot read. Empty stays empty.
     std::optional<QString> protect(const QString &clear) const;
+    // Without a key store a value that looks like ciphertext ("ENC1:...") is not stored in the
+    // clear (it would read as damaged for good): protect refuses it.
+    bool refusesInClear(const QString &clear) const;
     // The password of a stored value. A value without prefix is clear text written by an older
     // build; a damaged or unknown "ENC" value is Damaged, shown empty.
     Revealed reveal(const QString &stored) const;

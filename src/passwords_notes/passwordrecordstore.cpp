@@ -58,6 +58,9 @@ TreeRecordSaveResult save(Database &db, const PasswordVault &vault, const Passwo
     if (record.password) {
         if (const std::optional<QString> stored = vault.protect(*record.password))
             values.setText(QStringLiteral("Passwords"), *stored);
+        else if (vault.refusesInClear(*record.password))
+            return {TreeRecordSaveResult::Failed, 0, 0,
+                    QStringLiteral("A password that looks encrypted cannot be kept unencrypted.")};
     }
     values.setBlob(QStringLiteral("Description"), record.description).setMoment(QStringLiteral("Modified"), now);
     return saveTreeRecord(db, Table, record.id, record.ownerId, values, expandFolders);

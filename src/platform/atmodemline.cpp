@@ -1,5 +1,7 @@
 #include "platform/atmodemline.h"
 
+#include <QFileInfo>
+
 #include <QSerialPort>
 #include <QSerialPortInfo>
 #include <QThread>
@@ -139,6 +141,20 @@ QList<TelephonyLine::Device> AtModemLine::devices()
     m_devices = found;
     m_enumerated = true;
     return found;
+}
+
+QList<TelephonyLine::Device> AtModemLine::listedDevices()
+{
+    QList<Device> listed;
+    for (const QString &path : candidatePorts()) {
+        if (!QFileInfo::exists(path))
+            continue;
+        const QString description = QSerialPortInfo(path).description();
+        listed.append({(description.isEmpty() ? QStringLiteral("Modem") : description) + QStringLiteral(" (")
+                           + shownPortName(path) + QLatin1Char(')'),
+                       path});
+    }
+    return listed;
 }
 
 bool AtModemLine::open(const QString &id)

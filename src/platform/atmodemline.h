@@ -31,6 +31,7 @@ public:
     // Every candidate port is opened and asked "AT" at once; those answering "OK" within
     // 500 ms are listed as "<description> (<port>)" with the port's path as the ID.
     QList<Device> devices() override;
+    QList<Device> listedDevices() override;
     // The default line is the first one listed. A line opens when "ATE0V1X4" gives "OK".
     bool open(const QString &id) override;
     void close() override;

@@ -90,16 +90,22 @@ QByteArray KeyFileStore::line(const QString &keyId, const QByteArray &key)
     return keyId.toLatin1() + ' ' + key.toBase64() + '\n';
 }
 
-bool KeyFileStore::writeOwnerOnly(const QString &path, const QByteArray &text)
+bool KeyFileStore::writeOwnerOnly(const QString &path, const QByteArray &text, bool *modesHeld)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    if (modesHeld)
+        *modesHeld = true;
     // Owner-only before the text goes in: the save file takes these permissions.
     if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        file.cancelWriting();
-        return false;
+        if (!modesHeld) {
+            file.cancelWriting();
+            return false;
+        }
+        // The file system keeps no modes of its own; the caller says so.
+        *modesHeld = false;
     }
     if (file.write(text) != text.size()) {
         file.cancelWriting();

@@ -59,8 +59,11 @@ public:
     // The usable lines of a key file's text, in order.
     static QList<Entry> parse(const QByteArray &text);
     static QByteArray line(const QString &keyId, const QByteArray &key);
-    // Writes `text` to `path` owner-only through a save file; false when it could not.
-    static bool writeOwnerOnly(const QString &path, const QByteArray &text);
+    // Writes `text` to `path` owner-only through a save file; false when it could not. With
+    // `modesHeld` given (a file the user chose), a file system that refuses the owner-only mode
+    // (FAT and exFAT sticks) still gets the file and `*modesHeld` is false; without it, such a
+    // refusal fails the write.
+    static bool writeOwnerOnly(const QString &path, const QByteArray &text, bool *modesHeld = nullptr);
 
 private:
     QString m_path;

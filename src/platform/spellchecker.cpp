@@ -62,8 +62,9 @@ bool SpellChecker::load(const QString &name)
         auto hunspell = std::make_unique<Hunspell>(QFile::encodeName(affFile(folder, name)).constData(),
                                                    QFile::encodeName(dicFile(folder, name)).constData());
         const QByteArray encoding = qtEncodingName(QByteArray::fromStdString(hunspell->get_dict_encoding()));
+        // A dictionary this build cannot convert to: a same-named one in a later folder may do.
         if (!isUtf8(encoding) && !QStringEncoder(encoding.constData()).isValid())
-            break;
+            continue;
         m_hunspell = std::move(hunspell);
         m_name = name;
         m_encoding = encoding;

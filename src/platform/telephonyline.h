@@ -21,8 +21,11 @@ public:
 
     using QObject::QObject;
 
-    // The lines that can dial now.
+    // The lines that can dial now (a modem line asks each device).
     virtual QList<Device> devices() = 0;
+    // The lines there are, named as devices() names them, without asking any device (nothing is
+    // written to one); may list lines that cannot dial.
+    virtual QList<Device> listedDevices() { return devices(); }
     // Opens the line of `id`, or the default line for an empty id; closes one open before.
     // False when no line could be opened.
     virtual bool open(const QString &id) = 0;

@@ -1,5 +1,7 @@
 #include "platform/thesaurus.h"
 
+#include <algorithm>
+
 #include "platform/dictionaryfiles.h"
 
 #include <QFile>
@@ -82,15 +84,21 @@ QList<ThesaurusMeaning> Thesaurus::lookupExact(const QString &word) const
     for (int i = 0; i < count && entries; ++i) {
         ThesaurusMeaning meaning;
         QStringList synonyms;
+        // Thesaurus files repeat a synonym within a meaning; each is listed once.
         for (int j = 0; j < entries[i].count; ++j)
-            synonyms.append(text(entries[i].psyns[j]));
+            if (const QString synonym = text(entries[i].psyns[j]); !synonyms.contains(synonym))
+                synonyms.append(synonym);
         // The definition is the part of speech, a space and the naming synonym.
         const QString definition = text(entries[i].defn);
         const QString head = synonyms.value(0);
         if (definition.endsWith(head) && definition.size() > head.size())
             meaning.partOfSpeech = definition.left(definition.size() - head.size()).trimmed();
         meaning.synonyms = synonyms;
-        out.append(meaning);
+        const bool listed = std::any_of(out.cbegin(), out.cend(), [&meaning](const ThesaurusMeaning &m) {
+            return m.partOfSpeech == meaning.partOfSpeech && m.synonyms == meaning.synonyms;
+        });
+        if (!listed)
+            out.append(meaning);
     }
     if (entries)
         m_thes->CleanUpAfterLookup(&entries, count);

@@ -17,3 +17,30 @@ std::optional<QUrl> webAddressUrl(const QString &line);
 // ("?", "&" and "#" included), so a stored line cannot add headers or attachments. None for an
 // empty line or one with control characters.
 std::optional<QUrl> mailAddressUrl(const QString &line);
+
+// --- Following a link of record text -------------------------------------------------------
+// The one decision whether a link target of rich text (editors, viewers, stickers, previews,
+// reminders, Today, reports) opens. Every place that follows a link asks it, so a link pasted
+// from a web page or read from a file can reach the desktop only as a web or mail address.
+struct LinkFollow
+{
+    enum class Action {
+        Record, // an internal link ("AmbrDB-..."): the caller opens the record, never the desktop
+        Open,   // `url` goes to the desktop
+        Refuse, // not opened; the caller says so and names the target
+    };
+    Action action = Action::Refuse;
+    QUrl url;
+    // Open only: the link's visible text is an address other than where it leads, so the target
+    // is shown and must be confirmed first.
+    bool confirm = false;
+};
+
+// `target`: the link's stored target; `shownText`: the text the link shows (may be empty).
+// http, https and ftp open as web addresses (a target without a scheme gets "http://");
+// "mailto:" opens the bare address through mailAddressUrl (query and fragment dropped); any
+// other scheme, a local path or a file URL is refused.
+LinkFollow linkFollow(const QString &target, const QString &shownText = {});
+
+// The target as a message shows it: one line, control characters as blanks, long ones cut.
+QString linkTargetForMessage(const QString &target);

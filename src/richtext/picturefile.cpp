@@ -4,30 +4,44 @@
 #include "richtext/picturestore.h"
 
 #include <QFile>
-#include <QImage>
-#include <QImageReader>
+#include <QFileInfo>
 
 namespace RichText {
 
-QByteArray readPictureFile(const QString &path, const StoredLimits &limits)
+QByteArray readPictureFile(const QString &path, const StoredLimits &limits, const std::atomic<bool> *cancel,
+                           PictureError *error)
 {
+    PictureError unused;
+    PictureError &why = error ? *error : unused;
+    why = PictureError::Unreadable;
+    // A pipe or device would block the read for good.
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return {};
+    if (info.size() > limits.maxPictureBytes) {
+        why = PictureError::TooLarge;
+        return {};
+    }
     QFile file(path);
     if (!isRegularFile(path) || !file.open(QIODevice::ReadOnly))
         return {};
-    QImageReader reader(&file);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty())
+    const QByteArray bytes = file.read(limits.maxPictureBytes + 1);
+    if (bytes.size() > limits.maxPictureBytes) {
+        why = PictureError::TooLarge;
         return {};
-    if (quint64(size.width()) * quint64(size.height()) > limits.maxPicturePixels)
+    }
+    PictureLimits pictureLimits;
+    pictureLimits.maxPixels = limits.maxPicturePixels;
+    const DecodedPicture picture = decodePicture(bytes, pictureLimits, cancel);
+    why = picture.error;
+    if (!picture.ok())
         return {};
-    // Within the pixel limit every format decodes; Qt's own cap must not refuse it earlier.
-    reader.setAllocationLimit(0);
-    const QImage image = reader.read();
-    if (image.isNull())
+    const QByteArray png = PictureStore::encodePng(picture.image);
+    if (png.isEmpty() || png.size() > limits.maxPictureBytes) {
+        why = png.isEmpty() ? PictureError::Unreadable : PictureError::TooLarge;
         return {};
-    const QByteArray png = PictureStore::encodePng(image);
-    if (png.isEmpty() || png.size() > limits.maxPictureBytes)
-        return {};
+    }
+    why = PictureError::None;
     return png;
 }
 

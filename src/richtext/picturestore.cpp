@@ -1,5 +1,7 @@
 #include "richtext/picturestore.h"
 
+#include "richtext/picturedecoding.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
@@ -83,25 +85,45 @@ void PictureStore::insert(const QString &name, const QByteArray &png)
     if (png.isEmpty())
         return;
     m_png.insert(name, png);
-    m_decoded.remove(name);
+    m_decoded.clear();
 }
 
 QImage PictureStore::image(const QString &name) const
 {
-    auto cached = m_decoded.constFind(name);
-    if (cached != m_decoded.constEnd())
-        return *cached;
-    const QByteArray bytes = m_png.value(name);
-    QImage decoded;
+    return imageForSize(name, QSize());
+}
+
+QSize PictureStore::pictureSize(const QString &name) const
+{
     quint32 width = 0, height = 0;
-    if (pngSize(bytes, &width, &height) && quint64(width) * height <= m_maxDecodedPixels) {
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer, "png");
-        decoded = reader.read();
-    }
-    m_decoded.insert(name, decoded);
+    const auto it = m_png.constFind(name);
+    if (it == m_png.constEnd() || !pngSize(*it, &width, &height) || width > INT_MAX || height > INT_MAX)
+        return {};
+    return QSize(int(width), int(height));
+}
+
+QImage PictureStore::imageForSize(const QString &name, QSize pixels) const
+{
+    const QSize own = pictureSize(name);
+    if (!own.isValid())
+        return {};
+    // Drawn larger than it is: decoded at its own size and scaled by the painter.
+    const bool whole = !pixels.isValid() || pixels.width() >= own.width() || pixels.height() >= own.height();
+    const QString key = whole ? name : name + QLatin1Char('@') + QString::number(pixels.width()) + QLatin1Char('x')
+                                           + QString::number(pixels.height());
+    if (const QImage *cached = m_decoded.object(key))
+        return *cached;
+    RichText::PictureLimits limits;
+    limits.maxPixels = m_maxDecodedPixels;
+    if (!whole)
+        limits.fitWithin = pixels;
+    RichText::DecodedPicture picture = RichText::decodePicture(m_png.value(name), limits);
+    ++m_decodes;
+    QImage decoded = std::move(picture.image);
+    // A picture decoded scaled down keeps the size it was inserted with in the layout.
+    if (!decoded.isNull() && decoded.width() < picture.size.width())
+        decoded.setDevicePixelRatio(double(decoded.width()) / picture.size.width());
+    m_decoded.insert(key, new QImage(decoded), int(std::max<qint64>(1, decoded.sizeInBytes() / 1024)));
     return decoded;
 }
 

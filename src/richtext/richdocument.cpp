@@ -3,6 +3,7 @@
 #include "richtext/paragraphformatting.h"
 
 #include "richtext/horizontalline.h"
+#include "richtext/picturehandler.h"
 #include "richtext/picturestore.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -128,6 +129,9 @@ void prepareDocument(QTextDocument *document)
         auto *handler = new HorizontalLineHandler(document);
         layout->registerHandler(HorizontalLineObject, handler);
     }
+    // Pictures are laid out from their headers and decoded only where drawn.
+    if (!document->findChild<PictureHandler *>(QString(), Qt::FindDirectChildrenOnly))
+        layout->registerHandler(QTextFormat::ImageObject, new PictureHandler(document));
     // One list level indents by 16 pixels; tabs stand every 1.27 cm (48 pixels at 96 dpi).
     document->setIndentWidth(ListIndentWidth);
     QTextOption option = document->defaultTextOption();

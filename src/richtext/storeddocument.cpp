@@ -1,6 +1,7 @@
 #include "richtext/storeddocument.h"
 
 #include "richtext/paragraphformatting.h"
+#include "richtext/picturedecoding.h"
 #include "richtext/picturestore.h"
 #include "richtext/richdocument.h"
 
@@ -22,6 +23,7 @@
 #include <QTextList>
 #include <QTextTable>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -123,6 +125,28 @@ public:
         : m_document(document)
         , m_body(&m_bodyBytes)
     {
+    }
+
+    // The first limit of the reader that what was written passes; call after write().
+    StoredLimit exceeded(const StoredLimits &limits) const
+    {
+        if (m_textLength > limits.maxTextLength)
+            return StoredLimit::TextLength;
+        if (m_maxDepth > limits.maxDepth)
+            return StoredLimit::Depth;
+        if (m_maxTableCells > limits.maxCellsPerTable)
+            return StoredLimit::TableCells;
+        if (m_cells > limits.maxCells)
+            return StoredLimit::Cells;
+        if (m_charFormats.size() > limits.maxFormats || m_blockFormats.size() > limits.maxFormats
+            || m_listFormats.size() > limits.maxFormats)
+            return StoredLimit::Formats;
+        if (m_pictures.size() > limits.maxPictures)
+            return StoredLimit::Pictures;
+        for (const QByteArray &png : m_pictures)
+            if (png.size() > limits.maxPictureBytes)
+                return StoredLimit::PictureBytes;
+        return StoredLimit::None;
     }
 
     QByteArray write()
@@ -247,6 +271,7 @@ private:
         for (const Run &run : runs) {
             m_body.append(run.format);
             m_body.append(run.text);
+            m_textLength += run.text.size();
         }
         m_body.endArray();
     }
@@ -255,6 +280,11 @@ private:
     {
         const int rows = table->rows();
         const int columns = table->columns();
+        ++m_depth;
+        m_maxDepth = std::max(m_maxDepth, m_depth);
+        const qint64 cells = qint64(rows) * columns;
+        m_maxTableCells = std::max(m_maxTableCells, cells);
+        m_cells += cells;
         m_body.startArray();
         m_body.append(tableElement);
         QCborValue(tableMap(table)).toCbor(m_body);
@@ -278,6 +308,7 @@ private:
             }
         }
         m_body.endArray();
+        --m_depth;
     }
 
     // --- formats ---
@@ -318,7 +349,7 @@ private:
                 if (PictureStore::isPng(bytes))
                     png = bytes;
                 else
-                    image.loadFromData(bytes);
+                    image = decodePicture(bytes).image;
             }
             if (png.isEmpty())
                 png = PictureStore::encodePng(image);
@@ -527,6 +558,11 @@ private:
     QHash<const QTextList *, int> m_lists;
     QHash<QString, int> m_pictureByName;
     QList<QByteArray> m_pictures;
+    qsizetype m_textLength = 0;
+    int m_depth = 0;
+    int m_maxDepth = 0;
+    qint64 m_maxTableCells = 0;
+    qint64 m_cells = 0;
 };
 
 // ------------------------------------------------------------------------------------------
@@ -1314,11 +1350,21 @@ bool looksLikeText(const QByteArray &bytes, QString *text)
 
 } // namespace
 
-QByteArray saveDocument(const QTextDocument *document)
+QByteArray saveDocument(const QTextDocument *document, StoredLimit *exceeded, const StoredLimits &limits)
 {
+    if (exceeded)
+        *exceeded = StoredLimit::None;
     if (!document || !documentHasContent(document))
         return {};
-    return Writer(document).write();
+    Writer writer(document);
+    QByteArray bytes = writer.write();
+    // What the reader would refuse is never stored: it would read back as something else.
+    if (const StoredLimit over = writer.exceeded(limits); over != StoredLimit::None) {
+        if (exceeded)
+            *exceeded = over;
+        return {};
+    }
+    return bytes;
 }
 
 bool isStoredDocument(const QByteArray &bytes)

@@ -35,8 +35,23 @@ enum class LoadResult {
     PlainText,   // text that was not a stored document, or what could be read of a damaged one
 };
 
-// The stored bytes of a document; the empty value when the document has no content.
-QByteArray saveDocument(const QTextDocument *document);
+// A limit of the reader (`StoredLimits`) that a document passes.
+enum class StoredLimit {
+    None,
+    TextLength,
+    Depth,        // tables inside tables
+    TableCells,   // one table
+    Cells,        // all tables
+    Formats,
+    Pictures,
+    PictureBytes,
+};
+
+// The stored bytes of a document; the empty value when the document has no content. A document
+// that passes a limit of the reader is not stored (it would read back as something else): the
+// result is empty and `exceeded` names the limit.
+QByteArray saveDocument(const QTextDocument *document, StoredLimit *exceeded = nullptr,
+                        const StoredLimits &limits = {});
 // Replaces the document's content with the stored one. The document is prepared, has no undo
 // history and is not modified afterwards.
 LoadResult loadDocument(const QByteArray &bytes, QTextDocument *document, const StoredLimits &limits = {});

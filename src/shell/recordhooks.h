@@ -23,13 +23,18 @@ public:
     virtual void openRecord(qint64 id) { Q_UNUSED(id) }
 };
 
-// Follows a link clicked in a record's text: a link to a database record opens it, any other
-// text goes to the desktop.
+// Follows a link clicked in a record's text: a link to a database record opens it; any other
+// target goes to the desktop only as the link-follow rule (platform/weburls.h) allows.
+// `shownText`: the link's visible text, so a link showing one address and leading to another is
+// confirmed first; empty when unknown.
 class LinkFollower
 {
 public:
     virtual ~LinkFollower() = default;
-    virtual void followLink(const QString &text) { Q_UNUSED(text) }
+    virtual void followLink(const QString &target, const QString &shownText = {})
+    {
+        Q_UNUSED(target) Q_UNUSED(shownText)
+    }
 };
 
 // The desktop stickers of records.

@@ -69,7 +69,7 @@ struct CopiedPassword
     QString location;    // as stored ("" for none)
     QString userNames;
     QString accountId;
-    QString password;    // revealed: protected again at the paste
+    QString password;    // sealed with a key of the run (never the clear text); opened and protected again at the paste
     QByteArray description;
 };
 

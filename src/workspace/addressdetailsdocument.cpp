@@ -1,13 +1,17 @@
 #include "workspace/addressdetailsdocument.h"
 
+#include "addressbook/contactphoto.h"
 #include "data/database.h"
 #include "data/shownline.h"
 #include "richtext/richdocument.h"
 #include "richtext/storeddocument.h"
 
+#include <QFontMetricsF>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
+
+#include <algorithm>
 
 namespace AddressDetailsDocument {
 
@@ -52,11 +56,10 @@ std::optional<QImage> photo(const QByteArray &stored)
 {
     if (stored.isNull())
         return std::nullopt;
-    QImage image = QImage::fromData(stored);
+    // Decoded within the stored photo's limits, at most as wide as it is shown.
+    const QImage image = ContactPhoto::decodeStored(stored, QSize(PhotoWidth, PhotoWidth * 8));
     if (image.isNull())
         return std::nullopt;
-    if (image.width() > PhotoWidth)
-        image = image.scaledToWidth(PhotoWidth, Qt::SmoothTransformation);
     return image;
 }
 
@@ -149,6 +152,10 @@ void build(QTextDocument *document, const AddressDetails &details, QDate today,
                                       QTextLength(QTextLength::FixedLength, LabelWidth),
                                       QTextLength(QTextLength::VariableLength, 0)});
     QTextTable *table = cursor.insertTable(int(rows.size()), 3, format);
+    const qreal labelAscent = QFontMetricsF(heading.font()).ascent();
+    const qreal valueAscent = QFontMetricsF(normal.font()).ascent();
+    const qreal labelDrop = std::max<qreal>(0, valueAscent - labelAscent);
+    const qreal valueDrop = std::max<qreal>(0, labelAscent - valueAscent);
     for (int r = 0; r < rows.size(); ++r) {
         // Cells lie 4 pixels apart vertically and 8 across: the table spaces them by 4, the
         // label and value cells add 4 at their left.
@@ -156,6 +163,9 @@ void build(QTextDocument *document, const AddressDetails &details, QDate today,
             QTextTableCell cell = table->cellAt(r, c);
             QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
             cellFormat.setLeftPadding(4);
+            // The label's face and the value's differ: the one with the shorter ascent moves down,
+            // so that both stand on one baseline.
+            cellFormat.setTopPadding(c == 1 ? labelDrop : valueDrop);
             cell.setFormat(cellFormat);
         }
         if (!rows[r].label.isEmpty())

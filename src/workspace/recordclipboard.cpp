@@ -1,6 +1,9 @@
 #include "workspace/recordclipboard.h"
 
 #include "addressbook/contactwriter.h"
+#include "data/passwordcipher.h"
+
+#include "addressbook/customtitlerule.h"
 #include "appointments/appointmentrecord.h"
 #include "appointments/seriessplit.h"
 #include "data/database.h"
@@ -48,6 +51,15 @@ RecordClipboard::RecordClipboard(Database &db, SessionState &session, const Cloc
     : m_db(db), m_session(session), m_clock(clock), m_sundayFirst(sundayFirst), m_vault(vault)
 {
 }
+
+namespace {
+// Seals copied passwords for the run; made at the first copy, never stored.
+const SecretKey &sessionClipboardKey()
+{
+    static const SecretKey key = SecretKey::generate();
+    return key;
+}
+} // namespace
 
 ClipboardResult RecordClipboard::failed() const { return {ClipboardResult::Failed, 0, m_db.lastError()}; }
 
@@ -155,7 +167,9 @@ ClipboardResult RecordClipboard::copyPassword(qint64 id)
     p.location = PasswordRecordStore::storedLocation(r.location);
     p.userNames = r.userName;
     p.accountId = r.accountId;
-    p.password = r.password.value_or(QString());
+    // A damaged stored value reads as empty, as the editor shows it. The copy is sealed until the
+    // paste, so no clear password sits in memory for the rest of the run.
+    p.password = PasswordCipher::encrypt(sessionClipboardKey(), r.password.value_or(QString()));
     p.description = r.description;
     m_session.copiedPassword = std::move(p);
     return done(id);
@@ -280,7 +294,10 @@ ClipboardResult RecordClipboard::pastePassword()
     r.location = p.location;
     r.userName = p.userNames;
     r.accountId = p.accountId;
-    r.password = p.password;
+    PasswordCipher::Opened opened = PasswordCipher::decrypt(sessionClipboardKey(), p.password);
+    if (opened.status != PasswordCipher::Status::Ok)
+        return {ClipboardResult::Failed, 0, {}};
+    r.password = std::move(opened.text);
     r.description = p.description;
     const TreeRecordSaveResult saved = PasswordRecordStore::save(m_db, *m_vault, r, m_clock.now(), false);
     return saved.stored() ? done(saved.id) : ClipboardResult{ClipboardResult::Failed, 0, saved.error};

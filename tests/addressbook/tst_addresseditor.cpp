@@ -1,4 +1,5 @@
 #include "../support/tabwalk.h"
+#include "../richtext/pngfixture.h"
 #include "controls/datefield.h"
 #include "controls/dialogbutton.h"
 #include "controls/linefield.h"
@@ -405,6 +406,39 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(e->browseButton()));
     }
 
+    void escapeEndsTheCellFirst()
+    {
+        EditorFixture f;
+        AddressEditor *e = f.newEditor();
+        QVERIFY(showActive(e));
+        FieldGrid *grid = e->fieldGrid();
+        const QRect lastName = grid->visualRect(grid->fieldModel()->index(0, FieldGridModel::ValueColumn));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, lastName.center());
+        for (const char c : {'K', 'e', 'y'})
+            QTest::keyClick(QApplication::focusWidget(), c);
+        QVERIFY(grid->cellEditor());
+        // Esc ends the cell: the typed text is a change of the record, and the window stays.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(e->isVisible());
+        QVERIFY(!grid->cellEditor());
+        QCOMPARE(grid->fields().at(0).value, QStringLiteral("Key"));
+        QVERIFY(e->apply()->isEnabled());
+        QVERIFY(f.messages.isEmpty());
+        // The next Esc asks as for any change.
+        f.answers = {QMessageBox::Cancel};
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(f.messages, QStringList{QStringLiteral("Record was modified. Save changes?")});
+        QVERIFY(e->isVisible());
+
+        // Closing with a cell still being typed in asks too.
+        grid->setCurrentField(1, FieldGridModel::ValueColumn);
+        grid->edit(grid->currentIndex());
+        QVERIFY(grid->cellEditor());
+        f.answers = {QMessageBox::Yes};
+        QVERIFY(e->close());
+        QCOMPARE(f.contacts.count(QStringLiteral("AddressBook")), 1);
+    }
+
     void snoozeAndFilled()
     {
         EditorFixture f;
@@ -475,6 +509,14 @@ private slots:
         again->titleEdit()->setText(QStringLiteral("t"));
         QVERIFY(again->save(true));
         QCOMPARE(f.contacts.row(id).blob(QStringLiteral("Photo")), QByteArray("junk"));
+
+        // A stored 16,000 x 16,000 picture of a few hundred KB is not decoded at all.
+        const QByteArray bomb = PngFixture::zeroRows(16000, 16000, 16000);
+        QVERIFY(f.contacts.db.exec(QStringLiteral("UPDATE AddressBook SET Photo = ?"), {bomb}));
+        QVERIFY(again->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(f.opener.openById(id));
+        QVERIFY(!f.opener.editorOf(id)->photoBox()->showsPicture());
     }
 
     void birthdayTicks()

@@ -50,8 +50,8 @@ struct Rig
         dialer = std::make_unique<PhoneDialer>(run.context, line, nullptr);
         dialer->setContacts(contacts, current);
         dialer->show();
+        // The start lists the lines without writing to them; a line opens at the dial.
         QTRY_VERIFY(dialer->state().devices().size() > 0 || !messages.messages.isEmpty());
-        QTRY_VERIFY(dialer->statusLabel()->text() != QStringLiteral("Status: Ready") || line.isOpen());
     }
     QString status() const { return dialer->statusLabel()->text(); }
     QStringList grid() const
@@ -149,6 +149,10 @@ void TestPhoneDialer::dialStringsReachTheModem()
 {
     Rig rig;
     rig.start();
+    // Opening the dialer writes to no device; the dial opens the line.
+    QTest::qWait(50);
+    QVERIFY(rig.modem.received().isEmpty());
+    QVERIFY(!rig.line.isOpen());
     DialerSettings &settings = rig.dialer->state().settings();
     settings.pulse = true;
     settings.dialPrefix = true;
@@ -283,7 +287,7 @@ void TestPhoneDialer::withoutModem()
 {
     Rig rig(false);
     rig.start();
-    QTRY_COMPARE(rig.status(), QStringLiteral("Status: Initialization error"));
+    QCOMPARE(rig.status(), QStringLiteral("Status: Ready"));
     QCOMPARE(rig.messages.texts(), QStringList{"There are no compatible devices."});
     rig.dial(QStringLiteral("555"));
     QCOMPARE(rig.messages.texts().size(), 2);

@@ -66,7 +66,8 @@ void TestPhoneDialerRules::diallable_data()
     QTest::newRow("line feed") << QStringLiteral("555\n") << false;
     QTest::newRow("semicolon") << QStringLiteral("555;H") << false;
     QTest::newRow("letters") << QStringLiteral("555-CALL") << false;
-    QTest::newRow("lower-case modifier") << QStringLiteral("9w555") << false;
+    QTest::newRow("lower-case modifiers") << QStringLiteral("9w555p12t") << true;
+    QTest::newRow("area code separator") << QStringLiteral("0172/1234567") << true;
 }
 
 void TestPhoneDialerRules::diallable()
@@ -86,6 +87,7 @@ void TestPhoneDialerRules::dialStringOfSettings()
     s.pulse = false;
     s.dialPrefix = false; // kept, not dialled
     QCOMPARE(dialString(QStringLiteral("555 12 34"), s), QStringLiteral("T555 12 34"));
+    QCOMPARE(dialString(QStringLiteral("0172/1234567 w12"), s), QStringLiteral("T01721234567 W12"));
 }
 
 void TestPhoneDialerRules::settingsRoundTrip()
@@ -258,8 +260,9 @@ void TestPhoneDialerRules::failedDropKeepsTheCall()
 
     Rig closed;
     closed.line.opened = false; // the line would not open: a dial fails
+    closed.line.openSucceeds = false;
     QCOMPARE(closed.state.dial(QStringLiteral("555")), DialerState::DialOutcome::Failed);
-    QCOMPARE(closed.statuses.last(), QStringLiteral("Status: Error"));
+    QCOMPARE(closed.statuses.last(), QStringLiteral("Status: Initialization error"));
     QCOMPARE(closed.state.mode(), Mode::Ready);
 }
 
@@ -277,6 +280,17 @@ void TestPhoneDialerRules::opensTheNamedLine()
     rig.line.openSucceeds = false;
     QVERIFY(!rig.state.openLine());
     QCOMPARE(rig.statuses.last(), QStringLiteral("Status: Initialization error"));
+
+    // At the start only a chosen line opens; without one the default line opens at the dial.
+    Rig start;
+    start.line.close();
+    start.line.openedId = QStringLiteral("none yet");
+    start.state.settings().activeDevName.clear();
+    QVERIFY(!start.state.openLine(false));
+    QCOMPARE(start.line.openedId, QStringLiteral("none yet"));
+    QCOMPARE(start.state.dial(QStringLiteral("555")), DialerState::DialOutcome::Dialling);
+    QCOMPARE(start.line.openedId, QString());
+    QCOMPARE(start.line.dialled, QStringList{QStringLiteral("T555")});
 }
 
 QTEST_GUILESS_MAIN(TestPhoneDialerRules)

@@ -59,6 +59,7 @@ private slots:
     void noSelectionAndOtherPages();
     void followLink_data();
     void followLink();
+    void followLinkAfterYes();
     void openAppointmentById();
     void openByIdInTimeMode();
     void missingRecordWhileHidden();
@@ -429,33 +430,45 @@ void TestRecordCommands::noSelectionAndOtherPages()
 void TestRecordCommands::followLink_data()
 {
     QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("shown"); // the link's visible text
     QTest::addColumn<int>("kind"); // 0: nothing opened by ID
     QTest::addColumn<std::optional<qint64>>("id");
     QTest::addColumn<QString>("url"); // what reaches the shell
+    QTest::addColumn<QString>("message"); // a word of the message or question shown; empty: none
     const std::optional<qint64> none;
-    QTest::newRow("note") << "AmbrDB-5-12" << 5 << std::optional<qint64>(12) << "";
-    QTest::newRow("any separator") << "AmbrDB-5x12" << 5 << std::optional<qint64>(12) << "";
-    QTest::newRow("address") << "AmbrDB-3-27" << 3 << std::optional<qint64>(27) << "";
-    QTest::newRow("kind 2") << "AmbrDB-2-12" << 0 << none << "";
-    QTest::newRow("bare prefix") << "AmbrDB-" << 0 << none << "";
-    QTest::newRow("bad id") << "AmbrDB-5-12abc" << 5 << none << "";
-    QTest::newRow("line break") << "AmbrDB-5-1\n2" << 5 << none << "";
-    QTest::newRow("lower case") << "ambrdb-5-12" << 0 << none << "http://ambrdb-5-12";
-    QTest::newRow("web") << "https://x.org/a?b" << 0 << none << "https://x.org/a?b";
-    QTest::newRow("mail") << "mailto:ann@x.org" << 0 << none << "mailto:ann@x.org";
-    QTest::newRow("file") << "/home/ann/plan.pdf" << 0 << none << "file:///home/ann/plan.pdf";
+    QTest::newRow("note") << "AmbrDB-5-12" << "" << 5 << std::optional<qint64>(12) << "" << "";
+    QTest::newRow("any separator") << "AmbrDB-5x12" << "" << 5 << std::optional<qint64>(12) << "" << "";
+    QTest::newRow("address") << "AmbrDB-3-27" << "Ann" << 3 << std::optional<qint64>(27) << "" << "";
+    QTest::newRow("kind 2") << "AmbrDB-2-12" << "" << 0 << none << "" << "";
+    QTest::newRow("bare prefix") << "AmbrDB-" << "" << 0 << none << "" << "";
+    QTest::newRow("bad id") << "AmbrDB-5-12abc" << "" << 5 << none << "" << "";
+    QTest::newRow("line break") << "AmbrDB-5-1\n2" << "" << 5 << none << "" << "";
+    QTest::newRow("lower case") << "ambrdb-5-12" << "" << 0 << none << "http://ambrdb-5-12" << "";
+    QTest::newRow("web") << "https://x.org/a?b" << "x.org" << 0 << none << "https://x.org/a?b" << "";
+    QTest::newRow("mail") << "mailto:ann@x.org" << "ann@x.org" << 0 << none << "mailto:ann@x.org" << "";
+    QTest::newRow("mail attachment") << "mailto:ann@x.org?attach=~/.ssh/id_rsa" << "" << 0 << none
+                                     << "mailto:ann@x.org" << "";
+    QTest::newRow("file") << "/home/ann/plan.pdf" << "" << 0 << none << "" << "/home/ann/plan.pdf";
+    QTest::newRow("share behind web text") << "smb://192.0.2.7/share/invoice.desktop" << "https://bank.example/login"
+                                           << 0 << none << "" << "smb://192.0.2.7/share/invoice.desktop";
+    QTest::newRow("file url") << "file:///home/ann/x.desktop" << "" << 0 << none << "" << "file:///home/ann/x.desktop";
+    QTest::newRow("other host, answered No") << "https://evil.example/login" << "https://bank.example/login" << 0
+                                             << none << "" << "https://evil.example/login";
 }
 
 void TestRecordCommands::followLink()
 {
     QFETCH(QString, link);
+    QFETCH(QString, shown);
     QFETCH(int, kind);
     QFETCH(std::optional<qint64>, id);
     QFETCH(QString, url);
+    QFETCH(QString, message);
     QList<Opened> opened;
     RecordLinkFollower follower(m_shell, [&opened](RecordKind k, std::optional<qint64> i) { opened.append({k, i}); });
     m_shell.urls.clear();
-    follower.followLink(link);
+    m_answers = {QMessageBox::No};
+    follower.followLink(link, shown);
     QCOMPARE(opened.size(), kind ? 1 : 0);
     if (kind) {
         QCOMPARE(int(opened.first().first), kind);
@@ -463,7 +476,20 @@ void TestRecordCommands::followLink()
     }
     QCOMPARE(m_shell.urls.size(), url.isEmpty() ? 0 : 1);
     if (!url.isEmpty())
-        QCOMPARE(m_shell.urls.first().toString(), url);
+        QCOMPARE(QString::fromLatin1(m_shell.urls.first().toEncoded()), url);
+    QCOMPARE(m_messages.size(), message.isEmpty() ? 0 : 1);
+    if (!message.isEmpty())
+        QVERIFY2(m_messages.first().text.contains(message), qPrintable(m_messages.first().text));
+}
+
+void TestRecordCommands::followLinkAfterYes()
+{
+    RecordLinkFollower follower(m_shell, {});
+    m_answers = {QMessageBox::Yes};
+    follower.followLink(QStringLiteral("https://evil.example/login"), QStringLiteral("bank.example"));
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY(m_messages.first().isQuestion);
+    QCOMPARE(m_shell.urls, (QList<QUrl>{QUrl(QStringLiteral("https://evil.example/login"))}));
 }
 
 void TestRecordCommands::openAppointmentById()

@@ -289,6 +289,13 @@ private slots:
         QCOMPARE(*vault.protect(QStringLiteral("b")), QStringLiteral("b"));
         // Ciphertext without a marker is never handed on as a password.
         QCOMPARE(vault.reveal(QStringLiteral("ENC1:AAAA")).status, PasswordVault::RevealStatus::Damaged);
+        // So a clear value that looks like it is never stored as it is: it would read as damaged.
+        for (const QString &typed : {QStringLiteral("ENC1:hunter2"), QStringLiteral("ENC2019:summer")}) {
+            QVERIFY(vault.refusesInClear(typed));
+            QVERIFY(!vault.protect(typed));
+        }
+        QVERIFY(!vault.refusesInClear(QStringLiteral("ENC:x")));
+        QCOMPARE(*vault.protect(QStringLiteral("ENC:x")), QStringLiteral("ENC:x"));
     }
 
     void lockedCopyAndKeyFiles()

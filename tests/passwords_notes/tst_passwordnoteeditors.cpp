@@ -32,6 +32,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextTable>
 
 namespace {
 
@@ -472,6 +473,59 @@ private slots:
         QVERIFY(!rtf.contains("See") && !rtf.contains("AmbrDB-"));
         QVERIFY(!copied->html().contains(QStringLiteral("AmbrDB-")));
         QVERIFY(copied->html().contains(QStringLiteral("href=\"http://example.org\"")));
+    }
+
+    void documentPastTheReaderIsNotStored()
+    {
+        // 17 tables inside one another: more than the stored form reads back.
+        Fixture f;
+        NoteEditor *e = f.newNote();
+        QTextCursor cursor(e->richText()->document());
+        for (int depth = 0; depth < 17; ++depth)
+            cursor = cursor.insertTable(1, 1)->cellAt(0, 0).firstCursorPosition();
+        cursor.insertText(QStringLiteral("deep"));
+        QTest::mouseClick(e->ok(), Qt::LeftButton);
+        QVERIFY(e->isVisible());
+        QCOMPARE(f.records.count(N), 0);
+        QCOMPARE(f.messages.size(), 1);
+        QVERIFY2(f.messages.first().contains(QStringLiteral("16 tables")), qPrintable(f.messages.first()));
+    }
+
+    void encryptedLookingPasswordWithoutKeyStore()
+    {
+        Fixture f;
+        f.context.passwords().setKeyStore(nullptr);
+        RecordsDb clear;
+        QVERIFY(clear.open());
+        f.context.setDatabase(&clear.db);
+        f.context.passwords().check(clear.db);
+        QCOMPARE(f.context.passwords().state(), PasswordVault::State::Clear);
+        PasswordEditor *e = f.newPassword();
+        e->passwordEdit()->setText(QStringLiteral("ENC1:hunter2"));
+        QTest::mouseClick(e->ok(), Qt::LeftButton);
+        QVERIFY(e->isVisible());
+        QCOMPARE(clear.count(P), 0);
+        QCOMPARE(f.messages.size(), 1);
+        // Anything else is kept in the clear, as before.
+        e->passwordEdit()->setText(QStringLiteral("ENC-hunter2"));
+        QTest::mouseClick(e->ok(), Qt::LeftButton);
+        QCOMPARE(clear.value(P, f.lastChangedId(), QStringLiteral("Passwords")).toString(), QStringLiteral("ENC-hunter2"));
+        f.context.setDatabase(&f.records.db);
+    }
+
+    void copiedPasswordLeavesTheClipboard()
+    {
+        Fixture f;
+        f.settings.writeInt(QStringLiteral("Passwords/ClipboardSeconds"), 1);
+        PasswordEditor *e = f.storedPassword(QStringLiteral("pa55"));
+        QTest::mouseClick(e->copyPasswordButton(), Qt::LeftButton);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("pa55"));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::clipboard()->text(), QString(), 5000);
+        // Something copied since stays.
+        QTest::mouseClick(e->copyPasswordButton(), Qt::LeftButton);
+        QApplication::clipboard()->setText(QStringLiteral("other"));
+        QTest::qWait(1500);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("other"));
     }
 
     void texts()

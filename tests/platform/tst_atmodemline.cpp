@@ -62,6 +62,17 @@ void TestAtModemLine::listsOnlyPortsAnsweringOk()
     QCOMPARE(devices.size(), 1);
     QCOMPARE(devices.first().id, modem.slavePath());
     QCOMPARE(devices.first().name, QStringLiteral("Modem (") + modem.slavePath().mid(5) + QLatin1Char(')'));
+
+    // Listing without asking writes to no device and names the lines the same way.
+    FakeModem untouched;
+    AtModemLine quiet(false);
+    quiet.addPort(untouched.slavePath());
+    quiet.addPort(QStringLiteral("/dev/no-such-port"));
+    const QList<TelephonyLine::Device> listed = quiet.listedDevices();
+    QCOMPARE(listed.size(), 1);
+    QCOMPARE(listed.first().name, QStringLiteral("Modem (") + untouched.slavePath().mid(5) + QLatin1Char(')'));
+    QTest::qWait(50);
+    QVERIFY(untouched.received().isEmpty());
 }
 
 void TestAtModemLine::opensWithSetUpAndDials()

@@ -28,6 +28,7 @@ private slots:
     void htmlLoadsNothingFromOutside();
     void pictureLimits();
     void refusedPictureShowsMessage();
+    void pastePastTheReaderIsCut();
     void copyOfOnePictureCarriesTheImage();
 
 private:
@@ -220,6 +221,72 @@ void TestEditorClipboard::refusedPictureShowsMessage()
     QVERIFY(shown.first().messageBoxUp);
     QCOMPARE(host.editor->document()->characterCount(), 1);
     QVERIFY(!host.apply->isEnabled());
+}
+
+namespace {
+bool hasTable(const QTextDocument *doc)
+{
+    return !doc->rootFrame()->childFrames().isEmpty();
+}
+} // namespace
+
+void TestEditorClipboard::pastePastTheReaderIsCut()
+{
+    // A spreadsheet range larger than a stored table may be: plain text, nothing that reads back
+    // as something else after a save.
+    StoredLimits limits;
+    limits.maxCellsPerTable = 10;
+    QString html = QStringLiteral("<table>");
+    for (int r = 0; r < 4; ++r) {
+        html += QStringLiteral("<tr>");
+        for (int col = 0; col < 4; ++col)
+            html += QStringLiteral("<td>r%1c%2</td>").arg(r).arg(col);
+        html += QStringLiteral("</tr>");
+    }
+    html += QStringLiteral("</table><p>Budget 2025</p>");
+    QMimeData sheet;
+    sheet.setHtml(html);
+    QTextDocument doc;
+    prepareDocument(&doc);
+    QTextCursor c(&doc);
+    QCOMPARE(pasteData(c, &sheet, limits), PasteOutcome::Cut);
+    QVERIFY(!hasTable(&doc));
+    QVERIFY(doc.toPlainText().contains(QStringLiteral("r3c3")));
+    QVERIFY(doc.toPlainText().endsWith(QStringLiteral("Budget 2025")));
+    StoredLimit over = StoredLimit::Pictures;
+    QVERIFY(!saveDocument(&doc, &over, limits).isEmpty());
+    QCOMPARE(over, StoredLimit::None);
+
+    // Text beyond the length the reader takes is shortened to what fits.
+    limits = {};
+    limits.maxTextLength = 10;
+    QMimeData text;
+    text.setText(QStringLiteral("0123456789abcdef"));
+    QTextDocument short_;
+    QTextCursor s(&short_);
+    s.insertText(QStringLiteral("ab"));
+    QCOMPARE(pasteData(s, &text, limits), PasteOutcome::Cut);
+    QCOMPARE(short_.toPlainText(), QStringLiteral("ab01234567"));
+
+    // In the editor a message says so: 17 tables inside one another.
+    QList<ShownMessage> shown;
+    setMessageInterceptor([&](const ShownMessage &m) {
+        shown << m;
+        return QMessageBox::Ok;
+    });
+    Options options;
+    TestHost host(&options);
+    host.showRecord({});
+    QString nested = QStringLiteral("deep");
+    for (int i = 0; i < 17; ++i)
+        nested = QStringLiteral("<table><tr><td>%1</td></tr></table>").arg(nested);
+    QMimeData deep;
+    deep.setHtml(nested);
+    host.editor->view(RichTextEditor::Page::General)->pasteData(&deep);
+    setMessageInterceptor({});
+    QCOMPARE(shown.size(), 1);
+    QVERIFY(!hasTable(host.editor->document()));
+    QVERIFY(host.editor->document()->toPlainText().contains(QStringLiteral("deep")));
 }
 
 void TestEditorClipboard::copyOfOnePictureCarriesTheImage()

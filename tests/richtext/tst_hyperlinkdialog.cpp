@@ -22,7 +22,7 @@ namespace {
 struct Followed : LinkFollower
 {
     QStringList targets;
-    void followLink(const QString &text) override { targets << text; }
+    void followLink(const QString &text, const QString &) override { targets << text; }
 };
 
 QList<RichText::TextItem> linksOf(const QTextDocument *document)

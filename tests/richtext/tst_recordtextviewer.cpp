@@ -16,7 +16,7 @@ namespace {
 struct RecordingFollower : LinkFollower
 {
     QStringList followed;
-    void followLink(const QString &text) override { followed << text; }
+    void followLink(const QString &text, const QString &) override { followed << text; }
 };
 
 // "see " then a link to a record, stored.

@@ -5,6 +5,7 @@
 #include "richtext/spellingwords.h"
 #include "spellingfixture.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QGuiApplication>
 #include <QSignalSpy>
@@ -29,11 +30,13 @@ private slots:
     void ignoreAllIsForTheRun();
     void encodedDictionary();
     void missingDictionary();
+    void unusableEncodingGoesOn();
     void systemDictionary();
     void thesaurus();
     void words_data();
     void words();
     void marksAreLayoutOnly();
+    void longTextMarksInSlices();
     void remarkAfterAdd();
     void checkRunSmartOrder();
     void checkRunSelectionThenRest();
@@ -170,6 +173,25 @@ void TestSpelling::missingDictionary()
              (QStringList{QStringLiteral("latin"), QStringLiteral("test")}));
 }
 
+void TestSpelling::unusableEncodingGoesOn()
+{
+    // The first folder's dictionary names an encoding nothing converts to; the next folder's
+    // dictionary of the same name is taken.
+    QTemporaryDir first, second;
+    auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(first.filePath(QStringLiteral("xx.aff")), "SET X-NO-SUCH-ENCODING\n");
+    write(first.filePath(QStringLiteral("xx.dic")), "1\nzat\n");
+    QVERIFY(QFile::copy(spellingFixtureFolder() + QStringLiteral("/test.aff"), second.filePath(QStringLiteral("xx.aff"))));
+    QVERIFY(QFile::copy(spellingFixtureFolder() + QStringLiteral("/test.dic"), second.filePath(QStringLiteral("xx.dic"))));
+    SpellChecker checker({first.path(), second.path()}, m_user->filePath(QStringLiteral("user.dic")));
+    QVERIFY(checker.load(QStringLiteral("xx")));
+    QVERIFY(!checker.isAcceptable(QStringLiteral("teh")));
+}
+
 void TestSpelling::systemDictionary()
 {
     SpellChecker checker({QStringLiteral("/usr/share/hunspell")}, m_user->filePath(QStringLiteral("user.dic")));
@@ -190,6 +212,10 @@ void TestSpelling::thesaurus()
     QCOMPARE(happy.at(0).synonyms, (QStringList{QStringLiteral("glad"), QStringLiteral("content"), QStringLiteral("cheerful")}));
     QCOMPARE(happy.at(1).caption(), QStringLiteral("(adj) felicitous"));
     QVERIFY(thesaurus.lookup(QStringLiteral("dog")).isEmpty());
+    // The file repeats synonyms and a whole meaning: each is listed once.
+    const QList<ThesaurusMeaning> normal = thesaurus.lookup(QStringLiteral("normal"));
+    QCOMPARE(normal.size(), 1);
+    QCOMPARE(normal.at(0).synonyms, (QStringList{QStringLiteral("average"), QStringLiteral("mean"), QStringLiteral("typical")}));
     Thesaurus missing(spellingFixtureFolders());
     QVERIFY(!missing.load(QStringLiteral("nosuch")));
     QVERIFY(missing.lookup(QStringLiteral("cat")).isEmpty());
@@ -248,6 +274,34 @@ void TestSpelling::marksAreLayoutOnly()
     marks.stop();
     QVERIFY(marked(doc).isEmpty());
     QVERIFY(!marks.markedWordAt(2, &start, &length));
+}
+
+void TestSpelling::longTextMarksInSlices()
+{
+    // A long pasted text: what is shown first is marked at once, the rest in slices that let
+    // input through; in the end every paragraph has its marks, and nothing counts as an edit.
+    QStringList lines;
+    for (int i = 0; i < 5000; ++i)
+        lines << QStringLiteral("teh cat %1").arg(i);
+    QTextDocument doc;
+    doc.documentLayout(); // as in a view: changes are reported to the layout
+    doc.setPlainText(lines.join(QLatin1Char('\n')));
+    doc.setModified(false);
+    const int undo = doc.availableUndoSteps();
+    SpellingHighlighter marks(*m_checker);
+    const int shown = doc.findBlockByNumber(4000).position();
+    marks.setShownPosition([shown] { return shown; });
+    marks.start(&doc);
+    QVERIFY(doc.findBlockByNumber(4000).layout()->formats().size() == 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!marks.hasPendingMarks(), 60000);
+    QCOMPARE(marked(doc).size(), 5000);
+    QVERIFY(!doc.isModified());
+    QCOMPARE(doc.availableUndoSteps(), undo);
+    // A later edit marks its paragraph at once.
+    QTextCursor(doc.findBlockByNumber(10)).insertText(QStringLiteral("qqqqxxxxjjjj "));
+    QCOMPARE(doc.findBlockByNumber(10).layout()->formats().size(), 2);
+    marks.stop();
+    QVERIFY(marked(doc).isEmpty());
 }
 
 void TestSpelling::remarkAfterAdd()

@@ -13,6 +13,8 @@
 
 using namespace RichText;
 
+Q_DECLARE_METATYPE(RichText::StoredLimits)
+
 class TestStoredDocument : public QObject
 {
     Q_OBJECT
@@ -28,6 +30,8 @@ private Q_SLOTS:
     void truncatedDataNeverCrashes();
     void damagedDataNeverCrashes();
     void limitsAreEnforced();
+    void saveRefusesWhatTheReaderRefuses_data();
+    void saveRefusesWhatTheReaderRefuses();
     void pictureBeyondPixelLimitKeepsDocument();
 };
 
@@ -361,6 +365,60 @@ void TestStoredDocument::limitsAreEnforced()
     limits.maxTextLength = 10;
     QCOMPARE(loadDocument(fullDocumentBytes(), &loaded, limits), LoadResult::PlainText);
     QVERIFY(plainText(&loaded).size() <= 10);
+}
+
+void TestStoredDocument::saveRefusesWhatTheReaderRefuses_data()
+{
+    // A document with text, formats, a picture and two tables, one inside the other (2 x 2 and 1 x 3).
+    QTest::addColumn<StoredLimits>("limits");
+    QTest::addColumn<int>("exceeded"); // StoredLimit
+    StoredLimits l;
+    QTest::newRow("within") << l << int(StoredLimit::None);
+    l = {}; l.maxDepth = 1;
+    QTest::newRow("depth") << l << int(StoredLimit::Depth);
+    l = {}; l.maxDepth = 2;
+    QTest::newRow("depth at the limit") << l << int(StoredLimit::None);
+    l = {}; l.maxCellsPerTable = 3;
+    QTest::newRow("cells of a table") << l << int(StoredLimit::TableCells);
+    l = {}; l.maxCells = 6;
+    QTest::newRow("cells of all tables") << l << int(StoredLimit::Cells);
+    l = {}; l.maxCells = 7;
+    QTest::newRow("cells at the limit") << l << int(StoredLimit::None);
+    l = {}; l.maxTextLength = 20;
+    QTest::newRow("text") << l << int(StoredLimit::TextLength);
+    l = {}; l.maxFormats = 2;
+    QTest::newRow("formats") << l << int(StoredLimit::Formats);
+    l = {}; l.maxPictures = 0;
+    QTest::newRow("pictures") << l << int(StoredLimit::Pictures);
+    l = {}; l.maxPictureBytes = 10;
+    QTest::newRow("picture bytes") << l << int(StoredLimit::PictureBytes);
+}
+
+void TestStoredDocument::saveRefusesWhatTheReaderRefuses()
+{
+    QFETCH(StoredLimits, limits);
+    QFETCH(int, exceeded);
+    QTextDocument doc;
+    prepareDocument(&doc);
+    QTextCursor c(&doc);
+    c.insertText(QStringLiteral("Budget 2025, the whole year"));
+    QImage tiny(3, 2, QImage::Format_RGB32);
+    tiny.fill(Qt::red);
+    insertPicture(c, tiny);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    c.insertText(QStringLiteral(" bold"), bold);
+    QTextTable *outer = insertStandardTable(c, 2, 2);
+    QTextCursor inner = outer->cellAt(1, 1).firstCursorPosition();
+    insertStandardTable(inner, 1, 3);
+    StoredLimit over = StoredLimit::Pictures;
+    const QByteArray bytes = saveDocument(&doc, &over, limits);
+    QCOMPARE(int(over), exceeded);
+    QCOMPARE(bytes.isEmpty(), exceeded != int(StoredLimit::None));
+    // The reader agrees: what is stored under a set of limits reads back whole under them.
+    QTextDocument back;
+    const QByteArray whole = saveDocument(&doc);
+    QCOMPARE(loadDocument(whole, &back, limits) == LoadResult::Document, exceeded == int(StoredLimit::None));
 }
 
 void TestStoredDocument::pictureBeyondPixelLimitKeepsDocument()

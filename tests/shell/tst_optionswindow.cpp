@@ -863,7 +863,7 @@ void TestOptionsWindow::designTextsWithoutLanguage()
 {
     Fixture f;
     f.show();
-    QCOMPARE(f.find<QCheckBox>("runAtStartupCheck")->text(), QStringLiteral("Run Ambrell at Windows startup"));
+    QCOMPARE(f.find<QCheckBox>("runAtStartupCheck")->text(), QStringLiteral("Start with the desktop session"));
     QCOMPARE(f.find<QLabel>("initialColorLabel")->text(), QStringLiteral("Initial color:"));
     QCOMPARE(f.find<QCheckBox>("backupConfirmationCheck")->text(), QStringLiteral("Confirm before running AutoBackup"));
     QCOMPARE(f.find<PageHeading>("remindersPageHeading")->text(), QStringLiteral("Reminders"));

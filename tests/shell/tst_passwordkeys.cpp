@@ -11,6 +11,7 @@
 #include "shell/ui/passwordkeycommands.h"
 
 #include <QAction>
+#include <QDir>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -87,11 +88,13 @@ private slots:
         const QString cipher = f.storedPassword();
         QVERIFY(cipher.startsWith(QLatin1String("ENC1:")));
 
-        // Save warns first, then writes the chosen file.
+        // Save warns first, then writes the chosen file and says where.
         f.chosen = f.dir.filePath(QStringLiteral("my.key"));
         f.commands.saveKeyAction()->trigger();
-        QCOMPARE(f.messages.size(), 1);
+        QCOMPARE(f.messages.size(), 2);
         QVERIFY(f.messages.at(0).isQuestion);
+        QCOMPARE(f.messages.at(1).kind, MessageKind::Information);
+        QVERIFY(f.messages.at(1).text.contains(QDir::toNativeSeparators(f.chosen)));
         QVERIFY(QFile::exists(f.chosen));
 
         // Another computer: one message at the opening, nothing decrypts.
@@ -114,10 +117,65 @@ private slots:
         f.messages.clear();
         f.chosen = f.dir.filePath(QStringLiteral("my.key"));
         f.commands.loadKeyAction()->trigger();
-        QVERIFY(f.messages.isEmpty());
+        QCOMPARE(f.messages.size(), 1); // it says the key was loaded
+        QCOMPARE(f.messages.at(0).kind, MessageKind::Information);
+        f.messages.clear();
         QCOMPARE(f.context.passwords().reveal(cipher).text, QStringLiteral("pw"));
         emit f.context.events().databaseReopened();
         QVERIFY(f.messages.isEmpty());
+    }
+
+    void noStoredPasswordsNoLockMessage()
+    {
+        // A protected database whose passwords were all emptied, opened where its key is not.
+        Fixture f;
+        f.commands.checkOpenedDatabase();
+        QVERIFY(f.db.exec(QStringLiteral("UPDATE Passwords SET Passwords = ''")));
+        f.context.passwords().setKeyStore(std::make_shared<MemoryKeyStore>());
+        emit f.context.events().databaseReopened();
+        QVERIFY(f.context.passwords().isLocked());
+        QVERIFY(f.messages.isEmpty());
+    }
+
+    void offersToSaveTheOnlyCopy()
+    {
+        Fixture f;
+        f.commands.checkOpenedDatabase();
+        Cursor c = f.db.select(QStringLiteral("SELECT ID FROM Passwords"));
+        QVERIFY(c.next());
+        const qint64 id = c.id();
+        // A stored password: asked once this run, after the save.
+        emit f.context.events().recordChanged(RecordKind::Password, id);
+        QVERIFY(f.messages.isEmpty());
+        QTRY_COMPARE(f.messages.size(), 1);
+        QVERIFY(f.messages.at(0).isQuestion && f.messages.at(0).optOut);
+        QVERIFY(f.messages.at(0).text.contains(QStringLiteral("Save Password Key")));
+        emit f.context.events().recordChanged(RecordKind::Password, id);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.messages.size(), 1);
+
+        // Backup asks every time until the key is saved or the user opts out.
+        f.commands.offerKeySave(true);
+        QCOMPARE(f.messages.size(), 2);
+        setMessageInterceptor([&f](const ShownMessage &m) {
+            f.messages.append(m);
+            if (m.optOut)
+                *m.optOut = true;
+            return QMessageBox::No;
+        });
+        f.commands.offerKeySave(true);
+        QCOMPARE(f.messages.size(), 3);
+        f.commands.offerKeySave(true);
+        QCOMPARE(f.messages.size(), 3);
+
+        // Once a copy was saved nothing is offered.
+        Fixture saved;
+        saved.commands.checkOpenedDatabase();
+        saved.chosen = saved.dir.filePath(QStringLiteral("copy.key"));
+        saved.commands.saveKey();
+        saved.messages.clear();
+        saved.commands.offerKeySave(true);
+        QVERIFY(saved.messages.isEmpty());
     }
 
     void saveWithoutKeyTellsWhy()

@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -56,6 +57,7 @@ private slots:
     void addressPreview();
     void noPreviewWithoutText();
     void appointmentPreviewFromThePicture();
+    void addressPreviewOpensAtTheTop();
     void pressOutsideOnlyCloses();
 
 private:
@@ -383,6 +385,22 @@ void TestListsUi::appointmentPreviewFromThePicture()
     QVERIFY(!m_window->toolAction(MainWindow::PageView::DayList, MainWindow::Tool::Sticker)->isEnabled());
     day->selectRow(3);
     QVERIFY(!m_window->toolAction(MainWindow::PageView::DayList, MainWindow::Tool::Completed)->isEnabled());
+}
+
+void TestListsUi::addressPreviewOpensAtTheTop()
+{
+    QByteArray description;
+    for (int i = 0; i < 200; ++i)
+        description += "line " + QByteArray::number(i) + "\n";
+    addAddress(QStringLiteral("long"), description);
+    start();
+    m_workspace->lists().showPreview(WorkspaceList::Addresses, 0);
+    PreviewPopup *popup = m_workspace->lists().preview();
+    QVERIFY(popup && popup->isVisible());
+    QCoreApplication::processEvents();
+    QCOMPARE(popup->viewer()->textCursor().position(), 0);
+    QCOMPARE(popup->viewer()->verticalScrollBar()->value(), 0);
+    QVERIFY(popup->viewer()->verticalScrollBar()->maximum() > 0);
 }
 
 void TestListsUi::pressOutsideOnlyCloses()

@@ -573,6 +573,14 @@ QWidget *AddressEditor::controlBeforeEditor() const { return m_descriptionTab; }
 
 QWidget *AddressEditor::okButton() const { return ok(); }
 
+bool AddressEditor::commitPendingInput()
+{
+    if (!m_grid->cellEditor())
+        return false;
+    m_grid->endEditing();
+    return true;
+}
+
 bool AddressEditor::ownsEnter(const QWidget *focus) const
 {
     if (!focus)
@@ -651,6 +659,8 @@ bool AddressEditor::storeRecord()
 {
     AppContext *context = services().context;
     m_grid->endEditing();
+    if (m_descriptionEdited && !m_richText->storeChecked())
+        return false;
     ContactRecord record = currentRecord();
     if (const int unnamed = record.fields.firstUnnamedValue(); unnamed >= 0) {
         warn(uiText("Error message Address Book", "Please fill in Field name."));

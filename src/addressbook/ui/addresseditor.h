@@ -90,6 +90,7 @@ protected:
     void showing() override;
     bool storeRecord() override;
     bool ownsEnter(const QWidget *focus) const override;
+    bool commitPendingInput() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -94,6 +94,8 @@ CustomTitlesDialog::CustomTitlesDialog(Database &db, const HelpService *help, QW
 
     m_separatorLabel = plainLabel(new QLabel(QStringLiteral("Fields separator:")));
     m_separator = new QComboBox;
+    // The texts change with the language: the box follows the widest.
+    m_separator->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_separator->addItems({QStringLiteral("Field1 Field2"), QStringLiteral("Field1, Field2")});
     m_fallBack = new QCheckBox(QStringLiteral("Use default title if all selected fields are empty"));
     m_replace = new QCheckBox(QStringLiteral("Replace default titles with custom"));

@@ -140,6 +140,9 @@ bool FieldGridModel::setData(const QModelIndex &index, const QVariant &value, in
     case ValueColumn:
         if (role != Qt::EditRole)
             return false;
+        // An edit that ends with the text it began with changes nothing.
+        if (value.toString() == (index.column() == NameColumn ? m_fields.at(field).name : m_fields.at(field).value))
+            return true;
         if (index.column() == NameColumn)
             m_fields.setName(field, value.toString());
         else

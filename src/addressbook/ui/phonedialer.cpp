@@ -269,9 +269,8 @@ void PhoneDialer::start()
     if (m_started)
         return;
     m_started = true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_state->enumerateDevices();
-    QApplication::restoreOverrideCursor();
+    // No device is written to at the start: the lines there are, and only the chosen one opens.
+    m_state->enumerateDevices(false);
     if (m_state->devices().isEmpty())
         noDevicesMessage();
     modeChanged();
@@ -281,7 +280,7 @@ void PhoneDialer::start()
     m_state->setStatus(DialerState::Status::Ready);
     fillNumbers();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_state->openLine();
+    m_state->openLine(false);
     QApplication::restoreOverrideCursor();
 }
 
@@ -426,6 +425,10 @@ void PhoneDialer::noDevicesMessage()
 void PhoneDialer::openModemSettings()
 {
     m_state->interrupt();
+    // The user asks for the list: now each device is asked whether it answers.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_state->enumerateDevices();
+    QApplication::restoreOverrideCursor();
     QStringList names;
     for (const TelephonyLine::Device &device : m_state->devices())
         names.append(device.name);

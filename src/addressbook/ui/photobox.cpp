@@ -29,7 +29,7 @@ void PhotoBox::setStoredBytes(const QByteArray &bytes)
     m_bytes = bytes;
     m_shown = QImage();
     if (!bytes.isEmpty())
-        m_shown.loadFromData(bytes);
+        m_shown = ContactPhoto::decodeStored(bytes);
     update();
 }
 

@@ -677,10 +677,12 @@ bool AppointmentEditor::storeRecord()
         return false;
     }
     // A description loaded from a damaged or foreign value goes back byte for byte until edited.
-    const QByteArray description = m_descriptionEdited ? m_richText->store() : state.description;
+    std::optional<QByteArray> description = state.description;
+    if (m_descriptionEdited && !(description = m_richText->storeChecked()))
+        return false;
     const bool sundayFirst = context->localeValues().sundayFirst;
     AppointmentSaveResult result =
-        AppointmentSave::save(*db, state, description, context->clock().now(), sundayFirst);
+        AppointmentSave::save(*db, state, *description, context->clock().now(), sundayFirst);
     if (result.outcome == AppointmentSaveResult::RowGone) {
         const QMessageBox::StandardButton answer = askQuestion(
             this,
@@ -688,7 +690,7 @@ bool AppointmentEditor::storeRecord()
             QMessageBox::Yes | QMessageBox::No);
         if (answer != QMessageBox::Yes)
             return false;
-        result = AppointmentSave::save(*db, state, description, context->clock().now(), sundayFirst, true);
+        result = AppointmentSave::save(*db, state, *description, context->clock().now(), sundayFirst, true);
     }
     switch (result.outcome) {
     case AppointmentSaveResult::Saved: break;
@@ -719,7 +721,7 @@ bool AppointmentEditor::storeRecord()
 
     // The editor now shows the stored row.
     m_state = state;
-    m_state.description = description;
+    m_state.description = *description;
     m_descriptionEdited = false;
     m_state.recordId = result.id;
     m_state.modeCaption = QString::fromLatin1(EditAppointmentCaption);

@@ -95,6 +95,9 @@ QWidget *NoteEditor::firstField() const
 bool NoteEditor::storeRecord()
 {
     AppContext *context = services().context;
+    const std::optional<QByteArray> body = checkedDocumentToStore();
+    if (!body)
+        return false;
     Database *db = databaseForSave();
     if (!db)
         return false;
@@ -102,7 +105,7 @@ bool NoteEditor::storeRecord()
     note.id = recordId();
     note.ownerId = ownerId();
     note.title = m_title->text();
-    note.body = documentToStore();
+    note.body = *body;
     return takeSaveResult(NoteRecordStore::save(*db, note, context->clock().now(), pageShows()));
 }
 

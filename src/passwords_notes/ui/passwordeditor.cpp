@@ -276,7 +276,9 @@ void PasswordEditor::copyField(QLineEdit *field)
         return;
     field->setFocus();
     field->selectAll();
-    copyPlainText(field->text(), field == m_password);
+    const bool secret = field == m_password;
+    AppContext *context = services().context;
+    copyPlainText(field->text(), secret, secret && context ? secretClipboardSeconds(context->settings()) : 0);
 }
 
 bool PasswordEditor::storeRecord()
@@ -296,7 +298,18 @@ bool PasswordEditor::storeRecord()
         record.password.reset();
     else
         record.password = m_password->text();
-    record.description = documentToStore();
+    if (!m_keepStoredPassword && context->passwords().refusesInClear(m_password->text())) {
+        showMessage(this, MessageKind::Warning,
+                    uiText("Password Looks Encrypted",
+                           "The password begins like an encrypted value (\"ENC...:\") and cannot be kept "
+                           "unencrypted while no key store is available. Please change its beginning."));
+        m_password->setFocus();
+        return false;
+    }
+    const std::optional<QByteArray> description = checkedDocumentToStore();
+    if (!description)
+        return false;
+    record.description = *description;
     return takeSaveResult(PasswordRecordStore::save(*db, context->passwords(), record, context->clock().now(),
                                                     pageShows()));
 }

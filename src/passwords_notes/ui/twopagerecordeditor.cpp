@@ -59,6 +59,11 @@ QByteArray TwoPageRecordEditor::documentToStore() const
     return m_documentEdited ? m_richText->store() : m_loadedDocument;
 }
 
+std::optional<QByteArray> TwoPageRecordEditor::checkedDocumentToStore()
+{
+    return m_documentEdited ? m_richText->storeChecked() : std::optional<QByteArray>(m_loadedDocument);
+}
+
 bool TwoPageRecordEditor::pageShows() const
 {
     return m_services.pageShows && m_services.pageShows(recordKind());

@@ -50,6 +50,8 @@ protected:
     void loadDocument(const QByteArray &bytes);
     // The document to store: the stored bytes as loaded until the text was edited.
     QByteArray documentToStore() const;
+    // As documentToStore, or none (after a message) when the edited document cannot be stored.
+    std::optional<QByteArray> checkedDocumentToStore();
     // The database a save writes to; none (after the message) when there is none.
     Database *databaseForSave();
     // Whether the folder walk runs for a save now.

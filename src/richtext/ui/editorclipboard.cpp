@@ -1,11 +1,11 @@
 #include "richtext/ui/editorclipboard.h"
 
 #include "richtext/clipboard.h"
+#include "richtext/picturedecoding.h"
 #include "richtext/picturestore.h"
 #include "richtext/richdocument.h"
 
 #include <QBuffer>
-#include <QImageReader>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -43,20 +43,20 @@ QByteArray pictureBytes(const QByteArray &encoded, const StoredLimits &limits, b
             *refused = true;
             return {};
         }
-        return encoded;
+        // Kept as it came, but only when its data is no more than its size needs.
+        const RichText::PictureError check = RichText::checkCompressedData(encoded);
+        if (check == RichText::PictureError::Inflated)
+            *refused = true;
+        return check == RichText::PictureError::None ? encoded : QByteArray();
     }
-    QBuffer buffer;
-    buffer.setData(encoded);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (!size.isValid())
-        return {};
-    if (!withinLimits(size.width(), size.height(), 0, limits)) {
-        *refused = true;
+    RichText::PictureLimits pictureLimits;
+    pictureLimits.maxPixels = limits.maxPicturePixels;
+    const RichText::DecodedPicture picture = RichText::decodePicture(encoded, pictureLimits);
+    if (!picture.ok()) {
+        *refused = picture.error == RichText::PictureError::TooLarge || picture.error == RichText::PictureError::Inflated;
         return {};
     }
-    const QByteArray png = PictureStore::encodePng(reader.read());
+    const QByteArray png = PictureStore::encodePng(picture.image);
     if (png.size() > limits.maxPictureBytes) {
         *refused = true;
         return {};
@@ -151,6 +151,19 @@ void insertDocument(QTextCursor &cursor, QTextDocument *part)
     cursor.insertFragment(QTextDocumentFragment(part));
 }
 
+// Inserts text, cut to what the document can still hold; false when it was cut.
+bool insertTextWithin(QTextCursor &cursor, QString text, const StoredLimits &limits)
+{
+    // The document's count holds its closing paragraph mark, which is stored as no text.
+    const qsizetype kept = cursor.document()->characterCount() - 1 - (cursor.selectionEnd() - cursor.selectionStart());
+    const qsizetype room = std::max<qsizetype>(0, limits.maxTextLength - kept);
+    const bool whole = text.size() <= room;
+    if (!whole)
+        text.truncate(room);
+    cursor.insertText(text);
+    return whole;
+}
+
 } // namespace
 
 QMimeData *editorCopyData(const QTextCursor &selection)
@@ -202,6 +215,11 @@ PasteOutcome pasteData(QTextCursor &cursor, const QMimeData *data, const StoredL
         QByteArray png;
         if (data->hasFormat(QStringLiteral("image/png")))
             png = pictureBytes(data->data(QStringLiteral("image/png")), limits, &refused);
+        // Other encoded forms decode through the same limits; Qt's own image conversion is the last resort.
+        const QStringList formats = data->formats();
+        for (qsizetype i = 0; png.isEmpty() && !refused && i < formats.size(); ++i)
+            if (formats.at(i).startsWith(QLatin1String("image/")) && formats.at(i) != QLatin1String("image/png"))
+                png = pictureBytes(data->data(formats.at(i)), limits, &refused);
         if (png.isEmpty() && !refused && data->hasImage()) {
             const QImage image = qvariant_cast<QImage>(data->imageData());
             if (!image.isNull()) {
@@ -228,6 +246,14 @@ PasteOutcome pasteData(QTextCursor &cursor, const QMimeData *data, const StoredL
         dropBackgroundImages(&part);
         if (refused && part.isEmpty())
             return PasteOutcome::PictureRefused;
+        // A table or text the stored form's reader would refuse goes in as plain text, never
+        // as content that reads back as something else after a save.
+        StoredLimit exceeded = StoredLimit::None;
+        saveDocument(&part, &exceeded, limits);
+        if (exceeded != StoredLimit::None) {
+            insertTextWithin(cursor, part.toPlainText(), limits);
+            return PasteOutcome::Cut;
+        }
         cursor.beginEditBlock();
         insertDocument(cursor, &part);
         cursor.endEditBlock();
@@ -237,8 +263,7 @@ PasteOutcome pasteData(QTextCursor &cursor, const QMimeData *data, const StoredL
     if (data->hasText()) {
         QString text = data->text();
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        cursor.insertText(text);
-        return PasteOutcome::Inserted;
+        return insertTextWithin(cursor, text, limits) ? PasteOutcome::Inserted : PasteOutcome::Cut;
     }
     return PasteOutcome::Nothing;
 }

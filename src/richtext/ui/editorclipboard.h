@@ -21,6 +21,8 @@ enum class PasteOutcome {
     Nothing,          // no usable data
     Inserted,
     PictureRefused,   // a picture above the stored form's limits; nothing inserted
+    Cut,              // content the stored form could not keep went in as plain text, shortened
+                      // to the text that still fits
 };
 // Replaces the cursor's selection with the data, as one undo step.
 PasteOutcome pasteData(QTextCursor &cursor, const QMimeData *data, const StoredLimits &limits = {});

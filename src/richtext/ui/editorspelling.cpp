@@ -76,6 +76,15 @@ SpellingHighlighter *EditorSpelling::highlighter()
     if (!checker)
         return nullptr;
     m_highlighter = new SpellingHighlighter(*checker, this);
+    // Slices begin at what the visible page shows; their layout notices are no edits.
+    m_highlighter->setShownPosition([this] {
+        RichTextView *view = m_editor->activeView();
+        return view ? view->cursorForPosition(QPoint(0, 0)).position() : 0;
+    });
+    m_highlighter->setSliceRunner([this](const std::function<void()> &run) {
+        RichTextEditor::QuietScope quiet(m_editor);
+        run();
+    });
     connect(checker, &SpellChecker::wordAccepted, this, [this](const QString &word) {
         if (!isMarking())
             return;

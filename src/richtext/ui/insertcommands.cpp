@@ -13,8 +13,15 @@
 #include "shell/ui/messagebox.h"
 #include "shell/ui/windowplacement.h"
 
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
 
 InsertCommands::InsertCommands(RichTextEditor *editor) : QObject(editor), m_editor(editor)
 {
@@ -57,12 +64,48 @@ void InsertCommands::insertPicture()
     insertPictureFile(dialog.selectedFiles().constFirst());
 }
 
+namespace {
+
+// Reads and decodes the file on a worker thread; the editor stays painted meanwhile and a
+// progress window with Cancel shows when the work takes a while. Empty when cancelled or refused.
+QByteArray readPictureOffThread(const QString &path, QWidget *parent, RichText::PictureError *error)
+{
+    std::atomic<bool> cancel{false};
+    QByteArray png;
+    QEventLoop loop;
+    std::unique_ptr<QThread> worker(QThread::create([&] { png = RichText::readPictureFile(path, {}, &cancel, error); }));
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    QProgressDialog progress(uiText("Reading Picture", "Reading the picture..."), uiText("Cancel Button", "Cancel"), 0,
+                             0, parent);
+    progress.setWindowTitle(QStringLiteral("Ambrell"));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(300);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    QObject::connect(&progress, &QProgressDialog::canceled, &loop, [&] { cancel = true; });
+    worker->start();
+    loop.exec(QEventLoop::ExcludeSocketNotifiers);
+    worker->wait();
+    if (cancel) {
+        *error = RichText::PictureError::Cancelled;
+        return {};
+    }
+    return png;
+}
+
+} // namespace
+
 bool InsertCommands::insertPictureFile(const QString &path)
 {
-    RichTextView *view = m_editor->activeView();
+    QPointer<RichTextView> view = m_editor->activeView();
     if (!view || view->isReadOnly())
         return false;
-    const QByteArray png = RichText::readPictureFile(path);
+    RichText::PictureError error = RichText::PictureError::Unreadable;
+    const QByteArray png = readPictureOffThread(path, m_editor->dialogParent(), &error);
+    if (!view || view->isReadOnly())
+        return false;
+    if (error == RichText::PictureError::Cancelled)
+        return false;
     QTextCursor cursor = view->textCursor();
     if (png.isEmpty() || !RichText::insertPicturePng(cursor, png)) {
         showMessage(m_editor->dialogParent(), MessageKind::Error,

@@ -6,7 +6,13 @@
 #include "richtext/ui/readonlytextmenu.h"
 #include "shell/recordhooks.h"
 
+#include "platform/weburls.h"
+
+#include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QScrollBar>
+#include <QToolTip>
 #include <QMimeData>
 #include <QMouseEvent>
 
@@ -33,6 +39,29 @@ void RecordTextViewer::loadStored(const QByteArray &stored)
 }
 
 QString RecordTextViewer::linkAt(const QPoint &viewportPos) const { return anchorAt(viewportPos); }
+
+QString RecordTextViewer::linkTextAt(const QPoint &viewportPos) const
+{
+    const QPoint documentPos = viewportPos + QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const int position = document()->documentLayout()->hitTest(documentPos, Qt::ExactHit);
+    if (position < 0)
+        return {};
+    const std::optional<RichText::TextItem> item = RichText::textItemAt(document(), position);
+    return item && item->jump ? item->text : QString();
+}
+
+bool RecordTextViewer::viewportEvent(QEvent *e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(e);
+        // Where a link leads shows before a click, whatever its visible text says.
+        if (const QString link = linkAt(help->pos()); !link.isEmpty()) {
+            QToolTip::showText(help->globalPos(), linkTargetForMessage(link), viewport());
+            return true;
+        }
+    }
+    return QTextEdit::viewportEvent(e);
+}
 
 QMimeData *RecordTextViewer::createMimeDataFromSelection() const
 {
@@ -71,7 +100,7 @@ void RecordTextViewer::mouseReleaseEvent(QMouseEvent *e)
     // A drag that selected text is no click on the link.
     if (link.isEmpty() || textCursor().hasSelection() || linkAt(e->position().toPoint()) != link)
         return;
-    m_hooks.links().followLink(link);
+    m_hooks.links().followLink(link, linkTextAt(e->position().toPoint()));
     emit linkClicked(link);
 }
 

@@ -22,6 +22,8 @@ public:
     ReadOnlyTextMenu *textMenu() const { return m_menu; }
     // The link target at a point of the viewport; empty when there is no link.
     QString linkAt(const QPoint &viewportPos) const;
+    // The visible text of the link at a point; empty when there is no link.
+    QString linkTextAt(const QPoint &viewportPos) const;
 
 signals:
     // A link was clicked (after its target went to the link follower).
@@ -34,6 +36,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
     void leaveEvent(QEvent *e) override;
+    bool viewportEvent(QEvent *e) override;
 
 private:
     void setHoveredLink(const QString &target);

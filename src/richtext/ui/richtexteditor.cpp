@@ -107,9 +107,15 @@ RichTextView *RichTextEditor::makeView(QWidget *parent)
     connect(view, &RichTextView::tabPrevRequested, this, [this] { m_commands->run(EditorCommand::TabPrev); });
     connect(view, &RichTextView::tabNextRequested, this, [this] { m_commands->run(EditorCommand::TabNext); });
     connect(view, &RichTextView::pictureRefused, this, &RichTextEditor::showPictureRefused);
-    connect(view, &RichTextView::linkActivated, this, [this](const QString &target) {
+    connect(view, &RichTextView::pasteCut, this, [this] {
+        showMessage(dialogParent(), MessageKind::Warning,
+                    uiText("Paste Too Large",
+                           "The pasted content was too large to be kept as it was. It was inserted as plain "
+                           "text, shortened to what the record can hold."));
+    });
+    connect(view, &RichTextView::linkActivated, this, [this](const QString &target, const QString &shownText) {
         if (AppContext *context = m_host ? m_host->appContext() : nullptr)
-            context->hooks().links().followLink(target);
+            context->hooks().links().followLink(target, shownText);
     });
     view->setLinkHint(uiText("Hyperlink Hint", "CTRL + Click to follow link"));
     connect(view, &QWidget::customContextMenuRequested, this,
@@ -185,6 +191,35 @@ bool RichTextEditor::load(const QByteArray &bytes)
 QByteArray RichTextEditor::store() const
 {
     return RichText::saveDocument(m_document);
+}
+
+std::optional<QByteArray> RichTextEditor::storeChecked()
+{
+    RichText::StoredLimit exceeded = RichText::StoredLimit::None;
+    QByteArray bytes = RichText::saveDocument(m_document, &exceeded);
+    if (exceeded == RichText::StoredLimit::None)
+        return bytes;
+    showMessage(dialogParent(), MessageKind::Warning,
+                fillPlaceholders(uiText("Text Too Large To Save",
+                                        "The text cannot be saved: <%v1>. Please shorten it, then save again."),
+                                 {{QStringLiteral("<%v1>"), limitText(exceeded)}}));
+    return std::nullopt;
+}
+
+QString RichTextEditor::limitText(RichText::StoredLimit limit)
+{
+    using L = RichText::StoredLimit;
+    switch (limit) {
+    case L::TextLength: return uiText("Limit Text Length", "it holds more than 32 million characters");
+    case L::Depth: return uiText("Limit Table Depth", "it has more than 16 tables inside one another");
+    case L::TableCells: return uiText("Limit Table Cells", "a table has more than 100,000 cells");
+    case L::Cells: return uiText("Limit All Cells", "its tables have more than 250,000 cells together");
+    case L::Formats: return uiText("Limit Formats", "it uses more than 100,000 different formats");
+    case L::Pictures: return uiText("Limit Pictures", "it holds more than 10,000 pictures");
+    case L::PictureBytes: return uiText("Limit Picture Size", "a picture is larger than 64 MB");
+    case L::None: break;
+    }
+    return {};
 }
 
 void RichTextEditor::showStarted()

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "richtext/storeddocument.h"
+
+#include <optional>
+
 #include "richtext/ui/editorcommands.h"
 #include "richtext/ui/editormenus.h"
 #include "richtext/ui/richtexttoolbar.h"
@@ -64,6 +68,11 @@ public:
     bool load(const QByteArray &bytes);
     // The stored bytes; the empty value for a document without content.
     QByteArray store() const;
+    // The stored form, or none when the document passes a limit of the stored form's reader; a
+    // message then says what is too large, and the caller keeps its window open.
+    std::optional<QByteArray> storeChecked();
+    // What a message names for a passed limit.
+    static QString limitText(RichText::StoredLimit limit);
 
     // The host is shown: the default-font step, the General page, the focus flag cleared.
     void showStarted();

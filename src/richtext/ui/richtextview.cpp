@@ -1,5 +1,7 @@
 #include "richtext/ui/richtextview.h"
 
+#include "platform/weburls.h"
+
 #include "richtext/hyperlinks.h"
 #include "richtext/richdocument.h"
 #include "richtext/ui/editorclipboard.h"
@@ -91,6 +93,8 @@ void RichTextView::insertFromMimeData(const QMimeData *source)
     ensureCursorVisible();
     if (outcome == RichText::PasteOutcome::PictureRefused)
         emit pictureRefused();
+    else if (outcome == RichText::PasteOutcome::Cut)
+        emit pasteCut();
 }
 
 void RichTextView::focusInEvent(QFocusEvent *e)
@@ -157,15 +161,28 @@ int RichTextView::characterAt(const QPoint &viewportPos) const
     return document() ? document()->documentLayout()->hitTest(documentPos, Qt::ExactHit) : -1;
 }
 
+namespace {
+std::optional<RichText::TextItem> linkItemAt(const QTextDocument *document, int position)
+{
+    if (position < 0 || !document)
+        return std::nullopt;
+    std::optional<RichText::TextItem> item = RichText::textItemAt(document, position);
+    if (item && item->jump && position >= item->position && position < item->position + item->length)
+        return item;
+    return std::nullopt;
+}
+} // namespace
+
 QString RichTextView::linkAt(const QPoint &viewportPos) const
 {
-    const int position = characterAt(viewportPos);
-    if (position < 0)
-        return {};
-    const std::optional<RichText::TextItem> item = RichText::textItemAt(document(), position);
-    return item && item->jump && position >= item->position && position < item->position + item->length
-        ? item->tag
-        : QString();
+    const std::optional<RichText::TextItem> item = linkItemAt(document(), characterAt(viewportPos));
+    return item ? item->tag : QString();
+}
+
+QString RichTextView::linkTextAt(const QPoint &viewportPos) const
+{
+    const std::optional<RichText::TextItem> item = linkItemAt(document(), characterAt(viewportPos));
+    return item ? item->text : QString();
 }
 
 void RichTextView::keyPressEvent(QKeyEvent *e)
@@ -219,7 +236,7 @@ void RichTextView::mouseReleaseEvent(QMouseEvent *e)
         const QString link = std::exchange(m_pressedLink, QString());
         e->accept();
         if (linkAt(e->position().toPoint()) == link)
-            emit linkActivated(link);
+            emit linkActivated(link, linkTextAt(e->position().toPoint()));
         return;
     }
     QTextEdit::mouseReleaseEvent(e);
@@ -235,8 +252,10 @@ bool RichTextView::viewportEvent(QEvent *e)
 {
     if (e->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(e);
-        if (!linkAt(help->pos()).isEmpty()) {
-            QToolTip::showText(help->globalPos(), m_linkHint, viewport());
+        if (const QString link = linkAt(help->pos()); !link.isEmpty()) {
+            // The target shows before a click, whatever the visible text says.
+            QToolTip::showText(help->globalPos(), m_linkHint + QLatin1Char('\n') + linkTargetForMessage(link),
+                               viewport());
             return true;
         }
     }

@@ -18,11 +18,13 @@ public:
     // Runs a paste of the data the way Ctrl+V does; for tests and the Paste command.
     void pasteData(const QMimeData *data);
 
-    // The tool tip over a link.
+    // The tool tip over a link; the link's target shows below it.
     void setLinkHint(const QString &hint) { m_linkHint = hint; }
     QString linkHint() const { return m_linkHint; }
     // The target of the link under a point of the viewport; empty when there is none.
     QString linkAt(const QPoint &viewportPos) const;
+    // The visible text of the link under a point; empty when there is none.
+    QString linkTextAt(const QPoint &viewportPos) const;
 
 signals:
     void tabPrevRequested();
@@ -31,8 +33,11 @@ signals:
     void focusLeft();
     // A pasted picture was above the stored form's limits and was left out.
     void pictureRefused();
-    // Ctrl+click on a link.
-    void linkActivated(const QString &target);
+    // Pasted content was past the stored form's limits: it went in as plain text, shortened to
+    // what fits.
+    void pasteCut();
+    // Ctrl+click on a link; `shownText` is its visible text.
+    void linkActivated(const QString &target, const QString &shownText);
 
 protected:
     bool event(QEvent *e) override;

@@ -94,6 +94,8 @@ void DatabaseCommands::pack()
 
 void DatabaseCommands::backup()
 {
+    if (m_beforeBackup)
+        m_beforeBackup();
     BackupWindow window(m_context, m_mainWindow);
     run(window, 38);
 }

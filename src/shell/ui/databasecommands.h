@@ -30,6 +30,8 @@ public:
     // Runs a window modally; tests act on the window instead of a modal loop.
     using DialogRunner = std::function<int(QDialog &)>;
     void setDialogRunner(DialogRunner runner) { m_runDialog = std::move(runner); }
+    // Runs before Backup's window opens (the password key's save offer).
+    void setBeforeBackup(std::function<void()> before) { m_beforeBackup = std::move(before); }
     // Hides the splash window before the automatic backup's window shows.
     void setHideSplash(std::function<void()> hide) { m_hideSplash = std::move(hide); }
 
@@ -55,4 +57,5 @@ private:
     SingleWindows m_singleWindows;
     DialogRunner m_runDialog;
     std::function<void()> m_hideSplash;
+    std::function<void()> m_beforeBackup;
 };

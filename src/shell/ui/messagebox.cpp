@@ -1,6 +1,8 @@
 #include "shell/ui/messagebox.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QTimer>
 
 #include <optional>
 
@@ -25,8 +27,32 @@ void prepare(QMessageBox &box)
     // window manager adds its own minimise and maximise buttons.
     box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                        | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint);
+    // A box shown before any window of the program is active (at start) takes the keyboard too.
+    QTimer::singleShot(0, &box, [&box] {
+        box.raise();
+        box.activateWindow();
+    });
 }
 } // namespace
+
+QMessageBox::StandardButton askQuestionWithOptOut(QWidget *parent, const QString &text, const QString &optOutText,
+                                                  bool *optedOut)
+{
+    MessageBoxUpGuard guard;
+    *optedOut = false;
+    if (g_interceptor)
+        return g_interceptor({MessageKind::Warning, text, true, true, optedOut});
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Ambrell"), text, QMessageBox::Yes | QMessageBox::No,
+                    parent ? parent : QApplication::activeWindow());
+    prepare(box);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    auto *tick = new QCheckBox(optOutText, &box);
+    box.setCheckBox(tick);
+    const int answer = box.exec();
+    *optedOut = tick->isChecked();
+    return answer == QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::No;
+}
 
 void setMessageInterceptor(MessageInterceptor interceptor) { g_interceptor = std::move(interceptor); }
 
@@ -44,7 +70,8 @@ void showMessage(QWidget *parent, MessageKind kind, const QString &text, bool ra
     box.exec();
 }
 
-QMessageBox::StandardButton askQuestion(QWidget *parent, const QString &text, QMessageBox::StandardButtons buttons)
+QMessageBox::StandardButton askQuestion(QWidget *parent, const QString &text, QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton defaultButton)
 {
     MessageBoxUpGuard guard;
     if (g_interceptor)
@@ -52,7 +79,9 @@ QMessageBox::StandardButton askQuestion(QWidget *parent, const QString &text, QM
     QMessageBox box(QMessageBox::Question, QStringLiteral("Ambrell"), text, buttons,
                     parent ? parent : QApplication::activeWindow());
     prepare(box);
-    if (buttons.testFlag(QMessageBox::Yes))
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
+    else if (buttons.testFlag(QMessageBox::Yes))
         box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::No);
     const int answer = box.exec();

@@ -18,7 +18,13 @@ void showMessage(QWidget *parent, MessageKind kind, const QString &text, bool ra
 
 // The program's questions: "Record was modified. Save changes?" (Yes/No/Cancel) and the overwrite
 // question (Yes/No).
-QMessageBox::StandardButton askQuestion(QWidget *parent, const QString &text, QMessageBox::StandardButtons buttons);
+// `defaultButton`: NoButton takes Yes when offered.
+QMessageBox::StandardButton askQuestion(QWidget *parent, const QString &text, QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+
+// A Yes/No question with a tick box (`optOutText`, e.g. "Don't ask again"); `*optedOut` gets the tick.
+QMessageBox::StandardButton askQuestionWithOptOut(QWidget *parent, const QString &text, const QString &optOutText,
+                                                  bool *optedOut);
 
 // Tests answer message boxes through this hook instead of a modal loop. It receives the kind
 // (Warning for questions too, with `isQuestion` set), the text and whether `MessageBoxUp` was up
@@ -29,6 +35,8 @@ struct ShownMessage
     QString text;
     bool isQuestion;
     bool messageBoxUp;
+    // The tick of a question with a "don't ask again" box; a test may set it.
+    bool *optOut = nullptr;
 };
 using MessageInterceptor = std::function<QMessageBox::StandardButton(const ShownMessage &)>;
 void setMessageInterceptor(MessageInterceptor interceptor);

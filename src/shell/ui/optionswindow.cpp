@@ -575,7 +575,7 @@ void OptionsWindow::setTexts()
     m_addressSnoozeLabel->setText(m_nodes[7]->text(0));
 
     // General.
-    m_runAtStartupCheck->setText(uiText("Options Run Ambrell at startup", "Run Ambrell at Windows startup"));
+    m_runAtStartupCheck->setText(uiText("Options Run Ambrell at startup", "Start with the desktop session"));
     m_splashCheck->setText(uiText("Options Show splash screen at startup", "Show splash screen at startup"));
     m_openAtRunCheck->setText(uiText("Options Open Ambrell at run", "Open Ambrell at run"));
     m_openTodayCheck->setText(uiText("Options Open Today window at startup", "Open \"Today\" window at startup"));

@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "data/passwordvault.h"
 #include "shell/appcontext.h"
+#include "shell/settingsstore.h"
 #include "shell/texts.h"
 #include "shell/ui/messagebox.h"
 
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMenu>
+#include <QTimer>
 
 QString passwordKeyMissingMessage()
 {
@@ -25,6 +27,15 @@ QString passwordDamagedMessage()
     return uiText("Password damaged message",
                   "A stored password of this database is damaged and is shown empty. Type it again to replace it.");
 }
+
+namespace {
+bool holdsStoredPasswords(Database &db)
+{
+    Cursor c = db.select(QStringLiteral("SELECT ID FROM Passwords WHERE Passwords <> '' LIMIT 1"));
+    // Unreadable: say it rather than hide a lock.
+    return !c.isValid() || c.next();
+}
+} // namespace
 
 PasswordKeyCommands::PasswordKeyCommands(AppContext &context, QWidget *parent, QMenu *toolsMenu)
     : QObject(parent), m_context(context), m_parent(parent)
@@ -44,7 +55,56 @@ PasswordKeyCommands::PasswordKeyCommands(AppContext &context, QWidget *parent, Q
     connect(m_saveKey, &QAction::triggered, this, &PasswordKeyCommands::saveKey);
     connect(m_loadKey, &QAction::triggered, this, &PasswordKeyCommands::loadKey);
     connect(&context.events(), &DataEvents::databaseReopened, this, &PasswordKeyCommands::checkOpenedDatabase);
+    connect(&context.events(), &DataEvents::recordChanged, this, [this](RecordKind kind, qint64 id) {
+        if (kind == RecordKind::Password)
+            passwordStored(id);
+    });
     retranslate();
+}
+
+namespace {
+const QString KeySavedKey = QStringLiteral("Passwords/KeySaved");
+const QString KeyOfferOffKey = QStringLiteral("Passwords/KeyOfferOff");
+} // namespace
+
+void PasswordKeyCommands::passwordStored(qint64 id)
+{
+    if (m_offered || m_context.passwords().state() != PasswordVault::State::Unlocked)
+        return;
+    Database *db = m_context.database();
+    if (!db)
+        return;
+    Cursor c = db->select(QStringLiteral("SELECT ID FROM Passwords WHERE ID = ? AND Passwords <> ''"), {id});
+    if (!c.isValid() || !c.next())
+        return;
+    // After the editor's save has ended, not inside it.
+    QTimer::singleShot(0, this, [this] { offerKeySave(false); });
+}
+
+void PasswordKeyCommands::offerKeySave(bool backup)
+{
+    SettingsStore &settings = m_context.settings();
+    if (m_context.passwords().state() != PasswordVault::State::Unlocked || settings.readBool(KeySavedKey, false)
+        || settings.readBool(KeyOfferOffKey, false) || (!backup && m_offered))
+        return;
+    m_offered = true;
+    const QString text = backup
+        ? uiText("Password key backup offer",
+                 "The backup holds the database but not the password key: restored on another computer, or "
+                 "after the keyring was reset, its passwords cannot be read without a copy of the key.\n\n"
+                 "Save a copy of the key now (Tools > Save Password Key...)?")
+        : uiText("Password key save offer",
+                 "Passwords are encrypted with a password key that is kept only on this computer. If the "
+                 "keyring is reset, or the database is opened on another computer or restored from a backup, "
+                 "the passwords cannot be read without a copy of the key.\n\n"
+                 "Save a copy of the key now (Tools > Save Password Key...)?");
+    bool optedOut = false;
+    const QMessageBox::StandardButton answer =
+        askQuestionWithOptOut(m_parent, text, uiText("Do not ask again", "Don't ask again"), &optedOut);
+    if (optedOut)
+        settings.writeBool(KeyOfferOffKey, true);
+    if (answer == QMessageBox::Yes)
+        saveKey();
 }
 
 void PasswordKeyCommands::retranslate()
@@ -62,7 +122,9 @@ void PasswordKeyCommands::checkOpenedDatabase()
     switch (result.finding) {
     case PasswordVault::Finding::None: return;
     case PasswordVault::Finding::KeyMissing:
-        showMessage(m_parent, MessageKind::Warning, passwordKeyMissingMessage());
+        // A database without a stored password has nothing locked to speak of.
+        if (holdsStoredPasswords(*db))
+            showMessage(m_parent, MessageKind::Warning, passwordKeyMissingMessage());
         return;
     case PasswordVault::Finding::NoKeyStore:
         showMessage(m_parent, MessageKind::Warning,
@@ -112,10 +174,28 @@ void PasswordKeyCommands::saveKey()
     const QString path = chooseFile(true);
     if (path.isEmpty())
         return;
-    if (vault.saveKeyFile(path) != PasswordVault::KeyFileResult::Ok)
+    const PasswordVault::KeyFileResult saved = vault.saveKeyFile(path);
+    if (saved == PasswordVault::KeyFileResult::Ok || saved == PasswordVault::KeyFileResult::OkWithoutModes)
+        m_context.settings().writeBool(KeySavedKey, true);
+    switch (saved) {
+    case PasswordVault::KeyFileResult::Ok:
+        showMessage(m_parent, MessageKind::Information,
+                    fillPlaceholders(uiText("Password key saved message", "The password key was saved to <%f>."),
+                                     {{QStringLiteral("<%f>"), QDir::toNativeSeparators(path)}}));
+        return;
+    case PasswordVault::KeyFileResult::OkWithoutModes:
+        showMessage(m_parent, MessageKind::Warning,
+                    fillPlaceholders(uiText("Password key saved without modes message",
+                                            "The password key was saved to <%f>. The file system there cannot limit "
+                                            "access to its owner: anyone who can read that drive can read the key."),
+                                     {{QStringLiteral("<%f>"), QDir::toNativeSeparators(path)}}));
+        return;
+    default:
         showMessage(m_parent, MessageKind::Error,
                     fillPlaceholders(uiText("Password key not saved message", "The password key could not be saved to <%f>."),
                                      {{QStringLiteral("<%f>"), QDir::toNativeSeparators(path)}}));
+        return;
+    }
 }
 
 void PasswordKeyCommands::loadKey()
@@ -124,7 +204,13 @@ void PasswordKeyCommands::loadKey()
     if (path.isEmpty())
         return;
     switch (m_context.passwords().loadKeyFile(path)) {
-    case PasswordVault::KeyFileResult::Ok: return;
+    case PasswordVault::KeyFileResult::Ok:
+        // The loaded file is a copy of the key.
+        m_context.settings().writeBool(KeySavedKey, true);
+        showMessage(m_parent, MessageKind::Information,
+                    uiText("Password key loaded message",
+                           "The password key was loaded. The passwords of this database can be read again."));
+        return;
     case PasswordVault::KeyFileResult::StoreFailed:
         showMessage(m_parent, MessageKind::Warning,
                     uiText("Password key not kept message",

@@ -31,10 +31,16 @@ public:
     void checkOpenedDatabase();
     void saveKey();
     void loadKey();
+    // The key has one copy on this computer: while no copy was ever saved (and the user did not
+    // opt out), offers Save Password Key. `backup` true: before a backup, every time; else once a
+    // run, after a password was stored.
+    void offerKeySave(bool backup);
 
 private:
     void retranslate();
     QString chooseFile(bool save);
+    void passwordStored(qint64 id);
+    bool m_offered = false;
 
     AppContext &m_context;
     QPointer<QWidget> m_parent;

@@ -143,6 +143,7 @@ bool RecordEditorWindow::languageLoaded()
 
 void RecordEditorWindow::closeEvent(QCloseEvent *event)
 {
+    commitPendingInput();
     if (m_apply->isEnabled()) {
         const QMessageBox::StandardButton answer =
             askQuestion(this, uiText("Record modified message", "Record was modified. Save changes?"),
@@ -201,7 +202,8 @@ bool RecordEditorWindow::eventFilter(QObject *watched, QEvent *event)
             save(true);
         return true;
     case Qt::Key_Escape:
-        close();
+        if (!commitPendingInput())
+            close();
         return true;
     default: break;
     }

@@ -118,6 +118,9 @@ protected:
     // Writes the record (setting recordId for a new one) and announces it; false when nothing
     // was stored, after telling the user why.
     virtual bool storeRecord() = 0;
+    // Takes input still being typed (an open cell editor) into the record, so that it counts as
+    // a change; true when there was such input. Esc does this first and closes only next time.
+    virtual bool commitPendingInput() { return false; }
     // Whether Enter belongs to `focus` (a multi-line field, a size box) rather than meaning OK.
     virtual bool ownsEnter(const QWidget *focus) const
     {

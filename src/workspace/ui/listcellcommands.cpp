@@ -86,7 +86,7 @@ void ListCellCommands::copyPassword()
     switch (revealed.status) {
     case PasswordVault::RevealStatus::Ok:
         if (!revealed.text.isEmpty())
-            copyPlainText(revealed.text, true);
+            copyPlainText(revealed.text, true, secretClipboardSeconds(m_context.settings()));
         return;
     case PasswordVault::RevealStatus::Locked:
         showMessage(m_parent, MessageKind::Warning, passwordKeyMissingMessage());

@@ -111,6 +111,8 @@ bool PreviewPopup::fill(RecordKind kind, qint64 id)
         labels.description = uiText("Description", "Description:");
         m_viewer->loadStored({});
         AddressDetailsDocument::build(m_viewer->document(), **details, m_context.clock().today().date(), labels);
+        // The build leaves the view's caret after the text; the details start at the photo.
+        m_viewer->moveCursor(QTextCursor::Start);
         title = uiText("Details", "Details");
         break;
     }

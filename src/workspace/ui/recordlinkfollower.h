@@ -9,8 +9,9 @@
 class Shell;
 
 // Follows a link of any record's text: an internal link "AmbrDB-<kind>-<ID>" brings its record
-// into view (open by ID), never reaching the desktop; any other target goes to the desktop's
-// handler as a URL, never as a command line.
+// into view (open by ID), never reaching the desktop. Other targets go through the link-follow
+// rule: web and mail addresses go to the desktop's handler as a URL (after a question when the
+// visible text names another address); anything else is refused with a message naming it.
 class RecordLinkFollower final : public LinkFollower
 {
 public:
@@ -19,7 +20,7 @@ public:
 
     RecordLinkFollower(Shell &shell, OpenById openById) : m_shell(shell), m_openById(std::move(openById)) {}
 
-    void followLink(const QString &text) override;
+    void followLink(const QString &text, const QString &shownText = {}) override;
 
 private:
     Shell &m_shell;

@@ -1,0 +1,78 @@
+#include "richtext/picturehandler.h"
+
+#include "richtext/picturestore.h"
+
+#include <QPainter>
+#include <QPixmap>
+#include <QTextDocument>
+#include <QTextImageFormat>
+#include <QUrl>
+
+#include <cmath>
+
+namespace {
+
+QImage resourceImage(QTextDocument *document, const QString &name)
+{
+    const QVariant resource = document->resource(QTextDocument::ImageResource, QUrl(name));
+    if (resource.userType() == QMetaType::QImage)
+        return resource.value<QImage>();
+    if (resource.userType() == QMetaType::QPixmap)
+        return resource.value<QPixmap>().toImage();
+    if (resource.userType() == QMetaType::QByteArray)
+        return QImage::fromData(resource.toByteArray());
+    return {};
+}
+
+// The format's width and height where set, the other side kept in proportion to `own`.
+QSizeF sizeOf(const QTextImageFormat &image, QSizeF own)
+{
+    const bool hasWidth = image.hasProperty(QTextFormat::ImageWidth);
+    const bool hasHeight = image.hasProperty(QTextFormat::ImageHeight);
+    QSizeF size = own;
+    if (hasWidth && hasHeight)
+        return QSizeF(image.width(), image.height());
+    if (hasWidth) {
+        size = QSizeF(image.width(), own.width() > 0 ? own.height() * image.width() / own.width() : own.height());
+    } else if (hasHeight) {
+        size = QSizeF(own.height() > 0 ? own.width() * image.height() / own.height() : own.width(), image.height());
+    }
+    return size;
+}
+
+} // namespace
+
+QSizeF PictureHandler::intrinsicSize(QTextDocument *document, int, const QTextFormat &format)
+{
+    const QTextImageFormat image = format.toImageFormat();
+    const PictureStore *store = PictureStore::find(document);
+    QSize own = store ? store->pictureSize(image.name()) : QSize();
+    if (!own.isValid()) {
+        if (image.hasProperty(QTextFormat::ImageWidth) && image.hasProperty(QTextFormat::ImageHeight))
+            return sizeOf(image, {});
+        const QImage other = resourceImage(document, image.name());
+        // Qt shows a missing picture as a small box.
+        own = other.isNull() ? QSize(16, 16) : other.deviceIndependentSize().toSize();
+    }
+    return sizeOf(image, QSizeF(own));
+}
+
+void PictureHandler::drawObject(QPainter *painter, const QRectF &rect, QTextDocument *document, int,
+                                const QTextFormat &format)
+{
+    const QTextImageFormat image = format.toImageFormat();
+    const PictureStore *store = PictureStore::find(document);
+    QImage shown;
+    if (store && store->pictureSize(image.name()).isValid()) {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const QSize pixels(int(std::ceil(rect.width() * ratio)), int(std::ceil(rect.height() * ratio)));
+        shown = store->imageForSize(image.name(), pixels);
+    } else {
+        shown = resourceImage(document, image.name());
+    }
+    if (shown.isNull()) {
+        painter->drawRect(rect.adjusted(0, 0, -1, -1));
+        return;
+    }
+    painter->drawImage(rect, shown);
+}
