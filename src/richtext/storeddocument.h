@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class QTextDocument;
 
@@ -44,5 +45,10 @@ LoadResult loadDocument(const QByteArray &bytes, QTextDocument *document, const 
 // row by row. For damaged data, the text up to the damage.
 QString plainTextOfStored(const QByteArray &bytes, const StoredLimits &limits = {});
 bool isStoredDocument(const QByteArray &bytes);
+
+// The stored bytes of plain paragraphs in text style 0, one per line, written without building a
+// document: the same bytes as saveDocument() after setPlainTextDocument() of the lines joined by
+// line feeds (line breaks inside a line also start a paragraph there). Empty without content.
+QByteArray storedPlainText(const QStringList &lines);
 
 } // namespace RichText
