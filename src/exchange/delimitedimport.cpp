@@ -42,6 +42,9 @@ public:
             m_columns.insert(input.destFieldNames.at(k), int(input.table.header.indexOf(input.sourceFieldNames.at(k))));
     }
     bool isMapped(const QString &destination) const { return m_columns.value(destination, -1) >= 0; }
+    // The column of a destination, -1 when it is not mapped.
+    int column(const QString &destination) const { return m_columns.value(destination, -1); }
+    QString cell(int row, int column) const { return column < 0 ? QString() : m_input.table.cell(row, column); }
     QString cell(int row, const QString &destination) const
     {
         const int column = m_columns.value(destination, -1);
@@ -87,63 +90,77 @@ public:
     AppointmentWriter(Database &db, const DelimitedImportInput &input, const QLocale &locale, QDate today)
         : m_columns(input), m_tasks(db, QStringLiteral("Tasks")), m_locale(locale), m_today(today)
     {
+        m_task = m_columns.column(QStringLiteral("Task"));
+        m_description = m_columns.column(QStringLiteral("Description"));
+        m_completion = m_columns.column(QStringLiteral("%Complete"));
+        m_beginDate = m_columns.column(QStringLiteral("BeginDate"));
+        m_beginTime = m_columns.column(QStringLiteral("BeginTime"));
+        m_endDate = m_columns.column(QStringLiteral("EndDate"));
+        m_endTime = m_columns.column(QStringLiteral("EndTime"));
+        // The columns every row gets alike: a one-time appointment of normal priority without
+        // reminder, alarm or sound.
+        m_fixed.setNull(QStringLiteral("Remind"));
+        m_fixed.setText(QStringLiteral("Remind_Check"), QStringLiteral("N"));
+        m_fixed.setInt(QStringLiteral("Remind_Before"), 0);
+        m_fixed.setText(QStringLiteral("Remind_Before_Val"), TextEmpty);
+        m_fixed.setText(QStringLiteral("Alarm_Action"), QStringLiteral("0"));
+        m_fixed.setText(QStringLiteral("Alarm_Tasks"), TextEmpty);
+        m_fixed.setText(QStringLiteral("Play_Sound"), TextEmpty);
+        m_fixed.setText(QStringLiteral("Sound_File"), TextEmpty);
+        m_fixed.setText(QStringLiteral("Priority"), QStringLiteral("1"));
+        m_fixed.setText(QStringLiteral("Repeat"), QStringLiteral("0"));
+        m_fixed.setNull(QStringLiteral("Per_Date"));
+        m_fixed.setInt(QStringLiteral("Repeat_Count"), 0);
+        m_fixed.setText(QStringLiteral("Per_Type"), QStringLiteral("0"));
+        m_fixed.setInt(QStringLiteral("Count_Val"), 0);
+        m_fixed.setText(QStringLiteral("Week_Days"), TextEmpty);
+        for (const char *column : {"Day_M", "Month_Y", "W_NUM", "DOW"})
+            m_fixed.setInt(QString::fromLatin1(column), 0);
     }
 
     RowOutcome write(int row) override
     {
         RowOutcome outcome;
-        RowValues values;
-        if (m_columns.isMapped(QStringLiteral("Task"))) {
-            outcome.text = cellAsText(m_columns.cell(row, QStringLiteral("Task")));
-            values.setText(QStringLiteral("Task"), outcome.text);
-        }
-        setDocument(values, QStringLiteral("Description"), m_columns.cell(row, QStringLiteral("Description")));
-        const std::optional<int> completion = readInteger(m_columns.cell(row, QStringLiteral("%Complete")));
-        values.setInt(QStringLiteral("Completion"), completion && *completion >= 0 && *completion <= 100 ? *completion : 0);
-
-        const std::optional<Moment> begin = momentOf(row, QStringLiteral("BeginDate"), QStringLiteral("BeginTime"));
-        std::optional<Moment> end = momentOf(row, QStringLiteral("EndDate"), QStringLiteral("EndTime"));
+        if (m_task >= 0)
+            outcome.text = cellAsText(m_columns.cell(row, m_task));
+        const std::optional<Moment> begin = momentOf(row, m_beginDate, m_beginTime);
+        std::optional<Moment> end = momentOf(row, m_endDate, m_endTime);
         if (!begin || !end)
             return outcome;
         if (*end < *begin)
             end = begin->addMinutes(30);
+        const std::optional<int> completion = readInteger(m_columns.cell(row, m_completion));
+
+        RowValues values = m_fixed;
+        if (m_task >= 0)
+            values.setText(QStringLiteral("Task"), outcome.text);
+        setDocument(values, QStringLiteral("Description"), m_columns.cell(row, m_description));
+        values.setInt(QStringLiteral("Completion"), completion && *completion >= 0 && *completion <= 100 ? *completion : 0);
         values.setMoment(QStringLiteral("B_Date"), *begin);
         values.setMoment(QStringLiteral("End_Date"), *end);
-        values.setNull(QStringLiteral("Remind"));
-        values.setText(QStringLiteral("Remind_Check"), QStringLiteral("N"));
-        values.setInt(QStringLiteral("Remind_Before"), 0);
-        values.setText(QStringLiteral("Remind_Before_Val"), TextEmpty);
-        values.setText(QStringLiteral("Alarm_Action"), QStringLiteral("0"));
-        values.setText(QStringLiteral("Alarm_Tasks"), TextEmpty);
-        values.setText(QStringLiteral("Play_Sound"), TextEmpty);
-        values.setText(QStringLiteral("Sound_File"), TextEmpty);
-        values.setText(QStringLiteral("Priority"), QStringLiteral("1"));
-        values.setText(QStringLiteral("Repeat"), QStringLiteral("0"));
-        values.setNull(QStringLiteral("Per_Date"));
-        values.setInt(QStringLiteral("Repeat_Count"), 0);
-        values.setText(QStringLiteral("Per_Type"), QStringLiteral("0"));
-        values.setInt(QStringLiteral("Count_Val"), 0);
-        values.setText(QStringLiteral("Week_Days"), TextEmpty);
-        for (const char *column : {"Day_M", "Month_Y", "W_NUM", "DOW"})
-            values.setInt(QString::fromLatin1(column), 0);
         outcome.stored = m_tasks.append(values).has_value();
         return outcome;
     }
 
 private:
-    std::optional<Moment> momentOf(int row, const QString &dateColumn, const QString &timeColumn) const
+    std::optional<Moment> momentOf(int row, int dateColumn, int timeColumn) const
     {
         const std::optional<QDate> date = readLocaleDate(m_columns.cell(row, dateColumn), m_locale, m_today);
+        if (!date)
+            return std::nullopt;
         const std::optional<QTime> time = readLocaleTime(m_columns.cell(row, timeColumn), m_locale);
-        if (!date || !time)
+        if (!time)
             return std::nullopt;
         return Moment::fromDateTime(*date, *time);
     }
 
     MappedColumns m_columns;
     RowAppender m_tasks;
-    QLocale m_locale;
+    LocaleDateTimeFormat m_locale;
     QDate m_today;
+    RowValues m_fixed;
+    int m_task = -1, m_description = -1, m_completion = -1;
+    int m_beginDate = -1, m_beginTime = -1, m_endDate = -1, m_endTime = -1;
 };
 
 class AddressWriter final : public KindWriter
@@ -212,7 +229,7 @@ private:
     const DelimitedTable &m_table;
     ContactWriter m_contacts;
     QList<int> m_freeColumns;
-    QLocale m_locale;
+    LocaleDateTimeFormat m_locale;
     QDate m_today;
 };
 
@@ -311,7 +328,7 @@ private:
 
     MappedColumns m_columns;
     RowAppender m_notes;
-    QLocale m_locale;
+    LocaleDateTimeFormat m_locale;
     const Clock &m_clock;
 };
 

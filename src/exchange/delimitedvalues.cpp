@@ -55,13 +55,15 @@ public:
         return QStringView(m_text).mid(first, meaningful).toInt();
     }
     // One of the markers at the position, the longest that fits; its index.
-    std::optional<int> marker(const QList<QStringList> &markers)
+    std::optional<int> marker(const QStringList *const (&markers)[2])
     {
         skipBlanks();
+        if (m_pos >= m_text.size() || m_text.at(m_pos).isDigit())
+            return std::nullopt;
         int best = -1;
         qsizetype bestLength = 0;
-        for (int i = 0; i < markers.size(); ++i) {
-            for (const QString &m : markers.at(i)) {
+        for (int i = 0; i < 2; ++i) {
+            for (const QString &m : *markers[i]) {
                 if (m.isEmpty() || m.size() <= bestLength)
                     continue;
                 if (QStringView(m_text).mid(m_pos, m.size()).compare(m, Qt::CaseInsensitive) == 0) {
@@ -126,14 +128,35 @@ QString cellAsLines(const QString &cell)
     return out;
 }
 
+LocaleDateTimeFormat::LocaleDateTimeFormat(const QLocale &locale)
+{
+    const QString date = locale.dateFormat(QLocale::ShortFormat);
+    dateSeparator = separatorOf(date, QStringLiteral("dMy"), u'/');
+    const qsizetype at[3] = {date.indexOf(u'd'), date.indexOf(u'M'), date.indexOf(u'y')};
+    if (at[0] >= 0 && at[1] >= 0 && at[2] >= 0) {
+        fieldOrder[0] = 0, fieldOrder[1] = 1, fieldOrder[2] = 2;
+        std::sort(std::begin(fieldOrder), std::end(fieldOrder), [&](int a, int b) { return at[a] < at[b]; });
+        dayFirst = at[0] < at[1];
+    }
+    timeSeparator = separatorOf(locale.timeFormat(QLocale::ShortFormat), QStringLiteral("hHmsaApPtz"), u':');
+    decimalPoint = locale.decimalPoint();
+    amMarkers = {locale.amText(), QStringLiteral("AM")};
+    pmMarkers = {locale.pmText(), QStringLiteral("PM")};
+}
+
 std::optional<QDate> readLocaleDate(const QString &text, const QLocale &locale, QDate today)
 {
-    const QString format = locale.dateFormat(QLocale::ShortFormat);
-    const QChar separator = separatorOf(format, QStringLiteral("dMy"), u'/');
-    const qsizetype dayAt = format.indexOf(u'd');
-    const qsizetype monthAt = format.indexOf(u'M');
-    const qsizetype yearAt = format.indexOf(u'y');
+    return readLocaleDate(text, LocaleDateTimeFormat(locale), today);
+}
 
+std::optional<QTime> readLocaleTime(const QString &text, const QLocale &locale)
+{
+    return readLocaleTime(text, LocaleDateTimeFormat(locale));
+}
+
+std::optional<QDate> readLocaleDate(const QString &text, const LocaleDateTimeFormat &format, QDate today)
+{
+    const QChar separator = format.dateSeparator;
     Scanner scan(text);
     int numbers[3] = {};
     int digits[3] = {};
@@ -158,22 +181,18 @@ std::optional<QDate> readLocaleDate(const QString &text, const QLocale &locale, 
     if (count < 2 || !scan.atEnd())
         return std::nullopt;
 
-    const bool dayFirst = dayAt >= 0 && (monthAt < 0 || dayAt < monthAt);
     int day = 0, month = 0, year = today.year();
     if (count == 2) {
-        day = dayFirst ? numbers[0] : numbers[1];
-        month = dayFirst ? numbers[1] : numbers[0];
+        day = format.dayFirst ? numbers[0] : numbers[1];
+        month = format.dayFirst ? numbers[1] : numbers[0];
     } else {
-        // The order of the three fields in the short format.
-        struct Field { qsizetype at; int *value; int which; };
-        Field fields[3] = {{dayAt < 0 ? 0 : dayAt, &day, 0}, {monthAt < 0 ? 1 : monthAt, &month, 1},
-                           {yearAt < 0 ? 2 : yearAt, &year, 2}};
-        std::sort(std::begin(fields), std::end(fields), [](const Field &a, const Field &b) { return a.at < b.at; });
         int yearDigits = 4;
         for (int i = 0; i < 3; ++i) {
-            *fields[i].value = numbers[i];
-            if (fields[i].which == 2)
-                yearDigits = digits[i];
+            switch (format.fieldOrder[i]) {
+            case 0: day = numbers[i]; break;
+            case 1: month = numbers[i]; break;
+            default: year = numbers[i], yearDigits = digits[i]; break;
+            }
         }
         if (yearDigits <= 2) {
             const int windowStart = today.year() - 50;
@@ -188,12 +207,11 @@ std::optional<QDate> readLocaleDate(const QString &text, const QLocale &locale, 
     return date;
 }
 
-std::optional<QTime> readLocaleTime(const QString &text, const QLocale &locale)
+std::optional<QTime> readLocaleTime(const QString &text, const LocaleDateTimeFormat &format)
 {
-    const QChar separator = separatorOf(locale.timeFormat(QLocale::ShortFormat), QStringLiteral("hHmsaApPtz"), u':');
-    const QString decimal = locale.decimalPoint();
-    const QList<QStringList> markers = {{locale.amText(), QStringLiteral("AM")}, {locale.pmText(), QStringLiteral("PM")}};
-
+    const QChar separator = format.timeSeparator;
+    const QString &decimal = format.decimalPoint;
+    const QStringList *const markers[2] = {&format.amMarkers, &format.pmMarkers};
     Scanner scan(text);
     std::optional<int> marker = scan.marker(markers);
     const std::optional<int> hours = scan.number();

@@ -3,9 +3,7 @@
 
 #include <QCborArray>
 #include <QCborMap>
-#include <QCborStreamWriter>
 #include <QCborValue>
-#include <QHash>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -21,10 +19,11 @@ namespace {
 struct PlainFormats
 {
     qint64 version = storedVersion;
-    QCborMap run;        // the characters of a line
-    QCborMap block;      // every paragraph
-    QCborMap firstChar;  // the first paragraph's own character format
-    QCborMap otherChar;  // that of every later paragraph
+    // The formats as stored (CBOR maps).
+    QByteArray run;       // the characters of a line
+    QByteArray block;     // every paragraph
+    QByteArray firstChar; // the first paragraph's own character format
+    QByteArray otherChar; // that of every later paragraph
     QByteArray lists;    // the (empty) list table as stored
     QByteArray pictures; // the (empty) picture table as stored
     bool valid = false;
@@ -49,10 +48,10 @@ PlainFormats readFormats()
     if (first.size() != 6 || second.size() != 6)
         return f;
     f.version = all.at(0).toInteger();
-    f.run = chars.at(first.at(4).toInteger()).toMap();
-    f.block = blocks.at(first.at(1).toInteger()).toMap();
-    f.firstChar = chars.at(first.at(3).toInteger()).toMap();
-    f.otherChar = chars.at(second.at(3).toInteger()).toMap();
+    f.run = chars.at(first.at(4).toInteger()).toCbor();
+    f.block = blocks.at(first.at(1).toInteger()).toCbor();
+    f.firstChar = chars.at(first.at(3).toInteger()).toCbor();
+    f.otherChar = chars.at(second.at(3).toInteger()).toCbor();
     f.lists = all.at(3).toCbor();
     f.pictures = all.at(5).toCbor();
     f.valid = true;
@@ -71,30 +70,69 @@ bool isDroppedChar(QChar c)
     return u == 0 || u == 0x2029 || u == 0xFDD0 || u == 0xFDD1 || u == 0xFFFC;
 }
 
+// CBOR, written by hand for the few shapes used here (the encoding QCborStreamWriter gives them:
+// the shortest head for every number and length).
+void appendHead(QByteArray &out, quint8 major, quint64 value)
+{
+    const char type = char(major << 5);
+    if (value < 24) {
+        out.append(char(type | char(value)));
+    } else if (value <= 0xff) {
+        out.append(char(type | 24));
+        out.append(char(value));
+    } else if (value <= 0xffff) {
+        out.append(char(type | 25));
+        out.append(char(value >> 8)).append(char(value));
+    } else if (value <= 0xffffffffu) {
+        out.append(char(type | 26));
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.append(char(value >> shift));
+    } else {
+        out.append(char(type | 27));
+        for (int shift = 56; shift >= 0; shift -= 8)
+            out.append(char(value >> shift));
+    }
+}
+
+void appendInt(QByteArray &out, qint64 value)
+{
+    if (value >= 0)
+        appendHead(out, 0, quint64(value));
+    else
+        appendHead(out, 1, quint64(-1 - value));
+}
+
+void appendText(QByteArray &out, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    appendHead(out, 3, quint64(utf8.size()));
+    out += utf8;
+}
+
+constexpr char IndefiniteArray = char(0x9f);
+constexpr char Break = char(0xff);
+
+// A format table built in the order the formats are first used, as the document writer does.
 class Table
 {
 public:
-    int intern(const QCborMap &map)
+    int intern(const QByteArray &map)
     {
-        const QByteArray key = QCborValue(map).toCbor();
-        auto it = m_byBytes.constFind(key);
-        if (it != m_byBytes.constEnd())
-            return *it;
+        const qsizetype at = m_maps.indexOf(map);
+        if (at >= 0)
+            return int(at);
         m_maps.append(map);
-        m_byBytes.insert(key, int(m_maps.size() - 1));
         return int(m_maps.size() - 1);
     }
-    void write(QCborStreamWriter &w) const
+    void write(QByteArray &out) const
     {
-        w.startArray(quint64(m_maps.size()));
-        for (const QCborMap &m : m_maps)
-            QCborValue(m).toCbor(w);
-        w.endArray();
+        appendHead(out, 4, quint64(m_maps.size()));
+        for (const QByteArray &m : m_maps)
+            out += m;
     }
 
 private:
-    QList<QCborMap> m_maps;
-    QHash<QByteArray, int> m_byBytes;
+    QList<QByteArray> m_maps;
 };
 
 } // namespace
@@ -119,47 +157,40 @@ QByteArray storedPlainText(const QStringList &lines)
     Table chars;
     Table blocks;
     QByteArray body;
-    {
-        QCborStreamWriter w(&body);
-        w.startArray();
-        qsizetype start = 0;
-        bool first = true;
-        while (start <= text.size()) {
-            qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-            if (end < 0)
-                end = text.size();
-            const QString paragraph = text.mid(start, end - start);
-            const int run = paragraph.isEmpty() ? -1 : chars.intern(f.run);
-            const int block = blocks.intern(f.block);
-            const int blockChar = chars.intern(first ? f.firstChar : f.otherChar);
-            w.startArray();
-            w.append(0);
-            w.append(block);
-            w.append(-1);
-            w.append(blockChar);
-            if (run >= 0) {
-                w.append(run);
-                w.append(paragraph);
-            }
-            w.endArray();
-            first = false;
-            start = end + 1;
+    body.reserve(text.size() + 16);
+    body.append(IndefiniteArray);
+    qsizetype start = 0;
+    bool first = true;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = text.size();
+        const QString paragraph = text.mid(start, end - start);
+        const int run = paragraph.isEmpty() ? -1 : chars.intern(f.run);
+        const int block = blocks.intern(f.block);
+        const int blockChar = chars.intern(first ? f.firstChar : f.otherChar);
+        body.append(IndefiniteArray);
+        appendInt(body, 0);
+        appendInt(body, block);
+        appendInt(body, -1);
+        appendInt(body, blockChar);
+        if (run >= 0) {
+            appendInt(body, run);
+            appendText(body, paragraph);
         }
-        w.endArray();
+        body.append(Break);
+        first = false;
+        start = end + 1;
     }
+    body.append(Break);
 
-    QByteArray head;
-    {
-        QCborStreamWriter w(&head);
-        w.startArray(6);
-        w.append(f.version);
-        chars.write(w);
-        blocks.write(w);
-    }
     QByteArray out;
-    out.reserve(storedMagicSize + head.size() + f.lists.size() + body.size() + f.pictures.size());
+    out.reserve(storedMagicSize + 256 + body.size());
     out.append(storedMagic, storedMagicSize);
-    out += head;
+    appendHead(out, 4, 6);
+    appendInt(out, f.version);
+    chars.write(out);
+    blocks.write(out);
     out += f.lists;
     out += body;
     out += f.pictures;
