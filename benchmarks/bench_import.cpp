@@ -1,12 +1,22 @@
 // Reading a 100,000-row appointments file into the import wizard's preview, against sqlite3's own
 // ".import --csv" of the same file in the same run (the target: within twice its time). Each
-// runs five times; min and median are reported.
+// runs five times; min and median are reported. importAppointments reads the same file, maps its
+// columns and writes every row as an appointment into a new database (one transaction, the
+// table's indexes in place), the whole way a delimited import takes (target: within 8 times
+// sqlite3's import).
+#include "data/database.h"
+#include "data/passwordvault.h"
+#include "data/schema.h"
+#include "exchange/delimitedimport.h"
 #include "exchange/delimitedreader.h"
+#include "exchange/fieldmapping.h"
+#include "exchange/importrun.h"
+#include "platform/clock.h"
 #include "exchange/ui/delimitedtablemodel.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -56,6 +66,54 @@ void readIntoPreview(benchmark::State &state)
     }
 }
 
+struct NoProgress : ImportProgress
+{
+    void setRange(int, int) override {}
+    void setPosition(int) override {}
+    void addStatus(const QString &, bool) override {}
+};
+
+void importAppointments(benchmark::State &state)
+{
+    const QString path = sampleFile();
+    SystemClock clock;
+    PasswordVault vault(nullptr, {});
+    DelimitedImporter importer(clock, vault, [] { return QString(); });
+    importer.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("import%1.abx").arg(round++));
+        Database db;
+        if (!createEmptyDatabase(file) || !db.open(file, false).ok()) {
+            state.SkipWithError("no database");
+            return;
+        }
+        state.ResumeTiming();
+        DelimitedImportInput input;
+        input.kind = ImportKind::Appointments;
+        if (readDelimitedFile(path, QLatin1Char(','), &input.table) != DelimitedReadStatus::Done) {
+            state.SkipWithError("read failed");
+            return;
+        }
+        FieldMapping mapping;
+        mapping.enter(ImportKind::Appointments, input.table.header);
+        input.sourceFieldNames = mapping.sourceFieldNames();
+        input.destFieldNames = mapping.destinationFieldNames();
+        ImportStart start = importer.prepare(db, input);
+        NoProgress progress;
+        ImportRun run(db, *start.job, progress);
+        bool ok = run.begin();
+        while (ok && run.step(50)) {}
+        if (!run.land() || run.importedCount() != Rows)
+            state.SkipWithError("import failed");
+        state.PauseTiming();
+        db.close();
+        state.ResumeTiming();
+    }
+}
+
 void sqliteImport(benchmark::State &state)
 {
     const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
@@ -79,13 +137,17 @@ double minimum(const std::vector<double> &values)
 }
 
 BENCHMARK(readIntoPreview)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", minimum)->UseRealTime();
+BENCHMARK(importAppointments)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", minimum)->UseRealTime();
 BENCHMARK(sqliteImport)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", minimum)->UseRealTime();
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // Stored documents are built with the text layout of a GUI application.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

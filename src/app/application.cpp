@@ -15,6 +15,7 @@
 #include "app/shellmenucommands.h"
 #include "data/appointmentqueries.h"
 #include "data/schema.h"
+#include "exchange/delimitedimport.h"
 #include "exchange/ui/exchangemenu.h"
 #include "exchange/ui/importwizardopener.h"
 #include "passwords_notes/ui/passwordnoteopener.h"
@@ -252,6 +253,11 @@ void Application::createMainWindow()
         [opener = m_addressEditors.get()](const ContactRecord &card) { opener->openFilled(card); },
         [editors](const AppointmentEditorState &event) { editors->openNew(event, true); });
     window->setCommands(m_exchange.get());
+    m_delimitedImporter = std::make_unique<DelimitedImporter>(m_context->clock(), m_context->passwords(),
+                                                              passwordKeyMissingMessage);
+    Importers importers;
+    importers.delimited = m_delimitedImporter.get();
+    m_exchange->setImporters(importers);
     m_linkFollower = std::make_unique<RecordLinkFollower>(
         *m_platform.shell,
         [navigator = m_navigator.get()](RecordKind kind, std::optional<qint64> id) { navigator->openById(kind, id); });
@@ -280,6 +286,7 @@ void Application::createMainWindow()
     window->setCommands(m_shellCommands.get());
     // The start-up offer's import.
     m_importWizard = std::make_unique<ImportWizardOpener>(*m_context, m_help.get());
+    m_importWizard->setImporters(importers);
     // The reminder windows the main timer opens when reminders fall due.
     m_reminders = std::make_unique<ReminderServices>(*m_context, *m_platform.sound);
     m_services->setReminderHooks(m_reminders.get());

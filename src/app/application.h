@@ -35,6 +35,7 @@ class RecordNavigator;
 class DatabaseCommands;
 class ExchangeMenu;
 class ImportWizardOpener;
+class DelimitedImporter;
 class FrameServices;
 class HelpService;
 class PasswordNoteOpener;
@@ -128,6 +129,8 @@ private:
     std::unique_ptr<SpellingService> m_spelling;
     Database m_database;
     // The start-up offer's way into the import wizard.
+    // The importers File > Import and the start-up offer run; they outlive both openers.
+    std::unique_ptr<DelimitedImporter> m_delimitedImporter;
     std::unique_ptr<ImportWizardOpener> m_importWizard;
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<FrameServices> m_services;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class QTextDocument;
 
@@ -66,5 +67,10 @@ inline bool loadedDamaged(const QByteArray &bytes, LoadResult result)
     return !bytes.isEmpty() && result != LoadResult::Document
         && (result == LoadResult::Empty || isStoredDocument(bytes));
 }
+
+// The stored bytes of plain paragraphs in text style 0, one per line, written without building a
+// document: the same bytes as saveDocument() after setPlainTextDocument() of the lines joined by
+// line feeds (line breaks inside a line also start a paragraph there). Empty without content.
+QByteArray storedPlainText(const QStringList &lines);
 
 } // namespace RichText

@@ -4,6 +4,7 @@
 #include "../support/fakeclock.h"
 #include "../support/fakeshell.h"
 #include "../support/messagerecorder.h"
+#include "exchange/delimitedimport.h"
 #include "exchange/ui/importwizard.h"
 #include "importfixture.h"
 #include "shell/appcontext.h"
@@ -16,18 +17,6 @@
 #include <QTest>
 
 namespace {
-
-class SlowNotes : public DelimitedRowWriter
-{
-public:
-    ImportStart prepare(Database &db, const DelimitedImportInput &) override
-    {
-        ImportStart start;
-        start.status = ImportStart::Status::Ready;
-        start.job = std::make_unique<NoteJob>(db, 40, 7);
-        return start;
-    }
-};
 
 void shoot(QWidget *window, const QString &out, const QString &name)
 {
@@ -60,8 +49,9 @@ int main(int argc, char *argv[])
                "\"Bob Jones\",\"bob@example.org\",\"555 0102\",Mr,\r\n\"Carol\",,\"555\r\n0103\",,\r\n");
     file.close();
 
-    SlowNotes writer;
-    ImportWizard wizard(context, nullptr, Importers{&writer, nullptr, nullptr});
+    // The real delimited importer, so the last picture shows an import as it happens.
+    DelimitedImporter importer(clock, context.passwords(), [] { return QString(); });
+    ImportWizard wizard(context, nullptr, Importers{&importer, nullptr, nullptr});
     wizard.setFileChooser([path](const QString &, const QString &) { return path; });
     wizard.openFromMenu(MainPage::AddressBook);
     wizard.show();
@@ -78,5 +68,13 @@ int main(int argc, char *argv[])
     wizard.next();
     QTest::qWait(500);
     shoot(&wizard, out, QStringLiteral("import-importing"));
+    QSqlQuery stored = data.db.query();
+    stored.exec(QStringLiteral("SELECT a.Title, f.RNo, f.FieldName, f.Contents FROM AddressBook a "
+                               "LEFT JOIN AddressBookFields f ON f.OwnerID = a.ID ORDER BY a.ID, f.RNo"));
+    while (stored.next())
+        qInfo().noquote() << stored.value(0).toString() << stored.value(1).toString() << stored.value(2).toString()
+                          << stored.value(3).toString().toUtf8().toPercentEncoding(" @.");
+    for (const QString &text : messages.texts())
+        qInfo().noquote() << "message:" << text;
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "controls/dialogbutton.h"
+#include "exchange/delimitedimport.h"
 #include "exchange/ui/importstatuspage.h"
 #include "exchange/ui/importwizard.h"
 #include "exchange/ui/importwizardopener.h"
@@ -428,6 +429,47 @@ private slots:
         QCOMPARE(grid->topLevelItem(2)->text(1), failEvery ? QStringLiteral("Failed") : QStringLiteral("Imported"));
         QVERIFY(!wizard->isImporting());
         QCOMPARE(wizard->cancelButton()->caption(), QStringLiteral("Close"));
+    }
+
+    // The delimited-text importer behind the wizard: the records land with "Import completed.";
+    // a commit the database refuses leaves nothing and shows the database's reason instead.
+    void delimitedImportLandsOrShowsTheFailure_data()
+    {
+        QTest::addColumn<bool>("commitFails");
+        QTest::newRow("lands") << false;
+        QTest::newRow("commit refused") << true;
+    }
+    void delimitedImportLandsOrShowsTheFailure()
+    {
+        QFETCH(bool, commitFails);
+        if (commitFails) {
+            QVERIFY(m_data->db.exec(QStringLiteral("PRAGMA foreign_keys = ON")));
+            QVERIFY(m_data->db.exec(QStringLiteral("CREATE TABLE Parent (id INTEGER PRIMARY KEY)")));
+            QVERIFY(m_data->db.exec(
+                QStringLiteral("CREATE TABLE Child (p INTEGER REFERENCES Parent(id) DEFERRABLE INITIALLY DEFERRED)")));
+            QVERIFY(m_data->db.exec(QStringLiteral(
+                "CREATE TRIGGER dangle AFTER INSERT ON Notes BEGIN INSERT INTO Child VALUES (99); END")));
+        }
+        DelimitedImporter importer(m_test->context.clock(), m_test->context.passwords(), [] { return QString(); });
+        auto wizard = wizardOn(MainPage::Notes, Importers{&importer, nullptr, nullptr});
+        chooseFile(*wizard, writeFile(QStringLiteral("notes.csv"), "Title,Text\n\"First\",\"a\r\nb\"\nSecond,c\n"));
+        toStep2(*wizard);
+        wizard->next();
+        wizard->next();
+        QTRY_VERIFY(!m_messages->texts().isEmpty());
+        QTreeWidget *grid = wizard->statusPage()->statusGrid();
+        QCOMPARE(grid->topLevelItemCount(), 2);
+        QCOMPARE(grid->topLevelItem(1)->text(0), QStringLiteral("Second"));
+        if (commitFails) {
+            QCOMPARE(m_messages->texts().size(), 1);
+            QVERIFY2(m_messages->texts().at(0).startsWith(QStringLiteral("The import failed. Nothing was imported.\n")),
+                     qPrintable(m_messages->texts().at(0)));
+            QVERIFY(m_messages->texts().at(0).contains(QStringLiteral("FOREIGN KEY")));
+            QCOMPARE(m_data->notes(), 0);
+        } else {
+            QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("Import completed.")});
+            QCOMPARE(m_data->notes(), 2);
+        }
     }
 
     void stopQuestion_data()
