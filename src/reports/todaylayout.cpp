@@ -152,8 +152,7 @@ void build(const TodayAgenda &agenda, QTextCursor &cursor, bool boldOnlyHeadings
     cursor.insertBlock(paragraph, style(NormalText));
     cursor.insertText(QStringLiteral("  "), style(NormalText));
     cursor.insertText(plainLines(agenda.heading), style(Subheading));
-    cursor.insertBlock(paragraph, style(NormalText));
-    // The table follows the empty paragraph.
+    // The empty paragraph; Qt puts the table after it.
     cursor.insertBlock(paragraph, style(NormalText));
 
     QTextTable *outer = cursor.insertTable(2, 1, outerFormat(outerLook()));

@@ -162,6 +162,7 @@ void TestTodayPrintout::emptyDayView()
 
     QTextTable *outer = outerTable(&document);
     QVERIFY(outer);
+    QCOMPARE(QTextCursor(document.findBlockByNumber(5)).currentTable(), outer);
     QCOMPARE(outer->rows(), 2);
     QCOMPARE(outer->columns(), 1);
     QCOMPARE(RichText::tableLook(outer), TodayLayout::outerLook());
