@@ -9,6 +9,7 @@
 #include "reminders/reminderstore.h"
 #include "reminders/ui/reminderservices.h"
 #include "reports/ui/reportwindow.h"
+#include "reports/ui/todayprintout.h"
 #include "reminders/ui/todaycommand.h"
 #include "reminders/ui/stickermanager.h"
 
@@ -319,6 +320,11 @@ void Application::createMainWindow()
     // Today: the View menu, the tray, Ctrl+T and the start-up open it on today, the calendar's
     // double click on the selected day.
     m_today = std::make_unique<TodayCommand>(*m_context, m_help.get(), window);
+    // Today's Print lays the agenda out in the report window, centred on the Today window.
+    m_todayPrintout = std::make_unique<TodayPrintout>(m_context.get(), [today = m_today.get()]() -> QWidget * {
+        return today->window();
+    });
+    m_today->setPrintHooks(m_todayPrintout.get());
     // Print preview and page setup come with their own windows; until then they do nothing.
     ReportWindow::setServices(m_help.get(), nullptr);
     m_findToday.today = [today = m_today.get()](QDate day) { today->open(day); };

@@ -49,6 +49,7 @@ class SettingsStore;
 class ShellMenuCommands;
 class ShellWindows;
 class TodayCommand;
+class TodayPrintout;
 class SingleInstance;
 class SpellingService;
 class StickerManager;
@@ -136,6 +137,8 @@ private:
     std::unique_ptr<FrameServices> m_services;
     // Find and Today plug in here once their windows exist; until then they do nothing.
     FindTodayRouter m_findToday;
+    // Outlives the Today window, which holds on to it.
+    std::unique_ptr<TodayPrintout> m_todayPrintout;
     std::unique_ptr<TodayCommand> m_today;
     std::unique_ptr<Workspace> m_workspace;
     std::unique_ptr<AppointmentDialogs> m_appointmentDialogs;
