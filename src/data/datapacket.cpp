@@ -1,4 +1,5 @@
 #include "data/datapacket.h"
+#include "data/exportrules.h"
 #include "platform/regularfile.h"
 
 #include <QDateTime>
@@ -597,21 +598,5 @@ bool writeDataPacketFile(const QString &path, const DataTable &table, QString *e
     if (!writePacket(table, &bytes) || !readDataPacket(bytes, &back).ok || back.rowCount() != table.rowCount()
         || back.fields() != table.fields())
         return failWith(QStringLiteral("The data could not be written as a data packet."));
-    const bool isNew = !QFileInfo::exists(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failWith(file.errorString());
-    // A replaced file keeps its permissions; a new one holds the user's data and is theirs alone.
-    if (isNew && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        file.cancelWriting();
-        return failWith(file.errorString());
-    }
-    if (file.write(bytes) != bytes.size() || file.error() != QFileDevice::NoError) {
-        const QString message = file.errorString();
-        file.cancelWriting();
-        return failWith(message);
-    }
-    if (!file.commit())
-        return failWith(file.errorString());
-    return true;
+    return saveUserFile(path, bytes, error);
 }

@@ -3,6 +3,8 @@
 #include "data/internallink.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QUrl>
 
 std::optional<QString> exportLinkTarget(const QString &target)
@@ -123,5 +125,31 @@ bool openOwnerOnlyForWriting(QFile &file)
         file.close();
         return false;
     }
+    return true;
+}
+
+bool saveUserFile(const QString &path, const QByteArray &bytes, QString *error)
+{
+    const auto failWith = [error](const QString &message) {
+        if (error)
+            *error = message;
+        return false;
+    };
+    const bool isNew = !QFileInfo::exists(path);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return failWith(file.errorString());
+    if (isNew && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        const QString message = file.errorString();
+        file.cancelWriting();
+        return failWith(message);
+    }
+    if (file.write(bytes) != bytes.size() || file.error() != QFileDevice::NoError) {
+        const QString message = file.errorString();
+        file.cancelWriting();
+        return failWith(message);
+    }
+    if (!file.commit())
+        return failWith(file.errorString());
     return true;
 }

@@ -36,3 +36,7 @@ QByteArray foldVCardLine(const QString &line);
 // (before anything is written): for files that hold clear passwords. False when it cannot be
 // opened or its permissions cannot be set; nothing is written then.
 bool openOwnerOnlyForWriting(QFile &file);
+// Replaces the file at `path` with `bytes` whole or not at all; a new file is its owner's alone,
+// a replaced one keeps its permissions. False with the reason in `error` when it failed; the old
+// file is then as it was.
+bool saveUserFile(const QString &path, const QByteArray &bytes, QString *error);

@@ -4,18 +4,7 @@
 
 std::optional<qint64> folderIdOf(const QString &stored)
 {
-    const QString ownerId = stored.trimmed();
-    if (ownerId.isEmpty() || ownerId.size() > 18)
-        return std::nullopt;
-    qint64 value = 0;
-    for (QChar c : ownerId) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-        value = value * 10 + (c.unicode() - '0');
-    }
-    if (value <= 0)
-        return std::nullopt;
-    return value;
+    return InternalLink::parseId(QStringView(stored).trimmed());
 }
 
 bool isTopLevel(const QString &ownerId) { return !folderIdOf(ownerId).has_value(); }

@@ -19,7 +19,9 @@ std::optional<RecordKind> kindOf(QChar digit)
     }
 }
 
-std::optional<qint64> strictId(QStringView text)
+} // namespace
+
+std::optional<qint64> parseId(QStringView text)
 {
     if (text.isEmpty() || text.size() > LongestId)
         return std::nullopt;
@@ -33,8 +35,6 @@ std::optional<qint64> strictId(QStringView text)
         return std::nullopt;
     return value;
 }
-
-} // namespace
 
 QString make(RecordKind kind, qint64 id)
 {
@@ -51,7 +51,7 @@ std::optional<Target> parse(const QString &text)
     if (!kind)
         return std::nullopt;
     const QStringView id = text.size() > IdPosition ? QStringView(text).mid(IdPosition) : QStringView();
-    return Target{*kind, strictId(id)};
+    return Target{*kind, parseId(id)};
 }
 
 QString exportAddress(const QString &tag) { return isInternal(tag) ? QString() : tag; }

@@ -22,6 +22,8 @@ struct Target
 };
 
 // "AmbrDB-<digit>-<id>".
+// A record ID as stored in text: digits only, positive, at most 18 of them; none otherwise.
+std::optional<qint64> parseId(QStringView text);
 QString make(RecordKind kind, qint64 id);
 // The text begins with the prefix exactly (letter case matters).
 bool isInternal(const QString &text);

@@ -1,5 +1,7 @@
 #include "exchange/delimitedtext.h"
 
+#include "data/exportrules.h"
+
 #include "data/datapacket.h"
 #include "data/moment.h"
 
@@ -145,28 +147,5 @@ QByteArray delimitedTextBytes(const DataTable &table, const DelimitedTextFormat 
 
 bool writeDelimitedText(const QString &path, const DataTable &table, const DelimitedTextFormat &format, QString *error)
 {
-    const auto failWith = [error](const QString &message) {
-        if (error)
-            *error = message;
-        return false;
-    };
-    const QByteArray bytes = delimitedTextBytes(table, format);
-    const bool isNew = !QFileInfo::exists(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failWith(file.errorString());
-    // A replaced file keeps its permissions; a new one holds the user's data and is theirs alone.
-    if (isNew && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        const QString message = file.errorString();
-        file.cancelWriting();
-        return failWith(message);
-    }
-    if (file.write(bytes) != bytes.size() || file.error() != QFileDevice::NoError) {
-        const QString message = file.errorString();
-        file.cancelWriting();
-        return failWith(message);
-    }
-    if (!file.commit())
-        return failWith(file.errorString());
-    return true;
+    return saveUserFile(path, delimitedTextBytes(table, format), error);
 }
