@@ -7,6 +7,7 @@
 #include "appointments/ui/appointmenteditor.h"
 #include "appointments/ui/appointmenteditormanager.h"
 #include "reminders/ui/reminderservices.h"
+#include "reports/ui/reportpagewindows.h"
 #include "reports/ui/reportwindow.h"
 #include "reminders/ui/todaycommand.h"
 #include "reminders/ui/stickermanager.h"
@@ -292,8 +293,8 @@ void Application::createMainWindow()
     // Today: the View menu, the tray, Ctrl+T and the start-up open it on today, the calendar's
     // double click on the selected day.
     m_today = std::make_unique<TodayCommand>(*m_context, m_help.get(), window);
-    // Print preview and page setup come with their own windows; until then they do nothing.
-    ReportWindow::setServices(m_help.get(), nullptr);
+    m_reportPages = std::make_unique<ReportPageWindows>(m_help.get(), nullptr);
+    ReportWindow::setServices(m_help.get(), m_reportPages.get());
     m_findToday.today = [today = m_today.get()](QDate day) { today->open(day); };
     m_findToday.currentDate = [context = m_context.get()] { return context->clock().today().date(); };
     m_shellCommands->setSingleWindows([reminders = m_reminders.get(), today = m_today.get(),
