@@ -144,6 +144,11 @@ const QImage &PreviewPages::picture(int page, QSize size)
     }
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
+    // The header and footer fonts resolve against the painter's device: give the picture the
+    // printer's resolution so that they come out at the size they print.
+    const int dotsPerMeter = qRound(m_deviceDpi / 0.0254);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
     {
         QPainter painter(&image);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);

@@ -134,6 +134,9 @@ PrintPreviewWindow::~PrintPreviewWindow()
 
 void PrintPreviewWindow::open(ReportWindow &report, const HelpService *help, const PageSetupOpener &pageSetup)
 {
+    // An empty report has no page to show (a text layout still counts one).
+    if (report.document()->isEmpty())
+        return;
     PrintPreviewWindow preview(report, help, &report);
     if (preview.pageCount() == 0)
         return;
