@@ -12,6 +12,7 @@
 #include "reports/ui/printpreviewwindow.h"
 #include "reports/ui/reportprinting.h"
 #include "reports/ui/reportwindow.h"
+#include "shell/messageboxflag.h"
 #include "shell/ui/optionswindow.h"
 
 #include <QCheckBox>
@@ -150,6 +151,7 @@ void TestReportPageWindows::previewOpensOnTheFirstPage()
     PrintPreviewWindow preview(*window, nullptr, window);
     preview.show();
     QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    QVERIFY(isMessageBoxUp());
     QCOMPARE(preview.pageLabel()->text(), QStringLiteral("1 of 5"));
     QCOMPARE(preview.pages()->mode(), PreviewPages::Mode::WholePage);
     QCOMPARE(preview.zoomBox()->currentText(), QString::number(preview.pages()->percent()) + QLatin1Char('%'));
@@ -189,6 +191,8 @@ void TestReportPageWindows::previewOpensOnTheFirstPage()
     // Esc does not close the preview.
     QTest::keyClick(&preview, Qt::Key_Escape);
     QVERIFY(preview.isVisible());
+    preview.close();
+    QVERIFY(!isMessageBoxUp());
 }
 
 void TestReportPageWindows::previewOfOnePageOrNone()
@@ -296,6 +300,7 @@ void TestReportPageWindows::pageSetupFromThePreview()
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     });
     preview.pageSetup();
+    QVERIFY(isMessageBoxUp());
     QCOMPARE(window->printSettings().topMargin, 60);
     QVERIFY(preview.pageCount() > 5);
     QCOMPARE(preview.pageLabel()->text(), QStringLiteral("1 of %1").arg(preview.pageCount()));
