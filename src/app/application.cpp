@@ -8,6 +8,7 @@
 #include "appointments/ui/appointmenteditormanager.h"
 #include "reminders/reminderstore.h"
 #include "reminders/ui/reminderservices.h"
+#include "reports/ui/reportpagewindows.h"
 #include "reports/ui/reportwindow.h"
 #include "reports/ui/todayprintout.h"
 #include "reminders/ui/todaycommand.h"
@@ -325,8 +326,8 @@ void Application::createMainWindow()
         return today->window();
     });
     m_today->setPrintHooks(m_todayPrintout.get());
-    // Print preview and page setup come with their own windows; until then they do nothing.
-    ReportWindow::setServices(m_help.get(), nullptr);
+    m_reportPages = std::make_unique<ReportPageWindows>(m_help.get(), nullptr);
+    ReportWindow::setServices(m_help.get(), m_reportPages.get());
     m_findToday.today = [today = m_today.get()](QDate day) { today->open(day); };
     m_findToday.currentDate = [context = m_context.get()] { return context->clock().today().date(); };
     m_shellCommands->setSingleWindows([reminders = m_reminders.get(), today = m_today.get(),

@@ -38,6 +38,7 @@ class ImportWizardOpener;
 class DelimitedImporter;
 class FrameServices;
 class HelpService;
+class ReportPageHooks;
 class PasswordNoteOpener;
 class PhoneDialerOpener;
 class Language;
@@ -123,6 +124,7 @@ private:
     Platform m_platform;
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<HelpService> m_help;
+    std::unique_ptr<ReportPageHooks> m_reportPages;
     std::unique_ptr<ShellWindows> m_shellWindows;
     Options m_options;
     std::unique_ptr<AppContext> m_context;

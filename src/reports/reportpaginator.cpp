@@ -1,6 +1,7 @@
 #include "reports/reportpaginator.h"
 
 #include "reports/pagemacros.h"
+#include "reports/pagerules.h"
 #include "richtext/picturestore.h"
 #include "richtext/richdocument.h"
 #include "shell/colorvalue.h"
@@ -84,8 +85,8 @@ ReportPaginator::ReportPaginator(const QTextDocument &document, QPagedPaintDevic
                                  const PrintSettings &settings, const QDate &date, const QTime &time)
     : m_settings(settings), m_date(date), m_time(time)
 {
-    device.setPageMargins(QMarginsF(settings.leftMargin, settings.topMargin, settings.rightMargin,
-                                    settings.bottomMargin),
+    // Stored margins that would cover the paper are reduced so that the text keeps some room.
+    device.setPageMargins(fittedMargins(settings, device.pageLayout().fullRect(QPageLayout::Millimeter).size()),
                           QPageLayout::Millimeter);
     const QPageLayout layout = device.pageLayout();
     const int dpiX = device.logicalDpiX();

@@ -30,6 +30,8 @@ public:
     int pageCount() const;
     // The print area in the painter's device units; the painter's origin is its top left.
     QRectF printArea() const { return m_printArea; }
+    // The whole sheet in the same units (its top left is left of and above the origin).
+    QRectF paperRect() const { return m_paper; }
     // Paints page `page` (from 1) at the painter's origin: the slice, then the header and footer.
     void paintPage(QPainter &painter, int page) const;
 

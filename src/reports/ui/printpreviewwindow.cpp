@@ -1,0 +1,285 @@
+#include "reports/ui/printpreviewwindow.h"
+
+#include "controls/imagebutton.h"
+#include "platform/clock.h"
+#include "reports/pagerules.h"
+#include "reports/reportpaginator.h"
+#include "reports/ui/previewpages.h"
+#include "reports/ui/reportpictures.h"
+#include "reports/ui/reportprinting.h"
+#include "reports/ui/reportwindow.h"
+#include "shell/appcontext.h"
+#include "shell/texts.h"
+#include "shell/ui/help.h"
+#include "shell/ui/messagebox.h"
+#include "shell/ui/numbercheck.h"
+#include "shell/ui/windowplacement.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int HelpContext = 47;
+const QColor NavigationColor(3, 126, 226);
+
+Moment nowOf(const ReportWindow &report)
+{
+    return report.appContext() ? report.appContext()->clock().now() : SystemClock().now();
+}
+
+} // namespace
+
+PrintPreviewWindow::PrintPreviewWindow(ReportWindow &report, const HelpService *help, QWidget *parent)
+    : QDialog(parent), m_report(report), m_help(help)
+{
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                   | Qt::WindowCloseButtonHint);
+    setWindowTitle(uiText("Print preview button", "Print preview"));
+    setMinimumSize(590, 416);
+    resize(760, 560);
+    m_pageOfText = uiText("Number of record", "of");
+    m_pageWidthText = uiText("Page width option", "Page width");
+    m_wholePageText = uiText("Whole page option", "Whole page");
+
+    auto *bar = new QWidget(this);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(6, 4, 6, 4);
+    row->setSpacing(4);
+    auto picture = [bar](ReportPictures::Picture which, const QString &hint) {
+        auto *button = new ImageButton(bar);
+        button->setPictures(ReportPictures::toolbar(which), ReportPictures::toolbar(which, ReportPictures::Look::Held));
+        button->setHint(hint);
+        setHandCursor(button);
+        return button;
+    };
+    m_print = picture(ReportPictures::Print, uiText("Print", "Print"));
+    m_pageSetup = picture(ReportPictures::PageSetup, uiText("Page setup button", "Page setup"));
+    row->addWidget(m_print);
+    row->addWidget(m_pageSetup);
+    row->addSpacing(8);
+    m_zoomBox = new QComboBox(bar);
+    m_zoomBox->setEditable(true);
+    m_zoomBox->setInsertPolicy(QComboBox::NoInsert);
+    m_zoomBox->addItems({QStringLiteral("200%"), QStringLiteral("150%"), QStringLiteral("100%"), QStringLiteral("75%"),
+                         QStringLiteral("50%"), QStringLiteral("25%"), QStringLiteral("10%"), m_pageWidthText,
+                         m_wholePageText});
+    m_zoomBox->setMinimumContentsLength(10);
+    m_zoomBox->lineEdit()->installEventFilter(this);
+    m_zoomBox->installEventFilter(this);
+    row->addWidget(m_zoomBox);
+    row->addSpacing(8);
+    const char *hints[4][2] = {{"First page", "First"}, {"Previous page", "Previous"}, {"Next page", "Next"},
+                               {"Last page", "Last"}};
+    const QString arrows[4] = {QStringLiteral("|\u25C0"), QStringLiteral("\u25C0"), QStringLiteral("\u25B6"),
+                               QStringLiteral("\u25B6|")};
+    QFont bold = font();
+    bold.setBold(true);
+    for (int i = 0; i < 4; ++i) {
+        auto *button = new QToolButton(bar);
+        button->setAutoRaise(true);
+        button->setText(arrows[i]);
+        button->setToolTip(uiText(hints[i][0], hints[i][1]));
+        button->setAccessibleName(button->toolTip());
+        button->setFont(bold);
+        QPalette palette = button->palette();
+        palette.setColor(QPalette::ButtonText, NavigationColor);
+        button->setPalette(palette);
+        button->setFocusPolicy(Qt::NoFocus);
+        m_navigation[i] = button;
+        if (i == 2) {
+            m_pageLabel = new QLabel(bar);
+            m_pageLabel->setAlignment(Qt::AlignCenter);
+            m_pageLabel->setMinimumWidth(90);
+            row->addWidget(m_pageLabel);
+        }
+        row->addWidget(button);
+    }
+    row->addStretch(1);
+
+    m_pages = new PreviewPages(this);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(bar);
+    column->addWidget(m_pages, 1);
+
+    connect(m_print, &ImageButton::clicked, this, &PrintPreviewWindow::printReport);
+    connect(m_pageSetup, &ImageButton::clicked, this, &PrintPreviewWindow::pageSetup);
+    connect(m_zoomBox, &QComboBox::activated, this, [this] { applyZoomText(); });
+    connect(m_navigation[0], &QToolButton::clicked, this, &PrintPreviewWindow::firstPage);
+    connect(m_navigation[1], &QToolButton::clicked, this, &PrintPreviewWindow::previousPage);
+    connect(m_navigation[2], &QToolButton::clicked, this, &PrintPreviewWindow::nextPage);
+    connect(m_navigation[3], &QToolButton::clicked, this, &PrintPreviewWindow::lastPage);
+    connect(m_pages, &PreviewPages::zoomChanged, this,
+            [this](int percent) { m_zoomBox->setEditText(QString::number(percent) + QLatin1Char('%')); });
+    connect(m_pages, &PreviewPages::currentPageChanged, this, &PrintPreviewWindow::updateNavigation);
+    if (m_help)
+        installHelpKey(this, *m_help, HelpContext);
+
+    formatPages();
+    m_zoomBox->setEditText(QString::number(m_pages->percent()) + QLatin1Char('%'));
+}
+
+PrintPreviewWindow::~PrintPreviewWindow()
+{
+    m_pages->setPages(nullptr, 96);
+}
+
+void PrintPreviewWindow::open(ReportWindow &report, const HelpService *help, const PageSetupOpener &pageSetup)
+{
+    // An empty report has no page to show (a text layout still counts one).
+    if (report.document()->isEmpty())
+        return;
+    PrintPreviewWindow preview(report, help, &report);
+    if (preview.pageCount() == 0)
+        return;
+    preview.setPageSetupOpener(pageSetup);
+    centreWindow(&preview, &report);
+    preview.exec();
+}
+
+int PrintPreviewWindow::pageCount() const
+{
+    return m_paginator ? m_paginator->pageCount() : 0;
+}
+
+void PrintPreviewWindow::formatPages()
+{
+    QPrinter &printer = m_report.printing().printer();
+    const Moment now = nowOf(m_report);
+    auto paginator = std::make_unique<ReportPaginator>(*m_report.document(), printer, m_report.printSettings(),
+                                                       now.date(), now.time());
+    m_pages->setPages(paginator.get(), printer.logicalDpiX());
+    m_paginator = std::move(paginator);
+    if (m_pages->currentPage() == 0)
+        m_pages->setCurrentPage(1);
+    updateNavigation();
+}
+
+void PrintPreviewWindow::applyZoomText()
+{
+    if (m_applying)
+        return;
+    m_applying = true;
+    const ZoomChoice choice = parseZoomText(m_zoomBox->currentText(), m_pageWidthText, m_wholePageText);
+    switch (choice.mode) {
+    case ZoomChoice::Mode::WholePage:
+        m_pages->setMode(PreviewPages::Mode::WholePage);
+        break;
+    case ZoomChoice::Mode::PageWidth:
+        m_pages->setMode(PreviewPages::Mode::PageWidth);
+        break;
+    case ZoomChoice::Mode::Percent:
+        m_pages->setPercent(choice.percent);
+        break;
+    case ZoomChoice::Mode::Invalid:
+        showMessage(this, MessageKind::Warning, numberRangeMessage(ZoomChoice::Minimum, ZoomChoice::Maximum));
+        m_applying = false;
+        return;
+    }
+    // The box shows the percentage also where it did not change (a mode name picked at the
+    // percentage it already had).
+    m_zoomBox->setEditText(QString::number(m_pages->percent()) + QLatin1Char('%'));
+    m_applying = false;
+}
+
+void PrintPreviewWindow::firstPage()
+{
+    m_pages->setCurrentPage(1);
+    updateNavigation();
+}
+
+void PrintPreviewWindow::previousPage()
+{
+    m_pages->setCurrentPage(m_pages->currentPage() - 1);
+    updateNavigation();
+}
+
+void PrintPreviewWindow::nextPage()
+{
+    m_pages->setCurrentPage(m_pages->currentPage() + 1);
+    updateNavigation();
+}
+
+void PrintPreviewWindow::lastPage()
+{
+    m_pages->setCurrentPage(pageCount());
+    updateNavigation();
+}
+
+void PrintPreviewWindow::updateNavigation()
+{
+    const int page = m_pages->currentPage();
+    const int count = pageCount();
+    m_navigation[0]->setEnabled(page > 1);
+    m_navigation[1]->setEnabled(page > 1);
+    m_navigation[2]->setEnabled(page < count);
+    m_navigation[3]->setEnabled(page < count);
+    m_pageLabel->setText(QStringLiteral("%1 %2 %3").arg(page).arg(m_pageOfText).arg(count));
+}
+
+void PrintPreviewWindow::printReport()
+{
+    const Moment now = nowOf(m_report);
+    if (!m_report.printing().print(this, *m_report.document(), m_report.printSettings(), now.date(), now.time()))
+        return;
+    // The printer chosen may lay the pages out differently.
+    formatPages();
+    applyZoomText();
+}
+
+void PrintPreviewWindow::pageSetup()
+{
+    if (m_pageSetupOpener)
+        m_pageSetupOpener(*this);
+    formatPages();
+    applyZoomText();
+}
+
+void PrintPreviewWindow::showEvent(QShowEvent *event)
+{
+    if (!m_up)
+        m_up.emplace();
+    QDialog::showEvent(event);
+}
+
+void PrintPreviewWindow::done(int result)
+{
+    m_up.reset();
+    QDialog::done(result);
+}
+
+void PrintPreviewWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Only the close box closes the preview.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool PrintPreviewWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_zoomBox->lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            applyZoomText();
+            return true;
+        }
+    }
+    if (watched == m_zoomBox && event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        // The box's own drop-down list and the range message take the focus only for a moment.
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !m_applying)
+            applyZoomText();
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "shell/messageboxflag.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class HelpService;
+class ImageButton;
+class PreviewPages;
+class QComboBox;
+class QLabel;
+class QToolButton;
+class ReportPaginator;
+class ReportWindow;
+
+// The report window's print preview: its report page by page as it prints, with the page header
+// and footer, at a chosen zoom; prints and opens the page setup. Modal over the report window;
+// keeps nothing after it closes.
+class PrintPreviewWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    // Opens the page setup over the preview (tests answer it instead).
+    using PageSetupOpener = std::function<void(PrintPreviewWindow &)>;
+
+    PrintPreviewWindow(ReportWindow &report, const HelpService *help, QWidget *parent);
+    ~PrintPreviewWindow() override;
+
+    // Shows the report window's pages modally, from page 1 in the whole-page zoom; nothing when
+    // the report has no page.
+    static void open(ReportWindow &report, const HelpService *help, const PageSetupOpener &pageSetup);
+
+    // Lays the report out again (after its settings or printer changed) and keeps the page.
+    void formatPages();
+    // The zoom box's text applied: a mode name, or a percentage 10..500; otherwise the range
+    // message and nothing changes.
+    void applyZoomText();
+    void firstPage();
+    void previousPage();
+    void nextPage();
+    void lastPage();
+    void printReport();
+    void pageSetup();
+    void setPageSetupOpener(PageSetupOpener opener) { m_pageSetupOpener = std::move(opener); }
+
+    PreviewPages *pages() const { return m_pages; }
+    QComboBox *zoomBox() const { return m_zoomBox; }
+    QToolButton *navigationButton(int index) const { return m_navigation[index]; }   // first..last
+    QLabel *pageLabel() const { return m_pageLabel; }
+    ImageButton *printButton() const { return m_print; }
+    ImageButton *pageSetupButton() const { return m_pageSetup; }
+    int pageCount() const;
+    QString pageWidthText() const { return m_pageWidthText; }
+    QString wholePageText() const { return m_wholePageText; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void done(int result) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void updateNavigation();
+
+    ReportWindow &m_report;
+    const HelpService *m_help;
+    std::unique_ptr<ReportPaginator> m_paginator;
+    PreviewPages *m_pages;
+    QComboBox *m_zoomBox;
+    QToolButton *m_navigation[4];
+    QLabel *m_pageLabel;
+    ImageButton *m_print;
+    ImageButton *m_pageSetup;
+    QString m_pageOfText;
+    QString m_pageWidthText;
+    QString m_wholePageText;
+    PageSetupOpener m_pageSetupOpener;
+    std::optional<MessageBoxUpGuard> m_up;
+    bool m_applying = false;
+};
