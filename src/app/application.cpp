@@ -15,6 +15,8 @@
 #include "app/shellmenucommands.h"
 #include "data/appointmentqueries.h"
 #include "data/schema.h"
+#include "exchange/databasefileexport.h"
+#include "exchange/databasefileimport.h"
 #include "exchange/ui/exchangemenu.h"
 #include "exchange/ui/importwizardopener.h"
 #include "passwords_notes/ui/passwordnoteopener.h"
@@ -47,6 +49,7 @@
 #include "workspace/ui/recordnavigator.h"
 #include "workspace/ui/workspace.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLocale>
 #include <QSystemTrayIcon>
@@ -235,6 +238,19 @@ void Application::createMainWindow()
     m_exchange = std::make_unique<ExchangeMenu>(*m_context, window);
     m_exchange->setHelp(m_help.get());
     m_exchange->setWorkspace(m_recordCommands.get());
+    m_databaseExport = std::make_unique<DatabaseFileExportWriter>();
+    m_exchange->setDatabaseExportWriter(m_databaseExport.get());
+    m_databaseImport = std::make_unique<DatabaseFileImport>(
+        m_context->passwords(),
+        DatabaseFileImport::Services{[](const QString &question) {
+                                         return askQuestion(QApplication::activeModalWidget(), question,
+                                                            QMessageBox::Yes | QMessageBox::No)
+                                                == QMessageBox::Yes;
+                                     },
+                                     [] { return passwordKeyMissingMessage(); }});
+    Importers importers;
+    importers.databaseFile = m_databaseImport.get();
+    m_exchange->setImporters(importers);
     window->setCommands(m_exchange.get());
     m_linkFollower = std::make_unique<RecordLinkFollower>(
         *m_platform.shell,
@@ -264,6 +280,7 @@ void Application::createMainWindow()
     window->setCommands(m_shellCommands.get());
     // The start-up offer's import.
     m_importWizard = std::make_unique<ImportWizardOpener>(*m_context, m_help.get());
+    m_importWizard->setImporters(importers);
     // The reminder windows the main timer opens when reminders fall due.
     m_reminders = std::make_unique<ReminderServices>(*m_context, *m_platform.sound);
     m_services->setReminderHooks(m_reminders.get());

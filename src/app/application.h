@@ -35,6 +35,8 @@ class RecordNavigator;
 class DatabaseCommands;
 class ExchangeMenu;
 class ImportWizardOpener;
+class DatabaseFileExportWriter;
+class DatabaseFileImport;
 class FrameServices;
 class HelpService;
 class PasswordNoteOpener;
@@ -128,6 +130,8 @@ private:
     std::unique_ptr<SpellingService> m_spelling;
     Database m_database;
     // The start-up offer's way into the import wizard.
+    std::unique_ptr<DatabaseFileExportWriter> m_databaseExport;
+    std::unique_ptr<DatabaseFileImport> m_databaseImport;
     std::unique_ptr<ImportWizardOpener> m_importWizard;
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<FrameServices> m_services;
