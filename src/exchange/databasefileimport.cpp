@@ -83,9 +83,9 @@ class DatabaseFileJob : public ImportJob
 {
 public:
     DatabaseFileJob(Database &db, std::unique_ptr<Database> source, PasswordVault &vault, PasswordVault sourceVault,
-                    QList<KindPlan> plans)
+                    QList<KindPlan> plans, QString keyMissing)
         : m_db(db), m_source(std::move(source)), m_vault(vault), m_sourceVault(std::move(sourceVault)),
-          m_plans(std::move(plans)), m_contacts(db)
+          m_plans(std::move(plans)), m_contacts(db), m_keyMissing(std::move(keyMissing))
     {
     }
     ~DatabaseFileJob() override
@@ -136,7 +136,7 @@ public:
             if (m_current != RecordKind::Appointment && row.rawValue(QStringLiteral("Type")).toString() != QLatin1String("1"))
                 continue;
             if (!copy(row))
-                return fail(m_db.lastError().isEmpty() ? m_error : m_db.lastError(), progress);
+                return fail(m_error.isEmpty() ? m_db.lastError() : m_error, progress);
             ++m_imported;
             progress.setPosition(++m_position);
         }
@@ -159,7 +159,7 @@ private:
 
     bool fail(const QString &error, ImportProgress &progress)
     {
-        m_error = error.isEmpty() ? QStringLiteral("?") : error;
+        m_error = error.isEmpty() ? QStringLiteral("Unknown error.") : error;
         for (RecordKind kind : std::as_const(m_visited))
             progress.addStatus(captionOf(kind), false);
         return false;
@@ -173,7 +173,7 @@ private:
             // A password the source's key cannot open arrives empty (the user agreed beforehand).
             const std::optional<QString> stored = m_vault.protect(clear.ok() ? clear.text : QString());
             if (!stored) {
-                m_error = QStringLiteral("The password key of this database is missing.");
+                m_error = m_keyMissing;
                 return false;
             }
             values.setText(QStringLiteral("Passwords"), *stored);
@@ -218,6 +218,7 @@ private:
     PasswordVault m_sourceVault;
     QList<KindPlan> m_plans;
     ContactWriter m_contacts;
+    QString m_keyMissing;
     std::optional<RowAppender> m_records;
     Cursor m_cursor;
     qsizetype m_next = 0;
@@ -357,6 +358,7 @@ ImportStart DatabaseFileImport::prepare(Database &db, const QString &sourceFile,
 
     ImportStart start;
     start.status = ImportStart::Status::Ready;
-    start.job = std::make_unique<DatabaseFileJob>(db, std::move(source), m_vault, std::move(sourceVault), plans);
+    start.job = std::make_unique<DatabaseFileJob>(db, std::move(source), m_vault, std::move(sourceVault), plans,
+                                                  m_services.keyMissingMessage ? m_services.keyMissingMessage() : QString());
     return start;
 }
