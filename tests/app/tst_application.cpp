@@ -16,6 +16,7 @@
 #include "shell/ui/shellwindows.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDialog>
 #include <QTimer>
 #include <QtTest>
@@ -225,7 +226,7 @@ void TestApplication::databaseFileThroughTheMenus()
             return dialog.result();
         });
         w->browse();
-        w->exportButton()->click();
+        emit w->exportButton()->clicked();
     });
     window->action(MainWindow::Action::Export)->trigger();
     QVERIFY(QFileInfo(file).isFile());
@@ -236,8 +237,8 @@ void TestApplication::databaseFileThroughTheMenus()
         QVERIFY(w);
         w->formatBox()->setCurrentIndex(ImportWizard::DatabaseFile);
         w->setFileChooser([&](const QString &, const QString &) { return file; });
-        w->browseButton()->click();
-        w->nextButton()->click();
+        emit w->browseButton()->clicked();
+        emit w->nextButton()->clicked();
         QTRY_VERIFY(f.texts().contains(QStringLiteral("Import completed.")));
         w->close();
     });
