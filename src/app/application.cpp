@@ -18,6 +18,8 @@
 #include "data/appointmentqueries.h"
 #include "data/schema.h"
 #include "exchange/delimitedimport.h"
+#include "exchange/databasefileexport.h"
+#include "exchange/databasefileimport.h"
 #include "exchange/ui/exchangemenu.h"
 #include "exchange/ui/importwizardopener.h"
 #include "passwords_notes/ui/passwordnoteopener.h"
@@ -50,6 +52,7 @@
 #include "workspace/ui/recordnavigator.h"
 #include "workspace/ui/workspace.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLocale>
@@ -254,11 +257,22 @@ void Application::createMainWindow()
     m_exchange->setAddFromTargets(
         [opener = m_addressEditors.get()](const ContactRecord &card) { opener->openFilled(card); },
         [editors](const AppointmentEditorState &event) { editors->openNew(event, true); });
+    m_databaseExport = std::make_unique<DatabaseFileExportWriter>();
+    m_exchange->setDatabaseExportWriter(m_databaseExport.get());
+    m_databaseImport = std::make_unique<DatabaseFileImport>(
+        m_context->passwords(),
+        DatabaseFileImport::Services{[](const QString &question) {
+                                         return askQuestion(QApplication::activeModalWidget(), question,
+                                                            QMessageBox::Yes | QMessageBox::No)
+                                                == QMessageBox::Yes;
+                                     },
+                                     [] { return passwordKeyMissingMessage(); }});
     window->setCommands(m_exchange.get());
     m_delimitedImporter = std::make_unique<DelimitedImporter>(m_context->clock(), m_context->passwords(),
                                                               passwordKeyMissingMessage);
     Importers importers;
     importers.delimited = m_delimitedImporter.get();
+    importers.databaseFile = m_databaseImport.get();
     m_exchange->setImporters(importers);
     m_linkFollower = std::make_unique<RecordLinkFollower>(
         *m_platform.shell,

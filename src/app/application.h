@@ -36,6 +36,8 @@ class DatabaseCommands;
 class ExchangeMenu;
 class ImportWizardOpener;
 class DelimitedImporter;
+class DatabaseFileExportWriter;
+class DatabaseFileImport;
 class FrameServices;
 class HelpService;
 class ReportPageHooks;
@@ -134,6 +136,8 @@ private:
     // The start-up offer's way into the import wizard.
     // The importers File > Import and the start-up offer run; they outlive both openers.
     std::unique_ptr<DelimitedImporter> m_delimitedImporter;
+    std::unique_ptr<DatabaseFileExportWriter> m_databaseExport;
+    std::unique_ptr<DatabaseFileImport> m_databaseImport;
     std::unique_ptr<ImportWizardOpener> m_importWizard;
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<FrameServices> m_services;

@@ -35,11 +35,11 @@ bool isDamagedError(const QSqlError &error)
     return ok && ((code & 0xff) == 11 || (code & 0xff) == 26);
 }
 
-SqliteConnection::SqliteConnection(const QString &path, const QString &name)
+SqliteConnection::SqliteConnection(const QString &path, const QString &name, const char *mode)
     : m_name(name.isEmpty() ? QStringLiteral("ambrell-%1").arg(++g_counter) : name)
 {
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-    m_db.setDatabaseName(sqliteUri(path, "rw"));
+    m_db.setDatabaseName(sqliteUri(path, mode));
     m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
     if (!QFileInfo(path).isFile()) {
         m_error = QStringLiteral("The file %1 does not exist.").arg(path);

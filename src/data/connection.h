@@ -7,12 +7,12 @@ struct sqlite3;
 struct sqlite3_stmt;
 class QVariant;
 
-// One SQLite connection under a name of its own, opened read-write on an existing file only
-// (URI mode=rw: opening never creates a database). Removed from Qt's registry when destroyed.
+// One SQLite connection under a name of its own, opened on an existing file only (URI mode=rw, or
+// mode=ro for a reader: opening never creates a database). Removed from Qt's registry when destroyed.
 class SqliteConnection
 {
 public:
-    explicit SqliteConnection(const QString &path, const QString &name = QString());
+    explicit SqliteConnection(const QString &path, const QString &name = QString(), const char *mode = "rw");
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection &) = delete;
     SqliteConnection &operator=(const SqliteConnection &) = delete;

@@ -154,6 +154,9 @@ struct Upgrader
             return false;
         if (!addMissingColumns("AddressBook", {"CustomTitle"}))
             return false;
+        if (!addMissingColumns("Passwords", {"S_Visible", "S_Color", "S_Left", "S_Top", "S_Width", "S_Height",
+                                             "S_OnTop", "S_Transparency"}))
+            return false;
         // The free-field columns and the template columns arrived together.
         if (!columns("AddressBookFields").contains(QStringLiteral("remind"))) {
             if (!addMissingColumns("AddressBookFields", {"Type", "Anniversary", "Remind"})
@@ -355,6 +358,51 @@ OpenResult Database::open(const QString &path, bool refuseProtected)
     result.status = OpenStatus::Opened;
     result.upgraded = up.changed;
     result.customTitles = customTitles;
+    return result;
+}
+
+OpenResult Database::openReadOnly(const QString &path)
+{
+    close();
+    OpenResult result;
+    result.path = path;
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        result.problem = OpenProblem::Folder;
+        return result;
+    }
+    if (!info.isFile()) {
+        result.status = OpenStatus::NotFound;
+        return result;
+    }
+    auto conn = std::make_unique<SqliteConnection>(path, QString(), "ro");
+    auto failWith = [&](const QSqlError &error) {
+        result.status = isBusyError(error) ? OpenStatus::InUse : OpenStatus::Failed;
+        if (isDamagedError(error))
+            result.problem = OpenProblem::NotDatabase;
+        result.error = error.text();
+        return result;
+    };
+    if (!conn->isOpen())
+        return failWith(conn->database().lastError());
+    QSqlDatabase db = conn->database();
+    {
+        QSqlQuery q(db);
+        for (const char *pragma : {"PRAGMA query_only = 1", "PRAGMA trusted_schema = 0"}) {
+            if (!q.exec(QLatin1String(pragma)))
+                return failWith(q.lastError());
+            q.finish();
+        }
+        // Reading the schema tells a damaged file, another program's file and a locked one.
+        if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+            return failWith(q.lastError());
+        q.finish();
+    }
+    m_conn = std::move(conn);
+    m_path = path;
+    static quint64 readOpenings = 0;
+    m_opening = (quint64(1) << 62) + ++readOpenings;
+    result.status = OpenStatus::Opened;
     return result;
 }
 

@@ -117,6 +117,10 @@ public:
     // Opens the file (never creating it) and brings its schema up to date in one transaction:
     // a failed upgrade leaves the file as it was and the database closed.
     OpenResult open(const QString &path, bool refuseProtected);
+    // Opens another database file for reading only: no upgrade, no journal change, nothing
+    // written (query_only), no functions run from the file's schema (trusted_schema off). Its
+    // tables are the caller's to check (missingCoreTables).
+    OpenResult openReadOnly(const QString &path);
     void close();
     bool isOpen() const;
     // The path of the last successful opening.

@@ -155,6 +155,8 @@ public:
     RowValues &setMoment(const QString &column, std::optional<Moment> value);
     RowValues &setBlob(const QString &column, const QByteArray &value);
     RowValues &setNull(const QString &column);
+    // A value as another database file stores it, unchanged (NULL stays NULL).
+    RowValues &setStored(const QString &column, const QVariant &value) { return put(column, {value}); }
 
     bool isEmpty() const { return m_values.isEmpty(); }
     const QList<std::pair<QString, Value>> &entries() const { return m_values; }

@@ -56,10 +56,10 @@ QList<TableDef> buildSchema()
               {{"ID", K::Id}, {"PName", K::Text}, {"Val1", K::Text}, {"Val2", K::Text},
                {"Val3", K::Text}, {"Fields", K::Memo}}});
     t.append({"Passwords",
-              {{"ID", K::Id}, {"OwnerID", K::Text}, {"Type", K::Text}, {"State", K::Text},
+              QList<ColumnDef>{{"ID", K::Id}, {"OwnerID", K::Text}, {"Type", K::Text}, {"State", K::Text},
                {"Title", K::Text}, {"Location", K::Text}, {"UserNames", K::Text},
                {"AccountID", K::Text}, {"Passwords", K::Text}, {"Description", K::Blob},
-               {"Modified", K::Moment}}});
+               {"Modified", K::Moment}} + stickerColumns});
     t.append({"Notes",
               QList<ColumnDef>{{"ID", K::Id}, {"OwnerID", K::Text}, {"Type", K::Text},
                                {"State", K::Text}, {"Title", K::Text}, {"Notes", K::Blob},

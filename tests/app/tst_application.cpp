@@ -7,6 +7,10 @@
 #include "addressbook/ui/addresseditor.h"
 #include "app/application.h"
 #include "appointments/ui/appointmenteditor.h"
+#include "controls/dialogbutton.h"
+#include "controls/imagebutton.h"
+#include "exchange/ui/exportwindow.h"
+#include "exchange/ui/importwizard.h"
 #include "shell/appcontext.h"
 #include "shell/databasemessages.h"
 #include "shell/settingsstore.h"
@@ -15,6 +19,7 @@
 #include "shell/windowregistry.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDialog>
 #include <QTimer>
 #include <QFileDialog>
@@ -96,6 +101,7 @@ private slots:
     void startUpOrder();
     void missingDatabaseEndsTheStart();
     void commandsReachTheirSubsystems();
+    void databaseFileThroughTheMenus();
 };
 
 void TestApplication::startUpOrder_data()
@@ -235,6 +241,53 @@ void TestApplication::commandsReachTheirSubsystems()
     event->close();
     QCOMPARE(f.texts(), (QStringList{"Record was modified. Save changes?", "Record was modified. Save changes?"}));
     QVERIFY(windows.openAddressEditors().isEmpty() && windows.openAppointmentEditors().isEmpty());
+}
+
+// File > Export as an Ambrell file and File > Import of that file, through the real menus.
+void TestApplication::databaseFileThroughTheMenus()
+{
+    Fixture f;
+    Application application(f.platform(true));
+    QVERIFY(application.start());
+    MainWindow *window = application.mainWindow();
+    Database &db = *application.context().database();
+    RowValues note;
+    note.setText(QStringLiteral("Type"), QStringLiteral("1")).setText(QStringLiteral("OwnerID"), QStringLiteral("0"))
+        .setText(QStringLiteral("Title"), QStringLiteral("Carried"));
+    QVERIFY(db.append(QStringLiteral("Notes"), note));
+    const QString file = f.paths.userDir.filePath(QStringLiteral("notes.abx"));
+
+    window->selectPage(MainPage::Notes);
+    QTimer::singleShot(0, window, [&] {
+        auto *w = qobject_cast<ExportWindow *>(QApplication::activeModalWidget());
+        QVERIFY(w);
+        w->setFormat(ExportFormat::Database);
+        w->setSaveDialogRunner([&](ExportSaveDialog &dialog) {
+            dialog.selectFile(file);
+            dialog.accept();
+            return dialog.result();
+        });
+        w->browse();
+        emit w->exportButton()->clicked();
+    });
+    window->action(MainWindow::Action::Export)->trigger();
+    QVERIFY(QFileInfo(file).isFile());
+    QCOMPARE(f.texts(), QStringList{"Export completed."});
+
+    QTimer::singleShot(0, window, [&] {
+        auto *w = qobject_cast<ImportWizard *>(QApplication::activeModalWidget());
+        QVERIFY(w);
+        w->formatBox()->setCurrentIndex(ImportWizard::DatabaseFile);
+        w->setFileChooser([&](const QString &, const QString &) { return file; });
+        emit w->browseButton()->clicked();
+        emit w->nextButton()->clicked();
+        QTRY_VERIFY(f.texts().contains(QStringLiteral("Import completed.")));
+        w->close();
+    });
+    window->action(MainWindow::Action::Import)->trigger();
+    Cursor c = db.select(QStringLiteral("SELECT count(*) FROM Notes WHERE Title = 'Carried'"));
+    QVERIFY(c.next());
+    QCOMPARE(c.query().value(0).toInt(), 2);
 }
 
 QTEST_MAIN(TestApplication)

@@ -824,7 +824,9 @@ void ImportWizard::startDelimitedImport()
 void ImportWizard::handOver(ImportStart start)
 {
     if (start.status == ImportStart::Status::Refused) {
-        showMessage(this, MessageKind::Warning, start.message);
+        // An empty message: the user declined a question the importer asked.
+        if (!start.message.isEmpty())
+            showMessage(this, MessageKind::Warning, start.message);
         return;
     }
     setPage(Page::Importing);

@@ -1,0 +1,364 @@
+#include "exchange/databasefileimport.h"
+
+#include "addressbook/contactwriter.h"
+#include "data/connection.h"
+#include "data/database.h"
+#include "data/passwordvault.h"
+#include "data/rowappender.h"
+#include "data/schema.h"
+#include "exchange/recordcopy.h"
+#include "exchange/samefile.h"
+#include "shell/texts.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+const QList<RecordKind> &importOrder()
+{
+    static const QList<RecordKind> order = {RecordKind::Appointment, RecordKind::Address, RecordKind::Password,
+                                            RecordKind::Note};
+    return order;
+}
+
+QString quoted(const QString &name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
+
+QString captionOf(RecordKind kind)
+{
+    switch (kind) {
+    case RecordKind::Appointment:
+        return uiText("Appointments", "Appointments");
+    case RecordKind::Address:
+        return uiText("Address Book", "Address Book");
+    case RecordKind::Password:
+        return uiText("Passwords", "Passwords");
+    case RecordKind::Note:
+        break;
+    }
+    return uiText("Notes", "Notes");
+}
+
+QString incompleteMessage(const QString &file, const QString &what)
+{
+    return fillPlaceholders(uiText("Database file incomplete message",
+                                   "The file <%f> is not a complete Ambrell database (<%s> is missing)."),
+                            {{QStringLiteral("<%f>"), file}, {QStringLiteral("<%s>"), what}});
+}
+
+// The columns a table of the source has (lower case); a view or a virtual table counts as missing.
+std::optional<QSet<QString>> sourceColumns(Database &source, const QString &table, QString *error)
+{
+    ReadResult<QList<Row>> kind = source.readRows(
+        QStringLiteral("SELECT type, sql FROM sqlite_master WHERE name = ? COLLATE NOCASE"), {table});
+    if (kind.failed()) {
+        *error = kind.error();
+        return std::nullopt;
+    }
+    QSet<QString> out;
+    if (kind->size() != 1 || kind->first().rawValue(QStringLiteral("type")).toString() != QLatin1String("table")
+        || kind->first().rawValue(QStringLiteral("sql")).toString().trimmed().startsWith(QLatin1String("CREATE VIRTUAL"),
+                                                                                          Qt::CaseInsensitive))
+        return out;
+    ReadResult<QList<Row>> columns = source.readRows(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
+    if (columns.failed()) {
+        *error = columns.error();
+        return std::nullopt;
+    }
+    for (const Row &row : *columns)
+        out.insert(row.rawValue(QStringLiteral("name")).toString().toLower());
+    return out;
+}
+
+struct KindPlan
+{
+    RecordKind kind;
+    QString sql;  // every row, in the visiting order
+    int rows = 0; // folders included
+};
+
+class DatabaseFileJob : public ImportJob
+{
+public:
+    DatabaseFileJob(Database &db, std::unique_ptr<Database> source, PasswordVault &vault, PasswordVault sourceVault,
+                    QList<KindPlan> plans, QString keyMissing)
+        : m_db(db), m_source(std::move(source)), m_vault(vault), m_sourceVault(std::move(sourceVault)),
+          m_plans(std::move(plans)), m_contacts(db), m_keyMissing(std::move(keyMissing))
+    {
+    }
+    ~DatabaseFileJob() override
+    {
+        m_cursor = Cursor();
+        m_source->exec(QStringLiteral("ROLLBACK"));
+    }
+
+    bool start(ImportProgress &progress) override
+    {
+        int total = 0;
+        for (const KindPlan &plan : m_plans)
+            total += plan.rows;
+        progress.setRange(0, total);
+        m_total = total;
+        return true;
+    }
+
+    bool step(int records, ImportProgress &progress) override
+    {
+        int budget = records;
+        while (budget > 0) {
+            if (!m_cursor.isValid()) {
+                while (m_next < m_plans.size() && m_plans.at(m_next).rows == 0)
+                    ++m_next;
+                if (m_next >= m_plans.size()) {
+                    for (RecordKind kind : std::as_const(m_visited))
+                        progress.addStatus(captionOf(kind), true);
+                    progress.setPosition(m_total);
+                    return false;
+                }
+                m_current = m_plans.at(m_next++).kind;
+                m_visited.append(m_current);
+                m_cursor = m_source->select(planOf(m_current).sql);
+                if (!m_cursor.isValid())
+                    return fail(m_source->lastError(), progress);
+                m_records.emplace(m_db, RecordCopy::tableOf(m_current));
+            }
+            if (!m_cursor.next()) {
+                if (m_cursor.hasError())
+                    return fail(m_cursor.errorText(), progress);
+                m_cursor = Cursor();
+                continue;
+            }
+            --budget;
+            const Row row = m_cursor.row();
+            // Folders stay behind: their items arrive at the top level.
+            if (m_current != RecordKind::Appointment && row.rawValue(QStringLiteral("Type")).toString() != QLatin1String("1"))
+                continue;
+            if (!copy(row))
+                return fail(m_error.isEmpty() ? m_db.lastError() : m_error, progress);
+            ++m_imported;
+            progress.setPosition(++m_position);
+        }
+        return true;
+    }
+
+    int importedCount() const override { return m_imported; }
+    int failedCount() const override { return 0; }
+    QString error() const override { return m_error; }
+    QList<RecordKind> kindsWritten() const override { return m_visited; }
+
+private:
+    const KindPlan &planOf(RecordKind kind) const
+    {
+        for (const KindPlan &plan : m_plans)
+            if (plan.kind == kind)
+                return plan;
+        return m_plans.first();
+    }
+
+    bool fail(const QString &error, ImportProgress &progress)
+    {
+        m_error = error.isEmpty() ? QStringLiteral("Unknown error.") : error;
+        for (RecordKind kind : std::as_const(m_visited))
+            progress.addStatus(captionOf(kind), false);
+        return false;
+    }
+
+    bool copy(const Row &row)
+    {
+        RowValues values = RecordCopy::valuesOf(m_current, row);
+        if (m_current == RecordKind::Password) {
+            const PasswordVault::Revealed clear = m_sourceVault.reveal(row.rawValue(QStringLiteral("Passwords")).toString());
+            // A password the source's key cannot open arrives empty (the user agreed beforehand).
+            const std::optional<QString> stored = m_vault.protect(clear.ok() ? clear.text : QString());
+            if (!stored) {
+                m_error = m_keyMissing;
+                return false;
+            }
+            values.setText(QStringLiteral("Passwords"), *stored);
+        }
+        if (m_current != RecordKind::Address) {
+            if (!m_records->append(values)) {
+                m_error = m_records->lastError();
+                return false;
+            }
+            return true;
+        }
+        ReadResult<QList<Row>> fields = m_source->readRows(
+            QStringLiteral("SELECT RNo, FieldName, Contents, AsTitle FROM AddressBookFields WHERE OwnerID = ? "
+                           "ORDER BY RNo, ID"),
+            {row.rawValue(QStringLiteral("ID")).toString()});
+        if (fields.failed()) {
+            m_error = fields.error();
+            return false;
+        }
+        QList<ContactFieldValue> written;
+        for (const Row &field : *fields) {
+            ContactFieldValue value;
+            value.name = field.rawValue(QStringLiteral("FieldName")).toString();
+            value.contents = field.rawValue(QStringLiteral("Contents")).toString();
+            value.asTitle = field.rawValue(QStringLiteral("AsTitle")).toString() == QLatin1String("1");
+            bool ok = false;
+            const int rno = field.rawValue(QStringLiteral("RNo")).toInt(&ok);
+            if (ok)
+                value.rno = rno;
+            written.append(value);
+        }
+        if (!m_contacts.append(values, row.rawValue(QStringLiteral("Title")).toString(), written)) {
+            m_error = m_contacts.lastError();
+            return false;
+        }
+        return true;
+    }
+
+    Database &m_db;
+    std::unique_ptr<Database> m_source;
+    PasswordVault &m_vault;
+    PasswordVault m_sourceVault;
+    QList<KindPlan> m_plans;
+    ContactWriter m_contacts;
+    QString m_keyMissing;
+    std::optional<RowAppender> m_records;
+    Cursor m_cursor;
+    qsizetype m_next = 0;
+    RecordKind m_current = RecordKind::Appointment;
+    QList<RecordKind> m_visited;
+    int m_total = 0;
+    int m_position = 0;
+    int m_imported = 0;
+    QString m_error;
+};
+
+ImportStart refused(const QString &message)
+{
+    ImportStart start;
+    start.status = ImportStart::Status::Refused;
+    start.message = message;
+    return start;
+}
+
+QString busyMessage() { return uiText("Network error message 10", "Error. The database already opened by other user."); }
+
+} // namespace
+
+DatabaseFileImport::DatabaseFileImport(PasswordVault &vault, Services services)
+    : m_vault(vault), m_services(std::move(services))
+{
+}
+
+ImportStart DatabaseFileImport::prepare(Database &db, const QString &sourceFile, const QString &openDatabasePath)
+{
+    if (!QFileInfo(sourceFile).isFile())
+        return refused(uiText("Import error message 1", "File was not found. Import was aborted."));
+    if (isSameFile(sourceFile, openDatabasePath) || isSameFile(sourceFile, db.path()))
+        return refused(uiText("Import error message 2", "Cannot import database to itself."));
+    auto source = std::make_unique<Database>();
+    const OpenResult opened = source->openReadOnly(sourceFile);
+    if (opened.status == OpenStatus::InUse)
+        return refused(busyMessage());
+    if (!opened.ok())
+        return refused(opened.error);
+    // One read transaction for the run: nobody changes the file while it is copied.
+    if (!source->exec(QStringLiteral("BEGIN")))
+        return refused(source->lastError());
+    QSqlQuery lock = source->query();
+    if (!lock.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !lock.next()) {
+        const QSqlError error = lock.lastError();
+        source->exec(QStringLiteral("ROLLBACK"));
+        return refused(isBusyError(error) ? busyMessage() : error.text());
+    }
+    lock.finish();
+    auto giveUp = [&](const QString &message) {
+        source->exec(QStringLiteral("ROLLBACK"));
+        return refused(message);
+    };
+    const QString file = QFileInfo(sourceFile).fileName();
+
+    // Every table and column read, before anything is written.
+    QString error;
+    struct Needed
+    {
+        QString table;
+        QList<RecordCopy::Column> columns;
+    };
+    QList<Needed> needed = {{QStringLiteral("Additional"), {{"F_Value"}}}};
+    for (RecordKind kind : importOrder()) {
+        QList<RecordCopy::Column> columns = {{"ID"}, {"Type"}, {"Title"}};
+        for (const RecordCopy::Column &column : RecordCopy::columnsOf(kind))
+            if (column.carry != RecordCopy::Carry::TopLevel)
+                columns.append(column);
+        if (kind == RecordKind::Appointment)
+            columns.removeIf([](const RecordCopy::Column &c) { return qstrcmp(c.name, "Title") == 0; });
+        needed.append({RecordCopy::tableOf(kind), columns});
+    }
+    needed.append({QStringLiteral("AddressBookFields"), QList<RecordCopy::Column>{{"ID"}, {"OwnerID"}} + RecordCopy::fieldColumns()});
+    QHash<QString, QString> selectLists;
+    for (const Needed &table : std::as_const(needed)) {
+        const std::optional<QSet<QString>> have = sourceColumns(*source, table.table, &error);
+        if (!have)
+            return giveUp(error);
+        if (have->isEmpty())
+            return giveUp(incompleteMessage(file, table.table));
+        QStringList list;
+        QSet<QString> seen;
+        for (const RecordCopy::Column &column : table.columns) {
+            const QString name = QLatin1String(column.name);
+            if (seen.contains(name.toLower()))
+                continue;
+            seen.insert(name.toLower());
+            if (have->contains(name.toLower()))
+                list.append(quoted(name));
+            else if (column.optional)
+                list.append(QStringLiteral("NULL AS ") + quoted(name));
+            else
+                return giveUp(incompleteMessage(file, table.table + QLatin1Char('.') + name));
+        }
+        selectLists.insert(table.table, list.join(QStringLiteral(", ")));
+    }
+
+    ReadResult<QList<Row>> marker = source->readRows(QStringLiteral("SELECT F_Value FROM Additional LIMIT 1"));
+    if (marker.failed())
+        return giveUp(marker.error());
+    if (!marker->isEmpty() && !marker->first().rawValue(QStringLiteral("F_Value")).toString().isEmpty())
+        return giveUp(uiText("Database is password protected text", "Database is password protected."));
+
+    QList<KindPlan> plans;
+    for (RecordKind kind : importOrder()) {
+        const QString table = RecordCopy::tableOf(kind);
+        ReadResult<QList<Row>> count = source->readRows(QStringLiteral("SELECT count(*) AS n FROM %1").arg(quoted(table)));
+        if (count.failed())
+            return giveUp(count.error());
+        KindPlan plan{kind, {}, count->first().rawValue(QStringLiteral("n")).toInt()};
+        const QString order = kind == RecordKind::Appointment ? QStringLiteral("\"ID\"")
+                              : kind == RecordKind::Address ? QStringLiteral("\"Title\" COLLATE NOCASE, \"Title\", \"ID\"")
+                                                            : QStringLiteral("\"Type\", \"Title\" COLLATE NOCASE, \"Title\", \"ID\"");
+        plan.sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(selectLists.value(table), quoted(table), order);
+        plans.append(plan);
+    }
+
+    // Passwords: this database's key must be here; the source's missing key is the user's call.
+    PasswordVault sourceVault = m_vault.forFile(*source);
+    ReadResult<QList<Row>> passwords = source->readRows(
+        QStringLiteral("SELECT count(*) AS n FROM Passwords WHERE Type = '1' AND Passwords <> ''"));
+    if (passwords.failed())
+        return giveUp(passwords.error());
+    if (passwords->first().rawValue(QStringLiteral("n")).toInt() > 0) {
+        if (m_vault.isLocked())
+            return giveUp(m_services.keyMissingMessage ? m_services.keyMissingMessage() : QString());
+        if (sourceVault.isLocked()) {
+            const QString question = fillPlaceholders(
+                uiText("Import source key message",
+                       "The password key of <%f> is missing; its passwords would arrive empty. Import anyway?"),
+                {{QStringLiteral("<%f>"), file}});
+            if (!m_services.confirm || !m_services.confirm(question))
+                return giveUp(QString());
+        }
+    }
+
+    ImportStart start;
+    start.status = ImportStart::Status::Ready;
+    start.job = std::make_unique<DatabaseFileJob>(db, std::move(source), m_vault, std::move(sourceVault), plans,
+                                                  m_services.keyMissingMessage ? m_services.keyMissingMessage() : QString());
+    return start;
+}

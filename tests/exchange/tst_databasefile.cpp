@@ -1,0 +1,432 @@
+// Export to and import from database files of the program: the round trip per list, refusals
+// before anything is written, and a run that lands whole or not at all.
+
+#include "data/database.h"
+#include "data/passwordvault.h"
+#include "data/schema.h"
+#include "exchange/databasefileexport.h"
+#include "exchange/databasefileimport.h"
+#include "exchange/importrun.h"
+#include "exportdb.h"
+#include "importfixture.h"
+#include "platform/keystore.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace {
+
+// A database with its own password vault; vaults made from one Keys share the user's key.
+struct Keys
+{
+    std::shared_ptr<MemoryKeyStore> store = std::make_shared<MemoryKeyStore>();
+    QString keyId;
+    PasswordVault vault()
+    {
+        return PasswordVault(store, {[this] { return keyId; }, [this](const QString &id) { keyId = id; }});
+    }
+};
+
+struct Place
+{
+    ExportDb data;
+    Keys *keys = nullptr;
+    std::optional<PasswordVault> vault;
+    bool open(Keys &k)
+    {
+        keys = &k;
+        if (!data.open())
+            return false;
+        vault.emplace(k.vault());
+        return vault->check(data.db).finding == PasswordVault::Finding::None;
+    }
+    Database &db() { return data.db; }
+    QString path() { return data.db.path(); }
+    int count(const QString &sql)
+    {
+        QSqlQuery q = data.db.query();
+        return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
+    }
+    QList<QVariantList> rows(const QString &sql)
+    {
+        QList<QVariantList> out;
+        QSqlQuery q = data.db.query();
+        if (!q.exec(sql))
+            return {{QVariant(q.lastError().text())}};
+        while (q.next()) {
+            QVariantList row;
+            for (int i = 0; i < q.record().count(); ++i)
+                row << q.value(i);
+            out << row;
+        }
+        return out;
+    }
+    int allRecords() { return count(QStringLiteral("SELECT (SELECT count(*) FROM Tasks) + (SELECT count(*) FROM AddressBook) + (SELECT count(*) FROM Passwords) + (SELECT count(*) FROM Notes) + (SELECT count(*) FROM AddressBookFields)")); }
+};
+
+struct Outcome
+{
+    bool refused = false;
+    QString message;
+    bool landed = false;
+    RecordedProgress progress;
+    QString error;
+};
+
+Outcome importInto(Place &into, const QString &source, bool answerYes = true, QString *asked = nullptr)
+{
+    Outcome out;
+    DatabaseFileImport importer(*into.vault, {[&](const QString &question) {
+                                                  if (asked)
+                                                      *asked = question;
+                                                  return answerYes;
+                                              },
+                                              [] { return QStringLiteral("key missing"); }});
+    ImportStart start = importer.prepare(into.db(), source, into.path());
+    if (start.status != ImportStart::Status::Ready) {
+        out.refused = true;
+        out.message = start.message;
+        return out;
+    }
+    ImportRun run(into.db(), *start.job, out.progress);
+    if (run.begin()) {
+        while (run.step(3)) {
+        }
+        out.landed = run.state() == ImportRun::State::Ended && run.land();
+    }
+    out.error = run.error();
+    return out;
+}
+
+DatabaseExportWriter::Result exportPage(Place &from, MainPage page, const QString &target, const QString &selected = {})
+{
+    ExportSelection selection;
+    selection.page = page;
+    selection.allRecords = selected.isEmpty();
+    selection.selectedId = selected;
+    return DatabaseFileExportWriter().write(from.db(), selection, target, {});
+}
+
+QByteArray hashOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
+}
+
+} // namespace
+
+class TestDatabaseFile : public QObject
+{
+    Q_OBJECT
+
+private:
+    Keys m_keys;
+    Place m_source;
+    qint64 m_contact = 0;
+
+    void fillSource()
+    {
+        ExportDb &d = m_source.data;
+        const Moment begin = ExportDb::at(QDate(2026, 3, 4), QTime(9, 0));
+        RowValues appointment;
+        appointment.setText(QStringLiteral("Task"), QStringLiteral("Dentist")).setText(QStringLiteral("Type"), QStringLiteral("2"))
+            .setText(QStringLiteral("OwnerID"), QStringLiteral("7")).setMoment(QStringLiteral("B_Date"), begin)
+            .setMoment(QStringLiteral("End_Date"), begin.addMinutes(30)).setMoment(QStringLiteral("Remind"), begin)
+            .setMoment(QStringLiteral("Modified"), begin).setBlob(QStringLiteral("Description"), ExportDb::document(QStringLiteral("Bring card")))
+            .setText(QStringLiteral("S_Visible"), QStringLiteral("Y")).setInt(QStringLiteral("S_Left"), 40);
+        d.add(QStringLiteral("Tasks"), appointment);
+        d.appointment(QStringLiteral("Standup"), begin.addMinutes(60), QStringLiteral("1"));
+
+        const qint64 folder = d.item(QStringLiteral("AddressBook"), QStringLiteral("Friends"), QStringLiteral("2"));
+        RowValues contact;
+        contact.setText(QStringLiteral("Type"), QStringLiteral("1")).setText(QStringLiteral("OwnerID"), QString::number(folder))
+            .setText(QStringLiteral("Title"), QStringLiteral("beta")).setText(QStringLiteral("State"), QStringLiteral("3"))
+            .setMoment(QStringLiteral("Birthday"), ExportDb::at(QDate(1990, 5, 6), QTime(13, 30)))
+            .setMoment(QStringLiteral("Modified"), begin).setText(QStringLiteral("CustomTitle"), QStringLiteral("stale"));
+        m_contact = d.add(QStringLiteral("AddressBook"), contact);
+        d.freeField(m_contact, 2, QStringLiteral("Phone"), QStringLiteral("555"));
+        d.freeField(m_contact, 1, QStringLiteral("Company"), QStringLiteral("Acme"));
+        d.item(QStringLiteral("AddressBook"), QStringLiteral("Alpha"));
+
+        d.item(QStringLiteral("Passwords"), QStringLiteral("Vault folder"), QStringLiteral("2"));
+        RowValues password;
+        password.setText(QStringLiteral("Type"), QStringLiteral("1")).setText(QStringLiteral("OwnerID"), QStringLiteral("0"))
+            .setText(QStringLiteral("Title"), QStringLiteral("Bank")).setText(QStringLiteral("Passwords"), *m_source.vault->protect(QStringLiteral("s3cret")))
+            .setMoment(QStringLiteral("Modified"), begin).setInt(QStringLiteral("S_Color"), 255);
+        d.add(QStringLiteral("Passwords"), password);
+
+        const qint64 notesFolder = d.item(QStringLiteral("Notes"), QStringLiteral("Work"), QStringLiteral("2"));
+        RowValues note;
+        note.setText(QStringLiteral("Type"), QStringLiteral("1")).setText(QStringLiteral("OwnerID"), QString::number(notesFolder))
+            .setText(QStringLiteral("Title"), QStringLiteral("Ideas")).setText(QStringLiteral("State"), QStringLiteral("5"))
+            .setBlob(QStringLiteral("Notes"), ExportDb::document(QStringLiteral("Plan")))
+            .setMoment(QStringLiteral("Modified"), begin);
+        d.add(QStringLiteral("Notes"), note);
+    }
+
+    QString exportAll(MainPage page, const QString &name)
+    {
+        const QString target = m_source.data.dir.filePath(name);
+        const DatabaseExportWriter::Result result = exportPage(m_source, page, target);
+        return result.ok ? target : QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_source.open(m_keys));
+        fillSource();
+    }
+
+    // Every list out and back in: values equal, folders flattened, free fields at the new IDs.
+    void roundTrip()
+    {
+        Place into;
+        QVERIFY(into.open(m_keys));
+        for (auto [page, name] : {std::pair{MainPage::Appointments, "a.abx"}, {MainPage::AddressBook, "b.abx"},
+                                  {MainPage::Passwords, "c.abx"}, {MainPage::Notes, "d.abx"}}) {
+            const QString file = exportAll(page, QLatin1String(name));
+            QVERIFY2(!file.isEmpty(), name);
+            QCOMPARE(QFile(file).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+            const Outcome outcome = importInto(into, file);
+            QVERIFY2(outcome.landed, qPrintable(outcome.message + outcome.error));
+        }
+        const QString columns = QStringLiteral("OwnerID, Type, Task, B_Date, End_Date, Remind, Per_Date, Description, S_Visible, S_Left");
+        QCOMPARE(into.rows(QStringLiteral("SELECT %1 FROM Tasks ORDER BY ID").arg(columns)),
+                 m_source.rows(QStringLiteral("SELECT %1 FROM Tasks ORDER BY ID").arg(columns)));
+        QCOMPARE(into.count(QStringLiteral("SELECT count(*) FROM Tasks WHERE Modified IS NOT NULL")), 0);
+
+        // Address records by ascending title get ascending IDs; the birthday keeps its day alone.
+        const QList<QVariantList> contacts = into.rows(QStringLiteral(
+            "SELECT Title, OwnerID, State, Birthday, Modified, CustomTitle, ID FROM AddressBook ORDER BY ID"));
+        QCOMPARE(contacts.size(), 2);
+        QCOMPARE(contacts.at(0).at(0).toString(), QStringLiteral("Alpha"));
+        QCOMPARE(contacts.at(1).mid(0, 3), (QVariantList{QStringLiteral("beta"), QStringLiteral("0"), QStringLiteral("3")}));
+        QCOMPARE(contacts.at(1).at(3).toDouble(), double(ExportDb::at(QDate(1990, 5, 6)).toSerial()));
+        QVERIFY(contacts.at(1).at(4).isNull());
+        QVERIFY(contacts.at(1).at(5).toString() != QLatin1String("stale"));
+        QCOMPARE(into.rows(QStringLiteral("SELECT OwnerID, RNo, FieldName, Contents FROM AddressBookFields ORDER BY RNo")),
+                 (QList<QVariantList>{{contacts.at(1).at(6).toString(), 1, QStringLiteral("Company"), QStringLiteral("Acme")},
+                                      {contacts.at(1).at(6).toString(), 2, QStringLiteral("Phone"), QStringLiteral("555")}}));
+
+        const QList<QVariantList> passwords = into.rows(QStringLiteral("SELECT Title, OwnerID, Passwords, Modified, S_Color FROM Passwords"));
+        QCOMPARE(passwords.size(), 1);
+        QCOMPARE(into.vault->reveal(passwords.at(0).at(2).toString()).text, QStringLiteral("s3cret"));
+        QVERIFY(passwords.at(0).at(3).isNull());
+        QCOMPARE(passwords.at(0).at(4).toInt(), 255);
+
+        QCOMPARE(into.rows(QStringLiteral("SELECT Title, OwnerID, State, Notes, Modified FROM Notes")),
+                 m_source.rows(QStringLiteral("SELECT Title, '0', State, Notes, Modified FROM Notes WHERE Type = '1'")));
+    }
+
+    // A source written with a key this computer lacks: asked first; Yes brings empty passwords.
+    void sourceKeyMissing()
+    {
+        const QString file = exportAll(MainPage::Passwords, QStringLiteral("keyed.abx"));
+        QVERIFY(!file.isEmpty());
+        for (bool yes : {false, true}) {
+            Keys otherKeys;
+            Place into;
+            QVERIFY(into.open(otherKeys));
+            QString asked;
+            const Outcome outcome = importInto(into, file, yes, &asked);
+            QVERIFY(asked.contains(QLatin1String("keyed.abx")));
+            QCOMPARE(outcome.landed, yes);
+            QCOMPARE(outcome.refused, !yes);
+            QCOMPARE(into.count(QStringLiteral("SELECT count(*) FROM Passwords")), yes ? 1 : 0);
+            if (yes)
+                QCOMPARE(into.vault->reveal(into.rows(QStringLiteral("SELECT Passwords FROM Passwords")).at(0).at(0).toString()).text, QString());
+        }
+    }
+
+    // The open database named another way is never replaced nor read as a source.
+    void selfReferenceRefused_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("symbolic link") << QStringLiteral("link.abx");
+        QTest::newRow("dot slash") << QStringLiteral("./sub/../test.abx");
+        QTest::newRow("hard link") << QStringLiteral("hard.abx");
+    }
+    void selfReferenceRefused()
+    {
+        QFETCH(QString, form);
+        Place place;
+        QVERIFY(place.open(m_keys));
+        place.data.item(QStringLiteral("Notes"), QStringLiteral("Mine"));
+        const QDir dir(place.data.dir.path());
+        QVERIFY(dir.mkdir(QStringLiteral("sub")));
+        QVERIFY(QFile::link(place.path(), dir.filePath(QStringLiteral("link.abx"))));
+        QCOMPARE(::link(QFile::encodeName(place.path()).constData(), QFile::encodeName(dir.filePath(QStringLiteral("hard.abx"))).constData()), 0);
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        const QByteArray before = hashOf(place.path());
+        const DatabaseExportWriter::Result written = exportPage(place, MainPage::Notes, form);
+        const Outcome imported = importInto(place, form);
+        QDir::setCurrent(previous);
+        QVERIFY(!written.ok);
+        QCOMPARE(written.message, QStringLiteral("Cannot export database to itself."));
+        QCOMPARE(imported.message, QStringLiteral("Cannot import database to itself."));
+        QCOMPARE(hashOf(place.path()), before);
+    }
+
+    void exportTargets()
+    {
+        const QDir dir(m_source.data.dir.path());
+        // An existing target holds only the new rows afterwards.
+        Place old;
+        QVERIFY(old.open(m_keys));
+        old.data.item(QStringLiteral("Notes"), QStringLiteral("Old note"));
+        old.db().close();
+        const QString existing = dir.filePath(QStringLiteral("existing.abx"));
+        QVERIFY(QFile::copy(old.data.dir.filePath(QStringLiteral("test.abx")), existing));
+        QVERIFY(exportPage(m_source, MainPage::Notes, existing).ok);
+        Place check;
+        QVERIFY(check.data.db.open(existing, false).ok());
+        QCOMPARE(check.rows(QStringLiteral("SELECT Title FROM Notes")), (QList<QVariantList>{{QStringLiteral("Ideas")}}));
+        check.db().close();
+
+        // "Selected record": one record with its free fields.
+        const QString one = dir.filePath(QStringLiteral("one.abx"));
+        QVERIFY(exportPage(m_source, MainPage::AddressBook, one, QString::number(m_contact)).ok);
+        QVERIFY(check.data.db.open(one, false).ok());
+        QCOMPARE(check.count(QStringLiteral("SELECT count(*) FROM AddressBook")), 1);
+        QCOMPARE(check.count(QStringLiteral("SELECT count(*) FROM AddressBookFields WHERE OwnerID = (SELECT ID FROM AddressBook)")), 2);
+        check.db().close();
+
+        // An empty selection still makes a file, with no rows.
+        const QString none = dir.filePath(QStringLiteral("none.abx"));
+        QVERIFY(exportPage(m_source, MainPage::AddressBook, none, QStringLiteral("999999")).ok);
+        QVERIFY(check.data.db.open(none, false).ok());
+        QCOMPARE(check.allRecords(), 0);
+        check.db().close();
+
+        // Targets that cannot be made or replaced: a message, the old one as it was, no stray file.
+        QVERIFY(!exportPage(m_source, MainPage::Notes, dir.filePath(QStringLiteral("missing/x.abx"))).ok);
+        const QString folder = dir.filePath(QStringLiteral("folder.abx"));
+        QVERIFY(dir.mkdir(QStringLiteral("folder.abx")));
+        QFile inside(folder + QStringLiteral("/keep"));
+        QVERIFY(inside.open(QIODevice::WriteOnly));
+        inside.close();
+        const DatabaseExportWriter::Result failed = exportPage(m_source, MainPage::Notes, folder);
+        QVERIFY(!failed.ok);
+        QVERIFY(failed.message.startsWith(QLatin1String("Cannot create new database.")));
+        QVERIFY(QFile::exists(folder + QStringLiteral("/keep")));
+        QVERIFY(QDir(dir).entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+
+    // Refused before anything is written.
+    void importRefusals_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no file") << "gone" << "File was not found. Import was aborted.";
+        QTest::newRow("protected") << "UPDATE Additional SET F_Value = 'x'" << "Database is password protected.";
+        QTest::newRow("not a database") << "garbage" << "file is not a database";
+        QTest::newRow("missing column") << "ALTER TABLE Notes DROP COLUMN Notes"
+                                        << "The file source.abx is not a complete Ambrell database (Notes.Notes is missing).";
+        QTest::newRow("view") << "DROP TABLE AddressBookFields; CREATE VIEW AddressBookFields AS SELECT * FROM Notes"
+                              << "(AddressBookFields is missing)";
+        QTest::newRow("busy") << "busy" << "Error. The database already opened by other user.";
+    }
+    void importRefusals()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, message);
+        Place source;
+        QVERIFY(source.open(m_keys));
+        source.data.appointment(QStringLiteral("Meeting"), ExportDb::at(QDate(2026, 1, 1)));
+        source.data.item(QStringLiteral("Notes"), QStringLiteral("A note"));
+        const QString path = source.data.dir.filePath(QStringLiteral("source.abx"));
+        std::unique_ptr<QSqlQuery> holder;
+        if (damage == QLatin1String("busy")) {
+            holder = std::make_unique<QSqlQuery>(source.db().query());
+            QVERIFY(holder->exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        } else {
+            for (const QString &statement : damage.split(QStringLiteral("; ")))
+                if (damage.contains(QLatin1Char(' ')))
+                    QVERIFY2(source.db().exec(statement), qPrintable(source.db().lastError()));
+            source.db().close();
+        }
+        QVERIFY(QFile::rename(source.data.dir.filePath(QStringLiteral("test.abx")), path));
+        if (damage == QLatin1String("gone"))
+            QVERIFY(QFile::remove(path));
+        if (damage == QLatin1String("garbage")) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(4096, 'x'));
+        }
+        Place into;
+        QVERIFY(into.open(m_keys));
+        const Outcome outcome = importInto(into, path);
+        QVERIFY(outcome.refused);
+        QVERIFY2(outcome.message.contains(message), qPrintable(outcome.message));
+        QCOMPARE(into.allRecords(), 0);
+        if (holder)
+            holder->exec(QStringLiteral("ROLLBACK"));
+    }
+
+    // An older file without the Passwords sticker columns and the password marker imports; the
+    // upgrade adds the columns when such a file is opened as the database.
+    void olderFileImports()
+    {
+        Place older;
+        QVERIFY(older.data.open());
+        older.data.item(QStringLiteral("Passwords"), QStringLiteral("Mail"));
+        QVERIFY(older.db().exec(QStringLiteral("UPDATE Passwords SET Passwords = 'plain'")));
+        QVERIFY(older.db().exec(QStringLiteral("DROP TABLE PasswordProtection")));
+        for (const char *column : {"S_Visible", "S_Color", "S_Left", "S_Top", "S_Width", "S_Height", "S_OnTop", "S_Transparency"})
+            QVERIFY(older.db().exec(QStringLiteral("ALTER TABLE Passwords DROP COLUMN %1").arg(QLatin1String(column))));
+        const QString path = older.path();
+        older.db().close();
+        Place into;
+        QVERIFY(into.open(m_keys));
+        const Outcome outcome = importInto(into, path);
+        QVERIFY2(outcome.landed, qPrintable(outcome.message + outcome.error));
+        QCOMPARE(into.vault->reveal(into.rows(QStringLiteral("SELECT Passwords FROM Passwords")).at(0).at(0).toString()).text,
+                 QStringLiteral("plain"));
+        QVERIFY(older.db().open(path, false).ok());
+        QCOMPARE(older.count(QStringLiteral("SELECT count(*) FROM pragma_table_info('Passwords') WHERE name LIKE 'S\\_%' ESCAPE '\\'")), 8);
+    }
+
+    // A failure in the last list leaves the open database as it was, every status row failed.
+    void failureRollsBack()
+    {
+        Place into;
+        QVERIFY(into.open(m_keys));
+        QVERIFY(into.db().exec(QStringLiteral(
+            "CREATE TRIGGER refuse BEFORE INSERT ON Notes BEGIN SELECT RAISE(ABORT, 'disk says no'); END")));
+        const Outcome outcome = importInto(into, m_source.path());
+        QVERIFY(!outcome.landed);
+        QVERIFY(outcome.error.contains(QLatin1String("disk says no")));
+        QCOMPARE(outcome.progress.rows, (QStringList{QStringLiteral("Appointments failed"), QStringLiteral("Address Book failed"),
+                                                      QStringLiteral("Passwords failed"), QStringLiteral("Notes failed")}));
+        QCOMPARE(into.allRecords(), 0);
+    }
+
+    void emptyAndFolderOnlySources()
+    {
+        Place empty;
+        QVERIFY(empty.open(m_keys));
+        Place into;
+        QVERIFY(into.open(m_keys));
+        Outcome outcome = importInto(into, empty.path());
+        QVERIFY(outcome.landed);
+        QVERIFY(outcome.progress.rows.isEmpty());
+        QCOMPARE(outcome.progress.maximum, 0);
+
+        empty.data.item(QStringLiteral("Notes"), QStringLiteral("Only a folder"), QStringLiteral("2"));
+        outcome = importInto(into, empty.path());
+        QVERIFY(outcome.landed);
+        QCOMPARE(outcome.progress.rows, QStringList{QStringLiteral("Notes ok")});
+        QCOMPARE(outcome.progress.maximum, 1);
+        QCOMPARE(into.allRecords(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDatabaseFile)
+#include "tst_databasefile.moc"
