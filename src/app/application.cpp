@@ -7,6 +7,7 @@
 #include "appointments/ui/appointmenteditor.h"
 #include "appointments/ui/appointmenteditormanager.h"
 #include "reminders/ui/reminderservices.h"
+#include "reports/ui/reportprintdialogs.h"
 #include "reports/ui/reportwindow.h"
 #include "reminders/ui/todaycommand.h"
 #include "reminders/ui/stickermanager.h"
@@ -184,6 +185,9 @@ void Application::createMainWindow()
     m_passwordKeys = new PasswordKeyCommands(*m_context, window, window->toolsMenu());
     window->setCommands(&m_findToday);
     m_workspace = std::make_unique<Workspace>(*m_context, *window, m_findToday);
+    // Print on the notes and passwords pages; the other pages' dialogs print nothing yet.
+    m_printDialogs = std::make_unique<ReportPrintDialogs>(m_context.get(), m_help.get());
+    m_workspace->setPrintDialogs(m_printDialogs.get());
     // The one opener of appointment editors; the option dialogs plug in through its services.
     m_appointmentDialogs = std::make_unique<AppointmentDialogs>(*m_context, *m_help, *m_platform.sound);
     m_appointmentEditors = std::make_unique<AppointmentEditorManager>(

@@ -52,6 +52,7 @@ class SingleInstance;
 class SpellingService;
 class StickerManager;
 class Workspace;
+class ReportPrintDialogs;
 
 // What the run takes from the desktop; tests give their own.
 struct Platform
@@ -134,6 +135,8 @@ private:
     // Find and Today plug in here once their windows exist; until then they do nothing.
     FindTodayRouter m_findToday;
     std::unique_ptr<TodayCommand> m_today;
+    // Before the workspace, which points at it.
+    std::unique_ptr<ReportPrintDialogs> m_printDialogs;
     std::unique_ptr<Workspace> m_workspace;
     std::unique_ptr<AppointmentDialogs> m_appointmentDialogs;
     std::unique_ptr<AppointmentEditorManager> m_appointmentEditors;

@@ -225,6 +225,9 @@ void ReportBuilder::appendSection(const QByteArray &section, QTextDocument *repo
     }
     QTextCursor end(report);
     end.movePosition(QTextCursor::End);
+    // Each section starts a paragraph of its own.
+    if (report->lastBlock().length() > 1)
+        end.insertBlock();
     appendDocument(end, &copy);
 }
 
