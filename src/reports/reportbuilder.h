@@ -69,7 +69,11 @@ public:
     explicit ReportBuilder(ReportFieldSource &source);
 
     // The report's link style (its text style 4); links take their target as tag.
-    void setLinkFormat(const QTextCharFormat &format) { m_linkFormat = format; }
+    void setLinkFormat(const QTextCharFormat &format)
+    {
+        m_linkFormat = format;
+        m_linkFormat.setAnchor(true);
+    }
     // started(records) once before the details, advanced(done) after each record.
     void setProgress(std::function<void(int)> started, std::function<void(int)> advanced);
 
