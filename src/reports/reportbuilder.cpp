@@ -5,6 +5,7 @@
 #include "richtext/richdocument.h"
 #include "richtext/storeddocument.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -13,6 +14,23 @@
 #include <QTextTable>
 
 namespace {
+
+// A document being assembled is never drawn; without this, every row joined to a long table
+// would lay the whole table out again.
+class NoLayout : public QAbstractTextDocumentLayout
+{
+public:
+    explicit NoLayout(QTextDocument *document) : QAbstractTextDocumentLayout(document) {}
+    void draw(QPainter *, const PaintContext &) override {}
+    int hitTest(const QPointF &, Qt::HitTestAccuracy) const override { return -1; }
+    int pageCount() const override { return 1; }
+    QSizeF documentSize() const override { return {}; }
+    QRectF frameBoundingRect(QTextFrame *) const override { return {}; }
+    QRectF blockBoundingRect(const QTextBlock &) const override { return {}; }
+
+protected:
+    void documentChanged(int, int, int) override {}
+};
 
 // Marks what a record brought into the report, so the end of the build restyles none of it.
 constexpr int InsertedContent = QTextFormat::UserProperty + 61;
@@ -191,11 +209,15 @@ void ReportBuilder::appendDocument(QTextCursor &cursor, QTextDocument *part)
     cursor.insertFragment(QTextDocumentFragment(part));
 }
 
-void ReportBuilder::build(const ReportTemplate &reportTemplate, QTextDocument *report)
+void ReportBuilder::build(const ReportTemplate &reportTemplate, QTextDocument *target)
 {
     m_markedLooks.clear();
-    report->clear();
-    RichText::prepareDocument(report);
+    target->clear();
+    RichText::prepareDocument(target);
+    QTextDocument assembly;
+    assembly.setDocumentLayout(new NoLayout(&assembly));
+    RichText::prepareDocument(&assembly);
+    QTextDocument *report = &assembly;
     appendSection(reportTemplate.header, report);
     const int records = m_source.recordCount();
     if (m_started)
@@ -208,6 +230,8 @@ void ReportBuilder::build(const ReportTemplate &reportTemplate, QTextDocument *r
     }
     appendSection(reportTemplate.footer, report);
     clearMarkedLooks(report);
+    QTextCursor cursor(target);
+    appendDocument(cursor, report);
 }
 
 void ReportBuilder::appendSection(const QByteArray &section, QTextDocument *report)
@@ -215,6 +239,7 @@ void ReportBuilder::appendSection(const QByteArray &section, QTextDocument *repo
     if (section.isEmpty())
         return;
     QTextDocument copy;
+    copy.setDocumentLayout(new NoLayout(&copy));
     if (RichText::loadDocument(section, &copy) == RichText::LoadResult::Empty)
         return;
     fill(&copy);
@@ -297,6 +322,7 @@ void ReportBuilder::insertValue(QTextCursor &cursor, const ReportValue &value, c
         break;
     case ReportValue::Kind::Document: {
         QTextDocument part;
+        part.setDocumentLayout(new NoLayout(&part));
         if (RichText::loadDocument(value.bytes, &part) == RichText::LoadResult::Empty)
             break;
         markInserted(&part);
