@@ -17,7 +17,7 @@ NotesReportCaptions NotesReportCaptions::translated()
     captions.reportTitle = uiText("Notes", "Notes");
     captions.title = uiText("Title", "Title");
     captions.modified = uiText("Modified", "Modified");
-    captions.text = withoutTrailingColon(uiText("Text", "Text"));
+    captions.text = withoutTrailingColon(uiText("Text", "Text:"));
     return captions;
 }
 
@@ -77,10 +77,10 @@ PasswordsReportCaptions PasswordsReportCaptions::translated()
     captions.reportTitle = uiText("Passwords", "Passwords");
     captions.title = uiText("Title", "Title");
     captions.description = uiText("Description 2", "Description");
-    captions.location = withoutTrailingColon(uiText("Location", "Location"));
-    captions.userName = withoutTrailingColon(uiText("User Name text", "User Name"));
-    captions.accountId = withoutTrailingColon(uiText("Account ID text", "Account ID"));
-    captions.password = withoutTrailingColon(uiText("Password text", "Password"));
+    captions.location = withoutTrailingColon(uiText("Location", "Location:"));
+    captions.userName = withoutTrailingColon(uiText("User Name text", "User Name:"));
+    captions.accountId = withoutTrailingColon(uiText("Account ID text", "Account ID:"));
+    captions.password = withoutTrailingColon(uiText("Password text", "Password:"));
     return captions;
 }
 
