@@ -9,6 +9,7 @@
 #include "reminders/reminderstore.h"
 #include "reminders/ui/reminderservices.h"
 #include "reports/ui/reportpagewindows.h"
+#include "reports/ui/reportprintdialogs.h"
 #include "reports/ui/reportwindow.h"
 #include "reports/ui/todayprintout.h"
 #include "reminders/ui/todaycommand.h"
@@ -207,6 +208,9 @@ void Application::createMainWindow()
     m_databaseCommands->setBeforeBackup([keys = m_passwordKeys] { keys->offerKeySave(true); });
     window->setCommands(&m_findToday);
     m_workspace = std::make_unique<Workspace>(*m_context, *window, m_findToday);
+    // Print on the notes and passwords pages; the other pages' dialogs print nothing yet.
+    m_printDialogs = std::make_unique<ReportPrintDialogs>(m_context.get(), m_help.get());
+    m_workspace->setPrintDialogs(m_printDialogs.get());
     // The one opener of appointment editors; the option dialogs plug in through its services.
     m_appointmentDialogs = std::make_unique<AppointmentDialogs>(*m_context, *m_help, *m_platform.sound);
     m_appointmentEditors = std::make_unique<AppointmentEditorManager>(

@@ -57,6 +57,7 @@ class SingleInstance;
 class SpellingService;
 class StickerManager;
 class Workspace;
+class ReportPrintDialogs;
 
 // What the run takes from the desktop; tests give their own.
 struct Platform
@@ -146,6 +147,8 @@ private:
     // Outlives the Today window, which holds on to it.
     std::unique_ptr<TodayPrintout> m_todayPrintout;
     std::unique_ptr<TodayCommand> m_today;
+    // Before the workspace, which points at it.
+    std::unique_ptr<ReportPrintDialogs> m_printDialogs;
     std::unique_ptr<Workspace> m_workspace;
     std::unique_ptr<AppointmentDialogs> m_appointmentDialogs;
     std::unique_ptr<AppointmentEditorManager> m_appointmentEditors;

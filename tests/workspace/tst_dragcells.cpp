@@ -364,6 +364,11 @@ void TestDragCells::printPresetsAndRefusal()
     m_workspace->lists().refresh(RecordListKind::Addresses, ann);
     m_workspace->printPage(MainPage::AddressBook);
     QVERIFY(dialogs.shown.last().currentRecord);
+    QCOMPARE(dialogs.shown.last().recordId, std::optional<qint64>(ann));
+    // The note list's sort column goes with the preset (3: by the date modified).
+    m_workspace->lists().model(RecordListKind::Notes)->sort(RecordListModel::ModifiedKey, Qt::DescendingOrder);
+    m_workspace->printPage(MainPage::Notes);
+    QCOMPARE(dialogs.shown.last().sortColumn, int(RecordListModel::ModifiedKey));
 
     // While the report window is open: the message, the window restored, no dialog.
     MessageRecorder messages;

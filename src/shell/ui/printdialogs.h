@@ -4,6 +4,8 @@
 
 #include <QDate>
 
+#include <optional>
+
 class QWidget;
 
 // What a print command presets in its page's print dialog.
@@ -16,6 +18,10 @@ struct PrintPreset
     // Address book, passwords, notes: "Print current record" (or note) when the list's current
     // row holds a record, else "Print all records" (or notes).
     bool currentRecord = false;
+    // The list's selected record and its sort column by the design's numbers (the note list: 0
+    // title, 3 date modified).
+    std::optional<qint64> recordId;
+    int sortColumn = 0;
 
     friend bool operator==(const PrintPreset &, const PrintPreset &) = default;
 };

@@ -407,7 +407,14 @@ void Workspace::printPage(MainPage page)
     preset.page = page;
     if (page == MainPage::Appointments)
         preset.day = m_state.selectedDate();
-    else
-        preset.currentRecord = m_lists->selectedId(page).has_value();
+    else {
+        preset.recordId = m_lists->selectedId(page);
+        preset.currentRecord = preset.recordId.has_value();
+        const RecordListKind kind = page == MainPage::AddressBook ? RecordListKind::Addresses
+            : page == MainPage::Passwords                       ? RecordListKind::Passwords
+                                                                : RecordListKind::Notes;
+        if (const RecordListModel *model = m_lists->model(kind))
+            preset.sortColumn = model->currentSortColumn();
+    }
     m_printDialogs->showPrintDialog(&m_window, preset);
 }

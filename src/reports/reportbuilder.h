@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QTextCharFormat>
+
+#include <functional>
+#include <utility>
+
+struct ReportTemplate;
+class QTextCursor;
+class QTextDocument;
+
+// What a "Field Value" placeholder becomes.
+struct ReportValue
+{
+    enum class Kind {
+        Keep,      // an unknown field: the placeholder stays, tag and look included
+        Text,      // the placeholder's text becomes `text` (empty: an empty item)
+        PlainText, // `text`, one paragraph per line, in the placeholder's look
+        Picture,   // `bytes`: PNG, baseline-aligned, decoded only when drawn
+        Document,  // `bytes`: a stored rich-text document
+        Link,      // `text` as a link to `target`, in the report's link style
+        LinkList,  // `links`: one link paragraph each
+    };
+    Kind kind = Kind::Keep;
+    QString text;
+    QString target;
+    QByteArray bytes;
+    QList<std::pair<QString, QString>> links; // shown text, target
+
+    static ReportValue keep() { return {}; }
+    static ReportValue plain(const QString &text) { return {Kind::Text, text, {}, {}, {}}; }
+    static ReportValue lines(const QString &text) { return {Kind::PlainText, text, {}, {}, {}}; }
+    static ReportValue picture(const QByteArray &png) { return {Kind::Picture, {}, {}, png, {}}; }
+    static ReportValue document(const QByteArray &stored) { return {Kind::Document, {}, {}, stored, {}}; }
+    static ReportValue link(const QString &text, const QString &target) { return {Kind::Link, text, target, {}, {}}; }
+    static ReportValue linkList(QList<std::pair<QString, QString>> links)
+    {
+        return {Kind::LinkList, {}, {}, {}, std::move(links)};
+    }
+};
+
+// The records of one print dialog and its field table.
+class ReportFieldSource
+{
+public:
+    virtual ~ReportFieldSource() = default;
+    // Replaces "Report Title" placeholders.
+    virtual QString reportTitle() const = 0;
+    virtual int recordCount() const = 0;
+    // Makes record `index` (0 .. recordCount() - 1) the one fieldValue() reads.
+    virtual void setRecord(int index) = 0;
+    // A "Field Name" placeholder's caption; an unknown name gives `name` back.
+    virtual QString fieldCaption(const QString &name) const = 0;
+    virtual ReportValue fieldValue(const QString &name) const = 0;
+};
+
+// Builds a report from a template: the header, the details once per record, the footer. Every
+// copy of a section is filled in a scratch document (so what a record brings in is never taken
+// for a placeholder), then appended; a copy that begins with a table matching the table that
+// ends the report so far joins its rows to it. At the end, the looks of the filled placeholders
+// lose their background wherever the template itself uses them.
+class ReportBuilder
+{
+public:
+    explicit ReportBuilder(ReportFieldSource &source);
+
+    // The report's link style (its text style 4); links take their target as tag.
+    void setLinkFormat(const QTextCharFormat &format)
+    {
+        m_linkFormat = format;
+        m_linkFormat.setAnchor(true);
+    }
+    // started(records) once before the details, advanced(done) after each record.
+    void setProgress(std::function<void(int)> started, std::function<void(int)> advanced);
+
+    // Empties `report` and builds into it.
+    void build(const ReportTemplate &reportTemplate, QTextDocument *report);
+
+    // Appends `part` at `cursor`, its pictures copied into the cursor's document.
+    static void appendDocument(QTextCursor &cursor, QTextDocument *part);
+
+private:
+    void appendSection(const QByteArray &section, QTextDocument *report);
+    void fill(QTextDocument *copy);
+    void substitute(QTextDocument *copy, int position, int length, const QString &text, const QString &tag);
+    void insertValue(QTextCursor &cursor, const ReportValue &value, const QTextCharFormat &look);
+    void clearMarkedLooks(QTextDocument *report) const;
+
+    ReportFieldSource &m_source;
+    QTextCharFormat m_linkFormat;
+    std::function<void(int)> m_started;
+    std::function<void(int)> m_advanced;
+    QList<QTextCharFormat> m_markedLooks;
+};

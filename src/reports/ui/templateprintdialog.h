@@ -1,0 +1,94 @@
+#pragma once
+
+#include "reports/reporttemplate.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class AppContext;
+class DialogButton;
+class HelpService;
+class MessageBoxUpGuard;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QRadioButton;
+class ReportFieldSource;
+class ReportWindow;
+
+// The frame every template print dialog shares: "What do you want to print:" with two choices,
+// the template box of its owner's templates (listed at each showing), the progress bar, OK and
+// Cancel. OK checks the template, lets the dialog read its records, builds the report into the
+// report window (made and centred on the dialog) and closes. `MessageBoxUp` is raised for the
+// dialog's whole life.
+class TemplatePrintDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    struct Design
+    {
+        QString owner;      // ReportTemplates::notesOwner ...
+        QString caption;    // the window caption as designed
+        QSize size;         // client size
+        int helpContext = 0;
+        bool sizeable = false;
+    };
+
+    TemplatePrintDialog(AppContext *context, Design design, QWidget *parent = nullptr);
+    ~TemplatePrintDialog() override;
+
+    // Where the templates are read; the resource folder's "Templates.RPT" unless set.
+    void setTemplateFolder(const QString &folder) { m_templateFolder = folder; }
+    void setHelp(const HelpService *help);
+
+    QRadioButton *currentChoice() const { return m_current; }
+    QRadioButton *allChoice() const { return m_all; }
+    QComboBox *templateBox() const { return m_templates; }
+    QProgressBar *progressBar() const { return m_progress; }
+    DialogButton *okButton() const { return m_ok; }
+    // The listed template files, index for index with the template box.
+    const TemplateList &templates() const { return m_list; }
+
+    // Lists the templates again (done at each showing).
+    void loadTemplates();
+    // OK: builds and closes; false when it refused (a message was shown).
+    bool print();
+
+protected:
+    // Reads the records of the chosen print; false stops the print (the dialog said why).
+    virtual bool prepareSource() = 0;
+    virtual ReportFieldSource &source() = 0;
+    // After the report is shown: reports what the read turned up (a damaged password...).
+    virtual void afterBuild() {}
+    // Sets the texts; the base sets the shared ones.
+    virtual void translateTexts();
+    // "Print current ..." picked while the list has no current record: the message, then all.
+    virtual bool hasCurrentRecord() const = 0;
+
+    void showEvent(QShowEvent *event) override;
+    AppContext *context() const { return m_context; }
+    const Design &design() const { return m_design; }
+
+private:
+    void checkCurrentRecord();
+
+    AppContext *m_context;
+    Design m_design;
+    std::unique_ptr<MessageBoxUpGuard> m_up;
+    QString m_templateFolder;
+    TemplateList m_list;
+    QLabel *m_question = nullptr;
+    QRadioButton *m_current = nullptr;
+    QRadioButton *m_all = nullptr;
+    QLabel *m_templateLabel = nullptr;
+    QComboBox *m_templates = nullptr;
+    QLabel *m_progressLabel = nullptr;
+    QProgressBar *m_progress = nullptr;
+    DialogButton *m_ok = nullptr;
+    DialogButton *m_cancel = nullptr;
+};

@@ -1,0 +1,383 @@
+#include "../passwords_notes/recordsdb.h"
+#include "templatesample.h"
+
+#include "data/passwordvault.h"
+#include "platform/keystore.h"
+#include "reports/recordreportsources.h"
+#include "reports/reportbuilder.h"
+#include "reports/reporttemplate.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+
+using namespace TemplateSample;
+
+namespace {
+
+const QString Name = RichText::fieldNameTag;
+const QString Value = RichText::fieldValueTag;
+const QString Title = RichText::reportTitleTag;
+
+struct FakeSource : ReportFieldSource
+{
+    QList<QHash<QString, ReportValue>> records;
+    int current = 0;
+    QString reportTitle() const override { return QStringLiteral("The Title"); }
+    int recordCount() const override { return int(records.size()); }
+    void setRecord(int index) override { current = index; }
+    QString fieldCaption(const QString &name) const override { return name == u"Title" ? QStringLiteral("Caption") : name; }
+    ReportValue fieldValue(const QString &name) const override
+    {
+        return records.at(current).value(name, ReportValue::keep());
+    }
+};
+
+QList<QHash<QString, ReportValue>> titled(const QStringList &titles)
+{
+    QList<QHash<QString, ReportValue>> out;
+    for (const QString &t : titles)
+        out.append({{QStringLiteral("Title"), ReportValue::plain(t)}});
+    return out;
+}
+
+QList<QTextTable *> topTables(QTextDocument *document)
+{
+    QList<QTextTable *> out;
+    for (QTextFrame *frame : document->rootFrame()->childFrames())
+        if (auto *table = qobject_cast<QTextTable *>(frame))
+            out.append(table);
+    return out;
+}
+
+QString cellText(QTextTable *table, int row, int column)
+{
+    const QTextTableCell cell = table->cellAt(row, column);
+    QTextCursor c(table->document());
+    c.setPosition(cell.firstPosition());
+    c.setPosition(cell.lastPosition(), QTextCursor::KeepAnchor);
+    return c.selectedText();
+}
+
+bool writeTemplate(const QString &path, const QString &owner, const QString &caption, const QByteArray &details = {})
+{
+    return ReportTemplates::write(path, {owner, caption, {}, details, {}});
+}
+
+} // namespace
+
+class TestReportBuilder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void templateListByOwnerAndName();
+    void shippedTemplatesAreListed();
+    void placeholders_data();
+    void placeholders();
+    void zeroRecordsHeaderAndFooter();
+    void detailTablesJoin_data();
+    void detailTablesJoin();
+    void joinKeepsTheLookOfUncolouredCells();
+    void markRemovalAndKeptPlaceholders();
+    void insertedContentIsNeverWalked();
+    void notesInListOrder();
+    void passwordFields();
+};
+
+void TestReportBuilder::templateListByOwnerAndName()
+{
+    QTemporaryDir dir;
+    const QByteArray details = section([](QTextCursor &c) { placeholder(c, Value, "Title"); });
+    QVERIFY(writeTemplate(dir.filePath("b.rep"), "Notes", "B", details));
+    QVERIFY(writeTemplate(dir.filePath("a.REP"), "Notes", "A"));
+    QVERIFY(writeTemplate(dir.filePath("c.rep"), "notes", "case differs"));
+    QVERIFY(writeTemplate(dir.filePath("d.rep"), "Address Book", "other owner"));
+    QVERIFY(writeTemplate(dir.filePath("e.txt"), "Notes", "not a template"));
+    // A section that loads only as plain text, damaged XML, an oversized file.
+    QVERIFY(ReportTemplates::write(dir.filePath("f.rep"), {"Notes", "plain", {}, "just text", {}}));
+    QFile damaged(dir.filePath("g.rep"));
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write("<DATAPACKET Version=\"2.0\"><METADATA>");
+    damaged.close();
+    QFile huge(dir.filePath("h.rep"));
+    QVERIFY(huge.open(QIODevice::WriteOnly));
+    QVERIFY(huge.resize(ReportTemplates::maxFileSize + 1));
+    huge.close();
+
+    const TemplateList list = TemplateList::load(dir.path(), "Notes");
+    QStringList captions;
+    for (const TemplateList::Entry &e : list.entries())
+        captions << e.caption;
+    QCOMPARE(captions, (QStringList{"A", "B"}));
+    QVERIFY(list.entries().first().path.endsWith("a.REP"));
+    QVERIFY(TemplateList::load(dir.filePath("missing"), "Notes").isEmpty());
+
+    const std::optional<ReportTemplate> read = ReportTemplates::read(dir.filePath("b.rep"));
+    QVERIFY(read);
+    QCOMPARE(read->details, details);
+    QVERIFY(read->header.isEmpty());
+}
+
+void TestReportBuilder::shippedTemplatesAreListed()
+{
+    const QString folder = QStringLiteral(AMBRELL_TEST_RESOURCE_DIR "/Templates.RPT");
+    const QList<std::pair<QString, QStringList>> expected{
+        {"Notes", {"Notes - full text", "Notes - titles"}},
+        {"Passwords", {"Passwords - list without passwords", "Passwords - full"}},
+        {"Address Book", {"Address Book - cards", "Address Book - list"}},
+        {"Appointments", {"Appointments - list", "Appointments - details"}},
+    };
+    for (const auto &[owner, captions] : expected) {
+        QStringList listed;
+        for (const TemplateList::Entry &e : TemplateList::load(folder, owner).entries())
+            listed << e.caption;
+        QCOMPARE(listed, captions);
+    }
+}
+
+void TestReportBuilder::placeholders_data()
+{
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("depth"); // tables around the placeholder
+    QTest::addColumn<QString>("printed");
+    QTest::addColumn<bool>("keepsTag");
+    QTest::newRow("value") << Value << "Title" << 0 << "first" << false;
+    QTest::newRow("name") << Name << "Title" << 0 << "Caption" << false;
+    QTest::newRow("unknown name keeps its text") << Name << "Other" << 0 << "Other" << false;
+    QTest::newRow("report title") << Title << "anything" << 0 << "The Title" << false;
+    QTest::newRow("empty text is no placeholder") << Value << "" << 0 << "" << false;
+    QTest::newRow("tag case differs") << "field value" << "Title" << 0 << "Title" << true;
+    QTest::newRow("unknown value kept") << Value << "Other" << 0 << "Other" << true;
+    QTest::newRow("name two tables deep") << Name << "Title" << 2 << "Caption" << false;
+}
+
+void TestReportBuilder::placeholders()
+{
+    QFETCH(QString, tag);
+    QFETCH(QString, text);
+    QFETCH(int, depth);
+    QFETCH(QString, printed);
+    QFETCH(bool, keepsTag);
+    std::function<void(QTextCursor &, int)> inner = [&](QTextCursor &c, int level) {
+        if (level == 0) {
+            placeholder(c, tag, text);
+            return;
+        }
+        row(c, {100}, [&](QTextCursor &cell, int) { inner(cell, level - 1); });
+    };
+    const ReportTemplate t{"Notes", "t", {}, section([&](QTextCursor &c) { inner(c, depth); }), {}};
+    FakeSource source;
+    source.records = titled({"first"});
+    QTextDocument report;
+    ReportBuilder(source).build(t, &report);
+    QCOMPARE(RichText::plainText(&report).trimmed(), printed);
+    const QList<RichText::TextItem> tagged = RichText::taggedItems(&report);
+    QCOMPARE(!tagged.isEmpty(), keepsTag);
+}
+
+void TestReportBuilder::zeroRecordsHeaderAndFooter()
+{
+    const ReportTemplate t{"Notes", "t", section([](QTextCursor &c) { c.insertText("head"); }),
+                           section([](QTextCursor &c) { placeholder(c, Value, "Title"); }),
+                           section([](QTextCursor &c) { c.insertText("foot"); })};
+    FakeSource source;
+    int maximum = -1;
+    ReportBuilder builder(source);
+    builder.setProgress([&](int m) { maximum = m; }, [](int) {});
+    QTextDocument report;
+    builder.build(t, &report);
+    QCOMPARE(maximum, 0);
+    QCOMPARE(RichText::plainText(&report).split('\n', Qt::SkipEmptyParts), (QStringList{"head", "foot"}));
+}
+
+void TestReportBuilder::detailTablesJoin_data()
+{
+    QTest::addColumn<QList<int>>("detailWidths");
+    QTest::addColumn<int>("tables");
+    QTest::newRow("equal widths: one table") << QList<int>{300, 100} << 1;
+    // The copies still join one another.
+    QTest::newRow("a width differs") << QList<int>{300, 120} << 2;
+    QTest::newRow("column count differs") << QList<int>{300, 100, 50} << 2;
+}
+
+void TestReportBuilder::detailTablesJoin()
+{
+    QFETCH(QList<int>, detailWidths);
+    QFETCH(int, tables);
+    const ReportTemplate t{
+        "Notes", "t",
+        section([](QTextCursor &c) {
+            row(c, {300, 100}, [](QTextCursor &cell, int col) { placeholder(cell, Name, col == 0 ? "Title" : "Modified"); });
+        }),
+        section([&](QTextCursor &c) {
+            row(c, detailWidths, [](QTextCursor &cell, int col) { placeholder(cell, Value, col == 0 ? "Title" : "Modified"); });
+        }),
+        {}};
+    FakeSource source;
+    source.records = titled({"a", "b", "c"});
+    QTextDocument report;
+    ReportBuilder(source).build(t, &report);
+    const QList<QTextTable *> found = topTables(&report);
+    QCOMPARE(found.size(), tables);
+    if (tables == 1) {
+        QCOMPARE(found.first()->rows(), 4);
+        QCOMPARE(cellText(found.first(), 0, 0), QStringLiteral("Caption"));
+        QCOMPARE(cellText(found.first(), 3, 0), QStringLiteral("c"));
+    }
+}
+
+void TestReportBuilder::joinKeepsTheLookOfUncolouredCells()
+{
+    const QColor blue(200, 220, 255);
+    const ReportTemplate t{
+        "Notes", "t", section([](QTextCursor &c) { row(c, {100}, [](QTextCursor &cell, int) { cell.insertText("h"); }); }),
+        section([&](QTextCursor &c) {
+            QTextTable *table = row(c, {100}, [](QTextCursor &cell, int) { placeholder(cell, Value, "Title"); }, blue);
+            RichText::setCellColor(table, 0, 0, QColor());
+        }),
+        {}};
+    FakeSource source;
+    source.records = titled({"a"});
+    QTextDocument report;
+    ReportBuilder(source).build(t, &report);
+    const QList<QTextTable *> found = topTables(&report);
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(RichText::cellColor(found.first(), 1, 0), blue);
+    QCOMPARE(RichText::tableLook(found.first()).color, QColor(255, 255, 255));
+}
+
+void TestReportBuilder::markRemovalAndKeptPlaceholders()
+{
+    const ReportTemplate t{"Notes", "t", {},
+                           section([](QTextCursor &c) {
+                               c.insertText("plain ", marked());
+                               placeholder(c, Value, "Title");
+                               c.insertBlock();
+                               placeholder(c, Value, "Unknown", RichText::Keywords);
+                           }),
+                           {}};
+    FakeSource source;
+    source.records = titled({"x"});
+    QTextDocument report;
+    ReportBuilder(source).build(t, &report);
+    bool plainHighlighted = false, unknownHighlighted = false;
+    for (QTextBlock b = report.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const bool highlighted = it.fragment().charFormat().hasProperty(QTextFormat::BackgroundBrush);
+            if (it.fragment().text().startsWith("plain"))
+                plainHighlighted = highlighted;
+            if (it.fragment().text() == u"Unknown")
+                unknownHighlighted = highlighted;
+        }
+    QVERIFY(!plainHighlighted);
+    QVERIFY(unknownHighlighted);
+    const QList<RichText::TextItem> tagged = RichText::taggedItems(&report);
+    QCOMPARE(tagged.size(), 1);
+    QCOMPARE(tagged.first().tag, Value);
+}
+
+void TestReportBuilder::insertedContentIsNeverWalked()
+{
+    // A description that holds the placeholder of its own field prints once, as it stands.
+    const QByteArray description = section([](QTextCursor &c) {
+        c.insertText("see ", marked());
+        placeholder(c, Value, "Description");
+    });
+    const ReportTemplate t{"Passwords", "t", {},
+                           section([](QTextCursor &c) { placeholder(c, Value, "Description"); }), {}};
+    FakeSource source;
+    source.records = {{{QStringLiteral("Description"), ReportValue::document(description)}}};
+    QTextDocument report;
+    ReportBuilder(source).build(t, &report);
+    QCOMPARE(RichText::plainText(&report).trimmed(), QStringLiteral("see Description"));
+    bool seeHighlighted = false;
+    for (auto it = report.begin().begin(); !it.atEnd(); ++it)
+        if (it.fragment().text().startsWith("see"))
+            seeHighlighted = it.fragment().charFormat().hasProperty(QTextFormat::BackgroundBrush);
+    QVERIFY(seeHighlighted);
+}
+
+void TestReportBuilder::notesInListOrder()
+{
+    RecordsDb records;
+    QVERIFY(records.open());
+    auto note = [&](const QString &title, double modified, const QString &owner) {
+        RowValues v;
+        v.setText("Type", "1").setText("Title", title).setText("OwnerID", owner);
+        v.setMoment("Modified", Moment::fromDate(QDate(2025, 1, 1)).value().addDays(modified));
+        return records.db.append("Notes", v).value_or(0);
+    };
+    const qint64 b = note("b", 1, "0");
+    note("a", 3, "7");
+    note("c", 2, "0");
+    records.add("Notes", "0", "0", "0", "folder");
+    auto titles = [&](std::optional<qint64> id, int sort) {
+        NotesReportSource source;
+        QString error;
+        [&] { QVERIFY(source.read(records.db, id, sort, &error)); }();
+        QStringList out;
+        for (int i = 0; i < source.recordCount(); ++i) {
+            source.setRecord(i);
+            out << source.fieldValue("Title").text;
+        }
+        return out;
+    };
+    QCOMPARE(titles(std::nullopt, NotesReportSource::ByTitle), (QStringList{"a", "b", "c"}));
+    QCOMPARE(titles(std::nullopt, NotesReportSource::ByModified), (QStringList{"b", "c", "a"}));
+    QCOMPARE(titles(std::nullopt, 5), (QStringList{"a", "b", "c"}));
+    QCOMPARE(titles(b, 0), (QStringList{"b"}));
+}
+
+void TestReportBuilder::passwordFields()
+{
+    RecordsDb records;
+    QVERIFY(records.open());
+    QString keyId;
+    PasswordVault vault(std::make_shared<MemoryKeyStore>(), {[&] { return keyId; }, [&](const QString &id) { keyId = id; }});
+    vault.check(records.db);
+    const QStringList locations{"https://bank.example", "HTTP://x", "x.org"};
+    for (int i = 0; i < locations.size(); ++i)
+        QVERIFY(records.db.append("Passwords", RowValues()
+                                                   .setText("Type", "1")
+                                                   .setText("Title", QString::number(i))
+                                                   .setText("Location", locations.at(i))
+                                                   .setText("Passwords", *vault.protect("pw"))));
+    // The link stands where its placeholder stood, inside the cell, before what follows.
+    const ReportTemplate t{"Passwords", "t", {},
+                           section([](QTextCursor &c) {
+                               row(c, {200}, [](QTextCursor &cell, int) {
+                                   placeholder(cell, Value, "Location");
+                                   cell.insertText(" after", RichText::standardTextStyle(RichText::NormalText));
+                               });
+                               placeholder(c, Value, "Password");
+                           }),
+                           {}};
+    PasswordsReportSource source;
+    QVERIFY(source.read(records.db, vault, std::nullopt));
+    QTextDocument report;
+    ReportBuilder builder(source);
+    builder.setLinkFormat(RichText::linkVariant(RichText::standardTextStyle(RichText::Jump1)));
+    builder.build(t, &report);
+    QStringList lines = RichText::plainText(&report).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines, (QStringList{"https://bank.example after", "pw", "HTTP://x after", "pw", "x.org after", "pw"}));
+    QStringList links;
+    for (const RichText::TextItem &item : RichText::taggedItems(&report))
+        if (item.jump)
+            links << item.tag;
+    QCOMPARE(links, (QStringList{"https://bank.example"}));
+
+    PasswordVault keyless(std::make_shared<MemoryKeyStore>(), {});
+    PasswordsReportSource locked;
+    QVERIFY(locked.read(records.db, keyless.forFile(records.db), std::nullopt));
+    locked.setRecord(0);
+    QCOMPARE(locked.fieldValue("Password").text, QStringLiteral("(locked)"));
+}
+
+QTEST_MAIN(TestReportBuilder)
+#include "tst_reportbuilder.moc"
