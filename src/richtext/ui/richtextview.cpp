@@ -191,8 +191,8 @@ void RichTextView::keyReleaseEvent(QKeyEvent *e)
 
 void RichTextView::mousePressEvent(QMouseEvent *e)
 {
-    // Only a click with Ctrl follows a link; it leaves the caret where it was.
-    if (e->button() == Qt::LeftButton && (e->modifiers() & Qt::ControlModifier)) {
+    // Only a click with Ctrl (or any click, when set) follows a link; it leaves the caret where it was.
+    if (e->button() == Qt::LeftButton && followsWith(e->modifiers())) {
         m_pressedLink = linkAt(e->position().toPoint());
         if (!m_pressedLink.isEmpty()) {
             e->accept();
@@ -235,7 +235,7 @@ bool RichTextView::viewportEvent(QEvent *e)
 {
     if (e->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(e);
-        if (!linkAt(help->pos()).isEmpty()) {
+        if (!m_plainClickFollows && !linkAt(help->pos()).isEmpty()) {
             QToolTip::showText(help->globalPos(), m_linkHint, viewport());
             return true;
         }
@@ -247,7 +247,7 @@ void RichTextView::updateHover(const QPoint &viewportPos, Qt::KeyboardModifiers 
 {
     int itemStart = -1;
     std::optional<RichText::TextItem> item;
-    if (modifiers & Qt::ControlModifier) {
+    if (followsWith(modifiers) && viewportPos.x() >= 0) {
         const int position = characterAt(viewportPos);
         if (position >= 0)
             item = RichText::textItemAt(document(), position);

@@ -21,6 +21,10 @@ public:
     // The tool tip over a link.
     void setLinkHint(const QString &hint) { m_linkHint = hint; }
     QString linkHint() const { return m_linkHint; }
+    // A plain click follows a link, with no hint shown (a read-only view's links act as buttons);
+    // otherwise it takes Ctrl+click.
+    void setPlainClickFollowsLinks(bool on) { m_plainClickFollows = on; }
+    bool plainClickFollowsLinks() const { return m_plainClickFollows; }
     // The target of the link under a point of the viewport; empty when there is none.
     QString linkAt(const QPoint &viewportPos) const;
 
@@ -31,7 +35,7 @@ signals:
     void focusLeft();
     // A pasted picture was above the stored form's limits and was left out.
     void pictureRefused();
-    // Ctrl+click on a link.
+    // Ctrl+click on a link (a plain click when set so).
     void linkActivated(const QString &target);
 
 protected:
@@ -53,12 +57,17 @@ protected:
 
 private:
     void followDocument(bool follow);
+    bool followsWith(Qt::KeyboardModifiers modifiers) const
+    {
+        return (modifiers & Qt::ControlModifier) || m_plainClickFollows;
+    }
     // The document position of the character under a viewport point; -1 for none.
     int characterAt(const QPoint &viewportPos) const;
     // Shows the link under the pointer as followable while Ctrl is held.
     void updateHover(const QPoint &viewportPos, Qt::KeyboardModifiers modifiers);
 
     QString m_linkHint = QStringLiteral("CTRL + Click to follow link");
+    bool m_plainClickFollows = false;
     QString m_pressedLink;
     int m_hoveredItem = -1;
 };
