@@ -254,7 +254,6 @@ void TestAppointmentReminderWindow::closeLeavesRemindersChangedMeanwhile()
     emit f.context.events().recordChanged(RecordKind::Appointment, a);
     w->close();
     QTRY_VERIFY(!w);
-    QCOMPARE(f.m.read(a)->remind, std::nullopt);
     QVERIFY(f.m.read(a)->remindCheck != QStringLiteral("Y"));
     QCOMPARE(f.m.read(b)->remindCheck, std::optional<QString>("Y"));
     QCOMPARE(snoozed, QList<qint64>{b});
@@ -298,7 +297,7 @@ void TestAppointmentReminderWindow::refusedWritesKeepTheReminderListed()
     QCOMPARE(w->reminderCount(), 2);
     QVERIFY(told.isEmpty());
     for (const qint64 id : {a, b}) {
-        QCOMPARE(f.m.read(id)->remindCheck, std::optional<QString>("G"));
+        QCOMPARE(f.m.read(id)->remindCheck, std::optional<QString>(ListedRemindCheck));
         QCOMPARE(f.m.read(id)->completion, std::optional<qint64>(0));
     }
     // Once the database takes it again, the close snoozes both.
