@@ -1,13 +1,21 @@
 // Shows a filled report window and saves pictures of it: reports_testhost <folder> [edit]
-// writes <folder>/report.png and <folder>/filemenu.png.
+// writes <folder>/report.png and <folder>/filemenu.png; reports_testhost <folder> typing types
+// into the edit mode, inserts a table through its dialog and opens the colour palette
+// (typing.png, tabledialog.png, palette.png).
 #include "reportsample.h"
 
 #include "../support/fakeclock.h"
+#include "controls/imagebutton.h"
 #include "reports/ui/reportwindow.h"
+#include "richtext/ui/colorpalettepopup.h"
+#include "richtext/ui/richtexteditor.h"
+#include "richtext/ui/richtextview.h"
 #include "shell/ui/menustyle.h"
 #include "../support/testcontext.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
@@ -25,6 +33,36 @@ int main(int argc, char **argv)
     QTextCursor cursor = window->beginReport();
     buildSampleReport(cursor, 40);
     window->finishReport();
+    if (args.contains(QStringLiteral("typing"))) {
+        window->setViewMode(false);
+        QTimer::singleShot(500, &app, [&] {
+            RichTextView *view = window->editor()->activeView();
+            view->setFocus();
+            view->moveCursor(QTextCursor::Start);
+            for (const QChar c : QStringLiteral("Typed here, see www.x.org and (a@b.cz)\r")) {
+                const int key = c == QLatin1Char('\r') ? int(Qt::Key_Return) : c == QLatin1Char(' ') ? int(Qt::Key_Space) : 0;
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, c == QLatin1Char('\r') ? QString() : QString(c));
+                QApplication::sendEvent(view, &press);
+            }
+            // The table dialog is modal: picture it, then take its defaults.
+            QTimer::singleShot(400, &app, [&] {
+                if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                    dialog->grab().save(out.filePath(QStringLiteral("tabledialog.png")));
+                    dialog->accept();
+                }
+            });
+            window->editor()->commands()->run(EditorCommand::InsertTable);
+            window->grab().save(out.filePath(QStringLiteral("typing.png")));
+            emit window->toolButton(ReportWindow::Tool::FontColor)->clicked();
+            QTimer::singleShot(300, &app, [&] {
+                if (ColorPalettePopup *palette = ColorPalettePopup::instance())
+                    palette->grab().save(out.filePath(QStringLiteral("palette.png")));
+                window->grab().save(out.filePath(QStringLiteral("palettewindow.png")));
+                app.quit();
+            });
+        });
+        return app.exec();
+    }
     if (args.contains(QStringLiteral("edit")))
         window->setViewMode(false);
     QTimer::singleShot(500, &app, [&] {

@@ -5,7 +5,17 @@
 #include "../support/fakeclock.h"
 #include "../support/messagerecorder.h"
 #include "reports/ui/reportwindow.h"
+#include "richtext/hyperlinks.h"
+#include "richtext/paragraphformatting.h"
+#include "richtext/ui/colorpalettepopup.h"
 #include "richtext/ui/editormenus.h"
+#include "richtext/ui/editorspelling.h"
+#include "richtext/ui/spellingservice.h"
+#include "shell/settingsstore.h"
+#include "../richtext/spellingfixture.h"
+#include "richtext/ui/richtextformatting.h"
+#include "richtext/ui/ruler.h"
+#include "shell/recordhooks.h"
 #include "richtext/ui/readonlytextmenu.h"
 #include "richtext/ui/richtexteditor.h"
 #include "richtext/ui/richtextview.h"
@@ -18,6 +28,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTest>
 #include <QTextDocument>
 
@@ -38,8 +51,14 @@ private slots:
     void closeAsksOnlyAfterASave();
     void closeWritesThePageSettings();
     void textsFollowTheLanguage();
+    void editingPicturesFollowTheCaret();
+    void paletteAndRulerInEditMode();
+    void linksFollowAsTheModeSays();
+    void spellingStartsOnlyWhenSwitchedOnHere();
 
 private:
+    // A report of the given paragraphs, switched to edit mode and shown.
+    ReportWindow *makeEditing(const QStringList &paragraphs);
     ReportWindow *makeReport();
     // The next answers of the save dialog: (name, format); an empty name cancels.
     void answerSaves(QList<std::pair<QString, ReportFiles::Format>> answers);
@@ -80,6 +99,18 @@ ReportWindow *TestReportWindow::makeReport()
         *format = chosenFormat;
         return !chosen.isEmpty();
     });
+    return m_window;
+}
+
+ReportWindow *TestReportWindow::makeEditing(const QStringList &paragraphs)
+{
+    m_window = ReportWindow::create(&m_run->context, nullptr);
+    QTextCursor cursor = m_window->beginReport();
+    cursor.insertText(paragraphs.join(QChar::ParagraphSeparator));
+    m_window->finishReport();
+    m_window->setViewMode(false);
+    if (!QTest::qWaitForWindowExposed(m_window))
+        return nullptr;
     return m_window;
 }
 
@@ -155,7 +186,7 @@ void TestReportWindow::viewAndEditModes()
     QVERIFY(!window->isViewMode());
     QCOMPARE(visibleBar(), (QStringList{"File", "Edit", "Insert", "Format", "Table", "Tools"}));
     QVERIFY(window->toolButton(ReportWindow::Tool::Find)->isVisibleTo(window));
-    QVERIFY(!window->toolButton(ReportWindow::Tool::FontColor)->isEnabled());
+    QVERIFY(window->toolButton(ReportWindow::Tool::FontColor)->isEnabled());
     QMenu *table = window->menu(ReportWindow::Menu::Table);
     emit table->aboutToShow();
     QVERIFY(window->menuItem(EditorCommand::InsertTable)->isEnabled());
@@ -345,4 +376,238 @@ void TestReportWindow::textsFollowTheLanguage()
 }
 
 QTEST_MAIN(TestReportWindow)
+void TestReportWindow::editingPicturesFollowTheCaret()
+{
+    using RichText::ListKind;
+    ReportWindow *window = makeEditing({"one", "two", "three", "four"});
+    QVERIFY(window);
+    RichTextView *view = window->editor()->activeView();
+    QTextDocument *document = window->document();
+    auto caretTo = [view, document](int block) { view->setTextCursor(QTextCursor(document->findBlockByNumber(block))); };
+    auto latched = [window] {
+        QList<ReportWindow::Tool> on;
+        for (auto tool : {ReportWindow::Tool::AlignLeft, ReportWindow::Tool::Center, ReportWindow::Tool::AlignRight,
+                          ReportWindow::Tool::Justify, ReportWindow::Tool::Bullets, ReportWindow::Tool::Numbering})
+            if (window->toolButton(tool)->isLatched())
+                on << tool;
+        return on;
+    };
+    auto click = [window](ReportWindow::Tool tool) { QTest::mouseClick(window->toolButton(tool), Qt::LeftButton); };
+
+    // Exactly one alignment picture is latched, the caret's.
+    caretTo(0);
+    click(ReportWindow::Tool::AlignRight);
+    QCOMPARE(latched(), QList<ReportWindow::Tool>{ReportWindow::Tool::AlignRight});
+    caretTo(1);
+    QCOMPARE(latched(), QList<ReportWindow::Tool>{ReportWindow::Tool::AlignLeft});
+
+    // Bullets and Numbering show the caret's list; from a bulleted to a numbered paragraph
+    // Numbering is on, and Bullets then makes that paragraph a bullet list.
+    click(ReportWindow::Tool::Bullets);
+    caretTo(3);
+    click(ReportWindow::Tool::Numbering);
+    caretTo(1);
+    QCOMPARE(latched(), (QList<ReportWindow::Tool>{ReportWindow::Tool::AlignLeft, ReportWindow::Tool::Bullets}));
+    caretTo(3);
+    QCOMPARE(latched(), (QList<ReportWindow::Tool>{ReportWindow::Tool::AlignLeft, ReportWindow::Tool::Numbering}));
+    click(ReportWindow::Tool::Bullets);
+    QCOMPARE(RichText::listKindAt(view->textCursor()), ListKind::Bullets);
+    QCOMPARE(latched(), (QList<ReportWindow::Tool>{ReportWindow::Tool::AlignLeft, ReportWindow::Tool::Bullets}));
+
+    // Ctrl+B flips from the caret's style: bold at the caret on a partly bold selection clears it.
+    const int three = document->findBlockByNumber(2).position();
+    QTextCursor bold(document);
+    bold.setPosition(three);
+    bold.setPosition(three + 3, QTextCursor::KeepAnchor);
+    QTextCharFormat heavy;
+    heavy.setFontWeight(QFont::Bold);
+    bold.mergeCharFormat(heavy);
+    QTextCursor selection(document);
+    selection.setPosition(three + 5);
+    selection.setPosition(three + 1, QTextCursor::KeepAnchor);   // the caret after a bold letter
+    view->setTextCursor(selection);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_B, Qt::ControlModifier);
+    for (int end = three + 2; end <= three + 5; ++end) {
+        QTextCursor at(document);
+        at.setPosition(end);
+        QVERIFY(at.charFormat().fontWeight() != QFont::Bold);
+    }
+
+    // Date keys act only while editing.
+    caretTo(0);
+    const QString before = document->toPlainText();
+    window->setViewMode(true);
+    QTest::keyClick(view, Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(document->toPlainText(), before);
+    window->setViewMode(false);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_D, Qt::ControlModifier);
+    QVERIFY(document->toPlainText().size() > before.size());
+}
+
+void TestReportWindow::paletteAndRulerInEditMode()
+{
+    ReportWindow *window = makeEditing({"a\tb\tc"});
+    QVERIFY(window);
+    RichTextView *view = window->editor()->activeView();
+    view->moveCursor(QTextCursor::Start);
+
+    // The palette hangs right-aligned one pixel under its picture, which stays latched meanwhile.
+    ImageButton *fontColor = window->toolButton(ReportWindow::Tool::FontColor);
+    QVERIFY(fontColor->isEnabled());
+    QTest::mouseClick(fontColor, Qt::LeftButton);
+    ColorPalettePopup *palette = ColorPalettePopup::instance();
+    QVERIFY(palette);
+    QVERIFY(fontColor->isLatched());
+    const QPoint corner = fontColor->mapToGlobal(QPoint(fontColor->width(), fontColor->height()));
+    QCOMPARE(palette->x() + palette->width(), corner.x());
+    QCOMPARE(palette->y(), corner.y() + 1);
+    view->selectAll();
+    QTest::mouseClick(palette, Qt::LeftButton, {}, palette->cellRect(4, 0).center());
+    QVERIFY(!ColorPalettePopup::instance());
+    QVERIFY(!fontColor->isLatched());
+    QTextCursor first(window->document());
+    first.setPosition(1);
+    QCOMPARE(first.charFormat().foreground().color(), QColor(255, 0, 0));
+
+    // The ruler: over the view while editing, hidden in the view; its tab menu from a right click
+    // on a tab's mark, at most five pixels right of its left edge.
+    Ruler *ruler = window->editor()->formatting()->ruler();
+    QVERIFY(ruler);
+    QVERIFY(ruler->isVisibleTo(window));
+    view->moveCursor(QTextCursor::Start);
+    RichText::changeParagraphs(view->textCursor(), [](QTextBlockFormat &f) {
+        RichText::setRulerTabs(f, {{40, RichText::TabAlign::Left}, {100, RichText::TabAlign::Left}});
+    });
+    QSignalSpy menuAsked(ruler, &Ruler::tabMenuRequested);
+    const int left = ruler->tabStopLeft(1);
+    QTest::mouseRelease(ruler, Qt::RightButton, {}, QPoint(left + 6, 15));
+    QCOMPARE(menuAsked.count(), 0);
+    QTest::mouseRelease(ruler, Qt::RightButton, {}, QPoint(left + 3, 15));
+    QCOMPARE(menuAsked.count(), 1);
+    QTRY_VERIFY(window->editor()->rulerMenu()->isVisible());
+    window->editor()->rulerMenu()->close();
+
+    window->setViewMode(true);
+    QVERIFY(!ruler->isVisibleTo(window));
+    QVERIFY(!window->toolButton(ReportWindow::Tool::FontColor)->isVisibleTo(window));
+    QVERIFY(!window->editor()->commands()->run(EditorCommand::FontColor));
+    QVERIFY(!ColorPalettePopup::instance());
+}
+
+namespace {
+struct LinkRecorder : LinkFollower
+{
+    QStringList followed;
+    void followLink(const QString &text) override { followed << text; }
+};
+} // namespace
+
+void TestReportWindow::linksFollowAsTheModeSays()
+{
+    LinkRecorder links;
+    m_run->context.hooks().setLinkFollower(&links);
+    ReportWindow *window = makeEditing({"see "});
+    QVERIFY(window);
+    RichTextView *view = window->editor()->activeView();
+    view->moveCursor(QTextCursor::End);
+    view->setFocus();
+
+    // Typed addresses become links on Space and Enter while editing.
+    QTest::keyClicks(view, QStringLiteral("www.x.org "));
+    QTest::keyClicks(view, QStringLiteral("(a@b.cz)"));
+    QTest::keyClick(view, Qt::Key_Return);
+    const QTextBlock first = window->document()->firstBlock();
+    const std::optional<RichText::TextItem> web = RichText::textItemAt(window->document(), first.position() + 5);
+    QVERIFY(web && web->jump);
+    QCOMPARE(web->tag, QStringLiteral("www.x.org"));
+    const std::optional<RichText::TextItem> mail = RichText::textItemAt(window->document(), first.position() + 16);
+    QVERIFY(mail && mail->jump);
+    QCOMPARE(mail->tag, QStringLiteral("mailto:a@b.cz"));
+
+    QTextCursor at(window->document());
+    at.setPosition(first.position() + 6);
+    const QPoint onLink = view->cursorRect(at).center();
+    // Editing: a plain click places the caret, Ctrl+click follows.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, onLink);
+    QVERIFY(links.followed.isEmpty());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, onLink);
+    QCOMPARE(links.followed, QStringList{QStringLiteral("www.x.org")});
+
+    // The view: a plain click follows; typing makes no links.
+    window->setViewMode(true);
+    QVERIFY(view->plainClickFollowsLinks());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, onLink);
+    QCOMPARE(links.followed.size(), 2);
+    window->setViewMode(false);
+    QVERIFY(!view->plainClickFollowsLinks());
+    m_run->context.hooks().setLinkFollower(nullptr);
+}
+
+void TestReportWindow::spellingStartsOnlyWhenSwitchedOnHere()
+{
+    QTemporaryDir dir;
+    SettingsStore &settings = m_run->context.settings();
+    settings.writeString(QStringLiteral("SpellCheck/Dictionary"), QStringLiteral("test"));
+    SpellingService service(settings, dir.path(), dir.path(), spellingFixtureFolders());
+    SpellingService::setActive(&service);
+    QVERIFY(service.startUp());
+    QVERIFY(service.setAutomaticSpellChecking(true));
+    auto marked = [](const QTextDocument *document) {
+        QStringList out;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+            for (const QTextLayout::FormatRange &range : block.layout()->formats())
+                if (range.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline)
+                    out.append(block.text().mid(range.start, range.length));
+        return out;
+    };
+
+    // Switched on elsewhere: the built report and typing in it stay unmarked.
+    ReportWindow *window = makeEditing({"teh cat xqzj"});
+    QVERIFY(window);
+    EditorSpelling *spelling = window->editor()->spelling();
+    QVERIFY(spelling);
+    RichTextView *view = window->editor()->activeView();
+    view->moveCursor(QTextCursor::End);
+    view->setFocus();
+    QTest::keyClicks(view, QStringLiteral(" zat"));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QVERIFY(!spelling->isMarking());
+
+    // The Tools item writes the setting and marks or clears at once.
+    QAction *automatic = window->menuItem(EditorCommand::AutomaticSpellCheck);
+    automatic->trigger();
+    QCOMPARE(settings.readInt(QStringLiteral("Main/Spell-checking"), -1), 0);
+    automatic->trigger();
+    QCOMPARE(settings.readInt(QStringLiteral("Main/Spell-checking"), -1), 1);
+    QVERIFY(spelling->isMarking());
+    QCOMPARE(marked(window->document()), (QStringList{"teh", "xqzj", "zat"}));
+
+    // A word without suggestions.
+    const int xqzj = window->document()->toPlainText().indexOf(QLatin1String("xqzj"));
+    QTextCursor at(window->document());
+    at.setPosition(xqzj + 1);
+    QMenu *popup = spelling->preparePopup(view, view->cursorRect(at).center());
+    QVERIFY(popup);
+    const QList<QAction *> items = popup->actions();
+    QCOMPARE(items.size(), 4);
+    QCOMPARE(items.at(0)->text(), QStringLiteral("(no suggestions)"));
+    QVERIFY(!items.at(0)->isEnabled());
+    QVERIFY(items.at(1)->isSeparator());
+    QCOMPARE(items.at(2)->text(), QStringLiteral("Add to Dictionary"));
+    QCOMPARE(items.at(3)->text(), QStringLiteral("Ignore All"));
+
+    // Leaving edit mode clears the marks; F7 and Shift+F7 do nothing in the view.
+    window->setViewMode(true);
+    QVERIFY(!spelling->isMarking());
+    QVERIFY(marked(window->document()).isEmpty());
+    QVERIFY(!window->editor()->commands()->run(EditorCommand::SpellCheck));
+    QVERIFY(!window->editor()->commands()->run(EditorCommand::Thesaurus));
+
+    delete m_window;
+    SpellingService::setActive(nullptr);
+}
+
 #include "tst_reportwindow.moc"

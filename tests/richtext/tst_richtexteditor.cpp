@@ -259,9 +259,11 @@ void TestRichTextEditor::oneViewLayouts()
     QTest::keyClick(view, Qt::Key_Backtab, Qt::ShiftModifier);
     QVERIFY(one.editor->fullToolbar()->fontNameBox()->hasFocus());
 
-    // The report window: the view alone; its commands still act on it.
+    // The report window: no pane; the report row and the ruler slot are for the host to place.
     TestHost bare(&m_options, RichTextEditor::Layout::Bare);
-    QVERIFY(!bare.editor->descriptionPane() && !bare.editor->fullToolbar());
+    QVERIFY(!bare.editor->descriptionPane() && bare.editor->rulerSlot());
+    QCOMPARE(bare.editor->fullToolbar()->kind(), RichTextToolbar::Kind::Report);
+    QVERIFY(!bare.editor->fullToolbar()->fontNameBox() && !bare.editor->fullToolbar()->button(EditorCommand::Bold));
     bare.editor->load(storedOf([](QTextDocument *d) { RichText::setPlainTextDocument(d, QStringLiteral("report")); }));
     bare.editor->commands()->run(EditorCommand::SelectAll);
     QCOMPARE(bare.editor->activeView()->textCursor().selectedText(), QStringLiteral("report"));

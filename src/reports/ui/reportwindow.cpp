@@ -6,6 +6,7 @@
 #include "reports/ui/reportpictures.h"
 #include "reports/ui/reportprinting.h"
 #include "richtext/ui/editormenus.h"
+#include "richtext/ui/editorspelling.h"
 #include "richtext/ui/editorpictures.h"
 #include "richtext/ui/readonlytextmenu.h"
 #include "richtext/ui/richtexteditor.h"
@@ -62,22 +63,21 @@ struct EditingTool
 {
     ReportWindow::Tool tool;
     EditorCommand command;
-    int picture;
 };
 constexpr EditingTool EditingTools[] = {
-    {ReportWindow::Tool::Font, EditorCommand::Font, ToolbarPictures::Font},
-    {ReportWindow::Tool::FontColor, EditorCommand::FontColor, ToolbarPictures::FontColor},
-    {ReportWindow::Tool::Highlight, EditorCommand::Highlight, ToolbarPictures::Highlight},
-    {ReportWindow::Tool::AlignLeft, EditorCommand::AlignLeft, ToolbarPictures::AlignLeft},
-    {ReportWindow::Tool::Center, EditorCommand::Center, ToolbarPictures::Center},
-    {ReportWindow::Tool::AlignRight, EditorCommand::AlignRight, ToolbarPictures::AlignRight},
-    {ReportWindow::Tool::Justify, EditorCommand::Justify, ToolbarPictures::Justify},
-    {ReportWindow::Tool::Bullets, EditorCommand::Bullets, ToolbarPictures::Bullets},
-    {ReportWindow::Tool::Numbering, EditorCommand::Numbering, ToolbarPictures::Numbering},
-    {ReportWindow::Tool::InsertHyperlink, EditorCommand::InsertHyperlink, ToolbarPictures::InsertHyperlink},
-    {ReportWindow::Tool::InsertPicture, EditorCommand::InsertPicture, ToolbarPictures::InsertPicture},
-    {ReportWindow::Tool::InsertTable, EditorCommand::InsertTable, ToolbarPictures::InsertTable},
-    {ReportWindow::Tool::Find, EditorCommand::Find, ToolbarPictures::Find},
+    {ReportWindow::Tool::Font, EditorCommand::Font},
+    {ReportWindow::Tool::FontColor, EditorCommand::FontColor},
+    {ReportWindow::Tool::Highlight, EditorCommand::Highlight},
+    {ReportWindow::Tool::AlignLeft, EditorCommand::AlignLeft},
+    {ReportWindow::Tool::Center, EditorCommand::Center},
+    {ReportWindow::Tool::AlignRight, EditorCommand::AlignRight},
+    {ReportWindow::Tool::Justify, EditorCommand::Justify},
+    {ReportWindow::Tool::Bullets, EditorCommand::Bullets},
+    {ReportWindow::Tool::Numbering, EditorCommand::Numbering},
+    {ReportWindow::Tool::InsertHyperlink, EditorCommand::InsertHyperlink},
+    {ReportWindow::Tool::InsertPicture, EditorCommand::InsertPicture},
+    {ReportWindow::Tool::InsertTable, EditorCommand::InsertTable},
+    {ReportWindow::Tool::Find, EditorCommand::Find},
 };
 } // namespace
 
@@ -122,6 +122,8 @@ ReportWindow::ReportWindow(AppContext *context)
     m_editor = new RichTextEditor(RichTextEditor::Layout::Bare, this, context ? context->options() : nullptr, central);
     buildToolbar(panel);
     box->addWidget(panel);
+    m_ruler = m_editor->rulerSlot();
+    box->addWidget(m_ruler);
     RichTextView *view = m_editor->activeView();
     view->show();
     box->addWidget(view, 1);
@@ -137,6 +139,13 @@ ReportWindow::ReportWindow(AppContext *context)
     view->installEventFilter(this);
     view->viewport()->installEventFilter(this);
 
+    if (EditorSpelling *spelling = m_editor->spelling()) {
+        spelling->setStartsOnEdit(false);
+        // The spelling dialog and the thesaurus are edits: nothing while the report is a view.
+        auto editing = [this] { return !m_viewMode; };
+        m_editor->commands()->setHandler(EditorCommand::SpellCheck, [spelling] { spelling->checkSpelling(); }, editing);
+        m_editor->commands()->setHandler(EditorCommand::Thesaurus, [spelling] { spelling->openThesaurus(); }, editing);
+    }
     buildMenus();
     addKey(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { save(); });
     addKey(QKeySequence(Qt::CTRL | Qt::Key_P), [this] { print(); });
@@ -200,22 +209,14 @@ void ReportWindow::buildToolbar(QWidget *panel)
                             ReportPictures::toolbar(ReportPictures::EditMode, ReportPictures::Look::On));
     connect(edit, &ImageButton::clicked, this, [this] { setViewMode(!m_viewMode); });
     row->addSpacing(7);
-    EditorCommands *commands = m_editor->commands();
-    for (const EditingTool &t : EditingTools) {
-        if (t.tool == Tool::AlignLeft || t.tool == Tool::Bullets || t.tool == Tool::InsertHyperlink || t.tool == Tool::Find)
-            row->addSpacing(7);
-        using namespace ToolbarPictures;
-        ImageButton *button = add(t.tool, picture(t.picture), picture(t.picture + 1));
-        const EditorCommand command = t.command;
-        connect(button, &ImageButton::clicked, this, [commands, command] { commands->run(command); });
-    }
+    // The editing pictures are the editor's report row: its formatting latches and enables them.
+    RichTextToolbar *editing = m_editor->fullToolbar();
+    editing->setParent(panel);
+    editing->show();
+    row->addWidget(editing);
+    for (const EditingTool &t : EditingTools)
+        m_tools.insert(t.tool, editing->button(t.command));
     row->addStretch(1);
-    auto updateEnabled = [this, commands] {
-        for (const EditingTool &t : EditingTools)
-            m_tools.value(t.tool)->setEnabled(commands->isEnabled(t.command));
-    };
-    connect(commands, &EditorCommands::stateChanged, this, updateEnabled);
-    updateEnabled();
 }
 
 QAction *ReportWindow::addCommandItem(QMenu *menu, EditorCommand command, int picture, const char *shortcutText)
@@ -411,6 +412,7 @@ void ReportWindow::setViewMode(bool view)
     m_viewMode = view;
     RichTextView *editorView = m_editor->activeView();
     editorView->setReadOnly(view);
+    editorView->setPlainClickFollowsLinks(view);
     for (Menu menu : {Menu::Insert, Menu::Format, Menu::Table, Menu::Tools})
         m_menus.value(menu)->menuAction()->setVisible(!view);
     for (EditorCommand command : {EditorCommand::Undo, EditorCommand::Cut, EditorCommand::Paste})

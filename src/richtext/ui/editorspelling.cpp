@@ -128,7 +128,7 @@ void EditorSpelling::documentLoading()
 
 void EditorSpelling::edited()
 {
-    if (!m_on || isMarking() || m_startPending)
+    if (!m_on || !m_startsOnEdit || isMarking() || m_startPending)
         return;
     // Not inside the document's change signal that reported the edit.
     m_startPending = true;
@@ -143,9 +143,10 @@ void EditorSpelling::toggleAutomatic()
     m_on = !m_on;
     if (QAction *item = m_editor->contextMenu()->action(EditorCommand::AutomaticSpellCheck))
         item->setChecked(m_on);
-    if (m_on)
+    if (m_on) {
+        m_startsOnEdit = true;
         startMarking();
-    else
+    } else
         stopMarking();
     if (!m_service->setAutomaticSpellChecking(m_on))
         showMessage(m_editor->dialogParent(), MessageKind::Error, m_service->settings().errorText());

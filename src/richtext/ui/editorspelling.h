@@ -27,6 +27,10 @@ public:
     bool isOn() const { return m_on; }
     bool isMarking() const;
 
+    // False: an edit starts no marks until the user switches them on in this editor (a report is
+    // built by edits, and its window starts without marks).
+    void setStartsOnEdit(bool on) { m_startsOnEdit = on; }
+
     // Before the document is replaced.
     void documentLoading();
     // A right click (or the menu key) at `globalPosition` in the view: when it falls on a marked
@@ -53,4 +57,5 @@ private:
     QPointer<QMenu> m_popup;
     bool m_on = false;
     bool m_startPending = false;
+    bool m_startsOnEdit = true;
 };

@@ -58,6 +58,14 @@ RichTextEditor::RichTextEditor(Layout layout, RichTextHost *host, const Options 
         m_generalPane->layout()->addWidget(m_generalView);
     }
     if (layout == Layout::Bare) {
+        // The host places the report row and the ruler slot in its own bars.
+        m_fullToolbar = new RichTextToolbar(RichTextToolbar::Kind::Report, m_commands, parent);
+        m_fullToolbar->hide();
+        m_rulerSlot = new QWidget(parent);
+        m_rulerSlot->setObjectName(QStringLiteral("rulerSlot"));
+        m_rulerSlot->hide();
+        auto *rulerBox = new QVBoxLayout(m_rulerSlot);
+        rulerBox->setContentsMargins(0, 0, 0, 0);
         m_descriptionView = makeView(parent);
     } else {
         m_descriptionPane = pane();
@@ -149,7 +157,7 @@ void RichTextEditor::registerBuiltInCommands()
         QWidget *target = nullptr;
         if (m_layout == Layout::TwoPage && m_page == Page::General)
             target = m_host ? m_host->controlBeforeEditor() : nullptr;
-        else if (m_fullToolbar)
+        else if (m_fullToolbar && m_fullToolbar->fontNameBox())
             target = m_fullToolbar->fontNameBox();
         else if (m_host)
             target = m_host->controlBeforeEditor();

@@ -31,7 +31,7 @@ public:
     enum class Layout {
         TwoPage,   // generalPane() and descriptionPane()
         OnePage,   // descriptionPane() only
-        Bare,      // the view only; the host brings its own toolbar and runs the commands
+        Bare,      // the view, the report row of pictures and the ruler slot, placed by the host
     };
     enum class Page { General, Description };
 

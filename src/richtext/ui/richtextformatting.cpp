@@ -148,7 +148,7 @@ void RichTextFormatting::registerCommands()
 void RichTextFormatting::connectBoxes()
 {
     RichTextToolbar *toolbar = m_editor->fullToolbar();
-    if (!toolbar)
+    if (!toolbar || !toolbar->fontNameBox())
         return;
     QComboBox *name = toolbar->fontNameBox();
     QComboBox *size = toolbar->fontSizeBox();

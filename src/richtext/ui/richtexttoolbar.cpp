@@ -37,6 +37,24 @@ RichTextToolbar::RichTextToolbar(Kind kind, EditorCommands *commands, QWidget *p
         addButton(EditorCommand::InsertTable, InsertTable, x + 228, y);
         addButton(EditorCommand::Find, Find, x + 258, y);
         setMinimumSize(x + 258 + 20 + 3, CompactRowY + 20 + 3);
+    } else if (kind == Kind::Report) {
+        // Three pixels between pictures, ten between groups; the host's bar gives the margins.
+        const int y = 0;
+        addButton(EditorCommand::Font, ToolbarPictures::Font, 0, y);
+        addButton(EditorCommand::FontColor, FontColor, 23, y);
+        addButton(EditorCommand::Highlight, Highlight, 46, y);
+        addButton(EditorCommand::AlignLeft, AlignLeft, 76, y);
+        addButton(EditorCommand::Center, Center, 99, y);
+        addButton(EditorCommand::AlignRight, AlignRight, 122, y);
+        addButton(EditorCommand::Justify, Justify, 145, y);
+        addButton(EditorCommand::Bullets, Bullets, 175, y);
+        addButton(EditorCommand::Numbering, Numbering, 198, y);
+        addButton(EditorCommand::InsertHyperlink, InsertHyperlink, 228, y);
+        addButton(EditorCommand::InsertPicture, InsertPicture, 251, y);
+        addButton(EditorCommand::InsertTable, InsertTable, 274, y);
+        addButton(EditorCommand::Find, Find, 304, y);
+        setFixedSize(304 + 20, 20);
+        setAutoFillBackground(false);
     } else {
         int y = FullRow1Y;
         addButton(EditorCommand::Cut, Cut, 5, y);

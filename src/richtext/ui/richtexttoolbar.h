@@ -8,15 +8,16 @@
 class ImageButton;
 class QComboBox;
 
-// A row (compact) or two rows (full) of picture buttons above a view, each bound to an editor
-// command: a button without a handler is disabled. The full toolbar's second row starts with the
-// font-name and size boxes; what they do belongs to the character formatting.
+// A row (compact, report) or two rows (full) of picture buttons above a view, each bound to an
+// editor command: a button without a handler is disabled. The full toolbar's second row starts with
+// the font-name and size boxes; what they do belongs to the character formatting. The report row
+// has the font, colour, paragraph and insert pictures only; its host places it in its own bar.
 class RichTextToolbar : public QWidget
 {
     Q_OBJECT
 
 public:
-    enum class Kind { Compact, Full };
+    enum class Kind { Compact, Full, Report };
 
     // `xOffset` moves every button of a compact toolbar (the note editor's sit 3 pixels right).
     RichTextToolbar(Kind kind, EditorCommands *commands, QWidget *parent = nullptr, int xOffset = 0);
@@ -24,7 +25,7 @@ public:
     Kind kind() const { return m_kind; }
     ImageButton *button(EditorCommand command) const { return m_buttons.value(command); }
     QList<EditorCommand> buttonCommands() const { return m_order; }
-    // Full toolbar only; null on the compact one.
+    // Full toolbar only; null on the others.
     QComboBox *fontNameBox() const { return m_fontName; }
     QComboBox *fontSizeBox() const { return m_fontSize; }
 

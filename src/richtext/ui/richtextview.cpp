@@ -208,8 +208,8 @@ void RichTextView::keyReleaseEvent(QKeyEvent *e)
 
 void RichTextView::mousePressEvent(QMouseEvent *e)
 {
-    // Only a click with Ctrl follows a link; it leaves the caret where it was.
-    if (e->button() == Qt::LeftButton && (e->modifiers() & Qt::ControlModifier)) {
+    // Only a click with Ctrl (or any click, when set) follows a link; it leaves the caret where it was.
+    if (e->button() == Qt::LeftButton && followsWith(e->modifiers())) {
         m_pressedLink = linkAt(e->position().toPoint());
         if (!m_pressedLink.isEmpty()) {
             e->accept();
@@ -253,9 +253,10 @@ bool RichTextView::viewportEvent(QEvent *e)
     if (e->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(e);
         if (const QString link = linkAt(help->pos()); !link.isEmpty()) {
-            // The target shows before a click, whatever the visible text says.
-            QToolTip::showText(help->globalPos(), m_linkHint + QLatin1Char('\n') + linkTargetForMessage(link),
-                               viewport());
+            // The target shows before a click, whatever the visible text says; the hint only where a
+            // plain click does not follow.
+            const QString hint = m_plainClickFollows ? QString() : m_linkHint + QLatin1Char('\n');
+            QToolTip::showText(help->globalPos(), hint + linkTargetForMessage(link), viewport());
             return true;
         }
     }
@@ -266,7 +267,7 @@ void RichTextView::updateHover(const QPoint &viewportPos, Qt::KeyboardModifiers 
 {
     int itemStart = -1;
     std::optional<RichText::TextItem> item;
-    if (modifiers & Qt::ControlModifier) {
+    if (followsWith(modifiers) && viewportPos.x() >= 0) {
         const int position = characterAt(viewportPos);
         if (position >= 0)
             item = RichText::textItemAt(document(), position);

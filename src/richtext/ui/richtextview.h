@@ -21,6 +21,10 @@ public:
     // The tool tip over a link; the link's target shows below it.
     void setLinkHint(const QString &hint) { m_linkHint = hint; }
     QString linkHint() const { return m_linkHint; }
+    // A plain click follows a link, with no hint shown (a read-only view's links act as buttons);
+    // otherwise it takes Ctrl+click.
+    void setPlainClickFollowsLinks(bool on) { m_plainClickFollows = on; }
+    bool plainClickFollowsLinks() const { return m_plainClickFollows; }
     // The target of the link under a point of the viewport; empty when there is none.
     QString linkAt(const QPoint &viewportPos) const;
     // The visible text of the link under a point; empty when there is none.
@@ -36,7 +40,7 @@ signals:
     // Pasted content was past the stored form's limits: it went in as plain text, shortened to
     // what fits.
     void pasteCut();
-    // Ctrl+click on a link; `shownText` is its visible text.
+    // Ctrl+click on a link (a plain click when set so); `shownText` is its visible text.
     void linkActivated(const QString &target, const QString &shownText);
 
 protected:
@@ -58,12 +62,17 @@ protected:
 
 private:
     void followDocument(bool follow);
+    bool followsWith(Qt::KeyboardModifiers modifiers) const
+    {
+        return (modifiers & Qt::ControlModifier) || m_plainClickFollows;
+    }
     // The document position of the character under a viewport point; -1 for none.
     int characterAt(const QPoint &viewportPos) const;
     // Shows the link under the pointer as followable while Ctrl is held.
     void updateHover(const QPoint &viewportPos, Qt::KeyboardModifiers modifiers);
 
     QString m_linkHint = QStringLiteral("CTRL + Click to follow link");
+    bool m_plainClickFollows = false;
     QString m_pressedLink;
     int m_hoveredItem = -1;
 };
