@@ -38,7 +38,10 @@ std::optional<QUrl> webAddressUrl(const QString &line)
 
 std::optional<QUrl> mailAddressUrl(const QString &line)
 {
-    const QString address = line.trimmed();
+    QString address = line.trimmed();
+    // A line stored with its own scheme gets it once, not twice.
+    if (address.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive))
+        address = address.mid(7).trimmed();
     if (address.isEmpty() || hasControlCharacters(address))
         return std::nullopt;
     // "?", "&", "#", "%", "/" and blanks are encoded; the rest of an address stays readable.

@@ -13,7 +13,7 @@
 // so a stored line cannot open a local file or a program's handler.
 std::optional<QUrl> webAddressUrl(const QString &line);
 
-// "mailto:" + the address, with everything but the plain address characters percent-encoded
+// "mailto:" + the address (one "mailto:" of the line, any case, dropped first), with everything but the plain address characters percent-encoded
 // ("?", "&" and "#" included), so a stored line cannot add headers or attachments. None for an
 // empty line or one with control characters.
 std::optional<QUrl> mailAddressUrl(const QString &line);

@@ -6,6 +6,8 @@
 #include "richtext/storeddocument.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <algorithm>
+#include <optional>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -191,6 +193,45 @@ void joinRows(QTextTable *previous, QTextTable *next, QTextDocument *copy)
     remove.removeSelectedText();
 }
 
+void collectTables(QTextFrame *frame, QList<QTextTable *> *tables)
+{
+    for (QTextFrame *child : frame->childFrames()) {
+        if (auto *table = qobject_cast<QTextTable *>(child))
+            tables->append(table);
+        collectTables(child, tables);
+    }
+}
+
+QString cellText(QTextDocument *document, const QTextTableCell &cell)
+{
+    QTextCursor cursor(document);
+    cursor.setPosition(cell.firstPosition());
+    cursor.setPosition(cell.lastPosition(), QTextCursor::KeepAnchor);
+    return cursor.selectedText();
+}
+
+// The one placeholder filling a cell, if the cell holds "AllAddFields" and nothing else.
+std::optional<RichText::TextItem> customFieldItem(QTextDocument *document, const QTextTableCell &cell,
+                                                  const QList<RichText::TextItem> &items)
+{
+    static const QString allFields = QStringLiteral("AllAddFields");
+    if (cellText(document, cell) != allFields)
+        return std::nullopt;
+    std::optional<RichText::TextItem> found;
+    for (const RichText::TextItem &item : items) {
+        if (item.position < cell.firstPosition() || item.position >= cell.lastPosition())
+            continue;
+        if (found)
+            return std::nullopt;
+        found = item;
+    }
+    if (!found || found->text != allFields || found->length != allFields.size())
+        return std::nullopt;
+    if (found->tag != RichText::fieldNameTag && found->tag != RichText::fieldValueTag)
+        return std::nullopt;
+    return found;
+}
+
 } // namespace
 
 ReportBuilder::ReportBuilder(ReportFieldSource &source) : m_source(source) {}
@@ -258,6 +299,8 @@ void ReportBuilder::appendSection(const QByteArray &section, QTextDocument *repo
 
 void ReportBuilder::fill(QTextDocument *copy)
 {
+    if (const auto fields = m_source.customFields())
+        expandCustomFieldTables(copy, *fields);
     QList<RichText::TextItem> placeholders;
     for (const RichText::TextItem &item : RichText::taggedItems(copy))
         if (RichText::isReportPlaceholder(item))
@@ -267,6 +310,58 @@ void ReportBuilder::fill(QTextDocument *copy)
     for (qsizetype i = placeholders.size() - 1; i >= 0; --i) {
         const RichText::TextItem &item = placeholders.at(i);
         substitute(copy, item.position, item.length, item.text, item.tag);
+    }
+}
+
+void ReportBuilder::expandCustomFieldTables(QTextDocument *copy, const QList<std::pair<QString, QString>> &fields)
+{
+    QList<QTextTable *> tables;
+    collectTables(copy->rootFrame(), &tables);
+    // From the last, so the tables before keep their places.
+    std::sort(tables.begin(), tables.end(),
+              [](QTextTable *a, QTextTable *b) { return a->firstPosition() > b->firstPosition(); });
+    const QList<RichText::TextItem> items = RichText::taggedItems(copy);
+    for (QTextTable *table : tables) {
+        if (table->rows() != 1 || table->columns() != 2 || !cellExists(table, 0, 0) || !cellExists(table, 0, 1)
+            || table->cellAt(0, 0).columnSpan() != 1)
+            continue;
+        const auto left = customFieldItem(copy, table->cellAt(0, 0), items);
+        const auto right = customFieldItem(copy, table->cellAt(0, 1), items);
+        if (!left || !right || left->tag == right->tag)
+            continue;
+        if (fields.isEmpty()) {
+            QTextCursor remove(copy);
+            remove.setPosition(table->firstPosition() - 1);
+            remove.setPosition(table->lastPosition() + 1, QTextCursor::KeepAnchor);
+            remove.removeSelectedText();
+            continue;
+        }
+        const int nameColumn = left->tag == RichText::fieldNameTag ? 0 : 1;
+        const auto lookAt = [&](int position) {
+            QTextCursor at(copy);
+            at.setPosition(position + 1);
+            return lookOf(at.charFormat());
+        };
+        const QTextCharFormat nameLook = lookAt(nameColumn == 0 ? left->position : right->position);
+        const QTextCharFormat valueLook = lookAt(nameColumn == 0 ? right->position : left->position);
+        for (const QTextCharFormat &look : {nameLook, valueLook})
+            if (!m_markedLooks.contains(look))
+                m_markedLooks.append(look);
+        table->appendRows(int(fields.size()) - 1);
+        for (int r = 0; r < fields.size(); ++r) {
+            QString contents = fields.at(r).second;
+            contents.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            const std::pair<int, std::pair<QString, QTextCharFormat>> cells[] = {
+                {nameColumn, {fields.at(r).first, nameLook}}, {1 - nameColumn, {contents, valueLook}}};
+            for (const auto &[column, content] : cells) {
+                const QTextTableCell cell = table->cellAt(r, column);
+                QTextCursor cursor(copy);
+                cursor.setPosition(cell.firstPosition());
+                cursor.setPosition(cell.lastPosition(), QTextCursor::KeepAnchor);
+                cursor.removeSelectedText();
+                cursor.insertText(content.first, content.second);
+            }
+        }
     }
 }
 
@@ -336,7 +431,11 @@ void ReportBuilder::insertValue(QTextCursor &cursor, const ReportValue &value, c
         for (qsizetype i = 0; i < value.links.size(); ++i) {
             if (i > 0)
                 cursor.insertBlock();
-            insertLink(value.links.at(i).first, value.links.at(i).second);
+            const auto &[text, target] = value.links.at(i);
+            if (target.isEmpty())
+                cursor.insertText(text, inserted);
+            else
+                insertLink(text, target);
         }
         break;
     }

@@ -7,6 +7,7 @@
 #include <QTextCharFormat>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 struct ReportTemplate;
@@ -23,7 +24,7 @@ struct ReportValue
         Picture,   // `bytes`: PNG, baseline-aligned, decoded only when drawn
         Document,  // `bytes`: a stored rich-text document
         Link,      // `text` as a link to `target`, in the report's link style
-        LinkList,  // `links`: one link paragraph each
+        LinkList,  // `links`: one link paragraph each; an empty target prints its text plain
     };
     Kind kind = Kind::Keep;
     QString text;
@@ -56,6 +57,11 @@ public:
     // A "Field Name" placeholder's caption; an unknown name gives `name` back.
     virtual QString fieldCaption(const QString &name) const = 0;
     virtual ReportValue fieldValue(const QString &name) const = 0;
+    // The current record's free fields (name, contents) for the custom-fields table: a one-row
+    // table of two cells holding nothing but an "AllAddFields" name and value placeholder
+    // becomes one row per field, or goes when there is none. None: such a table is walked as
+    // any other.
+    virtual std::optional<QList<std::pair<QString, QString>>> customFields() const { return std::nullopt; }
 };
 
 // Builds a report from a template: the header, the details once per record, the footer. Every
@@ -86,6 +92,7 @@ public:
 private:
     void appendSection(const QByteArray &section, QTextDocument *report);
     void fill(QTextDocument *copy);
+    void expandCustomFieldTables(QTextDocument *copy, const QList<std::pair<QString, QString>> &fields);
     void substitute(QTextDocument *copy, int position, int length, const QString &text, const QString &tag);
     void insertValue(QTextCursor &cursor, const ReportValue &value, const QTextCharFormat &look);
     void clearMarkedLooks(QTextDocument *report) const;

@@ -49,6 +49,10 @@ void TestWebUrls::mail_data()
     QTest::newRow("headers") << "ann@x.org&cc=b@y.org#x" << "mailto:ann@x.org%26cc=b@y.org%23x";
     QTest::newRow("blank inside") << "ann smith@x.org" << "mailto:ann%20smith@x.org";
     QTest::newRow("non-ASCII") << QStringLiteral("j\u00fcrgen@x.de") << "mailto:j%C3%BCrgen@x.de";
+    QTest::newRow("stored scheme") << "mailto:ann@x.org" << "mailto:ann@x.org";
+    QTest::newRow("stored scheme, upper case") << " MailTo:ann@x.org" << "mailto:ann@x.org";
+    QTest::newRow("only one scheme dropped") << "mailto:mailto:a@b" << "mailto:mailto:a@b";
+    QTest::newRow("scheme alone") << "mailto:" << "";
     QTest::newRow("empty") << "   " << "";
     QTest::newRow("control") << "ann@x.org\r\nBcc: b@y.org" << "";
 }

@@ -1,5 +1,6 @@
 #include "reports/ui/reportprintdialogs.h"
 
+#include "reports/ui/addressbookprintdialog.h"
 #include "reports/ui/notesprintdialog.h"
 #include "reports/ui/passwordsprintdialog.h"
 #include "shell/ui/windowplacement.h"
@@ -11,6 +12,7 @@ TemplatePrintDialog *ReportPrintDialogs::makeDialog(QWidget *owner, const PrintP
     const std::optional<qint64> current = preset.currentRecord ? preset.recordId : std::nullopt;
     TemplatePrintDialog *dialog = nullptr;
     switch (preset.page) {
+    case MainPage::AddressBook: dialog = new AddressBookPrintDialog(m_context, current, owner); break;
     case MainPage::Notes: dialog = new NotesPrintDialog(m_context, current, preset.sortColumn, owner); break;
     case MainPage::Passwords: dialog = new PasswordsPrintDialog(m_context, current, owner); break;
     default: return nullptr; // the address book and the appointments bring their own later

@@ -143,6 +143,8 @@ QList<Shipped> shippedTemplates()
                              look(name ? RichText::Heading : RichText::NormalText));
              });
              c.insertBlock();
+             placeholder(c, RichText::fieldValueTag, "Photo", look(RichText::NormalText));
+             c.insertBlock();
              placeholder(c, RichText::fieldValueTag, "Internet", look(RichText::NormalText));
              c.insertBlock();
              placeholder(c, RichText::fieldValueTag, "Description", look(RichText::NormalText));
