@@ -141,9 +141,9 @@ void searchContactsAsOneQuery(benchmark::State &state)
     for (auto _ : state) {
         QSqlQuery q = db.query();
         q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT ID, Title FROM AddressBook a WHERE Type = '1' AND (Title LIKE ? OR "
-                                 "Description LIKE ? OR EXISTS (SELECT 1 FROM AddressBookFields f WHERE "
-                                 "f.OwnerID = a.ID AND (f.FieldName LIKE ? OR f.Contents LIKE ?)))"));
+        q.prepare(QStringLiteral("SELECT ID FROM AddressBook WHERE Type = '1' AND (Title LIKE ? OR Description LIKE ?) "
+                                 "UNION SELECT CAST(OwnerID AS INTEGER) FROM AddressBookFields "
+                                 "WHERE FieldName LIKE ? OR Contents LIKE ?"));
         for (int i = 0; i < 4; ++i)
             q.bindValue(i, QStringLiteral("%no such text%"));
         if (!q.exec())
