@@ -7,8 +7,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSqlQuery>
 
@@ -95,22 +93,7 @@ Database &scaledSample(int scale)
 {
     if (scale == 0)
         return sampleDatabase();
-    static Database &db = []() -> Database & {
-        SampleSizes sizes;
-        sizes.appointments *= 5;
-        sizes.series *= 5;
-        sizes.contacts *= 5;
-        sizes.passwords *= 5;
-        sizes.notes *= 5;
-        const QString path = QFileInfo(samplePath()).dir().filePath(QStringLiteral("sample100k.abx"));
-        QString error;
-        if (!QFile::exists(path) && !writeSampleDatabase(path, sizes, SampleToday, &error))
-            qFatal("cannot write the large sample: %s", qPrintable(error));
-        auto *d = new Database;
-        if (!d->open(path, true).ok())
-            qFatal("cannot open the large sample");
-        return *d;
-    }();
+    static Database &db = openScaledSample(QStringLiteral("sample100k.abx"), 5);
     return db;
 }
 
