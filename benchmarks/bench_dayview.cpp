@@ -126,6 +126,26 @@ void dayListFill(benchmark::State &state)
 }
 BENCHMARK(dayListFill)->Arg(0)->Arg(-400)->Arg(200)->Unit(benchmark::kMicrosecond);
 
+// A day switch in the day list on the 20,000 sample (state.range(0) 1) and one five times its
+// size (5): every call a new day, so nothing of the last day's read is reused.
+void dayListSwitch(benchmark::State &state)
+{
+    static Database &large = openScaledSample(QStringLiteral("sample100k.abx"), 5);
+    Database &db = state.range(0) == 1 ? sampleDatabase() : large;
+    DayReader reader(db);
+    DayListModel model;
+    model.sort(DayListModel::Begin);
+    int offset = 0;
+    for (auto _ : state) {
+        const QDate day = Today.date().addDays(offset++ % 60 - 30);
+        const auto read = reader.read(day, day);
+        model.setEntries(read ? buildDayEntries(*read, day, {DayTimeDisplay::Automatic, DayTimeDisplay::Automatic, false})
+                              : QList<DayEntry>());
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+}
+BENCHMARK(dayListSwitch)->Arg(1)->Arg(5)->Unit(benchmark::kMicrosecond);
+
 MonthGrid gridAround(int offset)
 {
     const QDate day = Today.date().addDays(offset);

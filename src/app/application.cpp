@@ -298,7 +298,7 @@ void Application::createMainWindow()
     m_recordPicker = std::make_unique<DatabaseLinkPicker>(*m_context, m_help.get());
     m_context->hooks().setRecordPicker(m_recordPicker.get());
     m_services->setWorkspaceKeyTargets(m_workspace.get());
-    // The settings window of the whole run, made once.
+    // The settings window of the whole run, made on its first opening.
     m_optionsCommand = std::make_unique<OptionsCommand>(*m_context, *m_help, *m_platform.sound, *window, *m_services,
                                                         std::make_unique<AddressBookCustomTitles>(*m_context, m_help.get()));
     m_shellCommands = std::make_unique<ShellMenuCommands>(*m_context, *window, *m_optionsCommand, *m_shellWindows,

@@ -84,6 +84,20 @@ bool RecordSearch::fieldsMatch(qint64 id)
     return false;
 }
 
+QString RecordSearch::sliceStatement() const
+{
+    QString sql = QStringLiteral("SELECT ID, \"%1\"").arg(m_titleColumn);
+    if (m_request.includeDescription)
+        sql += QStringLiteral(", \"%1\"").arg(m_descriptionColumn);
+    sql += QStringLiteral(" FROM \"%1\" WHERE ID > ?").arg(m_table);
+    // The unary plus keeps SQLite off the Type/Title index: through it every slice would sort
+    // all records of the kind by ID, where the ID range alone reads just the slice's rows.
+    if (m_recordsOnly)
+        sql += QStringLiteral(" AND +Type = ?");
+    sql += QStringLiteral(" ORDER BY ID LIMIT ?");
+    return sql;
+}
+
 bool RecordSearch::step(int rows)
 {
     if (m_ended)
@@ -92,16 +106,9 @@ bool RecordSearch::step(int rows)
     const int limit = qMax(1, rows);
     if (!m_prepared) {
         // Prepared once: each slice only binds where it goes on.
-        QString sql = QStringLiteral("SELECT ID, \"%1\"").arg(m_titleColumn);
-        if (descriptions)
-            sql += QStringLiteral(", \"%1\"").arg(m_descriptionColumn);
-        sql += QStringLiteral(" FROM \"%1\" WHERE ID > ?").arg(m_table);
-        if (m_recordsOnly)
-            sql += QStringLiteral(" AND Type = ?");
-        sql += QStringLiteral(" ORDER BY ID LIMIT ?");
         m_query = m_db.query();
         m_query.setForwardOnly(true);
-        if (!m_query.prepare(sql))
+        if (!m_query.prepare(sliceStatement()))
             return fail(m_query.lastError().text());
         m_prepared = true;
     }

@@ -53,6 +53,10 @@ public:
     // The whole search at once; false on a failure (`error`).
     static bool run(Database &db, const SearchRequest &request, QList<SearchHit> *hits, QString *error = nullptr);
 
+    // The statement of one slice: binds the last ID read, the record type (not for
+    // appointments) and the number of rows.
+    QString sliceStatement() const;
+
 private:
     bool matches(const QString &text) const;
     bool fieldsMatch(qint64 id);

@@ -5,6 +5,8 @@
 #include "workspace/recordlistmodel.h"
 #include "workspace/recordsearch.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTextDocument>
 
@@ -176,6 +178,38 @@ private slots:
         const qint64 id = f.add(QStringLiteral("Tasks"), QStringLiteral("50% off, axb"));
         QCOMPARE(f.find(request(RecordKind::Appointment, text)), found ? QList<qint64>{id} : QList<qint64>());
         QCOMPARE(f.records.count(QStringLiteral("Tasks")), 1);
+    }
+
+    void sliceReadsAnIdRangeWithoutSortingTheKind_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("descriptions");
+        QTest::newRow("appointments") << int(RecordKind::Appointment) << true;
+        QTest::newRow("contacts") << int(RecordKind::Address) << true;
+        QTest::newRow("passwords") << int(RecordKind::Password) << false;
+        QTest::newRow("notes") << int(RecordKind::Note) << true;
+    }
+    void sliceReadsAnIdRangeWithoutSortingTheKind()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, descriptions);
+        Fixture f;
+        const RecordKind recordKind = RecordKind(kind);
+        RecordSearch search(f.db(), request(recordKind, QStringLiteral("x"), false, descriptions));
+        QSqlQuery plan = f.db().query();
+        QVERIFY(plan.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + search.sliceStatement()));
+        int at = 0;
+        plan.bindValue(at++, 0);
+        if (recordKind != RecordKind::Appointment)
+            plan.bindValue(at++, QStringLiteral("1"));
+        plan.bindValue(at, 1000);
+        QVERIFY2(plan.exec(), qPrintable(plan.lastError().text()));
+        QStringList steps;
+        while (plan.next())
+            steps << plan.value(3).toString();
+        const QString joined = steps.join(QLatin1Char('|'));
+        QVERIFY2(joined.contains(QLatin1String("INTEGER PRIMARY KEY (rowid>?)")), qPrintable(joined));
+        QVERIFY2(!joined.contains(QLatin1String("TEMP B-TREE")), qPrintable(joined));
     }
 
     void slicesGiveTheSameHits()

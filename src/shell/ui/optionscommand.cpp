@@ -7,18 +7,33 @@
 OptionsCommand::OptionsCommand(AppContext &context, const HelpService &help, SoundPlayer &sound,
                                MainWindow &mainWindow, FrameServices &services,
                                std::unique_ptr<CustomTitles> titles)
-    : m_mainWindow(mainWindow),
-      m_titles(titles ? std::move(titles) : std::make_unique<DatabaseCustomTitles>(context)),
-      m_window(new OptionsWindow(context, help, sound, &mainWindow))
+    : m_context(context),
+      m_help(help),
+      m_sound(sound),
+      m_services(services),
+      m_mainWindow(mainWindow),
+      m_titles(titles ? std::move(titles) : std::make_unique<DatabaseCustomTitles>(context))
 {
+}
+
+OptionsWindow *OptionsCommand::window()
+{
+    // Made on first use: a start that never opens Options does not pay for its pages.
+    if (m_window || m_built)
+        return m_window;
+    m_built = true;
+    m_window = new OptionsWindow(m_context, m_help, m_sound, &m_mainWindow);
     m_window->setHooks(this);
     m_window->setCustomTitles(m_titles.get());
+    FrameServices &services = m_services;
+    MainWindow &mainWindow = m_mainWindow;
     m_window->setHotKeyApplier([&services](const QString &text) { services.applyHotKey(text); });
     // Save and Cancel both leave the option as stored; the clock shows it without waiting a tick.
     QObject::connect(m_window, &QDialog::finished, &services, [&services, &mainWindow] {
         if (mainWindow.isVisible())
             services.updateClockLabel();
     });
+    return m_window;
 }
 
 OptionsCommand::~OptionsCommand()
@@ -33,8 +48,9 @@ OptionsCommand::~OptionsCommand()
 
 void OptionsCommand::open()
 {
-    if (m_window && !m_window->isVisible())
-        m_window->exec();
+    OptionsWindow *shown = window();
+    if (shown && !shown->isVisible())
+        shown->exec();
 }
 
 void OptionsCommand::applyDayListColumns(const DayListColumnWidths &widths)
