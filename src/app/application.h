@@ -36,6 +36,7 @@ class DatabaseCommands;
 class ExchangeMenu;
 class ImportWizardOpener;
 class DelimitedImporter;
+class Version2FileImporter;
 class FrameServices;
 class HelpService;
 class PasswordNoteOpener;
@@ -131,6 +132,7 @@ private:
     // The start-up offer's way into the import wizard.
     // The importers File > Import and the start-up offer run; they outlive both openers.
     std::unique_ptr<DelimitedImporter> m_delimitedImporter;
+    std::unique_ptr<Version2FileImporter> m_version2Importer;
     std::unique_ptr<ImportWizardOpener> m_importWizard;
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<FrameServices> m_services;
