@@ -42,11 +42,18 @@ Loaded load(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
+    return fromBytes(file.read(MaxFileBytes));
+}
+
+Loaded fromBytes(const QByteArray &bytes)
+{
+    if (bytes.size() > MaxFileBytes)
+        return {};
     RichText::PictureLimits limits;
     limits.maxPixels = MaxPixels;
     // Far more than the box needs, so the cut and the final scaling keep their quality.
     limits.fitWithin = QSize(1600, 1600);
-    const RichText::DecodedPicture picture = RichText::decodePicture(file.read(MaxFileBytes), limits);
+    const RichText::DecodedPicture picture = RichText::decodePicture(bytes, limits);
     if (!picture.ok())
         return {};
     return {cropToPhoto(picture.image)};

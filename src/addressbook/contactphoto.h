@@ -30,6 +30,8 @@ struct Loaded
 // Reads a picture file and makes the photo of it; null for a file that is no picture, is
 // damaged, or claims more than `MaxPixels` pixels.
 Loaded load(const QString &path);
+// The same for a picture held in memory (a photo brought by an import).
+Loaded fromBytes(const QByteArray &bytes);
 
 // A stored photo as an image, decoded within `MaxStoredPixels` and scaled to fit `fitWithin`;
 // null when damaged or larger.

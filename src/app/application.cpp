@@ -21,6 +21,7 @@
 #include "exchange/delimitedimport.h"
 #include "exchange/databasefileexport.h"
 #include "exchange/databasefileimport.h"
+#include "exchange/version2import.h"
 #include "exchange/ui/exchangemenu.h"
 #include "exchange/ui/importwizardopener.h"
 #include "passwords_notes/ui/passwordnoteopener.h"
@@ -274,9 +275,12 @@ void Application::createMainWindow()
     window->setCommands(m_exchange.get());
     m_delimitedImporter = std::make_unique<DelimitedImporter>(m_context->clock(), m_context->passwords(),
                                                               passwordKeyMissingMessage);
+    m_version2Importer = std::make_unique<Version2FileImporter>(m_context->clock(), m_context->settings(),
+                                                                 m_context->options());
     Importers importers;
     importers.delimited = m_delimitedImporter.get();
     importers.databaseFile = m_databaseImport.get();
+    importers.version2 = m_version2Importer.get();
     m_exchange->setImporters(importers);
     m_linkFollower = std::make_unique<RecordLinkFollower>(
         *m_platform.shell,

@@ -38,6 +38,7 @@ class ImportWizardOpener;
 class DelimitedImporter;
 class DatabaseFileExportWriter;
 class DatabaseFileImport;
+class Version2FileImporter;
 class FrameServices;
 class HelpService;
 class ReportPageHooks;
@@ -139,6 +140,7 @@ private:
     std::unique_ptr<DelimitedImporter> m_delimitedImporter;
     std::unique_ptr<DatabaseFileExportWriter> m_databaseExport;
     std::unique_ptr<DatabaseFileImport> m_databaseImport;
+    std::unique_ptr<Version2FileImporter> m_version2Importer;
     std::unique_ptr<ImportWizardOpener> m_importWizard;
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<FrameServices> m_services;

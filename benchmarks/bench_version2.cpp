@@ -1,0 +1,167 @@
+// The version-2 import of 10,000 appointments, 5,000 alarms, 5,000 contacts with three free fields
+// and 5,000 notes, against reading the same seven files alone.
+
+#include "data/database.h"
+#include "data/datapacket.h"
+#include "data/schema.h"
+#include "exchange/importrun.h"
+#include "exchange/version2import.h"
+#include "platform/clock.h"
+#include "shell/settingsbackend.h"
+#include "shell/settingsstore.h"
+#include "shell/version2offer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+namespace {
+
+DataTable table(const QList<std::pair<QString, FieldType>> &fields)
+{
+    QList<FieldDef> defs;
+    for (const auto &[name, type] : fields)
+        defs.append({name, type, type == FieldType::String ? 250 : 0});
+    return DataTable(defs);
+}
+
+QDateTime moment(int n) { return QDateTime(QDate(2020, 1, 1), QTime(8, 0), Qt::UTC).addSecs(qint64(n) * 3700); }
+
+struct Folder
+{
+    QTemporaryDir dir;
+    Folder()
+    {
+        using F = FieldType;
+        DataTable tasks = table({{"ID", F::DateTime}, {"Task", F::String}, {"Description", F::Memo},
+                                 {"Complete", F::String}, {"Type", F::String}, {"Repeat", F::String},
+                                 {"B_Date", F::DateTime}, {"End_Date", F::DateTime}, {"Per_Date", F::DateTime},
+                                 {"Remind", F::DateTime}, {"Priority", F::String}, {"Remind_Check", F::String}});
+        for (int n = 0; n < 10000; ++n)
+            tasks.appendRow({moment(n), QStringLiteral("Task %1").arg(n), QStringLiteral("First line\r\nsecond line"),
+                             QStringLiteral("10"), QStringLiteral("0"), QString::number(n % 5), moment(n),
+                             moment(n).addSecs(1800), QVariant(), moment(n).addSecs(-900), QStringLiteral("1"),
+                             QStringLiteral("Y")});
+        DataTable todo = table({{"ID", F::DateTime}, {"ID1", F::DateTime}});
+        DataTable groups = table({{"Type", F::String}, {"ID0", F::String}, {"Open", F::String}});
+        for (int g = 0; g < 10; ++g) {
+            groups.appendRow({QStringLiteral("1"), QStringLiteral("Group %1").arg(g), QStringLiteral("1")});
+            groups.appendRow({QStringLiteral("2"), QStringLiteral("Group %1").arg(g), QStringLiteral("2")});
+        }
+        DataTable addresses = table({{"ID0", F::String}, {"ID1", F::DateTime}, {"Title", F::String},
+                                     {"Photo", F::Graphic}, {"Birthday", F::Date}, {"Remind_New", F::Date},
+                                     {"Remind_Again", F::DateTime}, {"Remind", F::String}, {"Email", F::Memo},
+                                     {"Internet", F::Memo}});
+        DataTable fields = table({{"ID1", F::DateTime}, {"RNo", F::Integer}, {"FieldName", F::String},
+                                  {"Contents", F::Memo}});
+        for (int n = 0; n < 5000; ++n) {
+            addresses.appendRow({QStringLiteral("Group %1").arg(n % 10), moment(n), QStringLiteral("Contact %1").arg(n),
+                                 QVariant(), QDate(1980, 1, 1).addDays(n % 365), QDate(2027, 1, 1).addDays(n % 365),
+                                 QVariant(), QStringLiteral("Y"), QStringLiteral("a%1@example.org").arg(n), QVariant()});
+            for (int f = 1; f <= 3; ++f)
+                fields.appendRow({moment(n), qint64(f), QStringLiteral("Field %1").arg(f), QStringLiteral("Value %1").arg(n)});
+        }
+        DataTable alarms = table({{"ID", F::DateTime}, {"Task", F::String}, {"Message", F::Memo},
+                                  {"FileName", F::String}, {"Repeat", F::String}, {"B_Date", F::DateTime},
+                                  {"Per_Date", F::DateTime}});
+        for (int n = 0; n < 5000; ++n)
+            alarms.appendRow({moment(n), QString::number(n % 2), QStringLiteral("Alarm %1").arg(n),
+                              QStringLiteral("x.exe"), QStringLiteral("0"), moment(n), QVariant()});
+        DataTable notes = table({{"ID0", F::String}, {"ID1", F::DateTime}, {"DTTitle", F::DateTime},
+                                 {"Left", F::String}, {"Top", F::String}, {"Width", F::String},
+                                 {"Height", F::String}, {"Color", F::String}, {"OnTop", F::String},
+                                 {"Open", F::String}, {"Notes", F::Memo}, {"STitle", F::String}});
+        for (int n = 0; n < 5000; ++n)
+            notes.appendRow({QStringLiteral("Group %1").arg(n % 10), moment(n), moment(n), QStringLiteral("10"),
+                             QStringLiteral("20"), QStringLiteral("200"), QStringLiteral("150"), QString::number(n % 10),
+                             QStringLiteral("N"), QStringLiteral("2"), QStringLiteral("A note\r\nof two lines"),
+                             QStringLiteral("Note %1").arg(n)});
+        const std::pair<const char *, const DataTable *> files[] = {
+            {"tasks.cds", &tasks}, {"todo.cds", &todo},   {"group.cds", &groups}, {"addr1.cds", &addresses},
+            {"addr2.cds", &fields}, {"alarm.cds", &alarms}, {"notes.cds", &notes}};
+        for (const auto &[name, data] : files)
+            writeDataPacketFile(dir.filePath(QString::fromLatin1(name)), *data);
+    }
+};
+
+Folder &folder()
+{
+    static Folder instance;
+    return instance;
+}
+
+struct NullProgress : ImportProgress
+{
+    void setRange(int, int) override {}
+    void setPosition(int) override {}
+    void addStatus(const QString &, bool) override {}
+};
+
+void readFilesAlone(benchmark::State &state)
+{
+    Folder &f = folder();
+    for (auto _ : state) {
+        for (const QString &name : Version2Offer::requiredFiles()) {
+            DataTable t;
+            benchmark::DoNotOptimize(readDataPacketFile(f.dir.filePath(name), &t).ok);
+        }
+    }
+}
+
+void importAll(benchmark::State &state)
+{
+    Folder &f = folder();
+    SystemClock clock;
+    QTemporaryDir settingsDir;
+    IniSettingsBackend backend(settingsDir.filePath(QStringLiteral("settings.ini")));
+    SettingsStore settings(backend);
+    Version2FileImporter importer(clock, settings, nullptr);
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dbDir;
+        Database db;
+        const QString path = dbDir.filePath(QStringLiteral("bench.abx"));
+        createEmptyDatabase(path);
+        db.open(path, false);
+        state.ResumeTiming();
+        ImportStart start = importer.prepare(db, f.dir.filePath(QStringLiteral("group.cds")));
+        if (!start.job) {
+            state.SkipWithError("refused");
+            return;
+        }
+        NullProgress progress;
+        ImportRun run(db, *start.job, progress);
+        bool ok = run.begin();
+        while (ok && run.step(50)) {}
+        run.land();
+        state.PauseTiming();
+        db.close();
+        state.ResumeTiming();
+    }
+}
+
+double minimum(const std::vector<double> &values)
+{
+    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+}
+
+BENCHMARK(readFilesAlone)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", minimum)->UseRealTime();
+BENCHMARK(importAll)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", minimum)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Stored documents are built with the text layout of a GUI application.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
