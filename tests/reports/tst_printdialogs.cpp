@@ -200,7 +200,7 @@ void TestPrintDialogs::currentRecordCheck()
 void TestPrintDialogs::pagesWithoutDialogShowNothing()
 {
     ReportPrintDialogs dialogs(&m_run->context, nullptr);
-    for (MainPage page : {MainPage::AddressBook, MainPage::Appointments}) {
+    for (MainPage page : {MainPage::AddressBook}) {
         PrintPreset preset;
         preset.page = page;
         QVERIFY(!dialogs.makeDialog(nullptr, preset));

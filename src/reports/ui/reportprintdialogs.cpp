@@ -1,5 +1,6 @@
 #include "reports/ui/reportprintdialogs.h"
 
+#include "reports/ui/appointmentsprintdialog.h"
 #include "reports/ui/notesprintdialog.h"
 #include "reports/ui/passwordsprintdialog.h"
 #include "shell/ui/windowplacement.h"
@@ -13,6 +14,7 @@ TemplatePrintDialog *ReportPrintDialogs::makeDialog(QWidget *owner, const PrintP
     switch (preset.page) {
     case MainPage::Notes: dialog = new NotesPrintDialog(m_context, current, preset.sortColumn, owner); break;
     case MainPage::Passwords: dialog = new PasswordsPrintDialog(m_context, current, owner); break;
+    case MainPage::Appointments: dialog = new AppointmentsPrintDialog(m_context, preset.day, preset.sortColumn, owner); break;
     default: return nullptr; // the address book and the appointments bring their own later
     }
     dialog->setHelp(m_help);
