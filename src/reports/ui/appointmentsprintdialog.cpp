@@ -57,8 +57,8 @@ AppointmentsReportCaptions AppointmentsReportCaptions::translated()
     captions.beginTime = uiText("Begin Time", "Begin Time");
     captions.endDate = uiText("End Date", "End Date");
     captions.endTime = uiText("End Time", "End Time");
-    captions.priority = withoutTrailingColon(uiText("Priority", "Priority"));
-    captions.completion = withoutTrailingColon(uiText("Completion", "Completion"));
+    captions.priority = withoutTrailingColon(uiText("Priority", "Priority:"));
+    captions.completion = withoutTrailingColon(uiText("Completion", "Completion:"));
     captions.description = uiText("Description 2", "Description");
     return captions;
 }
