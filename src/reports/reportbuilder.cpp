@@ -284,17 +284,58 @@ void ReportBuilder::appendSection(const QByteArray &section, QTextDocument *repo
     if (RichText::loadDocument(section, &copy) == RichText::LoadResult::Empty)
         return;
     fill(&copy);
-    adoptPictures(&copy, report);
-    if (QTextTable *next = leadingTable(&copy)) {
+    appendCopy(&copy, report);
+}
+
+void ReportBuilder::appendCopy(QTextDocument *copy, QTextDocument *report)
+{
+    adoptPictures(copy, report);
+    if (QTextTable *next = leadingTable(copy)) {
         if (QTextTable *previous = trailingTable(report); previous && columnsMatch(previous, next))
-            joinRows(previous, next, &copy);
+            joinRows(previous, next, copy);
     }
     QTextCursor end(report);
     end.movePosition(QTextCursor::End);
     // Each section starts a paragraph of its own.
     if (report->lastBlock().length() > 1)
         end.insertBlock();
-    appendDocument(end, &copy);
+    appendDocument(end, copy);
+}
+
+void ReportBuilder::build(const ReportTemplate &reportTemplate, QTextDocument *target, const ReportGroups &groups)
+{
+    m_markedLooks.clear();
+    target->clear();
+    RichText::prepareDocument(target);
+    QTextDocument assembly;
+    assembly.setDocumentLayout(new NoLayout(&assembly));
+    RichText::prepareDocument(&assembly);
+    QTextDocument *report = &assembly;
+    if (groups.count > 0 && groups.open(0) > 0)
+        m_source.setRecord(0);
+    appendSection(reportTemplate.header, report);
+    if (m_started)
+        m_started(groups.count);
+    for (int group = 0; group < groups.count; ++group) {
+        const int records = groups.open(group);
+        if (records > 0 && groups.heading) {
+            QTextDocument heading;
+            heading.setDocumentLayout(new NoLayout(&heading));
+            RichText::prepareDocument(&heading);
+            groups.heading(&heading);
+            appendCopy(&heading, report);
+        }
+        for (int i = 0; i < records; ++i) {
+            m_source.setRecord(i);
+            appendSection(reportTemplate.details, report);
+        }
+        if (m_advanced)
+            m_advanced(group + 1);
+    }
+    appendSection(reportTemplate.footer, report);
+    clearMarkedLooks(report);
+    QTextCursor cursor(target);
+    appendDocument(cursor, report);
 }
 
 void ReportBuilder::fill(QTextDocument *copy)

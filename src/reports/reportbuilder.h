@@ -64,6 +64,15 @@ public:
     virtual std::optional<QList<std::pair<QString, QString>>> customFields() const { return std::nullopt; }
 };
 
+// Records in groups (the days of a period): the source is moved to a group, then reads its
+// records; a group with records may open with a heading of its own.
+struct ReportGroups
+{
+    int count = 0;                                // the progress counts groups
+    std::function<int(int group)> open;           // makes `group` current; its record count
+    std::function<void(QTextDocument *heading)> heading; // fills the current group's heading; none when unset
+};
+
 // Builds a report from a template: the header, the details once per record, the footer. Every
 // copy of a section is filled in a scratch document (so what a record brings in is never taken
 // for a placeholder), then appended; a copy that begins with a table matching the table that
@@ -86,11 +95,15 @@ public:
     // Empties `report` and builds into it.
     void build(const ReportTemplate &reportTemplate, QTextDocument *report);
 
+    // The same with the details in groups: the header reads the first group's first record, the
+    // footer the last group's last record (or none when it is empty).
+    void build(const ReportTemplate &reportTemplate, QTextDocument *report, const ReportGroups &groups);
     // Appends `part` at `cursor`, its pictures copied into the cursor's document.
     static void appendDocument(QTextCursor &cursor, QTextDocument *part);
 
 private:
     void appendSection(const QByteArray &section, QTextDocument *report);
+    void appendCopy(QTextDocument *copy, QTextDocument *report);
     void fill(QTextDocument *copy);
     void expandCustomFieldTables(QTextDocument *copy, const QList<std::pair<QString, QString>> &fields);
     void substitute(QTextDocument *copy, int position, int length, const QString &text, const QString &tag);

@@ -200,7 +200,7 @@ void TestPrintDialogs::currentRecordCheck()
 void TestPrintDialogs::pagesWithoutDialogShowNothing()
 {
     ReportPrintDialogs dialogs(&m_run->context, nullptr);
-    for (MainPage page : {MainPage::Appointments}) {
+    for (MainPage page : {MainPage::None}) {
         PrintPreset preset;
         preset.page = page;
         QVERIFY(!dialogs.makeDialog(nullptr, preset));

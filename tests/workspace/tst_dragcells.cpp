@@ -344,6 +344,10 @@ void TestDragCells::printPresetsAndRefusal()
     PrintPreset day;
     day.page = MainPage::Appointments;
     day.day = QDate(2024, 6, 12);
+    // The day list's sort column goes along, as the list reports it.
+    auto *dayModel = qobject_cast<DayListModel *>(m_workspace->dayList()->model());
+    QVERIFY(dayModel);
+    day.sortColumn = dayModel->sortColumn();
     QCOMPARE(dialogs.shown, QList<PrintPreset>{day});
 
     // The list menu's Print on the time grid page prints appointments.

@@ -1,6 +1,7 @@
 #include "reports/ui/reportprintdialogs.h"
 
 #include "reports/ui/addressbookprintdialog.h"
+#include "reports/ui/appointmentsprintdialog.h"
 #include "reports/ui/notesprintdialog.h"
 #include "reports/ui/passwordsprintdialog.h"
 #include "shell/ui/windowplacement.h"
@@ -15,7 +16,8 @@ TemplatePrintDialog *ReportPrintDialogs::makeDialog(QWidget *owner, const PrintP
     case MainPage::AddressBook: dialog = new AddressBookPrintDialog(m_context, current, owner); break;
     case MainPage::Notes: dialog = new NotesPrintDialog(m_context, current, preset.sortColumn, owner); break;
     case MainPage::Passwords: dialog = new PasswordsPrintDialog(m_context, current, owner); break;
-    default: return nullptr; // the address book and the appointments bring their own later
+    case MainPage::Appointments: dialog = new AppointmentsPrintDialog(m_context, preset.day, preset.sortColumn, owner); break;
+    default: return nullptr; // no list is shown
     }
     dialog->setHelp(m_help);
     return dialog;

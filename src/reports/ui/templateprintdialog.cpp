@@ -145,6 +145,12 @@ void TemplatePrintDialog::checkCurrentRecord()
     m_all->setFocus();
 }
 
+bool TemplatePrintDialog::buildReport(ReportBuilder &builder, const ReportTemplate &chosen, QTextDocument *assembly)
+{
+    builder.build(chosen, assembly);
+    return true;
+}
+
 bool TemplatePrintDialog::print()
 {
     const int index = m_templates->currentIndex();
@@ -169,7 +175,10 @@ bool TemplatePrintDialog::print()
     builder.setLinkFormat(window->textStyle(ReportStyles::Jump1));
     builder.setProgress([this](int records) { m_progress->setRange(0, records); m_progress->setValue(0); },
                         [this](int done) { m_progress->setValue(done); });
-    builder.build(*chosen, &assembly);
+    if (!buildReport(builder, *chosen, &assembly)) {
+        window->close();
+        return false;
+    }
     QTextCursor cursor = window->beginReport();
     ReportBuilder::appendDocument(cursor, &assembly);
     window->finishReport();

@@ -17,6 +17,8 @@ class QComboBox;
 class QLabel;
 class QProgressBar;
 class QRadioButton;
+class QTextDocument;
+class ReportBuilder;
 class ReportFieldSource;
 class ReportWindow;
 
@@ -50,6 +52,7 @@ public:
     QRadioButton *allChoice() const { return m_all; }
     QComboBox *templateBox() const { return m_templates; }
     QProgressBar *progressBar() const { return m_progress; }
+    QLabel *questionLabel() const { return m_question; }
     DialogButton *okButton() const { return m_ok; }
     // The listed template files, index for index with the template box.
     const TemplateList &templates() const { return m_list; }
@@ -63,6 +66,9 @@ protected:
     // Reads the records of the chosen print; false stops the print (the dialog said why).
     virtual bool prepareSource() = 0;
     virtual ReportFieldSource &source() = 0;
+    // Builds the report into `assembly`; false when the build failed (the dialog said why): the
+    // report window is closed and the dialog stays open.
+    virtual bool buildReport(ReportBuilder &builder, const ReportTemplate &chosen, QTextDocument *assembly);
     // After the report is shown: reports what the read turned up (a damaged password...).
     virtual void afterBuild() {}
     // Sets the texts; the base sets the shared ones.

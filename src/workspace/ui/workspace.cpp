@@ -405,9 +405,10 @@ void Workspace::printPage(MainPage page)
         return;
     PrintPreset preset;
     preset.page = page;
-    if (page == MainPage::Appointments)
+    if (page == MainPage::Appointments) {
         preset.day = m_state.selectedDate();
-    else {
+        preset.sortColumn = m_model ? m_model->sortColumn() : -1;
+    } else {
         preset.recordId = m_lists->selectedId(page);
         preset.currentRecord = preset.recordId.has_value();
         const RecordListKind kind = page == MainPage::AddressBook ? RecordListKind::Addresses

@@ -1,0 +1,254 @@
+#include "../appointments/tasksdb.h"
+#include "../support/fakeclock.h"
+#include "../support/messagerecorder.h"
+#include "../support/testcontext.h"
+
+#include "controls/datefield.h"
+#include "reports/reportstyles.h"
+#include "reports/ui/appointmentsprintdialog.h"
+#include "reports/ui/reportprintdialogs.h"
+#include "reports/ui/reportwindow.h"
+#include "workspace/listroles.h"
+#include "workspace/ui/listpictures.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QToolButton>
+
+namespace {
+
+const QString shipped = QStringLiteral(AMBRELL_TEST_RESOURCE_DIR "/Templates.RPT");
+
+QString cellText(QTextTable *table, int row, int column)
+{
+    QTextCursor c = table->cellAt(row, column).firstCursorPosition();
+    c.setPosition(table->cellAt(row, column).lastCursorPosition().position(), QTextCursor::KeepAnchor);
+    return c.selectedText();
+}
+
+bool isHeading(QTextTable *table)
+{
+    return table->rows() == 1 && table->columns() == 1
+        && table->format().background().color() == QColor(244, 244, 244);
+}
+
+QList<QImage> images(QTextDocument *report)
+{
+    QList<QImage> out;
+    for (QTextBlock block = report->begin(); block.isValid(); block = block.next()) {
+        // Table cells are blocks of the document too.
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextImageFormat image = it.fragment().charFormat().toImageFormat();
+            if (image.isValid())
+                out << report->resource(QTextDocument::ImageResource, QUrl(image.name())).value<QImage>();
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+class TestAppointmentsPrint : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void monthGroupedByDate();
+    void priorityPictures();
+    void oneDayUngrouped();
+    void refusals();
+    void opensOnTheListsDay();
+    void emptyTableFooter();
+
+private:
+    void choosePeriod(AppointmentsPrintDialog &dialog, QDate first, QDate last);
+
+    FakeClock m_clock;
+    std::unique_ptr<TestContext> m_run;
+    std::unique_ptr<TasksDb> m_tasks;
+};
+
+void TestAppointmentsPrint::init()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    m_run = std::make_unique<TestContext>(m_clock);
+    m_tasks = std::make_unique<TasksDb>();
+    QVERIFY(m_tasks->open());
+    m_run->context.setDatabase(&m_tasks->db);
+    AppointmentRecord weekly = TasksDb::appointment("weekly", at(2023, 3, 2, 9), at(2023, 3, 2, 10));
+    weekly.repeat = QStringLiteral("11");
+    weekly.countVal = 7;
+    m_tasks->store(weekly);
+    AppointmentRecord done = TasksDb::appointment("done", at(2023, 3, 10, 8), at(2023, 3, 10, 9));
+    done.completion = 100;
+    done.priority = QStringLiteral("0");
+    m_tasks->store(done);
+    m_tasks->store(TasksDb::appointment("open", at(2023, 3, 10, 11), at(2023, 3, 10, 12)));
+}
+
+void TestAppointmentsPrint::cleanup()
+{
+    delete ReportWindow::current();
+    m_run->context.setDatabase(nullptr);
+    m_tasks.reset();
+    m_run.reset();
+}
+
+void TestAppointmentsPrint::choosePeriod(AppointmentsPrintDialog &dialog, QDate first, QDate last)
+{
+    dialog.setTemplateFolder(shipped);
+    dialog.loadTemplates();
+    dialog.templateBox()->setCurrentIndex(dialog.templateBox()->findText("Appointments - list"));
+    QVERIFY(dialog.templateBox()->currentIndex() >= 0);
+    dialog.allChoice()->setChecked(true);
+    dialog.fromField()->setMoment(Moment::fromDate(first).value());
+    dialog.toField()->setMoment(Moment::fromDate(last).value());
+}
+
+void TestAppointmentsPrint::monthGroupedByDate()
+{
+    AppointmentsPrintDialog dialog(&m_run->context, QDate(2023, 3, 1), DayTable::ByBegin);
+    choosePeriod(dialog, QDate(2023, 3, 1), QDate(2023, 3, 31));
+    QVERIFY(dialog.groupBox()->isChecked());
+    QVERIFY(dialog.print());
+    QCOMPARE(dialog.progressBar()->maximum(), 31);
+
+    QTextDocument *report = ReportWindow::current()->document();
+    QStringList headings;
+    QStringList details; // title and begin date of each details row, in order
+    QList<QTextImageFormat> priorities;
+    for (QTextFrame *frame : report->rootFrame()->childFrames()) {
+        auto *table = qobject_cast<QTextTable *>(frame);
+        if (!table)
+            continue;
+        if (isHeading(table)) {
+            headings << cellText(table, 0, 0);
+            continue;
+        }
+        for (int r = 0; r < table->rows(); ++r)
+            if (cellText(table, r, 0) != u"Title")
+                details << cellText(table, r, 0) + " " + cellText(table, r, 1);
+    }
+    const QLocale locale;
+    QStringList expectedHeadings;
+    for (int day : {2, 9, 10, 16, 23, 30})
+        expectedHeadings << locale.toString(QDate(2023, 3, day), QLocale::LongFormat);
+    QCOMPARE(headings, expectedHeadings);
+    QStringList expectedDetails;
+    for (const auto &[title, day] : {std::pair{"weekly", 2}, {"weekly", 9}, {"done", 10}, {"open", 10}, {"weekly", 16},
+                                     {"weekly", 23}, {"weekly", 30}})
+        expectedDetails << QString::fromLatin1(title) + " " + locale.toString(QDate(2023, 3, day), QLocale::ShortFormat);
+    QCOMPARE(details, expectedDetails);
+
+    // Completion 100 is the check picture, 0 is "0%".
+    const QString text = report->toPlainText();
+    QVERIFY(text.contains("0%"));
+    QVERIFY(!text.contains("100%"));
+    QVERIFY(images(report).contains(QImage::fromData(AppointmentsReportSource::completedPicture())));
+}
+
+void TestAppointmentsPrint::priorityPictures()
+{
+    AppointmentsPrintDialog dialog(&m_run->context, QDate(2023, 3, 1), DayTable::ByTitle);
+    choosePeriod(dialog, QDate(2023, 3, 10), QDate(2023, 3, 10));
+    dialog.templateBox()->setCurrentIndex(dialog.templateBox()->findText("Appointments - details"));
+    QVERIFY(dialog.print());
+    const QList<QImage> shown = images(ReportWindow::current()->document());
+    const QImage high = ListPictures::picture(ListPicture::HighPriority).toImage().convertToFormat(QImage::Format_ARGB32);
+    bool sawHigh = false, sawBlank = false;
+    for (const QImage &image : shown) {
+        const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+        sawHigh = sawHigh || argb == high;
+        sawBlank = sawBlank || (argb.size() == QSize(16, 16) && qAlpha(argb.pixel(8, 8)) == 0);
+    }
+    QVERIFY(sawHigh);
+    QVERIFY(sawBlank);
+}
+
+void TestAppointmentsPrint::oneDayUngrouped()
+{
+    AppointmentsPrintDialog dialog(&m_run->context, QDate(2023, 3, 1), DayTable::ByTitle);
+    choosePeriod(dialog, QDate(2023, 3, 10), QDate(2023, 3, 10));
+    dialog.groupBox()->setChecked(false);
+    QVERIFY(dialog.print());
+    QCOMPARE(dialog.progressBar()->maximum(), 1);
+    QTextDocument *report = ReportWindow::current()->document();
+    QStringList titles;
+    for (QTextFrame *frame : report->rootFrame()->childFrames()) {
+        auto *table = qobject_cast<QTextTable *>(frame);
+        QVERIFY(table && !isHeading(table));
+        for (int r = 0; r < table->rows(); ++r)
+            titles << cellText(table, r, 0);
+    }
+    QCOMPARE(titles, (QStringList{"Title", "done", "open"}));
+}
+
+void TestAppointmentsPrint::refusals()
+{
+    MessageRecorder messages;
+    {
+        AppointmentsPrintDialog dialog(&m_run->context, QDate(2023, 3, 1), DayTable::ByBegin);
+        choosePeriod(dialog, QDate(2023, 3, 5), QDate(2023, 3, 4));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(!dialog.print());
+        QVERIFY(dialog.fromField()->isAncestorOf(dialog.focusWidget()));
+        QVERIFY(!ReportWindow::current());
+    }
+    QCOMPARE(messages.texts(), QStringList{"The Begin Date for printing cannot be later than the End Date."});
+
+    QVERIFY(m_tasks->db.exec("DROP TABLE Tasks"));
+    AppointmentsPrintDialog dialog(&m_run->context, QDate(2023, 3, 1), DayTable::ByBegin);
+    choosePeriod(dialog, QDate(2023, 3, 1), QDate(2023, 3, 2));
+    QVERIFY(!dialog.print());
+    QCOMPARE(messages.texts().size(), 2);
+    QVERIFY(!messages.texts().last().isEmpty());
+    QVERIFY(!ReportWindow::current());
+}
+
+void TestAppointmentsPrint::opensOnTheListsDay()
+{
+    ReportPrintDialogs dialogs(&m_run->context, nullptr);
+    PrintPreset preset;
+    preset.page = MainPage::Appointments;
+    preset.day = QDate(2023, 6, 12);
+    std::unique_ptr<TemplatePrintDialog> made(dialogs.makeDialog(nullptr, preset));
+    auto *dialog = qobject_cast<AppointmentsPrintDialog *>(made.get());
+    QVERIFY(dialog);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QCOMPARE(dialog->size(), QSize(392, 238));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Appointments - Print"));
+    QVERIFY(dialog->currentChoice()->isChecked());
+    QCOMPARE(dialog->fromField()->moment().date(), QDate(2023, 6, 12));
+    QCOMPARE(dialog->toField()->moment().date(), QDate(2023, 6, 12));
+    QVERIFY(!dialog->fromField()->isEnabled());
+    QVERIFY(!dialog->toField()->calendarButton()->isEnabled());
+    dialog->allChoice()->setChecked(true);
+    QVERIFY(dialog->fromField()->isEnabled() && dialog->toField()->calendarButton()->isEnabled());
+}
+
+void TestAppointmentsPrint::emptyTableFooter()
+{
+    AppointmentsReportSource source;
+    QCOMPARE(source.openDay(QDate(2023, 3, 1)), 0);
+    QCOMPARE(source.fieldValue("Title").text, QString());
+    QCOMPARE(source.fieldValue("Completion").text, QStringLiteral("0%"));
+    QCOMPARE(source.fieldValue("Priority").kind, ReportValue::Kind::Text);
+    QCOMPARE(source.fieldValue("Priority").text, QString());
+    QCOMPARE(source.fieldValue("Other").kind, ReportValue::Kind::Keep);
+    QCOMPARE(source.fieldCaption("Begin Time"), QStringLiteral("Begin Time"));
+}
+
+QTEST_MAIN(TestAppointmentsPrint)
+#include "tst_appointmentsprint.moc"
