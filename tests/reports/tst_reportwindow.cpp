@@ -500,7 +500,7 @@ namespace {
 struct LinkRecorder : LinkFollower
 {
     QStringList followed;
-    void followLink(const QString &text) override { followed << text; }
+    void followLink(const QString &text, const QString &) override { followed << text; }
 };
 } // namespace
 
