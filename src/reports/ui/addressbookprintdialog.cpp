@@ -14,10 +14,7 @@ AddressBookPrintDialog::AddressBookPrintDialog(AppContext *context, std::optiona
                           parent),
       m_recordId(recordId)
 {
-    currentChoice()->setText(QStringLiteral("Print current record"));
-    allChoice()->setText(QStringLiteral("Print all records"));
-    currentChoice()->setChecked(m_recordId.has_value());
-    allChoice()->setChecked(!m_recordId.has_value());
+    presetChoices(m_recordId.has_value(), QStringLiteral("Print current record"), QStringLiteral("Print all records"));
 }
 
 void AddressBookPrintDialog::translateTexts()
@@ -31,15 +28,10 @@ void AddressBookPrintDialog::translateTexts()
 bool AddressBookPrintDialog::prepareSource()
 {
     m_source = AddressBookReportSource(AddressBookReportCaptions::translated());
-    Database *db = context() ? context()->database() : nullptr;
+    std::optional<qint64> id;
+    Database *db = chosenRecord(m_recordId, &id);
     if (!db)
         return false;
-    const std::optional<qint64> id = currentChoice()->isChecked() ? m_recordId : std::nullopt;
-    if (currentChoice()->isChecked() && !id)
-        return false;
     QString error;
-    if (m_source.read(*db, id, &error))
-        return true;
-    showMessage(this, MessageKind::Error, error);
-    return false;
+    return m_source.read(*db, id, &error) || readFailed(error);
 }

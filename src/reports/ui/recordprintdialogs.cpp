@@ -10,25 +10,12 @@
 
 #include <QRadioButton>
 
-namespace {
-
-bool readFailed(QWidget *parent, const QString &error)
-{
-    showMessage(parent, MessageKind::Error, error);
-    return false;
-}
-
-} // namespace
-
 NotesPrintDialog::NotesPrintDialog(AppContext *context, std::optional<qint64> recordId, int sortColumn, QWidget *parent)
     : TemplatePrintDialog(context, {ReportTemplates::notesOwner, QStringLiteral("Notes - Print"), QSize(392, 217), 27, false},
                           parent),
       m_recordId(recordId), m_sortColumn(sortColumn)
 {
-    currentChoice()->setText(QStringLiteral("Print current note"));
-    allChoice()->setText(QStringLiteral("Print all notes"));
-    currentChoice()->setChecked(m_recordId.has_value());
-    allChoice()->setChecked(!m_recordId.has_value());
+    presetChoices(m_recordId.has_value(), QStringLiteral("Print current note"), QStringLiteral("Print all notes"));
 }
 
 void NotesPrintDialog::translateTexts()
@@ -42,14 +29,12 @@ void NotesPrintDialog::translateTexts()
 bool NotesPrintDialog::prepareSource()
 {
     m_source = NotesReportSource(NotesReportCaptions::translated());
-    Database *db = context() ? context()->database() : nullptr;
+    std::optional<qint64> id;
+    Database *db = chosenRecord(m_recordId, &id);
     if (!db)
         return false;
     QString error;
-    const std::optional<qint64> id = currentChoice()->isChecked() ? m_recordId : std::nullopt;
-    if (currentChoice()->isChecked() && !id)
-        return false;
-    return m_source.read(*db, id, m_sortColumn, &error) || readFailed(this, error);
+    return m_source.read(*db, id, m_sortColumn, &error) || readFailed(error);
 }
 
 PasswordsPrintDialog::PasswordsPrintDialog(AppContext *context, std::optional<qint64> recordId, QWidget *parent)
@@ -58,10 +43,7 @@ PasswordsPrintDialog::PasswordsPrintDialog(AppContext *context, std::optional<qi
                           parent),
       m_recordId(recordId)
 {
-    currentChoice()->setText(QStringLiteral("Print current record"));
-    allChoice()->setText(QStringLiteral("Print all records"));
-    currentChoice()->setChecked(m_recordId.has_value());
-    allChoice()->setChecked(!m_recordId.has_value());
+    presetChoices(m_recordId.has_value(), QStringLiteral("Print current record"), QStringLiteral("Print all records"));
 }
 
 void PasswordsPrintDialog::translateTexts()
@@ -75,14 +57,12 @@ void PasswordsPrintDialog::translateTexts()
 bool PasswordsPrintDialog::prepareSource()
 {
     m_source = PasswordsReportSource(PasswordsReportCaptions::translated());
-    Database *db = context() ? context()->database() : nullptr;
+    std::optional<qint64> id;
+    Database *db = chosenRecord(m_recordId, &id);
     if (!db)
         return false;
     QString error;
-    const std::optional<qint64> id = currentChoice()->isChecked() ? m_recordId : std::nullopt;
-    if (currentChoice()->isChecked() && !id)
-        return false;
-    return m_source.read(*db, context()->passwords(), id, &error) || readFailed(this, error);
+    return m_source.read(*db, context()->passwords(), id, &error) || readFailed(error);
 }
 
 void PasswordsPrintDialog::afterBuild()

@@ -109,6 +109,29 @@ void TemplatePrintDialog::setHelp(const HelpService *help)
         installHelpKey(this, *help, m_design.helpContext);
 }
 
+void TemplatePrintDialog::presetChoices(bool hasCurrent, const QString &currentText, const QString &allText)
+{
+    currentChoice()->setText(currentText);
+    allChoice()->setText(allText);
+    currentChoice()->setChecked(hasCurrent);
+    allChoice()->setChecked(!hasCurrent);
+}
+
+Database *TemplatePrintDialog::chosenRecord(std::optional<qint64> current, std::optional<qint64> *id) const
+{
+    Database *db = m_context ? m_context->database() : nullptr;
+    *id = currentChoice()->isChecked() ? current : std::nullopt;
+    if (currentChoice()->isChecked() && !current)
+        return nullptr;
+    return db;
+}
+
+bool TemplatePrintDialog::readFailed(const QString &error)
+{
+    showMessage(this, MessageKind::Error, error);
+    return false;
+}
+
 void TemplatePrintDialog::translateTexts()
 {
     m_question->setText(uiText("Print window text", "What do you want to print:"));

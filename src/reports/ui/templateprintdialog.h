@@ -10,6 +10,7 @@
 #include <optional>
 
 class AppContext;
+class Database;
 class DialogButton;
 class HelpService;
 class MessageBoxUpGuard;
@@ -78,6 +79,13 @@ protected:
 
     void showEvent(QShowEvent *event) override;
     AppContext *context() const { return m_context; }
+    // The record dialogs' two choices: their texts, "current" checked when the list had a record.
+    void presetChoices(bool hasCurrent, const QString &currentText, const QString &allText);
+    // The open database and the record the choice asks for (none: all records); null when there
+    // is no database or "current" is checked without a record.
+    Database *chosenRecord(std::optional<qint64> current, std::optional<qint64> *id) const;
+    // Shows a read failure of the records; false, so that the print stops.
+    bool readFailed(const QString &error);
     const Design &design() const { return m_design; }
 
 private:
