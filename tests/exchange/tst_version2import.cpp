@@ -28,15 +28,15 @@ QDateTime dt(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC);
 }
 
-// One version-2 file: its fields by a compact spec ("Name:kind", kind d date-time, D date, i
-// integer, t text, m memo, p picture) and rows by field name.
+// One version-2 file: its fields as short declarations ("Name:kind", kind d date-time, D date,
+// i integer, t text, m memo, p picture) and rows by field name.
 struct OldFile
 {
     DataTable table;
-    explicit OldFile(const QStringList &spec)
+    explicit OldFile(const QStringList &declarations)
     {
         QList<FieldDef> fields;
-        for (const QString &entry : spec) {
+        for (const QString &entry : declarations) {
             const QString name = entry.section(QLatin1Char(':'), 0, 0);
             const QChar kind = entry.section(QLatin1Char(':'), 1, 1).at(0);
             FieldType type = FieldType::String;
