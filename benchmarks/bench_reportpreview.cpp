@@ -5,6 +5,8 @@
 #include "reports/ui/previewpages.h"
 #include "richtext/richdocument.h"
 
+#include "reportsample.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -20,18 +22,8 @@ const QTime Time(10, 30);
 QTextDocument &report()
 {
     static QTextDocument document;
-    if (document.isEmpty()) {
-        RichText::prepareDocument(&document);
-        QTextCursor cursor(&document);
-        for (int i = 0; i < 5600; ++i) {
-            QTextTable *table = cursor.insertTable(2, 2);
-            table->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("Title %1").arg(i),
-                                                                   ReportStyles::textStyle(ReportStyles::Title));
-            table->cellAt(1, 1).firstCursorPosition().insertText(QStringLiteral("Value"),
-                                                                   ReportStyles::textStyle(ReportStyles::Normal));
-            cursor.movePosition(QTextCursor::End);
-        }
-    }
+    if (document.isEmpty())
+        fillTableReport(document, 5600);
     return document;
 }
 

@@ -195,6 +195,30 @@ struct Upgrader
     }
 };
 
+// A folder or a missing file is refused before any connection is made.
+bool isOpenableFile(const QString &path, OpenResult &result)
+{
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        result.problem = OpenProblem::Folder;
+        return false;
+    }
+    if (!info.isFile()) {
+        result.status = OpenStatus::NotFound;
+        return false;
+    }
+    return true;
+}
+
+OpenResult failedOpening(OpenResult result, const QSqlError &error)
+{
+    result.status = isBusyError(error) ? OpenStatus::InUse : OpenStatus::Failed;
+    if (isDamagedError(error))
+        result.problem = OpenProblem::NotDatabase;
+    result.error = error.text();
+    return result;
+}
+
 } // namespace
 
 ColumnIndex::ColumnIndex(const QSqlRecord &record) : m_count(record.count())
@@ -288,23 +312,10 @@ OpenResult Database::open(const QString &path, bool refuseProtected)
     close();
     OpenResult result;
     result.path = path;
-    const QFileInfo info(path);
-    if (info.isDir()) {
-        result.problem = OpenProblem::Folder;
+    if (!isOpenableFile(path, result))
         return result;
-    }
-    if (!info.isFile()) {
-        result.status = OpenStatus::NotFound;
-        return result;
-    }
     auto conn = std::make_unique<SqliteConnection>(path);
-    auto failWith = [&](const QSqlError &error) {
-        result.status = isBusyError(error) ? OpenStatus::InUse : OpenStatus::Failed;
-        if (isDamagedError(error))
-            result.problem = OpenProblem::NotDatabase;
-        result.error = error.text();
-        return result;
-    };
+    auto failWith = [&](const QSqlError &error) { return failedOpening(result, error); };
     if (!conn->isOpen())
         return failWith(conn->database().lastError());
     QSqlDatabase db = conn->database();
@@ -366,23 +377,10 @@ OpenResult Database::openReadOnly(const QString &path)
     close();
     OpenResult result;
     result.path = path;
-    const QFileInfo info(path);
-    if (info.isDir()) {
-        result.problem = OpenProblem::Folder;
+    if (!isOpenableFile(path, result))
         return result;
-    }
-    if (!info.isFile()) {
-        result.status = OpenStatus::NotFound;
-        return result;
-    }
     auto conn = std::make_unique<SqliteConnection>(path, QString(), "ro");
-    auto failWith = [&](const QSqlError &error) {
-        result.status = isBusyError(error) ? OpenStatus::InUse : OpenStatus::Failed;
-        if (isDamagedError(error))
-            result.problem = OpenProblem::NotDatabase;
-        result.error = error.text();
-        return result;
-    };
+    auto failWith = [&](const QSqlError &error) { return failedOpening(result, error); };
     if (!conn->isOpen())
         return failWith(conn->database().lastError());
     QSqlDatabase db = conn->database();

@@ -269,6 +269,11 @@ void ReportBuilder::build(const ReportTemplate &reportTemplate, QTextDocument *t
         if (m_advanced)
             m_advanced(i + 1);
     }
+    finishReport(reportTemplate, report, target);
+}
+
+void ReportBuilder::finishReport(const ReportTemplate &reportTemplate, QTextDocument *report, QTextDocument *target)
+{
     appendSection(reportTemplate.footer, report);
     clearMarkedLooks(report);
     QTextCursor cursor(target);
@@ -332,10 +337,7 @@ void ReportBuilder::build(const ReportTemplate &reportTemplate, QTextDocument *t
         if (m_advanced)
             m_advanced(group + 1);
     }
-    appendSection(reportTemplate.footer, report);
-    clearMarkedLooks(report);
-    QTextCursor cursor(target);
-    appendDocument(cursor, report);
+    finishReport(reportTemplate, report, target);
 }
 
 void ReportBuilder::fill(QTextDocument *copy)

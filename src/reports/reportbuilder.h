@@ -103,6 +103,8 @@ public:
 
 private:
     void appendSection(const QByteArray &section, QTextDocument *report);
+    // The footer, the placeholders' looks cleared, and the assembled report into `target`.
+    void finishReport(const ReportTemplate &reportTemplate, QTextDocument *report, QTextDocument *target);
     void appendCopy(QTextDocument *copy, QTextDocument *report);
     void fill(QTextDocument *copy);
     void expandCustomFieldTables(QTextDocument *copy, const QList<std::pair<QString, QString>> &fields);
