@@ -1,6 +1,7 @@
 // Loading and storing a long rich-text document (50 pages with pictures and tables), the plain
 // text of a stored 10,000-word document as Find and the previews read it, and RTF of the long
 // document and of a 290-page report of 5,000 tables beside the stored form of each; opening a note of eight photos.
+#include "richtext/picturefile.h"
 #include "richtext/picturestore.h"
 #include "richtext/richdocument.h"
 #include "richtext/rtfwriter.h"
@@ -9,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -215,6 +217,69 @@ void openNoteOfEightPhotos(benchmark::State &state)
     state.counters["decodes"] = decodes;
 }
 BENCHMARK(openNoteOfEightPhotos)->Unit(benchmark::kMillisecond);
+
+const QByteArray &cameraJpeg()
+{
+    static const QByteArray bytes = [] {
+        QByteArray out;
+        QBuffer buffer(&out);
+        buffer.open(QIODevice::WriteOnly);
+        picture(4000, 3000, 5).save(&buffer, "jpeg", 90);
+        return out;
+    }();
+    return bytes;
+}
+
+// The same note with the photos kept as the JPEG files they came from.
+void openNoteOfEightJpegPhotos(benchmark::State &state)
+{
+    static const QByteArray stored = [] {
+        QTextDocument doc;
+        prepareDocument(&doc);
+        QTextCursor c(&doc);
+        for (int i = 0; i < 8; ++i)
+            insertPictureBytes(c, cameraJpeg());
+        return saveDocument(&doc);
+    }();
+    for (auto _ : state) {
+        QTextDocument doc;
+        loadDocument(stored, &doc);
+        doc.setPageSize(QSizeF(600, -1));
+        benchmark::DoNotOptimize(doc.documentLayout()->documentSize());
+        QImage screen(400, 300, QImage::Format_RGB32);
+        QPainter p(&screen);
+        doc.drawContents(&p, QRectF(0, 0, 400, 300));
+    }
+    state.counters["storedMB"] = double(stored.size()) / (1024 * 1024);
+}
+BENCHMARK(openNoteOfEightJpegPhotos)->Unit(benchmark::kMillisecond);
+
+// Insert > Picture of a 12-megapixel camera JPEG. The file is read and checked on a worker
+// thread (readWorker); the GUI thread inserts the kept bytes, lays the note out and draws the
+// first screen (guiThread).
+void insertCameraJpeg(benchmark::State &state)
+{
+    const bool worker = state.range(0) != 0;
+    for (auto _ : state) {
+        if (worker) {
+            benchmark::DoNotOptimize(pictureForDocument(cameraJpeg()));
+            continue;
+        }
+        QTextDocument doc;
+        prepareDocument(&doc);
+        QTextCursor c(&doc);
+        c.insertText(QStringLiteral("Holiday"));
+        insertPictureBytes(c, cameraJpeg());
+        doc.setPageSize(QSizeF(600, -1));
+        benchmark::DoNotOptimize(doc.documentLayout()->documentSize());
+        QImage screen(400, 300, QImage::Format_RGB32);
+        QPainter p(&screen);
+        doc.drawContents(&p, QRectF(0, 0, 400, 300));
+    }
+    state.SetLabel(worker ? "readWorker" : "guiThread");
+    state.counters["jpegMB"] = double(cameraJpeg().size()) / (1024 * 1024);
+}
+BENCHMARK(insertCameraJpeg)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

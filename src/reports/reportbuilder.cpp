@@ -79,10 +79,10 @@ void adoptPictures(QTextDocument *part, QTextDocument *target)
             pictures.append({Span(fragment), fragment.charFormat().toImageFormat()});
     });
     for (auto &[fragment, format] : pictures) {
-        const QByteArray png = RichText::picturePng(part, format.name());
-        if (png.isEmpty())
+        const QByteArray bytes = RichText::pictureBytes(part, format.name());
+        if (bytes.isEmpty())
             continue;
-        format.setName(PictureStore::of(target)->add(png));
+        format.setName(PictureStore::of(target)->add(bytes));
         setSpanFormat(part, fragment, format);
     }
 }

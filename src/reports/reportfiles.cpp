@@ -80,13 +80,14 @@ bool saveHtml(const QTextDocument &document, const QString &fileName)
     options.pictureSizes = true;
     options.linkAddress = [](const QString &tag) { return RichText::exportLinkAddress(tag); };
     // Named after the report, so that reports saved in one folder keep their own pictures.
-    options.pictureSink = [&](const QByteArray &png, int number) -> QString {
+    options.pictureSink = [&](const QByteArray &bytes, const QByteArray &format, int number) -> QString {
         if (!folderReady && !folder.exists(images) && !folder.mkpath(images))
             return {};
         folderReady = true;
         const QString name = images + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('_')
-                             + QString::number(number) + QStringLiteral(".png");
-        return writeFile(folder.filePath(name), png) ? name : QString();
+                             + QString::number(number) + QLatin1Char('.')
+                             + (format == "jpeg" ? QStringLiteral("jpg") : QString::fromLatin1(format));
+        return writeFile(folder.filePath(name), bytes) ? name : QString();
     };
     const QString html = RichText::documentHtml(&document, options);
     if (html.isEmpty())

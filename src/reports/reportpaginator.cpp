@@ -32,14 +32,14 @@ void fitPictures(const QTextDocument &source, QTextDocument &copy, qreal maxWidt
             if (!f.isImageFormat())
                 continue;
             QTextImageFormat image = f.toImageFormat();
-            const QByteArray png = RichText::picturePng(&source, image.name());
-            store->insert(image.name(), png);
+            store->insert(image.name(), RichText::pictureBytes(&source, image.name()));
             qreal width = image.width();
             qreal height = image.height();
             if (!image.hasProperty(QTextFormat::ImageWidth) || !image.hasProperty(QTextFormat::ImageHeight)) {
-                quint32 w = 0, h = 0;
-                if (!PictureStore::pngSize(png, &w, &h))
+                const QSize own = store->pictureSize(image.name());
+                if (!own.isValid())
                     continue;
+                const qreal w = own.width(), h = own.height();
                 if (!image.hasProperty(QTextFormat::ImageWidth) && !image.hasProperty(QTextFormat::ImageHeight)) {
                     width = w;
                     height = h;

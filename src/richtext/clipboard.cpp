@@ -38,18 +38,24 @@ QString documentHtml(const QTextDocument *document, const HtmlOptions &options)
             const QTextCharFormat format = fragment.charFormat();
             if (format.isImageFormat()) {
                 QTextImageFormat image = format.toImageFormat();
-                const QByteArray png = picturePng(document, image.name());
-                if (!png.isEmpty()) {
+                // Browsers and office programs read PNG, JPEG and GIF; a JPEG turned by its
+                // orientation tag is turned by them too.
+                QByteArray kind;
+                const QByteArray bytes = PictureStore::inFormat(pictureBytes(document, image.name()),
+                                                                {"png", "jpeg", "gif"}, &kind, true);
+                if (!bytes.isEmpty()) {
                     if (options.pictureSink) {
-                        const QString address = options.pictureSink(png, ++pictures);
+                        const QString address = options.pictureSink(bytes, kind, ++pictures);
                         if (address.isEmpty())
                             return {};
                         image.setName(address);
                     } else {
-                        image.setName(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
+                        image.setName(QStringLiteral("data:image/") + QString::fromLatin1(kind)
+                                      + QStringLiteral(";base64,") + QString::fromLatin1(bytes.toBase64()));
                     }
-                    quint32 w = 0, h = 0;
-                    if (options.pictureSizes && PictureStore::pngSize(png, &w, &h)) {
+                    const QSize own = PictureStore::find(document)->pictureSize(format.toImageFormat().name());
+                    const qint64 w = own.width(), h = own.height();
+                    if (options.pictureSizes && own.isValid()) {
                         // A given width or height keeps its own; the other follows the picture's shape.
                         const bool hasW = image.hasProperty(QTextFormat::ImageWidth);
                         const bool hasH = image.hasProperty(QTextFormat::ImageHeight);
@@ -128,7 +134,7 @@ void copySelection(const QTextCursor &selection, QTextDocument *part)
             const QTextCharFormat f = it.fragment().charFormat();
             if (f.isImageFormat()) {
                 const QString name = f.toImageFormat().name();
-                store->insert(name, picturePng(selection.document(), name));
+                store->insert(name, pictureBytes(selection.document(), name));
             }
         }
     }

@@ -24,9 +24,10 @@ struct HtmlOptions
 {
     // The document's title, written as <title>.
     QString title;
-    // Where each picture goes: given its PNG bytes and its number (from 1, in document order),
-    // the address to write; an empty address fails the whole export. Unset: embedded as data.
-    std::function<QString(const QByteArray &png, int number)> pictureSink;
+    // Where each picture goes: given its encoded bytes, their format ("png", "jpeg" or "gif") and
+    // its number (from 1, in document order), the address to write; an empty address fails the
+    // whole export. Unset: embedded as data.
+    std::function<QString(const QByteArray &bytes, const QByteArray &format, int number)> pictureSink;
     // The address a link's tag is written with; an empty address writes the text without a link.
     // Unset: the export address (an internal link has none).
     std::function<QString(const QString &tag)> linkAddress;

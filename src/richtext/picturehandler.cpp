@@ -40,6 +40,20 @@ QSizeF sizeOf(const QTextImageFormat &image, QSizeF own)
     return size;
 }
 
+// A picture that is not decoded (damaged, or beyond the document's decoding budget) keeps its
+// place as a light box crossed from corner to corner.
+void drawPlaceholder(QPainter *painter, const QRectF &rect)
+{
+    painter->save();
+    const QRectF box = rect.adjusted(0.5, 0.5, -0.5, -0.5);
+    painter->fillRect(rect, QColor(240, 240, 240));
+    painter->setPen(QPen(QColor(160, 160, 160), 1));
+    painter->drawRect(box);
+    painter->drawLine(box.topLeft(), box.bottomRight());
+    painter->drawLine(box.bottomLeft(), box.topRight());
+    painter->restore();
+}
+
 } // namespace
 
 QSizeF PictureHandler::intrinsicSize(QTextDocument *document, int, const QTextFormat &format)
@@ -71,7 +85,7 @@ void PictureHandler::drawObject(QPainter *painter, const QRectF &rect, QTextDocu
         shown = resourceImage(document, image.name());
     }
     if (shown.isNull()) {
-        painter->drawRect(rect.adjusted(0, 0, -1, -1));
+        drawPlaceholder(painter, rect);
         return;
     }
     painter->drawImage(rect, shown);

@@ -70,22 +70,84 @@ QByteArray PictureStore::encodePng(const QImage &image)
     return bytes;
 }
 
-QString PictureStore::add(const QByteArray &png)
+QByteArray PictureStore::encodeJpeg(const QImage &image)
+{
+    if (image.isNull())
+        return {};
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(90);
+    if (!writer.write(image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_RGB32) : image))
+        return {};
+    return bytes;
+}
+
+QByteArray PictureStore::keptFormat(const QByteArray &bytes)
+{
+    if (isPng(bytes))
+        return QByteArrayLiteral("png");
+    if (bytes.size() > 3 && uchar(bytes[0]) == 0xFF && uchar(bytes[1]) == 0xD8 && uchar(bytes[2]) == 0xFF)
+        return QByteArrayLiteral("jpeg");
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
+        return QByteArrayLiteral("gif");
+    if (bytes.size() > 26 && bytes.startsWith("BM"))
+        return QByteArrayLiteral("bmp");
+    return {};
+}
+
+QByteArray PictureStore::inFormat(const QByteArray &bytes, const QList<QByteArray> &accepted, QByteArray *format,
+                                  bool turnedAccepted)
+{
+    const QByteArray own = keptFormat(bytes);
+    bool keep = !own.isEmpty() && accepted.contains(own);
+    if (keep && own == "jpeg" && !turnedAccepted) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "jpeg");
+        reader.setAutoTransform(true);
+        keep = reader.transformation() == QImageIOHandler::TransformationNone;
+    }
+    if (keep) {
+        if (format)
+            *format = own;
+        return bytes;
+    }
+    RichText::PictureLimits limits;
+    limits.maxDecodedPixels = limits.maxPixels;
+    const QByteArray png = encodePng(RichText::decodePicture(bytes, limits).image);
+    if (format)
+        *format = png.isEmpty() ? QByteArray() : QByteArrayLiteral("png");
+    return png;
+}
+
+QString PictureStore::add(const QByteArray &bytes)
 {
     QString name;
     do
         name = pictureScheme + QString::number(m_next++);
-    while (m_png.contains(name));
-    m_png.insert(name, png);
+    while (m_bytes.contains(name));
+    insert(name, bytes);
     return name;
 }
 
-void PictureStore::insert(const QString &name, const QByteArray &png)
+void PictureStore::insert(const QString &name, const QByteArray &bytes)
 {
-    if (png.isEmpty())
+    if (bytes.isEmpty())
         return;
-    m_png.insert(name, png);
-    m_decoded.clear();
+    release(name);
+    m_bytes.insert(name, bytes);
+    quint32 width = 0, height = 0;
+    QSize size;
+    if (pngSize(bytes, &width, &height)) {
+        if (width <= INT_MAX && height <= INT_MAX)
+            size = QSize(int(width), int(height));
+    } else {
+        size = RichText::pictureSize(bytes);
+    }
+    m_sizes.insert(name, size);
 }
 
 QImage PictureStore::image(const QString &name) const
@@ -95,11 +157,53 @@ QImage PictureStore::image(const QString &name) const
 
 QSize PictureStore::pictureSize(const QString &name) const
 {
-    quint32 width = 0, height = 0;
-    const auto it = m_png.constFind(name);
-    if (it == m_png.constEnd() || !pngSize(*it, &width, &height) || width > INT_MAX || height > INT_MAX)
-        return {};
-    return QSize(int(width), int(height));
+    return m_sizes.value(name);
+}
+
+void PictureStore::noteShowing() const
+{
+    if (m_showingOpen)
+        return;
+    // Everything drawn until the event loop runs again belongs to one showing.
+    m_showingOpen = true;
+    ++m_showing;
+    QMetaObject::invokeMethod(const_cast<PictureStore *>(this), [this] { m_showingOpen = false; }, Qt::QueuedConnection);
+}
+
+void PictureStore::release(const QString &name) const
+{
+    const auto it = m_charges.constFind(name);
+    if (it == m_charges.constEnd())
+        return;
+    m_spent -= it->pixels;
+    m_charges.erase(it);
+    const QString sized = name + QLatin1Char('@');
+    const QList<QString> keys = m_decoded.keys();
+    for (const QString &key : keys)
+        if (key == name || key.startsWith(sized))
+            m_decoded.remove(key);
+}
+
+bool PictureStore::admit(const QString &name, quint64 pixels) const
+{
+    release(name);
+    while (m_spent + pixels > m_budget) {
+        // The least recently shown picture outside this showing gives its share up.
+        QString oldest;
+        quint64 oldestShowing = m_showing;
+        for (auto it = m_charges.constBegin(); it != m_charges.constEnd(); ++it) {
+            if (it->showing < oldestShowing) {
+                oldestShowing = it->showing;
+                oldest = it.key();
+            }
+        }
+        if (oldest.isNull())
+            return false;
+        release(oldest);
+    }
+    m_charges.insert(name, Charge{pixels, m_showing});
+    m_spent += pixels;
+    return true;
 }
 
 QImage PictureStore::imageForSize(const QString &name, QSize pixels) const
@@ -107,17 +211,38 @@ QImage PictureStore::imageForSize(const QString &name, QSize pixels) const
     const QSize own = pictureSize(name);
     if (!own.isValid())
         return {};
+    noteShowing();
     // Drawn larger than it is: decoded at its own size and scaled by the painter.
     const bool whole = !pixels.isValid() || pixels.width() >= own.width() || pixels.height() >= own.height();
     const QString key = whole ? name : name + QLatin1Char('@') + QString::number(pixels.width()) + QLatin1Char('x')
                                            + QString::number(pixels.height());
-    if (const QImage *cached = m_decoded.object(key))
+    if (const QImage *cached = m_decoded.object(key)) {
+        if (auto it = m_charges.find(name); it != m_charges.end())
+            it->showing = m_showing;
+        m_refused.remove(name);
         return *cached;
+    }
+    const quint64 ownPixels = quint64(own.width()) * quint64(own.height());
+    if (ownPixels > m_maxDecodedPixels)
+        return {};
+    // What the decode produces: a JPEG decodes at the drawn size, other formats whole.
+    quint64 produced = ownPixels;
+    const QByteArray &bytes = *m_bytes.constFind(name);
+    if (!whole && keptFormat(bytes) == "jpeg") {
+        const QSize drawn = own.scaled(pixels, Qt::KeepAspectRatio);
+        produced = std::min(ownPixels, quint64(std::max(drawn.width(), 1)) * quint64(std::max(drawn.height(), 1)));
+    }
+    produced = std::min(produced, quint64(RichText::PictureLimits().maxDecodedPixels));
+    if (!admit(name, produced)) {
+        m_refused.insert(name, true);
+        return {};
+    }
+    m_refused.remove(name);
     RichText::PictureLimits limits;
     limits.maxPixels = m_maxDecodedPixels;
     if (!whole)
         limits.fitWithin = pixels;
-    RichText::DecodedPicture picture = RichText::decodePicture(m_png.value(name), limits);
+    RichText::DecodedPicture picture = RichText::decodePicture(bytes, limits);
     ++m_decodes;
     QImage decoded = std::move(picture.image);
     // A picture decoded scaled down keeps the size it was inserted with in the layout.
@@ -133,11 +258,18 @@ void PictureStore::setMaxDecodedPixels(quint64 pixels)
         return;
     m_maxDecodedPixels = pixels;
     m_decoded.clear();
+    m_charges.clear();
+    m_refused.clear();
+    m_spent = 0;
 }
 
 void PictureStore::clear()
 {
-    m_png.clear();
+    m_bytes.clear();
+    m_sizes.clear();
     m_decoded.clear();
+    m_charges.clear();
+    m_refused.clear();
+    m_spent = 0;
     m_next = 0;
 }

@@ -273,26 +273,44 @@ bool isReportPlaceholder(const TextItem &item)
 
 // --- Pictures ---
 
+QString addPictureBytes(QTextDocument *document, const QByteArray &bytes)
+{
+    return PictureStore::of(document)->add(bytes);
+}
+
 QString addPicturePng(QTextDocument *document, const QByteArray &png)
 {
-    return PictureStore::of(document)->add(png);
+    return addPictureBytes(document, png);
+}
+
+QByteArray pictureBytes(const QTextDocument *document, const QString &name)
+{
+    const PictureStore *store = PictureStore::find(document);
+    return store ? store->bytes(name) : QByteArray();
 }
 
 QByteArray picturePng(const QTextDocument *document, const QString &name)
 {
-    const PictureStore *store = PictureStore::find(document);
-    return store ? store->png(name) : QByteArray();
+    const QByteArray bytes = pictureBytes(document, name);
+    if (bytes.isEmpty() || PictureStore::isPng(bytes))
+        return bytes;
+    return PictureStore::inFormat(bytes, {QByteArrayLiteral("png")}, nullptr);
+}
+
+bool insertPictureBytes(QTextCursor &cursor, const QByteArray &bytes)
+{
+    if (!cursor.document() || !PictureStore::isKept(bytes))
+        return false;
+    QTextImageFormat format;
+    format.setName(addPictureBytes(cursor.document(), bytes));
+    format.setVerticalAlignment(QTextCharFormat::AlignBaseline);
+    cursor.insertImage(format);
+    return true;
 }
 
 bool insertPicturePng(QTextCursor &cursor, const QByteArray &png)
 {
-    if (!cursor.document() || !PictureStore::isPng(png))
-        return false;
-    QTextImageFormat format;
-    format.setName(addPicturePng(cursor.document(), png));
-    format.setVerticalAlignment(QTextCharFormat::AlignBaseline);
-    cursor.insertImage(format);
-    return true;
+    return PictureStore::isPng(png) && insertPictureBytes(cursor, png);
 }
 
 void insertPicture(QTextCursor &cursor, const QImage &image)

@@ -104,13 +104,20 @@ QList<TextItem> taggedItems(const QTextDocument *document);
 bool isReportPlaceholder(const TextItem &item);
 
 // --- Pictures -----------------------------------------------------------------------------
-// Pictures live in the document as PNG bytes; they are decoded only when drawn.
+// Pictures live in the document as encoded bytes (PNG, or JPEG, GIF and BMP as they came);
+// they are decoded only when drawn.
 void insertPicture(QTextCursor &cursor, const QImage &image);
 bool insertPicturePng(QTextCursor &cursor, const QByteArray &png);
-// The PNG bytes of a picture name used in the document; empty when unknown.
+// Inserts encoded bytes of a kept format (PictureStore::keptFormat); false for anything else.
+bool insertPictureBytes(QTextCursor &cursor, const QByteArray &bytes);
+// The encoded bytes of a picture name used in the document, as kept; empty when unknown.
+QByteArray pictureBytes(const QTextDocument *document, const QString &name);
+// The picture as PNG bytes (converted when kept in another format); empty when unknown.
 QByteArray picturePng(const QTextDocument *document, const QString &name);
-// Registers PNG bytes under a new name of the document and returns that name.
+// Registers encoded bytes (PNG or another kept format) under a new name of the document and
+// returns that name.
 QString addPicturePng(QTextDocument *document, const QByteArray &png);
+QString addPictureBytes(QTextDocument *document, const QByteArray &bytes);
 
 // --- Horizontal lines --------------------------------------------------------------------
 // A line stands in a paragraph of its own; width is clamped to 1..5 pixels.

@@ -642,14 +642,21 @@ private:
 
     void writePicture(const QTextImageFormat &format)
     {
-        const QByteArray png = picturePng(&m_document, format.name());
-        quint32 width = 0;
-        quint32 height = 0;
-        // Bytes that are no PNG are left out; the header gives the size, nothing is decoded.
-        if (!PictureStore::isPng(png) || !PictureStore::pngSize(png, &width, &height) || !width || !height)
+        const PictureStore *store = PictureStore::find(&m_document);
+        const QSize own = store ? store->pictureSize(format.name()) : QSize();
+        // Unknown or unreadable pictures are left out; the header gives the size.
+        if (!own.isValid() || own.isEmpty())
             return;
         if (m_collect)
             return;
+        // RTF readers take PNG and JPEG; they do not turn a JPEG by its orientation tag, so such
+        // a JPEG, and GIF and BMP, are written as PNG.
+        QByteArray kind;
+        const QByteArray png = PictureStore::inFormat(store->bytes(format.name()), {"png", "jpeg"}, &kind);
+        if (png.isEmpty())
+            return;
+        const quint32 width = quint32(own.width());
+        const quint32 height = quint32(own.height());
         qreal goalWidth = width;
         qreal goalHeight = height;
         const bool hasWidth = format.hasProperty(QTextFormat::ImageWidth) && format.width() > 0;
@@ -665,7 +672,7 @@ private:
             goalWidth = width * goalHeight / height;
         }
         open();
-        word("\\pict\\pngblip\\picw", int(qMin<quint32>(width, INT_MAX)));
+        word(kind == "jpeg" ? "\\pict\\jpegblip\\picw" : "\\pict\\pngblip\\picw", int(qMin<quint32>(width, INT_MAX)));
         word("\\pich", int(qMin<quint32>(height, INT_MAX)));
         word("\\picwgoal", qBound(1, twips(goalWidth), 31680 * 20));
         word("\\pichgoal", qBound(1, twips(goalHeight), 31680 * 20));

@@ -336,7 +336,7 @@ private:
         auto it = m_pictureByName.constFind(name);
         if (it != m_pictureByName.constEnd())
             return *it;
-        QByteArray png = picturePng(m_document, name);
+        QByteArray png = pictureBytes(m_document, name);
         if (png.isEmpty()) {
             const QVariant resource = m_document->resource(QTextDocument::ImageResource, QUrl(name));
             QImage image;
@@ -346,7 +346,7 @@ private:
                 image = resource.value<QPixmap>().toImage();
             else if (resource.userType() == QMetaType::QByteArray) {
                 const QByteArray bytes = resource.toByteArray();
-                if (PictureStore::isPng(bytes))
+                if (PictureStore::isKept(bytes))
                     png = bytes;
                 else
                     image = decodePicture(bytes).image;
@@ -393,7 +393,9 @@ private:
             m.insert(QLatin1String("lc"), colorValue(color));
             return m;
         }
-        if (!blockChar && f.objectType() != QTextFormat::NoObject) {
+        // Text typed at the start of a table cell can take the cell's format, which names the
+        // cell as its object: it is text all the same.
+        if (!blockChar && f.objectType() != QTextFormat::NoObject && f.objectType() != QTextFormat::TableCellObject) {
             *object = true;   // an object we cannot store
             return {};
         }
@@ -1307,7 +1309,7 @@ private:
             if (++count > m_limits.maxPictures)
                 return false;
             QByteArray png;
-            if (!readBytes(&png, m_limits.maxPictureBytes) || !PictureStore::isPng(png))
+            if (!readBytes(&png, m_limits.maxPictureBytes) || !PictureStore::isKept(png))
                 return false;
             store->add(png);
         }

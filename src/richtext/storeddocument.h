@@ -8,8 +8,9 @@ class QTextDocument;
 
 // The stored form of a rich-text document: the magic header "AMBRDOC" 0x1A followed by one CBOR
 // array [version, character formats, paragraph formats, lists, body, pictures]. Formats are maps
-// of whitelisted properties under stable names; pictures are PNG bytes. The writer is
-// deterministic: the same content gives the same bytes. The reader checks every limit below and
+// of whitelisted properties under stable names; pictures are encoded bytes (PNG, or JPEG, GIF
+// and BMP as they came from a file). The writer is deterministic: the same content gives the
+// same bytes. The reader checks every limit below and
 // never trusts a count: damaged data loads as the plain text that could be read, or as nothing.
 
 namespace RichText {
@@ -28,6 +29,9 @@ struct StoredLimits
     int maxPictures = 10000;
     qsizetype maxPictureBytes = 64 * 1024 * 1024;
     quint64 maxPicturePixels = 64ull * 1024 * 1024;   // larger pictures load but are never decoded
+    // A picture that comes in (a file, a paste) with more pixels is stored scaled down to this:
+    // more than is ever decoded to show it.
+    quint64 maxInsertedPixels = 24ull * 1024 * 1024;
 };
 
 enum class LoadResult {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QtEndian>
 
 #include <zlib.h>
@@ -59,6 +60,54 @@ inline QByteArray zeroRows(quint32 width, quint32 height, quint32 rows)
     qToBigEndian<quint32>(quint32(adler), sum);
     stream.append(sum, 4);
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", stream) + chunk("IEND", {});
+}
+
+// A GIF (Qt reads GIF but cannot write it) of width x height in one colour, its LZW data written
+// with a clear code before every two pixels so that every code keeps three bits.
+inline QByteArray flatGif(quint16 width, quint16 height, QRgb colour)
+{
+    QByteArray out("GIF89a");
+    auto le16 = [&out](quint16 v) { out.append(char(v & 0xff)).append(char(v >> 8)); };
+    le16(width);
+    le16(height);
+    out.append(char(0x81)).append(char(0)).append(char(0));   // a table of four colours
+    out.append(char(qRed(colour))).append(char(qGreen(colour))).append(char(qBlue(colour)));
+    out.append(QByteArray(9, '\0'));
+    out.append(char(0x2c));
+    le16(0);
+    le16(0);
+    le16(width);
+    le16(height);
+    out.append(char(0));
+    out.append(char(2));   // minimum code size: clear 4, end 5
+    QByteArray data;
+    quint32 bits = 0;
+    int count = 0;
+    auto code = [&](quint32 c) {
+        bits |= c << count;
+        count += 3;
+        while (count >= 8) {
+            data.append(char(bits & 0xff));
+            bits >>= 8;
+            count -= 8;
+        }
+    };
+    const quint64 pixels = quint64(width) * height;
+    for (quint64 i = 0; i < pixels; i += 2) {
+        code(4);
+        code(0);
+        if (i + 1 < pixels)
+            code(0);
+    }
+    code(5);
+    if (count > 0)
+        data.append(char(bits & 0xff));
+    for (qsizetype at = 0; at < data.size(); at += 255) {
+        const QByteArray block = data.mid(at, 255);
+        out.append(char(block.size())).append(block);
+    }
+    out.append(char(0)).append(char(0x3b));
+    return out;
 }
 
 } // namespace PngFixture

@@ -30,6 +30,7 @@ private slots:
     void refusedPictureShowsMessage();
     void pastePastTheReaderIsCut();
     void copyOfOnePictureCarriesTheImage();
+    void pastedPhotoKeepsItsBytes();
 
 private:
     static QStringList imageNames(const QTextDocument *doc)
@@ -313,6 +314,30 @@ void TestEditorClipboard::copyOfOnePictureCarriesTheImage()
     QVERIFY(data && !data->hasImage() && data->hasHtml());
     QTextCursor none(&doc);
     QVERIFY(!editorCopyData(none));
+}
+
+void TestEditorClipboard::pastedPhotoKeepsItsBytes()
+{
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(TestDocument::picture(40).save(&buffer, "jpeg"));
+    }
+    // As HTML with the picture as data, and as the picture alone.
+    QMimeData html;
+    html.setHtml(QStringLiteral("<p>A<img src=\"data:image/jpeg;base64,%1\"></p>").arg(QString::fromLatin1(jpeg.toBase64())));
+    QMimeData picture;
+    picture.setData(QStringLiteral("image/jpeg"), jpeg);
+    for (const QMimeData *data : {&html, &picture}) {
+        QTextDocument doc;
+        prepareDocument(&doc);
+        QTextCursor c(&doc);
+        QCOMPARE(pasteData(c, data), PasteOutcome::Inserted);
+        const QStringList names = imageNames(&doc);
+        QCOMPARE(names.size(), 1);
+        QCOMPARE(pictureBytes(&doc, names.first()), jpeg);
+    }
 }
 
 QTEST_MAIN(TestEditorClipboard)

@@ -28,6 +28,9 @@ private slots:
     void largePictureShowsInLaterRuns();
     void cancelStopsTheCheck();
     void showingDecodesOnlyWhatIsDrawn();
+    void fileKeepsItsOwnBytes_data();
+    void fileKeepsItsOwnBytes();
+    void budgetDrawsTheRestAsPlaceholders();
 };
 
 namespace {
@@ -192,6 +195,114 @@ void TestPictureDecoding::showingDecodesOnlyWhatIsDrawn()
     first.setCharFormat(small);
     const QImage scaled = store->imageForSize(small.name(), QSize(120, 120));
     QVERIFY(scaled.width() <= 120 && scaled.height() <= 120);
+}
+
+void TestPictureDecoding::fileKeepsItsOwnBytes_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<quint64>("keptPixels");
+    QTest::addColumn<QByteArray>("storedAs");
+    QTest::addColumn<bool>("same");
+    const quint64 all = 24ull * 1024 * 1024;
+    QTest::newRow("png") << QByteArray("png") << all << QByteArray("png") << true;
+    QTest::newRow("jpeg") << QByteArray("jpeg") << all << QByteArray("jpeg") << true;
+    QTest::newRow("gif") << QByteArray("gif") << all << QByteArray("gif") << true;
+    QTest::newRow("bmp") << QByteArray("bmp") << all << QByteArray("bmp") << true;
+    QTest::newRow("other formats become png") << QByteArray("ppm") << all << QByteArray("png") << false;
+    // Beyond the limit: scaled, a photo still as JPEG.
+    QTest::newRow("large jpeg") << QByteArray("jpeg") << quint64(5000) << QByteArray("jpeg") << false;
+    QTest::newRow("large bmp") << QByteArray("bmp") << quint64(5000) << QByteArray("png") << false;
+}
+
+void TestPictureDecoding::fileKeepsItsOwnBytes()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(quint64, keptPixels);
+    QFETCH(QByteArray, storedAs);
+    QFETCH(bool, same);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("picture.") + QString::fromLatin1(format));
+    if (format == "gif") {
+        QFile gif(path);
+        QVERIFY(gif.open(QIODevice::WriteOnly));
+        gif.write(PngFixture::flatGif(200, 100, qRgb(10, 20, 30)));
+    } else {
+        QVERIFY(pattern(200, 100).save(path, format.constData()));
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray original = file.readAll();
+
+    RichText::StoredLimits limits;
+    limits.maxInsertedPixels = keptPixels;
+    PictureError why = PictureError::Unreadable;
+    const QByteArray stored = RichText::readPictureFile(path, limits, nullptr, &why);
+    QCOMPARE(why, PictureError::None);
+    QCOMPARE(PictureStore::keptFormat(stored), storedAs);
+    QCOMPARE(stored == original, same);
+    const QSize size = RichText::pictureSize(stored);
+    QVERIFY(quint64(size.width()) * size.height() <= keptPixels);
+    QCOMPARE(size.width(), size.height() * 2);
+
+    // Kept bytes that do not decode are refused, not stored.
+    QFile damaged(dir.filePath(QStringLiteral("damaged.") + QString::fromLatin1(format)));
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write(original.left(20));
+    damaged.close();
+    QVERIFY(RichText::readPictureFile(damaged.fileName()).isEmpty());
+}
+
+void TestPictureDecoding::budgetDrawsTheRestAsPlaceholders()
+{
+    // Five pictures drawn at once where the budget holds three: two placeholders, no decode.
+    QTextDocument doc;
+    RichText::prepareDocument(&doc);
+    QTextCursor cursor(&doc);
+    const QImage red = [] { QImage i(100, 100, QImage::Format_RGB32); i.fill(Qt::red); return i; }();
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(RichText::insertPicturePng(cursor, PictureStore::encodePng(red)));
+    PictureStore *store = PictureStore::of(&doc);
+    store->setBudgetPixels(3 * 100 * 100);
+    doc.setPageSize(QSizeF(2000, -1));
+    QImage canvas(1000, 200, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    {
+        QPainter painter(&canvas);
+        doc.drawContents(&painter, QRectF(0, 0, 1000, 200));
+    }
+    QCOMPARE(store->decodeCount(), 3);
+    QStringList refused;
+    for (int i = 0; i < 5; ++i)
+        if (store->overBudget(QStringLiteral("ambrell-picture:") + QString::number(i)))
+            refused << QString::number(i);
+    QCOMPARE(refused.size(), 2);
+    // Pictures stand in one line; each drawn one is red, each placeholder light grey in its middle.
+    int redCount = 0, greyCount = 0;
+    for (int x = 50; x < 1000 && (redCount + greyCount) < 5; x += 100) {
+        const QRgb middle = canvas.pixel(x, 30);
+        redCount += middle == qRgb(255, 0, 0);
+        greyCount += middle == qRgb(240, 240, 240);
+    }
+    QCOMPARE(redCount, 3);
+    QCOMPARE(greyCount, 2);
+
+    // A later showing of only the refused pictures: the earlier ones give their share up.
+    QCoreApplication::processEvents();
+    for (const QString &i : std::as_const(refused))
+        QVERIFY(!store->imageForSize(QStringLiteral("ambrell-picture:") + i, QSize(100, 100)).isNull());
+    QCOMPARE(store->decodeCount(), 5);
+
+    // A JPEG decodes at the size drawn and is charged for that; other formats decode whole.
+    QTextDocument photos;
+    RichText::prepareDocument(&photos);
+    QTextCursor at(&photos);
+    QVERIFY(RichText::insertPictureBytes(at, encoded(pattern(800, 800), "jpeg")));
+    QVERIFY(RichText::insertPictureBytes(at, encoded(pattern(800, 800), "bmp")));
+    PictureStore *photoStore = PictureStore::of(&photos);
+    photoStore->setBudgetPixels(800 * 800);
+    QVERIFY(!photoStore->imageForSize(QStringLiteral("ambrell-picture:0"), QSize(100, 100)).isNull());
+    QVERIFY(photoStore->imageForSize(QStringLiteral("ambrell-picture:1"), QSize(100, 100)).isNull());
+    QVERIFY(photoStore->overBudget(QStringLiteral("ambrell-picture:1")));
 }
 
 QTEST_MAIN(TestPictureDecoding)

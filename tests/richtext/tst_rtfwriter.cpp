@@ -1,6 +1,8 @@
+#include "pngfixture.h"
 #include "richtext/clipboard.h"
 #include "richtext/hyperlinks.h"
 #include "richtext/paragraphformatting.h"
+#include "richtext/picturedecoding.h"
 #include "richtext/picturestore.h"
 #include "richtext/richdocument.h"
 #include "richtext/rtfwriter.h"
@@ -8,6 +10,7 @@
 #include "testdocument.h"
 
 #include <QBuffer>
+#include <QImageWriter>
 #include <QMimeData>
 #include <QProcess>
 #include <QRegularExpression>
@@ -37,6 +40,7 @@ private Q_SLOTS:
     void linkAddresses();
     void selectionAndClipboard();
     void refusedDevice();
+    void keptPictureFormats();
 };
 
 namespace {
@@ -461,6 +465,93 @@ void TestRtfWriter::refusedDevice()
     readOnly.open(QIODevice::ReadOnly);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".*ReadOnly.*")));
     QVERIFY(!RtfWriter::write(doc, readOnly));
+}
+
+namespace {
+
+QByteArray encodedPicture(const char *format)
+{
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(QColor(20, 120, 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// A JPEG whose orientation tag turns it a quarter to the right, as cameras write it.
+QByteArray turnedJpeg()
+{
+    const QByteArray exif("Exif\0\0MM\0\x2a\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0", 32);
+    QByteArray segment("\xff\xe1", 2);
+    segment.append(char((exif.size() + 2) >> 8)).append(char((exif.size() + 2) & 0xff)).append(exif);
+    QByteArray bytes = encodedPicture("jpeg");
+    bytes.insert(2, segment);
+    return bytes;
+}
+
+} // namespace
+
+void TestRtfWriter::keptPictureFormats()
+{
+    // A JPEG goes out as it is kept; GIF and BMP, which RTF readers do not take, as PNG; so does
+    // a JPEG turned by its orientation tag, which they would show unturned.
+    const QByteArray jpeg = encodedPicture("jpeg");
+    const QByteArray turned = turnedJpeg();
+    QCOMPARE(pictureSize(turned), QSize(20, 30));
+    const QByteArray gif = PngFixture::flatGif(30, 20, qRgb(20, 120, 200));
+    const QByteArray bmp = encodedPicture("bmp");
+    QTextDocument doc;
+    prepareDocument(&doc);
+    QTextCursor cursor(&doc);
+    for (const QByteArray &bytes : {jpeg, gif, bmp, turned})
+        QVERIFY(insertPictureBytes(cursor, bytes));
+
+    const QByteArray rtf = RtfWriter::toRtf(doc);
+    const Scan s = scan(rtf);
+    QVERIFY(s.balanced);
+    QCOMPARE(s.pictures.size(), 4);
+    QCOMPARE(s.pictures.at(0), jpeg);
+    QVERIFY(rtf.contains("\\pict\\jpegblip\\picw30\\pich20\\picwgoal450\\pichgoal300"));
+    for (int i = 1; i < 4; ++i) {
+        QVERIFY2(PictureStore::isPng(s.pictures.at(i)), s.pictures.at(i).left(12).toHex().constData());
+        QImage back;
+        QVERIFY(back.loadFromData(s.pictures.at(i)));
+        QCOMPARE(back.size(), i == 3 ? QSize(20, 30) : QSize(30, 20));
+    }
+    QCOMPARE(rtf.count("jpegblip"), 1);
+    QCOMPARE(rtf.count("pngblip"), 3);
+
+    // HTML keeps what browsers read, with the right type; BMP goes as PNG.
+    const QString html = documentHtml(&doc);
+    QVERIFY(html.contains(QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(jpeg.toBase64())));
+    QVERIFY(html.contains(QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(turned.toBase64())));
+    QVERIFY(html.contains(QStringLiteral("data:image/gif;base64,") + QString::fromLatin1(gif.toBase64())));
+    QCOMPARE(html.count(QStringLiteral("data:image/png;base64,")), 1);
+
+    // A file export names each picture by its format.
+    HtmlOptions options;
+    QStringList sunk;
+    QByteArray first;
+    options.pictureSink = [&](const QByteArray &bytes, const QByteArray &format, int number) {
+        sunk << QString::fromLatin1(format);
+        if (number == 1)
+            first = bytes;
+        return QStringLiteral("p%1").arg(number);
+    };
+    QVERIFY(!documentHtml(&doc, options).isEmpty());
+    QCOMPARE(sunk, (QStringList{"jpeg", "gif", "png", "jpeg"}));
+    QCOMPARE(first, jpeg);
+
+    // Copied: our own form carries the kept bytes.
+    QTextCursor all(&doc);
+    all.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    std::unique_ptr<QMimeData> data(selectionMimeData(all));
+    QTextDocument pasted;
+    QCOMPARE(loadDocument(data->data(QString::fromLatin1(storedMimeType)), &pasted), LoadResult::Document);
+    QCOMPARE(pictureBytes(&pasted, QStringLiteral("ambrell-picture:0")), jpeg);
+    QCOMPARE(pictureBytes(&pasted, QStringLiteral("ambrell-picture:3")), turned);
 }
 
 QTEST_MAIN(TestRtfWriter)

@@ -1,8 +1,11 @@
+#include "pngfixture.h"
+#include "richtext/hyperlinks.h"
 #include "richtext/picturestore.h"
 #include "richtext/richdocument.h"
 #include "richtext/storeddocument.h"
 #include "testdocument.h"
 
+#include <QBuffer>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QTextBlock>
@@ -33,6 +36,8 @@ private Q_SLOTS:
     void saveRefusesWhatTheReaderRefuses_data();
     void saveRefusesWhatTheReaderRefuses();
     void pictureBeyondPixelLimitKeepsDocument();
+    void keptPictureFormatsRoundTrip();
+    void linkInTableCellRoundTrips();
 };
 
 namespace {
@@ -434,13 +439,75 @@ void TestStoredDocument::pictureBeyondPixelLimitKeepsDocument()
     QCOMPARE(saveDocument(&loaded), bytes);
     const PictureStore *store = PictureStore::find(&loaded);
     QVERIFY(store);
-    const QByteArray png = store->png(QStringLiteral("ambrell-picture:0"));
+    const QByteArray png = store->bytes(QStringLiteral("ambrell-picture:0"));
     QVERIFY(PictureStore::isPng(png));
     QVERIFY(store->image(QStringLiteral("ambrell-picture:0")).isNull());
     // Within the limit the same picture is drawn.
     QTextDocument normal;
     QCOMPARE(loadDocument(bytes, &normal), LoadResult::Document);
     QVERIFY(!PictureStore::find(&normal)->image(QStringLiteral("ambrell-picture:0")).isNull());
+}
+
+void TestStoredDocument::keptPictureFormatsRoundTrip()
+{
+    // Pictures keep the encoded bytes they came with; the document reads back with each of them.
+    QTextDocument doc;
+    prepareDocument(&doc);
+    QTextCursor cursor(&doc);
+    QList<QByteArray> kept;
+    for (const char *format : {"png", "jpeg", "gif", "bmp"}) {
+        QImage image(30, 20, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QByteArray bytes = PngFixture::flatGif(30, 20, qRgb(0, 128, 128));
+        QBuffer buffer(&bytes);
+        if (qstrcmp(format, "gif") != 0) {
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(image.save(&buffer, format));
+        }
+        QCOMPARE(PictureStore::keptFormat(bytes), QByteArray(format));
+        QVERIFY(insertPictureBytes(cursor, bytes));
+        kept.append(bytes);
+    }
+    QVERIFY(!insertPictureBytes(cursor, QByteArray("II*\0 a TIFF is converted first")));
+    const QByteArray stored = saveDocument(&doc);
+    QTextDocument back;
+    QCOMPARE(loadDocument(stored, &back), LoadResult::Document);
+    const PictureStore *store = PictureStore::find(&back);
+    for (int i = 0; i < kept.size(); ++i) {
+        const QString name = QStringLiteral("ambrell-picture:") + QString::number(i);
+        QCOMPARE(store->bytes(name), kept.at(i));
+        QCOMPARE(store->pictureSize(name), QSize(30, 20));
+        QCOMPARE(store->image(name).size(), QSize(30, 20));
+        QVERIFY(PictureStore::isPng(picturePng(&back, name)));
+    }
+    QCOMPARE(saveDocument(&back), stored);
+}
+
+void TestStoredDocument::linkInTableCellRoundTrips()
+{
+    QTextDocument doc;
+    prepareDocument(&doc);
+    QTextCursor cursor(&doc);
+    cursor.insertText(QStringLiteral("Before"));
+    QTextTable *table = cursor.insertTable(2, 2);
+    QTextCursor first = table->cellAt(0, 0).firstCursorPosition();
+    insertLink(first, QStringLiteral("Example"), QStringLiteral("https://example.org/"));
+    QTextCursor later = table->cellAt(1, 1).firstCursorPosition();
+    later.insertText(QStringLiteral("see "));
+    insertLink(later, QStringLiteral("there"), QStringLiteral("https://example.org/there"));
+    const QList<TextItem> before = taggedItems(&doc);
+    QCOMPARE(before.size(), 2);
+
+    QTextDocument back;
+    QCOMPARE(loadDocument(saveDocument(&doc), &back), LoadResult::Document);
+    const QList<TextItem> after = taggedItems(&back);
+    QCOMPARE(after.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(after.at(i).text, before.at(i).text);
+        QCOMPARE(after.at(i).tag, before.at(i).tag);
+        QVERIFY(after.at(i).jump);
+    }
+    QCOMPARE(saveDocument(&back), saveDocument(&doc));
 }
 
 QTEST_MAIN(TestStoredDocument)

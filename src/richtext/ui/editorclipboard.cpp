@@ -2,6 +2,7 @@
 
 #include "richtext/clipboard.h"
 #include "richtext/picturedecoding.h"
+#include "richtext/picturefile.h"
 #include "richtext/picturestore.h"
 #include "richtext/richdocument.h"
 
@@ -34,8 +35,9 @@ bool withinLimits(quint64 width, quint64 height, qsizetype bytes, const StoredLi
     return width * height <= limits.maxPicturePixels && bytes <= limits.maxPictureBytes;
 }
 
-// PNG bytes of encoded picture data within the limits; empty when unreadable or refused.
-QByteArray pictureBytes(const QByteArray &encoded, const StoredLimits &limits, bool *refused)
+// Encoded picture data as the document keeps it, within the limits; empty when unreadable or
+// refused.
+QByteArray acceptedPicture(const QByteArray &encoded, const StoredLimits &limits, bool *refused)
 {
     quint32 w = 0, h = 0;
     if (PictureStore::pngSize(encoded, &w, &h)) {
@@ -43,25 +45,19 @@ QByteArray pictureBytes(const QByteArray &encoded, const StoredLimits &limits, b
             *refused = true;
             return {};
         }
+    }
+    if (PictureStore::pngSize(encoded, &w, &h) && quint64(w) * h <= limits.maxInsertedPixels) {
         // Kept as it came, but only when its data is no more than its size needs.
         const RichText::PictureError check = RichText::checkCompressedData(encoded);
         if (check == RichText::PictureError::Inflated)
             *refused = true;
         return check == RichText::PictureError::None ? encoded : QByteArray();
     }
-    RichText::PictureLimits pictureLimits;
-    pictureLimits.maxPixels = limits.maxPicturePixels;
-    const RichText::DecodedPicture picture = RichText::decodePicture(encoded, pictureLimits);
-    if (!picture.ok()) {
-        *refused = picture.error == RichText::PictureError::TooLarge || picture.error == RichText::PictureError::Inflated;
-        return {};
-    }
-    const QByteArray png = PictureStore::encodePng(picture.image);
-    if (png.size() > limits.maxPictureBytes) {
-        *refused = true;
-        return {};
-    }
-    return png;
+    RichText::PictureError error = RichText::PictureError::Unreadable;
+    const QByteArray kept = pictureForDocument(encoded, limits, nullptr, &error);
+    if (kept.isEmpty())
+        *refused = error == RichText::PictureError::TooLarge || error == RichText::PictureError::Inflated;
+    return kept;
 }
 
 // The bytes of a data: address with base64 payload; empty for any other address.
@@ -92,8 +88,9 @@ bool adoptPictures(QTextDocument *from, QTextDocument *to, bool fromHtml, const 
             if (!format.isImageFormat())
                 continue;
             const QString name = format.toImageFormat().name();
-            QByteArray png = fromHtml ? pictureBytes(dataUrlBytes(name), limits, &refused) : picturePng(from, name);
-            const QString adopted = png.isEmpty() ? QString() : addPicturePng(to, png);
+            const QByteArray bytes =
+                fromHtml ? acceptedPicture(dataUrlBytes(name), limits, &refused) : pictureBytes(from, name);
+            const QString adopted = bytes.isEmpty() ? QString() : addPictureBytes(to, bytes);
             for (int i = 0; i < fragment.length(); ++i)
                 changes.append({fragment.position() + i, adopted});
         }
@@ -146,6 +143,15 @@ void dropBackgroundImages(QTextDocument *document)
     }
 }
 
+bool hasPictureData(const QMimeData *data)
+{
+    if (data->hasImage())
+        return true;
+    const QStringList formats = data->formats();
+    return std::any_of(formats.begin(), formats.end(),
+                       [](const QString &format) { return format.startsWith(QLatin1String("image/")); });
+}
+
 void insertDocument(QTextCursor &cursor, QTextDocument *part)
 {
     cursor.insertFragment(QTextDocumentFragment(part));
@@ -188,8 +194,7 @@ QMimeData *editorCopyData(const QTextCursor &selection)
 bool canPasteData(const QMimeData *data)
 {
     return data
-        && (data->hasFormat(QString::fromLatin1(storedMimeType)) || data->hasImage()
-            || data->hasFormat(QStringLiteral("image/png")) || data->hasHtml()
+        && (data->hasFormat(QString::fromLatin1(storedMimeType)) || hasPictureData(data) || data->hasHtml()
             || data->hasText());
 }
 
@@ -210,16 +215,16 @@ PasteOutcome pasteData(QTextCursor &cursor, const QMimeData *data, const StoredL
         }
     }
 
-    if (data->hasImage() || data->hasFormat(QStringLiteral("image/png"))) {
+    if (hasPictureData(data)) {
         bool refused = false;
         QByteArray png;
         if (data->hasFormat(QStringLiteral("image/png")))
-            png = pictureBytes(data->data(QStringLiteral("image/png")), limits, &refused);
+            png = acceptedPicture(data->data(QStringLiteral("image/png")), limits, &refused);
         // Other encoded forms decode through the same limits; Qt's own image conversion is the last resort.
         const QStringList formats = data->formats();
         for (qsizetype i = 0; png.isEmpty() && !refused && i < formats.size(); ++i)
             if (formats.at(i).startsWith(QLatin1String("image/")) && formats.at(i) != QLatin1String("image/png"))
-                png = pictureBytes(data->data(formats.at(i)), limits, &refused);
+                png = acceptedPicture(data->data(formats.at(i)), limits, &refused);
         if (png.isEmpty() && !refused && data->hasImage()) {
             const QImage image = qvariant_cast<QImage>(data->imageData());
             if (!image.isNull()) {
@@ -232,7 +237,7 @@ PasteOutcome pasteData(QTextCursor &cursor, const QMimeData *data, const StoredL
             return PasteOutcome::PictureRefused;
         if (!png.isEmpty()) {
             cursor.beginEditBlock();
-            insertPicturePng(cursor, png);
+            insertPictureBytes(cursor, png);
             cursor.endEditBlock();
             return PasteOutcome::Inserted;
         }

@@ -71,9 +71,9 @@ namespace {
 QByteArray readPictureOffThread(const QString &path, QWidget *parent, RichText::PictureError *error)
 {
     std::atomic<bool> cancel{false};
-    QByteArray png;
+    QByteArray bytes;
     QEventLoop loop;
-    std::unique_ptr<QThread> worker(QThread::create([&] { png = RichText::readPictureFile(path, {}, &cancel, error); }));
+    std::unique_ptr<QThread> worker(QThread::create([&] { bytes = RichText::readPictureFile(path, {}, &cancel, error); }));
     QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
     QProgressDialog progress(uiText("Reading Picture", "Reading the picture..."), uiText("Cancel Button", "Cancel"), 0,
                              0, parent);
@@ -90,7 +90,7 @@ QByteArray readPictureOffThread(const QString &path, QWidget *parent, RichText::
         *error = RichText::PictureError::Cancelled;
         return {};
     }
-    return png;
+    return bytes;
 }
 
 } // namespace
@@ -101,13 +101,13 @@ bool InsertCommands::insertPictureFile(const QString &path)
     if (!view || view->isReadOnly())
         return false;
     RichText::PictureError error = RichText::PictureError::Unreadable;
-    const QByteArray png = readPictureOffThread(path, m_editor->dialogParent(), &error);
+    const QByteArray bytes = readPictureOffThread(path, m_editor->dialogParent(), &error);
     if (!view || view->isReadOnly())
         return false;
     if (error == RichText::PictureError::Cancelled)
         return false;
     QTextCursor cursor = view->textCursor();
-    if (png.isEmpty() || !RichText::insertPicturePng(cursor, png)) {
+    if (bytes.isEmpty() || !RichText::insertPictureBytes(cursor, bytes)) {
         showMessage(m_editor->dialogParent(), MessageKind::Error,
                     fillPlaceholders(uiText("Picture error message", "The picture <%f> could not be inserted."),
                                      {{QStringLiteral("<%f>"), QFileInfo(path).fileName()}}));
