@@ -152,7 +152,9 @@ LinkEditStart startLinkEdit(QTextCursor &cursor)
 
 void insertLink(QTextCursor &cursor, const QString &text, const QString &link)
 {
-    const QTextCharFormat caret = cursor.charFormat();
+    QTextCharFormat caret = cursor.charFormat();
+    // At the start of a table cell the caret's format is the cell's; the text is no object.
+    caret.clearProperty(QTextFormat::ObjectType);
     cursor.beginEditBlock();
     insertTaggedText(cursor, text, link, linkVariant(caret));
     cursor.insertText(QStringLiteral(" "), plainAfterLink(caret));

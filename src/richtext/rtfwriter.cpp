@@ -589,7 +589,8 @@ private:
                 ++i;
                 continue;
             }
-            if (f.objectType() != QTextFormat::NoObject) {
+            // Text that took a table cell's format is text all the same.
+            if (f.objectType() != QTextFormat::NoObject && f.objectType() != QTextFormat::TableCellObject) {
                 ++i;
                 continue;
             }

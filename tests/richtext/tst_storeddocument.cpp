@@ -2,6 +2,7 @@
 #include "richtext/hyperlinks.h"
 #include "richtext/picturestore.h"
 #include "richtext/richdocument.h"
+#include "richtext/rtfwriter.h"
 #include "richtext/storeddocument.h"
 #include "testdocument.h"
 
@@ -495,14 +496,20 @@ void TestStoredDocument::linkInTableCellRoundTrips()
     QTextCursor later = table->cellAt(1, 1).firstCursorPosition();
     later.insertText(QStringLiteral("see "));
     insertLink(later, QStringLiteral("there"), QStringLiteral("https://example.org/there"));
+    // Text that took the cell's own format, as a link made at a cell's start once did.
+    QTextCursor third = table->cellAt(0, 1).firstCursorPosition();
+    QTextCharFormat cellFormat = table->cellAt(0, 1).format();
+    QCOMPARE(cellFormat.objectType(), int(QTextFormat::TableCellObject));
+    insertTaggedText(third, QStringLiteral("old"), QStringLiteral("https://example.org/old"), linkVariant(cellFormat));
     const QList<TextItem> before = taggedItems(&doc);
-    QCOMPARE(before.size(), 2);
+    QCOMPARE(before.size(), 3);
+    QCOMPARE(RtfWriter::toRtf(doc).count("HYPERLINK"), 3);
 
     QTextDocument back;
     QCOMPARE(loadDocument(saveDocument(&doc), &back), LoadResult::Document);
     const QList<TextItem> after = taggedItems(&back);
-    QCOMPARE(after.size(), 2);
-    for (int i = 0; i < 2; ++i) {
+    QCOMPARE(after.size(), 3);
+    for (int i = 0; i < 3; ++i) {
         QCOMPARE(after.at(i).text, before.at(i).text);
         QCOMPARE(after.at(i).tag, before.at(i).tag);
         QVERIFY(after.at(i).jump);
