@@ -9,9 +9,12 @@
 #include "testdocument.h"
 #include "testhost.h"
 
+#include "richtext/picturestore.h"
 #include "richtext/ui/editorpictures.h"
+#include "richtext/ui/insertcommands.h"
 
 #include <QApplication>
+#include <QTextImageFormat>
 #include <QTextTable>
 #include <QPainter>
 #include <QScreen>
@@ -39,7 +42,29 @@ int main(int argc, char **argv)
     }
 
     QTextDocument sample;
-    TestDocument::fill(&sample);
+    if (state == QLatin1String("photos")) {
+        // Six pictures of 16 million pixels each, shown small, all in view: the decoding budget
+        // of the document takes four, the other two show as placeholders.
+        RichText::prepareDocument(&sample);
+        QTextCursor c(&sample);
+        c.insertText(QStringLiteral("Six large pictures, shown 110 pixels wide:"));
+        c.insertBlock();
+        for (int i = 0; i < 6; ++i) {
+            QImage big(4000, 4000, QImage::Format_RGB32);
+            big.fill(QColor::fromHsv(i * 50, 160, 220));
+            QTextImageFormat format;
+            format.setName(RichText::addPicturePng(&sample, PictureStore::encodePng(big)));
+            format.setWidth(110);
+            format.setHeight(110);
+            c.insertImage(format);
+            c.insertText(QStringLiteral(" "));
+        }
+        c.insertBlock();
+        c.insertText(QStringLiteral("A camera photo inserted from its JPEG file:"));
+        c.insertBlock();
+    } else {
+        TestDocument::fill(&sample);
+    }
     Options options;
     TestHost host(&options);
     host.editor->commands()->setHandler(EditorCommand::Bold, [] {});
@@ -87,6 +112,17 @@ int main(int argc, char **argv)
     }
 
     QTimer::singleShot(300, [&] {
+        if (state == QLatin1String("photos") && argc > 3) {
+            RichTextView *view = host.editor->activeView();
+            QTextCursor end(view->document());
+            end.movePosition(QTextCursor::End);
+            view->setTextCursor(end);
+            host.editor->findChild<InsertCommands *>()->insertPictureFile(QString::fromLocal8Bit(argv[3]));
+            QTextCursor top(view->document());
+            view->setTextCursor(top);
+            view->ensureCursorVisible();
+            qInfo() << "stored bytes of the photo" << RichText::pictureBytes(view->document(), QStringLiteral("ambrell-picture:6")).size();
+        }
         if (state == QLatin1String("menu")) {
             EditorMenu *menu = host.editor->contextMenu();
             RichTextView *view = host.editor->activeView();

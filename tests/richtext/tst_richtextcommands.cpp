@@ -461,6 +461,8 @@ void TestRichTextCommands::pictures()
             picture = it.fragment().charFormat().toImageFormat();
     QVERIFY(picture.isValid());
     QCOMPARE(picture.verticalAlignment(), QTextCharFormat::AlignBaseline);
+    // The file's own bytes where the format is kept; an icon as PNG.
+    QCOMPARE(pictureBytes(&reloaded, picture.name()) == bytes, !name.endsWith(QLatin1String(".ico")));
     const QByteArray png = picturePng(&reloaded, picture.name());
     QVERIFY(PictureStore::isPng(png));
     QImage stored;
