@@ -260,6 +260,7 @@ BENCHMARK(openNoteOfEightJpegPhotos)->Unit(benchmark::kMillisecond);
 void insertCameraJpeg(benchmark::State &state)
 {
     const bool worker = state.range(0) != 0;
+    int decodes = 0;
     for (auto _ : state) {
         if (worker) {
             benchmark::DoNotOptimize(pictureForDocument(cameraJpeg()));
@@ -269,13 +270,17 @@ void insertCameraJpeg(benchmark::State &state)
         prepareDocument(&doc);
         QTextCursor c(&doc);
         c.insertText(QStringLiteral("Holiday"));
+        c.insertBlock();
         insertPictureBytes(c, cameraJpeg());
         doc.setPageSize(QSizeF(600, -1));
         benchmark::DoNotOptimize(doc.documentLayout()->documentSize());
         QImage screen(400, 300, QImage::Format_RGB32);
         QPainter p(&screen);
         doc.drawContents(&p, QRectF(0, 0, 400, 300));
+        p.end();
+        decodes = PictureStore::find(&doc)->decodeCount();
     }
+    state.counters["decodes"] = decodes;
     state.SetLabel(worker ? "readWorker" : "guiThread");
     state.counters["jpegMB"] = double(cameraJpeg().size()) / (1024 * 1024);
 }
