@@ -118,8 +118,11 @@ int main(int argc, char **argv)
             end.movePosition(QTextCursor::End);
             view->setTextCursor(end);
             host.editor->findChild<InsertCommands *>()->insertPictureFile(QString::fromLocal8Bit(argv[3]));
-            QTextCursor top(view->document());
-            view->setTextCursor(top);
+            // A fifth argument shows the end of the note, where the photo is the only picture.
+            QTextCursor shown(view->document());
+            if (argc > 4)
+                shown.movePosition(QTextCursor::End);
+            view->setTextCursor(shown);
             view->ensureCursorVisible();
             qInfo() << "stored bytes of the photo" << RichText::pictureBytes(view->document(), QStringLiteral("ambrell-picture:6")).size();
         }
