@@ -16,6 +16,8 @@
 #include <QTextDocument>
 #include <QTextFrame>
 
+#include <limits>
+
 namespace {
 constexpr qreal ScreenDpi = 96.0;
 
@@ -24,6 +26,9 @@ constexpr qreal ScreenDpi = 96.0;
 void fitPictures(const QTextDocument &source, QTextDocument &copy, qreal maxWidth)
 {
     PictureStore *store = PictureStore::of(&copy);
+    // A printout draws every page in one go and must show every picture: no decoding budget
+    // (the decoded pictures kept stay bounded by the store's cache).
+    store->setBudgetPixels(std::numeric_limits<quint64>::max());
     struct Change { int position; QTextImageFormat format; };
     QList<Change> changes;
     for (QTextBlock block = copy.begin(); block.isValid(); block = block.next()) {
