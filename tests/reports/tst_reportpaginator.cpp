@@ -1,3 +1,4 @@
+#include "../richtext/pngfixture.h"
 #include "reportsample.h"
 
 #include "reports/reportpaginator.h"
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QTextImageFormat>
 
 namespace {
 const QDate Day(2026, 3, 14);
@@ -59,6 +61,7 @@ private slots:
     void headerAndFooterOnPdfPages();
     void bandsStayOnThePaper();
     void widePictureScaledToFit();
+    void everyPictureIsPrinted();
 
 private:
     QTextDocument m_report;
@@ -171,6 +174,37 @@ void TestReportPaginator::widePictureScaledToFit()
     QCOMPARE(page.pixelColor(2, scaledHeight / 2), QColor(Qt::red));
     QCOMPARE(page.pixelColor(int(area.width()) - 3, scaledHeight / 2), QColor(Qt::red));
     QCOMPARE(page.pixelColor(int(area.width()) / 2, scaledHeight + 20), QColor(Qt::white));
+}
+
+void TestReportPaginator::everyPictureIsPrinted()
+{
+    // More decoded pixels than a screen shows at once (eight of 9 million): a page prints them all.
+    QTextDocument document;
+    RichText::prepareDocument(&document);
+    QTextCursor cursor(&document);
+    for (int i = 0; i < 8; ++i) {
+        QTextImageFormat picture;
+        picture.setName(RichText::addPicturePng(&document, PngFixture::zeroRows(3000, 3000, 3000)));
+        picture.setWidth(60);
+        picture.setHeight(60);
+        cursor.insertImage(picture);
+    }
+    QTemporaryDir dir;
+    QPdfWriter writer(dir.filePath(QStringLiteral("pictures.pdf")));
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(96);
+    PrintSettings settings;
+    settings.headerText.clear();
+    settings.footerText.clear();
+    ReportPaginator pages(document, writer, settings, Day, Time);
+    QImage page(pages.printArea().size().toSize(), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        pages.paintPage(painter, 1);
+    }
+    for (int i = 0; i < 8; ++i)
+        QCOMPARE(page.pixelColor(i * 60 + 20, 20), QColor(Qt::black));
 }
 
 QTEST_MAIN(TestReportPaginator)
