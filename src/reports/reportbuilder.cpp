@@ -134,65 +134,6 @@ int firstRowCellCount(const QTextTable *table)
     return count;
 }
 
-// The best width of the first cell of the column that exists, going down; 0 when none does.
-int columnWidth(const QTextTable *table, int column)
-{
-    for (int r = 0; r < table->rows(); ++r)
-        if (cellExists(table, r, column))
-            return table->cellAt(r, column).format().property(RichText::CellBestWidth).toInt();
-    return 0;
-}
-
-bool columnsMatch(const QTextTable *previous, const QTextTable *next)
-{
-    if (previous->columns() != next->columns() || firstRowCellCount(previous) != firstRowCellCount(next))
-        return false;
-    for (int c = 0; c < previous->columns(); ++c)
-        if (columnWidth(previous, c) != columnWidth(next, c))
-            return false;
-    return true;
-}
-
-// Moves the rows of `next` (the copy's leading table) to the end of `previous`.
-void joinRows(QTextTable *previous, QTextTable *next, QTextDocument *copy)
-{
-    const QColor previousColor = RichText::tableLook(previous).color;
-    const QColor nextColor = RichText::tableLook(next).color;
-    const int k = previous->rows();
-    const int m = next->rows();
-    previous->appendRows(m);
-    for (int r = 0; r < m; ++r) {
-        for (int c = 0; c < next->columns(); ++c) {
-            if (!cellExists(next, r, c))
-                continue;
-            const QTextTableCell from = next->cellAt(r, c);
-            QTextTableCell to = previous->cellAt(k + r, c);
-            to.setFormat(from.format());
-            // A cell without colour showed its table's colour: it keeps that look in the other table.
-            if (nextColor != previousColor && !RichText::cellColor(next, r, c).isValid())
-                RichText::setCellColor(previous, k + r, c, nextColor);
-            QTextCursor source(copy);
-            source.setPosition(from.firstPosition());
-            source.setPosition(from.lastPosition(), QTextCursor::KeepAnchor);
-            if (source.hasSelection()) {
-                QTextCursor target = to.firstCursorPosition();
-                target.insertFragment(QTextDocumentFragment(source));
-            }
-        }
-    }
-    for (int r = 0; r < m; ++r)
-        for (int c = 0; c < next->columns(); ++c)
-            if (cellExists(next, r, c)) {
-                const QTextTableCell from = next->cellAt(r, c);
-                if (from.rowSpan() > 1 || from.columnSpan() > 1)
-                    previous->mergeCells(k + r, c, from.rowSpan(), from.columnSpan());
-            }
-    QTextCursor remove(copy);
-    remove.setPosition(next->firstPosition() - 1);
-    remove.setPosition(next->lastPosition() + 1, QTextCursor::KeepAnchor);
-    remove.removeSelectedText();
-}
-
 void collectTables(QTextFrame *frame, QList<QTextTable *> *tables)
 {
     for (QTextFrame *child : frame->childFrames()) {
@@ -234,6 +175,172 @@ std::optional<RichText::TextItem> customFieldItem(QTextDocument *document, const
 
 } // namespace
 
+// Where the report is put together. Appending a copy to a long document rescans all its frames,
+// and a table grown row by row rebuilds its cell grid each time: copies gather in a small document
+// that goes to the report about every hundred copies, and rows joined to the table ending the
+// report wait in a list until that table grows once by all of them. Every picture is named in the
+// report's store.
+struct ReportBuilder::Assembly
+{
+    static constexpr int ChunkCopies = 100;
+
+    struct Cell
+    {
+        int row;      // from the first joined row
+        int column;
+        QTextCharFormat format;
+        QColor color; // the table colour the cell showed, to keep in the other table
+        bool hasContent;
+        QTextDocumentFragment content;
+        int rowSpan;
+        int columnSpan;
+    };
+
+    QTextDocument report;
+    QTextDocument chunk;
+    int chunkCopies = 0;
+    QTextTable *joinTo = nullptr;
+    QList<Cell> joined;
+    int joinedRows = 0;
+
+    Assembly()
+    {
+        for (QTextDocument *document : {&report, &chunk}) {
+            document->setUndoRedoEnabled(false);
+            document->setDocumentLayout(new NoLayout(document));
+            RichText::prepareDocument(document);
+        }
+    }
+
+    // The document whose end is the report's end.
+    QTextDocument *tail() { return chunk.characterCount() > 1 ? &chunk : &report; }
+
+    // The best width of the first cell of the column that exists, going down (the rows waiting
+    // to join included); 0 when none does.
+    int columnWidth(const QTextTable *table, int column) const
+    {
+        for (int r = 0; r < table->rows(); ++r)
+            if (cellExists(table, r, column))
+                return table->cellAt(r, column).format().property(RichText::CellBestWidth).toInt();
+        if (table == joinTo) {
+            for (const Cell &cell : joined)
+                if (cell.column == column)
+                    return cell.format.property(RichText::CellBestWidth).toInt();
+        }
+        return 0;
+    }
+
+    bool columnsMatch(const QTextTable *previous, const QTextTable *next) const
+    {
+        if (previous->columns() != next->columns() || firstRowCellCount(previous) != firstRowCellCount(next))
+            return false;
+        for (int c = 0; c < previous->columns(); ++c)
+            if (columnWidth(previous, c) != columnWidth(next, c))
+                return false;
+        return true;
+    }
+
+    // Takes the rows of `next` (the copy's leading table) to join `previous`, and removes the
+    // table from the copy.
+    void takeRows(QTextTable *previous, QTextTable *next, QTextDocument *copy)
+    {
+        const QColor previousColor = RichText::tableLook(previous).color;
+        const QColor nextColor = RichText::tableLook(next).color;
+        joinTo = previous;
+        for (int r = 0; r < next->rows(); ++r) {
+            for (int c = 0; c < next->columns(); ++c) {
+                if (!cellExists(next, r, c))
+                    continue;
+                const QTextTableCell from = next->cellAt(r, c);
+                Cell cell{joinedRows + r, c, from.format(), {}, false, {}, from.rowSpan(), from.columnSpan()};
+                // A cell without colour showed its table's colour: it keeps that look in the other table.
+                if (nextColor != previousColor && !RichText::cellColor(next, r, c).isValid())
+                    cell.color = nextColor;
+                QTextCursor source(copy);
+                source.setPosition(from.firstPosition());
+                source.setPosition(from.lastPosition(), QTextCursor::KeepAnchor);
+                if (source.hasSelection()) {
+                    cell.hasContent = true;
+                    cell.content = QTextDocumentFragment(source);
+                }
+                joined.append(std::move(cell));
+            }
+        }
+        joinedRows += next->rows();
+        QTextCursor remove(copy);
+        remove.setPosition(next->firstPosition() - 1);
+        remove.setPosition(next->lastPosition() + 1, QTextCursor::KeepAnchor);
+        remove.removeSelectedText();
+    }
+
+    // The waiting rows into their table, which grows once.
+    void flushJoined()
+    {
+        if (!joinTo)
+            return;
+        QTextTable *table = joinTo;
+        const int k = table->rows();
+        table->appendRows(joinedRows);
+        for (const Cell &cell : std::as_const(joined)) {
+            QTextTableCell to = table->cellAt(k + cell.row, cell.column);
+            to.setFormat(cell.format);
+            if (cell.color.isValid())
+                RichText::setCellColor(table, k + cell.row, cell.column, cell.color);
+            if (cell.hasContent) {
+                QTextCursor target = to.firstCursorPosition();
+                target.insertFragment(cell.content);
+            }
+        }
+        for (const Cell &cell : std::as_const(joined))
+            if (cell.rowSpan > 1 || cell.columnSpan > 1)
+                table->mergeCells(k + cell.row, cell.column, cell.rowSpan, cell.columnSpan);
+        joined.clear();
+        joinedRows = 0;
+        joinTo = nullptr;
+    }
+
+    void flushChunk()
+    {
+        flushJoined();
+        if (chunk.characterCount() > 1) {
+            QTextCursor end(&report);
+            end.movePosition(QTextCursor::End);
+            end.insertFragment(QTextDocumentFragment(&chunk));
+            chunk.clear();
+            RichText::prepareDocument(&chunk);
+        }
+        chunkCopies = 0;
+    }
+
+    void append(QTextDocument *copy)
+    {
+        adoptPictures(copy, &report);
+        if (QTextTable *next = leadingTable(copy)) {
+            if (QTextTable *previous = trailingTable(tail()); previous && columnsMatch(previous, next)) {
+                takeRows(previous, next, copy);
+                if (copy->isEmpty() && !leadingTable(copy))
+                    return;
+            }
+        }
+        flushJoined();
+        if (chunkCopies >= ChunkCopies)
+            flushChunk();
+        QTextDocument *end = tail();
+        // Each section starts a paragraph of its own.
+        if (end->lastBlock().length() > 1) {
+            QTextCursor cursor(end);
+            cursor.movePosition(QTextCursor::End);
+            cursor.insertBlock();
+        }
+        if (copy->isEmpty() && !leadingTable(copy))
+            return;
+        QTextCursor cursor(&chunk);
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertFragment(QTextDocumentFragment(copy));
+        ++chunkCopies;
+    }
+};
+
 ReportBuilder::ReportBuilder(ReportFieldSource &source) : m_source(source) {}
 
 void ReportBuilder::setProgress(std::function<void(int)> started, std::function<void(int)> advanced)
@@ -255,10 +362,7 @@ void ReportBuilder::build(const ReportTemplate &reportTemplate, QTextDocument *t
     m_markedLooks.clear();
     target->clear();
     RichText::prepareDocument(target);
-    QTextDocument assembly;
-    assembly.setDocumentLayout(new NoLayout(&assembly));
-    RichText::prepareDocument(&assembly);
-    QTextDocument *report = &assembly;
+    Assembly report;
     appendSection(reportTemplate.header, report);
     const int records = m_source.recordCount();
     if (m_started)
@@ -272,19 +376,21 @@ void ReportBuilder::build(const ReportTemplate &reportTemplate, QTextDocument *t
     finishReport(reportTemplate, report, target);
 }
 
-void ReportBuilder::finishReport(const ReportTemplate &reportTemplate, QTextDocument *report, QTextDocument *target)
+void ReportBuilder::finishReport(const ReportTemplate &reportTemplate, Assembly &report, QTextDocument *target)
 {
     appendSection(reportTemplate.footer, report);
-    clearMarkedLooks(report);
+    report.flushChunk();
+    clearMarkedLooks(&report.report);
     QTextCursor cursor(target);
-    appendDocument(cursor, report);
+    appendDocument(cursor, &report.report);
 }
 
-void ReportBuilder::appendSection(const QByteArray &section, QTextDocument *report)
+void ReportBuilder::appendSection(const QByteArray &section, Assembly &report)
 {
     if (section.isEmpty())
         return;
     QTextDocument copy;
+    copy.setUndoRedoEnabled(false);
     copy.setDocumentLayout(new NoLayout(&copy));
     if (RichText::loadDocument(section, &copy) == RichText::LoadResult::Empty)
         return;
@@ -292,19 +398,9 @@ void ReportBuilder::appendSection(const QByteArray &section, QTextDocument *repo
     appendCopy(&copy, report);
 }
 
-void ReportBuilder::appendCopy(QTextDocument *copy, QTextDocument *report)
+void ReportBuilder::appendCopy(QTextDocument *copy, Assembly &report)
 {
-    adoptPictures(copy, report);
-    if (QTextTable *next = leadingTable(copy)) {
-        if (QTextTable *previous = trailingTable(report); previous && columnsMatch(previous, next))
-            joinRows(previous, next, copy);
-    }
-    QTextCursor end(report);
-    end.movePosition(QTextCursor::End);
-    // Each section starts a paragraph of its own.
-    if (report->lastBlock().length() > 1)
-        end.insertBlock();
-    appendDocument(end, copy);
+    report.append(copy);
 }
 
 void ReportBuilder::build(const ReportTemplate &reportTemplate, QTextDocument *target, const ReportGroups &groups)
@@ -312,10 +408,7 @@ void ReportBuilder::build(const ReportTemplate &reportTemplate, QTextDocument *t
     m_markedLooks.clear();
     target->clear();
     RichText::prepareDocument(target);
-    QTextDocument assembly;
-    assembly.setDocumentLayout(new NoLayout(&assembly));
-    RichText::prepareDocument(&assembly);
-    QTextDocument *report = &assembly;
+    Assembly report;
     if (groups.count > 0 && groups.open(0) > 0)
         m_source.setRecord(0);
     appendSection(reportTemplate.header, report);
@@ -325,6 +418,7 @@ void ReportBuilder::build(const ReportTemplate &reportTemplate, QTextDocument *t
         const int records = groups.open(group);
         if (records > 0 && groups.heading) {
             QTextDocument heading;
+            heading.setUndoRedoEnabled(false);
             heading.setDocumentLayout(new NoLayout(&heading));
             RichText::prepareDocument(&heading);
             groups.heading(&heading);
@@ -460,6 +554,7 @@ void ReportBuilder::insertValue(QTextCursor &cursor, const ReportValue &value, c
         break;
     case ReportValue::Kind::Document: {
         QTextDocument part;
+        part.setUndoRedoEnabled(false);
         part.setDocumentLayout(new NoLayout(&part));
         if (RichText::loadDocument(value.bytes, &part) == RichText::LoadResult::Empty)
             break;

@@ -102,10 +102,11 @@ public:
     static void appendDocument(QTextCursor &cursor, QTextDocument *part);
 
 private:
-    void appendSection(const QByteArray &section, QTextDocument *report);
+    struct Assembly;
+    void appendSection(const QByteArray &section, Assembly &report);
     // The footer, the placeholders' looks cleared, and the assembled report into `target`.
-    void finishReport(const ReportTemplate &reportTemplate, QTextDocument *report, QTextDocument *target);
-    void appendCopy(QTextDocument *copy, QTextDocument *report);
+    void finishReport(const ReportTemplate &reportTemplate, Assembly &report, QTextDocument *target);
+    void appendCopy(QTextDocument *copy, Assembly &report);
     void fill(QTextDocument *copy);
     void expandCustomFieldTables(QTextDocument *copy, const QList<std::pair<QString, QString>> &fields);
     void substitute(QTextDocument *copy, int position, int length, const QString &text, const QString &tag);
