@@ -7,6 +7,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <algorithm>
+#include <memory>
+#include <vector>
 #include <optional>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -68,10 +70,13 @@ void setSpanFormat(QTextDocument *document, const Span &span, const QTextCharFor
     cursor.setCharFormat(format);
 }
 
-// Gives every picture of `part` a name registered in `target`'s picture store.
-void adoptPictures(QTextDocument *part, QTextDocument *target)
+// Gives every picture of `part` a name registered in `target`'s picture store; the pictures are
+// those of `source`'s store (by default the part's own).
+void adoptPictures(QTextDocument *part, QTextDocument *target, const QTextDocument *source = nullptr)
 {
-    if (part == target || !PictureStore::find(part))
+    if (!source)
+        source = part;
+    if (source == target || !PictureStore::find(source))
         return;
     QList<std::pair<Span, QTextImageFormat>> pictures;
     forEachFragment(part, [&](const QTextFragment &fragment) {
@@ -79,7 +84,7 @@ void adoptPictures(QTextDocument *part, QTextDocument *target)
             pictures.append({Span(fragment), fragment.charFormat().toImageFormat()});
     });
     for (auto &[fragment, format] : pictures) {
-        const QByteArray png = RichText::picturePng(part, format.name());
+        const QByteArray png = RichText::picturePng(source, format.name());
         if (png.isEmpty())
             continue;
         format.setName(PictureStore::of(target)->add(png));
@@ -179,7 +184,7 @@ std::optional<RichText::TextItem> customFieldItem(QTextDocument *document, const
 // and a table grown row by row rebuilds its cell grid each time: copies gather in a small document
 // that goes to the report about every hundred copies, and rows joined to the table ending the
 // report wait in a list until that table grows once by all of them. Every picture is named in the
-// report's store.
+// store of `pictures`, so the chunk and the report can change places.
 struct ReportBuilder::Assembly
 {
     static constexpr int ChunkCopies = 100;
@@ -196,24 +201,70 @@ struct ReportBuilder::Assembly
         int columnSpan;
     };
 
-    QTextDocument report;
-    QTextDocument chunk;
+    QTextDocument pictures;
+    std::unique_ptr<QTextDocument> report = scratch();
+    std::unique_ptr<QTextDocument> chunk = scratch();
     int chunkCopies = 0;
     QTextTable *joinTo = nullptr;
     QList<Cell> joined;
     int joinedRows = 0;
 
+    // Each section is read once and copied for every use (a copy is much cheaper than a read);
+    // a section with pictures is read each time, its pictures being named in its own store.
+    struct Section
+    {
+        QByteArray bytes;
+        std::unique_ptr<QTextDocument> document;
+        bool empty = false;
+        bool pictures = false;
+    };
+    std::vector<Section> sections;
+
+    static std::unique_ptr<QTextDocument> scratch()
+    {
+        auto document = std::make_unique<QTextDocument>();
+        document->setUndoRedoEnabled(false);
+        document->setDocumentLayout(new NoLayout(document.get()));
+        return document;
+    }
+
+    // A fresh copy of the section to fill; null when it is empty.
+    std::unique_ptr<QTextDocument> copyOf(const QByteArray &bytes)
+    {
+        auto found = std::find_if(sections.begin(), sections.end(), [&](const Section &s) { return s.bytes == bytes; });
+        if (found == sections.end()) {
+            Section section;
+            section.bytes = bytes;
+            section.document = scratch();
+            section.empty = RichText::loadDocument(bytes, section.document.get()) == RichText::LoadResult::Empty;
+            forEachFragment(section.document.get(), [&](const QTextFragment &fragment) {
+                section.pictures = section.pictures || fragment.charFormat().isImageFormat();
+            });
+            sections.push_back(std::move(section));
+            found = sections.end() - 1;
+        }
+        if (found->empty)
+            return nullptr;
+        if (found->pictures) {
+            std::unique_ptr<QTextDocument> copy = scratch();
+            if (RichText::loadDocument(bytes, copy.get()) == RichText::LoadResult::Empty)
+                return nullptr;
+            return copy;
+        }
+        std::unique_ptr<QTextDocument> copy(found->document->clone());
+        copy->setUndoRedoEnabled(false);
+        copy->setDocumentLayout(new NoLayout(copy.get()));
+        return copy;
+    }
+
     Assembly()
     {
-        for (QTextDocument *document : {&report, &chunk}) {
-            document->setUndoRedoEnabled(false);
-            document->setDocumentLayout(new NoLayout(document));
-            RichText::prepareDocument(document);
-        }
+        RichText::prepareDocument(report.get());
+        RichText::prepareDocument(chunk.get());
     }
 
     // The document whose end is the report's end.
-    QTextDocument *tail() { return chunk.characterCount() > 1 ? &chunk : &report; }
+    QTextDocument *tail() { return chunk->characterCount() > 1 ? chunk.get() : report.get(); }
 
     // The best width of the first cell of the column that exists, going down (the rows waiting
     // to join included); 0 when none does.
@@ -283,7 +334,8 @@ struct ReportBuilder::Assembly
         table->appendRows(joinedRows);
         for (const Cell &cell : std::as_const(joined)) {
             QTextTableCell to = table->cellAt(k + cell.row, cell.column);
-            to.setFormat(cell.format);
+            if (to.format() != cell.format)
+                to.setFormat(cell.format);
             if (cell.color.isValid())
                 RichText::setCellColor(table, k + cell.row, cell.column, cell.color);
             if (cell.hasContent) {
@@ -302,19 +354,23 @@ struct ReportBuilder::Assembly
     void flushChunk()
     {
         flushJoined();
-        if (chunk.characterCount() > 1) {
-            QTextCursor end(&report);
-            end.movePosition(QTextCursor::End);
-            end.insertFragment(QTextDocumentFragment(&chunk));
-            chunk.clear();
-            RichText::prepareDocument(&chunk);
+        if (chunk->characterCount() > 1) {
+            if (report->characterCount() <= 1) {
+                std::swap(report, chunk);
+            } else {
+                QTextCursor end(report.get());
+                end.movePosition(QTextCursor::End);
+                end.insertFragment(QTextDocumentFragment(chunk.get()));
+                chunk->clear();
+                RichText::prepareDocument(chunk.get());
+            }
         }
         chunkCopies = 0;
     }
 
     void append(QTextDocument *copy)
     {
-        adoptPictures(copy, &report);
+        adoptPictures(copy, &pictures);
         if (QTextTable *next = leadingTable(copy)) {
             if (QTextTable *previous = trailingTable(tail()); previous && columnsMatch(previous, next)) {
                 takeRows(previous, next, copy);
@@ -334,7 +390,7 @@ struct ReportBuilder::Assembly
         }
         if (copy->isEmpty() && !leadingTable(copy))
             return;
-        QTextCursor cursor(&chunk);
+        QTextCursor cursor(chunk.get());
         cursor.movePosition(QTextCursor::End);
         cursor.insertFragment(QTextDocumentFragment(copy));
         ++chunkCopies;
@@ -351,10 +407,25 @@ void ReportBuilder::setProgress(std::function<void(int)> started, std::function<
 
 void ReportBuilder::appendDocument(QTextCursor &cursor, QTextDocument *part)
 {
+    insertDocument(cursor, part, part);
+}
+
+void ReportBuilder::insertDocument(QTextCursor &cursor, QTextDocument *part, const QTextDocument *pictures)
+{
     if (part->isEmpty() && !leadingTable(part))
         return;
-    adoptPictures(part, cursor.document());
+    QTextDocument *document = cursor.document();
+    adoptPictures(part, document, pictures);
+    if (dynamic_cast<NoLayout *>(document->documentLayout())) {
+        cursor.insertFragment(QTextDocumentFragment(part));
+        return;
+    }
+    // A null page size keeps the layout from following the insertion; restoring it starts the
+    // layout's lazy pass, which lays out only what is shown first.
+    const QSizeF pageSize = document->pageSize();
+    document->setPageSize(QSizeF(0, 0));
     cursor.insertFragment(QTextDocumentFragment(part));
+    document->setPageSize(pageSize);
 }
 
 void ReportBuilder::build(const ReportTemplate &reportTemplate, QTextDocument *target)
@@ -380,22 +451,20 @@ void ReportBuilder::finishReport(const ReportTemplate &reportTemplate, Assembly 
 {
     appendSection(reportTemplate.footer, report);
     report.flushChunk();
-    clearMarkedLooks(&report.report);
+    clearMarkedLooks(report.report.get());
     QTextCursor cursor(target);
-    appendDocument(cursor, &report.report);
+    insertDocument(cursor, report.report.get(), &report.pictures);
 }
 
 void ReportBuilder::appendSection(const QByteArray &section, Assembly &report)
 {
     if (section.isEmpty())
         return;
-    QTextDocument copy;
-    copy.setUndoRedoEnabled(false);
-    copy.setDocumentLayout(new NoLayout(&copy));
-    if (RichText::loadDocument(section, &copy) == RichText::LoadResult::Empty)
+    const std::unique_ptr<QTextDocument> copy = report.copyOf(section);
+    if (!copy)
         return;
-    fill(&copy);
-    appendCopy(&copy, report);
+    fill(copy.get());
+    appendCopy(copy.get(), report);
 }
 
 void ReportBuilder::appendCopy(QTextDocument *copy, Assembly &report)
