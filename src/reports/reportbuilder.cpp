@@ -209,12 +209,15 @@ struct ReportBuilder::Assembly
     QList<Cell> joined;
     int joinedRows = 0;
 
-    // Each section is read once and copied for every use (a copy is much cheaper than a read);
-    // a section with pictures is read each time, its pictures being named in its own store.
+    // Each section is read once; every use refills one working document with its contents (far
+    // cheaper than reading it again or making a new document). A section with pictures is read
+    // each time, its pictures being named in its own store.
     struct Section
     {
         QByteArray bytes;
         std::unique_ptr<QTextDocument> document;
+        QTextDocumentFragment contents;
+        std::unique_ptr<QTextDocument> work;
         bool empty = false;
         bool pictures = false;
     };
@@ -228,8 +231,9 @@ struct ReportBuilder::Assembly
         return document;
     }
 
-    // A fresh copy of the section to fill; null when it is empty.
-    std::unique_ptr<QTextDocument> copyOf(const QByteArray &bytes)
+    // The section afresh, to fill; valid until the section is asked for again. Null when it is
+    // empty.
+    QTextDocument *copyOf(const QByteArray &bytes)
     {
         auto found = std::find_if(sections.begin(), sections.end(), [&](const Section &s) { return s.bytes == bytes; });
         if (found == sections.end()) {
@@ -243,18 +247,32 @@ struct ReportBuilder::Assembly
             sections.push_back(std::move(section));
             found = sections.end() - 1;
         }
-        if (found->empty)
+        Section &section = *found;
+        if (section.empty)
             return nullptr;
-        if (found->pictures) {
-            std::unique_ptr<QTextDocument> copy = scratch();
-            if (RichText::loadDocument(bytes, copy.get()) == RichText::LoadResult::Empty)
+        if (section.pictures) {
+            if (!section.work)
+                section.work = scratch();
+            if (RichText::loadDocument(bytes, section.work.get()) == RichText::LoadResult::Empty)
                 return nullptr;
-            return copy;
+            return section.work.get();
         }
-        std::unique_ptr<QTextDocument> copy(found->document->clone());
-        copy->setUndoRedoEnabled(false);
-        copy->setDocumentLayout(new NoLayout(copy.get()));
-        return copy;
+        if (!section.work) {
+            section.work.reset(section.document->clone());
+            section.work->setUndoRedoEnabled(false);
+            section.work->setDocumentLayout(new NoLayout(section.work.get()));
+            section.contents = QTextDocumentFragment(section.document.get());
+            return section.work.get();
+        }
+        // As a clone is made: the contents, then the root frame's format; the document's own
+        // settings stay from the first clone.
+        QTextDocument *work = section.work.get();
+        work->clear();
+        if (PictureStore::find(work))
+            PictureStore::of(work)->clear();
+        QTextCursor(work).insertFragment(section.contents);
+        work->rootFrame()->setFrameFormat(section.document->rootFrame()->frameFormat());
+        return work;
     }
 
     Assembly()
@@ -334,10 +352,11 @@ struct ReportBuilder::Assembly
         table->appendRows(joinedRows);
         for (const Cell &cell : std::as_const(joined)) {
             QTextTableCell to = table->cellAt(k + cell.row, cell.column);
-            if (to.format() != cell.format)
-                to.setFormat(cell.format);
+            QTextCharFormat format = cell.format;
             if (cell.color.isValid())
-                RichText::setCellColor(table, k + cell.row, cell.column, cell.color);
+                format.setBackground(cell.color);
+            if (to.format() != format)
+                to.setFormat(format);
             if (cell.hasContent) {
                 QTextCursor target = to.firstCursorPosition();
                 target.insertFragment(cell.content);
@@ -460,11 +479,11 @@ void ReportBuilder::appendSection(const QByteArray &section, Assembly &report)
 {
     if (section.isEmpty())
         return;
-    const std::unique_ptr<QTextDocument> copy = report.copyOf(section);
+    QTextDocument *copy = report.copyOf(section);
     if (!copy)
         return;
-    fill(copy.get());
-    appendCopy(copy.get(), report);
+    fill(copy);
+    appendCopy(copy, report);
 }
 
 void ReportBuilder::appendCopy(QTextDocument *copy, Assembly &report)
