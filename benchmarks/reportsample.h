@@ -12,6 +12,8 @@ inline void fillTableReport(QTextDocument &document, int tables)
 {
     RichText::prepareDocument(&document);
     QTextCursor cursor(&document);
+    // One edit block: the layout runs once at the end rather than after every insertion.
+    cursor.beginEditBlock();
     for (int i = 0; i < tables; ++i) {
         QTextTable *table = cursor.insertTable(2, 2);
         table->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("Title %1").arg(i),
@@ -20,4 +22,5 @@ inline void fillTableReport(QTextDocument &document, int tables)
                                                                ReportStyles::textStyle(ReportStyles::Normal));
         cursor.movePosition(QTextCursor::End);
     }
+    cursor.endEditBlock();
 }

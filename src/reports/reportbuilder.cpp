@@ -7,6 +7,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <algorithm>
+#include <memory>
+#include <vector>
 #include <optional>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -68,10 +70,13 @@ void setSpanFormat(QTextDocument *document, const Span &span, const QTextCharFor
     cursor.setCharFormat(format);
 }
 
-// Gives every picture of `part` a name registered in `target`'s picture store.
-void adoptPictures(QTextDocument *part, QTextDocument *target)
+// Gives every picture of `part` a name registered in `target`'s picture store; the pictures are
+// those of `source`'s store (by default the part's own).
+void adoptPictures(QTextDocument *part, QTextDocument *target, const QTextDocument *source = nullptr)
 {
-    if (part == target || !PictureStore::find(part))
+    if (!source)
+        source = part;
+    if (source == target || !PictureStore::find(source))
         return;
     QList<std::pair<Span, QTextImageFormat>> pictures;
     forEachFragment(part, [&](const QTextFragment &fragment) {
@@ -79,7 +84,7 @@ void adoptPictures(QTextDocument *part, QTextDocument *target)
             pictures.append({Span(fragment), fragment.charFormat().toImageFormat()});
     });
     for (auto &[fragment, format] : pictures) {
-        const QByteArray bytes = RichText::pictureBytes(part, format.name());
+        const QByteArray bytes = RichText::pictureBytes(source, format.name());
         if (bytes.isEmpty())
             continue;
         format.setName(PictureStore::of(target)->add(bytes));
@@ -134,65 +139,6 @@ int firstRowCellCount(const QTextTable *table)
     return count;
 }
 
-// The best width of the first cell of the column that exists, going down; 0 when none does.
-int columnWidth(const QTextTable *table, int column)
-{
-    for (int r = 0; r < table->rows(); ++r)
-        if (cellExists(table, r, column))
-            return table->cellAt(r, column).format().property(RichText::CellBestWidth).toInt();
-    return 0;
-}
-
-bool columnsMatch(const QTextTable *previous, const QTextTable *next)
-{
-    if (previous->columns() != next->columns() || firstRowCellCount(previous) != firstRowCellCount(next))
-        return false;
-    for (int c = 0; c < previous->columns(); ++c)
-        if (columnWidth(previous, c) != columnWidth(next, c))
-            return false;
-    return true;
-}
-
-// Moves the rows of `next` (the copy's leading table) to the end of `previous`.
-void joinRows(QTextTable *previous, QTextTable *next, QTextDocument *copy)
-{
-    const QColor previousColor = RichText::tableLook(previous).color;
-    const QColor nextColor = RichText::tableLook(next).color;
-    const int k = previous->rows();
-    const int m = next->rows();
-    previous->appendRows(m);
-    for (int r = 0; r < m; ++r) {
-        for (int c = 0; c < next->columns(); ++c) {
-            if (!cellExists(next, r, c))
-                continue;
-            const QTextTableCell from = next->cellAt(r, c);
-            QTextTableCell to = previous->cellAt(k + r, c);
-            to.setFormat(from.format());
-            // A cell without colour showed its table's colour: it keeps that look in the other table.
-            if (nextColor != previousColor && !RichText::cellColor(next, r, c).isValid())
-                RichText::setCellColor(previous, k + r, c, nextColor);
-            QTextCursor source(copy);
-            source.setPosition(from.firstPosition());
-            source.setPosition(from.lastPosition(), QTextCursor::KeepAnchor);
-            if (source.hasSelection()) {
-                QTextCursor target = to.firstCursorPosition();
-                target.insertFragment(QTextDocumentFragment(source));
-            }
-        }
-    }
-    for (int r = 0; r < m; ++r)
-        for (int c = 0; c < next->columns(); ++c)
-            if (cellExists(next, r, c)) {
-                const QTextTableCell from = next->cellAt(r, c);
-                if (from.rowSpan() > 1 || from.columnSpan() > 1)
-                    previous->mergeCells(k + r, c, from.rowSpan(), from.columnSpan());
-            }
-    QTextCursor remove(copy);
-    remove.setPosition(next->firstPosition() - 1);
-    remove.setPosition(next->lastPosition() + 1, QTextCursor::KeepAnchor);
-    remove.removeSelectedText();
-}
-
 void collectTables(QTextFrame *frame, QList<QTextTable *> *tables)
 {
     for (QTextFrame *child : frame->childFrames()) {
@@ -234,6 +180,242 @@ std::optional<RichText::TextItem> customFieldItem(QTextDocument *document, const
 
 } // namespace
 
+// Where the report is put together. Appending a copy to a long document rescans all its frames,
+// and a table grown row by row rebuilds its cell grid each time: copies gather in a small document
+// that goes to the report about every hundred copies, and rows joined to the table ending the
+// report wait in a list until that table grows once by all of them. Every picture is named in the
+// store of `pictures`, so the chunk and the report can change places.
+struct ReportBuilder::Assembly
+{
+    static constexpr int ChunkCopies = 100;
+
+    struct Cell
+    {
+        int row;      // from the first joined row
+        int column;
+        QTextCharFormat format;
+        QColor color; // the table colour the cell showed, to keep in the other table
+        bool hasContent;
+        QTextDocumentFragment content;
+        int rowSpan;
+        int columnSpan;
+    };
+
+    QTextDocument pictures;
+    std::unique_ptr<QTextDocument> report = scratch();
+    std::unique_ptr<QTextDocument> chunk = scratch();
+    int chunkCopies = 0;
+    QTextTable *joinTo = nullptr;
+    QList<Cell> joined;
+    int joinedRows = 0;
+
+    // Each section is read once; every use refills one working document with its contents (far
+    // cheaper than reading it again or making a new document). A section with pictures is read
+    // each time, its pictures being named in its own store.
+    struct Section
+    {
+        QByteArray bytes;
+        std::unique_ptr<QTextDocument> document;
+        QTextDocumentFragment contents;
+        std::unique_ptr<QTextDocument> work;
+        bool empty = false;
+        bool pictures = false;
+    };
+    std::vector<Section> sections;
+
+    static std::unique_ptr<QTextDocument> scratch()
+    {
+        auto document = std::make_unique<QTextDocument>();
+        document->setUndoRedoEnabled(false);
+        document->setDocumentLayout(new NoLayout(document.get()));
+        return document;
+    }
+
+    // The section afresh, to fill; valid until the section is asked for again. Null when it is
+    // empty.
+    QTextDocument *copyOf(const QByteArray &bytes)
+    {
+        auto found = std::find_if(sections.begin(), sections.end(), [&](const Section &s) { return s.bytes == bytes; });
+        if (found == sections.end()) {
+            Section section;
+            section.bytes = bytes;
+            section.document = scratch();
+            section.empty = RichText::loadDocument(bytes, section.document.get()) == RichText::LoadResult::Empty;
+            forEachFragment(section.document.get(), [&](const QTextFragment &fragment) {
+                section.pictures = section.pictures || fragment.charFormat().isImageFormat();
+            });
+            sections.push_back(std::move(section));
+            found = sections.end() - 1;
+        }
+        Section &section = *found;
+        if (section.empty)
+            return nullptr;
+        if (section.pictures) {
+            if (!section.work)
+                section.work = scratch();
+            if (RichText::loadDocument(bytes, section.work.get()) == RichText::LoadResult::Empty)
+                return nullptr;
+            return section.work.get();
+        }
+        if (!section.work) {
+            section.work.reset(section.document->clone());
+            section.work->setUndoRedoEnabled(false);
+            section.work->setDocumentLayout(new NoLayout(section.work.get()));
+            section.contents = QTextDocumentFragment(section.document.get());
+            return section.work.get();
+        }
+        // As a clone is made: the contents, then the root frame's format; the document's own
+        // settings stay from the first clone.
+        QTextDocument *work = section.work.get();
+        work->clear();
+        if (PictureStore::find(work))
+            PictureStore::of(work)->clear();
+        QTextCursor(work).insertFragment(section.contents);
+        work->rootFrame()->setFrameFormat(section.document->rootFrame()->frameFormat());
+        return work;
+    }
+
+    Assembly()
+    {
+        RichText::prepareDocument(report.get());
+        RichText::prepareDocument(chunk.get());
+    }
+
+    // The document whose end is the report's end.
+    QTextDocument *tail() { return chunk->characterCount() > 1 ? chunk.get() : report.get(); }
+
+    // The best width of the first cell of the column that exists, going down (the rows waiting
+    // to join included); 0 when none does.
+    int columnWidth(const QTextTable *table, int column) const
+    {
+        for (int r = 0; r < table->rows(); ++r)
+            if (cellExists(table, r, column))
+                return table->cellAt(r, column).format().property(RichText::CellBestWidth).toInt();
+        if (table == joinTo) {
+            for (const Cell &cell : joined)
+                if (cell.column == column)
+                    return cell.format.property(RichText::CellBestWidth).toInt();
+        }
+        return 0;
+    }
+
+    bool columnsMatch(const QTextTable *previous, const QTextTable *next) const
+    {
+        if (previous->columns() != next->columns() || firstRowCellCount(previous) != firstRowCellCount(next))
+            return false;
+        for (int c = 0; c < previous->columns(); ++c)
+            if (columnWidth(previous, c) != columnWidth(next, c))
+                return false;
+        return true;
+    }
+
+    // Takes the rows of `next` (the copy's leading table) to join `previous`, and removes the
+    // table from the copy.
+    void takeRows(QTextTable *previous, QTextTable *next, QTextDocument *copy)
+    {
+        const QColor previousColor = RichText::tableLook(previous).color;
+        const QColor nextColor = RichText::tableLook(next).color;
+        joinTo = previous;
+        for (int r = 0; r < next->rows(); ++r) {
+            for (int c = 0; c < next->columns(); ++c) {
+                if (!cellExists(next, r, c))
+                    continue;
+                const QTextTableCell from = next->cellAt(r, c);
+                Cell cell{joinedRows + r, c, from.format(), {}, false, {}, from.rowSpan(), from.columnSpan()};
+                // A cell without colour showed its table's colour: it keeps that look in the other table.
+                if (nextColor != previousColor && !RichText::cellColor(next, r, c).isValid())
+                    cell.color = nextColor;
+                QTextCursor source(copy);
+                source.setPosition(from.firstPosition());
+                source.setPosition(from.lastPosition(), QTextCursor::KeepAnchor);
+                if (source.hasSelection()) {
+                    cell.hasContent = true;
+                    cell.content = QTextDocumentFragment(source);
+                }
+                joined.append(std::move(cell));
+            }
+        }
+        joinedRows += next->rows();
+        QTextCursor remove(copy);
+        remove.setPosition(next->firstPosition() - 1);
+        remove.setPosition(next->lastPosition() + 1, QTextCursor::KeepAnchor);
+        remove.removeSelectedText();
+    }
+
+    // The waiting rows into their table, which grows once.
+    void flushJoined()
+    {
+        if (!joinTo)
+            return;
+        QTextTable *table = joinTo;
+        const int k = table->rows();
+        table->appendRows(joinedRows);
+        for (const Cell &cell : std::as_const(joined)) {
+            QTextTableCell to = table->cellAt(k + cell.row, cell.column);
+            QTextCharFormat format = cell.format;
+            if (cell.color.isValid())
+                format.setBackground(cell.color);
+            if (to.format() != format)
+                to.setFormat(format);
+            if (cell.hasContent) {
+                QTextCursor target = to.firstCursorPosition();
+                target.insertFragment(cell.content);
+            }
+        }
+        for (const Cell &cell : std::as_const(joined))
+            if (cell.rowSpan > 1 || cell.columnSpan > 1)
+                table->mergeCells(k + cell.row, cell.column, cell.rowSpan, cell.columnSpan);
+        joined.clear();
+        joinedRows = 0;
+        joinTo = nullptr;
+    }
+
+    void flushChunk()
+    {
+        flushJoined();
+        if (chunk->characterCount() > 1) {
+            if (report->characterCount() <= 1) {
+                std::swap(report, chunk);
+            } else {
+                QTextCursor end(report.get());
+                end.movePosition(QTextCursor::End);
+                end.insertFragment(QTextDocumentFragment(chunk.get()));
+                chunk->clear();
+                RichText::prepareDocument(chunk.get());
+            }
+        }
+        chunkCopies = 0;
+    }
+
+    void append(QTextDocument *copy)
+    {
+        adoptPictures(copy, &pictures);
+        if (QTextTable *next = leadingTable(copy)) {
+            if (QTextTable *previous = trailingTable(tail()); previous && columnsMatch(previous, next)) {
+                takeRows(previous, next, copy);
+                if (copy->isEmpty() && !leadingTable(copy))
+                    return;
+            }
+        }
+        flushJoined();
+        if (chunkCopies >= ChunkCopies)
+            flushChunk();
+        QTextDocument *end = tail();
+        // Each section starts a paragraph of its own.
+        if (end->lastBlock().length() > 1) {
+            QTextCursor cursor(end);
+            cursor.movePosition(QTextCursor::End);
+            cursor.insertBlock();
+        }
+        if (copy->isEmpty() && !leadingTable(copy))
+            return;
+        QTextCursor cursor(chunk.get());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertFragment(QTextDocumentFragment(copy));
+        ++chunkCopies;
+    }
+};
+
 ReportBuilder::ReportBuilder(ReportFieldSource &source) : m_source(source) {}
 
 void ReportBuilder::setProgress(std::function<void(int)> started, std::function<void(int)> advanced)
@@ -244,10 +426,25 @@ void ReportBuilder::setProgress(std::function<void(int)> started, std::function<
 
 void ReportBuilder::appendDocument(QTextCursor &cursor, QTextDocument *part)
 {
+    insertDocument(cursor, part, part);
+}
+
+void ReportBuilder::insertDocument(QTextCursor &cursor, QTextDocument *part, const QTextDocument *pictures)
+{
     if (part->isEmpty() && !leadingTable(part))
         return;
-    adoptPictures(part, cursor.document());
+    QTextDocument *document = cursor.document();
+    adoptPictures(part, document, pictures);
+    if (dynamic_cast<NoLayout *>(document->documentLayout())) {
+        cursor.insertFragment(QTextDocumentFragment(part));
+        return;
+    }
+    // A null page size keeps the layout from following the insertion; restoring it starts the
+    // layout's lazy pass, which lays out only what is shown first.
+    const QSizeF pageSize = document->pageSize();
+    document->setPageSize(QSizeF(0, 0));
     cursor.insertFragment(QTextDocumentFragment(part));
+    document->setPageSize(pageSize);
 }
 
 void ReportBuilder::build(const ReportTemplate &reportTemplate, QTextDocument *target)
@@ -255,10 +452,7 @@ void ReportBuilder::build(const ReportTemplate &reportTemplate, QTextDocument *t
     m_markedLooks.clear();
     target->clear();
     RichText::prepareDocument(target);
-    QTextDocument assembly;
-    assembly.setDocumentLayout(new NoLayout(&assembly));
-    RichText::prepareDocument(&assembly);
-    QTextDocument *report = &assembly;
+    Assembly report;
     appendSection(reportTemplate.header, report);
     const int records = m_source.recordCount();
     if (m_started)
@@ -272,39 +466,29 @@ void ReportBuilder::build(const ReportTemplate &reportTemplate, QTextDocument *t
     finishReport(reportTemplate, report, target);
 }
 
-void ReportBuilder::finishReport(const ReportTemplate &reportTemplate, QTextDocument *report, QTextDocument *target)
+void ReportBuilder::finishReport(const ReportTemplate &reportTemplate, Assembly &report, QTextDocument *target)
 {
     appendSection(reportTemplate.footer, report);
-    clearMarkedLooks(report);
+    report.flushChunk();
+    clearMarkedLooks(report.report.get());
     QTextCursor cursor(target);
-    appendDocument(cursor, report);
+    insertDocument(cursor, report.report.get(), &report.pictures);
 }
 
-void ReportBuilder::appendSection(const QByteArray &section, QTextDocument *report)
+void ReportBuilder::appendSection(const QByteArray &section, Assembly &report)
 {
     if (section.isEmpty())
         return;
-    QTextDocument copy;
-    copy.setDocumentLayout(new NoLayout(&copy));
-    if (RichText::loadDocument(section, &copy) == RichText::LoadResult::Empty)
+    QTextDocument *copy = report.copyOf(section);
+    if (!copy)
         return;
-    fill(&copy);
-    appendCopy(&copy, report);
+    fill(copy);
+    appendCopy(copy, report);
 }
 
-void ReportBuilder::appendCopy(QTextDocument *copy, QTextDocument *report)
+void ReportBuilder::appendCopy(QTextDocument *copy, Assembly &report)
 {
-    adoptPictures(copy, report);
-    if (QTextTable *next = leadingTable(copy)) {
-        if (QTextTable *previous = trailingTable(report); previous && columnsMatch(previous, next))
-            joinRows(previous, next, copy);
-    }
-    QTextCursor end(report);
-    end.movePosition(QTextCursor::End);
-    // Each section starts a paragraph of its own.
-    if (report->lastBlock().length() > 1)
-        end.insertBlock();
-    appendDocument(end, copy);
+    report.append(copy);
 }
 
 void ReportBuilder::build(const ReportTemplate &reportTemplate, QTextDocument *target, const ReportGroups &groups)
@@ -312,10 +496,7 @@ void ReportBuilder::build(const ReportTemplate &reportTemplate, QTextDocument *t
     m_markedLooks.clear();
     target->clear();
     RichText::prepareDocument(target);
-    QTextDocument assembly;
-    assembly.setDocumentLayout(new NoLayout(&assembly));
-    RichText::prepareDocument(&assembly);
-    QTextDocument *report = &assembly;
+    Assembly report;
     if (groups.count > 0 && groups.open(0) > 0)
         m_source.setRecord(0);
     appendSection(reportTemplate.header, report);
@@ -325,6 +506,7 @@ void ReportBuilder::build(const ReportTemplate &reportTemplate, QTextDocument *t
         const int records = groups.open(group);
         if (records > 0 && groups.heading) {
             QTextDocument heading;
+            heading.setUndoRedoEnabled(false);
             heading.setDocumentLayout(new NoLayout(&heading));
             RichText::prepareDocument(&heading);
             groups.heading(&heading);
@@ -460,6 +642,7 @@ void ReportBuilder::insertValue(QTextCursor &cursor, const ReportValue &value, c
         break;
     case ReportValue::Kind::Document: {
         QTextDocument part;
+        part.setUndoRedoEnabled(false);
         part.setDocumentLayout(new NoLayout(&part));
         if (RichText::loadDocument(value.bytes, &part) == RichText::LoadResult::Empty)
             break;

@@ -99,13 +99,17 @@ public:
     // footer the last group's last record (or none when it is empty).
     void build(const ReportTemplate &reportTemplate, QTextDocument *report, const ReportGroups &groups);
     // Appends `part` at `cursor`, its pictures copied into the cursor's document.
+    // A laid-out document starts its layout afresh, lazily, as after loading.
     static void appendDocument(QTextCursor &cursor, QTextDocument *part);
 
 private:
-    void appendSection(const QByteArray &section, QTextDocument *report);
+    struct Assembly;
+    void appendSection(const QByteArray &section, Assembly &report);
     // The footer, the placeholders' looks cleared, and the assembled report into `target`.
-    void finishReport(const ReportTemplate &reportTemplate, QTextDocument *report, QTextDocument *target);
-    void appendCopy(QTextDocument *copy, QTextDocument *report);
+    void finishReport(const ReportTemplate &reportTemplate, Assembly &report, QTextDocument *target);
+    void appendCopy(QTextDocument *copy, Assembly &report);
+    // appendDocument() with the pictures of `part` kept in the store of `pictures`.
+    static void insertDocument(QTextCursor &cursor, QTextDocument *part, const QTextDocument *pictures);
     void fill(QTextDocument *copy);
     void expandCustomFieldTables(QTextDocument *copy, const QList<std::pair<QString, QString>> &fields);
     void substitute(QTextDocument *copy, int position, int length, const QString &text, const QString &tag);

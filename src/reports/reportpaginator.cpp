@@ -97,6 +97,8 @@ ReportPaginator::ReportPaginator(const QTextDocument &document, QPagedPaintDevic
     const int dpiX = device.logicalDpiX();
     const int dpiY = device.logicalDpiY();
     m_dpiY = dpiY;
+    m_deviceDpiX = dpiX;
+    m_pageLayout = layout;
     // Device units: the painter's origin is the top left of the paint rectangle.
     const QRectF paint = layout.paintRectPoints().toRectF();
     const QRectF full = layout.fullRectPoints().toRectF();
@@ -121,6 +123,14 @@ ReportPaginator::~ReportPaginator() = default;
 int ReportPaginator::pageCount() const
 {
     return m_layout->pageCount();
+}
+
+bool ReportPaginator::fits(QPagedPaintDevice &device) const
+{
+    device.setPageMargins(fittedMargins(m_settings, device.pageLayout().fullRect(QPageLayout::Millimeter).size()),
+                          QPageLayout::Millimeter);
+    return device.pageLayout().isEquivalentTo(m_pageLayout) && device.logicalDpiX() == m_deviceDpiX
+        && device.logicalDpiY() == int(m_dpiY);
 }
 
 void ReportPaginator::paintPage(QPainter &painter, int page) const

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QFont>
+#include <QPageLayout>
 #include <QRectF>
 #include <QTime>
 
@@ -28,6 +29,9 @@ public:
     ReportPaginator &operator=(const ReportPaginator &) = delete;
 
     int pageCount() const;
+    // Gives `device` the settings' margins, as the constructor does; true when its page and
+    // resolution are then those these pages were laid out for, so they can be painted on it.
+    bool fits(QPagedPaintDevice &device) const;
     // The print area in the painter's device units; the painter's origin is its top left.
     QRectF printArea() const { return m_printArea; }
     // The whole sheet in the same units (its top left is left of and above the origin).
@@ -52,4 +56,6 @@ private:
     QRectF m_printArea;
     QRectF m_paper;   // the whole sheet, in the same units
     qreal m_dpiY = 96;
+    int m_deviceDpiX = 0;
+    QPageLayout m_pageLayout;
 };

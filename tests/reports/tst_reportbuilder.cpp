@@ -83,6 +83,8 @@ private slots:
     void detailTablesJoin_data();
     void detailTablesJoin();
     void joinKeepsTheLookOfUncolouredCells();
+    void longReportsKeepTheirOrder_data();
+    void longReportsKeepTheirOrder();
     void markRemovalAndKeptPlaceholders();
     void insertedContentIsNeverWalked();
     void notesInListOrder();
@@ -250,6 +252,59 @@ void TestReportBuilder::joinKeepsTheLookOfUncolouredCells()
     QCOMPARE(found.size(), 1);
     QCOMPARE(RichText::cellColor(found.first(), 1, 0), blue);
     QCOMPARE(RichText::tableLook(found.first()).color, QColor(255, 255, 255));
+}
+
+void TestReportBuilder::longReportsKeepTheirOrder_data()
+{
+    QTest::addColumn<bool>("tables");
+    QTest::newRow("joined table rows") << true;
+    QTest::newRow("paragraphs") << false;
+}
+
+// Hundreds of copies, past the points where the assembly hands its parts on.
+void TestReportBuilder::longReportsKeepTheirOrder()
+{
+    QFETCH(bool, tables);
+    const int records = 250;
+    const auto cells = [](QTextCursor &cell, int col) { placeholder(cell, col == 0 ? Value : Name, "Title"); };
+    const ReportTemplate t{
+        "Notes", "t",
+        section([&](QTextCursor &c) {
+            if (tables)
+                row(c, {300, 100}, [](QTextCursor &cell, int) { cell.insertText("head"); });
+            else
+                c.insertText("head");
+        }),
+        section([&](QTextCursor &c) {
+            if (tables)
+                row(c, {300, 100}, cells);
+            else
+                placeholder(c, Value, "Title");
+        }),
+        section([](QTextCursor &c) { c.insertText("foot"); })};
+    FakeSource source;
+    QStringList titles;
+    for (int i = 0; i < records; ++i)
+        titles.append(QStringLiteral("r%1").arg(i));
+    source.records = titled(titles);
+    QTextDocument report;
+    ReportBuilder(source).build(t, &report);
+    QStringList lines = RichText::plainText(&report).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.first(), QStringLiteral("head"));
+    QCOMPARE(lines.last(), QStringLiteral("foot"));
+    if (tables) {
+        const QList<QTextTable *> found = topTables(&report);
+        QCOMPARE(found.size(), 1);
+        QTextTable *table = found.first();
+        QCOMPARE(table->rows(), records + 1);
+        for (int r = 0; r < records; ++r) {
+            QCOMPARE(cellText(table, r + 1, 0), titles.at(r));
+            QCOMPARE(cellText(table, r + 1, 1), QStringLiteral("Caption"));
+        }
+    } else {
+        QCOMPARE(lines.mid(1, records), titles);
+        QCOMPARE(lines.size(), records + 2);
+    }
 }
 
 void TestReportBuilder::markRemovalAndKeptPlaceholders()

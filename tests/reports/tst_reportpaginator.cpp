@@ -60,6 +60,7 @@ private slots:
     void headerAndFooterOnPdfPages_data();
     void headerAndFooterOnPdfPages();
     void bandsStayOnThePaper();
+    void pagesFitOnlyTheirPaper();
     void widePictureScaledToFit();
     void everyPictureIsPrinted();
 
@@ -143,6 +144,29 @@ void TestReportPaginator::bandsStayOnThePaper()
     QCOMPARE(pages.bandRect(ReportPaginator::Band::Header, 20).bottom(), area.top() - 10);
     QCOMPARE(pages.bandRect(ReportPaginator::Band::Footer, 20).top(), area.bottom() + 10);
     QCOMPARE(pages.bandText(ReportPaginator::Band::Header, 2), QStringLiteral("- 2 -"));
+}
+
+void TestReportPaginator::pagesFitOnlyTheirPaper()
+{
+    QTemporaryDir dir;
+    QPdfWriter writer(dir.filePath(QStringLiteral("fit.pdf")));
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(300);
+    PrintSettings settings;
+    ReportPaginator pages(m_report, writer, settings, Day, Time);
+    QVERIFY(pages.fits(writer));
+    // Margins changed on the device (a page setup in the print dialog) are the settings' again.
+    writer.setPageMargins(QMarginsF(1, 1, 1, 1), QPageLayout::Millimeter);
+    QVERIFY(pages.fits(writer));
+    QCOMPARE(writer.pageLayout().margins(QPageLayout::Millimeter).left(), qreal(settings.leftMargin));
+    writer.setPageOrientation(QPageLayout::Landscape);
+    QVERIFY(!pages.fits(writer));
+    writer.setPageOrientation(QPageLayout::Portrait);
+    writer.setPageSize(QPageSize(QPageSize::Letter));
+    QVERIFY(!pages.fits(writer));
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(600);
+    QVERIFY(!pages.fits(writer));
 }
 
 void TestReportPaginator::widePictureScaledToFit()

@@ -17,11 +17,8 @@ bool ReportPrinting::print(QWidget *parent, const QTextDocument &document, const
                            const QDate &date, const QTime &time)
 {
     const MessageBoxUpGuard up;
-    int count = 0;
-    {
-        ReportPaginator pages(document, *m_printer, settings, date, time);
-        count = pages.pageCount();
-    }
+    auto pages = std::make_unique<ReportPaginator>(document, *m_printer, settings, date, time);
+    const int count = pages->pageCount();
     QPrintDialog dialog(m_printer.get(), parent);
     // Printing to a PDF file stays offered: without a printer it is the only way to paper.
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
@@ -34,15 +31,17 @@ bool ReportPrinting::print(QWidget *parent, const QTextDocument &document, const
     if (dialog.exec() != QDialog::Accepted)
         return false;
     m_printer->setDocName(QStringLiteral("Report"));
-    // The printer may have changed: lay the pages out again for it.
-    ReportPaginator pages(document, *m_printer, settings, date, time);
+    // Laid out again only when another printer or paper was chosen: for a long report the layout
+    // costs about as much as the painting.
+    if (!pages->fits(*m_printer))
+        pages = std::make_unique<ReportPaginator>(document, *m_printer, settings, date, time);
     int from = 1;
-    int to = pages.pageCount();
+    int to = pages->pageCount();
     if (m_printer->printRange() == QPrinter::PageRange && m_printer->fromPage() > 0) {
         from = m_printer->fromPage();
         to = qMin(m_printer->toPage(), to);
     }
-    return printPages(pages, *m_printer, from, to, parent);
+    return printPages(*pages, *m_printer, from, to, parent);
 }
 
 bool ReportPrinting::printPages(ReportPaginator &pages, QPrinter &printer, int from, int to, QWidget *parent)

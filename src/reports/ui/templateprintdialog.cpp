@@ -194,6 +194,8 @@ bool TemplatePrintDialog::print()
         return false;
     ReportWindow *window = ReportWindow::create(m_context, this);
     QTextDocument assembly;
+    // Never shown: a null page size keeps its layout idle; the window lays the report out.
+    assembly.setPageSize(QSizeF(0, 0));
     ReportBuilder builder(source());
     builder.setLinkFormat(window->textStyle(ReportStyles::Jump1));
     builder.setProgress([this](int records) { m_progress->setRange(0, records); m_progress->setValue(0); },
