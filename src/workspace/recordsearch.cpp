@@ -2,7 +2,10 @@
 
 #include "data/database.h"
 #include "data/shownline.h"
+#include "data/valuepeek.h"
 #include "richtext/storeddocument.h"
+
+#include <QStringDecoder>
 
 #include <QSqlError>
 
@@ -23,6 +26,8 @@ RecordSearch::RecordSearch(Database &db, SearchRequest request) : m_db(db), m_re
     if (m_request.kind != RecordKind::Address)
         m_request.includeFields = false;
 }
+
+RecordSearch::~RecordSearch() = default;
 
 bool RecordSearch::fail(const QString &error)
 {
@@ -72,6 +77,48 @@ bool RecordSearch::matches(const QString &text) const
     return m_locale.toLower(text).contains(m_folded);
 }
 
+bool RecordSearch::storedTitleMatches(qint64 id, bool text, bool *hit, QString *shown)
+{
+    if (!m_titlePeek)
+        m_titlePeek = std::make_unique<ValuePeek>(m_db, recordTableName(m_request.kind), m_titleColumn.toLatin1().constData());
+    ValuePeek &peek = *m_titlePeek;
+    *hit = false;
+    if (!peek.seek(id, text))
+        return true; // gone meanwhile
+    // A usual title is read whole; a longer one in pieces, each searched with the end of the one
+    // before, so a match across two pieces is found too.
+    constexpr qint64 PieceBytes = 1 << 20;
+    if (peek.size() <= PieceBytes) {
+        const QByteArray bytes = peek.read(0, peek.size());
+        if (bytes.size() != peek.size())
+            return false;
+        QStringDecoder decoder(peek.decoding());
+        const QString title = decoder.decode(bytes);
+        *hit = matches(title);
+        *shown = shownLine(title);
+        return true;
+    }
+    const qsizetype overlap = qMax(m_request.text.size(), m_folded.size()) + 8;
+    QString tail;
+    bool first = true;
+    return peek.forEachPiece(PieceBytes, [&](const QString &piece) {
+        if (first) {
+            *shown = shownLine(piece);
+            first = false;
+        }
+        const QString searched = tail + piece;
+        if (matches(searched)) {
+            *hit = true;
+            return false;
+        }
+        qsizetype keep = qMin(overlap, searched.size());
+        if (keep < searched.size() && searched.at(searched.size() - keep).isLowSurrogate())
+            ++keep;
+        tail = searched.right(keep);
+        return true;
+    });
+}
+
 bool RecordSearch::fieldsMatch(qint64 id)
 {
     const auto fields = m_fields.constFind(id);
@@ -86,7 +133,10 @@ bool RecordSearch::fieldsMatch(qint64 id)
 
 QString RecordSearch::sliceStatement() const
 {
-    QString sql = QStringLiteral("SELECT ID, \"%1\"").arg(m_titleColumn);
+    // The title is read through a peek: a title of many megabytes is searched piece by piece
+    // instead of being loaded and converted whole. The statement gives its type and numbers.
+    QString sql = QStringLiteral("SELECT ID, typeof(\"%1\"), CASE WHEN typeof(\"%1\") IN ('integer', 'real') "
+                                 "THEN \"%1\" END").arg(m_titleColumn);
     if (m_request.includeDescription)
         sql += QStringLiteral(", \"%1\"").arg(m_descriptionColumn);
     sql += QStringLiteral(" FROM \"%1\" WHERE ID > ?").arg(m_table);
@@ -126,10 +176,21 @@ bool RecordSearch::step(int rows)
         const qint64 id = q.value(0).toLongLong();
         m_lastId = id;
         ++m_examined;
-        const QString title = q.value(1).toString();
-        bool hit = matches(title);
+        const QString titleType = q.value(1).toString();
+        QString title;
+        bool hit = false;
+        if (titleType == QLatin1String("text") || titleType == QLatin1String("blob")) {
+            if (!storedTitleMatches(id, titleType == QLatin1String("text"), &hit, &title)) {
+                m_titlePeek->close();
+                q.finish();
+                return fail(QString());
+            }
+        } else {
+            title = q.value(2).toString();
+            hit = matches(title);
+        }
         if (!hit && descriptions) {
-            const QByteArray stored = q.value(2).toByteArray();
+            const QByteArray stored = q.value(3).toByteArray();
             hit = !stored.isEmpty() && matches(RichText::plainTextOfStored(stored));
         }
         if (!hit && m_request.includeFields) {
@@ -144,6 +205,8 @@ bool RecordSearch::step(int rows)
     const QString errorText = q.lastError().text();
     // Nothing stays open between slices.
     q.finish();
+    if (m_titlePeek)
+        m_titlePeek->close();
     if (error)
         return fail(errorText);
     if (read < limit)

@@ -1,0 +1,96 @@
+#include "data/valuepeek.h"
+
+#include "data/connection.h"
+#include "data/database.h"
+
+#include <QSqlQuery>
+#include <QStringDecoder>
+
+#include <sqlite3.h>
+
+ValuePeek::ValuePeek(Database &db, const char *table, const char *column)
+    : m_db(db), m_table(table), m_column(column)
+{
+}
+
+ValuePeek::~ValuePeek()
+{
+    if (m_blob)
+        sqlite3_blob_close(m_blob);
+}
+
+void ValuePeek::close()
+{
+    if (m_blob)
+        sqlite3_blob_close(m_blob);
+    m_blob = nullptr;
+    m_size = 0;
+}
+
+bool ValuePeek::seek(qint64 id, bool text)
+{
+    m_size = 0;
+    m_text = false;
+    sqlite3 *handle = sqliteHandleOf(m_db.connection());
+    if (!handle)
+        return false;
+    if (!m_encodingKnown) {
+        QSqlQuery q = m_db.query();
+        if (q.exec(QStringLiteral("PRAGMA encoding")) && q.next()) {
+            const QString name = q.value(0).toString();
+            m_encoding = name == QLatin1String("UTF-16le") ? 16 : name == QLatin1String("UTF-16be") ? -16 : 8;
+        }
+        m_encodingKnown = true;
+    }
+    // A failed reopen leaves the handle aborted for good: it is opened afresh next time.
+    int rc = m_blob ? sqlite3_blob_reopen(m_blob, id)
+                    : sqlite3_blob_open(handle, "main", m_table.constData(), m_column.constData(), id, 0, &m_blob);
+    if (rc != SQLITE_OK) {
+        if (m_blob)
+            sqlite3_blob_close(m_blob);
+        m_blob = nullptr;
+        return false;
+    }
+    m_size = sqlite3_blob_bytes(m_blob);
+    m_text = text;
+    return true;
+}
+
+QByteArray ValuePeek::read(qint64 offset, qint64 length)
+{
+    if (!m_blob || offset < 0 || length <= 0 || offset >= m_size)
+        return {};
+    length = qMin(length, m_size - offset);
+    QByteArray bytes(length, Qt::Uninitialized);
+    if (sqlite3_blob_read(m_blob, bytes.data(), int(length), int(offset)) != SQLITE_OK)
+        return {};
+    return bytes;
+}
+
+QStringConverter::Encoding ValuePeek::decoding() const
+{
+    // A blob reads as UTF-8, as the driver's value does; text in the database's own encoding.
+    if (!m_text || m_encoding == 8)
+        return QStringConverter::Utf8;
+    return m_encoding == 16 ? QStringConverter::Utf16LE : QStringConverter::Utf16BE;
+}
+
+std::optional<QString> ValuePeek::head(qsizetype maxChars)
+{
+    if (m_size == 0)
+        return QString();
+    // UTF-8 takes at most three bytes for each UTF-16 unit; UTF-16 two.
+    const QByteArray bytes = read(0, qint64(maxChars) * 3);
+    if (bytes.isEmpty())
+        return std::nullopt;
+    // Stateful: a character cut at the end is dropped, not shown as a replacement mark.
+    QStringDecoder decoder(decoding());
+    QString text = decoder.decode(bytes);
+    if (text.size() > maxChars) {
+        qsizetype length = maxChars;
+        if (text.at(length - 1).isHighSurrogate())
+            --length;
+        text.truncate(length);
+    }
+    return text;
+}
