@@ -24,6 +24,7 @@ void ValuePeek::close()
     if (m_blob)
         sqlite3_blob_close(m_blob);
     m_blob = nullptr;
+    m_handle = nullptr;
     m_size = 0;
 }
 
@@ -31,7 +32,10 @@ bool ValuePeek::seek(qint64 id, bool text)
 {
     m_size = 0;
     m_text = false;
-    sqlite3 *handle = sqliteHandleOf(m_db.connection());
+    // Looked up once: the connection's handle stays until close().
+    if (!m_handle)
+        m_handle = sqliteHandleOf(m_db.connection());
+    sqlite3 *handle = m_handle;
     if (!handle)
         return false;
     if (!m_encodingKnown) {
@@ -65,6 +69,21 @@ QByteArray ValuePeek::read(qint64 offset, qint64 length)
     if (sqlite3_blob_read(m_blob, bytes.data(), int(length), int(offset)) != SQLITE_OK)
         return {};
     return bytes;
+}
+
+std::optional<QString> ValuePeek::whole()
+{
+    if (m_size == 0)
+        return QString();
+    if (!m_blob)
+        return std::nullopt;
+    // One buffer for every row: most values are a few bytes.
+    m_buffer.resize(m_size);
+    if (sqlite3_blob_read(m_blob, m_buffer.data(), int(m_size), 0) != SQLITE_OK)
+        return std::nullopt;
+    if (decoding() == QStringConverter::Utf8)
+        return QString::fromUtf8(m_buffer.constData(), m_size);
+    return QStringDecoder(decoding()).decode(QByteArrayView(m_buffer.constData(), m_size));
 }
 
 QStringConverter::Encoding ValuePeek::decoding() const

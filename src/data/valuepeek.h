@@ -7,6 +7,7 @@
 #include <optional>
 
 class Database;
+struct sqlite3;
 struct sqlite3_blob;
 
 // Reads the stored text or blob of one column, row by row, through SQLite's incremental I/O:
@@ -33,11 +34,14 @@ public:
     // The value's first characters (at most `maxChars`), decoded as the statement would give it:
     // text in the database's encoding, a blob as UTF-8. Nullopt when the value cannot be read.
     std::optional<QString> head(qsizetype maxChars);
+    // The whole value decoded at once (for values known to be small); nullopt on a read failure.
+    std::optional<QString> whole();
     // The whole value decoded, piece by piece: `piece` gets each decoded piece in order (never
     // splitting a character) and returns false to stop early. False on a read failure.
     template <typename F> bool forEachPiece(qint64 pieceBytes, F piece);
 
-    // Lets go of the row (a peek open between reads keeps the read transaction open).
+    // Lets go of the row (a peek open between reads keeps the read transaction open) and of the
+    // connection: the next seek looks it up again.
     void close();
 
     // How the value sought last decodes: text in the database's encoding, a blob as UTF-8 (as
@@ -48,6 +52,8 @@ private:
     Database &m_db;
     QByteArray m_table;
     QByteArray m_column;
+    QByteArray m_buffer;
+    sqlite3 *m_handle = nullptr;
     sqlite3_blob *m_blob = nullptr;
     qint64 m_size = 0;
     bool m_text = false;

@@ -6,6 +6,7 @@
 #include "richtext/storeddocument.h"
 
 #include <QStringDecoder>
+#include <QVarLengthArray>
 
 #include <QSqlError>
 
@@ -89,11 +90,10 @@ bool RecordSearch::storedTitleMatches(qint64 id, bool text, bool *hit, QString *
     // before, so a match across two pieces is found too.
     constexpr qint64 PieceBytes = 1 << 20;
     if (peek.size() <= PieceBytes) {
-        const QByteArray bytes = peek.read(0, peek.size());
-        if (bytes.size() != peek.size())
+        const std::optional<QString> whole = peek.whole();
+        if (!whole)
             return false;
-        QStringDecoder decoder(peek.decoding());
-        const QString title = decoder.decode(bytes);
+        const QString &title = *whole;
         *hit = matches(title);
         *shown = shownLine(title);
         return true;
@@ -107,7 +107,7 @@ bool RecordSearch::storedTitleMatches(qint64 id, bool text, bool *hit, QString *
             first = false;
         }
         const QString searched = tail + piece;
-        if (matches(searched)) {
+        if (pieceMatches(searched)) {
             *hit = true;
             return false;
         }
@@ -117,6 +117,48 @@ bool RecordSearch::storedTitleMatches(qint64 id, bool text, bool *hit, QString *
         tail = searched.right(keep);
         return true;
     });
+}
+
+bool RecordSearch::pieceMatches(const QString &text)
+{
+    const QString &needle = m_request.text;
+    if (m_request.caseSensitive || m_localeFolding || needle.front().isSurrogate())
+        return matches(text);
+    // Without case a match starts at a character that folds as the text's first one does. Those
+    // few characters are looked for at memory speed, and only where one stands is the text compared
+    // (a character-by-character folding search of megabytes takes a second).
+    if (!m_startsKnown) {
+        const char32_t first = QChar::toCaseFolded(char32_t(needle.front().unicode()));
+        for (char32_t c = 0; c < 0x10000; ++c) {
+            if (QChar::isSurrogate(c))
+                continue;
+            if (QChar::toCaseFolded(c) == first)
+                m_starts.append(QChar(char16_t(c)));
+        }
+        m_startsKnown = true;
+    }
+    if (m_starts.isEmpty() || m_starts.size() > 4)
+        return matches(text);
+    const QStringView view(text);
+    const qsizetype last = view.size() - needle.size();
+    QVarLengthArray<qsizetype, 4> next(m_starts.size());
+    for (qsizetype i = 0; i < m_starts.size(); ++i)
+        next[i] = view.indexOf(m_starts.at(i));
+    for (;;) {
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < m_starts.size(); ++i) {
+            if (next[i] >= 0 && (at < 0 || next[i] < at))
+                at = next[i];
+        }
+        if (at < 0 || at > last)
+            return false;
+        if (view.sliced(at, needle.size()).compare(needle, Qt::CaseInsensitive) == 0)
+            return true;
+        for (qsizetype i = 0; i < m_starts.size(); ++i) {
+            if (next[i] == at)
+                next[i] = view.indexOf(m_starts.at(i), at + 1);
+        }
+    }
 }
 
 bool RecordSearch::fieldsMatch(qint64 id)
@@ -135,8 +177,9 @@ QString RecordSearch::sliceStatement() const
 {
     // The title is read through a peek: a title of many megabytes is searched piece by piece
     // instead of being loaded and converted whole. The statement gives its type and numbers.
-    QString sql = QStringLiteral("SELECT ID, typeof(\"%1\"), CASE WHEN typeof(\"%1\") IN ('integer', 'real') "
-                                 "THEN \"%1\" END").arg(m_titleColumn);
+    QString sql = QStringLiteral("SELECT ID, CASE typeof(\"%1\") WHEN 'text' THEN 1 WHEN 'blob' THEN 2 ELSE 0 END, "
+                                 "CASE WHEN typeof(\"%1\") IN ('integer', 'real') THEN \"%1\" END")
+                      .arg(m_titleColumn);
     if (m_request.includeDescription)
         sql += QStringLiteral(", \"%1\"").arg(m_descriptionColumn);
     sql += QStringLiteral(" FROM \"%1\" WHERE ID > ?").arg(m_table);
@@ -176,11 +219,11 @@ bool RecordSearch::step(int rows)
         const qint64 id = q.value(0).toLongLong();
         m_lastId = id;
         ++m_examined;
-        const QString titleType = q.value(1).toString();
+        const int titleType = q.value(1).toInt(); // 1 text, 2 blob
         QString title;
         bool hit = false;
-        if (titleType == QLatin1String("text") || titleType == QLatin1String("blob")) {
-            if (!storedTitleMatches(id, titleType == QLatin1String("text"), &hit, &title)) {
+        if (titleType != 0) {
+            if (!storedTitleMatches(id, titleType == 1, &hit, &title)) {
                 m_titlePeek->close();
                 q.finish();
                 return fail(QString());

@@ -64,6 +64,8 @@ public:
 private:
     bool matches(const QString &text) const;
     bool fieldsMatch(qint64 id);
+    // matches() for a long text, the same answer sooner.
+    bool pieceMatches(const QString &text);
     // Matches the row's title stored as text or blob; false when it cannot be read.
     bool storedTitleMatches(qint64 id, bool text, bool *hit, QString *shown);
     bool fail(const QString &error);
@@ -83,6 +85,8 @@ private:
     bool m_ended = false;
     bool m_prepared = false;
     QSqlQuery m_query;
+    QList<QChar> m_starts; // the characters that fold as the text's first one
+    bool m_startsKnown = false;
     std::unique_ptr<ValuePeek> m_titlePeek;
     QString m_error;
     QList<SearchHit> m_hits;
