@@ -98,18 +98,35 @@ std::optional<QString> ValuePeek::head(qsizetype maxChars)
 {
     if (m_size == 0)
         return QString();
-    // UTF-8 takes at most three bytes for each UTF-16 unit; UTF-16 two.
-    const QByteArray bytes = read(0, qint64(maxChars) * 3);
-    if (bytes.isEmpty())
+    if (!m_blob)
         return std::nullopt;
-    // Stateful: a character cut at the end is dropped, not shown as a replacement mark.
-    QStringDecoder decoder(decoding());
-    QString text = decoder.decode(bytes);
+    // UTF-8 takes at most three bytes for each UTF-16 unit; UTF-16 two.
+    const qint64 length = qMin(m_size, qint64(maxChars) * 3);
+    m_buffer.resize(length);
+    if (sqlite3_blob_read(m_blob, m_buffer.data(), int(length), 0) != SQLITE_OK)
+        return std::nullopt;
+    QString text;
+    if (decoding() == QStringConverter::Utf8) {
+        // A character cut at the end is dropped, not shown as a replacement mark.
+        qsizetype end = length;
+        if (length < m_size) {
+            qsizetype lead = end - 1;
+            while (lead > 0 && lead > end - 4 && (uchar(m_buffer.at(lead)) & 0xC0) == 0x80)
+                --lead;
+            const uchar first = uchar(m_buffer.at(lead));
+            const qsizetype needed = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+            if (end - lead < needed)
+                end = lead;
+        }
+        text = QString::fromUtf8(m_buffer.constData(), end);
+    } else {
+        text = QStringDecoder(decoding()).decode(QByteArrayView(m_buffer.constData(), length));
+    }
     if (text.size() > maxChars) {
-        qsizetype length = maxChars;
-        if (text.at(length - 1).isHighSurrogate())
-            --length;
-        text.truncate(length);
+        qsizetype shown = maxChars;
+        if (text.at(shown - 1).isHighSurrogate())
+            --shown;
+        text.truncate(shown);
     }
     return text;
 }

@@ -16,9 +16,23 @@
 
 namespace {
 
-// Whether a value stored as text or blob is looked at through a peek (never loaded); NULL and
-// numbers come from the statement itself.
-bool peekable(const QString &type) { return type == QLatin1String("text") || type == QLatin1String("blob"); }
+// How the statement gives a value's stored type, read from the row's header alone.
+enum StoredType { StoredNull = 0, StoredText = 1, StoredBlob = 2, StoredNumeric = 3 };
+
+QString storedType(const char *column)
+{
+    return QStringLiteral("CASE typeof(%1) WHEN 'null' THEN 0 WHEN 'text' THEN 1 WHEN 'blob' THEN 2 ELSE 3 END")
+        .arg(QLatin1String(column));
+}
+
+// Whether a cell's value is there: 1 or 0, or -1 for text, whose length only a peek gives without
+// loading it (SQLite measures a blob from the row's header, text by reading it).
+QString presence(const char *column)
+{
+    return QStringLiteral("CASE typeof(%1) WHEN 'null' THEN 0 WHEN 'text' THEN -1 "
+                          "WHEN 'blob' THEN length(%1) > 0 ELSE 1 END")
+        .arg(QLatin1String(column));
+}
 
 QCollator titleCollator(const QLocale &locale)
 {
@@ -39,22 +53,20 @@ QString RecordListModel::selectSql(RecordListKind kind, bool customTitle)
     // Rows come in table order, without the Type/Title index, whose entry of a huge title would
     // be loaded whole; the model sorts them itself.
     const auto typed = [](const char *column) {
-        return QStringLiteral("typeof(%1), CASE WHEN typeof(%1) IN ('integer', 'real') THEN %1 END")
-            .arg(QLatin1String(column));
+        return QStringLiteral("%1, CASE WHEN typeof(%2) IN ('integer', 'real') THEN %2 END")
+            .arg(storedType(column), QLatin1String(column));
     };
     const QString title = typed(customTitle && kind == RecordListKind::Addresses ? "CustomTitle" : "Title");
     switch (kind) {
     case RecordListKind::Addresses:
-        return QStringLiteral("SELECT ID, OwnerID, %1, Remind_Check, typeof(Email), typeof(Internet) "
-                              "FROM AddressBook WHERE +Type = ?")
-            .arg(title);
+        return QStringLiteral("SELECT ID, OwnerID, %1, Remind_Check, %2, %3 FROM AddressBook WHERE +Type = ?")
+            .arg(title, presence("Email"), presence("Internet"));
     case RecordListKind::Passwords:
-        return QStringLiteral("SELECT ID, OwnerID, %1, NULL, typeof(UserNames), typeof(AccountID), "
-                              "typeof(Passwords), typeof(Location) FROM Passwords WHERE +Type = ?")
-            .arg(title);
+        return QStringLiteral("SELECT ID, OwnerID, %1, NULL, %2, %3, %4, %5 FROM Passwords WHERE +Type = ?")
+            .arg(title, presence("UserNames"), presence("AccountID"), presence("Passwords"), presence("Location"));
     case RecordListKind::Notes:
-        return QStringLiteral("SELECT ID, OwnerID, %1, NULL, typeof(Notes), Modified FROM Notes WHERE +Type = ?")
-            .arg(title);
+        return QStringLiteral("SELECT ID, OwnerID, %1, NULL, %2, Modified FROM Notes WHERE +Type = ?")
+            .arg(title, presence("Notes"));
     }
     return {};
 }
@@ -91,22 +103,20 @@ std::optional<QList<RecordListRow>> RecordListModel::read(Database &db, RecordLi
         peeks.push_back(std::make_unique<ValuePeek>(db, table, column));
     // Empty text and NULL alike count as empty; a number as filled.
     const auto filled = [&](qint64 id, int index) {
-        const QString type = q.value(5 + index).toString();
-        if (type == QLatin1String("null"))
-            return false;
-        if (!peekable(type))
-            return true;
+        const int present = q.value(5 + index).toInt();
+        if (present >= 0)
+            return present > 0;
         ValuePeek &peek = *peeks[size_t(index)];
-        return peek.seek(id, type == QLatin1String("text")) && peek.size() > 0;
+        return peek.seek(id, true) && peek.size() > 0;
     };
     QList<RecordListRow> rows;
     while (q.next()) {
         RecordListRow r;
         r.id = q.value(0).toLongLong();
         r.ownerId = q.value(1).toString();
-        const QString titleType = q.value(2).toString();
-        if (peekable(titleType)) {
-            if (title.seek(r.id, titleType == QLatin1String("text")))
+        const int titleType = q.value(2).toInt();
+        if (titleType == StoredText || titleType == StoredBlob) {
+            if (title.seek(r.id, titleType == StoredText))
                 r.title = title.head(ShownLineLength).value_or(QString());
         } else {
             r.title = shownLine(q.value(3).toString());

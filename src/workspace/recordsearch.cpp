@@ -106,15 +106,19 @@ bool RecordSearch::storedTitleMatches(qint64 id, bool text, bool *hit, QString *
             *shown = shownLine(piece);
             first = false;
         }
-        const QString searched = tail + piece;
-        if (pieceMatches(searched)) {
+        // A match lies in the piece, or begins in the end of the text before and ends in the
+        // piece's first characters: the two are searched apart, so the piece is not copied.
+        const bool large = piece.size() > 2 * overlap;
+        const QString searched = large ? tail + piece.left(overlap) : tail + piece;
+        if (pieceMatches(searched) || (large && pieceMatches(piece))) {
             *hit = true;
             return false;
         }
-        qsizetype keep = qMin(overlap, searched.size());
-        if (keep < searched.size() && searched.at(searched.size() - keep).isLowSurrogate())
+        const QString &end = large ? piece : searched;
+        qsizetype keep = qMin(overlap, end.size());
+        if (keep < end.size() && end.at(end.size() - keep).isLowSurrogate())
             ++keep;
-        tail = searched.right(keep);
+        tail = end.right(keep);
         return true;
     });
 }
