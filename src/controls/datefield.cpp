@@ -1,4 +1,5 @@
 #include "controls/datefield.h"
+#include "controls/core/plaintooltip.h"
 
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
@@ -53,7 +54,7 @@ void DateField::openCalendar()
 
 void DateField::setCalendarButtonHint(const QString &hint)
 {
-    m_button->setToolTip(hint);
+    m_button->setToolTip(plainToolTip(hint));
     m_button->setAccessibleName(hint);
 }
 

@@ -1,4 +1,5 @@
 #include "controls/imagebutton.h"
+#include "controls/core/plaintooltip.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -100,7 +101,7 @@ void ImageButton::setLatched(bool latched)
 
 void ImageButton::setHint(const QString &hint)
 {
-    setToolTip(hint);
+    setToolTip(plainToolTip(hint));
     setAccessibleName(hint);
 }
 

@@ -14,10 +14,3 @@ bool fillLineField(QLineEdit *field, const QString &stored, int usualLength)
     field->setText(cut ? stored.left(length) : stored);
     return cut;
 }
-
-QString plainToolTip(const QString &text)
-{
-    if (text.isEmpty())
-        return text;
-    return QStringLiteral("<p style=\"white-space:pre\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
-}

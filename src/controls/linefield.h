@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/core/plaintooltip.h"
 #include "data/shownline.h"
 
 #include <QString>
@@ -9,6 +10,3 @@ class QLineEdit;
 // Puts `stored` into `field`, with room for at least `usualLength` characters, cut to
 // LineFieldLength. Returns whether it was cut.
 bool fillLineField(QLineEdit *field, const QString &stored, int usualLength);
-
-// `text` as a tool tip shows it: as it stands, never read as markup.
-QString plainToolTip(const QString &text);

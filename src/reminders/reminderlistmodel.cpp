@@ -1,4 +1,5 @@
 #include "reminders/reminderlistmodel.h"
+#include "controls/core/plaintooltip.h"
 
 #include <algorithm>
 
@@ -16,8 +17,10 @@ QVariant ReminderListModel::data(const QModelIndex &index, int role) const
     const ListedReminder &item = m_items.at(index.row());
     if (role == IdRole)
         return item.id;
-    if (index.column() == TitleColumn && (role == Qt::DisplayRole || role == Qt::ToolTipRole))
+    if (index.column() == TitleColumn && role == Qt::DisplayRole)
         return item.title;
+    if (index.column() == TitleColumn && role == Qt::ToolTipRole)
+        return plainToolTip(item.title);
     if (index.column() == PictureColumn && role == Qt::DecorationRole && !m_picture.isNull())
         return m_picture;
     return {};

@@ -1,4 +1,5 @@
 #include "workspace/daylistmodel.h"
+#include "controls/core/plaintooltip.h"
 
 #include <QCollator>
 
@@ -57,7 +58,7 @@ QVariant DayListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
         switch (index.column()) {
-        case Title: return e.title;
+        case Title: return role == Qt::ToolTipRole ? plainToolTip(e.title) : e.title;
         case Begin: return e.beginText;
         case End: return e.endText;
         case Completion: return role == Qt::DisplayRole ? completionText(e.completion) : QVariant();

@@ -1,7 +1,9 @@
 #include "workspace/recordlistmodel.h"
 
+#include "controls/core/plaintooltip.h"
 #include "data/database.h"
 #include "data/shownline.h"
+#include "data/valuepeek.h"
 #include "workspace/listroles.h"
 
 #include <QCollator>
@@ -9,11 +11,28 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
 
-// Empty text and NULL alike count as empty; the blobs are measured, never read.
-QString filled(const char *column) { return QStringLiteral("(coalesce(length(%1), 0) > 0)").arg(QLatin1String(column)); }
+// How the statement gives a value's stored type, read from the row's header alone.
+enum StoredType { StoredNull = 0, StoredText = 1, StoredBlob = 2, StoredNumeric = 3 };
+
+QString storedType(const char *column)
+{
+    return QStringLiteral("CASE typeof(%1) WHEN 'null' THEN 0 WHEN 'text' THEN 1 WHEN 'blob' THEN 2 ELSE 3 END")
+        .arg(QLatin1String(column));
+}
+
+// Whether a cell's value is there: 1 or 0, or -1 for text, whose length only a peek gives without
+// loading it (SQLite measures a blob from the row's header, text by reading it).
+QString presence(const char *column)
+{
+    return QStringLiteral("CASE typeof(%1) WHEN 'null' THEN 0 WHEN 'text' THEN -1 "
+                          "WHEN 'blob' THEN length(%1) > 0 ELSE 1 END")
+        .arg(QLatin1String(column));
+}
 
 QCollator titleCollator(const QLocale &locale)
 {
@@ -29,25 +48,25 @@ RecordListModel::RecordListModel(RecordListKind kind, QObject *parent) : Workspa
 
 QString RecordListModel::selectSql(RecordListKind kind, bool customTitle)
 {
-    // Only the shown part of a title is read: one of many megabytes costs no more than a line.
-    const auto shown = [](const QString &column) {
-        return QStringLiteral("substr(%1, 1, %2)").arg(column, QString::number(ShownLineLength));
+    // Titles and the texts whose presence a cell shows may hold megabytes: the statement reads
+    // only their types (from the row's header) and numbers; text and blobs are peeked at by ID.
+    // Rows come in table order, without the Type/Title index, whose entry of a huge title would
+    // be loaded whole; the model sorts them itself.
+    const auto typed = [](const char *column) {
+        return QStringLiteral("%1, CASE WHEN typeof(%2) IN ('integer', 'real') THEN %2 END")
+            .arg(storedType(column), QLatin1String(column));
     };
+    const QString title = typed(customTitle && kind == RecordListKind::Addresses ? "CustomTitle" : "Title");
     switch (kind) {
     case RecordListKind::Addresses:
-        return QStringLiteral("SELECT ID, OwnerID, %1, Remind_Check, %2, %3 FROM AddressBook "
-                              "WHERE Type = ? ORDER BY Type, Title")
-            .arg(shown(customTitle ? QStringLiteral("CustomTitle") : QStringLiteral("Title")), filled("Email"),
-                 filled("Internet"));
+        return QStringLiteral("SELECT ID, OwnerID, %1, Remind_Check, %2, %3 FROM AddressBook WHERE +Type = ?")
+            .arg(title, presence("Email"), presence("Internet"));
     case RecordListKind::Passwords:
-        return QStringLiteral("SELECT ID, OwnerID, %5, NULL, (%1 OR %2 OR %3), %4 FROM Passwords "
-                              "WHERE Type = ? ORDER BY Type, Title")
-            .arg(filled("UserNames"), filled("AccountID"), filled("Passwords"), filled("Location"),
-                 shown(QStringLiteral("Title")));
+        return QStringLiteral("SELECT ID, OwnerID, %1, NULL, %2, %3, %4, %5 FROM Passwords WHERE +Type = ?")
+            .arg(title, presence("UserNames"), presence("AccountID"), presence("Passwords"), presence("Location"));
     case RecordListKind::Notes:
-        return QStringLiteral("SELECT ID, OwnerID, %2, NULL, %1, Modified FROM Notes "
-                              "WHERE Type = ? ORDER BY Type, Title")
-            .arg(filled("Notes"), shown(QStringLiteral("Title")));
+        return QStringLiteral("SELECT ID, OwnerID, %1, NULL, %2, Modified FROM Notes WHERE +Type = ?")
+            .arg(title, presence("Notes"));
     }
     return {};
 }
@@ -68,28 +87,56 @@ std::optional<QList<RecordListRow>> RecordListModel::read(Database &db, RecordLi
             *error = q.lastError().text();
         return std::nullopt;
     }
+    const char *table = kind == RecordListKind::Addresses   ? "AddressBook"
+                        : kind == RecordListKind::Passwords ? "Passwords"
+                                                            : "Notes";
+    ValuePeek title(db, table, customTitle && kind == RecordListKind::Addresses ? "CustomTitle" : "Title");
+    // The columns whose mere presence a cell shows, in the statement's order from column 5.
+    QList<const char *> shown;
+    switch (kind) {
+    case RecordListKind::Addresses: shown = {"Email", "Internet"}; break;
+    case RecordListKind::Passwords: shown = {"UserNames", "AccountID", "Passwords", "Location"}; break;
+    case RecordListKind::Notes: shown = {"Notes"}; break;
+    }
+    std::vector<std::unique_ptr<ValuePeek>> peeks;
+    for (const char *column : shown)
+        peeks.push_back(std::make_unique<ValuePeek>(db, table, column));
+    // Empty text and NULL alike count as empty; a number as filled.
+    const auto filled = [&](qint64 id, int index) {
+        const int present = q.value(5 + index).toInt();
+        if (present >= 0)
+            return present > 0;
+        ValuePeek &peek = *peeks[size_t(index)];
+        return peek.seek(id, true) && peek.size() > 0;
+    };
     QList<RecordListRow> rows;
     while (q.next()) {
         RecordListRow r;
         r.id = q.value(0).toLongLong();
         r.ownerId = q.value(1).toString();
-        r.title = shownLine(q.value(2).toString());
+        const int titleType = q.value(2).toInt();
+        if (titleType == StoredText || titleType == StoredBlob) {
+            if (title.seek(r.id, titleType == StoredText))
+                r.title = title.head(ShownLineLength).value_or(QString());
+        } else {
+            r.title = shownLine(q.value(3).toString());
+        }
         switch (kind) {
         case RecordListKind::Addresses:
             // "L": listed by the reminder window, still on.
-            r.reminder = q.value(3).toString() == QLatin1String("Y") || q.value(3).toString() == QLatin1String("L");
-            r.first = q.value(4).toBool();
-            r.second = q.value(5).toBool();
+            r.reminder = q.value(4).toString() == QLatin1String("Y") || q.value(4).toString() == QLatin1String("L");
+            r.first = filled(r.id, 0);
+            r.second = filled(r.id, 1);
             break;
         case RecordListKind::Passwords:
-            r.first = q.value(4).toBool();
-            r.second = q.value(5).toBool();
+            r.first = filled(r.id, 0) || filled(r.id, 1) || filled(r.id, 2);
+            r.second = filled(r.id, 3);
             break;
         case RecordListKind::Notes:
-            r.hasBody = q.value(4).toBool();
-            if (!q.value(5).isNull()) {
+            r.hasBody = filled(r.id, 0);
+            if (!q.value(6).isNull()) {
                 bool ok = false;
-                const double serial = q.value(5).toDouble(&ok);
+                const double serial = q.value(6).toDouble(&ok);
                 if (ok)
                     r.modified = Moment::fromSerial(serial);
             }
@@ -149,7 +196,7 @@ QVariant RecordListModel::data(const QModelIndex &index, int role) const
         }
         return {};
     case Qt::ToolTipRole:
-        return column == Title ? QVariant(r.title) : QVariant();
+        return column == Title ? QVariant(plainToolTip(r.title)) : QVariant();
     case ListRoles::Sort:
         if (column == Title)
             return r.title;
@@ -238,18 +285,33 @@ void RecordListModel::setHeaderTexts(const QString &title, const QString &modifi
 void RecordListModel::applySort()
 {
     const bool descending = m_sortOrder == Qt::DescendingOrder;
+    // Equal keys keep one order both ways: by the title's code points, then by ID.
+    const auto tie = [](const Entry &a, const Entry &b) {
+        const int c = a.row.title.compare(b.row.title);
+        return c != 0 ? c < 0 : a.row.id < b.row.id;
+    };
     if (m_sortColumn == ModifiedKey && m_kind == RecordListKind::Notes) {
-        std::stable_sort(m_entries.begin(), m_entries.end(), [descending](const Entry &a, const Entry &b) {
-            if (!a.row.modified || !b.row.modified)
-                return a.row.modified.has_value() && !b.row.modified.has_value(); // empty last both ways
+        std::sort(m_entries.begin(), m_entries.end(), [descending, tie](const Entry &a, const Entry &b) {
+            if (!a.row.modified || !b.row.modified) {
+                if (a.row.modified.has_value() != b.row.modified.has_value())
+                    return a.row.modified.has_value(); // empty last both ways
+                return tie(a, b);
+            }
+            if (*a.row.modified == *b.row.modified)
+                return tie(a, b);
             return descending ? *b.row.modified < *a.row.modified : *a.row.modified < *b.row.modified;
         });
         return;
     }
-    std::stable_sort(m_entries.begin(), m_entries.end(), [descending](const Entry &a, const Entry &b) {
-        if (!a.titleKey || !b.titleKey)
-            return a.titleKey.has_value() && !b.titleKey.has_value();
+    std::sort(m_entries.begin(), m_entries.end(), [descending, tie](const Entry &a, const Entry &b) {
+        if (!a.titleKey || !b.titleKey) {
+            if (a.titleKey.has_value() != b.titleKey.has_value())
+                return a.titleKey.has_value();
+            return tie(a, b);
+        }
         const int c = a.titleKey->compare(*b.titleKey);
+        if (c == 0)
+            return tie(a, b);
         return descending ? c > 0 : c < 0;
     });
 }

@@ -2,7 +2,11 @@
 
 #include "data/database.h"
 #include "data/shownline.h"
+#include "data/valuepeek.h"
 #include "richtext/storeddocument.h"
+
+#include <QStringDecoder>
+#include <QVarLengthArray>
 
 #include <QSqlError>
 
@@ -23,6 +27,8 @@ RecordSearch::RecordSearch(Database &db, SearchRequest request) : m_db(db), m_re
     if (m_request.kind != RecordKind::Address)
         m_request.includeFields = false;
 }
+
+RecordSearch::~RecordSearch() = default;
 
 bool RecordSearch::fail(const QString &error)
 {
@@ -72,6 +78,93 @@ bool RecordSearch::matches(const QString &text) const
     return m_locale.toLower(text).contains(m_folded);
 }
 
+bool RecordSearch::storedTitleMatches(qint64 id, bool text, bool *hit, QString *shown)
+{
+    if (!m_titlePeek)
+        m_titlePeek = std::make_unique<ValuePeek>(m_db, recordTableName(m_request.kind), m_titleColumn.toLatin1().constData());
+    ValuePeek &peek = *m_titlePeek;
+    *hit = false;
+    if (!peek.seek(id, text))
+        return true; // gone meanwhile
+    // A usual title is read whole; a longer one in pieces, each searched with the end of the one
+    // before, so a match across two pieces is found too.
+    constexpr qint64 PieceBytes = 1 << 20;
+    if (peek.size() <= PieceBytes) {
+        const std::optional<QString> whole = peek.whole();
+        if (!whole)
+            return false;
+        const QString &title = *whole;
+        *hit = matches(title);
+        *shown = shownLine(title);
+        return true;
+    }
+    const qsizetype overlap = qMax(m_request.text.size(), m_folded.size()) + 8;
+    QString tail;
+    bool first = true;
+    return peek.forEachPiece(PieceBytes, [&](const QString &piece) {
+        if (first) {
+            *shown = shownLine(piece);
+            first = false;
+        }
+        // A match lies in the piece, or begins in the end of the text before and ends in the
+        // piece's first characters: the two are searched apart, so the piece is not copied.
+        const bool large = piece.size() > 2 * overlap;
+        const QString searched = large ? tail + piece.left(overlap) : tail + piece;
+        if (pieceMatches(searched) || (large && pieceMatches(piece))) {
+            *hit = true;
+            return false;
+        }
+        const QString &end = large ? piece : searched;
+        qsizetype keep = qMin(overlap, end.size());
+        if (keep < end.size() && end.at(end.size() - keep).isLowSurrogate())
+            ++keep;
+        tail = end.right(keep);
+        return true;
+    });
+}
+
+bool RecordSearch::pieceMatches(const QString &text)
+{
+    const QString &needle = m_request.text;
+    if (m_request.caseSensitive || m_localeFolding || needle.front().isSurrogate())
+        return matches(text);
+    // Without case a match starts at a character that folds as the text's first one does. Those
+    // few characters are looked for at memory speed, and only where one stands is the text compared
+    // (a character-by-character folding search of megabytes takes a second).
+    if (!m_startsKnown) {
+        const char32_t first = QChar::toCaseFolded(char32_t(needle.front().unicode()));
+        for (char32_t c = 0; c < 0x10000; ++c) {
+            if (QChar::isSurrogate(c))
+                continue;
+            if (QChar::toCaseFolded(c) == first)
+                m_starts.append(QChar(char16_t(c)));
+        }
+        m_startsKnown = true;
+    }
+    if (m_starts.isEmpty() || m_starts.size() > 4)
+        return matches(text);
+    const QStringView view(text);
+    const qsizetype last = view.size() - needle.size();
+    QVarLengthArray<qsizetype, 4> next(m_starts.size());
+    for (qsizetype i = 0; i < m_starts.size(); ++i)
+        next[i] = view.indexOf(m_starts.at(i));
+    for (;;) {
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < m_starts.size(); ++i) {
+            if (next[i] >= 0 && (at < 0 || next[i] < at))
+                at = next[i];
+        }
+        if (at < 0 || at > last)
+            return false;
+        if (view.sliced(at, needle.size()).compare(needle, Qt::CaseInsensitive) == 0)
+            return true;
+        for (qsizetype i = 0; i < m_starts.size(); ++i) {
+            if (next[i] == at)
+                next[i] = view.indexOf(m_starts.at(i), at + 1);
+        }
+    }
+}
+
 bool RecordSearch::fieldsMatch(qint64 id)
 {
     const auto fields = m_fields.constFind(id);
@@ -86,7 +179,11 @@ bool RecordSearch::fieldsMatch(qint64 id)
 
 QString RecordSearch::sliceStatement() const
 {
-    QString sql = QStringLiteral("SELECT ID, \"%1\"").arg(m_titleColumn);
+    // The title is read through a peek: a title of many megabytes is searched piece by piece
+    // instead of being loaded and converted whole. The statement gives its type and numbers.
+    QString sql = QStringLiteral("SELECT ID, CASE typeof(\"%1\") WHEN 'text' THEN 1 WHEN 'blob' THEN 2 ELSE 0 END, "
+                                 "CASE WHEN typeof(\"%1\") IN ('integer', 'real') THEN \"%1\" END")
+                      .arg(m_titleColumn);
     if (m_request.includeDescription)
         sql += QStringLiteral(", \"%1\"").arg(m_descriptionColumn);
     sql += QStringLiteral(" FROM \"%1\" WHERE ID > ?").arg(m_table);
@@ -126,10 +223,21 @@ bool RecordSearch::step(int rows)
         const qint64 id = q.value(0).toLongLong();
         m_lastId = id;
         ++m_examined;
-        const QString title = q.value(1).toString();
-        bool hit = matches(title);
+        const int titleType = q.value(1).toInt(); // 1 text, 2 blob
+        QString title;
+        bool hit = false;
+        if (titleType != 0) {
+            if (!storedTitleMatches(id, titleType == 1, &hit, &title)) {
+                m_titlePeek->close();
+                q.finish();
+                return fail(QString());
+            }
+        } else {
+            title = q.value(2).toString();
+            hit = matches(title);
+        }
         if (!hit && descriptions) {
-            const QByteArray stored = q.value(2).toByteArray();
+            const QByteArray stored = q.value(3).toByteArray();
             hit = !stored.isEmpty() && matches(RichText::plainTextOfStored(stored));
         }
         if (!hit && m_request.includeFields) {
@@ -144,6 +252,8 @@ bool RecordSearch::step(int rows)
     const QString errorText = q.lastError().text();
     // Nothing stays open between slices.
     q.finish();
+    if (m_titlePeek)
+        m_titlePeek->close();
     if (error)
         return fail(errorText);
     if (read < limit)

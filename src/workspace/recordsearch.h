@@ -14,7 +14,10 @@
 #include <QSqlQuery>
 #include <QString>
 
+#include <memory>
+
 class Database;
+class ValuePeek;
 
 struct SearchRequest
 {
@@ -36,6 +39,7 @@ class RecordSearch
 {
 public:
     RecordSearch(Database &db, SearchRequest request);
+    ~RecordSearch();
 
     // Counts the rows to examine (every appointment; the records, not the folders, of the
     // other kinds). False on a database failure.
@@ -60,6 +64,10 @@ public:
 private:
     bool matches(const QString &text) const;
     bool fieldsMatch(qint64 id);
+    // matches() for a long text, the same answer sooner.
+    bool pieceMatches(const QString &text);
+    // Matches the row's title stored as text or blob; false when it cannot be read.
+    bool storedTitleMatches(qint64 id, bool text, bool *hit, QString *shown);
     bool fail(const QString &error);
 
     Database &m_db;
@@ -77,6 +85,9 @@ private:
     bool m_ended = false;
     bool m_prepared = false;
     QSqlQuery m_query;
+    QList<QChar> m_starts; // the characters that fold as the text's first one
+    bool m_startsKnown = false;
+    std::unique_ptr<ValuePeek> m_titlePeek;
     QString m_error;
     QList<SearchHit> m_hits;
     // Every record's free fields, read in one pass when the search starts.

@@ -18,7 +18,9 @@
 #include "shell/texts.h"
 #include "workspace/ui/previewpopup.h"
 
+#include <QAbstractItemView>
 #include <QLabel>
+#include <QTextDocument>
 #include <QTest>
 
 #include <functional>
@@ -73,6 +75,8 @@ class TestMarkupTexts : public QObject
 private slots:
     void noLabelReadsMarkup_data();
     void noLabelReadsMarkup();
+    void noToolTipReadsMarkup_data() { noLabelReadsMarkup_data(); }
+    void noToolTipReadsMarkup();
 };
 
 void TestMarkupTexts::noLabelReadsMarkup_data()
@@ -115,6 +119,39 @@ void TestMarkupTexts::noLabelReadsMarkup()
         QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->text()));
     }
     QVERIFY(withMarkup > 0);
+}
+
+void TestMarkupTexts::noToolTipReadsMarkup()
+{
+    // Tool tips of buttons (language texts) and of list rows (record titles) alike: Qt reads a
+    // tool tip that looks like markup as rich text, so the markup must reach it escaped.
+    QFETCH(WindowMaker, make);
+    Fixture f;
+    std::unique_ptr<QWidget> window(make(f));
+    QVERIFY(window);
+    window->show();
+    QStringList tips;
+    for (const QWidget *widget : window->findChildren<QWidget *>())
+        tips << widget->toolTip();
+    for (const QAbstractItemView *view : window->findChildren<QAbstractItemView *>()) {
+        const QAbstractItemModel *model = view->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            for (int column = 0; column < model->columnCount(); ++column)
+                tips << model->index(row, column).data(Qt::ToolTipRole).toString();
+        }
+    }
+    int fromMarkup = 0;
+    for (const QString &tip : std::as_const(tips)) {
+        if (!tip.contains(QLatin1String("bold")))
+            continue;
+        ++fromMarkup;
+        QVERIFY2(!tip.contains(Markup) || !Qt::mightBeRichText(tip), qPrintable(tip));
+        QTextDocument shown;
+        shown.setHtml(tip);
+        QVERIFY2(shown.toPlainText().contains(Markup), qPrintable(tip));
+    }
+    if (QByteArray(QTest::currentDataTag()) != "thesaurus")
+        QVERIFY(fromMarkup > 0);
 }
 
 QTEST_MAIN(TestMarkupTexts)

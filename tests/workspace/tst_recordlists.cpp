@@ -70,6 +70,7 @@ class TestRecordLists : public QObject
 private slots:
     void initTestCase();
     void listsReadItemsAndFlags();
+    void valuesStoredByOtherProgramsAreListed();
     void customTitleShowsAndSorts();
     void hugeTitlesAreListedCut_data();
     void hugeTitlesAreListedCut();
@@ -186,6 +187,33 @@ void TestRecordLists::hugeTitlesAreListedCut()
     QVERIFY(model.refill(db, customTitle));
     QCOMPARE(titles(model), (QStringList{"small", huge.left(ShownLineLength)}));
     QVERIFY(db.exec(QStringLiteral("DELETE FROM ") + table));
+}
+
+void TestRecordLists::valuesStoredByOtherProgramsAreListed()
+{
+    // Titles and cells written as blobs or numbers read as the driver reads them; an empty text
+    // or blob leaves its cell empty. Equal titles stay in one order whichever way they are sorted.
+    Database &db = m_db.db;
+    const qint64 blob = add(db, QStringLiteral("AddressBook"), RowValues().setText("Type", "1").setText("Title", "x"));
+    const qint64 number = add(db, QStringLiteral("AddressBook"), RowValues().setText("Type", "1").setText("Title", "x"));
+    const qint64 twin = add(db, QStringLiteral("AddressBook"), RowValues().setText("Type", "1").setText("Title", "Twin"));
+    const qint64 twin2 = add(db, QStringLiteral("AddressBook"), RowValues().setText("Type", "1").setText("Title", "twin"));
+    QVERIFY(db.exec(QStringLiteral("UPDATE AddressBook SET Title = CAST('caf\u00e9' AS BLOB), Email = x'', "
+                                   "Internet = 7 WHERE ID = ?"),
+                    {blob}));
+    QVERIFY(db.exec(QStringLiteral("UPDATE AddressBook SET Title = 42, Email = x'41', Internet = '' WHERE ID = ?"),
+                    {number}));
+    RecordListModel model(RecordListKind::Addresses);
+    QVERIFY(model.refill(db, false));
+    QCOMPARE(titles(model), (QStringList{"42", QStringLiteral("caf\u00e9"), "Twin", "twin"}));
+    QCOMPARE(model.recordAt(0).id, number);
+    QVERIFY(model.recordAt(0).first && !model.recordAt(0).second);
+    QCOMPARE(model.recordAt(1).id, blob);
+    QVERIFY(!model.recordAt(1).first && model.recordAt(1).second);
+    model.sort(0, Qt::DescendingOrder);
+    QCOMPARE(model.recordAt(0).id, twin);
+    QCOMPARE(model.recordAt(1).id, twin2);
+    QVERIFY(db.exec(QStringLiteral("DELETE FROM AddressBook")));
 }
 
 void TestRecordLists::customTitleShowsAndSorts()

@@ -88,6 +88,59 @@ private slots:
         QCOMPARE(hits[0].title, huge.left(ShownLineLength));
     }
 
+    void longTitlesSearchedWhole_data()
+    {
+        // Titles past a megabyte are read in pieces: matches across a piece's end, in its last
+        // character, after a character cut by the piece's end, and by case folding alone.
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::addColumn<bool>("found");
+        const QString mega(1024 * 1024, QLatin1Char('x'));
+        QTest::newRow("across a piece's end") << mega.left(mega.size() - 3) + QStringLiteral("needle") + mega
+                                              << QStringLiteral("NEEDLE") << false << true;
+        QTest::newRow("after a cut character") << mega.left(mega.size() - 1) + QStringLiteral("\u00e9needle") + mega
+                                               << QStringLiteral("\u00c9NEEDLE") << false << true;
+        QTest::newRow("folded kelvin sign") << mega + QStringLiteral("\u212aelvin") << QStringLiteral("KELVIN") << false
+                                            << true;
+        QTest::newRow("long s") << mega + QStringLiteral("\u017fun") << QStringLiteral("sun") << false << true;
+        QTest::newRow("at the very end") << mega + mega + QStringLiteral("Z") << QStringLiteral("z") << false << true;
+        QTest::newRow("case kept") << mega + QStringLiteral("Needle") << QStringLiteral("needle") << true << false;
+        QTest::newRow("case matched") << mega + QStringLiteral("Needle") << QStringLiteral("Needle") << true << true;
+        QTest::newRow("nowhere") << mega + mega << QStringLiteral("xy") << false << false;
+        QTest::newRow("repeated starts") << QString(3 * 1024 * 1024, QLatin1Char('n')) + QStringLiteral("ne")
+                                         << QStringLiteral("NNE") << false << true;
+    }
+
+    void longTitlesSearchedWhole()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        QFETCH(bool, caseSensitive);
+        QFETCH(bool, found);
+        Fixture f;
+        const qint64 id = f.add(QStringLiteral("Tasks"), title);
+        f.add(QStringLiteral("Tasks"), QStringLiteral("short"));
+        QCOMPARE(f.find(request(RecordKind::Appointment, text, caseSensitive)), found ? QList<qint64>{id} : QList<qint64>());
+        // The same answer as a search of the whole text at once.
+        QCOMPARE(title.contains(text, caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive), found);
+    }
+
+    void titlesStoredAsBlobsAndNumbers()
+    {
+        // Titles written by other programs: a blob reads as UTF-8, a number as its digits.
+        Fixture f;
+        const qint64 blob = f.add(QStringLiteral("Tasks"), QStringLiteral("placeholder"));
+        const qint64 number = f.add(QStringLiteral("Tasks"), QStringLiteral("placeholder"));
+        QVERIFY(f.db().exec(QStringLiteral("UPDATE Tasks SET Task = CAST('caf\u00e9 blob' AS BLOB) WHERE ID = ?"), {blob}));
+        QVERIFY(f.db().exec(QStringLiteral("UPDATE Tasks SET Task = 12345 WHERE ID = ?"), {number}));
+        QList<SearchHit> hits;
+        QVERIFY(RecordSearch::run(f.db(), request(RecordKind::Appointment, QStringLiteral("\u00c9 BLOB")), &hits));
+        QCOMPARE(hits, (QList<SearchHit>{{blob, QStringLiteral("caf\u00e9 blob")}}));
+        QVERIFY(RecordSearch::run(f.db(), request(RecordKind::Appointment, QStringLiteral("234")), &hits));
+        QCOMPARE(hits, (QList<SearchHit>{{number, QStringLiteral("12345")}}));
+    }
+
     void titlesAndCase()
     {
         Fixture f;

@@ -632,7 +632,7 @@ void AddressEditor::translateTexts()
     m_birthday->setText(uiText("Birthday", "Date of Birth:"));
     m_remind->setText(uiText("Remind before", "Remind before:"));
     refillChoices(m_unit, {uiText("Days", "Days"), uiText("Weeks", "Weeks")});
-    m_alarmButton->setToolTip(uiText("Advanced options", "Advanced options"));
+    m_alarmButton->setToolTip(plainToolTip(uiText("Advanced options", "Advanced options")));
     m_alarmButton->setAccessibleName(m_alarmButton->toolTip());
     m_deleteEmpty->setText(uiText("Delete empty fields", "Delete empty fields"));
     m_addField->setText(uiText("Add new row", "Add new field"));
@@ -642,7 +642,7 @@ void AddressEditor::translateTexts()
     m_grid->setHeaderTexts(uiText("Field name table text", "Field name"), uiText("Value table text", "Value"));
     m_photo->setPlaceholder(QLatin1Char('[') + uiText("Photo", "Photo") + QLatin1Char(']'));
     m_photo->setDeleteHint(uiText("Delete", "Delete"));
-    m_browse->setToolTip(uiText("Button Browse", "Browse"));
+    m_browse->setToolTip(plainToolTip(uiText("Button Browse", "Browse")));
     m_browse->setAccessibleName(m_browse->toolTip());
     m_richText->translateTexts();
     translateButtons();

@@ -1,4 +1,5 @@
 #include "addressbook/ui/dialerkeys.h"
+#include "controls/core/plaintooltip.h"
 
 #include <QFrame>
 #include <QToolButton>
@@ -8,7 +9,7 @@ QToolButton *dialerLetterKey(const QString &letter, const QString &hint)
     auto *key = new QToolButton;
     key->setAutoRaise(true);
     key->setText(letter);
-    key->setToolTip(hint);
+    key->setToolTip(plainToolTip(hint));
     key->setAccessibleName(hint);
     key->setStyleSheet(QStringLiteral("QToolButton { font-weight: bold; color: rgb(3,126,226); }"
                                       "QToolButton:disabled { color: rgb(160,160,160); }"));

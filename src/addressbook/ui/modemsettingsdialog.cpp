@@ -3,6 +3,7 @@
 #include "addressbook/ui/dialerglyphs.h"
 #include "addressbook/ui/dialerkeys.h"
 #include "controls/blueframe.h"
+#include "controls/core/plaintooltip.h"
 #include "controls/designlayout.h"
 #include "controls/dialogbutton.h"
 #include "controls/plainlabel.h"
@@ -134,8 +135,8 @@ void ModemSettingsDialog::translateTexts()
     if (!activeTextSource())
         return;
     setWindowTitle(uiText("Modem Settings button", "Modem Settings"));
-    m_wait->setToolTip(uiText("Wait for the long tone", "Wait for the long tone"));
-    m_pause->setToolTip(uiText("Pause", "Pause"));
+    m_wait->setToolTip(plainToolTip(uiText("Wait for the long tone", "Wait for the long tone")));
+    m_pause->setToolTip(plainToolTip(uiText("Pause", "Pause")));
     m_deviceLabel->setText(uiText("Dial using device text", "Dial using device:"));
     m_tone->setText(uiText("Tone dialing option", "Tone dialing"));
     m_pulse->setText(uiText("Pulse dialing option", "Pulse dialing"));

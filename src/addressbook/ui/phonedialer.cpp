@@ -5,17 +5,18 @@
 #include "addressbook/ui/modemsettingsdialog.h"
 #include "addressbook/ui/phonefieldsdialog.h"
 #include "controls/blueframe.h"
+#include "controls/core/plaintooltip.h"
 #include "controls/designlayout.h"
 #include "controls/dialogbutton.h"
 #include "controls/numericedit.h"
 #include "controls/plainlabel.h"
 #include "controls/sectionbutton.h"
 #include "shell/appcontext.h"
-#include "shell/ui/numbercheck.h"
 #include "shell/settingsstore.h"
 #include "shell/texts.h"
 #include "shell/ui/help.h"
 #include "shell/ui/messagebox.h"
+#include "shell/ui/numbercheck.h"
 #include "shell/ui/windowplacement.h"
 
 #include <QApplication>
@@ -488,9 +489,9 @@ void PhoneDialer::translateTexts()
     m_contactLabel->setText(uiText("Contact", "Contact:"));
     m_dial->setCaption(uiText("Dial Number button", "Dial Number"));
     m_hangUp->setCaption(uiText("Hang Up button", "Hang Up"));
-    m_keys.at(12)->setToolTip(uiText("Wait for the long tone", "Wait for the long tone"));
-    m_keys.at(13)->setToolTip(uiText("Pause", "Pause"));
-    m_keys.at(14)->setToolTip(uiText("Clear Button", "Clear"));
+    m_keys.at(12)->setToolTip(plainToolTip(uiText("Wait for the long tone", "Wait for the long tone")));
+    m_keys.at(13)->setToolTip(plainToolTip(uiText("Pause", "Pause")));
+    m_keys.at(14)->setToolTip(plainToolTip(uiText("Clear Button", "Clear")));
     m_selectFields->setCaption(uiText("Select fields button", "Select fields..."));
     m_modemSettings->setCaption(uiText("Modem Settings button", "Modem Settings") + QStringLiteral("..."));
     m_redial->setText(uiText("Redial if busy option", "Redial if busy"));

@@ -1,6 +1,7 @@
 #include "addressbook/ui/photobox.h"
 
 #include "addressbook/contactphoto.h"
+#include "controls/core/plaintooltip.h"
 
 #include <QCursor>
 #include <QPainter>
@@ -56,7 +57,7 @@ void PhotoBox::setPlaceholder(const QString &text)
 
 void PhotoBox::setDeleteHint(const QString &hint)
 {
-    m_delete->setToolTip(hint);
+    m_delete->setToolTip(plainToolTip(hint));
     m_delete->setAccessibleName(hint);
 }
 

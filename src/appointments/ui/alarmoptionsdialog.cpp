@@ -1,6 +1,7 @@
 #include "appointments/ui/alarmoptionsdialog.h"
 
 #include "appointments/ui/appointmentdialogparts.h"
+#include "controls/core/plaintooltip.h"
 #include "controls/dialogbutton.h"
 #include "controls/glyphbutton.h"
 #include "platform/soundplayer.h"
@@ -124,11 +125,11 @@ void AlarmOptionsDialog::translateTexts()
         m_action->setCurrentIndex(index);
     }
     const QString browse = uiText("Button Browse", "Browse");
-    m_browseProgram->setToolTip(browse);
+    m_browseProgram->setToolTip(plainToolTip(browse));
     m_browseProgram->setAccessibleName(browse);
-    m_browseSound->setToolTip(browse);
+    m_browseSound->setToolTip(plainToolTip(browse));
     m_browseSound->setAccessibleName(browse);
-    m_test->setToolTip(uiText("Button Test", "Test"));
+    m_test->setToolTip(plainToolTip(uiText("Button Test", "Test")));
     m_test->setAccessibleName(m_test->toolTip());
     m_playSound->setText(uiText("Options Play sound", "Play sound:"));
     m_add->setText(uiText("Add Button", "Add"));

@@ -637,13 +637,13 @@ void AppointmentEditor::translateTexts()
     m_reminder->setText(uiText("Remind before", "Remind before:"));
     refill(m_unit, {uiText("Minutes", "Minutes"), uiText("Hours", "Hours"), uiText("Days", "Days"),
                     uiText("Weeks", "Weeks")});
-    m_alarmButton->setToolTip(uiText("Advanced options", "Advanced options"));
+    m_alarmButton->setToolTip(plainToolTip(uiText("Advanced options", "Advanced options")));
     m_alarmButton->setAccessibleName(m_alarmButton->toolTip());
     m_priorityLabel->setText(uiText("Priority", "Priority:"));
     refill(m_priority, {uiText("Priority High", "High"), uiText("Priority Normal", "Normal"),
                         uiText("Priority Low", "Low")});
     m_completionLabel->setText(uiText("Completion", "Completion:"));
-    m_completedButton->setToolTip(uiText("Mark as completed", "Mark as completed"));
+    m_completedButton->setToolTip(plainToolTip(uiText("Mark as completed", "Mark as completed")));
     m_completedButton->setAccessibleName(m_completedButton->toolTip());
     m_kindLabel->setText(uiText("Recurrence", "Recurrence:"));
     refill(m_kind, {uiText("One time", "One time"), uiText("Daily", "Daily"), uiText("Weekly", "Weekly"),

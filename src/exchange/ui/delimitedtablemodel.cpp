@@ -1,4 +1,5 @@
 #include "exchange/ui/delimitedtablemodel.h"
+#include "controls/core/plaintooltip.h"
 
 void DelimitedTableModel::setTable(DelimitedTable table)
 {
@@ -23,7 +24,7 @@ QVariant DelimitedTableModel::data(const QModelIndex &index, int role) const
         return {};
     QString text = m_table.cell(index.row(), index.column());
     text.replace(cellLineBreak(), QStringLiteral("\n"));
-    return text;
+    return role == Qt::ToolTipRole ? plainToolTip(text) : text;
 }
 
 QVariant DelimitedTableModel::headerData(int section, Qt::Orientation orientation, int role) const

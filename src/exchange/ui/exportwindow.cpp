@@ -1,6 +1,7 @@
 #include "exchange/ui/exportwindow.h"
 
 #include "controls/blueframe.h"
+#include "controls/core/plaintooltip.h"
 #include "controls/datefield.h"
 #include "controls/designlayout.h"
 #include "controls/dialogbutton.h"
@@ -327,7 +328,7 @@ void ExportWindow::setTarget(const QString &path)
 {
     m_target = path;
     m_targetPath->setText(shortenPath(path, m_targetPath->fontMetrics(), PathWidth));
-    m_targetPath->setToolTip(QDir::toNativeSeparators(path));
+    m_targetPath->setToolTip(plainToolTip(QDir::toNativeSeparators(path)));
 }
 
 QString ExportWindow::shownTarget() const { return m_targetPath->text(); }

@@ -336,10 +336,10 @@ void PasswordEditor::translateOwnTexts()
     m_locationLabel->setText(uiText("Location", "Location:"));
     m_webAddress->setText(uiText("Link to Web Address", "Web Address"));
     m_file->setText(uiText("Link to File", "File..."));
-    m_go->setToolTip(uiText("Go To Location", "Go to Location"));
+    m_go->setToolTip(plainToolTip(uiText("Go To Location", "Go to Location")));
     const QString copy = uiText("Copy", "Copy");
     for (PictureButton *button : {m_copyUser, m_copyAccount, m_copyPassword})
-        button->setToolTip(copy);
+        button->setToolTip(plainToolTip(copy));
     m_userNameLabel->setText(uiText("User Name text", "User Name:"));
     m_accountIdLabel->setText(uiText("Account ID text", "Account ID:"));
     m_passwordLabel->setText(uiText("Password text", "Password:"));

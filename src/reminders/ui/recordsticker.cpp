@@ -1,5 +1,6 @@
 #include "reminders/ui/recordsticker.h"
 
+#include "controls/core/plaintooltip.h"
 #include "controls/headerbutton.h"
 #include "data/database.h"
 #include "data/shownline.h"
@@ -182,7 +183,7 @@ QAction *RecordSticker::colorItem(int index) const { return index >= 0 && index 
 void RecordSticker::translateTexts()
 {
     const QString close = uiText("Close Button", "Close");
-    m_close->setToolTip(close);
+    m_close->setToolTip(plainToolTip(close));
     m_close->setAccessibleName(close);
     m_closeItem->setText(close);
     switch (m_kind) {

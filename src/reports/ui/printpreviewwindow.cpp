@@ -1,5 +1,6 @@
 #include "reports/ui/printpreviewwindow.h"
 
+#include "controls/core/plaintooltip.h"
 #include "controls/imagebutton.h"
 #include "platform/clock.h"
 #include "reports/pagerules.h"
@@ -85,7 +86,7 @@ PrintPreviewWindow::PrintPreviewWindow(ReportWindow &report, const HelpService *
         auto *button = new QToolButton(bar);
         button->setAutoRaise(true);
         button->setText(arrows[i]);
-        button->setToolTip(uiText(hints[i][0], hints[i][1]));
+        button->setToolTip(plainToolTip(uiText(hints[i][0], hints[i][1])));
         button->setAccessibleName(button->toolTip());
         button->setFont(bold);
         QPalette palette = button->palette();

@@ -1,5 +1,6 @@
 #include "richtext/ui/recordtextviewer.h"
 
+#include "controls/core/plaintooltip.h"
 #include "richtext/richdocument.h"
 #include "richtext/storeddocument.h"
 #include "richtext/ui/editorclipboard.h"
@@ -56,7 +57,7 @@ bool RecordTextViewer::viewportEvent(QEvent *e)
         auto *help = static_cast<QHelpEvent *>(e);
         // Where a link leads shows before a click, whatever its visible text says.
         if (const QString link = linkAt(help->pos()); !link.isEmpty()) {
-            QToolTip::showText(help->globalPos(), linkTargetForMessage(link), viewport());
+            QToolTip::showText(help->globalPos(), plainToolTip(linkTargetForMessage(link)), viewport());
             return true;
         }
     }

@@ -1,5 +1,6 @@
 #include "richtext/ui/richtextview.h"
 
+#include "controls/core/plaintooltip.h"
 #include "platform/weburls.h"
 
 #include "richtext/hyperlinks.h"
@@ -256,7 +257,7 @@ bool RichTextView::viewportEvent(QEvent *e)
             // The target shows before a click, whatever the visible text says; the hint only where a
             // plain click does not follow.
             const QString hint = m_plainClickFollows ? QString() : m_linkHint + QLatin1Char('\n');
-            QToolTip::showText(help->globalPos(), hint + linkTargetForMessage(link), viewport());
+            QToolTip::showText(help->globalPos(), plainToolTip(hint + linkTargetForMessage(link)), viewport());
             return true;
         }
     }

@@ -1,5 +1,6 @@
 #include "richtext/ui/ruler.h"
 
+#include "controls/core/plaintooltip.h"
 #include "richtext/ui/richtextview.h"
 #include "shell/texts.h"
 
@@ -235,7 +236,7 @@ bool Ruler::event(QEvent *e)
         if (hint.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), hint, this);
+            QToolTip::showText(help->globalPos(), plainToolTip(hint), this);
         return true;
     }
     return QWidget::event(e);

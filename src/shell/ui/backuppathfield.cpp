@@ -1,8 +1,9 @@
 #include "shell/ui/backuppathfield.h"
 
-#include "controls/plainlabel.h"
+#include "controls/core/plaintooltip.h"
 #include "controls/designlayout.h"
 #include "controls/dialogbutton.h"
+#include "controls/plainlabel.h"
 #include "shell/ui/help.h"
 
 #include <QDialog>
@@ -89,7 +90,7 @@ QString BackupPathField::shownText() const { return m_label->text(); }
 
 void BackupPathField::setBrowseHint(const QString &hint)
 {
-    m_browse->setToolTip(hint);
+    m_browse->setToolTip(plainToolTip(hint));
     m_browse->setAccessibleName(hint);
 }
 
@@ -105,7 +106,7 @@ void BackupPathField::updateText()
 {
     const int width = qMax(40, m_label->width());
     m_label->setText(m_path.isEmpty() ? QString() : shortenPath(m_path, m_label->fontMetrics(), width));
-    m_label->setToolTip(QDir::toNativeSeparators(m_path));
+    m_label->setToolTip(plainToolTip(QDir::toNativeSeparators(m_path)));
 }
 
 QFrame *separatorLine(QWidget *parent)

@@ -1,5 +1,6 @@
 #include "shell/ui/mainwindow.h"
 
+#include "controls/core/plaintooltip.h"
 #include "controls/imagebutton.h"
 #include "controls/plainlabel.h"
 #include "controls/sectionbutton.h"
@@ -861,7 +862,7 @@ void MainWindow::translateTexts()
 void MainWindow::setHint(PageView view, Tool tool, const QString &hint)
 {
     if (QAction *action = m_tools[int(view)][int(tool)])
-        action->setToolTip(hint);
+        action->setToolTip(plainToolTip(hint));
 }
 
 void MainWindow::refreshTodayLabel()

@@ -2,9 +2,10 @@
 #include "shell/ui/numbercheck.h"
 #include "shell/ui/colorswatch.h"
 
-#include "controls/plainlabel.h"
+#include "controls/core/plaintooltip.h"
 #include "controls/designlayout.h"
 #include "controls/dialogbutton.h"
+#include "controls/plainlabel.h"
 #include "platform/soundplayer.h"
 #include "shell/appcontext.h"
 #include "shell/colorvalue.h"
@@ -596,12 +597,12 @@ void OptionsWindow::setTexts()
     m_appointmentSoundCheck->setText(playSound);
     m_addressSoundCheck->setText(playSound);
     const QString browse = uiText("Button Browse", "Browse");
-    m_appointmentSoundBrowse->setToolTip(browse);
-    m_addressSoundBrowse->setToolTip(browse);
-    m_backupFileBrowse->setToolTip(browse);
+    m_appointmentSoundBrowse->setToolTip(plainToolTip(browse));
+    m_addressSoundBrowse->setToolTip(plainToolTip(browse));
+    m_backupFileBrowse->setToolTip(plainToolTip(browse));
     const QString test = uiText("Button Test", "Test");
-    m_appointmentSoundTest->setToolTip(test);
-    m_addressSoundTest->setToolTip(test);
+    m_appointmentSoundTest->setToolTip(plainToolTip(test));
+    m_addressSoundTest->setToolTip(plainToolTip(test));
 
     // Additional.
     m_stickersHeading->setText(uiText("Stickers", "Stickers"));
@@ -626,7 +627,7 @@ void OptionsWindow::setTexts()
     refill(m_deleteAgeUnitCombo, {uiText("Years", "Years"), uiText("Months", "Months"), uiText("Days", "Days")});
     m_textEditorHeading->setText(uiText("Text editor option", "Text editor"));
     m_defaultFontLabel->setText(uiText("Default font option", "Default font:"));
-    m_fontButton->setToolTip(uiText("Font", "Font"));
+    m_fontButton->setToolTip(plainToolTip(uiText("Font", "Font")));
 
     // Backup.
     m_autoBackupCheck->setText(uiText("Run AutoBackup every option", "Run AutoBackup every:"));
@@ -891,7 +892,7 @@ void OptionsWindow::updateFileLabels()
     const auto show = [](QLabel *label, const QString &path) {
         const int width = label->width() - label->indent() - 4;
         label->setText(shortenPath(path, label->fontMetrics(), width));
-        label->setToolTip(path);
+        label->setToolTip(plainToolTip(path));
     };
     show(m_appointmentSoundLabel, m_options.appointments.soundFile);
     show(m_addressSoundLabel, m_options.address.soundFile);

@@ -1,8 +1,9 @@
 #include "shell/ui/tipwindow.h"
 
-#include "controls/plainlabel.h"
+#include "controls/core/plaintooltip.h"
 #include "controls/dialogbutton.h"
 #include "controls/picturebutton.h"
+#include "controls/plainlabel.h"
 #include "shell/helpservice.h"
 #include "shell/settingsstore.h"
 #include "shell/texts.h"
@@ -133,8 +134,8 @@ void TipWindow::translateTexts()
     setWindowTitle(uiText("Tip of the day", "Tip of the day"));
     m_heading->setText(uiText("Tip of the day window text 1", "Did you know..."));
     m_details->setText(uiText("Tip of the day window text 2", "More details..."));
-    m_previous->setToolTip(uiText("Previous Tip", "Previous Tip"));
-    m_next->setToolTip(uiText("Next Tip", "Next Tip"));
+    m_previous->setToolTip(plainToolTip(uiText("Previous Tip", "Previous Tip")));
+    m_next->setToolTip(plainToolTip(uiText("Next Tip", "Next Tip")));
     m_showTips->setText(uiText("Show tips at startup option", "Show tips at startup"));
     m_ok->setCaption(uiText("OK Button", "OK"));
 }

@@ -1,5 +1,6 @@
 #include "shell/ui/trayicon.h"
 
+#include "controls/core/plaintooltip.h"
 #include "shell/messageboxflag.h"
 #include "shell/ui/apphooks.h"
 
@@ -43,7 +44,7 @@ void TrayIcon::add(const QDate &today)
 {
     m_day = today.day();
     m_tray.setIcon(dayIcon(m_day));
-    m_tray.setToolTip(trayTip());
+    m_tray.setToolTip(plainToolTip(trayTip()));
     m_addedWithoutTray = !QSystemTrayIcon::isSystemTrayAvailable();
     m_tray.show();
     m_reAdd.start();
@@ -55,7 +56,7 @@ void TrayIcon::setDate(const QDate &today)
         return;
     m_day = today.day();
     m_tray.setIcon(dayIcon(m_day));
-    m_tray.setToolTip(trayTip());
+    m_tray.setToolTip(plainToolTip(trayTip()));
 }
 
 void TrayIcon::remove()
@@ -75,7 +76,7 @@ void TrayIcon::reAdd()
     }
     if (m_day)
         m_tray.setIcon(dayIcon(m_day));
-    m_tray.setToolTip(trayTip());
+    m_tray.setToolTip(plainToolTip(trayTip()));
     m_tray.show();
 }
 

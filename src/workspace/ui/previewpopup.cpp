@@ -1,5 +1,6 @@
 #include "workspace/ui/previewpopup.h"
 
+#include "controls/core/plaintooltip.h"
 #include "controls/headerbutton.h"
 #include "controls/plainlabel.h"
 #include "data/database.h"
@@ -88,8 +89,8 @@ void PreviewPopup::translateTexts()
     const auto *language = dynamic_cast<const LanguageTable *>(activeTextSource());
     font.setItalic(!(language && language->fileName().endsWith(QLatin1String("Arabic.ln"), Qt::CaseInsensitive)));
     m_title->setFont(font);
-    m_close->setToolTip(uiText("Close Button", "Close"));
-    m_sticker->setToolTip(uiText("Show as sticker", "Show as sticker"));
+    m_close->setToolTip(plainToolTip(uiText("Close Button", "Close")));
+    m_sticker->setToolTip(plainToolTip(uiText("Show as sticker", "Show as sticker")));
     m_viewer->textMenu()->translateTexts();
 }
 
