@@ -258,7 +258,7 @@ Row Cursor::row() const
 RowValues &RowValues::put(const QString &column, Value value)
 {
     for (auto &entry : m_values) {
-        if (entry.first.compare(column, Qt::CaseInsensitive) == 0) {
+        if (entry.first.size() == column.size() && entry.first.compare(column, Qt::CaseInsensitive) == 0) {
             entry.second = std::move(value);
             return *this;
         }

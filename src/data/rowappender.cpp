@@ -60,6 +60,19 @@ RowAppender::Prepared *RowAppender::statementFor(const RowValues &values)
         if (same)
             return m_last;
     }
+    // Rows that leave out optional columns alternate between a few statements: find the one
+    // named exactly so before building a key.
+    for (const auto &prepared : std::as_const(m_statements)) {
+        if (prepared->names.size() != entries.size())
+            continue;
+        bool same = true;
+        for (qsizetype i = 0; same && i < entries.size(); ++i)
+            same = prepared->names.at(i) == entries.at(i).first;
+        if (same) {
+            m_last = prepared.get();
+            return m_last;
+        }
+    }
     const TableDef *def = findTable(m_table);
     QStringList names;
     QStringList quoted;
@@ -136,13 +149,23 @@ std::optional<qint64> RowAppender::append(const RowValues &values)
     sqlite3 *handle = sqlite3_db_handle(stmt);
     const auto &entries = values.entries();
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        QVariant v;
-        QString error;
-        if (!convertStoredValue(*prepared->columns.at(i), entries.at(i).second, &v, &error)) {
-            sqlite3_clear_bindings(stmt);
-            return fail(error);
+        const RowValues::Value &in = entries.at(i).second;
+        const ColumnKind kind = prepared->columns.at(i)->kind;
+        int bound = SQLITE_OK;
+        if (in.fromText && (kind == ColumnKind::Integer || kind == ColumnKind::Moment)) {
+            QVariant v;
+            QString error;
+            if (!convertStoredValue(*prepared->columns.at(i), in, &v, &error)) {
+                sqlite3_clear_bindings(stmt);
+                return fail(error);
+            }
+            bound = bindSqliteValue(stmt, int(i + 1), v);
+        } else {
+            // Nothing to convert: bound as it stands (a null text or bytes binds empty, as
+            // convertStoredValue gives them).
+            bound = bindSqliteValue(stmt, int(i + 1), in.value);
         }
-        if (bindSqliteValue(stmt, int(i + 1), v) != SQLITE_OK) {
+        if (bound != SQLITE_OK) {
             const QString bindError = QString::fromUtf8(sqlite3_errmsg(handle));
             sqlite3_clear_bindings(stmt);
             return fail(bindError);
@@ -151,11 +174,14 @@ std::optional<qint64> RowAppender::append(const RowValues &values)
     const int step = sqlite3_step(stmt);
     const QString error = step == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(handle));
     const qint64 id = sqlite3_last_insert_rowid(handle);
-    // Reset at once: a statement left running would hold the transaction's commit back.
+    // Reset at once: a statement left running would hold the transaction's commit back. The
+    // bindings stay: the next row of this statement binds every parameter again and reuses
+    // their buffers.
     sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    if (step != SQLITE_DONE)
+    if (step != SQLITE_DONE) {
+        sqlite3_clear_bindings(stmt);
         return fail(error);
+    }
     ++m_appended;
     return id;
 }
