@@ -263,7 +263,7 @@ RowValues &RowValues::put(const QString &column, Value value)
             return *this;
         }
     }
-    m_values.append({column, std::move(value)});
+    m_values.emplaceBack(column, std::move(value));
     return *this;
 }
 

@@ -68,6 +68,12 @@ QHash<QString, QList<int>> rowsByKey(const DataTable &table, int field)
     return rows;
 }
 
+// The text of a source value; a text field's value without a conversion.
+QString textOf(const QVariant &value)
+{
+    return value.typeId() == QMetaType::QString ? *static_cast<const QString *>(value.constData()) : value.toString();
+}
+
 std::optional<Moment> momentOf(const QVariant &value)
 {
     if (value.isNull())
@@ -85,7 +91,7 @@ std::optional<int> wholeNumber(const QVariant &value)
     if (value.isNull())
         return std::nullopt;
     bool ok = false;
-    const int number = value.toString().trimmed().toInt(&ok, 10);
+    const int number = textOf(value).trimmed().toInt(&ok, 10);
     return ok ? std::optional<int>(number) : std::nullopt;
 }
 
@@ -453,7 +459,7 @@ private:
     bool convertTask(int row)
     {
         const DataTable &t = m_files->tasks;
-        if (t.value(row, m_c.type).toString() != QLatin1String("0"))
+        if (textOf(t.value(row, m_c.type)) != QLatin1String("0"))
             return true;
         const std::optional<Moment> end = momentOf(t.value(row, m_c.end));
         const std::optional<Moment> begin = momentOf(t.value(row, m_c.begin));
@@ -462,12 +468,12 @@ private:
             return true;
         RowValues &values = m_values;
         values.clear();
-        values.setText(QStringLiteral("Task"), t.value(row, m_c.task).toString());
-        setDocument(values, QStringLiteral("Description"), t.value(row, m_c.description).toString());
+        values.setText(QStringLiteral("Task"), textOf(t.value(row, m_c.task)));
+        setDocument(values, QStringLiteral("Description"), textOf(t.value(row, m_c.description)));
         values.setMoment(QStringLiteral("B_Date"), *begin);
         values.setMoment(QStringLiteral("End_Date"), *end);
         if (const std::optional<Moment> reminder = momentOf(t.value(row, m_c.remind))) {
-            const QString old = t.value(row, m_c.check).toString();
+            const QString old = textOf(t.value(row, m_c.check));
             if (old == QLatin1String("Y"))
                 values.setText(QStringLiteral("Remind_Check"), QStringLiteral("Y"));
             else if (old == QLatin1String("N"))
@@ -492,8 +498,8 @@ private:
         // record is kept.
         const std::optional<int> completion = wholeNumber(t.value(row, m_c.complete));
         values.setInt(QStringLiteral("Completion"), completion && *completion >= 0 && *completion <= 100 ? *completion : 0);
-        values.setText(QStringLiteral("Priority"), t.value(row, m_c.priority).toString());
-        setRecurrence(values, t.value(row, m_c.repeat).toString(), t.value(row, m_c.perDate), *begin);
+        values.setText(QStringLiteral("Priority"), textOf(t.value(row, m_c.priority)));
+        setRecurrence(values, textOf(t.value(row, m_c.repeat)), t.value(row, m_c.perDate), *begin);
         return appendRow();
     }
 
@@ -533,20 +539,20 @@ private:
         const std::optional<Moment> moment = momentOf(t.value(row, m_c.begin));
         if (!moment)
             return true;
-        const QString code = t.value(row, m_c.task).toString();
+        const QString code = textOf(t.value(row, m_c.task));
         const int action = code.size() == 1 && code.at(0) >= QLatin1Char('0') && code.at(0) <= QLatin1Char('4')
             ? code.at(0).unicode() - '0'
             : -1;
         RowValues &values = m_values;
         values.clear();
         if (action == 0) {
-            const QString text = t.value(row, m_c.message).toString();
+            const QString text = textOf(t.value(row, m_c.message));
             values.setText(QStringLiteral("Task"), text.isEmpty() ? m_actionNames.at(0)
                                                                   : m_actionNames.at(0) + QStringLiteral(": ")
                                                                         + firstLine(text));
             setDocument(values, QStringLiteral("Description"), text);
         } else if (action == 1) {
-            const QString file = t.value(row, m_c.fileName).toString();
+            const QString file = textOf(t.value(row, m_c.fileName));
             values.setText(QStringLiteral("Task"), m_actionNames.at(1) + QStringLiteral(": ") + file);
             values.setText(QStringLiteral("Alarm_Tasks"), file);
         } else if (action > 1) {
@@ -565,7 +571,7 @@ private:
         setAppointmentSound(values);
         values.setInt(QStringLiteral("Completion"), 0);
         values.setText(QStringLiteral("Priority"), QStringLiteral("1"));
-        setRecurrence(values, t.value(row, m_c.repeat).toString(), t.value(row, m_c.perDate), *moment);
+        setRecurrence(values, textOf(t.value(row, m_c.repeat)), t.value(row, m_c.perDate), *moment);
         return appendRow();
     }
 
@@ -577,8 +583,8 @@ private:
                   open = g.fieldIndex(QStringLiteral("Open"));
         QList<std::pair<QString, std::optional<QString>>> groups;
         for (int row = 0; row < g.rowCount(); ++row)
-            if (g.value(row, typeField).toString() == type)
-                groups.append({g.value(row, name).toString(), folderState(g.value(row, open).toString())});
+            if (textOf(g.value(row, typeField)) == type)
+                groups.append({textOf(g.value(row, name)), folderState(textOf(g.value(row, open)))});
         return groups;
     }
 
@@ -613,10 +619,10 @@ private:
         if (m_groupFolder)
             values.setText(QStringLiteral("OwnerID"), *m_groupFolder);
         values.setText(QStringLiteral("Type"), QStringLiteral("1"));
-        const QString name = a.value(row, m_c.title).toString();
+        const QString name = textOf(a.value(row, m_c.title));
         values.setText(QStringLiteral("Title"), name);
-        values.setText(QStringLiteral("Email"), a.value(row, m_c.email).toString());
-        values.setText(QStringLiteral("Internet"), a.value(row, m_c.internet).toString());
+        values.setText(QStringLiteral("Email"), textOf(a.value(row, m_c.email)));
+        values.setText(QStringLiteral("Internet"), textOf(a.value(row, m_c.internet)));
         const QByteArray picture = a.value(row, m_c.photo).toByteArray();
         if (!picture.isEmpty()) {
             // Stored as the editor stores a photo; a picture that does not decode is left out.
@@ -626,7 +632,7 @@ private:
         setBirthday(values, row);
         m_freeFields.clear();
         for (const int field : m_files->fieldsOf(row))
-            m_freeFields.append({f.value(field, m_c.fieldName).toString(), f.value(field, m_c.contents).toString(), false,
+            m_freeFields.append({textOf(f.value(field, m_c.fieldName)), textOf(f.value(field, m_c.contents)), false,
                                  int(f.value(field, m_c.rno).toLongLong())});
         if (!m_contacts->append(values, name, m_freeFields))
             return false;
@@ -638,7 +644,7 @@ private:
     {
         const DataTable &a = m_files->addresses;
         const std::optional<Moment> birthday = momentOf(a.value(row, m_c.birthday));
-        const bool armed = birthday && a.value(row, m_c.remind).toString() == QLatin1String("Y");
+        const bool armed = birthday && textOf(a.value(row, m_c.remind)) == QLatin1String("Y");
         if (birthday)
             values.setMoment(QStringLiteral("Birthday"), birthday->dateOf());
         const std::optional<Moment> again = armed ? momentOf(a.value(row, m_c.remindAgain)) : std::nullopt;
@@ -679,12 +685,12 @@ private:
         if (m_groupFolder)
             values.setText(QStringLiteral("OwnerID"), *m_groupFolder);
         values.setText(QStringLiteral("Type"), QStringLiteral("1"));
-        values.setText(QStringLiteral("Title"), n.value(row, m_c.title).toString());
-        setDocument(values, QStringLiteral("Notes"), n.value(row, m_c.text).toString());
+        values.setText(QStringLiteral("Title"), textOf(n.value(row, m_c.title)));
+        setDocument(values, QStringLiteral("Notes"), textOf(n.value(row, m_c.text)));
         if (const std::optional<Moment> modified = momentOf(n.value(row, m_c.modified)))
             values.setMoment(QStringLiteral("Modified"), *modified);
         values.setText(QStringLiteral("S_Visible"),
-                       n.value(row, m_c.open).toString() == QLatin1String("1") ? QStringLiteral("Y") : QStringLiteral("N"));
+                       textOf(n.value(row, m_c.open)) == QLatin1String("1") ? QStringLiteral("Y") : QStringLiteral("N"));
         // A placement or colour that is not a number is left unwritten; the note is kept.
         const std::pair<int, QString> placement[] = {{m_c.left, QStringLiteral("S_Left")},
                                                      {m_c.top, QStringLiteral("S_Top")},
@@ -694,7 +700,7 @@ private:
             if (const std::optional<int> value = wholeNumber(n.value(row, source)))
                 values.setInt(column, *value);
         values.setText(QStringLiteral("S_OnTop"),
-                       n.value(row, m_c.onTop).toString() == QLatin1String("Y") ? QStringLiteral("Y") : QStringLiteral("N"));
+                       textOf(n.value(row, m_c.onTop)) == QLatin1String("Y") ? QStringLiteral("Y") : QStringLiteral("N"));
         if (const std::optional<int> index = wholeNumber(n.value(row, m_c.color));
             index && *index >= 0 && *index < int(NoteColors.size()))
             values.setInt(QStringLiteral("S_Color"), qint64(NoteColors.at(size_t(*index))));
@@ -813,7 +819,7 @@ Version2Files::Status Version2Files::load(const QString &folder)
         QHash<QString, QList<int>> rows;
         const int group = table.fieldIndex(QStringLiteral("ID0"));
         for (int row = 0; row < table.rowCount(); ++row)
-            rows[table.value(row, group).toString()].append(row);
+            rows[textOf(table.value(row, group))].append(row);
         return rows;
     };
     m_addressesByGroup = byGroup(addresses);
