@@ -4,6 +4,8 @@
 #include "data/database.h"
 #include "data/schema.h"
 
+#include <QStringEncoder>
+
 #include <sqlite3.h>
 
 struct RowAppender::Prepared
@@ -148,9 +150,18 @@ std::optional<qint64> RowAppender::append(const RowValues &values)
     sqlite3_stmt *stmt = prepared->stmt;
     sqlite3 *handle = sqlite3_db_handle(stmt);
     const auto &entries = values.entries();
+    // Text is bound as UTF-8 (the database's encoding) from one buffer and bytes from the values
+    // themselves, both alive until the step: SQLite neither copies nor converts them.
+    qsizetype room = 0;
+    for (const auto &entry : entries)
+        if (entry.second.value.typeId() == QMetaType::QString)
+            room += static_cast<const QString *>(entry.second.value.constData())->size() * 3;
+    m_text.resize(room);
+    char *next = m_text.data();
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const RowValues::Value &in = entries.at(i).second;
         const ColumnKind kind = prepared->columns.at(i)->kind;
+        const int type = in.value.typeId();
         int bound = SQLITE_OK;
         if (in.fromText && (kind == ColumnKind::Integer || kind == ColumnKind::Moment)) {
             QVariant v;
@@ -160,9 +171,23 @@ std::optional<qint64> RowAppender::append(const RowValues &values)
                 return fail(error);
             }
             bound = bindSqliteValue(stmt, int(i + 1), v);
+        } else if (type == QMetaType::QString) {
+            // A null text binds empty, as convertStoredValue gives it.
+            const QString &text = *static_cast<const QString *>(in.value.constData());
+            QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+            char *end = encoder.appendToBuffer(next, text);
+            if (!encoder.hasError()) {
+                bound = sqlite3_bind_text64(stmt, int(i + 1), next, sqlite3_uint64(end - next), SQLITE_STATIC,
+                                            SQLITE_UTF8);
+                next = end;
+            } else {
+                bound = bindSqliteValue(stmt, int(i + 1), in.value);
+            }
+        } else if (type == QMetaType::QByteArray) {
+            const QByteArray &bytes = *static_cast<const QByteArray *>(in.value.constData());
+            bound = sqlite3_bind_blob64(stmt, int(i + 1), bytes.constData(), sqlite3_uint64(bytes.size()),
+                                        SQLITE_STATIC);
         } else {
-            // Nothing to convert: bound as it stands (a null text or bytes binds empty, as
-            // convertStoredValue gives them).
             bound = bindSqliteValue(stmt, int(i + 1), in.value);
         }
         if (bound != SQLITE_OK) {
@@ -175,13 +200,11 @@ std::optional<qint64> RowAppender::append(const RowValues &values)
     const QString error = step == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(handle));
     const qint64 id = sqlite3_last_insert_rowid(handle);
     // Reset at once: a statement left running would hold the transaction's commit back. The
-    // bindings stay: the next row of this statement binds every parameter again and reuses
-    // their buffers.
+    // bindings go with the buffers they point into.
     sqlite3_reset(stmt);
-    if (step != SQLITE_DONE) {
-        sqlite3_clear_bindings(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (step != SQLITE_DONE)
         return fail(error);
-    }
     ++m_appended;
     return id;
 }
