@@ -203,6 +203,9 @@ std::optional<qint64> RowAppender::append(const RowValues &values)
     // bindings go with the buffers they point into.
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
+    // The room of a huge text is not kept for the rows after it.
+    if (m_text.size() > (1 << 20))
+        m_text.clear();
     if (step != SQLITE_DONE)
         return fail(error);
     ++m_appended;
