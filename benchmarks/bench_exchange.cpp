@@ -1,16 +1,26 @@
 // Export of the sample database's 20,000 appointments to delimited text and to XML (which also
 // reads its bytes back before it replaces the target), against the sqlite3 shell writing the
-// same columns of the same rows as CSV in the same run. Each runs repeatedly; min and median
-// are reported.
+// same columns of the same rows as CSV in the same run; the read of 5,000 cards against the
+// property layer alone; the contact editor of a card of 50 properties against the empty editor
+// of New. Each runs repeatedly; min and median are reported.
+#include "addressbook/ui/addresseditor.h"
+#include "addressbook/ui/addresseditoropener.h"
 #include "benchsample.h"
 #include "data/database.h"
+#include "data/schema.h"
 #include "exchange/propertylines.h"
 #include "exchange/textexportwriter.h"
 #include "exchange/vcardreader.h"
+#include "platform/clock.h"
+#include "platform/shell.h"
+#include "shell/appcontext.h"
+#include "shell/options.h"
+#include "shell/settingsbackend.h"
+#include "shell/settingsstore.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -118,11 +128,113 @@ BENCHMARK(propertyLinesAlone)->Unit(benchmark::kMillisecond)->Repetitions(5)->Co
 BENCHMARK(sqliteCsv)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", minimum)
     ->ReportAggregatesOnly(true);
 
+// One card of 50 properties: the names, company, title, birthday, web address, e-mail and a
+// quoted-printable note, 30 telephone numbers of mixed types and 12 addresses.
+const QByteArray &largeCard()
+{
+    static const QByteArray bytes = [] {
+        QByteArray out = "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Doe;John;Quincy;Dr.;Jr.\r\nFN:John Doe\r\n"
+                         "ORG:Acme;Sales\r\nTITLE:Manager\r\nBDAY:1970-03-15\r\nURL:http://example.com/john\r\n"
+                         "EMAIL;INTERNET:john@example.com\r\n"
+                         "NOTE;ENCODING=QUOTED-PRINTABLE;CHARSET=ISO-8859-1:Met at the caf=E9.=0D=0ALikes tea.\r\n";
+        const char *const phoneTypes[] = {"WORK;VOICE", "HOME", "CELL", "HOME;FAX", "WORK;FAX", "PAGER"};
+        for (int i = 0; i < 30; ++i)
+            out += "TEL;" + QByteArray(phoneTypes[i % 6]) + ":+1 555 01" + QByteArray::number(10 + i) + "\r\n";
+        for (int i = 0; i < 12; ++i)
+            out += QByteArray(i % 2 ? "ADR;WORK" : "ADR;HOME") + ":;;Main Street " + QByteArray::number(i + 1)
+                   + ";Springfield;;12345;USA\r\n";
+        return out + "END:VCARD\r\n";
+    }();
+    return bytes;
+}
+
+// The composed pieces the contact editor needs, on an empty database.
+struct EditorHost
+{
+    QTemporaryDir dir;
+    SystemClock clock;
+    DesktopShell shell;
+    IniSettingsBackend backend{dir.filePath(QStringLiteral("settings.ini"))};
+    SettingsStore settings{backend};
+    Options options;
+    Database db;
+    AppContext context{AppPaths(QStringLiteral(AMBRELL_BIN_DIR), dir.filePath(QStringLiteral("user"))), clock, shell,
+                       settings};
+    AddressEditorOpener opener{AddressEditorServices{{&context, nullptr, nullptr}, nullptr, [] { return false; }, {}}};
+
+    EditorHost()
+    {
+        const QString path = dir.filePath(QStringLiteral("bench.abx"));
+        createEmptyDatabase(path);
+        db.open(path, false);
+        context.setDatabase(&db);
+        context.setOptions(&options);
+    }
+    // The editor just opened, shown and painted once.
+    bool settle()
+    {
+        const QList<RecordWindow *> &open = context.windows().openAddressEditors();
+        if (open.isEmpty())
+            return false;
+        QCoreApplication::processEvents();
+        return true;
+    }
+    void closeAll()
+    {
+        const QList<RecordWindow *> open = context.windows().openAddressEditors();
+        for (RecordWindow *editor : open)
+            delete editor->windowObject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+EditorHost &editorHost()
+{
+    static EditorHost host;
+    return host;
+}
+
+// File > New of a contact: the empty editor.
+void openNewEditor(benchmark::State &state)
+{
+    EditorHost &host = editorHost();
+    for (auto _ : state) {
+        host.opener.openNew(0);
+        if (!host.settle())
+            state.SkipWithError("no editor");
+        state.PauseTiming();
+        host.closeAll();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(openNewEditor)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", minimum)->UseRealTime();
+
+// Add from a card: the card's bytes read and its editor opened filled.
+void openCardEditor(benchmark::State &state)
+{
+    EditorHost &host = editorHost();
+    int rows = 0;
+    for (auto _ : state) {
+        const QList<ContactRecord> cards = readVCards(largeCard(), &host.options, QDate(2024, 1, 1));
+        if (cards.isEmpty() || !host.opener.openFilled(cards.constFirst()) || !host.settle())
+            state.SkipWithError("no editor");
+        rows = cards.isEmpty() ? 0 : cards.constFirst().fields.count();
+        state.PauseTiming();
+        host.closeAll();
+        state.ResumeTiming();
+    }
+    state.counters["field rows"] = double(rows);
+}
+BENCHMARK(openCardEditor)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", minimum)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
+    // The editors are widgets, drawn off screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QStringEncoder>
+#include <QVarLengthArray>
 
 #include <sqlite3.h>
 #include <QUrl>
@@ -82,8 +84,21 @@ int bindSqliteValue(sqlite3_stmt *stmt, int index, const QVariant &value)
     case QMetaType::Double:
     case QMetaType::Float: return sqlite3_bind_double(stmt, index, value.toDouble());
     default: {
-        const QString text = value.toString();
-        return sqlite3_bind_text16(stmt, index, text.utf16(), int(text.size() * sizeof(char16_t)),
+        QString converted;
+        const QString *text = &converted;
+        if (value.typeId() == QMetaType::QString)
+            text = static_cast<const QString *>(value.constData());
+        else
+            converted = value.toString();
+        // Bound as UTF-8, the database's own encoding, SQLite copies the text without converting
+        // it again. Text that is not valid UTF-16 goes the driver's way and is stored as before.
+        QVarLengthArray<char, 1024> utf8(text->size() * 3);
+        QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+        const char *end = encoder.appendToBuffer(utf8.data(), *text);
+        if (!encoder.hasError())
+            return sqlite3_bind_text64(stmt, index, utf8.constData(), sqlite3_uint64(end - utf8.constData()),
+                                       SQLITE_TRANSIENT, SQLITE_UTF8);
+        return sqlite3_bind_text16(stmt, index, text->constData(), int(text->size() * sizeof(char16_t)),
                                    SQLITE_TRANSIENT);
     }
     }

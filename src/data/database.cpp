@@ -255,15 +255,34 @@ Row Cursor::row() const
     return Row(std::move(values), columns);
 }
 
+namespace {
+
+// False only when the two names cannot be the same ignoring case: a cheap look at the length and
+// the first character before the full comparison (a row names each of its columns once).
+bool mayBeSameName(const QString &a, const QString &b)
+{
+    if (a.size() != b.size())
+        return false;
+    if (a.isEmpty())
+        return true;
+    const char16_t x = a.front().unicode(), y = b.front().unicode();
+    if (x >= 0x80 || y >= 0x80)
+        return true;
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    return lower(x) == lower(y);
+}
+
+} // namespace
+
 RowValues &RowValues::put(const QString &column, Value value)
 {
     for (auto &entry : m_values) {
-        if (entry.first.compare(column, Qt::CaseInsensitive) == 0) {
+        if (mayBeSameName(entry.first, column) && entry.first.compare(column, Qt::CaseInsensitive) == 0) {
             entry.second = std::move(value);
             return *this;
         }
     }
-    m_values.append({column, std::move(value)});
+    m_values.emplaceBack(column, std::move(value));
     return *this;
 }
 

@@ -321,7 +321,23 @@ int compareValues(const QVariant &a, const QVariant &b, Qt::CaseSensitivity cs)
 {
     if (a.isNull() || b.isNull())
         return int(!a.isNull()) - int(!b.isNull());
-    switch (a.typeId()) {
+    // Values of one field share a type: compared in place, without copies (sorting compares
+    // each row many times).
+    const int type = a.typeId();
+    if (type == b.typeId()) {
+        if (type == QMetaType::QString)
+            return QString::compare(*static_cast<const QString *>(a.constData()),
+                                    *static_cast<const QString *>(b.constData()), cs);
+        if (type == QMetaType::QDateTime) {
+            const QDateTime &x = *static_cast<const QDateTime *>(a.constData());
+            const QDateTime &y = *static_cast<const QDateTime *>(b.constData());
+            if (x.isValid() && y.isValid()) {
+                const qint64 mx = x.toMSecsSinceEpoch(), my = y.toMSecsSinceEpoch();
+                return mx < my ? -1 : (my < mx ? 1 : 0);
+            }
+        }
+    }
+    switch (type) {
     case QMetaType::QString:
         return QString::compare(a.toString(), b.toString(), cs);
     case QMetaType::QByteArray: {
@@ -396,14 +412,18 @@ int DataTable::appendRow(QVariantList values)
 
 void DataTable::sort(const QList<SortKey> &keys)
 {
-    std::stable_sort(m_rows.begin(), m_rows.end(), [&keys](const QVariantList &a, const QVariantList &b) {
+    const auto less = [&keys](const QVariantList &a, const QVariantList &b) {
         for (const SortKey &k : keys) {
             const int c = compareValues(a[k.field], b[k.field], k.caseSensitivity);
             if (c != 0)
                 return k.descending ? c > 0 : c < 0;
         }
         return false;
-    });
+    };
+    // Files are often saved in the order asked for: one pass tells.
+    if (std::is_sorted(m_rows.cbegin(), m_rows.cend(), less))
+        return;
+    std::stable_sort(m_rows.begin(), m_rows.end(), less);
 }
 
 int DataTable::locate(int field, const QVariant &value, Qt::CaseSensitivity cs, int from) const

@@ -159,6 +159,8 @@ public:
     RowValues &setStored(const QString &column, const QVariant &value) { return put(column, {value}); }
 
     bool isEmpty() const { return m_values.isEmpty(); }
+    // Drops every value but keeps the room: a writer filling one row after another reuses it.
+    void clear() { m_values.clear(); }
     const QList<std::pair<QString, Value>> &entries() const { return m_values; }
     // The value set for a column (names ignore case); null when none is set.
     const Value *find(const QString &column) const

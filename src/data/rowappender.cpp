@@ -4,6 +4,8 @@
 #include "data/database.h"
 #include "data/schema.h"
 
+#include <QStringEncoder>
+
 #include <sqlite3.h>
 
 struct RowAppender::Prepared
@@ -59,6 +61,19 @@ RowAppender::Prepared *RowAppender::statementFor(const RowValues &values)
             same = m_last->names.at(i) == entries.at(i).first;
         if (same)
             return m_last;
+    }
+    // Rows that leave out optional columns alternate between a few statements: find the one
+    // named exactly so before building a key.
+    for (const auto &prepared : std::as_const(m_statements)) {
+        if (prepared->names.size() != entries.size())
+            continue;
+        bool same = true;
+        for (qsizetype i = 0; same && i < entries.size(); ++i)
+            same = prepared->names.at(i) == entries.at(i).first;
+        if (same) {
+            m_last = prepared.get();
+            return m_last;
+        }
     }
     const TableDef *def = findTable(m_table);
     QStringList names;
@@ -135,14 +150,47 @@ std::optional<qint64> RowAppender::append(const RowValues &values)
     sqlite3_stmt *stmt = prepared->stmt;
     sqlite3 *handle = sqlite3_db_handle(stmt);
     const auto &entries = values.entries();
+    // Text is bound as UTF-8 (the database's encoding) from one buffer and bytes from the values
+    // themselves, both alive until the step: SQLite neither copies nor converts them.
+    qsizetype room = 0;
+    for (const auto &entry : entries)
+        if (entry.second.value.typeId() == QMetaType::QString)
+            room += static_cast<const QString *>(entry.second.value.constData())->size() * 3;
+    m_text.resize(room);
+    char *next = m_text.data();
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        QVariant v;
-        QString error;
-        if (!convertStoredValue(*prepared->columns.at(i), entries.at(i).second, &v, &error)) {
-            sqlite3_clear_bindings(stmt);
-            return fail(error);
+        const RowValues::Value &in = entries.at(i).second;
+        const ColumnKind kind = prepared->columns.at(i)->kind;
+        const int type = in.value.typeId();
+        int bound = SQLITE_OK;
+        if (in.fromText && (kind == ColumnKind::Integer || kind == ColumnKind::Moment)) {
+            QVariant v;
+            QString error;
+            if (!convertStoredValue(*prepared->columns.at(i), in, &v, &error)) {
+                sqlite3_clear_bindings(stmt);
+                return fail(error);
+            }
+            bound = bindSqliteValue(stmt, int(i + 1), v);
+        } else if (type == QMetaType::QString) {
+            // A null text binds empty, as convertStoredValue gives it.
+            const QString &text = *static_cast<const QString *>(in.value.constData());
+            QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+            char *end = encoder.appendToBuffer(next, text);
+            if (!encoder.hasError()) {
+                bound = sqlite3_bind_text64(stmt, int(i + 1), next, sqlite3_uint64(end - next), SQLITE_STATIC,
+                                            SQLITE_UTF8);
+                next = end;
+            } else {
+                bound = bindSqliteValue(stmt, int(i + 1), in.value);
+            }
+        } else if (type == QMetaType::QByteArray) {
+            const QByteArray &bytes = *static_cast<const QByteArray *>(in.value.constData());
+            bound = sqlite3_bind_blob64(stmt, int(i + 1), bytes.constData(), sqlite3_uint64(bytes.size()),
+                                        SQLITE_STATIC);
+        } else {
+            bound = bindSqliteValue(stmt, int(i + 1), in.value);
         }
-        if (bindSqliteValue(stmt, int(i + 1), v) != SQLITE_OK) {
+        if (bound != SQLITE_OK) {
             const QString bindError = QString::fromUtf8(sqlite3_errmsg(handle));
             sqlite3_clear_bindings(stmt);
             return fail(bindError);
@@ -151,9 +199,13 @@ std::optional<qint64> RowAppender::append(const RowValues &values)
     const int step = sqlite3_step(stmt);
     const QString error = step == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(handle));
     const qint64 id = sqlite3_last_insert_rowid(handle);
-    // Reset at once: a statement left running would hold the transaction's commit back.
+    // Reset at once: a statement left running would hold the transaction's commit back. The
+    // bindings go with the buffers they point into.
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
+    // The room of a huge text is not kept for the rows after it.
+    if (m_text.size() > (1 << 20))
+        m_text.clear();
     if (step != SQLITE_DONE)
         return fail(error);
     ++m_appended;

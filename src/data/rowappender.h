@@ -52,6 +52,7 @@ private:
     Prepared *m_last = nullptr;                              // the statement of the last row
     int m_appended = 0;
     QString m_lastError;
+    QByteArray m_text; // the UTF-8 of a row's texts while it is written
 };
 
 // Marks the database busy for the life of a bulk writer, including the moments between its

@@ -39,6 +39,9 @@ public:
     virtual QString error() const { return {}; }
     // The kinds the import writes into, for the refresh of the lists and reminder queues.
     virtual QList<RecordKind> kindsWritten() const = 0;
+    // Runs before the run lands early (the user keeps the records imported so far): ends what
+    // a slice left open so those records land too. False when that failed.
+    virtual bool keepSoFar() { return true; }
     // Runs after the records landed (the transaction committed), e.g. to store a setting.
     virtual void landed() {}
 };

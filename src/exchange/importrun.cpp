@@ -50,6 +50,11 @@ bool ImportRun::land()
 {
     if ((m_state != State::Running && m_state != State::Ended) || !m_transaction)
         return false;
+    if (m_state == State::Running && !m_job.keepSoFar()) {
+        const QString error = m_job.error();
+        fail(error.isEmpty() ? m_db.lastError() : error);
+        return false;
+    }
     const bool committed = m_transaction->commit();
     m_transaction.reset();
     if (!committed) {

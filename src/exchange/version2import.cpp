@@ -19,7 +19,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <array>
 #include <memory>
@@ -69,6 +68,12 @@ QHash<QString, QList<int>> rowsByKey(const DataTable &table, int field)
     return rows;
 }
 
+// The text of a source value; a text field's value without a conversion.
+QString textOf(const QVariant &value)
+{
+    return value.typeId() == QMetaType::QString ? *static_cast<const QString *>(value.constData()) : value.toString();
+}
+
 std::optional<Moment> momentOf(const QVariant &value)
 {
     if (value.isNull())
@@ -86,28 +91,32 @@ std::optional<int> wholeNumber(const QVariant &value)
     if (value.isNull())
         return std::nullopt;
     bool ok = false;
-    const int number = value.toString().trimmed().toInt(&ok, 10);
+    const int number = textOf(value).trimmed().toInt(&ok, 10);
     return ok ? std::optional<int>(number) : std::nullopt;
 }
 
-// The lines of an old plain text: broken at CR LF, LF or CR; a break at the end adds no line.
-QStringList plainLines(const QString &text)
+// The first line of an old plain text, up to its first CR or LF.
+QString firstLine(const QString &text)
 {
-    if (text.isEmpty())
-        return {};
-    static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
-    QStringList lines = text.split(breaks);
-    if (lines.size() > 1 && lines.constLast().isEmpty())
-        lines.removeLast();
-    return lines;
+    qsizetype end = 0;
+    while (end < text.size() && text.at(end) != QLatin1Char('\r') && text.at(end) != QLatin1Char('\n'))
+        ++end;
+    return text.left(end);
 }
 
+// An old plain text as a stored document; lines break at CR LF, LF or CR, and a break at the end
+// adds no line.
 void setDocument(RowValues &values, const QString &column, const QString &text)
 {
-    const QStringList lines = plainLines(text);
-    if (lines.isEmpty())
+    if (text.isEmpty())
         return;
-    const QByteArray bytes = RichText::storedPlainText(lines);
+    qsizetype length = text.size();
+    if (text.endsWith(QLatin1String("\r\n")))
+        length -= 2;
+    else if (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+        length -= 1;
+    // The stored form breaks paragraphs at every CR LF, LF and CR itself.
+    const QByteArray bytes = RichText::storedPlainText({length == text.size() ? text : text.left(length)});
     if (!bytes.isEmpty())
         values.setBlob(column, bytes);
 }
@@ -130,8 +139,9 @@ void setRecurrence(RowValues &values, const QString &code, const QVariant &perDa
         || code == QLatin1String("4");
     values.setInt(QStringLiteral("Repeat_Count"), 0);
     values.setText(QStringLiteral("Week_Days"), QString());
-    for (const char *column : {"Day_M", "Month_Y", "W_NUM", "DOW"})
-        values.setInt(QString::fromLatin1(column), 0);
+    for (const QString &column : {QStringLiteral("Day_M"), QStringLiteral("Month_Y"), QStringLiteral("W_NUM"),
+                                  QStringLiteral("DOW")})
+        values.setInt(column, 0);
     // A code the old program never wrote makes a one-time appointment, so the row still shows.
     if (!known) {
         values.setText(QStringLiteral("Repeat"), QStringLiteral("0"));
@@ -186,6 +196,23 @@ std::pair<qint64, QString> leadOf(qint64 ms)
     return {0, QStringLiteral("0")};
 }
 
+// One piece of a converter's work: a group's folder (row -1) or one source row.
+struct WorkItem
+{
+    int group = -1;
+    int row = -1;
+};
+
+// The source columns a converter reads, found once when it opens.
+struct SourceColumns
+{
+    int type = -1, task = -1, description = -1, begin = -1, end = -1, remind = -1, check = -1, complete = -1,
+        priority = -1, repeat = -1, perDate = -1, message = -1, fileName = -1;
+    int title = -1, photo = -1, birthday = -1, remindNew = -1, remindAgain = -1, email = -1, internet = -1;
+    int rno = -1, fieldName = -1, contents = -1;
+    int text = -1, modified = -1, open = -1, onTop = -1, color = -1, left = -1, top = -1, width = -1, height = -1;
+};
+
 class Version2Job final : public ImportJob
 {
 public:
@@ -204,46 +231,47 @@ public:
         return true;
     }
 
-    // One converter a step: each writes inside a savepoint of its own, so a failure takes back
-    // that converter's rows alone and the next one still runs.
+    // A slice converts up to `records` pieces of the converter under way, so the window repaints
+    // and can take a close between slices. Each converter writes inside a savepoint of its own,
+    // open from its first slice to its last: a failure takes back that converter's rows alone and
+    // the next one still runs.
     bool step(int records, ImportProgress &progress) override
     {
-        Q_UNUSED(records);
-        if (m_next >= ConverterCount)
+        if (!m_savepoint && m_next >= ConverterCount)
             return false;
-        const int index = m_next++;
-        int written = 0;
-        bool ok = false;
+        bool ok = true;
         try {
-            Transaction savepoint(m_db);
-            if (savepoint.isActive()) {
-                switch (index) {
-                case 0: ok = convertTasks(written); break;
-                case 1: ok = convertAddresses(written); break;
-                case 2: ok = convertAlarms(written); break;
-                default: ok = convertNotes(written); break;
-                }
-                ok = ok && savepoint.commit();
-                if (!ok)
-                    savepoint.rollback();
-            }
+            if (!m_savepoint)
+                ok = openConverter();
+            for (int n = 0; ok && n < qMax(1, records) && m_position < m_items.size(); ++n)
+                ok = convert(m_items.at(m_position++));
         } catch (...) {
             ok = false;
         }
-        if (ok) {
-            m_imported += written;
-        } else {
-            m_failed += qMax(1, m_sourceRows);
-        }
-        progress.addStatus(caption(index), ok);
-        progress.setPosition(m_next);
-        if (m_next < ConverterCount)
+        if (!ok || m_position >= m_items.size())
+            endConverter(ok, progress);
+        if (m_savepoint || m_next < ConverterCount)
             return true;
         m_files.reset();
         return false;
     }
 
-    int importedCount() const override { return m_imported; }
+    // The user keeps what was imported so far: the converter under way keeps its rows too.
+    bool keepSoFar() override
+    {
+        m_next = ConverterCount;
+        if (!m_savepoint)
+            return true;
+        closeWriters();
+        const bool ok = m_savepoint->commit();
+        m_savepoint.reset();
+        if (ok)
+            m_imported += m_written;
+        m_written = 0;
+        return ok;
+    }
+
+    int importedCount() const override { return m_imported + m_written; }
     int failedCount() const override { return m_failed; }
     QList<RecordKind> kindsWritten() const override
     {
@@ -259,83 +287,220 @@ public:
 
 private:
     static constexpr int ConverterCount = 4;
+    enum Converter { Tasks, Addresses, Alarms, Notes };
 
     static QString caption(int index)
     {
         switch (index) {
-        case 0: return uiText("Tasks List", "Tasks List");
-        case 1: return uiText("Address Book", "Address Book");
-        case 2: return uiText("Alarms", "Alarms");
+        case Tasks: return uiText("Tasks List", "Tasks List");
+        case Addresses: return uiText("Address Book", "Address Book");
+        case Alarms: return uiText("Alarms", "Alarms");
         default: return uiText("Notes", "Notes");
         }
     }
 
-    bool appointmentSound() const { return m_options && m_options->appointments.playSound; }
-    QString appointmentSoundFile() const { return m_options ? m_options->appointments.soundFile : QString(); }
+    // Opens the savepoint and the writers of the next converter and lists its work.
+    bool openConverter()
+    {
+        m_items.clear();
+        m_position = 0;
+        m_written = 0;
+        m_sourceRows = 0;
+        m_savepoint = std::make_unique<Transaction>(m_db);
+        if (!m_savepoint->isActive())
+            return false;
+        m_c = SourceColumns();
+        const auto rowsOf = [this](const DataTable &table) {
+            m_sourceRows = table.rowCount();
+            m_items.reserve(table.rowCount());
+            for (int row = 0; row < table.rowCount(); ++row)
+                m_items.append({-1, row});
+        };
+        const auto groupedRows = [this](const DataTable &table, const QString &type, auto rowsOfGroup) {
+            m_sourceRows = table.rowCount();
+            m_groups = groupsOf(type);
+            for (int group = 0; group < m_groups.size(); ++group) {
+                m_items.append({group, -1});
+                for (const int row : (m_files.get()->*rowsOfGroup)(m_groups.at(group).first))
+                    m_items.append({group, row});
+            }
+        };
+        switch (m_next) {
+        case Tasks: {
+            const DataTable &t = m_files->tasks;
+            m_c.type = t.fieldIndex(QStringLiteral("Type"));
+            m_c.task = t.fieldIndex(QStringLiteral("Task"));
+            m_c.description = t.fieldIndex(QStringLiteral("Description"));
+            m_c.begin = t.fieldIndex(QStringLiteral("B_Date"));
+            m_c.end = t.fieldIndex(QStringLiteral("End_Date"));
+            m_c.remind = t.fieldIndex(QStringLiteral("Remind"));
+            m_c.check = t.fieldIndex(QStringLiteral("Remind_Check"));
+            m_c.complete = t.fieldIndex(QStringLiteral("Complete"));
+            m_c.priority = t.fieldIndex(QStringLiteral("Priority"));
+            m_c.repeat = t.fieldIndex(QStringLiteral("Repeat"));
+            m_c.perDate = t.fieldIndex(QStringLiteral("Per_Date"));
+            m_rows = std::make_unique<RowAppender>(m_db, QStringLiteral("Tasks"));
+            rowsOf(t);
+            break;
+        }
+        case Addresses: {
+            const DataTable &a = m_files->addresses;
+            const DataTable &f = m_files->fields;
+            m_c.title = a.fieldIndex(QStringLiteral("Title"));
+            m_c.photo = a.fieldIndex(QStringLiteral("Photo"));
+            m_c.birthday = a.fieldIndex(QStringLiteral("Birthday"));
+            m_c.remindNew = a.fieldIndex(QStringLiteral("Remind_New"));
+            m_c.remindAgain = a.fieldIndex(QStringLiteral("Remind_Again"));
+            m_c.remind = a.fieldIndex(QStringLiteral("Remind"));
+            m_c.email = a.fieldIndex(QStringLiteral("Email"));
+            m_c.internet = a.fieldIndex(QStringLiteral("Internet"));
+            m_c.rno = f.fieldIndex(QStringLiteral("RNo"));
+            m_c.fieldName = f.fieldIndex(QStringLiteral("FieldName"));
+            m_c.contents = f.fieldIndex(QStringLiteral("Contents"));
+            m_lead = m_settings.readInt(QStringLiteral("Address/Remind"), 0);
+            m_addressSound = m_options && m_options->address.playSound;
+            m_addressSoundFile = m_addressSound ? m_options->address.soundFile : QString();
+            m_rows = std::make_unique<RowAppender>(m_db, QStringLiteral("AddressBook"));
+            m_contacts = std::make_unique<ContactWriter>(m_db);
+            groupedRows(a, QStringLiteral("1"), &Version2Files::addressesOf);
+            break;
+        }
+        case Alarms: {
+            const DataTable &t = m_files->alarms;
+            m_c.task = t.fieldIndex(QStringLiteral("Task"));
+            m_c.message = t.fieldIndex(QStringLiteral("Message"));
+            m_c.fileName = t.fieldIndex(QStringLiteral("FileName"));
+            m_c.begin = t.fieldIndex(QStringLiteral("B_Date"));
+            m_c.repeat = t.fieldIndex(QStringLiteral("Repeat"));
+            m_c.perDate = t.fieldIndex(QStringLiteral("Per_Date"));
+            m_actionNames = actionNames();
+            m_now = m_clock.now();
+            m_rows = std::make_unique<RowAppender>(m_db, QStringLiteral("Tasks"));
+            rowsOf(t);
+            break;
+        }
+        default: {
+            const DataTable &n = m_files->notes;
+            m_c.title = n.fieldIndex(QStringLiteral("STitle"));
+            m_c.text = n.fieldIndex(QStringLiteral("Notes"));
+            m_c.modified = n.fieldIndex(QStringLiteral("DTTitle"));
+            m_c.open = n.fieldIndex(QStringLiteral("Open"));
+            m_c.onTop = n.fieldIndex(QStringLiteral("OnTop"));
+            m_c.color = n.fieldIndex(QStringLiteral("Color"));
+            m_c.left = n.fieldIndex(QStringLiteral("Left"));
+            m_c.top = n.fieldIndex(QStringLiteral("Top"));
+            m_c.width = n.fieldIndex(QStringLiteral("Width"));
+            m_c.height = n.fieldIndex(QStringLiteral("Height"));
+            m_rows = std::make_unique<RowAppender>(m_db, QStringLiteral("Notes"));
+            groupedRows(n, QStringLiteral("2"), &Version2Files::notesOf);
+            break;
+        }
+        }
+        return true;
+    }
+
+    // Lands the converter's rows in its savepoint, or takes them back, and reports it.
+    void endConverter(bool ok, ImportProgress &progress)
+    {
+        const int index = m_next++;
+        closeWriters();
+        if (m_savepoint) {
+            // A failed commit rolls the savepoint back itself.
+            if (ok)
+                ok = m_savepoint->commit();
+            else
+                m_savepoint->rollback();
+        }
+        m_savepoint.reset();
+        if (ok)
+            m_imported += m_written;
+        else
+            m_failed += qMax(1, m_sourceRows);
+        m_written = 0;
+        m_items.clear();
+        m_position = 0;
+        progress.addStatus(caption(index), ok);
+        progress.setPosition(m_next);
+    }
+
+    void closeWriters()
+    {
+        m_contacts.reset();
+        m_rows.reset();
+        m_groupFolder.reset();
+    }
+
+    // One piece of the converter under way; false on a database failure.
+    bool convert(const WorkItem &item)
+    {
+        switch (m_next) {
+        case Tasks: return convertTask(item.row);
+        case Addresses: return item.row < 0 ? appendFolder(item.group) : convertAddress(item.row);
+        case Alarms: return convertAlarm(item.row);
+        default: return item.row < 0 ? appendFolder(item.group) : convertNote(item.row);
+        }
+    }
 
     void setAppointmentSound(RowValues &values) const
     {
-        values.setText(QStringLiteral("Play_Sound"), appointmentSound() ? QStringLiteral("Y") : QStringLiteral("N"));
-        values.setText(QStringLiteral("Sound_File"), appointmentSound() ? appointmentSoundFile() : QString());
+        const bool sound = m_options && m_options->appointments.playSound;
+        values.setText(QStringLiteral("Play_Sound"), sound ? QStringLiteral("Y") : QStringLiteral("N"));
+        values.setText(QStringLiteral("Sound_File"), sound ? m_options->appointments.soundFile : QString());
     }
 
-    bool convertTasks(int &written)
+    bool appendRow()
+    {
+        if (!m_rows->append(m_values))
+            return false;
+        ++m_written;
+        return true;
+    }
+
+    bool convertTask(int row)
     {
         const DataTable &t = m_files->tasks;
-        m_sourceRows = t.rowCount();
-        RowAppender appender(m_db, QStringLiteral("Tasks"));
-        const int type = t.fieldIndex(QStringLiteral("Type")), task = t.fieldIndex(QStringLiteral("Task")),
-                  description = t.fieldIndex(QStringLiteral("Description")),
-                  beginField = t.fieldIndex(QStringLiteral("B_Date")), endField = t.fieldIndex(QStringLiteral("End_Date")),
-                  remind = t.fieldIndex(QStringLiteral("Remind")), check = t.fieldIndex(QStringLiteral("Remind_Check")),
-                  complete = t.fieldIndex(QStringLiteral("Complete")), priority = t.fieldIndex(QStringLiteral("Priority")),
-                  repeat = t.fieldIndex(QStringLiteral("Repeat")), perDate = t.fieldIndex(QStringLiteral("Per_Date"));
-        for (int row = 0; row < t.rowCount(); ++row) {
-            if (t.value(row, type).toString() != QLatin1String("0"))
-                continue;
-            const std::optional<Moment> end = momentOf(t.value(row, endField));
-            const std::optional<Moment> begin = momentOf(t.value(row, beginField));
-            // Without both moments the row could not be shown in any day.
-            if (!end || !begin)
-                continue;
-            RowValues values;
-            values.setText(QStringLiteral("Task"), t.value(row, task).toString());
-            setDocument(values, QStringLiteral("Description"), t.value(row, description).toString());
-            values.setMoment(QStringLiteral("B_Date"), *begin);
-            values.setMoment(QStringLiteral("End_Date"), *end);
-            if (const std::optional<Moment> reminder = momentOf(t.value(row, remind))) {
-                const QString old = t.value(row, check).toString();
-                if (old == QLatin1String("Y"))
-                    values.setText(QStringLiteral("Remind_Check"), QStringLiteral("Y"));
-                else if (old == QLatin1String("N"))
-                    values.setText(QStringLiteral("Remind_Check"), QStringLiteral("G"));
-                values.setMoment(QStringLiteral("Remind"), *reminder);
-                const auto [amount, unit] = leadOf(begin->msecs() - reminder->msecs());
-                values.setInt(QStringLiteral("Remind_Before"), amount);
-                values.setText(QStringLiteral("Remind_Before_Val"), unit);
-                values.setText(QStringLiteral("Alarm_Action"), QStringLiteral("0"));
-                values.setText(QStringLiteral("Alarm_Tasks"), QString());
-                setAppointmentSound(values);
-            } else {
-                values.setNull(QStringLiteral("Remind"));
-                values.setText(QStringLiteral("Remind_Check"), QStringLiteral("N"));
-                values.setInt(QStringLiteral("Remind_Before"), 0);
-                for (const char *column : {"Remind_Before_Val", "Alarm_Tasks", "Play_Sound", "Sound_File"})
-                    values.setText(QString::fromLatin1(column), QString());
-                values.setText(QStringLiteral("Alarm_Action"), QStringLiteral("0"));
-            }
-            // A completion that is not a whole number from 0 to 100 is taken as none, and the
-            // record is kept.
-            const std::optional<int> completion = wholeNumber(t.value(row, complete));
-            values.setInt(QStringLiteral("Completion"),
-                          completion && *completion >= 0 && *completion <= 100 ? *completion : 0);
-            values.setText(QStringLiteral("Priority"), t.value(row, priority).toString());
-            setRecurrence(values, t.value(row, repeat).toString(), t.value(row, perDate), *begin);
-            if (!appender.append(values))
-                return false;
-            ++written;
+        if (textOf(t.value(row, m_c.type)) != QLatin1String("0"))
+            return true;
+        const std::optional<Moment> end = momentOf(t.value(row, m_c.end));
+        const std::optional<Moment> begin = momentOf(t.value(row, m_c.begin));
+        // Without both moments the row could not be shown in any day.
+        if (!end || !begin)
+            return true;
+        RowValues &values = m_values;
+        values.clear();
+        values.setText(QStringLiteral("Task"), textOf(t.value(row, m_c.task)));
+        setDocument(values, QStringLiteral("Description"), textOf(t.value(row, m_c.description)));
+        values.setMoment(QStringLiteral("B_Date"), *begin);
+        values.setMoment(QStringLiteral("End_Date"), *end);
+        if (const std::optional<Moment> reminder = momentOf(t.value(row, m_c.remind))) {
+            const QString old = textOf(t.value(row, m_c.check));
+            if (old == QLatin1String("Y"))
+                values.setText(QStringLiteral("Remind_Check"), QStringLiteral("Y"));
+            else if (old == QLatin1String("N"))
+                values.setText(QStringLiteral("Remind_Check"), QStringLiteral("G"));
+            values.setMoment(QStringLiteral("Remind"), *reminder);
+            const auto [amount, unit] = leadOf(begin->msecs() - reminder->msecs());
+            values.setInt(QStringLiteral("Remind_Before"), amount);
+            values.setText(QStringLiteral("Remind_Before_Val"), unit);
+            values.setText(QStringLiteral("Alarm_Action"), QStringLiteral("0"));
+            values.setText(QStringLiteral("Alarm_Tasks"), QString());
+            setAppointmentSound(values);
+        } else {
+            values.setNull(QStringLiteral("Remind"));
+            values.setText(QStringLiteral("Remind_Check"), QStringLiteral("N"));
+            values.setInt(QStringLiteral("Remind_Before"), 0);
+            for (const QString &column : {QStringLiteral("Remind_Before_Val"), QStringLiteral("Alarm_Tasks"),
+                                          QStringLiteral("Play_Sound"), QStringLiteral("Sound_File")})
+                values.setText(column, QString());
+            values.setText(QStringLiteral("Alarm_Action"), QStringLiteral("0"));
         }
-        return true;
+        // A completion that is not a whole number from 0 to 100 is taken as none, and the
+        // record is kept.
+        const std::optional<int> completion = wholeNumber(t.value(row, m_c.complete));
+        values.setInt(QStringLiteral("Completion"), completion && *completion >= 0 && *completion <= 100 ? *completion : 0);
+        values.setText(QStringLiteral("Priority"), textOf(t.value(row, m_c.priority)));
+        setRecurrence(values, textOf(t.value(row, m_c.repeat)), t.value(row, m_c.perDate), *begin);
+        return appendRow();
     }
 
     QStringList actionNames() const
@@ -368,57 +533,46 @@ private:
         return names;
     }
 
-    bool convertAlarms(int &written)
+    bool convertAlarm(int row)
     {
         const DataTable &t = m_files->alarms;
-        m_sourceRows = t.rowCount();
-        const QStringList names = actionNames();
-        RowAppender appender(m_db, QStringLiteral("Tasks"));
-        const int task = t.fieldIndex(QStringLiteral("Task")), message = t.fieldIndex(QStringLiteral("Message")),
-                  fileName = t.fieldIndex(QStringLiteral("FileName")), beginField = t.fieldIndex(QStringLiteral("B_Date")),
-                  repeat = t.fieldIndex(QStringLiteral("Repeat")), perDate = t.fieldIndex(QStringLiteral("Per_Date"));
-        const Moment now = m_clock.now();
-        for (int row = 0; row < t.rowCount(); ++row) {
-            const std::optional<Moment> moment = momentOf(t.value(row, beginField));
-            if (!moment)
-                continue;
-            const QString code = t.value(row, task).toString();
-            const int action = code.size() == 1 && code.at(0) >= QLatin1Char('0') && code.at(0) <= QLatin1Char('4')
-                ? code.at(0).unicode() - '0'
-                : -1;
-            RowValues values;
-            if (action == 0) {
-                const QString text = t.value(row, message).toString();
-                const QStringList lines = plainLines(text);
-                values.setText(QStringLiteral("Task"),
-                               lines.isEmpty() ? names.at(0) : names.at(0) + QStringLiteral(": ") + lines.constFirst());
-                setDocument(values, QStringLiteral("Description"), text);
-            } else if (action == 1) {
-                const QString file = t.value(row, fileName).toString();
-                values.setText(QStringLiteral("Task"), names.at(1) + QStringLiteral(": ") + file);
-                values.setText(QStringLiteral("Alarm_Tasks"), file);
-            } else if (action > 1) {
-                values.setText(QStringLiteral("Task"), names.at(action));
-            }
-            values.setMoment(QStringLiteral("B_Date"), *moment);
-            values.setMoment(QStringLiteral("End_Date"), *moment);
-            values.setMoment(QStringLiteral("Remind"), *moment);
-            // Alarms already past are kept but not armed: they neither flood the reminder window
-            // nor shut the computer down at the next start.
-            values.setText(QStringLiteral("Remind_Check"), *moment > now ? QStringLiteral("Y") : QStringLiteral("G"));
-            values.setInt(QStringLiteral("Remind_Before"), 0);
-            values.setText(QStringLiteral("Remind_Before_Val"), QStringLiteral("0"));
-            // A code the old program never wrote starts no action.
-            values.setText(QStringLiteral("Alarm_Action"), action < 0 ? QStringLiteral("0") : code);
-            setAppointmentSound(values);
-            values.setInt(QStringLiteral("Completion"), 0);
-            values.setText(QStringLiteral("Priority"), QStringLiteral("1"));
-            setRecurrence(values, t.value(row, repeat).toString(), t.value(row, perDate), *moment);
-            if (!appender.append(values))
-                return false;
-            ++written;
+        const std::optional<Moment> moment = momentOf(t.value(row, m_c.begin));
+        if (!moment)
+            return true;
+        const QString code = textOf(t.value(row, m_c.task));
+        const int action = code.size() == 1 && code.at(0) >= QLatin1Char('0') && code.at(0) <= QLatin1Char('4')
+            ? code.at(0).unicode() - '0'
+            : -1;
+        RowValues &values = m_values;
+        values.clear();
+        if (action == 0) {
+            const QString text = textOf(t.value(row, m_c.message));
+            values.setText(QStringLiteral("Task"), text.isEmpty() ? m_actionNames.at(0)
+                                                                  : m_actionNames.at(0) + QStringLiteral(": ")
+                                                                        + firstLine(text));
+            setDocument(values, QStringLiteral("Description"), text);
+        } else if (action == 1) {
+            const QString file = textOf(t.value(row, m_c.fileName));
+            values.setText(QStringLiteral("Task"), m_actionNames.at(1) + QStringLiteral(": ") + file);
+            values.setText(QStringLiteral("Alarm_Tasks"), file);
+        } else if (action > 1) {
+            values.setText(QStringLiteral("Task"), m_actionNames.at(action));
         }
-        return true;
+        values.setMoment(QStringLiteral("B_Date"), *moment);
+        values.setMoment(QStringLiteral("End_Date"), *moment);
+        values.setMoment(QStringLiteral("Remind"), *moment);
+        // Alarms already past are kept but not armed: they neither flood the reminder window
+        // nor shut the computer down at the next start.
+        values.setText(QStringLiteral("Remind_Check"), *moment > m_now ? QStringLiteral("Y") : QStringLiteral("G"));
+        values.setInt(QStringLiteral("Remind_Before"), 0);
+        values.setText(QStringLiteral("Remind_Before_Val"), QStringLiteral("0"));
+        // A code the old program never wrote starts no action.
+        values.setText(QStringLiteral("Alarm_Action"), action < 0 ? QStringLiteral("0") : code);
+        setAppointmentSound(values);
+        values.setInt(QStringLiteral("Completion"), 0);
+        values.setText(QStringLiteral("Priority"), QStringLiteral("1"));
+        setRecurrence(values, textOf(t.value(row, m_c.repeat)), t.value(row, m_c.perDate), *moment);
+        return appendRow();
     }
 
     // The groups of one type in the order of visit: (name, folder state).
@@ -429,94 +583,81 @@ private:
                   open = g.fieldIndex(QStringLiteral("Open"));
         QList<std::pair<QString, std::optional<QString>>> groups;
         for (int row = 0; row < g.rowCount(); ++row)
-            if (g.value(row, typeField).toString() == type)
-                groups.append({g.value(row, name).toString(), folderState(g.value(row, open).toString())});
+            if (textOf(g.value(row, typeField)) == type)
+                groups.append({textOf(g.value(row, name)), folderState(textOf(g.value(row, open)))});
         return groups;
     }
 
-    // Appends the folder of a named group; none for the top level. False on a database failure.
-    bool appendFolder(RowAppender &appender, const QString &name, const std::optional<QString> &state,
-                      std::optional<qint64> &folder)
+    // Appends the folder of a named group, which takes the group's rows after it; the top level
+    // has none. False on a database failure.
+    bool appendFolder(int group)
     {
-        folder.reset();
+        m_groupFolder.reset();
+        const auto &[name, state] = m_groups.at(group);
         if (name.isEmpty())
             return true;
-        RowValues values;
+        RowValues &values = m_values;
+        values.clear();
         values.setText(QStringLiteral("OwnerID"), QStringLiteral("0"));
         values.setText(QStringLiteral("Type"), QStringLiteral("0"));
         if (state)
             values.setText(QStringLiteral("State"), *state);
         values.setText(QStringLiteral("Title"), name);
-        folder = appender.append(values);
-        return folder.has_value();
-    }
-
-    bool convertAddresses(int &written)
-    {
-        const DataTable &a = m_files->addresses;
-        const DataTable &f = m_files->fields;
-        m_sourceRows = a.rowCount();
-        RowAppender folders(m_db, QStringLiteral("AddressBook"));
-        ContactWriter contacts(m_db);
-        const int title = a.fieldIndex(QStringLiteral("Title")), photo = a.fieldIndex(QStringLiteral("Photo")),
-                  birthdayField = a.fieldIndex(QStringLiteral("Birthday")),
-                  remindNew = a.fieldIndex(QStringLiteral("Remind_New")),
-                  remindAgain = a.fieldIndex(QStringLiteral("Remind_Again")), remind = a.fieldIndex(QStringLiteral("Remind")),
-                  email = a.fieldIndex(QStringLiteral("Email")), internet = a.fieldIndex(QStringLiteral("Internet"));
-        const int rno = f.fieldIndex(QStringLiteral("RNo")), fieldName = f.fieldIndex(QStringLiteral("FieldName")),
-                  contents = f.fieldIndex(QStringLiteral("Contents"));
-        const int lead = m_settings.readInt(QStringLiteral("Address/Remind"), 0);
-        const bool sound = m_options && m_options->address.playSound;
-        const QString soundFile = sound ? m_options->address.soundFile : QString();
-        for (const auto &[group, state] : groupsOf(QStringLiteral("1"))) {
-            std::optional<qint64> folder;
-            if (!appendFolder(folders, group, state, folder))
-                return false;
-            for (const int row : m_files->addressesOf(group)) {
-                RowValues values;
-                if (folder)
-                    values.setText(QStringLiteral("OwnerID"), QString::number(*folder));
-                values.setText(QStringLiteral("Type"), QStringLiteral("1"));
-                const QString name = a.value(row, title).toString();
-                values.setText(QStringLiteral("Title"), name);
-                values.setText(QStringLiteral("Email"), a.value(row, email).toString());
-                values.setText(QStringLiteral("Internet"), a.value(row, internet).toString());
-                const QByteArray picture = a.value(row, photo).toByteArray();
-                if (!picture.isEmpty()) {
-                    // Stored as the editor stores a photo; a picture that does not decode is left out.
-                    if (const ContactPhoto::Loaded loaded = ContactPhoto::fromBytes(picture); loaded.ok())
-                        values.setBlob(QStringLiteral("Photo"), ContactPhoto::toBytes(loaded.photo));
-                }
-                setBirthday(values, row, birthdayField, remind, remindNew, remindAgain, lead, sound, soundFile);
-                QList<ContactFieldValue> freeFields;
-                for (const int field : m_files->fieldsOf(row))
-                    freeFields.append({f.value(field, fieldName).toString(), f.value(field, contents).toString(), false,
-                                       int(f.value(field, rno).toLongLong())});
-                if (!contacts.append(values, name, freeFields))
-                    return false;
-                ++written;
-            }
-        }
+        const std::optional<qint64> folder = m_rows->append(values);
+        if (!folder)
+            return false;
+        m_groupFolder = QString::number(*folder);
         return true;
     }
 
-    void setBirthday(RowValues &values, int row, int birthdayField, int remind, int remindNew, int remindAgain,
-                     int lead, bool sound, const QString &soundFile) const
+    bool convertAddress(int row)
     {
         const DataTable &a = m_files->addresses;
-        const std::optional<Moment> birthday = momentOf(a.value(row, birthdayField));
-        const bool armed = birthday && a.value(row, remind).toString() == QLatin1String("Y");
+        const DataTable &f = m_files->fields;
+        RowValues &values = m_values;
+        values.clear();
+        if (m_groupFolder)
+            values.setText(QStringLiteral("OwnerID"), *m_groupFolder);
+        values.setText(QStringLiteral("Type"), QStringLiteral("1"));
+        const QString name = textOf(a.value(row, m_c.title));
+        values.setText(QStringLiteral("Title"), name);
+        values.setText(QStringLiteral("Email"), textOf(a.value(row, m_c.email)));
+        values.setText(QStringLiteral("Internet"), textOf(a.value(row, m_c.internet)));
+        const QByteArray picture = a.value(row, m_c.photo).toByteArray();
+        if (!picture.isEmpty()) {
+            // Stored as the editor stores a photo; a picture that does not decode is left out.
+            if (const ContactPhoto::Loaded loaded = ContactPhoto::fromBytes(picture); loaded.ok())
+                values.setBlob(QStringLiteral("Photo"), ContactPhoto::toBytes(loaded.photo));
+        }
+        setBirthday(values, row);
+        m_freeFields.clear();
+        for (const int field : m_files->fieldsOf(row))
+            m_freeFields.append({textOf(f.value(field, m_c.fieldName)), textOf(f.value(field, m_c.contents)), false,
+                                 int(f.value(field, m_c.rno).toLongLong())});
+        if (!m_contacts->append(values, name, m_freeFields))
+            return false;
+        ++m_written;
+        return true;
+    }
+
+    void setBirthday(RowValues &values, int row) const
+    {
+        const DataTable &a = m_files->addresses;
+        const std::optional<Moment> birthday = momentOf(a.value(row, m_c.birthday));
+        const bool armed = birthday && textOf(a.value(row, m_c.remind)) == QLatin1String("Y");
         if (birthday)
             values.setMoment(QStringLiteral("Birthday"), birthday->dateOf());
-        const std::optional<Moment> again = armed ? momentOf(a.value(row, remindAgain)) : std::nullopt;
-        const std::optional<Moment> next = armed ? momentOf(a.value(row, remindNew)) : std::nullopt;
+        const std::optional<Moment> again = armed ? momentOf(a.value(row, m_c.remindAgain)) : std::nullopt;
+        const std::optional<Moment> next = armed ? momentOf(a.value(row, m_c.remindNew)) : std::nullopt;
         if (!armed) {
             values.setNull(QStringLiteral("Remind"));
             values.setText(QStringLiteral("Remind_Again"), QStringLiteral("N"));
             values.setText(QStringLiteral("Remind_Check"), QStringLiteral("N"));
             values.setInt(QStringLiteral("Remind_Before"), 0);
-            for (const char *column : {"Remind_Before_Val", "Alarm_Action", "Alarm_Tasks", "Play_Sound", "Sound_File"})
-                values.setText(QString::fromLatin1(column), QString());
+            for (const QString &column : {QStringLiteral("Remind_Before_Val"), QStringLiteral("Alarm_Action"),
+                                          QStringLiteral("Alarm_Tasks"), QStringLiteral("Play_Sound"),
+                                          QStringLiteral("Sound_File")})
+                values.setText(column, QString());
             return;
         }
         if (again || next) {
@@ -528,54 +669,42 @@ private:
             values.setText(QStringLiteral("Remind_Check"), QStringLiteral("G"));
         }
         values.setText(QStringLiteral("Remind_Again"), again ? QStringLiteral("Y") : QStringLiteral("N"));
-        values.setInt(QStringLiteral("Remind_Before"), lead);
+        values.setInt(QStringLiteral("Remind_Before"), m_lead);
         values.setText(QStringLiteral("Remind_Before_Val"), QStringLiteral("0"));
         values.setText(QStringLiteral("Alarm_Action"), QString());
         values.setText(QStringLiteral("Alarm_Tasks"), QString());
-        values.setText(QStringLiteral("Play_Sound"), sound ? QStringLiteral("Y") : QStringLiteral("N"));
-        values.setText(QStringLiteral("Sound_File"), soundFile);
+        values.setText(QStringLiteral("Play_Sound"), m_addressSound ? QStringLiteral("Y") : QStringLiteral("N"));
+        values.setText(QStringLiteral("Sound_File"), m_addressSoundFile);
     }
 
-    bool convertNotes(int &written)
+    bool convertNote(int row)
     {
         const DataTable &n = m_files->notes;
-        m_sourceRows = n.rowCount();
-        RowAppender appender(m_db, QStringLiteral("Notes"));
-        const int title = n.fieldIndex(QStringLiteral("STitle")), text = n.fieldIndex(QStringLiteral("Notes")),
-                  moment = n.fieldIndex(QStringLiteral("DTTitle")), open = n.fieldIndex(QStringLiteral("Open")),
-                  onTop = n.fieldIndex(QStringLiteral("OnTop")), color = n.fieldIndex(QStringLiteral("Color"));
-        const std::pair<const char *, const char *> placement[] = {
-            {"Left", "S_Left"}, {"Top", "S_Top"}, {"Width", "S_Width"}, {"Height", "S_Height"}};
-        for (const auto &[group, state] : groupsOf(QStringLiteral("2"))) {
-            std::optional<qint64> folder;
-            if (!appendFolder(appender, group, state, folder))
-                return false;
-            for (const int row : m_files->notesOf(group)) {
-                RowValues values;
-                if (folder)
-                    values.setText(QStringLiteral("OwnerID"), QString::number(*folder));
-                values.setText(QStringLiteral("Type"), QStringLiteral("1"));
-                values.setText(QStringLiteral("Title"), n.value(row, title).toString());
-                setDocument(values, QStringLiteral("Notes"), n.value(row, text).toString());
-                if (const std::optional<Moment> modified = momentOf(n.value(row, moment)))
-                    values.setMoment(QStringLiteral("Modified"), *modified);
-                values.setText(QStringLiteral("S_Visible"),
-                               n.value(row, open).toString() == QLatin1String("1") ? QStringLiteral("Y") : QStringLiteral("N"));
-                // A placement or colour that is not a number is left unwritten; the note is kept.
-                for (const auto &[source, column] : placement)
-                    if (const std::optional<int> value = wholeNumber(n.value(row, QString::fromLatin1(source))))
-                        values.setInt(QString::fromLatin1(column), *value);
-                values.setText(QStringLiteral("S_OnTop"),
-                               n.value(row, onTop).toString() == QLatin1String("Y") ? QStringLiteral("Y") : QStringLiteral("N"));
-                if (const std::optional<int> index = wholeNumber(n.value(row, color));
-                    index && *index >= 0 && *index < int(NoteColors.size()))
-                    values.setInt(QStringLiteral("S_Color"), qint64(NoteColors.at(size_t(*index))));
-                if (!appender.append(values))
-                    return false;
-                ++written;
-            }
-        }
-        return true;
+        RowValues &values = m_values;
+        values.clear();
+        if (m_groupFolder)
+            values.setText(QStringLiteral("OwnerID"), *m_groupFolder);
+        values.setText(QStringLiteral("Type"), QStringLiteral("1"));
+        values.setText(QStringLiteral("Title"), textOf(n.value(row, m_c.title)));
+        setDocument(values, QStringLiteral("Notes"), textOf(n.value(row, m_c.text)));
+        if (const std::optional<Moment> modified = momentOf(n.value(row, m_c.modified)))
+            values.setMoment(QStringLiteral("Modified"), *modified);
+        values.setText(QStringLiteral("S_Visible"),
+                       textOf(n.value(row, m_c.open)) == QLatin1String("1") ? QStringLiteral("Y") : QStringLiteral("N"));
+        // A placement or colour that is not a number is left unwritten; the note is kept.
+        const std::pair<int, QString> placement[] = {{m_c.left, QStringLiteral("S_Left")},
+                                                     {m_c.top, QStringLiteral("S_Top")},
+                                                     {m_c.width, QStringLiteral("S_Width")},
+                                                     {m_c.height, QStringLiteral("S_Height")}};
+        for (const auto &[source, column] : placement)
+            if (const std::optional<int> value = wholeNumber(n.value(row, source)))
+                values.setInt(column, *value);
+        values.setText(QStringLiteral("S_OnTop"),
+                       textOf(n.value(row, m_c.onTop)) == QLatin1String("Y") ? QStringLiteral("Y") : QStringLiteral("N"));
+        if (const std::optional<int> index = wholeNumber(n.value(row, m_c.color));
+            index && *index >= 0 && *index < int(NoteColors.size()))
+            values.setInt(QStringLiteral("S_Color"), qint64(NoteColors.at(size_t(*index))));
+        return appendRow();
     }
 
     Database &m_db;
@@ -585,10 +714,28 @@ private:
     SettingsStore &m_settings;
     const Options *m_options;
     std::unique_ptr<BulkWork> m_busy;
-    int m_next = 0;
-    int m_sourceRows = 0;
+    int m_next = 0;       // the converter under way, or the next to open
+    int m_sourceRows = 0; // rows of its source file, counted as failed when it fails
     int m_imported = 0;
     int m_failed = 0;
+
+    // The converter under way: its savepoint, writers and work, kept from slice to slice.
+    std::unique_ptr<Transaction> m_savepoint;
+    std::unique_ptr<RowAppender> m_rows;
+    std::unique_ptr<ContactWriter> m_contacts;
+    QList<WorkItem> m_items;
+    qsizetype m_position = 0;
+    int m_written = 0;
+    SourceColumns m_c;
+    QList<std::pair<QString, std::optional<QString>>> m_groups;
+    std::optional<QString> m_groupFolder; // the ID of the folder the group's rows go into
+    QStringList m_actionNames;
+    Moment m_now;
+    int m_lead = 0;
+    bool m_addressSound = false;
+    QString m_addressSoundFile;
+    RowValues m_values; // one row after another, its room reused
+    QList<ContactFieldValue> m_freeFields;
 };
 
 } // namespace
@@ -672,7 +819,7 @@ Version2Files::Status Version2Files::load(const QString &folder)
         QHash<QString, QList<int>> rows;
         const int group = table.fieldIndex(QStringLiteral("ID0"));
         for (int row = 0; row < table.rowCount(); ++row)
-            rows[table.value(row, group).toString()].append(row);
+            rows[textOf(table.value(row, group))].append(row);
         return rows;
     };
     m_addressesByGroup = byGroup(addresses);

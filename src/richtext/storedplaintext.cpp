@@ -102,7 +102,7 @@ void appendInt(QByteArray &out, qint64 value)
         appendHead(out, 1, quint64(-1 - value));
 }
 
-void appendText(QByteArray &out, const QString &text)
+void appendText(QByteArray &out, QStringView text)
 {
     const QByteArray utf8 = text.toUtf8();
     appendHead(out, 3, quint64(utf8.size()));
@@ -165,7 +165,7 @@ QByteArray storedPlainText(const QStringList &lines)
         qsizetype end = text.indexOf(QLatin1Char('\n'), start);
         if (end < 0)
             end = text.size();
-        const QString paragraph = text.mid(start, end - start);
+        const QStringView paragraph = QStringView(text).mid(start, end - start);
         const int run = paragraph.isEmpty() ? -1 : chars.intern(f.run);
         const int block = blocks.intern(f.block);
         const int blockChar = chars.intern(first ? f.firstChar : f.otherChar);

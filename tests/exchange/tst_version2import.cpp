@@ -507,6 +507,46 @@ private slots:
         QVERIFY(Version2Offer::showImport(*m_settings));
         QVERIFY(!m_settings->contains(QStringLiteral("Main/ShowImport")));
     }
+
+    // A converter runs over several slices; a stop between two of them keeps or takes back the
+    // rows written so far, the converter's own among them.
+    void stopInsideAConverter_data()
+    {
+        QTest::addColumn<bool>("keep");
+        QTest::newRow("keep") << true;
+        QTest::newRow("discard") << false;
+    }
+    void stopInsideAConverter()
+    {
+        QFETCH(bool, keep);
+        for (int n = 0; n < 120; ++n)
+            m_old->task({{"Task", QStringLiteral("Task %1").arg(n)}, {"B_Date", dt(2026, 3, 4, 10).addDays(n)},
+                         {"End_Date", dt(2026, 3, 4, 11).addDays(n)}});
+        m_old->notes.add({{"ID0", ""}, {"STitle", "note"}});
+        QVERIFY(m_old->write());
+        Version2FileImporter importer(m_clock, *m_settings, &m_options);
+        ImportStart start = importer.prepare(m_db->db, m_old->path(QStringLiteral("group.cds")));
+        QVERIFY(start.job);
+        RecordedProgress progress;
+        ImportRun importRun(m_db->db, *start.job, progress);
+        QVERIFY(importRun.begin());
+        QVERIFY(importRun.step(50));
+        QVERIFY(importRun.step(50));
+        // Two slices in, the appointments are still under way.
+        QVERIFY(progress.rows.isEmpty());
+        QCOMPARE(importRun.importedCount(), 100);
+        if (keep) {
+            QVERIFY(importRun.land());
+        } else {
+            importRun.discard();
+        }
+        QCOMPARE(count(QStringLiteral("Tasks")), keep ? 100 : 0);
+        QCOMPARE(count(QStringLiteral("Notes")), 0);
+        QCOMPARE(Version2Offer::showImport(*m_settings), !keep);
+        // The run is over: no later slice writes anything.
+        QVERIFY(!importRun.step(50));
+        QCOMPARE(count(QStringLiteral("Tasks")), keep ? 100 : 0);
+    }
 };
 
 QTEST_MAIN(TestVersion2Import)
