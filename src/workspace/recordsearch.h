@@ -8,8 +8,8 @@
 #include "data/dataset.h"
 #include "data/recordkind.h"
 
-#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QLocale>
 #include <QSqlQuery>
 #include <QString>
@@ -59,7 +59,7 @@ public:
 
 private:
     bool matches(const QString &text) const;
-    bool fieldsMatch(qint64 id);
+    bool matchFields();
     bool fail(const QString &error);
 
     Database &m_db;
@@ -79,6 +79,7 @@ private:
     QSqlQuery m_query;
     QString m_error;
     QList<SearchHit> m_hits;
-    // Every record's free fields, read in one pass when the search starts.
-    QHash<qint64, QList<Row>> m_fields;
+    // The records whose free fields hold the text: every field is read and matched in one pass
+    // when the search starts.
+    QSet<qint64> m_fieldHits;
 };
