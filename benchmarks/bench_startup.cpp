@@ -96,6 +96,18 @@ std::optional<Launch> launch(const QString &program, const QString &home)
 
 QString binDir() { return QStringLiteral(AMBRELL_BIN_DIR); }
 
+// The program on a fresh copy of the home's sample: the probe ends a run without answering the
+// reminders it listed, which the next start would otherwise take over again.
+std::optional<Launch> launchOn(const QString &home)
+{
+    const QString database = home + QStringLiteral("/data/Halvex/Ambrell/ambrell.abx");
+    QFile::remove(database);
+    if (!QFile::copy(home + QStringLiteral("/sample.abx"), database))
+        return std::nullopt;
+    QFile::setPermissions(database, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return launch(binDir() + QStringLiteral("/ambrell"), home);
+}
+
 // The home folder of a sample: its database at the default place, the first run done.
 QString homeOf(int sample)
 {
@@ -116,9 +128,9 @@ QString homeOf(int sample)
     sizes.passwords = int(sizes.passwords * scale);
     sizes.notes = int(sizes.notes * scale);
     QString error;
-    if (!writeSampleDatabase(data + QStringLiteral("/ambrell.abx"), sizes, SampleToday, &error))
+    if (!writeSampleDatabase(home + QStringLiteral("/sample.abx"), sizes, SampleToday, &error))
         qFatal("cannot write the sample: %s", qPrintable(error));
-    if (!launch(binDir() + QStringLiteral("/ambrell"), home))
+    if (!launchOn(home))
         qFatal("the program did not start and settle");
     return home;
 }
@@ -133,7 +145,7 @@ void start(benchmark::State &state)
     double bareMs = 0, bareMb = 0, ms = 0, mb = 0;
     for (auto _ : state) {
         const auto bare = launch(binDir() + QStringLiteral("/benchmarks/bench_startbare"), bareHome);
-        const auto program = launch(binDir() + QStringLiteral("/ambrell"), home);
+        const auto program = launchOn(home);
         if (!bare || !program) {
             state.SkipWithError("a start did not settle");
             return;
