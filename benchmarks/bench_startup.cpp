@@ -19,7 +19,6 @@
 #include <ctime>
 #include <optional>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,23 +80,24 @@ std::optional<Launch> launch(const QString &program, const QString &home)
         text.append(buffer, n);
     close(out[0]);
     int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid)
+    if (waitpid(pid, &status, 0) != pid)
         return std::nullopt;
     const qsizetype at = text.lastIndexOf("settled ");
     if (at < 0)
         return std::nullopt;
-    bool ok = false;
-    const double ms = text.mid(at + 8).trimmed().toDouble(&ok);
+    const QList<QByteArray> fields = text.mid(at + 8).trimmed().split(' ');
+    bool ok = fields.size() == 2;
+    const double ms = ok ? fields.at(0).toDouble(&ok) : 0;
+    const double kb = ok ? fields.at(1).toDouble(&ok) : 0;
     if (!ok)
         return std::nullopt;
-    return Launch{ms, double(usage.ru_maxrss) / 1024.0};
+    return Launch{ms, kb / 1024.0};
 }
 
 QString binDir() { return QStringLiteral(AMBRELL_BIN_DIR); }
 
 // The program on a fresh copy of the home's sample: the probe ends a run without answering the
-// reminders it listed, which the next start would otherwise take over again.
+// reminders it listed, which the next start would otherwise take over as a crashed run's.
 std::optional<Launch> launchOn(const QString &home)
 {
     const QString database = home + QStringLiteral("/data/Halvex/Ambrell/ambrell.abx");
@@ -132,6 +132,19 @@ QString homeOf(int sample)
         qFatal("cannot write the sample: %s", qPrintable(error));
     if (!launchOn(home))
         qFatal("the program did not start and settle");
+    // The runs start from the file as the first run left it (its passwords protected), with the
+    // reminders that run listed and never answered due again, as the program itself would.
+    const QString database = data + QStringLiteral("/ambrell.abx");
+    {
+        Database db;
+        if (!db.open(database, false).ok()
+            || !db.exec(QStringLiteral("UPDATE Tasks SET Remind_Check = 'Y' WHERE Remind_Check = 'L'"))
+            || !db.exec(QStringLiteral("UPDATE AddressBook SET Remind_Check = 'Y' WHERE Remind_Check = 'L'")))
+            qFatal("cannot prepare the sample for the runs");
+    }
+    QFile::remove(home + QStringLiteral("/sample.abx"));
+    if (!QFile::copy(database, home + QStringLiteral("/sample.abx")))
+        qFatal("cannot keep the sample");
     return home;
 }
 

@@ -2,8 +2,8 @@
 
 // A measuring hook for the start-up benchmark, idle unless AMBRELL_START_PROBE holds the moment
 // of launch (CLOCK_MONOTONIC, nanoseconds). Then every paint of a widget is noted, and once no
-// widget has painted for 700 ms the program prints "settled <ms>" (launch to the last paint) on
-// standard output and ends. Header only: the benchmark's bare Qt window uses the same hook.
+// widget has painted for 700 ms the program prints "settled <ms> <kB>" (launch to the last
+// paint, and the peak resident memory so far) on standard output and ends. Header only: the benchmark's bare Qt window uses the same hook.
 
 #include <QApplication>
 #include <QEvent>
@@ -48,7 +48,16 @@ private:
         if (m_lastPaint == 0 || monotonicNs() - m_lastPaint < QuietNs)
             return;
         m_quiet.stop();
-        std::printf("settled %.1f\n", double(m_lastPaint - m_launched) / 1e6);
+        // The peak of this process's own memory: a parent's peak carried over at exec stays out.
+        long peakKb = 0;
+        if (std::FILE *status = std::fopen("/proc/self/status", "r")) {
+            char line[256];
+            while (std::fgets(line, sizeof line, status))
+                if (std::sscanf(line, "VmHWM: %ld kB", &peakKb) == 1)
+                    break;
+            std::fclose(status);
+        }
+        std::printf("settled %.1f %ld\n", double(m_lastPaint - m_launched) / 1e6, peakKb);
         std::fflush(stdout);
         // A dialog of the start may still run its own loop: the measurement ends here.
         std::_Exit(0);
