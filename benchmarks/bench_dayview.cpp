@@ -136,13 +136,20 @@ void dayListSwitch(benchmark::State &state)
     DayListModel model;
     model.sort(DayListModel::Begin);
     int offset = 0;
+    qint64 shown = 0, read = 0, days = 0;
     for (auto _ : state) {
         const QDate day = Today.date().addDays(offset++ % 60 - 30);
-        const auto read = reader.read(day, day);
-        model.setEntries(read ? buildDayEntries(*read, day, {DayTimeDisplay::Automatic, DayTimeDisplay::Automatic, false})
+        const auto rows = reader.read(day, day);
+        model.setEntries(rows ? buildDayEntries(*rows, day, {DayTimeDisplay::Automatic, DayTimeDisplay::Automatic, false})
                               : QList<DayEntry>());
         benchmark::DoNotOptimize(model.rowCount());
+        shown += model.rowCount();
+        read += rows ? rows->size() : 0;
+        ++days;
     }
+    // Per day: the rows the reader gave the rules, and the entries shown.
+    state.counters["read"] = double(read) / double(std::max<qint64>(1, days));
+    state.counters["shown"] = double(shown) / double(std::max<qint64>(1, days));
 }
 BENCHMARK(dayListSwitch)->Arg(1)->Arg(5)->Unit(benchmark::kMicrosecond);
 

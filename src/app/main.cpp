@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "app/startprobe.h"
 #include "platform/apppaths.h"
 #include "platform/memorytrim.h"
 #include "platform/quitsignals.h"
@@ -42,6 +43,7 @@ int main(int argc, char *argv[])
         return printVersion(argc, argv);
 
     QApplication app(argc, argv);
+    installStartProbe(app);
     installMenuStyle();
     QCoreApplication::setOrganizationName(QStringLiteral("Halvex"));
     QCoreApplication::setApplicationName(QStringLiteral("Ambrell"));

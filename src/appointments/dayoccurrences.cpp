@@ -5,6 +5,7 @@
 #include "data/database.h"
 #include "data/shownline.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -29,11 +30,8 @@ const QStringList &dayColumns()
 // by name (every column, looked up by name, then a whole record) costs more than the query.
 // The values take the conversions of a whole record (StoredNumber, patternNumber,
 // AppointmentRecord::recurrenceRow); the series-end count and kind are not read by the rules.
-bool appendRows(Cursor &c, QList<DayRangeRow> &rows)
+bool appendRows(QSqlQuery &q, QList<DayRangeRow> &rows)
 {
-    if (!c.isValid())
-        return false;
-    QSqlQuery &q = c.query();
     const auto number = [&q](int column) { return StoredNumber::whole(q.value(column)); };
     while (q.next()) {
         const std::optional<Moment> begin = StoredNumber::moment(q.value(BeginCol));
@@ -60,6 +58,11 @@ bool appendRows(Cursor &c, QList<DayRangeRow> &rows)
         p.perDate = StoredNumber::moment(q.value(PerDateCol));
     }
     return true;
+}
+
+bool appendRows(Cursor &c, QList<DayRangeRow> &rows)
+{
+    return c.isValid() && appendRows(c.query(), rows);
 }
 
 } // namespace
@@ -98,6 +101,40 @@ bool DayReader::refreshSeries()
     return true;
 }
 
+bool DayReader::appendSingles(QDate first, QDate last, QList<DayRangeRow> &rows)
+{
+    // Prepared once: a day switch would otherwise parse the statement again every time.
+    const quint64 opening = m_db.opening();
+    if (opening == 0) {
+        m_db.setLastError(QStringLiteral("The database is not open."));
+        return false;
+    }
+    if (m_singlesOpening != opening) {
+        const std::optional<QString> sql = singleAppointmentsStatement(m_db, dayColumns());
+        if (!sql)
+            return false;
+        QSqlQuery q = m_db.query();
+        q.setForwardOnly(true);
+        if (!q.prepare(*sql)) {
+            m_db.setLastError(q.lastError().text());
+            return false;
+        }
+        m_singles = std::move(q);
+        m_singlesOpening = opening;
+    }
+    const QVariantList values = singleAppointmentsValues(serialDayOf(first), serialDayOf(last));
+    for (qsizetype i = 0; i < values.size(); ++i)
+        m_singles.bindValue(int(i), values.at(i));
+    bool ok = m_singles.exec() && appendRows(m_singles, rows);
+    if (ok && m_singles.lastError().isValid())
+        ok = false;
+    if (!ok)
+        m_db.setLastError(m_singles.lastError().text());
+    // Nothing stays open between reads.
+    m_singles.finish();
+    return ok;
+}
+
 std::optional<QList<DayRangeRow>> DayReader::read(QDate first, QDate last)
 {
     if (!Moment::fromDate(first) || !Moment::fromDate(last))
@@ -105,11 +142,14 @@ std::optional<QList<DayRangeRow>> DayReader::read(QDate first, QDate last)
     if (!refreshSeries())
         return std::nullopt;
     QList<DayRangeRow> rows;
-    rows.reserve(m_series.size() + 64);
-    Cursor singles = querySingleAppointments(m_db, serialDayOf(first), serialDayOf(last), dayColumns());
-    if (!appendRows(singles, rows))
+    if (!appendSingles(first, last, rows))
         return std::nullopt;
-    appendSeries(first, last, rows);
+    // A day view asks one day at a time: only the series that can fall on it come along, so a
+    // day costs what it shows rather than every series kept.
+    if (first == last)
+        appendSeriesOfDay(first, rows);
+    else
+        appendSeries(first, last, rows);
     return rows;
 }
 
@@ -152,6 +192,61 @@ void DayReader::appendSeries(QDate first, QDate last, QList<DayRangeRow> &rows) 
         if (r.pattern.perDate && r.pattern.perDate->addMSecs(length).addDays(1) < *rangeStart)
             continue;
         rows.append(s);
+    }
+}
+
+bool seriesMayCoverDay(const RecurrenceRow &row, QDate day)
+{
+    const std::optional<Moment> start = Moment::fromDate(day);
+    if (!start)
+        return false;
+    const qint64 d = start->serialDay();
+    const qint64 anchor = row.begin.serialDay();
+    // The days an occurrence covers past its begin, as the rules count them.
+    qint64 lastCovered = row.end.serialDay();
+    if (row.end != row.begin && row.end.isMidnight())
+        --lastCovered;
+    const qint64 cover = std::max<qint64>(0, lastCovered - anchor);
+    if (cover > 0 || d == anchor)
+        return true;
+    const RecurrencePattern &p = row.pattern;
+    if (!p.isWellFormed())
+        return true; // the rules decide: the anchor alone, or nothing
+    // From here an occurrence covers only the day it begins on, so the day must fit the pattern.
+    const int weekday = day.dayOfWeek(); // 1 Monday .. 7 Sunday
+    const int sundayFirstWeekday = weekday % 7 + 1; // 1 Sunday .. 7 Saturday
+    const auto fitsDayOfMonth = [&day](int dayM) {
+        return day.day() == dayM || (day.day() == day.daysInMonth() && dayM > day.day());
+    };
+    switch (p.repeat) {
+    case RepeatCode::Once: return false; // the anchor only
+    case RepeatCode::EveryNDays: return (d - anchor) % p.countVal == 0;
+    case RepeatCode::EveryWeekday: return weekday <= 5;
+    case RepeatCode::Weekly: return (p.weekDays & RecurrencePattern::weekDayBit(sundayFirstWeekday)) != 0;
+    case RepeatCode::MonthlyOnDay: return fitsDayOfMonth(p.dayM);
+    case RepeatCode::MonthlyOnWeekday: return p.dow == sundayFirstWeekday;
+    case RepeatCode::YearlyOnDay: return p.monthY == day.month() && fitsDayOfMonth(p.dayM);
+    case RepeatCode::YearlyOnWeekday: return p.monthY == day.month() && p.dow == sundayFirstWeekday;
+    case RepeatCode::Unknown: return false; // never occurs
+    }
+    return true;
+}
+
+void DayReader::appendSeriesOfDay(QDate day, QList<DayRangeRow> &rows) const
+{
+    const std::optional<Moment> dayStart = Moment::fromDate(day);
+    if (!dayStart)
+        return;
+    const Moment dayEnd = dayStart->addDays(1);
+    for (const DayRangeRow &s : std::as_const(m_series)) {
+        const RecurrenceRow &r = s.recurrence;
+        if (r.begin >= dayEnd)
+            continue;
+        const qint64 length = std::max<qint64>(0, r.end.msecs() - r.begin.msecs());
+        if (r.pattern.perDate && r.pattern.perDate->addMSecs(length).addDays(1) < *dayStart)
+            continue;
+        if (seriesMayCoverDay(r, day))
+            rows.append(s);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QList>
 #include <QLocale>
+#include <QSqlQuery>
 #include <QString>
 
 #include <optional>
@@ -32,6 +33,11 @@ Q_DECLARE_TYPEINFO(DayRangeRow, Q_RELOCATABLE_TYPE);
 // length reaches it. None on a database failure (Database::lastError).
 std::optional<QList<DayRangeRow>> readDayRange(Database &db, QDate first, QDate last);
 
+// False only where no occurrence of the series row can cover day: a test of a few numbers that
+// narrows the series of one day before the recurrence rules decide. True for the anchor's days,
+// for occurrences covering more than one day and for malformed or unknown patterns.
+bool seriesMayCoverDay(const RecurrenceRow &row, QDate day);
+
 // readDayRange for a view that asks day after day: the recurring series, which every day brings
 // along, are kept in memory and read again only when the database has changed since. Reads made
 // inside a transaction are not kept (it may yet be rolled back).
@@ -48,11 +54,16 @@ public:
 
 private:
     bool refreshSeries();
+    bool appendSingles(QDate first, QDate last, QList<DayRangeRow> &rows);
     void appendSeries(QDate first, QDate last, QList<DayRangeRow> &rows) const;
+    void appendSeriesOfDay(QDate day, QList<DayRangeRow> &rows) const;
     Database &m_db;
     std::optional<Database::ChangeStamp> m_stamp;
     QList<DayRangeRow> m_series;
     int m_seriesReads = 0;
+    // The single appointments' statement, prepared once for each opening of the database.
+    QSqlQuery m_singles;
+    quint64 m_singlesOpening = 0;
 };
 
 struct AgendaOccurrence

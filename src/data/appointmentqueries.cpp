@@ -132,14 +132,26 @@ Cursor queryDayRange(Database &db, qint64 firstDay, qint64 lastDay, const QStrin
     return db.select(singlesAndSeries(*list), singlesValues(first, end) + seriesValues(first, end));
 }
 
-Cursor querySingleAppointments(Database &db, qint64 firstDay, qint64 lastDay, const QStringList &columns)
+std::optional<QString> singleAppointmentsStatement(Database &db, const QStringList &columns)
 {
     const std::optional<QString> list = taskColumns(db, columns);
     if (!list)
+        return std::nullopt;
+    return QStringLiteral("SELECT %1 FROM Tasks WHERE %2 UNION ALL SELECT %1 FROM Tasks WHERE %3")
+        .arg(*list, QLatin1String(shortSinglesCondition), QLatin1String(longSinglesCondition));
+}
+
+QVariantList singleAppointmentsValues(qint64 firstDay, qint64 lastDay)
+{
+    return singlesValues(double(firstDay), double(lastDay + 1));
+}
+
+Cursor querySingleAppointments(Database &db, qint64 firstDay, qint64 lastDay, const QStringList &columns)
+{
+    const std::optional<QString> sql = singleAppointmentsStatement(db, columns);
+    if (!sql)
         return Cursor();
-    return db.select(QStringLiteral("SELECT %1 FROM Tasks WHERE %2 UNION ALL SELECT %1 FROM Tasks WHERE %3")
-                         .arg(*list, QLatin1String(shortSinglesCondition), QLatin1String(longSinglesCondition)),
-                     singlesValues(double(firstDay), double(lastDay + 1)));
+    return db.select(*sql, singleAppointmentsValues(firstDay, lastDay));
 }
 
 Cursor queryAllSeries(Database &db, const QStringList &columns)

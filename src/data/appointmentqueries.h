@@ -37,6 +37,10 @@ Cursor queryDayRange(Database &db, qint64 firstDay, qint64 lastDay, const QStrin
 // series that has a begin (whatever its dates), for a reader that keeps the series in memory.
 Cursor querySingleAppointments(Database &db, qint64 firstDay, qint64 lastDay, const QStringList &columns = {});
 Cursor queryAllSeries(Database &db, const QStringList &columns = {});
+// querySingleAppointments for a reader that prepares it once and binds the days of each read:
+// the statement (none on an unknown column), and its values for the days.
+std::optional<QString> singleAppointmentsStatement(Database &db, const QStringList &columns = {});
+QVariantList singleAppointmentsValues(qint64 firstDay, qint64 lastDay);
 
 inline Cursor queryDay(Database &db, qint64 day, const QStringList &columns = {})
 {

@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -344,9 +345,13 @@ OpenResult Database::open(const QString &path, bool refuseProtected)
         if (!q.exec(QStringLiteral("PRAGMA journal_mode = DELETE")))
             return failWith(q.lastError());
         q.finish();
-        // A page cache that holds a typical file whole (the default holds 2 MB): a month view
-        // reads every series and a few hundred appointments spread over the table.
-        if (!q.exec(QStringLiteral("PRAGMA cache_size = -32768")))
+        // A page cache that holds the file whole (the default holds 2 MB), with room to grow: a
+        // month view reads every series and a few hundred appointments spread over the table,
+        // and a large file that outgrows the cache reads its pages again on every day. Pages
+        // take memory only once read; a huge file stops at 256 MB.
+        const qint64 fileKiB = QFileInfo(path).size() / 1024;
+        const qint64 cacheKiB = std::clamp<qint64>(fileKiB + fileKiB / 4, 32768, 262144);
+        if (!q.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(cacheKiB)))
             return failWith(q.lastError());
         QSqlError tablesError;
         const std::optional<QStringList> missing = missingCoreTables(db, &tablesError);

@@ -153,6 +153,9 @@ public:
         friend bool operator==(const ChangeStamp &, const ChangeStamp &) = default;
     };
     std::optional<ChangeStamp> changeStamp();
+    // Counts the openings of this object: a statement prepared on one opening is prepared again
+    // on the next. 0 while never opened.
+    quint64 opening() const { return isOpen() ? m_opening : 0; }
     // Whether a Transaction is open on this connection.
     bool inTransaction() const { return m_transactionDepth > 0; }
     // Whether a bulk writer (an import, an export) is at work, also between its transactions, or

@@ -1,5 +1,7 @@
 #include "workspace/dayentries.h"
 
+#include <QHash>
+
 DayTimeDisplay dayTimeDisplayFromIndex(int index)
 {
     return index >= 0 && index <= 3 ? DayTimeDisplay(index) : DayTimeDisplay::Automatic;
@@ -7,14 +9,30 @@ DayTimeDisplay dayTimeDisplayFromIndex(int index)
 
 namespace {
 
+// A day shows many rows at few distinct times and dates, and formatting through the locale costs
+// far more than a lookup: each text is made once per list.
 struct Formats
 {
     QLocale locale;
     QString date;
     QString time;
+    mutable QHash<qint64, QString> dates;
+    mutable QHash<qint64, QString> times;
 
-    QString dateText(QDate d) const { return locale.toString(d, date); }
-    QString timeText(Moment m) const { return locale.toString(m.time(), time); }
+    QString dateText(QDate d) const
+    {
+        auto it = dates.constFind(d.toJulianDay());
+        if (it == dates.cend())
+            it = dates.insert(d.toJulianDay(), locale.toString(d, date));
+        return *it;
+    }
+    QString timeText(Moment m) const
+    {
+        auto it = times.constFind(m.msOfDay());
+        if (it == times.cend())
+            it = times.insert(m.msOfDay(), locale.toString(m.time(), time));
+        return *it;
+    }
 };
 
 QString beginText(const Formats &f, Moment begin, QDate day, DayTimeDisplay display)
@@ -55,7 +73,7 @@ QList<DayEntry> buildDayEntries(const QList<DayRangeRow> &rows, QDate day, const
                                 const QLocale &locale)
 {
     const Formats formats{locale, locale.dateFormat(QLocale::ShortFormat),
-                          naiveTimeFormat(locale, QLocale::ShortFormat)};
+                          naiveTimeFormat(locale, QLocale::ShortFormat), {}, {}};
     QList<DayEntry> out;
     for (const DayRangeRow &row : rows) {
         const auto occurrence = RecurrenceRules::occursOnDay(row.recurrence, day, options.sundayFirst);

@@ -1,5 +1,6 @@
 #include "workspace/recordsearch.h"
 
+#include "data/connection.h"
 #include "data/database.h"
 #include "data/shownline.h"
 #include "data/valuepeek.h"
@@ -10,7 +11,12 @@
 
 #include <QSqlError>
 
+#include <cstring>
 #include <limits>
+#include <memory>
+#include <optional>
+
+#include <sqlite3.h>
 
 RecordSearch::RecordSearch(Database &db, SearchRequest request) : m_db(db), m_request(std::move(request))
 {
@@ -59,13 +65,54 @@ bool RecordSearch::start()
     if (!count.isValid() || !count.next())
         return fail(count.isValid() ? count.errorText() : m_db.lastError());
     m_total = int(count.query().value(0).toLongLong());
-    m_fields.clear();
-    if (m_request.includeFields) {
-        ReadResult<QHash<qint64, QList<Row>>> fields = m_db.allAddressBookFields();
-        if (fields.failed())
-            return fail(fields.error());
-        m_fields = std::move(fields).value();
+    m_fieldHits.clear();
+    if (m_request.includeFields && !matchFields())
+        return false;
+    return true;
+}
+
+bool RecordSearch::matchFields()
+{
+    // SQLite's own statement, stepped once over the table: each field is matched as it is read,
+    // and only the owners holding the text are kept.
+    sqlite3 *handle = m_db.isOpen() ? sqliteHandleOf(m_db.connection()) : nullptr;
+    if (!handle)
+        return fail(QStringLiteral("The database is not open."));
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(handle, "SELECT OwnerID, FieldName, Contents FROM AddressBookFields", -1, &statement,
+                           nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return fail(QString::fromUtf8(sqlite3_errmsg(handle)));
     }
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> finalizer(statement, sqlite3_finalize);
+    const auto text = [statement](int column) {
+        const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+        return data ? QString::fromUtf8(data, sqlite3_column_bytes(statement, column)) : QString();
+    };
+    QByteArray owner;
+    std::optional<qint64> ownerId;
+    bool first = true;
+    int step;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+        const auto *ownerText = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
+        const int ownerSize = sqlite3_column_bytes(statement, 0);
+        if (first || ownerSize != owner.size()
+            || (ownerSize > 0 && std::memcmp(ownerText, owner.constData(), size_t(ownerSize)) != 0)) {
+            first = false;
+            owner = QByteArray(ownerText, ownerSize);
+            // OwnerID holds the record's ID as its own text ("7", never " 7" or "07").
+            const QString id = QString::fromUtf8(owner);
+            bool ok = false;
+            const qint64 value = id.toLongLong(&ok);
+            ownerId = ok && QString::number(value) == id ? std::optional<qint64>(value) : std::nullopt;
+        }
+        if (!ownerId || m_fieldHits.contains(*ownerId))
+            continue;
+        if (matches(text(1)) || matches(text(2)))
+            m_fieldHits.insert(*ownerId);
+    }
+    if (step != SQLITE_DONE)
+        return fail(QString::fromUtf8(sqlite3_errmsg(handle)));
     return true;
 }
 
@@ -165,18 +212,6 @@ bool RecordSearch::pieceMatches(const QString &text)
     }
 }
 
-bool RecordSearch::fieldsMatch(qint64 id)
-{
-    const auto fields = m_fields.constFind(id);
-    if (fields == m_fields.cend())
-        return false;
-    for (const Row &field : *fields) {
-        if (matches(field.text(QStringLiteral("FieldName"))) || matches(field.text(QStringLiteral("Contents"))))
-            return true;
-    }
-    return false;
-}
-
 QString RecordSearch::sliceStatement() const
 {
     // The title is read through a peek: a title of many megabytes is searched piece by piece
@@ -240,11 +275,8 @@ bool RecordSearch::step(int rows)
             const QByteArray stored = q.value(3).toByteArray();
             hit = !stored.isEmpty() && matches(RichText::plainTextOfStored(stored));
         }
-        if (!hit && m_request.includeFields) {
-            hit = fieldsMatch(id);
-            if (failed())
-                return false;
-        }
+        if (!hit && m_request.includeFields)
+            hit = m_fieldHits.contains(id);
         if (hit)
             m_hits.append({id, shownLine(title)});
     }

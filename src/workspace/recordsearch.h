@@ -8,8 +8,8 @@
 #include "data/dataset.h"
 #include "data/recordkind.h"
 
-#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QLocale>
 #include <QSqlQuery>
 #include <QString>
@@ -63,11 +63,11 @@ public:
 
 private:
     bool matches(const QString &text) const;
-    bool fieldsMatch(qint64 id);
     // matches() for a long text, the same answer sooner.
     bool pieceMatches(const QString &text);
     // Matches the row's title stored as text or blob; false when it cannot be read.
     bool storedTitleMatches(qint64 id, bool text, bool *hit, QString *shown);
+    bool matchFields();
     bool fail(const QString &error);
 
     Database &m_db;
@@ -90,6 +90,7 @@ private:
     std::unique_ptr<ValuePeek> m_titlePeek;
     QString m_error;
     QList<SearchHit> m_hits;
-    // Every record's free fields, read in one pass when the search starts.
-    QHash<qint64, QList<Row>> m_fields;
+    // The records whose free fields hold the text: every field is read and matched in one pass
+    // when the search starts.
+    QSet<qint64> m_fieldHits;
 };

@@ -4,6 +4,7 @@
 #include "data/database.h"
 #include "tools/sampledatabase.h"
 
+#include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +20,7 @@ private Q_SLOTS:
     void readerFollowsWrites();
     void anchorOffThePattern_data();
     void anchorOffThePattern();
+    void keptSeriesNarrowingLosesNoOccurrence();
 
 private:
     QTemporaryDir m_dir;
@@ -155,6 +157,54 @@ void TestDayCandidates::anchorOffThePattern()
     for (const AgendaOccurrence &o : occurrencesOfDay(*rows, anchor, false))
         listed.insert(o.id);
     QVERIFY(listed.contains(*id));
+}
+
+// The reader narrows its kept series to a day before the rules run: over patterns of every code,
+// well-formed or not, and occurrences ending the same day, at midnight or days later, no day
+// that the rules find may be narrowed away.
+void TestDayCandidates::keptSeriesNarrowingLosesNoOccurrence()
+{
+    QRandomGenerator random(64);
+    const auto between = [&random](int low, int high) { return int(random.bounded(low, high + 1)); };
+    const QList<RepeatCode> codes = {RepeatCode::Once, RepeatCode::EveryNDays, RepeatCode::EveryWeekday,
+                                     RepeatCode::Weekly, RepeatCode::MonthlyOnDay, RepeatCode::MonthlyOnWeekday,
+                                     RepeatCode::YearlyOnDay, RepeatCode::YearlyOnWeekday, RepeatCode::Unknown};
+    int occurrences = 0, narrowed = 0;
+    for (int i = 0; i < 3000; ++i) {
+        RecurrenceRow row;
+        const QDate anchor = QDate(2024, 1, 1).addDays(between(0, 800));
+        row.begin = Moment::fromDateTime(anchor, QTime(between(0, 23), 15 * between(0, 3))).value();
+        switch (between(0, 4)) {
+        case 0: row.end = row.begin; break;
+        case 1: row.end = row.begin.dateOf().addDays(1); break;                   // to midnight
+        case 2: row.end = row.begin.addDays(between(1, 40)).addMinutes(30); break; // several days
+        case 3: row.end = row.begin.addMinutes(-30); break;                        // before the begin
+        default: row.end = row.begin.addMinutes(between(1, 600)); break;
+        }
+        RecurrencePattern &p = row.pattern;
+        p.repeat = codes.at(between(0, int(codes.size()) - 1));
+        p.countVal = between(0, 4);
+        p.weekDays = quint8(between(0, 255));
+        p.dayM = between(0, 32);
+        p.monthY = between(0, 13);
+        p.wNum = between(0, 6);
+        p.dow = between(0, 8);
+        if (between(0, 2) == 0)
+            p.perDate = row.begin.dateOf().addDays(between(-5, 600));
+        const bool sundayFirst = between(0, 1) == 1;
+        for (int offset = -3; offset < 800; offset += between(1, 9)) {
+            const QDate day = anchor.addDays(offset);
+            const bool may = seriesMayCoverDay(row, day);
+            if (RecurrenceRules::occursOnDay(row, day, sundayFirst)) {
+                ++occurrences;
+                QVERIFY2(may, qPrintable(QStringLiteral("row %1, day %2").arg(i).arg(day.toString(Qt::ISODate))));
+            } else if (!may) {
+                ++narrowed;
+            }
+        }
+    }
+    QVERIFY(occurrences > 10000);
+    QVERIFY(narrowed > 100000); // the narrowing does narrow
 }
 
 QTEST_GUILESS_MAIN(TestDayCandidates)

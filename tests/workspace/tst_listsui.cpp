@@ -50,6 +50,7 @@ private slots:
     void listsHoldRecordsAndEmptyRows();
     void doubleClickEditsOrAddsNew();
     void refillsSelectChangedAndFollowDeletes();
+    void hiddenListFillsWhenShown();
     void layoutSurvivesRestart();
     void narrowDayListKeepsTitle();
     void quickSearchField();
@@ -209,6 +210,30 @@ void TestListsUi::refillsSelectChangedAndFollowDeletes()
     QVERIFY(m_workspace->selectRecord(MainPage::AddressBook, *list(RecordListKind::Addresses)->access()->idAt(0)));
     QCOMPARE(list(RecordListKind::Addresses)->selectedRow(), 0);
     QVERIFY(!m_workspace->selectRecord(MainPage::AddressBook, 9999));
+}
+
+// A change to the records of a hidden page reads nothing until the page is shown; then the list
+// fills once and selects the record announced meanwhile.
+void TestListsUi::hiddenListFillsWhenShown()
+{
+    m_db.db.append(QStringLiteral("Notes"), RowValues().setText("Type", "1").setText("Title", "first"));
+    start();
+    const RecordListModel *notes = m_workspace->lists().model(RecordListKind::Notes);
+    QSignalSpy resets(notes, &QAbstractItemModel::modelReset);
+    const qint64 added = m_db.db.append(QStringLiteral("Notes"), RowValues().setText("Type", "1").setText("Title", "second")).value_or(-1);
+    emit m_context->events().recordChanged(RecordKind::Note, added);
+    emit m_context->events().recordsAdded(RecordKind::Note);
+    QCOMPARE(resets.size(), 0);
+    m_window->selectPage(MainPage::Notes);
+    QCOMPARE(resets.size(), 1);
+    QCOMPARE(titles(RecordListKind::Notes), (QStringList{"first", "second"}));
+    QCOMPARE(list(RecordListKind::Notes)->selectedId(), std::optional<qint64>(added));
+    // Asking for a hidden list fills it as well.
+    m_window->selectPage(MainPage::AddressBook);
+    emit m_context->events().recordsAdded(RecordKind::Note);
+    QCOMPARE(resets.size(), 1);
+    QCOMPARE(m_workspace->selectedRecordId(MainPage::Notes), QString::number(added));
+    QCOMPARE(resets.size(), 2);
 }
 
 void TestListsUi::layoutSurvivesRestart()

@@ -42,8 +42,12 @@ struct Fixture
     }
     void field(qint64 owner, const QString &name, const QString &contents)
     {
+        field(QString::number(owner), name, contents);
+    }
+    void field(const QString &owner, const QString &name, const QString &contents)
+    {
         RowValues v;
-        v.setText(QStringLiteral("OwnerID"), QString::number(owner))
+        v.setText(QStringLiteral("OwnerID"), owner)
             .setInt(QStringLiteral("RNo"), 1)
             .setText(QStringLiteral("FieldName"), name)
             .setText(QStringLiteral("Contents"), contents);
@@ -179,6 +183,28 @@ private slots:
         const qint64 bank = f.add(QStringLiteral("Passwords"), QStringLiteral("Bank"));
         QCOMPARE(f.find(request(RecordKind::Password, QStringLiteral("bank"))), QList<qint64>{bank});
         QCOMPARE(f.find(request(RecordKind::Password, QStringLiteral("555"))), QList<qint64>());
+    }
+
+    // Each field counts for the record whose ID is its owner's own text; fields of several
+    // records come in any order, and every field of a record is looked at.
+    void fieldsCountForTheirOwnersOwnText()
+    {
+        Fixture f;
+        const qint64 ann = f.add(QStringLiteral("AddressBook"), QStringLiteral("Ann"));
+        const qint64 bob = f.add(QStringLiteral("AddressBook"), QStringLiteral("Bob"));
+        const qint64 cy = f.add(QStringLiteral("AddressBook"), QStringLiteral("Cy"));
+        f.field(QLatin1Char(' ') + QString::number(bob), QStringLiteral("Note"), QStringLiteral("zebra"));
+        f.field(QLatin1Char('0') + QString::number(bob), QStringLiteral("Note"), QStringLiteral("Zebra"));
+        f.field(ann, QStringLiteral("Phone"), QStringLiteral("1"));
+        f.field(cy, QStringLiteral("City"), QStringLiteral("Ålesund"));
+        f.field(ann, QStringLiteral("Note"), QString());
+        f.field(ann, QStringLiteral("City"), QStringLiteral("Bergen"));
+        f.field(bob, QStringLiteral("Note"), QStringLiteral("zebr"));
+        QCOMPARE(f.find(request(RecordKind::Address, QStringLiteral("zebra"))), QList<qint64>());
+        QCOMPARE(f.find(request(RecordKind::Address, QStringLiteral("åLESUND"))), QList<qint64>{cy});
+        QCOMPARE(f.find(request(RecordKind::Address, QStringLiteral("ålesund"), true)), QList<qint64>());
+        QCOMPARE(f.find(request(RecordKind::Address, QStringLiteral("BERGEN"))), QList<qint64>{ann});
+        QCOMPARE(f.find(request(RecordKind::Address, QStringLiteral("note"))), (QList<qint64>{ann, bob}));
     }
 
     // A record whose folder cannot be read (an unreadable OwnerID, a folder that is gone) is

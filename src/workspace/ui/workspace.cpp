@@ -307,6 +307,8 @@ void Workspace::pageSelected(MainPage page)
 {
     if (page == MainPage::Appointments)
         listSelectedDay();
+    else
+        m_lists->pageShown(page);
 }
 
 void Workspace::refreshSelectedDay() { listSelectedDay(); }

@@ -227,8 +227,42 @@ WorkspaceList WorkspaceLists::listOf(const QObject *receiver) const
 
 bool WorkspaceLists::customTitleChosen() const { return DatabaseCustomTitles(m_context).isCustomTitleChosen(); }
 
+bool WorkspaceLists::isShown(RecordListKind kind) const
+{
+    return m_window.currentView() == viewOf(kind);
+}
+
 void WorkspaceLists::refresh(RecordListKind kind, std::optional<qint64> selectId)
 {
+    const int k = int(kind);
+    if (!isShown(kind)) {
+        m_stale[k] = true;
+        if (selectId)
+            m_pendingSelect[k] = selectId;
+        return;
+    }
+    fill(kind, selectId ? selectId : m_pendingSelect[k]);
+}
+
+void WorkspaceLists::ensureFilled(RecordListKind kind) const
+{
+    if (m_stale[int(kind)])
+        const_cast<WorkspaceLists *>(this)->fill(kind, m_pendingSelect[int(kind)]);
+}
+
+void WorkspaceLists::pageShown(MainPage page)
+{
+    const RecordListKind kinds[] = {RecordListKind::Addresses, RecordListKind::Passwords, RecordListKind::Notes};
+    const MainPage pages[] = {MainPage::AddressBook, MainPage::Passwords, MainPage::Notes};
+    for (int i = 0; i < 3; ++i)
+        if (pages[i] == page)
+            ensureFilled(kinds[i]);
+}
+
+void WorkspaceLists::fill(RecordListKind kind, std::optional<qint64> selectId)
+{
+    m_stale[int(kind)] = false;
+    m_pendingSelect[int(kind)].reset();
     RecordListModel *model = m_models[int(kind)];
     RecordListView *view = m_views[int(kind)];
     const std::optional<qint64> previousId = view->selectedId();
@@ -267,6 +301,11 @@ void WorkspaceLists::afterDelete(RecordKind kind, qint64 id)
     const RecordListKind list = recordListKindOf(kind, &ok);
     if (!ok)
         return;
+    if (!isShown(list)) {
+        // Filled when shown: the deleted record's row is then taken by the next one, as below.
+        refresh(list);
+        return;
+    }
     RecordListView *view = m_views[int(list)];
     const int row = view->selectedRow();
     refresh(list);
@@ -289,8 +328,8 @@ bool WorkspaceLists::selectRecord(MainPage page, qint64 id)
 
 void WorkspaceLists::quickSearch(const QString &text)
 {
-    RecordListView *view = m_views[int(RecordListKind::Addresses)];
-    const int row = m_models[int(RecordListKind::Addresses)]->quickSearch(text, view->selectedRow());
+    RecordListView *view = this->view(RecordListKind::Addresses);
+    const int row = model(RecordListKind::Addresses)->quickSearch(text, view->selectedRow());
     if (row >= 0)
         view->selectRow(row);
 }
@@ -384,8 +423,8 @@ void WorkspaceLists::writeListSettings()
 void WorkspaceLists::showPreview(WorkspaceList list)
 {
     RecordListView *view = list == WorkspaceList::Appointments ? &m_dayList
-                           : list == WorkspaceList::Addresses  ? m_views[int(RecordListKind::Addresses)]
-                           : list == WorkspaceList::Notes      ? m_views[int(RecordListKind::Notes)]
+                           : list == WorkspaceList::Addresses  ? this->view(RecordListKind::Addresses)
+                           : list == WorkspaceList::Notes      ? this->view(RecordListKind::Notes)
                                                                : nullptr;
     if (view)
         showPreview(list, view->selectedRow());
@@ -402,12 +441,12 @@ void WorkspaceLists::showPreview(WorkspaceList list, int row)
         column = DayListModel::Description;
         break;
     case WorkspaceList::Addresses:
-        view = m_views[int(RecordListKind::Addresses)];
+        view = this->view(RecordListKind::Addresses);
         kind = RecordKind::Address;
         column = RecordListModel::Details;
         break;
     case WorkspaceList::Notes:
-        view = m_views[int(RecordListKind::Notes)];
+        view = this->view(RecordListKind::Notes);
         kind = RecordKind::Note;
         column = RecordListModel::Body;
         break;

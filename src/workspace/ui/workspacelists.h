@@ -28,8 +28,10 @@ public:
     WorkspaceLists(AppContext &context, MainWindow &window, DayListView &dayList, QObject *parent = nullptr);
     ~WorkspaceLists() override;
 
-    RecordListModel *model(RecordListKind kind) const { return m_models[int(kind)]; }
-    RecordListView *view(RecordListKind kind) const { return m_views[int(kind)]; }
+    // A list is filled when its page is first shown after a change, or when one of these asks
+    // for it: a list on a hidden page reads nothing until then.
+    RecordListModel *model(RecordListKind kind) const { ensureFilled(kind); return m_models[int(kind)]; }
+    RecordListView *view(RecordListKind kind) const { ensureFilled(kind); return m_views[int(kind)]; }
     // The list of a page (the day list for appointments); null for none.
     RecordListView *listOfPage(MainPage page) const;
     WorkspaceList listOf(const QObject *receiver) const;
@@ -37,6 +39,8 @@ public:
     // Refills one list (an announced ID is selected afterwards) or all three.
     void refresh(RecordListKind kind, std::optional<qint64> selectId = std::nullopt);
     void refreshAll();
+    // Fills the list of a page just shown when a change came while it was hidden.
+    void pageShown(MainPage page);
     // The address list's titles follow the "Custom Title" choice.
     void refreshAddressList() { refresh(RecordListKind::Addresses); }
 
@@ -65,6 +69,9 @@ signals:
 
 private:
     void connectDrag(RecordListView *view, DragSource source);
+    bool isShown(RecordListKind kind) const;
+    void fill(RecordListKind kind, std::optional<qint64> selectId);
+    void ensureFilled(RecordListKind kind) const;
     void build(RecordListKind kind);
     void updateTools(WorkspaceList list);
     void afterDelete(RecordKind kind, qint64 id);
@@ -75,6 +82,10 @@ private:
     DayListView &m_dayList;
     RecordListModel *m_models[3] = {};
     RecordListView *m_views[3] = {};
+    // Lists whose page was hidden at a change: filled on their next showing, then selecting the
+    // last record announced meanwhile.
+    bool m_stale[3] = {};
+    std::optional<qint64> m_pendingSelect[3];
     QPointer<PreviewPopup> m_preview;
     ListCellCommands *m_cells; // owned by the main window, like the menus it shows
 };
