@@ -42,16 +42,8 @@ constexpr qint64 AtOnceMs = 8;
 constexpr qint64 SliceMs = 3;
 // The layout hears of marked paragraphs at most this often while slices run.
 constexpr qint64 NoticeMs = 250;
-// ... or once they span what keeps a notice within NoticeStepMs: a notice costs a part that grows
-// with the text after its range (in a shown 2 MB text up to about 20 ms) and one that grows with
-// the range it lays out again; both are learnt from the notices before, as the layout's pace
-// differs with fonts, widths and pictures.
-constexpr double NoticeStepMs = 40;
-constexpr int FirstNoticeChars = 24000;
-constexpr int MinNoticeChars = 4000;
-constexpr int MaxNoticeChars = 120000;
-// Marked paragraphs further apart than this are told apart: the text between needs no layout.
-constexpr int NoticeGapChars = 2000;
+// ... or once they span this much text, since a notice's layout grows with the range.
+constexpr int NoticeChars = 120000;
 } // namespace
 
 SpellingHighlighter::SpellingHighlighter(SpellChecker &checker, QObject *parent)
@@ -190,6 +182,7 @@ bool SpellingHighlighter::markFor(int from, qint64 budgetMs, bool inChange)
     QScopedValueRollback<bool> marking(m_marking, true);
     QElapsedTimer clock;
     clock.start();
+    int first = -1, last = -1;
     bool done = true;
     const QTextBlock start = doc->findBlock(from).isValid() ? doc->findBlock(from) : doc->begin();
     // From the start block to the end, then from the beginning up to it.
@@ -205,92 +198,36 @@ bool SpellingHighlighter::markFor(int from, qint64 budgetMs, bool inChange)
                 done = false;
                 break;
             }
-            const int blockFirst = block.position();
-            const int blockLast = blockFirst + block.length();
-            // The document gathers the marked paragraphs into one range, which a notice lays out
-            // whole: a paragraph far from the waiting range, or one that would make it longer
-            // than a step lays out, sends the range first. A change's own layout covers its part.
-            if (!inChange && m_pendingFirst >= 0
-                && (blockFirst > m_pendingLast + NoticeGapChars || blockLast < m_pendingFirst - NoticeGapChars
-                    || std::max(m_pendingLast, blockLast) - std::min(m_pendingFirst, blockFirst)
-                           > noticeLimit(doc->characterCount() - std::max(m_pendingLast, blockLast)))) {
-                notice();
-            }
             markBlock(block);
-            if (inChange)
-                continue;
-            m_pendingFirst = m_pendingFirst < 0 ? blockFirst : std::min(m_pendingFirst, blockFirst);
-            m_pendingLast = std::max(m_pendingLast, blockLast);
+            if (first < 0 || block.position() < first)
+                first = block.position();
+            last = std::max(last, block.position() + block.length());
         }
     }
-    // Otherwise the layout hears of marked paragraphs in one notice for several slices: each
-    // notice has a cost of its own besides the range it lays out, so they come every NoticeMs and
-    // at the end.
+    // The layout is told about marked paragraphs in one notice for several slices: each notice
+    // has a cost of its own besides the range it lays out, so they come every NoticeMs, when the
+    // range grows long, and at the end.
+    // A change's own layout covers its part.
+    if (first >= 0) {
+        m_pendingFirst = m_pendingFirst < 0 ? first : std::min(m_pendingFirst, first);
+        m_pendingLast = std::max(m_pendingLast, last);
+    }
     if (inChange) {
         m_pendingFirst = m_pendingLast = -1;
-    } else if (m_pendingFirst >= 0 && (done || !m_sinceNotice.isValid() || m_sinceNotice.elapsed() >= NoticeMs)) {
-        notice();
+    } else if (m_pendingFirst >= 0
+               && (done || !m_sinceNotice.isValid() || m_sinceNotice.elapsed() >= NoticeMs
+                   || m_pendingLast - m_pendingFirst >= NoticeChars)) {
+        const int from = m_pendingFirst;
+        const int to = std::min(m_pendingLast, doc->characterCount());
+        m_pendingFirst = m_pendingLast = -1;
+        const auto notify = [doc, from, to] { doc->markContentsDirty(from, std::max(0, to - from)); };
+        if (m_runner)
+            m_runner(notify);
+        else
+            notify();
+        m_sinceNotice.start();
     }
     return done;
-}
-
-void SpellingHighlighter::notice()
-{
-    QTextDocument *doc = m_document;
-    if (m_pendingFirst < 0 || !doc)
-        return;
-    const int from = m_pendingFirst;
-    const int to = std::min(m_pendingLast, doc->characterCount());
-    m_pendingFirst = m_pendingLast = -1;
-    const auto notify = [doc, from, to] { doc->markContentsDirty(from, std::max(0, to - from)); };
-    QElapsedTimer took;
-    took.start();
-    if (m_runner)
-        m_runner(notify);
-    else
-        notify();
-    m_sinceNotice.start();
-    learnNoticeCost(to - from, doc->characterCount() - to, double(took.nsecsElapsed()) / 1e6);
-}
-
-int SpellingHighlighter::noticeLimit(int after) const
-{
-    int limit = FirstNoticeChars;
-    if (m_fit.valid) {
-        const double own = m_fit.perAfter * after / 1000.0;
-        // Where a notice's own part alone fills the step (a long text on a slow machine), the range
-        // adds little to it: a middling one keeps the count of notices down.
-        if (m_fit.perChar <= 0)
-            limit = MaxNoticeChars;
-        else if (own < NoticeStepMs)
-            limit = int(std::clamp((NoticeStepMs - own) / m_fit.perChar * 1000.0, double(MinNoticeChars),
-                                   double(MaxNoticeChars)));
-    }
-    // Every other notice takes half the range, so that the costs learnt tell their parts apart.
-    return (m_notices & 1) ? limit / 2 : limit;
-}
-
-void SpellingHighlighter::learnNoticeCost(int chars, int after, double ms)
-{
-    // ms = perAfter * after + perChar * chars (in thousands of characters) through the recent
-    // notices, older ones fading: the layout walks the text after the range besides laying the
-    // range out again.
-    ++m_notices;
-    NoticeFit &f = m_fit;
-    constexpr double Keep = 0.8;
-    const double x = after / 1000.0;
-    const double y = chars / 1000.0;
-    f.xx = f.xx * Keep + x * x;
-    f.xy = f.xy * Keep + x * y;
-    f.yy = f.yy * Keep + y * y;
-    f.xt = f.xt * Keep + x * ms;
-    f.yt = f.yt * Keep + y * ms;
-    const double det = f.xx * f.yy - f.xy * f.xy;
-    if (det <= 1e-9 * std::max(1.0, f.xx * f.yy))
-        return;
-    f.perAfter = std::max(0.0, (f.xt * f.yy - f.yt * f.xy) / det);
-    f.perChar = (f.yt * f.xx - f.xt * f.xy) / det;
-    f.valid = true;
 }
 
 void SpellingHighlighter::runSlice()

@@ -20,9 +20,8 @@ class QTextDocument;
 // Marking works in slices: what a change or start can mark within a few milliseconds is marked
 // at once (the paragraph being typed in, all of a short text); the rest follows in slices on a
 // zero timer that yield to input between them, beginning at the position the owner names as shown.
-// The layout hears of marked paragraphs in ranges, so a long text costs about as much as laying it
-// out once, never a layout per paragraph; a range is kept short enough that its layout is one
-// short step too.
+// Each slice tells the layout once about the paragraphs it marked, so a long text costs about as
+// much as laying it out once, never a layout per paragraph.
 class SpellingHighlighter : public QObject
 {
     Q_OBJECT
@@ -64,11 +63,6 @@ private:
     bool markFor(int from, qint64 budgetMs, bool inChange);
     void markBlock(QTextBlock &block);
     void runSlice();
-    // Tells the layout about the marked paragraphs waiting for it.
-    void notice();
-    void learnNoticeCost(int chars, int after, double ms);
-    // The longest range a notice lays out with `after` characters after it.
-    int noticeLimit(int after) const;
     void setWaitingFrom(int position, int length);
 
     SpellChecker &m_checker;
@@ -82,13 +76,4 @@ private:
     int m_pendingFirst = -1;
     int m_pendingLast = -1;
     QElapsedTimer m_sinceNotice;
-    // What the notices before cost.
-    struct NoticeFit
-    {
-        double xx = 0, xy = 0, yy = 0, xt = 0, yt = 0;
-        double perAfter = 0, perChar = 0; // ms per 1,000 characters
-        bool valid = false;
-    };
-    NoticeFit m_fit;
-    quint64 m_notices = 0;
 };
