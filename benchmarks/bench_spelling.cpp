@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
@@ -41,6 +42,13 @@ void fill(QTextDocument &doc)
     }
     c.insertText(paragraph);
     doc.setTextWidth(600);
+}
+
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 SpellChecker &checker()
@@ -87,14 +95,16 @@ BENCHMARK(BM_MarkAtSwitchOn)->Unit(benchmark::kMillisecond);
 
 // A pasted 2 MB text (about 26,000 short lines) marked with live spelling on: the marks come in
 // slices, and "longest_ms" is the longest single step the event loop spent on them (input waits
-// at most that long); the time is the whole marking.
+// at most that long; target: 50 ms); the time is the whole marking. "longest_cpu_ms" is the same
+// step in the thread's own processor time: on a machine with more runnable threads than cores the
+// wall time of a step also holds the time others ran.
 void BM_Marking2MbLongestStep(benchmark::State &state)
 {
     QString text;
     for (int i = 0; text.size() < 2 * 1024 * 1024; ++i)
         text += words.at(i % words.size()) + QStringLiteral(" line %1 of a pasted log recieve\n").arg(i);
     SpellChecker &spell = checker();
-    double longest = 0;
+    double longest = 0, longestCpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         // As an editor shows it: a text view, laid out for its width.
@@ -104,19 +114,28 @@ void BM_Marking2MbLongestStep(benchmark::State &state)
         view.setPlainText(text);
         QCoreApplication::processEvents();
         QTextDocument &doc = *view.document();
+        // The view's own lazy layout of the text (the same with spelling off) is finished first:
+        // only the marks' steps are measured.
+        doc.documentLayout()->documentSize();
+        QCoreApplication::processEvents();
         SpellingHighlighter marks(spell);
         state.ResumeTiming();
         QElapsedTimer step;
         step.start();
+        double cpu = threadCpuMs();
         marks.start(&doc);
         longest = std::max(longest, double(step.nsecsElapsed()) / 1e6);
+        longestCpu = std::max(longestCpu, threadCpuMs() - cpu);
         while (marks.hasPendingMarks()) {
             step.restart();
+            cpu = threadCpuMs();
             QCoreApplication::processEvents();
             longest = std::max(longest, double(step.nsecsElapsed()) / 1e6);
+            longestCpu = std::max(longestCpu, threadCpuMs() - cpu);
         }
     }
     state.counters["longest_ms"] = longest;
+    state.counters["longest_cpu_ms"] = longestCpu;
 }
 BENCHMARK(BM_Marking2MbLongestStep)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -27,12 +27,14 @@
 #include "passwords_notes/ui/passwordnoteopener.h"
 #include "platform/clock.h"
 #include "platform/globalhotkey.h"
+#include "platform/quitsignals.h"
 #include "platform/shell.h"
 #include "platform/soundplayer.h"
 #include "richtext/ui/spellingservice.h"
 #include "shell/appcontext.h"
 #include "shell/databasebackup.h"
 #include "shell/databasemessages.h"
+#include "shell/editrecovery.h"
 #include "shell/texts.h"
 #include "shell/helpservice.h"
 #include "shell/language.h"
@@ -85,6 +87,7 @@ Application::Application(Platform platform)
 
 Application::~Application()
 {
+    m_recovery.reset();
     // Nothing reaches an opener, the link follower or the stickers while they go.
     if (m_context)
         m_context->hooks() = RecordHooks{};
@@ -164,6 +167,8 @@ bool Application::start()
     showMainWindowAtStart();
     // The splash stays up until the main window has painted (closed at once when it stays hidden).
     closeSplash();
+    offerKeptEdits();
+    m_recovery->setPublisher(&QuitSignals::publishRecovery);
 
     if (SingleInstance *instance = m_platform.instance) {
         QObject::connect(instance, &SingleInstance::wakeRequested, m_mainWindow.get(), &MainWindow::showMainWindow);
@@ -370,6 +375,47 @@ void Application::createMainWindow()
     });
 
     m_shellWindows->setMainWindow(window);
+    m_recovery = std::make_unique<EditRecovery>(m_context->windows(),
+                                                m_platform.paths.user(QStringLiteral("unsaved-changes.dat")),
+                                                [db = &m_database] { return db->path(); });
+}
+
+bool Application::keepUnsavedEdits()
+{
+    return m_recovery && m_recovery->writeNow();
+}
+
+void Application::offerKeptEdits()
+{
+    const QList<RecoveredEdit> kept = EditRecovery::takeKept(m_recovery->filePath(), m_database.path());
+    if (kept.isEmpty())
+        return;
+    QStringList lines;
+    for (const RecoveredEdit &edit : kept) {
+        const QString kind = edit.kind == RecordKind::Password ? uiText("Kept change password", "Password")
+                             : edit.kind == RecordKind::Note   ? uiText("Kept change note", "Note")
+                             : edit.kind == RecordKind::Address ? uiText("Kept change address", "Contact")
+                                                                : uiText("Kept change appointment", "Appointment");
+        const QString title = edit.title.trimmed().isEmpty() ? uiText("Kept change untitled", "(no title)")
+                                                             : edit.title.trimmed().left(80);
+        lines << kind + QStringLiteral(": ") + title;
+    }
+    const QString question = fillPlaceholders(
+        uiText("Kept changes question",
+               "The program was ended (log off or shut down) while these records had unsaved changes:\n\n<%r>\n\n"
+               "Open them in their editors again? No discards the changes."),
+        {{QStringLiteral("<%r>"), lines.join(QLatin1Char('\n'))}});
+    if (askQuestion(m_mainWindow->isVisible() ? m_mainWindow.get() : nullptr, question,
+                    QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    int failed = 0;
+    for (const RecoveredEdit &edit : kept)
+        if (!m_context->hooks().opener(edit.kind).openRecovered(edit))
+            ++failed;
+    if (failed > 0)
+        showMessage(nullptr, MessageKind::Warning,
+                    uiText("Kept changes failed message", "Some of the kept changes could not be opened again."));
 }
 
 void Application::loadLanguage()

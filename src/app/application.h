@@ -58,6 +58,7 @@ class SingleInstance;
 class SpellingService;
 class StickerManager;
 class Workspace;
+class EditRecovery;
 class ReportPrintDialogs;
 
 // What the run takes from the desktop; tests give their own.
@@ -101,6 +102,13 @@ public:
     MainWindow *mainWindow() const { return m_mainWindow.get(); }
     ShellWindows &shellWindows() const { return *m_shellWindows; }
     DatabaseCommands *databaseCommands() const { return m_databaseCommands; }
+    EditRecovery *editRecovery() const { return m_recovery.get(); }
+
+    // At a quit signal, before the event loop ends: writes the open editors' unsaved changes for
+    // the next start. True when some were kept.
+    bool keepUnsavedEdits();
+    // Offers the changes an earlier run kept for the open database, in their editors again.
+    void offerKeptEdits();
 
     // StartupSteps: the main window's creation.
     void loadLanguage() override;
@@ -175,4 +183,5 @@ private:
     DatabaseCommands *m_databaseCommands = nullptr; // owned by the main window
     PasswordKeyCommands *m_passwordKeys = nullptr;  // owned by the main window
     StartupPlan m_plan;
+    std::unique_ptr<EditRecovery> m_recovery;
 };

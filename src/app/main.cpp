@@ -70,6 +70,8 @@ int main(int argc, char *argv[])
 
     // A session that ends (shut down, log off) quits in order, so open reminders are snoozed.
     QuitSignals quitSignals;
+    // A bare signal asks nothing: unsaved editor changes are kept for the next start.
+    quitSignals.setBeforeQuit([&application] { application.keepUnsavedEdits(); });
     trimWorkingSet();
     return app.exec();
 }

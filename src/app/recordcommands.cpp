@@ -10,6 +10,8 @@ void AppointmentOpener::openNew(qint64) { m_editors.openNewOnDay(m_workspace.sta
 
 void AppointmentOpener::openRecord(qint64 id) { m_editors.open(id); }
 
+bool AppointmentOpener::openRecovered(const RecoveredEdit &edit) { return m_editors.openRecovered(edit); }
+
 std::optional<qint64> RecordCommands::selectedId(MainPage page) const
 {
     bool ok = false;

@@ -22,6 +22,7 @@ public:
     }
     void openNew(qint64 ownerId) override;
     void openRecord(qint64 id) override;
+    bool openRecovered(const RecoveredEdit &edit) override;
 
 private:
     AppointmentEditorManager &m_editors;

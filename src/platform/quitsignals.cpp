@@ -4,9 +4,14 @@
 #include <QSocketNotifier>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <mutex>
 #include <poll.h>
+#include <string>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -17,6 +22,24 @@ int g_watch[2] = {-1, -1};
 std::atomic<bool> g_quitStarted{false};
 std::thread g_watchdog;
 
+// The file a held process leaves behind; made on the GUI thread, read by the watchdog.
+struct PublishedFile
+{
+    std::string path;
+    std::string tempPath;
+    std::string bytes;
+};
+std::mutex g_publishedLock;
+PublishedFile g_published;
+
+void writePublished()
+{
+    std::lock_guard<std::mutex> lock(g_publishedLock);
+    if (!g_published.bytes.empty())
+        writeOwnerOnlyFile(g_published.path.c_str(), g_published.tempPath.c_str(), g_published.bytes.data(),
+                           g_published.bytes.size());
+}
+
 // The event loop takes a signal at once unless a long step (a huge value laid out, a slow
 // read) holds it; a session that ends must not wait for that. Past the grace the process ends
 // as the signal's default would: every write is one transaction, and a reminder on screen stays
@@ -26,8 +49,10 @@ void watch()
     char byte = 0;
     while (::read(g_watch[0], &byte, 1) == 1) {
         pollfd stop{g_watch[0], POLLIN, 0};
-        if (::poll(&stop, 1, QuitSignals::GraceMs) == 0 && !g_quitStarted.load())
+        if (::poll(&stop, 1, QuitSignals::GraceMs) == 0 && !g_quitStarted.load()) {
+            writePublished();
             ::_exit(128 + SIGTERM);
+        }
     }
 }
 } // namespace
@@ -37,10 +62,12 @@ QuitSignals::QuitSignals(QObject *parent) : QObject(parent)
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_sockets) != 0)
         return;
     m_notifier = new QSocketNotifier(g_sockets[1], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, [] {
+    connect(m_notifier, &QSocketNotifier::activated, this, [this] {
         g_quitStarted.store(true);
         char byte = 0;
         [[maybe_unused]] const ssize_t n = ::read(g_sockets[1], &byte, 1);
+        if (m_beforeQuit)
+            m_beforeQuit();
         // exit(), not quit(): quit() asks the windows first, and the main window refuses to close.
         QCoreApplication::exit(0);
     });
@@ -74,6 +101,43 @@ QuitSignals::~QuitSignals()
         }
     }
     g_quitStarted.store(false);
+    publishRecovery({}, {});
+}
+
+void QuitSignals::publishRecovery(const QString &path, const QByteArray &bytes)
+{
+    PublishedFile file;
+    if (!bytes.isEmpty() && !path.isEmpty()) {
+        file.path = path.toLocal8Bit().toStdString();
+        file.tempPath = file.path + ".part";
+        file.bytes.assign(bytes.constData(), size_t(bytes.size()));
+    }
+    std::lock_guard<std::mutex> lock(g_publishedLock);
+    std::swap(g_published, file);
+}
+
+bool writeOwnerOnlyFile(const char *path, const char *tempPath, const char *data, size_t size)
+{
+    ::unlink(tempPath);
+    const int fd = ::open(tempPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return false;
+    bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+    size_t written = 0;
+    while (ok && written < size) {
+        const ssize_t n = ::write(fd, data + written, size - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            written += size_t(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(tempPath, path) == 0;
+    if (!ok)
+        ::unlink(tempPath);
+    return ok;
 }
 
 void QuitSignals::handle(int)

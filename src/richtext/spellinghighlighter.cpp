@@ -42,8 +42,9 @@ constexpr qint64 AtOnceMs = 8;
 constexpr qint64 SliceMs = 3;
 // The layout hears of marked paragraphs at most this often while slices run.
 constexpr qint64 NoticeMs = 250;
-// ... or once they span this much text, since a notice's layout grows with the range.
-constexpr int NoticeChars = 120000;
+// ... or once they span this much text, since a notice's layout grows with the range (besides a
+// part, re-flowing the text after the range, that no range length changes).
+constexpr int NoticeChars = 48000;
 } // namespace
 
 SpellingHighlighter::SpellingHighlighter(SpellChecker &checker, QObject *parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/recordkind.h"
+#include "shell/recordwindow.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -21,6 +22,14 @@ public:
     // The record's editor; an open editor of the ID is restored and raised instead. A vanished ID
     // opens nothing.
     virtual void openRecord(qint64 id) { Q_UNUSED(id) }
+    // An editor showing unsaved changes kept from an earlier run: the record's editor (a new one
+    // when the record is gone) with the changes in it, still to be saved. False when the kind
+    // keeps none or the state does not read.
+    virtual bool openRecovered(const RecoveredEdit &edit)
+    {
+        Q_UNUSED(edit)
+        return false;
+    }
 };
 
 // Follows a link clicked in a record's text: a link to a database record opens it; any other

@@ -3,9 +3,24 @@
 #include "data/recordkind.h"
 #include "shell/translatable.h"
 
+#include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
+#include <optional>
+
 class QObject;
+
+// The unsaved changes of one editor, kept when the program is ended without asking (a bare
+// SIGTERM or SIGHUP) and offered again at the next start. `state` is the editor's own form.
+struct RecoveredEdit
+{
+    RecordKind kind = RecordKind::Note;
+    qint64 recordId = 0; // 0: a new record
+    qint64 ownerId = 0;  // the folder a new record goes under
+    QString title;       // what the offer names
+    QByteArray state;
+};
 
 // The one interface every record editor (appointment, address-book record, password, note)
 // implements. Reminder windows, record commands, Exit, the maintenance refusal and the language
@@ -26,6 +41,11 @@ public:
     virtual void markedCompleted() {}
     // The window object itself: the registry watches it, callers guard against its deletion.
     virtual QObject *windowObject() = 0;
+    // Changes with every edit, so a keeper of unsaved changes knows when to take them again.
+    virtual quint64 editStamp() const { return 0; }
+    // The unsaved changes in a form the kind's opener can show again; none when there are none
+    // or the kind keeps none.
+    virtual std::optional<RecoveredEdit> unsavedEdit() const { return std::nullopt; }
 };
 
 // A record shown as a sticker on the desktop.

@@ -10,6 +10,7 @@
 #include "editorfixture.h"
 #include "richtext/ui/richtextview.h"
 #include "shell/databasemessages.h"
+#include "shell/editrecovery.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -128,6 +129,64 @@ private slots:
         QVERIFY(f.opener.openById(id));
         QCOMPARE(f.context.windows().openAddressEditors().size(), 1);
         QVERIFY(!f.opener.openById(id + 100));
+    }
+
+    void unsavedChangesComeBack()
+    {
+        EditorFixture f;
+        const QString file = f.dir.filePath(QStringLiteral("kept.dat"));
+        const QString db = f.dir.filePath(QStringLiteral("records.db"));
+        EditRecovery recovery(f.context.windows(), file, [db] { return db; });
+
+        AddressEditor *stored = f.newEditor();
+        fillLeeAnn(stored);
+        QVERIFY(stored->save(true));
+        const qint64 id = stored->recordId();
+        QVERIFY(!recovery.writeNow());
+        setCell(stored, 4, 2, QStringLiteral("777"));
+        QTextCursor(stored->richText()->document()).insertText(QStringLiteral("Moved away. "));
+        stored->emailBox()->setPlainText(QStringLiteral("lee@example.org"));
+        AddressEditor *fresh = f.newEditor(0);
+        setCell(fresh, 0, 2, QStringLiteral("Kim"));
+        fresh->remindBox()->setChecked(false);
+
+        QVERIFY(recovery.writeNow());
+        delete stored;
+        delete fresh;
+        const QList<RecoveredEdit> kept = EditRecovery::takeKept(file, db);
+        QCOMPARE(kept.size(), 2);
+        for (const RecoveredEdit &edit : kept)
+            QVERIFY(f.opener.openRecovered(edit));
+
+        AddressEditor *again = f.opener.editorOf(id);
+        QVERIFY(again);
+        QVERIFY(again->isDirty());
+        QCOMPARE(again->windowTitle(), QStringLiteral("Address Book - edit record"));
+        QCOMPARE(again->titleEdit()->text(), QStringLiteral("Lee Ann"));
+        QCOMPARE(again->fieldGrid()->fields().at(4).value, QStringLiteral("777"));
+        QCOMPARE(again->emailBox()->toPlainText(), QStringLiteral("lee@example.org"));
+        QVERIFY(again->birthdayBox()->isChecked());
+        QCOMPARE(again->birthDate()->moment().date(), QDate(2000, 2, 29));
+        QCOMPARE(again->unitBox()->currentIndex(), 1);
+        QCOMPARE(again->richText()->document()->toPlainText(), QStringLiteral("Moved away. Met at the fair"));
+        const QList<RecordWindow *> open = f.context.windows().openAddressEditors();
+        QCOMPARE(open.size(), 2);
+        auto *freshAgain = qobject_cast<AddressEditor *>(open.at(open.at(0)->recordId() == 0 ? 0 : 1)->windowObject());
+        QCOMPARE(freshAgain->recordId(), 0);
+        QVERIFY(freshAgain->isDirty());
+        QCOMPARE(freshAgain->titleEdit()->text(), QStringLiteral("Kim"));
+        QVERIFY(!freshAgain->remindBox()->isChecked());
+
+        // Saved, the kept changes are what the row holds.
+        QVERIFY(again->save(true));
+        QCOMPARE(f.contacts.row(id).text(QStringLiteral("Title")), QStringLiteral("Lee Ann"));
+        QVERIFY(f.contacts.fields(id).contains(QStringLiteral("Phone=777\r\n|0@3")));
+        QCOMPARE(f.contacts.count(QStringLiteral("AddressBook")), 1);
+
+        // A damaged state opens nothing.
+        RecoveredEdit damaged = kept.first();
+        damaged.state.chop(5);
+        QVERIFY(!again->applyRecovered(damaged.state));
     }
 
     void unnamedValueRefused()

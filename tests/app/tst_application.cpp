@@ -7,6 +7,8 @@
 #include "addressbook/ui/addresseditor.h"
 #include "app/application.h"
 #include "appointments/ui/appointmenteditor.h"
+#include "passwords_notes/ui/noteeditor.h"
+#include "shell/editrecovery.h"
 #include "controls/dialogbutton.h"
 #include "controls/imagebutton.h"
 #include "exchange/ui/exportwindow.h"
@@ -102,6 +104,7 @@ private slots:
     void missingDatabaseEndsTheStart();
     void commandsReachTheirSubsystems();
     void databaseFileThroughTheMenus();
+    void keptChangesAreOfferedAtTheNextStart();
 };
 
 void TestApplication::startUpOrder_data()
@@ -288,6 +291,42 @@ void TestApplication::databaseFileThroughTheMenus()
     Cursor c = db.select(QStringLiteral("SELECT count(*) FROM Notes WHERE Title = 'Carried'"));
     QVERIFY(c.next());
     QCOMPARE(c.query().value(0).toInt(), 2);
+}
+
+
+// A run ended by a bare signal keeps the unsaved note; the next start asks and opens it again.
+void TestApplication::keptChangesAreOfferedAtTheNextStart()
+{
+    Fixture f;
+    QString keptFile;
+    {
+        Application first(f.platform(true));
+        QVERIFY(first.start());
+        QVERIFY(!first.keepUnsavedEdits());
+        first.context().hooks().opener(RecordKind::Note).openNew(0);
+        const QList<RecordWindow *> open = first.context().windows().openNoteEditors();
+        QCOMPARE(open.size(), 1);
+        auto *note = qobject_cast<NoteEditor *>(open.first()->windowObject());
+        note->titleEdit()->setText(QStringLiteral("Typed before log off"));
+        QVERIFY(first.keepUnsavedEdits());
+        keptFile = first.editRecovery()->filePath();
+        QVERIFY(QFile::exists(keptFile));
+        delete note;
+    }
+    f.messages.clear();
+    f.answer = QMessageBox::Yes;
+    Application second(f.platform(true));
+    QVERIFY(second.start());
+    QCOMPARE(f.messages.size(), 1);
+    QVERIFY(f.messages.first().isQuestion);
+    QVERIFY(f.messages.first().text.contains(QStringLiteral("Note: Typed before log off")));
+    QVERIFY(!QFile::exists(keptFile));
+    const QList<RecordWindow *> open = second.context().windows().openNoteEditors();
+    QCOMPARE(open.size(), 1);
+    auto *note = qobject_cast<NoteEditor *>(open.first()->windowObject());
+    QCOMPARE(note->titleEdit()->text(), QStringLiteral("Typed before log off"));
+    QVERIFY(note->isDirty());
+    delete note;
 }
 
 QTEST_MAIN(TestApplication)

@@ -12,6 +12,7 @@
 #include "richtext/ui/richtextview.h"
 #include "shell/appcontext.h"
 #include "shell/databasemessages.h"
+#include "shell/editrecovery.h"
 #include "shell/options.h"
 #include "shell/settingsbackend.h"
 #include "shell/settingsstore.h"
@@ -26,6 +27,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -502,6 +504,67 @@ private slots:
         x->ok()->performClick();
         QCOMPARE(f.tasks.all().last().description, foreign.description);
         QCOMPARE(f.tasks.all().last().priority, foreign.priority);
+    }
+
+    void unsavedChangesComeBack()
+    {
+        Fixture f;
+        const QString file = f.dir.filePath(QStringLiteral("kept.dat"));
+        const QString db = f.dir.filePath(QStringLiteral("records.db"));
+        EditRecovery recovery(f.context.windows(), file, [db] { return db; });
+
+        const qint64 id = f.tasks.store(weeklyByDays());
+        QCOMPARE(f.manager.open(id), std::optional<qint64>(id));
+        AppointmentEditor *series = f.manager.editorOf(id);
+        QVERIFY(!recovery.writeNow());
+        series->titleEdit()->setText(QStringLiteral("Swimming"));
+        series->priorityBox()->setCurrentIndex(0);
+        QTextCursor(series->richText()->document()).insertText(QStringLiteral("Bring a towel"));
+        AppointmentEditor *fresh = f.newEditor(at(2025, 3, 5, 14), at(2025, 3, 5, 15, 30));
+        fresh->titleEdit()->setText(QStringLiteral("Dentist"));
+        fresh->reminderBox()->setCheckState(Qt::Unchecked);
+
+        QVERIFY(recovery.writeNow());
+        delete series;
+        delete fresh;
+        const QList<RecoveredEdit> kept = EditRecovery::takeKept(file, db);
+        QCOMPARE(kept.size(), 2);
+        const int asked = f.questions.size();
+        for (const RecoveredEdit &edit : kept)
+            QVERIFY(f.manager.openRecovered(edit));
+        QCOMPARE(f.questions.size(), asked); // the series opens as it was edited, without asking
+
+        AppointmentEditor *again = f.manager.editorOf(id);
+        QVERIFY(again);
+        QVERIFY(again->isDirty());
+        QCOMPARE(again->titleEdit()->text(), QStringLiteral("Swimming"));
+        QCOMPARE(again->priorityBox()->currentIndex(), 0);
+        QVERIFY(!again->beginDate()->isEnabled());
+        QCOMPARE(again->richText()->document()->toPlainText(), QStringLiteral("Bring a towel"));
+        AppointmentEditor *freshAgain = f.manager.editorOf(0);
+        QVERIFY(freshAgain);
+        QVERIFY(freshAgain->isDirty());
+        QCOMPARE(freshAgain->titleEdit()->text(), QStringLiteral("Dentist"));
+        QCOMPARE(freshAgain->currentState().begin, at(2025, 3, 5, 14));
+        QCOMPARE(freshAgain->currentState().end, at(2025, 3, 5, 15, 30));
+        QCOMPARE(freshAgain->reminderBox()->checkState(), Qt::Unchecked);
+
+        // Saved, the series row takes the kept changes and stays a series.
+        again->ok()->performClick();
+        const AppointmentRecord row = f.tasks.all().first();
+        QCOMPARE(f.tasks.all().size(), 1);
+        QCOMPARE(row.task, std::optional<QString>(QStringLiteral("Swimming")));
+        QCOMPARE(row.repeat, std::optional<QString>(QStringLiteral("11")));
+
+        // A row deleted meanwhile comes back as a new appointment; a damaged state opens nothing.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(f.tasks.db.exec(QStringLiteral("DELETE FROM Tasks")));
+        const RecoveredEdit &seriesEdit = kept.at(kept.at(0).recordId == id ? 0 : 1);
+        QVERIFY(f.manager.openRecovered(seriesEdit));
+        QCOMPARE(f.context.windows().openAppointmentEditors().size(), 2);
+        RecoveredEdit damaged = seriesEdit;
+        damaged.state.chop(5);
+        QVERIFY(!freshAgain->applyRecovered(damaged.state));
     }
 
     void openSeries()

@@ -16,6 +16,7 @@
 #include "richtext/rtfwriter.h"
 #include "richtext/ui/richtextview.h"
 #include "shell/appcontext.h"
+#include "shell/editrecovery.h"
 #include "shell/options.h"
 #include "shell/settingsbackend.h"
 #include "shell/settingsstore.h"
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFile>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -444,6 +446,86 @@ private slots:
         NoteEditor *again = qobject_cast<NoteEditor *>(f.notes.lastOpened());
         QCOMPARE(again->richText()->document()->toPlainText(), QStringLiteral("body"));
         QVERIFY(!again->isDirty());
+    }
+
+    // A run ended by a bare signal keeps what the open editors had not saved; the next start shows
+    // it in the editors again, still to be saved. A password is kept only in its encrypted form.
+    void unsavedChangesComeBack()
+    {
+        Fixture f;
+        const QString file = f.dir.filePath(QStringLiteral("kept.dat"));
+        const QString db = f.dir.filePath(QStringLiteral("records.db"));
+        EditRecovery recovery(f.context.windows(), file, [db] { return db; });
+
+        NoteEditor *clean = f.newNote();
+        QVERIFY(!recovery.writeNow());
+        QVERIFY(!QFile::exists(file));
+        delete clean;
+
+        QTest::mouseClick(f.newNote()->ok(), Qt::LeftButton);
+        const qint64 noteId = f.lastChangedId();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        f.notes.openRecord(noteId);
+        auto *note = qobject_cast<NoteEditor *>(f.notes.editorOf(noteId));
+        note->titleEdit()->setText(QStringLiteral("Shopping"));
+        QTextCursor(note->richText()->document()).insertText(QStringLiteral("milk and bread"));
+        NoteEditor *fresh = f.newNote(0);
+        fresh->titleEdit()->setText(QStringLiteral("new one"));
+        PasswordEditor *password = f.storedPassword(QStringLiteral("old"));
+        const qint64 passwordId = password->recordId();
+        password->passwordEdit()->setText(QStringLiteral("s3cret-typed"));
+
+        QVERIFY(recovery.writeNow());
+        const QFile::Permissions modes = QFile::permissions(file);
+        QVERIFY(modes.testFlags(QFile::ReadOwner | QFile::WriteOwner));
+        QVERIFY(!(modes & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther)));
+        QFile raw(file);
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        const QByteArray bytes = raw.readAll();
+        raw.close();
+        for (const QByteArray &clear : {QByteArray("s3cret-typed"), QString::fromLatin1("s3cret-typed").toUtf8(),
+                                        QByteArray(reinterpret_cast<const char *>(QStringLiteral("s3cret-typed").utf16()), 24)})
+            QVERIFY(!bytes.contains(clear));
+        // The editors go without asking, as the process would.
+        for (QWidget *editor : {static_cast<QWidget *>(note), static_cast<QWidget *>(fresh),
+                                static_cast<QWidget *>(password)})
+            delete editor;
+
+        // Kept for another database: left for that one.
+        QVERIFY(EditRecovery::takeKept(file, f.dir.filePath(QStringLiteral("other.db"))).isEmpty());
+        QVERIFY(QFile::exists(file));
+        const QList<RecoveredEdit> kept = EditRecovery::takeKept(file, db);
+        QVERIFY(!QFile::exists(file));
+        QCOMPARE(kept.size(), 3);
+
+        for (const RecoveredEdit &edit : kept)
+            QVERIFY((edit.kind == RecordKind::Note ? f.notes : f.passwords).openRecovered(edit));
+        auto *noteAgain = qobject_cast<NoteEditor *>(f.notes.editorOf(noteId));
+        QVERIFY(noteAgain);
+        QCOMPARE(noteAgain->titleEdit()->text(), QStringLiteral("Shopping"));
+        QCOMPARE(noteAgain->richText()->document()->toPlainText(), QStringLiteral("milk and bread"));
+        QVERIFY(noteAgain->isDirty());
+        auto *passwordAgain = qobject_cast<PasswordEditor *>(f.passwords.editorOf(passwordId));
+        QCOMPARE(passwordAgain->passwordEdit()->text(), QStringLiteral("s3cret-typed"));
+        QVERIFY(passwordAgain->isDirty());
+        const QList<RecordWindow *> notes = f.context.windows().openNoteEditors();
+        QCOMPARE(notes.size(), 2);
+        auto *freshAgain = qobject_cast<NoteEditor *>(notes.at(0)->recordId() == 0 ? notes.at(0)->windowObject()
+                                                                                    : notes.at(1)->windowObject());
+        QCOMPARE(freshAgain->titleEdit()->text(), QStringLiteral("new one"));
+        QCOMPARE(freshAgain->recordId(), 0);
+
+        // Saved as usual: the kept body reaches the record.
+        QTest::mouseClick(noteAgain->ok(), Qt::LeftButton);
+        QCOMPARE(f.records.value(N, noteId, QStringLiteral("Title")).toString(), QStringLiteral("Shopping"));
+
+        // A damaged file is dropped, not offered.
+        QFile damaged(file);
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write("Ambrell kept changes, cut");
+        damaged.close();
+        QVERIFY(EditRecovery::takeKept(file, db).isEmpty());
+        QVERIFY(!QFile::exists(file));
     }
 
     void copyOffersRtf()

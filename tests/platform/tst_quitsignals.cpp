@@ -1,9 +1,12 @@
 #include "platform/quitsignals.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <csignal>
@@ -13,10 +16,15 @@
 namespace {
 const char HeldOption[] = "--held-event-loop";
 
-// A run whose event loop never comes back: a long step holds the main thread.
-int runHeld()
+const QByteArray Kept("kept contents \0 with a zero", 28);
+
+// A run whose event loop never comes back: a long step holds the main thread. With a file named,
+// it publishes contents to keep first.
+int runHeld(const char *keptFile)
 {
     QuitSignals bridge;
+    if (keptFile)
+        QuitSignals::publishRecovery(QString::fromLocal8Bit(keptFile), Kept);
     std::printf("held\n");
     std::fflush(stdout);
     std::this_thread::sleep_for(std::chrono::minutes(5));
@@ -40,6 +48,11 @@ private slots:
     {
         QFETCH(int, signal);
         QuitSignals bridge;
+        // The step before the quit runs on the GUI thread, before the loop ends.
+        bool stepRan = false;
+        bridge.setBeforeQuit([&stepRan] {
+            stepRan = QThread::currentThread() == QCoreApplication::instance()->thread();
+        });
         QSignalSpy quitting(QCoreApplication::instance(), &QCoreApplication::aboutToQuit);
         QTimer::singleShot(0, [signal] { std::raise(signal); });
         QTimer guard;
@@ -48,12 +61,27 @@ private slots:
         guard.start(5000);
         QCOMPARE(QCoreApplication::exec(), 0);
         QCOMPARE(quitting.size(), 1);
+        QVERIFY(stepRan);
     }
 
+    void terminationEndsAHeldEventLoop_data()
+    {
+        QTest::addColumn<bool>("keeps");
+        QTest::newRow("nothing to keep") << false;
+        QTest::newRow("contents published") << true;
+    }
+
+    // The watchdog writes what was published (owner-only) before it ends the process.
     void terminationEndsAHeldEventLoop()
     {
+        QFETCH(bool, keeps);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("kept.dat"));
+        QStringList arguments{QString::fromLatin1(HeldOption)};
+        if (keeps)
+            arguments << file;
         QProcess held;
-        held.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(HeldOption)});
+        held.start(QCoreApplication::applicationFilePath(), arguments);
         QVERIFY(held.waitForStarted());
         QByteArray out;
         while (!out.contains('\n') && held.waitForReadyRead(60000))
@@ -63,14 +91,43 @@ private slots:
         QVERIFY(held.waitForFinished(120000));
         QCOMPARE(held.exitStatus(), QProcess::NormalExit);
         QCOMPARE(held.exitCode(), 128 + SIGTERM);
+        QCOMPARE(QFile::exists(file), keeps);
+        QVERIFY(!QFile::exists(file + QStringLiteral(".part")));
+        if (keeps) {
+            const QFile::Permissions modes = QFile::permissions(file);
+            QVERIFY(modes.testFlags(QFile::ReadOwner | QFile::WriteOwner));
+            QVERIFY(!(modes & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther)));
+            QFile kept(file);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), Kept);
+        }
+    }
+
+    void ownerOnlyFileReplacesAnOldOne()
+    {
+        QTemporaryDir dir;
+        const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("kept.dat")));
+        QFile old(QString::fromLocal8Bit(path));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("older and longer contents");
+        old.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+        old.close();
+        QVERIFY(writeOwnerOnlyFile(path.constData(), (path + ".part").constData(), "new", 3));
+        QFile now(QString::fromLocal8Bit(path));
+        QVERIFY(now.open(QIODevice::ReadOnly));
+        QCOMPARE(now.readAll(), QByteArray("new"));
+        QVERIFY(!(now.permissions() & QFile::ReadOther));
+        // A folder that is not there: refused, nothing left behind.
+        const QByteArray missing = QFile::encodeName(dir.filePath(QStringLiteral("no/kept.dat")));
+        QVERIFY(!writeOwnerOnlyFile(missing.constData(), (missing + ".part").constData(), "x", 1));
     }
 };
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc == 2 && qstrcmp(argv[1], HeldOption) == 0)
-        return runHeld();
+    if (argc >= 2 && qstrcmp(argv[1], HeldOption) == 0)
+        return runHeld(argc >= 3 ? argv[2] : nullptr);
     TestQuitSignals test;
     return QTest::qExec(&test, argc, argv);
 }

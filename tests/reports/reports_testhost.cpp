@@ -1,7 +1,9 @@
 // Shows a filled report window and saves pictures of it: reports_testhost <folder> [edit]
 // writes <folder>/report.png and <folder>/filemenu.png; reports_testhost <folder> typing types
 // into the edit mode, inserts a table through its dialog and opens the colour palette
-// (typing.png, tabledialog.png, palette.png).
+// (typing.png, tabledialog.png, palette.png); reports_testhost <folder> spelling shows edit mode
+// with live spelling on, prints where the words "teh" and "cat" stand on the screen and then the
+// menu that is up, every 250 ms, for clicks from outside (xdotool).
 #include "reportsample.h"
 
 #include "../support/fakeclock.h"
@@ -10,7 +12,11 @@
 #include "richtext/ui/colorpalettepopup.h"
 #include "richtext/ui/richtexteditor.h"
 #include "richtext/ui/richtextview.h"
+#include "richtext/ui/editorspelling.h"
+#include "richtext/ui/spellingservice.h"
+#include "shell/settingsstore.h"
 #include "shell/ui/menustyle.h"
+#include "../richtext/spellingfixture.h"
 #include "../support/testcontext.h"
 
 #include <QApplication>
@@ -19,7 +25,10 @@
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTemporaryDir>
 #include <QTimer>
+
+#include <cstdio>
 
 int main(int argc, char **argv)
 {
@@ -29,6 +38,16 @@ int main(int argc, char **argv)
     const QDir out(args.value(1, QDir::currentPath()));
     FakeClock clock;
     TestContext run(clock);
+    // Live spelling needs its service before the window's editor is made.
+    QTemporaryDir dir;
+    std::unique_ptr<SpellingService> spelling;
+    if (args.contains(QStringLiteral("spelling"))) {
+        run.context.settings().writeString(QStringLiteral("SpellCheck/Dictionary"), QStringLiteral("test"));
+        spelling = std::make_unique<SpellingService>(run.context.settings(), dir.path(), dir.path(),
+                                                     spellingFixtureFolders());
+        SpellingService::setActive(spelling.get());
+        spelling->startUp();
+    }
     ReportWindow *window = ReportWindow::create(&run.context, nullptr);
     QTextCursor cursor = window->beginReport();
     buildSampleReport(cursor, 40);
@@ -61,6 +80,35 @@ int main(int argc, char **argv)
                 app.quit();
             });
         });
+        return app.exec();
+    }
+    if (args.contains(QStringLiteral("spelling"))) {
+        window->setViewMode(false);
+        QTextCursor(window->document()).insertText(QStringLiteral("teh cat xqzj\n"));
+        QAction *automatic = window->menuItem(EditorCommand::AutomaticSpellCheck);
+        automatic->trigger();
+        if (!window->editor()->spelling()->isMarking())
+            automatic->trigger();
+        QTimer::singleShot(500, &app, [&] {
+            RichTextView *view = window->editor()->activeView();
+            for (const QString &word : {QStringLiteral("teh"), QStringLiteral("cat")}) {
+                QTextCursor at(window->document());
+                at.setPosition(window->document()->toPlainText().indexOf(word) + 1);
+                const QPoint global = view->viewport()->mapToGlobal(view->cursorRect(at).center());
+                std::printf("%s %d %d\n", qPrintable(word), global.x(), global.y());
+            }
+            std::fflush(stdout);
+        });
+        auto *watch = new QTimer(&app);
+        QObject::connect(watch, &QTimer::timeout, &app, [] {
+            QWidget *popup = QApplication::activePopupWidget();
+            std::printf("popup %s\n", popup ? qPrintable(popup->objectName().isEmpty() ? QStringLiteral("menu")
+                                                                                        : popup->objectName())
+                                             : "none");
+            std::fflush(stdout);
+        });
+        watch->start(250);
+        QTimer::singleShot(20000, &app, &QCoreApplication::quit);
         return app.exec();
     }
     if (args.contains(QStringLiteral("edit")))

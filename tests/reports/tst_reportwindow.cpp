@@ -23,6 +23,8 @@
 #include "shell/ui/printdialogs.h"
 #include "../support/testcontext.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -55,6 +57,7 @@ private slots:
     void paletteAndRulerInEditMode();
     void linksFollowAsTheModeSays();
     void spellingStartsOnlyWhenSwitchedOnHere();
+    void spellingMenuThenTheEditMenu();
 
 private:
     // A report of the given paragraphs, switched to edit mode and shown.
@@ -605,6 +608,89 @@ void TestReportWindow::spellingStartsOnlyWhenSwitchedOnHere()
     QVERIFY(marked(window->document()).isEmpty());
     QVERIFY(!window->editor()->commands()->run(EditorCommand::SpellCheck));
     QVERIFY(!window->editor()->commands()->run(EditorCommand::Thesaurus));
+
+    delete m_window;
+    SpellingService::setActive(nullptr);
+}
+
+// A right click on a marked word opens the spelling menu; once it has closed, a right click
+// elsewhere opens the edit menu again, and on a marked word the spelling menu again. A right
+// click outside an open menu closes it and opens the menu of the place clicked.
+void TestReportWindow::spellingMenuThenTheEditMenu()
+{
+    QTemporaryDir dir;
+    SettingsStore &settings = m_run->context.settings();
+    settings.writeString(QStringLiteral("SpellCheck/Dictionary"), QStringLiteral("test"));
+    SpellingService service(settings, dir.path(), dir.path(), spellingFixtureFolders());
+    SpellingService::setActive(&service);
+    QVERIFY(service.startUp());
+    ReportWindow *window = makeEditing({"teh cat xqzj"});
+    QVERIFY(window);
+    QAction *automatic = window->menuItem(EditorCommand::AutomaticSpellCheck);
+    automatic->trigger();
+    if (!window->editor()->spelling()->isMarking())
+        automatic->trigger();
+    QVERIFY(window->editor()->spelling()->isMarking());
+    RichTextView *view = window->editor()->activeView();
+    auto rightClickOn = [&](const QString &word) -> QMenu * {
+        QTextCursor at(window->document());
+        at.setPosition(window->document()->toPlainText().indexOf(word) + 1);
+        const QPoint pos = view->cursorRect(at).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, view->viewport()->mapToGlobal(pos));
+        QCoreApplication::sendEvent(view->viewport(), &event);
+        return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    };
+    auto closed = [](QMenu *menu, bool byKey) {
+        if (byKey)
+            QTest::keyClick(menu, Qt::Key_Escape);
+        else
+            menu->close();
+        QCoreApplication::processEvents();
+        return !QApplication::activePopupWidget();
+    };
+    const QMenu *editMenu = window->editor()->contextMenu();
+    for (const bool byKey : {true, false}) {
+        QMenu *spell = rightClickOn(QStringLiteral("teh"));
+        QVERIFY(spell);
+        QCOMPARE(spell->objectName(), QStringLiteral("spellPopup"));
+        QVERIFY(closed(spell, byKey));
+        QMenu *edit = rightClickOn(QStringLiteral("cat"));
+        QCOMPARE(edit, editMenu);
+        QVERIFY(closed(edit, byKey));
+        QCOMPARE(rightClickOn(QStringLiteral("xqzj"))->objectName(), QStringLiteral("spellPopup"));
+        QVERIFY(closed(qobject_cast<QMenu *>(QApplication::activePopupWidget()), byKey));
+    }
+    // The right click that closes a menu opens the one of the place clicked.
+    // Near the top of the word (`down` pixels under it): above the open menu, which opens where
+    // the word before was clicked.
+    auto globalOf = [&](const QString &word, int down) {
+        QTextCursor at(window->document());
+        at.setPosition(window->document()->toPlainText().indexOf(word) + 1);
+        const QRect rect = view->cursorRect(at);
+        return view->viewport()->mapToGlobal(QPoint(rect.center().x(), rect.top() + down));
+    };
+    auto rightPressWhileUp = [&](const QString &word, int down) -> QMenu * {
+        auto *up = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!up)
+            return nullptr;
+        QTest::mousePress(up, Qt::RightButton, {}, up->mapFromGlobal(globalOf(word, down)));
+        QCoreApplication::processEvents();
+        return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    };
+    QCOMPARE(rightClickOn(QStringLiteral("teh"))->objectName(), QStringLiteral("spellPopup"));
+    QCOMPARE(rightPressWhileUp(QStringLiteral("cat"), 1), editMenu);
+    QCOMPARE(rightPressWhileUp(QStringLiteral("xqzj"), 0)->objectName(), QStringLiteral("spellPopup"));
+    QVERIFY(closed(qobject_cast<QMenu *>(QApplication::activePopupWidget()), true));
+
+    // A suggestion taken: the word is replaced, and the edit menu follows on the next click.
+    QMenu *spell = rightClickOn(QStringLiteral("teh"));
+    QVERIFY(spell);
+    QVERIFY(!spell->actions().isEmpty());
+    spell->actions().first()->trigger();
+    spell->close();
+    QCoreApplication::processEvents();
+    QCOMPARE(rightClickOn(QStringLiteral("cat")), editMenu);
+    QVERIFY(closed(const_cast<QMenu *>(editMenu), true));
 
     delete m_window;
     SpellingService::setActive(nullptr);

@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDataStream>
 #include <QDateTimeEdit>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -385,6 +386,75 @@ ContactRecord AddressEditor::currentRecord() const
     r.weeks = m_unit->currentIndex() == 1;
     r.fields = fieldsShown();
     return r;
+}
+
+// --- Kept changes ----------------------------------------------------------------------------
+
+namespace {
+constexpr quint32 RecoveryStateVersion = 1;
+}
+
+std::optional<RecoveredEdit> AddressEditor::unsavedEdit() const
+{
+    if (!isDirty())
+        return std::nullopt;
+    const ContactRecord r = currentRecord();
+    RecoveredEdit edit;
+    edit.kind = RecordKind::Address;
+    edit.recordId = recordId();
+    edit.ownerId = ownerId();
+    edit.title = r.title;
+    QDataStream out(&edit.state, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_4);
+    out << RecoveryStateVersion << r.title << m_descriptionEdited;
+    if (m_descriptionEdited)
+        out << r.description;
+    out << r.photo << r.email << r.internet << r.birthdayTicked << r.birthDate << r.birthdayDamaged << r.remindTicked
+        << qint32(r.amount) << r.weeks << r.alarm.playSound << r.alarm.soundFile << r.alarm.alarmAction
+        << r.alarm.alarmTasks << r.snoozed << qint32(r.fields.count());
+    for (const ContactField &field : r.fields.rows())
+        out << field.name << field.value << field.asTitle;
+    return edit;
+}
+
+bool AddressEditor::applyRecovered(const QByteArray &state)
+{
+    QDataStream in(state);
+    in.setVersion(QDataStream::Qt_6_4);
+    quint32 version = 0;
+    ContactRecord r = m_record;
+    bool descriptionEdited = false;
+    in >> version;
+    if (version != RecoveryStateVersion)
+        return false;
+    in >> r.title >> descriptionEdited;
+    if (descriptionEdited)
+        in >> r.description;
+    qint32 amount = 0;
+    qint32 fieldCount = 0;
+    in >> r.photo >> r.email >> r.internet >> r.birthdayTicked >> r.birthDate >> r.birthdayDamaged >> r.remindTicked
+        >> amount >> r.weeks >> r.alarm.playSound >> r.alarm.soundFile >> r.alarm.alarmAction >> r.alarm.alarmTasks
+        >> r.snoozed >> fieldCount;
+    if (in.status() != QDataStream::Ok || fieldCount < 1 || fieldCount > 100000)
+        return false;
+    QList<ContactField> rows;
+    for (qint32 i = 0; i < fieldCount && in.status() == QDataStream::Ok; ++i) {
+        ContactField field;
+        in >> field.name >> field.value >> field.asTitle;
+        rows.append(field);
+    }
+    if (in.status() != QDataStream::Ok)
+        return false;
+    r.amount = qBound(0, int(amount), 100);
+    r.fields = FieldList(rows);
+    // The record shown now keeps its ID, folder and stored description.
+    const QByteArray storedDescription = m_record.description;
+    fill(r);
+    m_record.description = storedDescription;
+    m_descriptionEdited = descriptionEdited;
+    updateReminderControls();
+    markChanged();
+    return true;
 }
 
 // --- Grid ------------------------------------------------------------------------------------

@@ -51,6 +51,12 @@ public:
     void reminderSnoozed() override;
     void translateTexts() override;
 
+    // The record as shown while Apply is enabled.
+    std::optional<RecoveredEdit> unsavedEdit() const override;
+    // Puts kept changes (unsavedEdit's state) into the editor, which then counts as changed.
+    // False when the state does not read; nothing changes then.
+    bool applyRecovered(const QByteArray &state);
+
     QWidget *controlBeforeEditor() const override;
     QWidget *okButton() const override;
     QWidget *hostWindow() const override { return const_cast<AddressEditor *>(this); }

@@ -17,12 +17,28 @@ AddressEditor *AddressEditorOpener::editorOf(qint64 id) const
 
 void AddressEditorOpener::openNew(qint64 ownerId)
 {
+    createNew(ownerId);
+}
+
+AddressEditor *AddressEditorOpener::createNew(qint64 ownerId)
+{
     AppContext *context = m_services.base.context;
     ContactRecord record = ContactRecord::newRecord(context ? context->options() : nullptr,
                                                     context ? context->clock().today().date() : QDate());
     if (ownerId > 0)
         record.ownerId = QString::number(ownerId);
-    AddressEditor::create(m_services, record);
+    return AddressEditor::create(m_services, record);
+}
+
+bool AddressEditorOpener::openRecovered(const RecoveredEdit &edit)
+{
+    if (edit.kind != RecordKind::Address)
+        return false;
+    AddressEditor *editor = edit.recordId > 0 && openById(edit.recordId) ? editorOf(edit.recordId) : nullptr;
+    // A record deleted meanwhile comes back as a new one under its folder.
+    if (!editor)
+        editor = createNew(edit.ownerId);
+    return editor && editor->applyRecovered(edit.state);
 }
 
 bool AddressEditorOpener::openById(qint64 id)

@@ -15,6 +15,7 @@ public:
     // defaults.
     void openNew(qint64 ownerId) override;
     void openRecord(qint64 id) override { openById(id); }
+    bool openRecovered(const RecoveredEdit &edit) override;
     // The record's editor; an open one comes to the front. False when there is no such record.
     bool openById(qint64 id);
     // A record not stored yet (read from a card): it starts modified.
@@ -26,5 +27,7 @@ public:
     AddressEditor *editorOf(qint64 id) const;
 
 private:
+    AddressEditor *createNew(qint64 ownerId);
+
     AddressEditorServices m_services;
 };

@@ -28,6 +28,7 @@
 #include <QDateTimeEdit>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDataStream>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -382,6 +383,111 @@ AppointmentEditorState AppointmentEditor::currentState() const
     s.priority = m_priority->currentIndex();
     s.completion = m_completion->position();
     return s;
+}
+
+// --- Kept changes ----------------------------------------------------------------------------
+
+namespace {
+
+constexpr quint32 RecoveryStateVersion = 1;
+
+void writeMoment(QDataStream &out, const std::optional<Moment> &moment)
+{
+    out << moment.has_value() << (moment ? moment->msecs() : qint64(0));
+}
+
+std::optional<Moment> readMoment(QDataStream &in)
+{
+    bool has = false;
+    qint64 ms = 0;
+    in >> has >> ms;
+    return has ? std::optional<Moment>(Moment::fromMSecs(ms)) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<RecoveredEdit> AppointmentEditor::unsavedEdit() const
+{
+    if (!isDirty())
+        return std::nullopt;
+    const AppointmentEditorState s = currentState();
+    RecoveredEdit edit;
+    edit.kind = RecordKind::Appointment;
+    edit.recordId = recordId();
+    edit.title = s.title;
+    QDataStream out(&edit.state, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_4);
+    out << RecoveryStateVersion << s.title << m_descriptionEdited;
+    if (m_descriptionEdited)
+        out << m_richText->store();
+    writeMoment(out, s.begin);
+    writeMoment(out, s.end);
+    out << qint32(s.reminderBox) << qint32(s.amount) << qint32(s.unit) << qint32(s.priority) << qint32(s.completion);
+    const RecurrencePattern &r = s.recurrence;
+    out << quint8(r.repeat) << qint32(r.countVal) << r.weekDays << qint32(r.dayM) << qint32(r.monthY)
+        << qint32(r.wNum) << qint32(r.dow) << quint8(r.perType) << qint32(r.repeatCount);
+    writeMoment(out, r.perDate);
+    out << s.alarm.playSound << s.alarm.soundFile << s.alarm.alarmAction << s.alarm.alarmTasks << s.datesEnabled;
+    writeMoment(out, s.damagedBeginShown);
+    writeMoment(out, s.damagedEndShown);
+    return edit;
+}
+
+bool AppointmentEditor::applyRecovered(const QByteArray &state)
+{
+    QDataStream in(state);
+    in.setVersion(QDataStream::Qt_6_4);
+    quint32 version = 0;
+    in >> version;
+    if (version != RecoveryStateVersion)
+        return false;
+    // The editor keeps what it shows of the stored row: its ID, mode and stored description.
+    AppointmentEditorState s = currentState();
+    bool descriptionEdited = false;
+    QByteArray description;
+    in >> s.title >> descriptionEdited;
+    if (descriptionEdited)
+        in >> description;
+    const std::optional<Moment> begin = readMoment(in);
+    const std::optional<Moment> end = readMoment(in);
+    qint32 box = 0, amount = 0, unit = 0, priority = 0, completion = 0;
+    in >> box >> amount >> unit >> priority >> completion;
+    RecurrencePattern &r = s.recurrence;
+    quint8 repeat = 0, perType = 0;
+    qint32 countVal = 0, dayM = 0, monthY = 0, wNum = 0, dow = 0, repeatCount = 0;
+    in >> repeat >> countVal >> r.weekDays >> dayM >> monthY >> wNum >> dow >> perType >> repeatCount;
+    r.perDate = readMoment(in);
+    in >> s.alarm.playSound >> s.alarm.soundFile >> s.alarm.alarmAction >> s.alarm.alarmTasks >> s.datesEnabled;
+    s.damagedBeginShown = readMoment(in);
+    s.damagedEndShown = readMoment(in);
+    if (in.status() != QDataStream::Ok || !begin || !end || box < 0 || box > int(ReminderBox::Grayed)
+        || repeat > quint8(RepeatCode::Unknown) || perType > quint8(SeriesEnd::OnDate))
+        return false;
+    s.begin = *begin;
+    s.end = *end;
+    s.reminderBox = ReminderBox(box);
+    s.amount = qBound(0, int(amount), 100);
+    s.unit = unit;
+    s.priority = priority;
+    s.completion = qBound(0, int(completion), 100);
+    r.repeat = RepeatCode(repeat);
+    r.countVal = countVal;
+    r.dayM = dayM;
+    r.monthY = monthY;
+    r.wNum = wNum;
+    r.dow = dow;
+    r.perType = SeriesEnd(perType);
+    r.repeatCount = repeatCount;
+    fill(s);
+    if (descriptionEdited) {
+        m_filling = true;
+        m_richText->load(description);
+        m_filling = false;
+        m_descriptionEdited = true;
+    }
+    updateReminderControls();
+    markChanged();
+    return true;
 }
 
 void AppointmentEditor::markChanged()

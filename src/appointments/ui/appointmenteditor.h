@@ -56,6 +56,11 @@ public:
     // The editor as it would be stored now (fields read from the controls).
     AppointmentEditorState currentState() const;
     bool hasChanges() const { return isDirty(); }
+    // The state shown while Apply is enabled.
+    std::optional<RecoveredEdit> unsavedEdit() const override;
+    // Puts kept changes (unsavedEdit's state) into the editor, which then counts as changed.
+    // False when the state does not read; nothing changes then.
+    bool applyRecovered(const QByteArray &state);
     // A reminder was snoozed: "Remind before:" is ticked.
     void reminderSnoozed() override;
     // Marked completed elsewhere: completion 100 and the completion rule.

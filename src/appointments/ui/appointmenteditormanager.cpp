@@ -229,6 +229,23 @@ bool AppointmentEditorManager::removeChosen(qint64 id, RecurringItemDialog::Choi
     return true;
 }
 
+bool AppointmentEditorManager::openRecovered(const RecoveredEdit &edit)
+{
+    if (edit.kind != RecordKind::Appointment || !m_services.context)
+        return false;
+    AppointmentEditor *editor = edit.recordId > 0 ? editorOf(edit.recordId) : nullptr;
+    if (!editor && edit.recordId > 0) {
+        const ReadResult<std::optional<AppointmentRecord>> read = readRow(m_services.context->database(), edit.recordId);
+        if (read.failed())
+            return false;
+        if (read->has_value())
+            editor = AppointmentEditor::createForRecord(m_services, **read);
+    }
+    if (!editor)
+        editor = openNewOnDay(m_services.context->clock().today().date());
+    return editor && editor->applyRecovered(edit.state);
+}
+
 AppointmentEditor *AppointmentEditorManager::openNew(const AppointmentEditorState &seed, bool startChanged)
 {
     return AppointmentEditor::createNew(m_services, seed, startChanged);

@@ -40,6 +40,10 @@ public:
 
     AppointmentEditor *editorOf(qint64 id) const;
 
+    // Kept changes from an earlier run in the row's editor, without the series question (the row
+    // kept is the one that was edited); a row deleted meanwhile comes back as a new appointment.
+    bool openRecovered(const RecoveredEdit &edit);
+
     // The recurring-item question; tests replace it.
     using Question = std::function<RecurringItemDialog::Choice(RecurringItemDialog::Mode, bool occurrenceAvailable)>;
     void setQuestion(Question question) { m_question = std::move(question); }

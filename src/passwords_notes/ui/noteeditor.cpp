@@ -82,6 +82,16 @@ void NoteEditor::fill(const NoteRecord &note)
     loadDocument(note.body);
 }
 
+QStringList NoteEditor::recoveryFields() const
+{
+    return {m_title->text()};
+}
+
+void NoteEditor::restoreFields(const QStringList &fields)
+{
+    m_title->setText(fields.value(0));
+}
+
 QWidget *NoteEditor::controlBeforeEditor() const
 {
     return m_title;

@@ -26,6 +26,8 @@ protected:
     bool storeRecord() override;
     void translateOwnTexts() override;
     QWidget *firstField() const override;
+    QStringList recoveryFields() const override;
+    void restoreFields(const QStringList &fields) override;
 
 private:
     explicit NoteEditor(const PasswordNoteServices &services);

@@ -234,6 +234,33 @@ void PasswordEditor::hideChanged()
     markChanged();
 }
 
+// The password is kept only in its encrypted form: with the key missing or no key store, a typed
+// password is left out of the kept changes rather than written in the clear.
+QStringList PasswordEditor::recoveryFields() const
+{
+    QStringList fields{m_title->text(), m_location->text(), m_userName->text(), m_accountId->text()};
+    AppContext *context = services().context;
+    if (!m_keepStoredPassword && context && context->passwords().state() == PasswordVault::State::Unlocked)
+        if (const std::optional<QString> sealed = context->passwords().protect(m_password->text()))
+            fields << QStringLiteral("1") << *sealed;
+    return fields;
+}
+
+void PasswordEditor::restoreFields(const QStringList &fields)
+{
+    QLineEdit *lines[] = {m_title, m_location, m_userName, m_accountId};
+    for (int i = 0; i < 4; ++i)
+        lines[i]->setText(fields.value(i));
+    AppContext *context = services().context;
+    if (fields.value(4) != QLatin1String("1") || !context)
+        return;
+    const PasswordVault::Revealed revealed = context->passwords().reveal(fields.value(5));
+    if (revealed.ok()) {
+        m_password->setText(revealed.text);
+        m_keepStoredPassword = false;
+    }
+}
+
 QWidget *PasswordEditor::controlBeforeEditor() const
 {
     return m_hide;

@@ -58,6 +58,8 @@ protected:
     void stored(const TreeRecordSaveResult &result) override;
     void translateOwnTexts() override;
     QWidget *firstField() const override;
+    QStringList recoveryFields() const override;
+    void restoreFields(const QStringList &fields) override;
 
 private:
     explicit PasswordEditor(const PasswordNoteServices &services);

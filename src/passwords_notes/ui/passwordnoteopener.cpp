@@ -57,3 +57,20 @@ void PasswordNoteOpener::openRecord(qint64 id)
             m_last = NoteEditor::createForRecord(m_services, **loaded);
     }
 }
+
+bool PasswordNoteOpener::openRecovered(const RecoveredEdit &edit)
+{
+    if (edit.kind != m_kind)
+        return false;
+    TwoPageRecordEditor *editor = nullptr;
+    if (edit.recordId > 0) {
+        openRecord(edit.recordId);
+        editor = editorOf(edit.recordId);
+    }
+    // A record deleted meanwhile comes back as a new one under its folder.
+    if (!editor) {
+        openNew(edit.ownerId);
+        editor = m_last;
+    }
+    return editor && editor->applyRecovered(edit.state);
+}

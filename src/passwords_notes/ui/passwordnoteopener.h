@@ -16,6 +16,7 @@ public:
 
     void openNew(qint64 ownerId) override;
     void openRecord(qint64 id) override;
+    bool openRecovered(const RecoveredEdit &edit) override;
 
     // The open editor of a stored record; none when no editor shows it.
     TwoPageRecordEditor *editorOf(qint64 id) const;

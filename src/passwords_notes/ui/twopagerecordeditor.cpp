@@ -8,6 +8,8 @@
 #include "shell/texts.h"
 #include "shell/ui/messagebox.h"
 
+#include <QDataStream>
+#include <QIODevice>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
@@ -62,6 +64,53 @@ QByteArray TwoPageRecordEditor::documentToStore() const
 std::optional<QByteArray> TwoPageRecordEditor::checkedDocumentToStore()
 {
     return m_documentEdited ? m_richText->storeChecked() : std::optional<QByteArray>(m_loadedDocument);
+}
+
+namespace {
+constexpr quint32 RecoveryStateVersion = 1;
+}
+
+std::optional<RecoveredEdit> TwoPageRecordEditor::unsavedEdit() const
+{
+    if (!isDirty())
+        return std::nullopt;
+    RecoveredEdit edit;
+    edit.kind = recordKind();
+    edit.recordId = recordId();
+    edit.ownerId = ownerId();
+    const QStringList fields = recoveryFields();
+    edit.title = fields.value(0);
+    QDataStream out(&edit.state, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_4);
+    out << RecoveryStateVersion << fields << m_documentEdited;
+    if (m_documentEdited)
+        out << m_richText->store();
+    return edit;
+}
+
+bool TwoPageRecordEditor::applyRecovered(const QByteArray &state)
+{
+    QDataStream in(state);
+    in.setVersion(QDataStream::Qt_6_4);
+    quint32 version = 0;
+    QStringList fields;
+    bool documentEdited = false;
+    QByteArray document;
+    in >> version >> fields >> documentEdited;
+    if (documentEdited)
+        in >> document;
+    if (in.status() != QDataStream::Ok || version != RecoveryStateVersion)
+        return false;
+    {
+        FillScope filling(this);
+        restoreFields(fields);
+        if (documentEdited) {
+            m_richText->load(document);
+            m_documentEdited = true;
+        }
+    }
+    markChanged();
+    return true;
 }
 
 bool TwoPageRecordEditor::pageShows() const

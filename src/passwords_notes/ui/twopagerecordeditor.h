@@ -34,6 +34,12 @@ public:
     void showPage(RichTextEditor::Page page) { m_pages->showPage(page); }
     void translateTexts() override;
 
+    // The fields and the document while Apply is enabled.
+    std::optional<RecoveredEdit> unsavedEdit() const override;
+    // Puts kept changes (unsavedEdit's state) into the editor, which then counts as changed.
+    // False when the state does not read; nothing changes then.
+    bool applyRecovered(const QByteArray &state);
+
     QWidget *okButton() const override;
     QWidget *hostWindow() const override { return const_cast<TwoPageRecordEditor *>(this); }
     AppContext *appContext() const override { return services().context; }
@@ -65,6 +71,9 @@ protected:
     void setValueCut(bool cut) { m_valueCut = cut; }
     // Runs when the record was stored, before the change is announced.
     virtual void stored(const TreeRecordSaveResult &result) { Q_UNUSED(result) }
+    // The line fields a kept change holds, in the subclass's order, and their return.
+    virtual QStringList recoveryFields() const = 0;
+    virtual void restoreFields(const QStringList &fields) = 0;
     // The subclass's own texts; translateTexts() calls it only while a language is loaded.
     virtual void translateOwnTexts() = 0;
     // The field the General page focuses.

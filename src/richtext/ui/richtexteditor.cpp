@@ -23,6 +23,9 @@
 #include "shell/ui/windowplacement.h"
 
 #include <QComboBox>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QLineEdit>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -337,11 +340,54 @@ void RichTextEditor::editHyperlink()
     view->setFocus();
 }
 
+namespace {
+// A right click outside an open context menu closes it and goes on to open the menu of the place
+// clicked (the spelling menu on a marked word, else the edit menu), as it would with no menu up;
+// without this the click only closes the menu.
+class RightClickElsewhere : public QObject
+{
+public:
+    using Reopen = std::function<void(RichTextView *, const QPoint &)>;
+    RightClickElsewhere(QMenu *menu, RichTextView *view, Reopen reopen)
+        : QObject(menu), m_view(view), m_reopen(std::move(reopen))
+    {
+        menu->installEventFilter(this);
+        connect(menu, &QMenu::aboutToHide, this, &QObject::deleteLater);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *menu = qobject_cast<QMenu *>(watched);
+        if (!menu || event->type() != QEvent::MouseButtonPress)
+            return false;
+        const auto *press = static_cast<QMouseEvent *>(event);
+        if (press->button() != Qt::RightButton || menu->rect().contains(press->position().toPoint()))
+            return false;
+        const QPoint global = press->globalPosition().toPoint();
+        const QPointer<RichTextView> view = m_view;
+        const Reopen reopen = m_reopen;
+        menu->close();
+        if (view && view->isVisible() && view->viewport()->rect().contains(view->viewport()->mapFromGlobal(global)))
+            QTimer::singleShot(0, view, [view, global, reopen] {
+                if (view)
+                    reopen(view, global);
+            });
+        return true;
+    }
+
+private:
+    QPointer<RichTextView> m_view;
+    Reopen m_reopen;
+};
+} // namespace
+
 void RichTextEditor::openContextMenu(RichTextView *view, const QPoint &position)
 {
-    if (m_spelling && m_spelling->openPopup(view, position))
-        return;
-    m_contextMenu->popup(position);
+    QMenu *menu = m_spelling ? m_spelling->preparePopup(view, view->viewport()->mapFromGlobal(position)) : nullptr;
+    if (!menu)
+        menu = m_contextMenu;
+    new RightClickElsewhere(menu, view, [this](RichTextView *at, const QPoint &global) { openContextMenu(at, global); });
+    menu->popup(position);
 }
 
 QWidget *RichTextEditor::dialogParent() const

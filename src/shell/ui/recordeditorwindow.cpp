@@ -78,6 +78,7 @@ void RecordEditorWindow::restoreAndRaise()
 
 void RecordEditorWindow::setApplyEnabled(bool enabled)
 {
+    ++m_editStamp;
     m_apply->setEnabled(enabled);
     m_apply->setGlyph(DialogGlyphs::apply(enabled));
     m_apply->update();
@@ -85,7 +86,10 @@ void RecordEditorWindow::setApplyEnabled(bool enabled)
 
 void RecordEditorWindow::markChanged()
 {
-    if (isFilling() || m_apply->isEnabled())
+    if (isFilling())
+        return;
+    ++m_editStamp;
+    if (m_apply->isEnabled())
         return;
     setApplyEnabled(true);
 }

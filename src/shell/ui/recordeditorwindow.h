@@ -62,6 +62,7 @@ public:
     bool isEditMode() const { return m_modeText == m_setup.editModeText; }
     // Changed since the last show or save: Apply is enabled.
     bool isDirty() const;
+    quint64 editStamp() const override { return m_editStamp; }
 
     // Closes through the save question; false when the user kept the window open. Record deletes
     // use it. The window is deleted later.
@@ -151,6 +152,7 @@ private:
     qint64 m_recordId = 0;
     qint64 m_ownerId = 0;
     int m_filling = 0;
+    quint64 m_editStamp = 0;
     bool m_placed = false;
     bool m_closed = false;
     QWidget *m_content = nullptr;
