@@ -259,7 +259,8 @@ Row Cursor::row() const
 RowValues &RowValues::put(const QString &column, Value value)
 {
     for (auto &entry : m_values) {
-        if (entry.first.compare(column, Qt::CaseInsensitive) == 0) {
+        // Names equal but for case have equal lengths: the length rules most out cheaply.
+        if (entry.first.size() == column.size() && entry.first.compare(column, Qt::CaseInsensitive) == 0) {
             entry.second = std::move(value);
             return *this;
         }

@@ -97,6 +97,10 @@ public:
         return i < 0 ? QVariant() : m_values.at(i);
     }
     bool hasColumn(const QString &column) const { return position(column) >= 0; }
+    // The position of a column (SQL names ignore case), or -1; rows of one read share them.
+    int columnOf(const QString &column) const { return position(column); }
+    // The value at a position; invalid beyond the columns.
+    QVariant value(int index) const { return index < 0 || index >= m_values.size() ? QVariant() : m_values.at(index); }
 
 private:
     int position(const QString &column) const { return m_index ? m_index->indexOf(column) : -1; }
@@ -199,6 +203,14 @@ public:
     RowValues &setNull(const QString &column);
     // A value as another database file stores it, unchanged (NULL stays NULL).
     RowValues &setStored(const QString &column, const QVariant &value) { return put(column, {value}); }
+    // The same for a column not set yet, without looking for it: for copies that name each
+    // column once.
+    RowValues &addStored(const QString &column, const QVariant &value)
+    {
+        m_values.append({column, Value{value}});
+        return *this;
+    }
+    void reserve(qsizetype columns) { m_values.reserve(columns); }
 
     bool isEmpty() const { return m_values.isEmpty(); }
     const QList<std::pair<QString, Value>> &entries() const { return m_values; }
