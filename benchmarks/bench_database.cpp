@@ -325,6 +325,28 @@ void contactsWithFieldsRangeReader(benchmark::State &state)
 }
 BENCHMARK(contactsWithFieldsRangeReader)->Unit(benchmark::kMillisecond);
 
+// The same read, then what a contact list printout takes of each row: the title, the e-mail and
+// every free field's name and contents as text.
+void contactsWithFieldsRangeReaderAndTexts(benchmark::State &state)
+{
+    Database db;
+    if (!openSample(db, state))
+        return;
+    for (auto _ : state) {
+        const auto read = RecordRanges::contacts(db, false);
+        if (read.failed())
+            state.SkipWithError("read failed");
+        qint64 size = 0;
+        for (const ContactRow &contact : read->rows) {
+            size += contact.row.text(QStringLiteral("Title")).size() + contact.row.text(QStringLiteral("Email")).size();
+            for (const StoredRow &field : contact.fields)
+                size += field.text(QStringLiteral("FieldName")).size() + field.text(QStringLiteral("Contents")).size();
+        }
+        benchmark::DoNotOptimize(size);
+    }
+}
+BENCHMARK(contactsWithFieldsRangeReaderAndTexts)->Unit(benchmark::kMillisecond);
+
 void contactsWithFieldsRawSql(benchmark::State &state)
 {
     Database db;

@@ -276,7 +276,8 @@ void Application::createMainWindow()
                                                             QMessageBox::Yes | QMessageBox::No)
                                                 == QMessageBox::Yes;
                                      },
-                                     [] { return passwordKeyMissingMessage(); }});
+                                     [] { return passwordKeyMissingMessage(); },
+                                     [context = m_context.get()] { return context->clock().now(); }});
     window->setCommands(m_exchange.get());
     m_delimitedImporter = std::make_unique<DelimitedImporter>(m_context->clock(), m_context->passwords(),
                                                               passwordKeyMissingMessage);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include <QFileInfo>
@@ -758,6 +759,165 @@ ReadResult<QList<Row>> Database::readRows(const QString &sql, const QVariantList
     if (step != SQLITE_DONE)
         return failRead<Result>(QString::fromUtf8(sqlite3_errmsg(handle)));
     return rows;
+}
+
+ReadResult<QList<StoredRow>> Database::readStoredRows(const QString &sql, const QVariantList &values)
+{
+    using Result = QList<StoredRow>;
+    using Cell = StoredRow::Cell;
+    using Kind = StoredRow::Kind;
+    m_lastError.clear();
+    sqlite3 *handle = isOpen() ? sqliteHandle(connection()) : nullptr;
+    if (!handle)
+        return failRead<Result>(QStringLiteral("The database is not open."));
+    Statement q;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), &q.stmt, nullptr) != SQLITE_OK)
+        return failRead<Result>(QString::fromUtf8(sqlite3_errmsg(handle)));
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (bindSqliteValue(q.stmt, int(i + 1), values.at(i)) != SQLITE_OK)
+            return failRead<Result>(QString::fromUtf8(sqlite3_errmsg(handle)));
+    }
+    const int count = sqlite3_column_count(q.stmt);
+    QSqlRecord record;
+    for (int i = 0; i < count; ++i)
+        record.append(QSqlField(QString::fromUtf8(sqlite3_column_name(q.stmt, i))));
+    const auto columns = std::make_shared<const ColumnIndex>(record);
+    const qsizetype header = qsizetype(count) * qsizetype(sizeof(Cell));
+    std::vector<Cell> cells(static_cast<std::size_t>(count));
+    std::vector<const void *> bytes(static_cast<std::size_t>(count));
+    constexpr qsizetype BlockSize = 256 * 1024;
+    std::shared_ptr<char[]> block;
+    qsizetype blockSize = 0;
+    qsizetype blockUsed = 0;
+    Result rows;
+    int step;
+    while ((step = sqlite3_step(q.stmt)) == SQLITE_ROW) {
+        // One pass finds each value and the room its bytes need, the next copies them.
+        qsizetype size = header;
+        for (int i = 0; i < count; ++i) {
+            Cell &cell = cells[size_t(i)];
+            cell.size = 0;
+            bytes[size_t(i)] = nullptr;
+            switch (sqlite3_column_type(q.stmt, i)) {
+            case SQLITE_INTEGER:
+                cell.kind = Kind::Integer;
+                cell.data = sqlite3_column_int64(q.stmt, i);
+                break;
+            case SQLITE_FLOAT: {
+                cell.kind = Kind::Real;
+                const double real = sqlite3_column_double(q.stmt, i);
+                std::memcpy(&cell.data, &real, sizeof real);
+                break;
+            }
+            case SQLITE_NULL:
+                cell.kind = Kind::Null;
+                cell.data = 0;
+                break;
+            case SQLITE_BLOB:
+                cell.kind = Kind::Blob;
+                bytes[size_t(i)] = sqlite3_column_blob(q.stmt, i);
+                cell.size = sqlite3_column_bytes(q.stmt, i);
+                break;
+            default:
+                cell.kind = Kind::Text;
+                bytes[size_t(i)] = sqlite3_column_text(q.stmt, i);
+                cell.size = sqlite3_column_bytes(q.stmt, i);
+                break;
+            }
+            if (cell.kind == Kind::Text || cell.kind == Kind::Blob) {
+                cell.data = size;
+                size += cell.size;
+            }
+        }
+        // Rows are laid end to end in blocks: no allocation of its own per row.
+        const qsizetype aligned = (size + 7) & ~qsizetype(7);
+        if (!block || blockUsed + aligned > blockSize) {
+            const qsizetype room = std::max(aligned, BlockSize);
+            block = std::shared_ptr<char[]>(new char[size_t(room)]);
+            blockSize = room;
+            blockUsed = 0;
+        }
+        char *out = block.get() + blockUsed;
+        blockUsed += aligned;
+        std::memcpy(out, cells.data(), size_t(header));
+        for (int i = 0; i < count; ++i) {
+            const Cell &cell = cells[size_t(i)];
+            if (cell.size > 0)
+                std::memcpy(out + cell.data, bytes[size_t(i)], size_t(cell.size));
+        }
+        rows.append(StoredRow(block, out, columns));
+    }
+    if (step != SQLITE_DONE)
+        return failRead<Result>(QString::fromUtf8(sqlite3_errmsg(handle)));
+    return rows;
+}
+
+int StoredRow::columnCount() const { return m_index ? m_index->count() : 0; }
+
+bool StoredRow::cellAt(int index, Cell *cell) const
+{
+    if (index < 0 || index >= columnCount())
+        return false;
+    std::memcpy(cell, m_data + qsizetype(index) * qsizetype(sizeof(Cell)), sizeof(Cell));
+    return true;
+}
+
+QVariant StoredRow::value(int index) const
+{
+    Cell cell;
+    if (!cellAt(index, &cell))
+        return QVariant();
+    switch (cell.kind) {
+    case Kind::Integer: return QVariant(qint64(cell.data));
+    case Kind::Real: {
+        double real;
+        std::memcpy(&real, &cell.data, sizeof real);
+        return QVariant(real);
+    }
+    case Kind::Null: return QVariant(QMetaType::fromType<QString>());
+    case Kind::Blob: return QVariant(QByteArray(m_data + cell.data, cell.size));
+    case Kind::Text: break;
+    }
+    if (cell.size == 0)
+        return QVariant(QString(QLatin1String("")));
+    return QVariant(QString::fromUtf8(m_data + cell.data, cell.size));
+}
+
+std::optional<qint64> StoredRow::exactInteger(int index) const
+{
+    Cell cell;
+    if (!cellAt(index, &cell))
+        return std::nullopt;
+    if (cell.kind == Kind::Integer)
+        return cell.data;
+    if (cell.kind != Kind::Text || cell.size == 0 || cell.size > 20)
+        return std::nullopt;
+    const char *text = m_data + cell.data;
+    const bool negative = text[0] == '-';
+    const int first = negative ? 1 : 0;
+    // Digits only, no leading zero but for "0" itself, no "-0": the text QString::number gives.
+    if (cell.size == first || (text[first] == '0' && (cell.size > first + 1 || negative)))
+        return std::nullopt;
+    qint64 value = 0;
+    for (int i = first; i < cell.size; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return std::nullopt;
+        const int digit = text[i] - '0';
+        if (value > (std::numeric_limits<qint64>::max() - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return negative ? -value : value;
+}
+
+Row StoredRow::toRow() const
+{
+    QVariantList values;
+    values.reserve(columnCount());
+    for (int i = 0; i < columnCount(); ++i)
+        values.append(value(i));
+    return Row(std::move(values), m_index);
 }
 
 Cursor Database::addressBook(const AddressBookFilter &filter)

@@ -141,6 +141,9 @@ public:
     // statement, without the driver's cache of converted values: for readers of whole tables
     // (reports, exports). Values read as select's do; a failed read is a failure, never no rows.
     ReadResult<QList<Row>> readRows(const QString &sql, const QVariantList &values = {});
+    // The same, each row kept as stored (StoredRow): for whole tables of which a few columns are
+    // read per row.
+    ReadResult<QList<StoredRow>> readStoredRows(const QString &sql, const QVariantList &values = {});
 
     // Changes whenever the data this connection sees may have changed: a write on this
     // connection (even one rolled back), a commit by another connection, or a new opening.

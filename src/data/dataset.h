@@ -97,12 +97,58 @@ public:
         return i < 0 ? QVariant() : m_values.at(i);
     }
     bool hasColumn(const QString &column) const { return position(column) >= 0; }
+    // The position of a column (SQL names ignore case), or -1; rows of one read share them.
+    int columnOf(const QString &column) const { return position(column); }
+    // The value at a position; invalid beyond the columns.
+    QVariant value(int index) const { return index < 0 || index >= m_values.size() ? QVariant() : m_values.at(index); }
 
 private:
     int position(const QString &column) const { return m_index ? m_index->indexOf(column) : -1; }
     QVariantList m_values;
     std::shared_ptr<const ColumnIndex> m_index;
 };
+
+// One row kept as SQLite gave it, in one buffer: numbers as they are, texts and blobs as their
+// bytes, each value made a QVariant only when it is asked for. Bulk readers hold thousands of
+// rows of which a report or an export reads a few columns each; a Row per value would build a
+// string for every column of every row. Values read as a Row's do.
+class StoredRow : public FieldAccess<StoredRow>
+{
+public:
+    StoredRow() = default;
+    QVariant rawValue(const QString &column) const { return value(position(column)); }
+    bool hasColumn(const QString &column) const { return position(column) >= 0; }
+    int columnCount() const;
+    // The position of a column (SQL names ignore case), or -1.
+    int columnOf(const QString &column) const { return position(column); }
+    // The value at a position of the result; invalid beyond the columns.
+    QVariant value(int index) const;
+    // The stored integer at a position, or the whole number its text spells exactly as the
+    // number's own text ("7", never " 7" or "07"); none for anything else.
+    std::optional<qint64> exactInteger(int index) const;
+    // The same values as a Row, for code that takes one.
+    Row toRow() const;
+
+private:
+    friend class Database;
+    enum class Kind : qint32 { Null, Integer, Real, Text, Blob };
+    struct Cell
+    {
+        qint64 data; // the integer, the real's bits, or the offset of the bytes
+        qint32 size;
+        Kind kind;
+    };
+    StoredRow(std::shared_ptr<const char[]> block, const char *data, std::shared_ptr<const ColumnIndex> index)
+        : m_block(std::move(block)), m_data(data), m_index(std::move(index)) {}
+    int position(const QString &column) const { return m_index ? m_index->indexOf(column) : -1; }
+    bool cellAt(int index, Cell *cell) const;
+    // Rows of one read share blocks of memory: m_data, inside m_block, holds the cells of every
+    // column, then the bytes of the texts and blobs.
+    std::shared_ptr<const char[]> m_block;
+    const char *m_data = nullptr;
+    std::shared_ptr<const ColumnIndex> m_index;
+};
+Q_DECLARE_TYPEINFO(StoredRow, Q_RELOCATABLE_TYPE);
 
 // A forward-only result read row by row, so a list shows what it queries without holding a table.
 class Cursor : public FieldAccess<Cursor>
@@ -157,6 +203,14 @@ public:
     RowValues &setNull(const QString &column);
     // A value as another database file stores it, unchanged (NULL stays NULL).
     RowValues &setStored(const QString &column, const QVariant &value) { return put(column, {value}); }
+    // The same for a column not set yet, without looking for it: for copies that name each
+    // column once.
+    RowValues &addStored(const QString &column, const QVariant &value)
+    {
+        m_values.append({column, Value{value}});
+        return *this;
+    }
+    void reserve(qsizetype columns) { m_values.reserve(columns); }
 
     bool isEmpty() const { return m_values.isEmpty(); }
     // Drops every value but keeps the room: a writer filling one row after another reuses it.

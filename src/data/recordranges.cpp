@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -95,24 +96,55 @@ ReadResult<RangeRead<Row>> appointments(Database &db, QDate first, QDate last)
 ReadResult<RangeRead<ContactRow>> contacts(Database &db, bool customTitles)
 {
     using Result = RangeRead<ContactRow>;
-    ReadResult<QList<Row>> read =
-        db.readRows(QStringLiteral("SELECT * FROM AddressBook WHERE Type = ? ORDER BY ID"), {QStringLiteral("1")});
-    if (read.failed())
-        return failed<Result>(db, read.error());
-    QList<Row> records = std::move(read).value();
-    ReadResult<QHash<qint64, QList<Row>>> fields = db.allAddressBookFields();
+    ReadResult<QList<StoredRow>> records =
+        db.readStoredRows(QStringLiteral("SELECT * FROM AddressBook WHERE Type = ? ORDER BY ID"), {QStringLiteral("1")});
+    if (records.failed())
+        return failed<Result>(db, records.error());
+    // The owner index's order: each record's fields arrive together, in RNo order.
+    ReadResult<QList<StoredRow>> fields =
+        db.readStoredRows(QStringLiteral("SELECT * FROM AddressBookFields ORDER BY OwnerID, RNo"));
     if (fields.failed())
         return failed<Result>(db, fields.error());
-    QHash<qint64, QList<Row>> byOwner = std::move(fields).value();
+    QList<StoredRow> contactRows = std::move(records).value();
+    QList<StoredRow> fieldRows = std::move(fields).value();
     Result out;
-    out.rows.reserve(records.size());
-    for (Row &row : records) {
-        if (row.isNull(QStringLiteral("ID"))) {
+    out.rows.reserve(contactRows.size());
+    QHash<qint64, qsizetype> byId;
+    byId.reserve(contactRows.size());
+    for (StoredRow &row : contactRows) {
+        const std::optional<qint64> id = row.optionalInteger(QStringLiteral("ID"));
+        if (!id) {
             ++out.unreadable;
             continue;
         }
-        const qint64 id = row.id();
-        out.rows.append({std::move(row), byOwner.take(id)});
+        byId.insert(*id, out.rows.size());
+        out.rows.append({std::move(row), {}});
+    }
+    // OwnerID holds the record's ID as its own text; any other text belongs to no record.
+    const int ownerColumn = fieldRows.isEmpty() ? -1 : fieldRows.first().columnOf(QStringLiteral("OwnerID"));
+    // Each field's record, found once per run of one owner; then each record's list sized once.
+    std::vector<qsizetype> ownerOf(static_cast<std::size_t>(fieldRows.size()), -1);
+    std::vector<int> counts(static_cast<std::size_t>(out.rows.size()), 0);
+    qsizetype current = -1;
+    std::optional<qint64> currentOwner;
+    for (qsizetype i = 0; i < fieldRows.size(); ++i) {
+        const std::optional<qint64> owner = fieldRows.at(i).exactInteger(ownerColumn);
+        if (i == 0 || owner != currentOwner) {
+            currentOwner = owner;
+            const auto found = owner ? byId.constFind(*owner) : byId.cend();
+            current = found == byId.cend() ? -1 : *found;
+        }
+        ownerOf[size_t(i)] = current;
+        if (current >= 0)
+            ++counts[size_t(current)];
+    }
+    for (qsizetype i = 0; i < out.rows.size(); ++i) {
+        if (counts[size_t(i)] > 0)
+            out.rows[i].fields.reserve(counts[size_t(i)]);
+    }
+    for (qsizetype i = 0; i < fieldRows.size(); ++i) {
+        if (ownerOf[size_t(i)] >= 0)
+            out.rows[ownerOf[size_t(i)]].fields.append(std::move(fieldRows[i]));
     }
     const QString title = customTitles ? QStringLiteral("CustomTitle") : QStringLiteral("Title");
     sortByTitle(out.rows, [&](const ContactRow &r) { return r.row.text(title); });

@@ -22,11 +22,11 @@ struct RangeRead
     int unreadable = 0; // rows left out because a value they cannot do without is damaged
 };
 
-// A contact with its free fields in `RNo` order.
+// A contact with its free fields in `RNo` order, kept as stored (StoredRow::toRow gives a Row).
 struct ContactRow
 {
-    Row row; // every AddressBook column
-    QList<Row> fields;
+    StoredRow row; // every AddressBook column
+    QList<StoredRow> fields;
 };
 
 // A password with its password revealed through a vault.
@@ -62,8 +62,8 @@ namespace RecordRanges {
 // does not read as a moment (text, NULL, an absurd serial) is on no day: counted unreadable.
 ReadResult<RangeRead<Row>> appointments(Database &db, QDate first, QDate last);
 
-// Every contact record (`Type` "1") with its fields (through Database::allAddressBookFields),
-// ordered as the list orders them by default: by title (`CustomTitle` when `customTitles`) without
+// Every contact record (`Type` "1") with its fields (the rows of Database::allAddressBookFields,
+// joined in one pass), ordered as the list orders them by default: by title (`CustomTitle` when `customTitles`) without
 // regard to case, then by ID.
 ReadResult<RangeRead<ContactRow>> contacts(Database &db, bool customTitles);
 

@@ -95,20 +95,26 @@ bool fill(Database &source, Database &out, const ExportSelection &selection,
     }
     RowAppender records(out, RecordCopy::tableOf(kind));
     RowAppender fieldRows(out, QStringLiteral("AddressBookFields"));
+    QStringList fieldNames;
+    for (const RecordCopy::Column &column : RecordCopy::fieldColumns())
+        fieldNames.append(QLatin1String(column.name));
     int done = 0;
+    const QList<int> positions = rows.isEmpty() ? QList<int>() : RecordCopy::positionsOf(kind, rows.first());
     for (const Row &row : rows) {
-        const std::optional<qint64> id = records.append(RecordCopy::valuesOf(kind, row));
+        const std::optional<qint64> id = records.append(RecordCopy::valuesOf(kind, row, positions));
         if (!id) {
             *error = records.lastError();
             return false;
         }
         if (kind == RecordKind::Address) {
             const qint64 oldId = row.rawValue(QStringLiteral("ID")).toLongLong();
+            const QString owner = QString::number(*id);
             for (const Row &field : fields.value(oldId)) {
                 RowValues values;
-                values.setText(QStringLiteral("OwnerID"), QString::number(*id));
-                for (const RecordCopy::Column &column : RecordCopy::fieldColumns())
-                    values.setStored(QLatin1String(column.name), field.rawValue(QLatin1String(column.name)));
+                values.reserve(fieldNames.size() + 1);
+                values.setText(QStringLiteral("OwnerID"), owner);
+                for (const QString &name : fieldNames)
+                    values.addStored(name, field.rawValue(name));
                 if (!fieldRows.append(values)) {
                     *error = fieldRows.lastError();
                     return false;

@@ -3,11 +3,16 @@
 #include "addressbook/contactwriter.h"
 #include "data/connection.h"
 #include "data/database.h"
+#include "data/importrules.h"
+#include "data/internallink.h"
 #include "data/passwordvault.h"
 #include "data/rowappender.h"
 #include "data/schema.h"
 #include "exchange/recordcopy.h"
+#include "exchange/importrun.h"
 #include "exchange/samefile.h"
+#include "platform/clock.h"
+#include "richtext/hyperlinks.h"
 #include "shell/texts.h"
 
 #include <QFileInfo>
@@ -25,6 +30,12 @@ const QList<RecordKind> &importOrder()
 }
 
 QString quoted(const QString &name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
+
+// The column that holds a kind's rich text.
+QString descriptionColumn(RecordKind kind)
+{
+    return kind == RecordKind::Note ? QStringLiteral("Notes") : QStringLiteral("Description");
+}
 
 QString captionOf(RecordKind kind)
 {
@@ -83,9 +94,9 @@ class DatabaseFileJob : public ImportJob
 {
 public:
     DatabaseFileJob(Database &db, std::unique_ptr<Database> source, PasswordVault &vault, PasswordVault sourceVault,
-                    QList<KindPlan> plans, QString keyMissing)
+                    QList<KindPlan> plans, QString keyMissing, Moment now)
         : m_db(db), m_source(std::move(source)), m_vault(vault), m_sourceVault(std::move(sourceVault)),
-          m_plans(std::move(plans)), m_contacts(db), m_keyMissing(std::move(keyMissing))
+          m_plans(std::move(plans)), m_contacts(db), m_keyMissing(std::move(keyMissing)), m_now(now)
     {
     }
     ~DatabaseFileJob() override
@@ -112,6 +123,8 @@ public:
                 while (m_next < m_plans.size() && m_plans.at(m_next).rows == 0)
                     ++m_next;
                 if (m_next >= m_plans.size()) {
+                    if (!remapLinks())
+                        return fail(m_error.isEmpty() ? m_db.lastError() : m_error, progress);
                     for (RecordKind kind : std::as_const(m_visited))
                         progress.addStatus(captionOf(kind), true);
                     progress.setPosition(m_total);
@@ -119,10 +132,13 @@ public:
                 }
                 m_current = m_plans.at(m_next++).kind;
                 m_visited.append(m_current);
+                if (m_current == RecordKind::Address && !readFields())
+                    return fail(m_error, progress);
                 m_cursor = m_source->select(planOf(m_current).sql);
                 if (!m_cursor.isValid())
                     return fail(m_source->lastError(), progress);
                 m_records.emplace(m_db, RecordCopy::tableOf(m_current));
+                m_positions.clear();
             }
             if (!m_cursor.next()) {
                 if (m_cursor.hasError())
@@ -147,6 +163,7 @@ public:
     int failedCount() const override { return 0; }
     QString error() const override { return m_error; }
     QList<RecordKind> kindsWritten() const override { return m_visited; }
+    QString endNotice() const override { return disarmedNotice(m_tally); }
 
 private:
     const KindPlan &planOf(RecordKind kind) const
@@ -165,9 +182,86 @@ private:
         return false;
     }
 
+    // Internal links of the copied texts name the records' new IDs where the import brought the
+    // record along, else become plain text. Runs once every ID is known: a link may point forward.
+    bool remapLinks()
+    {
+        const auto remap = [this](const QString &target) { return remapImportedLinkTarget(target, m_ids); };
+        for (const Linked &linked : std::as_const(m_linked)) {
+            const QByteArray rewritten = RichText::rewriteStoredLinks(linked.text, remap);
+            if (rewritten == linked.text)
+                continue;
+            const QString table = RecordCopy::tableOf(linked.kind);
+            if (m_db.updateById(table, linked.id, RowValues().setBlob(descriptionColumn(linked.kind), rewritten))
+                != WriteResult::Ok) {
+                m_error = m_db.lastError();
+                return false;
+            }
+        }
+        m_linked.clear();
+        return true;
+    }
+
+    // Every free field of the source in one pass, by the text of its record's ID, each
+    // record's in RNo order.
+    bool readFields()
+    {
+        Cursor c = m_source->select(QStringLiteral("SELECT OwnerID, RNo, FieldName, Contents, AsTitle FROM AddressBookFields "
+                                                   "ORDER BY OwnerID, RNo, ID"));
+        if (!c.isValid()) {
+            m_error = m_source->lastError();
+            return false;
+        }
+        QList<ContactFieldValue> *current = nullptr;
+        QString owner;
+        // By position, in the order the statement names them.
+        QSqlQuery &q = c.query();
+        while (c.next()) {
+            const QString fieldOwner = q.value(0).toString();
+            if (!current || fieldOwner != owner) {
+                owner = fieldOwner;
+                current = &m_fields[owner];
+            }
+            ContactFieldValue value;
+            value.name = q.value(2).toString();
+            value.contents = q.value(3).toString();
+            value.asTitle = q.value(4).toString() == QLatin1String("1");
+            bool ok = false;
+            const int rno = q.value(1).toInt(&ok);
+            if (ok)
+                value.rno = rno;
+            current->append(value);
+        }
+        if (c.hasError()) {
+            m_error = c.errorText();
+            return false;
+        }
+        return true;
+    }
+
+    // Remembers the new ID, and the text when it may hold an internal link.
+    void copied(const Row &row, const RowValues &values, qint64 newId)
+    {
+        if (const std::optional<qint64> oldId = StoredNumber::whole(row.rawValue(QStringLiteral("ID"))))
+            m_ids.insert(m_current, *oldId, newId);
+        const RowValues::Value *text = values.find(descriptionColumn(m_current));
+        if (!text || text->value.isNull())
+            return;
+        const QByteArray bytes = text->value.toByteArray();
+        // Stored documents keep their link targets as UTF-8: a text without the prefix holds none.
+        if (bytes.contains(QByteArrayView(InternalLink::Prefix.data(), InternalLink::Prefix.size())))
+            m_linked.append({m_current, newId, bytes});
+    }
+
     bool copy(const Row &row)
     {
-        RowValues values = RecordCopy::valuesOf(m_current, row);
+        // The rows of one kind come from one query: their columns' positions are found once.
+        if (m_positions.isEmpty())
+            m_positions = RecordCopy::positionsOf(m_current, row);
+        RowValues values = RecordCopy::valuesOf(m_current, row, m_positions);
+        // Records from elsewhere do not act on their own: past reminders given, risky actions off.
+        if (m_current == RecordKind::Appointment || m_current == RecordKind::Address)
+            m_tally.add(disarmImported(values, m_now));
         if (m_current == RecordKind::Password) {
             const PasswordVault::Revealed clear = m_sourceVault.reveal(row.rawValue(QStringLiteral("Passwords")).toString());
             // A password the source's key cannot open arrives empty (the user agreed beforehand).
@@ -179,38 +273,30 @@ private:
             values.setText(QStringLiteral("Passwords"), *stored);
         }
         if (m_current != RecordKind::Address) {
-            if (!m_records->append(values)) {
+            const std::optional<qint64> id = m_records->append(values);
+            if (!id) {
                 m_error = m_records->lastError();
                 return false;
             }
+            copied(row, values, *id);
             return true;
         }
-        ReadResult<QList<Row>> fields = m_source->readRows(
-            QStringLiteral("SELECT RNo, FieldName, Contents, AsTitle FROM AddressBookFields WHERE OwnerID = ? "
-                           "ORDER BY RNo, ID"),
-            {row.rawValue(QStringLiteral("ID")).toString()});
-        if (fields.failed()) {
-            m_error = fields.error();
-            return false;
-        }
-        QList<ContactFieldValue> written;
-        for (const Row &field : *fields) {
-            ContactFieldValue value;
-            value.name = field.rawValue(QStringLiteral("FieldName")).toString();
-            value.contents = field.rawValue(QStringLiteral("Contents")).toString();
-            value.asTitle = field.rawValue(QStringLiteral("AsTitle")).toString() == QLatin1String("1");
-            bool ok = false;
-            const int rno = field.rawValue(QStringLiteral("RNo")).toInt(&ok);
-            if (ok)
-                value.rno = rno;
-            written.append(value);
-        }
-        if (!m_contacts.append(values, row.rawValue(QStringLiteral("Title")).toString(), written)) {
+        const QList<ContactFieldValue> written = m_fields.take(row.rawValue(QStringLiteral("ID")).toString());
+        const std::optional<qint64> id = m_contacts.append(values, row.rawValue(QStringLiteral("Title")).toString(), written);
+        if (!id) {
             m_error = m_contacts.lastError();
             return false;
         }
+        copied(row, values, *id);
         return true;
     }
+
+    struct Linked
+    {
+        RecordKind kind;
+        qint64 id;
+        QByteArray text;
+    };
 
     Database &m_db;
     std::unique_ptr<Database> m_source;
@@ -219,7 +305,13 @@ private:
     QList<KindPlan> m_plans;
     ContactWriter m_contacts;
     QString m_keyMissing;
+    Moment m_now;
+    DisarmTally m_tally;
+    LinkIdMap m_ids;
+    QList<Linked> m_linked;
+    QHash<QString, QList<ContactFieldValue>> m_fields; // by the text of the source record's ID
     std::optional<RowAppender> m_records;
+    QList<int> m_positions;
     Cursor m_cursor;
     qsizetype m_next = 0;
     RecordKind m_current = RecordKind::Appointment;
@@ -358,7 +450,9 @@ ImportStart DatabaseFileImport::prepare(Database &db, const QString &sourceFile,
 
     ImportStart start;
     start.status = ImportStart::Status::Ready;
+    const Moment now = m_services.now ? m_services.now() : SystemClock().now();
     start.job = std::make_unique<DatabaseFileJob>(db, std::move(source), m_vault, std::move(sourceVault), plans,
-                                                  m_services.keyMissingMessage ? m_services.keyMissingMessage() : QString());
+                                                  m_services.keyMissingMessage ? m_services.keyMissingMessage() : QString(),
+                                                  now);
     return start;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/moment.h"
 #include "exchange/importers.h"
 
 #include <functional>
@@ -20,6 +21,8 @@ public:
         std::function<bool(const QString &question)> confirm;
         // The message for this database's password key being missing.
         std::function<QString()> keyMissingMessage;
+        // Now, for the reminders already past; the system clock when empty.
+        std::function<Moment()> now;
     };
 
     DatabaseFileImport(PasswordVault &vault, Services services);

@@ -50,19 +50,12 @@ ExportSelection::Query ExportSelection::query(const QStringList &columns) const
 bool ExportSelection::read(Database &db, QList<Row> *rows, QString *error, const QStringList &columns) const
 {
     const Query q = query(columns);
-    Cursor cursor = db.select(q.sql, q.values);
-    if (!cursor.isValid()) {
+    ReadResult<QList<Row>> read = db.readRows(q.sql, q.values);
+    if (read.failed()) {
         if (error)
-            *error = db.lastError();
+            *error = read.error();
         return false;
     }
-    rows->clear();
-    while (cursor.next())
-        rows->append(cursor.row());
-    if (cursor.hasError()) {
-        if (error)
-            *error = cursor.errorText();
-        return false;
-    }
+    *rows = std::move(read).value();
     return true;
 }

@@ -44,4 +44,6 @@ public:
     virtual bool keepSoFar() { return true; }
     // Runs after the records landed (the transaction committed), e.g. to store a setting.
     virtual void landed() {}
+    // What the end message adds once the records landed (e.g. what the import rules changed).
+    virtual QString endNotice() const { return {}; }
 };

@@ -1,7 +1,9 @@
 #include "exchange/importrun.h"
 
 #include "data/database.h"
+#include "data/importrules.h"
 #include "shell/appcontext.h"
+#include "shell/texts.h"
 
 ImportRun::ImportRun(Database &db, ImportJob &job, ImportProgress &progress)
     : m_db(db), m_job(job), m_progress(progress)
@@ -96,4 +98,19 @@ void announceImported(AppContext &context, const QList<RecordKind> &kinds)
         if (kind == RecordKind::Appointment || kind == RecordKind::Address)
             emit events.remindersChanged(kind);
     }
+}
+
+QString disarmedNotice(const DisarmTally &tally)
+{
+    QStringList lines;
+    if (tally.remindersGiven > 0)
+        lines << fillPlaceholders(uiText("Import reminders given message",
+                                         "<%n> reminders already past arrived as given."),
+                                  {{QStringLiteral("<%n>"), QString::number(tally.remindersGiven)}});
+    if (tally.actionsSwitchedOff > 0)
+        lines << fillPlaceholders(uiText("Import actions off message",
+                                         "<%n> alarm actions that open files, start programs or shut down the "
+                                         "computer arrived switched off; turn them on again in the editor."),
+                                  {{QStringLiteral("<%n>"), QString::number(tally.actionsSwitchedOff)}});
+    return lines.join(QLatin1Char('\n'));
 }

@@ -9,6 +9,7 @@
 class AppContext;
 class Database;
 class Transaction;
+struct DisarmTally;
 
 // Runs one ImportJob inside one transaction: what it writes lands whole when the run finishes
 // (or when the user keeps what was imported so far) and not at all when it is discarded or
@@ -54,3 +55,7 @@ private:
 // Tells the views what an import added: the lists of each kind, the reminder queues of
 // appointments and address-book records, the selected day and the busy-day marks.
 void announceImported(AppContext &context, const QList<RecordKind> &kinds);
+
+// The end message's lines for what the import rules changed (past reminders given, alarm actions
+// switched off), so the user can turn them on again in the editor; empty when nothing changed.
+QString disarmedNotice(const DisarmTally &tally);

@@ -86,26 +86,69 @@ const QList<Column> &fieldColumns()
     return fields;
 }
 
-RowValues valuesOf(RecordKind kind, const Row &source)
+namespace {
+
+// The column names of a kind as strings, made once: every copied row shares them.
+const QStringList &namesOf(RecordKind kind)
 {
+    static const auto make = [](RecordKind k) {
+        QStringList names;
+        for (const Column &column : columnsOf(k))
+            names.append(QLatin1String(column.name));
+        return names;
+    };
+    static const QStringList tasks = make(RecordKind::Appointment);
+    static const QStringList addresses = make(RecordKind::Address);
+    static const QStringList passwords = make(RecordKind::Password);
+    static const QStringList notes = make(RecordKind::Note);
+    switch (kind) {
+    case RecordKind::Appointment:
+        return tasks;
+    case RecordKind::Address:
+        return addresses;
+    case RecordKind::Password:
+        return passwords;
+    case RecordKind::Note:
+        break;
+    }
+    return notes;
+}
+
+} // namespace
+
+QList<int> positionsOf(RecordKind kind, const Row &sample)
+{
+    QList<int> positions;
+    for (const QString &name : namesOf(kind))
+        positions.append(sample.columnOf(name));
+    return positions;
+}
+
+RowValues valuesOf(RecordKind kind, const Row &source) { return valuesOf(kind, source, positionsOf(kind, source)); }
+
+RowValues valuesOf(RecordKind kind, const Row &source, const QList<int> &positions)
+{
+    const QList<Column> &columns = columnsOf(kind);
+    const QStringList &names = namesOf(kind);
     RowValues out;
-    for (const Column &column : columnsOf(kind)) {
-        const QString name = QLatin1String(column.name);
-        switch (column.carry) {
+    out.reserve(columns.size());
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const QString &name = names.at(i);
+        switch (columns.at(i).carry) {
         case Carry::TopLevel:
-            out.setText(name, QStringLiteral("0"));
+            out.addStored(name, QStringLiteral("0"));
             break;
         case Carry::DatePart: {
-            QVariant value = source.rawValue(name);
+            QVariant value = source.value(positions.value(i, -1));
             bool ok = false;
             const double serial = value.toDouble(&ok);
             if (!value.isNull() && ok)
                 value = std::floor(serial);
-            out.setStored(name, value);
+            out.addStored(name, value);
             break;
         }
         case Carry::Stored:
-            out.setStored(name, source.rawValue(name));
+            out.addStored(name, source.value(positions.value(i, -1)));
             break;
         }
     }

@@ -33,5 +33,9 @@ const QList<Column> &fieldColumns();
 
 // The new row's values from a source row holding the carried columns.
 RowValues valuesOf(RecordKind kind, const Row &source);
+// The positions of a kind's columns in rows read like `sample` (-1 where one is missing): rows
+// of one read share them, so a copy finds them once.
+QList<int> positionsOf(RecordKind kind, const Row &sample);
+RowValues valuesOf(RecordKind kind, const Row &source, const QList<int> &positions);
 
 } // namespace RecordCopy

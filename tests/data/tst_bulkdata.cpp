@@ -73,6 +73,7 @@ private slots:
     void appointmentRangeKeepsReadableRowsAndCountsDamaged();
     void rangeReadFailureIsNotNoRows();
     void contactsCarryTheirFieldsInListOrder();
+    void storedRowsReadAsRows();
     void passwordsRevealedOrLocked();
     void notesAndFoldersUnderTheTopLevelRule();
     void sourceWithoutProtectionTableReadsClear();
@@ -434,6 +435,8 @@ void TestBulkData::contactsCarryTheirFieldsInListOrder()
         QVERIFY(db.append("AddressBookFields", RowValues().setText("OwnerID", QString::number(owner)).setInt("RNo", rno)
                                                    .setText("FieldName", name)));
     }
+    QVERIFY(db.append("AddressBookFields", RowValues().setText("OwnerID", "0" + QString::number(bob)).setInt("RNo", 1)
+                                               .setText("FieldName", "Not bob's")));
     ReadResult<RangeRead<ContactRow>> read = RecordRanges::contacts(db, false);
     QVERIFY(!read.failed());
     QCOMPARE(read->rows.size(), 3);
@@ -445,6 +448,44 @@ void TestBulkData::contactsCarryTheirFieldsInListOrder()
     QVERIFY(read->rows.at(1).fields.isEmpty());
     read = RecordRanges::contacts(db, true);
     QCOMPARE(read->rows.first().row.id(), carl);
+}
+
+void TestBulkData::storedRowsReadAsRows()
+{
+    Database db;
+    QVERIFY(db.open(newDatabase(), false).ok());
+    // Every kind of value, and the texts an owner's ID is (or is not) spelt as.
+    const QString sql = QStringLiteral(
+        "SELECT * FROM (VALUES (7, 2.5, NULL, '', 'Grüße', x'00ff10', '7'), (-3, 1e300, NULL, 'a', 'b', x'', ' 7'),"
+        " (0, 0.0, NULL, 'c', 'd', NULL, '07'), (1, 3.0, NULL, 'e', 'f', NULL, '-3'), (2, 3.0, NULL, 'g', 'h', NULL, '0'),"
+        " (3, 3.0, NULL, 'i', 'j', NULL, '-0'), (4, 3.0, NULL, 'k', 'l', NULL, '99999999999999999999'),"
+        " (5, 3.0, NULL, 'm', 'n', NULL, 7.0), (6, 3.0, NULL, 'o', 'p', NULL, 9223372036854775807))");
+    const ReadResult<QList<Row>> rows = db.readRows(sql);
+    const ReadResult<QList<StoredRow>> stored = db.readStoredRows(sql);
+    QVERIFY(!rows.failed() && !stored.failed());
+    QCOMPARE(stored->size(), rows->size());
+    const QStringList columns = {"column1", "column2", "column3", "column4", "column5", "column6", "column7"};
+    for (qsizetype r = 0; r < rows->size(); ++r) {
+        const Row row = stored->at(r).toRow();
+        for (const QString &column : columns) {
+            const QVariant expected = rows->at(r).rawValue(column);
+            const QVariant got = stored->at(r).rawValue(column);
+            QCOMPARE(got.typeId(), expected.typeId());
+            QCOMPARE(got.isNull(), expected.isNull());
+            QCOMPARE(got, expected);
+            QCOMPARE(row.rawValue(column), expected);
+        }
+        QCOMPARE(stored->at(r).text("Column5"), rows->at(r).text("column5"));
+    }
+    QVERIFY(!stored->first().rawValue("nothing").isValid());
+    QList<std::optional<qint64>> owners;
+    for (const StoredRow &row : *stored)
+        owners << row.exactInteger(row.columnOf("column7"));
+    QCOMPARE(owners, (QList<std::optional<qint64>>{7, {}, {}, -3, 0, {}, {}, {}, Q_INT64_C(9223372036854775807)}));
+    QCOMPARE(stored->first().exactInteger(0), std::optional<qint64>(7));
+    QCOMPARE(stored->first().exactInteger(-1), std::nullopt);
+    db.close();
+    QVERIFY(db.readStoredRows(sql).failed());
 }
 
 void TestBulkData::passwordsRevealedOrLocked()

@@ -9,13 +9,17 @@
 #include "exchange/importrun.h"
 #include "exportdb.h"
 #include "importfixture.h"
+#include "data/internallink.h"
 #include "platform/keystore.h"
+#include "richtext/hyperlinks.h"
+#include "richtext/richdocument.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTextCursor>
 
 #include <unistd.h>
 
@@ -76,9 +80,11 @@ struct Outcome
     bool landed = false;
     RecordedProgress progress;
     QString error;
+    QString notice; // the end message's addition
 };
 
-Outcome importInto(Place &into, const QString &source, bool answerYes = true, QString *asked = nullptr)
+Outcome importInto(Place &into, const QString &source, bool answerYes = true, QString *asked = nullptr,
+                   std::optional<Moment> now = std::nullopt)
 {
     Outcome out;
     DatabaseFileImport importer(*into.vault, {[&](const QString &question) {
@@ -86,7 +92,8 @@ Outcome importInto(Place &into, const QString &source, bool answerYes = true, QS
                                                       *asked = question;
                                                   return answerYes;
                                               },
-                                              [] { return QStringLiteral("key missing"); }});
+                                              [] { return QStringLiteral("key missing"); },
+                                              [now] { return now.value_or(ExportDb::at(QDate(2026, 1, 1))); }});
     ImportStart start = importer.prepare(into.db(), source, into.path());
     if (start.status != ImportStart::Status::Ready) {
         out.refused = true;
@@ -100,6 +107,7 @@ Outcome importInto(Place &into, const QString &source, bool answerYes = true, QS
         out.landed = run.state() == ImportRun::State::Ended && run.land();
     }
     out.error = run.error();
+    out.notice = start.job->endNotice();
     return out;
 }
 
@@ -110,6 +118,30 @@ DatabaseExportWriter::Result exportPage(Place &from, MainPage page, const QStrin
     selection.allRecords = selected.isEmpty();
     selection.selectedId = selected;
     return DatabaseFileExportWriter().write(from.db(), selection, target, {});
+}
+
+// A stored document of links, each "text" to its target.
+QByteArray linkDocument(const QList<std::pair<QString, QString>> &links)
+{
+    QTextDocument doc;
+    QTextCursor cursor(&doc);
+    for (const auto &[text, target] : links)
+        RichText::insertLink(cursor, text, target);
+    return RichText::saveDocument(&doc);
+}
+
+// The links of a stored document as "text=target".
+QStringList linksOf(const QByteArray &stored)
+{
+    QTextDocument doc;
+    if (RichText::loadDocument(stored, &doc) != RichText::LoadResult::Document)
+        return {QStringLiteral("not a document")};
+    QStringList links;
+    for (const RichText::TextItem &item : RichText::taggedItems(&doc)) {
+        if (item.jump)
+            links << item.text + QLatin1Char('=') + item.tag;
+    }
+    return links;
 }
 
 QByteArray hashOf(const QString &path)
@@ -408,6 +440,138 @@ private slots:
         QCOMPARE(into.allRecords(), 0);
     }
 
+    // What every importer applies: past reminders arrive given, risky alarm actions switched off
+    // (counted for the end message), internal links follow their records or become plain text.
+    void importRulesApplied()
+    {
+        Place from;
+        QVERIFY(from.open(m_keys));
+        ExportDb &d = from.data;
+        const Moment now = ExportDb::at(QDate(2026, 6, 1), QTime(12, 0));
+        auto appointment = [&](const QString &task, Moment remind, const QString &action) {
+            RowValues v;
+            v.setText(QStringLiteral("Task"), task).setText(QStringLiteral("Type"), QStringLiteral("1"))
+                .setMoment(QStringLiteral("B_Date"), remind).setMoment(QStringLiteral("End_Date"), remind.addMinutes(30))
+                .setMoment(QStringLiteral("Remind"), remind).setText(QStringLiteral("Remind_Check"), QStringLiteral("Y"))
+                .setText(QStringLiteral("Remind_Again"), QStringLiteral("Y")).setText(QStringLiteral("Alarm_Action"), action)
+                .setText(QStringLiteral("Alarm_Tasks"), QStringLiteral("run.sh"));
+            return d.add(QStringLiteral("Tasks"), v);
+        };
+        const qint64 past = appointment(QStringLiteral("past"), now.addMinutes(-1), QStringLiteral("1"));
+        appointment(QStringLiteral("coming"), now.addMinutes(60), QStringLiteral("0"));
+        appointment(QStringLiteral("shutdown"), now.addMinutes(60), QStringLiteral("2"));
+        RowValues contact;
+        contact.setText(QStringLiteral("Type"), QStringLiteral("1")).setText(QStringLiteral("Title"), QStringLiteral("Ann"))
+            .setMoment(QStringLiteral("Remind"), now.addDays(-3)).setText(QStringLiteral("Remind_Check"), QStringLiteral("Y"));
+        const qint64 ann = d.add(QStringLiteral("AddressBook"), contact);
+        const qint64 folder = d.item(QStringLiteral("Notes"), QStringLiteral("Folder"), QStringLiteral("2"));
+        // A link forward too: the note that it names comes later in the same import.
+        RowValues first;
+        first.setText(QStringLiteral("Type"), QStringLiteral("1")).setText(QStringLiteral("Title"), QStringLiteral("A"));
+        const qint64 a = d.add(QStringLiteral("Notes"), first);
+        RowValues second;
+        second.setText(QStringLiteral("Type"), QStringLiteral("1")).setText(QStringLiteral("Title"), QStringLiteral("B"))
+            .setBlob(QStringLiteral("Notes"), linkDocument({{QStringLiteral("back"), InternalLink::make(RecordKind::Note, a)}}));
+        const qint64 b = d.add(QStringLiteral("Notes"), second);
+        QVERIFY(d.db.updateById(QStringLiteral("Notes"), a,
+                                RowValues().setBlob(QStringLiteral("Notes"),
+                                                    linkDocument({{QStringLiteral("meeting"), InternalLink::make(RecordKind::Appointment, past)},
+                                                                  {QStringLiteral("ann"), InternalLink::make(RecordKind::Address, ann)},
+                                                                  {QStringLiteral("folder"), InternalLink::make(RecordKind::Note, folder)},
+                                                                  {QStringLiteral("gone"), InternalLink::make(RecordKind::Password, 99)},
+                                                                  {QStringLiteral("next"), InternalLink::make(RecordKind::Note, b)},
+                                                                  {QStringLiteral("web"), QStringLiteral("https://example.org/")}})))
+                == WriteResult::Ok);
+
+        Place into;
+        QVERIFY(into.open(m_keys));
+        // Records already here shift the new IDs away from the source's.
+        for (int i = 0; i < 5; ++i) {
+            into.data.appointment(QStringLiteral("here"), now);
+            into.data.item(QStringLiteral("Notes"), QStringLiteral("here"));
+            into.data.item(QStringLiteral("AddressBook"), QStringLiteral("here"));
+        }
+        const Outcome outcome = importInto(into, from.path(), true, nullptr, now);
+        QVERIFY2(outcome.landed, qPrintable(outcome.message + outcome.error));
+
+        QCOMPARE(into.rows(QStringLiteral("SELECT Task, Remind_Check, Remind IS NULL, Remind_Again, Alarm_Action, Alarm_Tasks "
+                                          "FROM Tasks WHERE Task <> 'here' ORDER BY ID")),
+                 (QList<QVariantList>{{"past", "G", 1, "N", "0", "run.sh"},
+                                      {"coming", "Y", 0, "Y", "0", "run.sh"},
+                                      {"shutdown", "Y", 0, "Y", "0", "run.sh"}}));
+        QCOMPARE(into.rows(QStringLiteral("SELECT Remind_Check, Remind IS NULL FROM AddressBook WHERE Title = 'Ann'")),
+                 (QList<QVariantList>{{"G", 1}}));
+        QVERIFY2(outcome.notice.contains(QLatin1String("2 reminders")), qPrintable(outcome.notice));
+        QVERIFY2(outcome.notice.contains(QLatin1String("2 alarm actions")), qPrintable(outcome.notice));
+
+        const auto idOf = [&](const QString &sql) { return qint64(into.count(sql)); };
+        const qint64 newPast = idOf(QStringLiteral("SELECT ID FROM Tasks WHERE Task = 'past'"));
+        const qint64 newAnn = idOf(QStringLiteral("SELECT ID FROM AddressBook WHERE Title = 'Ann'"));
+        const qint64 newA = idOf(QStringLiteral("SELECT ID FROM Notes WHERE Title = 'A'"));
+        const qint64 newB = idOf(QStringLiteral("SELECT ID FROM Notes WHERE Title = 'B'"));
+        QVERIFY(newPast != past && newAnn != ann && newA != a && newB != b);
+        const auto storedOf = [&](const QString &title) {
+            const QList<QVariantList> rows = into.rows(QStringLiteral("SELECT Notes FROM Notes WHERE Title = '%1'").arg(title));
+            return rows.isEmpty() ? QByteArray() : rows.first().first().toByteArray();
+        };
+        QCOMPARE(linksOf(storedOf(QStringLiteral("A"))),
+                 (QStringList{QStringLiteral("meeting=") + InternalLink::make(RecordKind::Appointment, newPast),
+                              QStringLiteral("ann=") + InternalLink::make(RecordKind::Address, newAnn),
+                              QStringLiteral("next=") + InternalLink::make(RecordKind::Note, newB),
+                              QStringLiteral("web=https://example.org/")}));
+        QCOMPARE(linksOf(storedOf(QStringLiteral("B"))),
+                 QStringList{QStringLiteral("back=") + InternalLink::make(RecordKind::Note, newA)});
+
+        // Nothing disarmed: nothing added to the end message.
+        Place clean;
+        QVERIFY(clean.open(m_keys));
+        clean.data.appointment(QStringLiteral("plain"), now);
+        QVERIFY(importInto(into, clean.path(), true, nullptr, now).notice.isEmpty());
+    }
+
+    // A page that reads as damaged only when the copy reaches it (an overflow page of a note's
+    // text: counting the rows beforehand never reads it) ends the run; nothing lands.
+    void pageCorruptMidCopyRollsBack()
+    {
+        Place from;
+        QVERIFY(from.open(m_keys));
+        from.data.appointment(QStringLiteral("copied first"), ExportDb::at(QDate(2026, 3, 4)));
+        from.data.item(QStringLiteral("AddressBook"), QStringLiteral("Ann"));
+        const QByteArray marker(64, 'Z');
+        RowValues note;
+        note.setText(QStringLiteral("Type"), QStringLiteral("1")).setText(QStringLiteral("Title"), QStringLiteral("long"))
+            .setBlob(QStringLiteral("Notes"), QByteArray(30000, 'Z'));
+        QVERIFY(from.data.add(QStringLiteral("Notes"), note));
+        const int pageSize = from.count(QStringLiteral("PRAGMA page_size"));
+        QVERIFY(pageSize >= 512);
+        const QString path = from.path();
+        from.data.db.close();
+
+        // Overflow pages begin with the number of the next one: point the first to none there is.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const QByteArray bytes = file.readAll();
+        qint64 overflow = -1;
+        for (qint64 at = pageSize; at + pageSize <= bytes.size() && overflow < 0; at += pageSize) {
+            if (bytes.mid(at + 4, marker.size()) == marker)
+                overflow = at;
+        }
+        QVERIFY(overflow > 0);
+        QVERIFY(file.seek(overflow));
+        QVERIFY(file.write(QByteArray("\x7f\xff\xff\xf0", 4)) == 4);
+        file.close();
+
+        Place into;
+        QVERIFY(into.open(m_keys));
+        const Outcome outcome = importInto(into, path);
+        QVERIFY2(!outcome.refused, qPrintable(outcome.message));
+        QVERIFY(!outcome.landed);
+        QVERIFY2(!outcome.error.isEmpty(), "the database's text is shown");
+        QCOMPARE(outcome.progress.rows, (QStringList{QStringLiteral("Appointments failed"), QStringLiteral("Address Book failed"),
+                                                      QStringLiteral("Notes failed")}));
+        QCOMPARE(into.allRecords(), 0);
+    }
+
     void emptyAndFolderOnlySources()
     {
         Place empty;
@@ -428,5 +592,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDatabaseFile)
+QTEST_MAIN(TestDatabaseFile)
 #include "tst_databasefile.moc"

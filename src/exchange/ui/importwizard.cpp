@@ -879,7 +879,9 @@ void ImportWizard::finishRun()
         return;
     }
     announceImported(m_context, m_job->kindsWritten());
-    const QString completed = uiText("Import completed message", "Import completed.");
+    QString completed = uiText("Import completed message", "Import completed.");
+    if (const QString notice = m_job->endNotice(); !notice.isEmpty())
+        completed += QLatin1Char('\n') + notice;
     if (m_run->failedCount() == 0) {
         showMessage(this, MessageKind::Information, completed);
     } else {
