@@ -114,9 +114,20 @@ void addressBookReport(benchmark::State &state, const char *file)
 BENCHMARK_CAPTURE(addressBookReport, list, "AddressBook2.rep")->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(addressBookReport, cards, "AddressBook1.rep")->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
+// The default sample, written here around its today.
 Database &appointments()
 {
-    return contacts(SampleSizes().contacts);
+    static Database *db = [] {
+        const QString path = sampleDir().filePath(QStringLiteral("appointments.abx"));
+        QString error;
+        if (!writeSampleDatabase(path, SampleSizes(), Moment::fromDate(QDate(2025, 3, 10)).value(), &error))
+            qFatal("cannot write the appointments sample: %s", qPrintable(error));
+        auto *opened = new Database;
+        if (!opened->open(path, true).ok())
+            qFatal("cannot open the appointments sample");
+        return opened;
+    }();
+    return *db;
 }
 
 void dayTables(benchmark::State &state)
@@ -125,7 +136,12 @@ void dayTables(benchmark::State &state)
     const QDate first(2024, 1, 1);
     const QDate last = first.addDays(state.range(0) - 1);
     for (auto _ : state) {
-        std::optional<DayTable> table = DayTable::read(db, first, last, true);
+        QString error;
+        std::optional<DayTable> table = DayTable::read(db, first, last, true, &error);
+        if (!table) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
         qint64 listed = 0;
         for (QDate day = first; day <= last; day = day.addDays(1))
             listed += table->rowsOf(day, DayTable::ByBegin).size();
@@ -141,7 +157,12 @@ void busyMonthTables(benchmark::State &state)
     const QDate last(2025, 3, 31);
     qint64 listed = 0;
     for (auto _ : state) {
-        std::optional<DayTable> table = DayTable::read(db, first, last, true);
+        QString error;
+        std::optional<DayTable> table = DayTable::read(db, first, last, true, &error);
+        if (!table) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
         listed = 0;
         for (QDate day = first; day <= last; day = day.addDays(1))
             listed += table->rowsOf(day, DayTable::ByBegin).size();
@@ -159,6 +180,10 @@ void busyMonthListReport(benchmark::State &state)
     const ReportTemplate &chosen = shipped("Appointments1.rep");
     for (auto _ : state) {
         std::optional<DayTable> table = DayTable::read(db, first, last, true);
+        if (!table) {
+            state.SkipWithError("the day range could not be read");
+            return;
+        }
         AppointmentsReportSource source(&db, std::move(*table), DayTable::ByBegin);
         const ReportGroups groups = source.dayGroups(first, last, true);
         buildInto(source, chosen, &groups);

@@ -17,12 +17,14 @@ ReportWindow &tableReport()
     static ReportWindow *window = [] {
         ReportWindow *made = ReportWindow::create(nullptr, nullptr);
         QTextCursor cursor = made->beginReport();
+        cursor.beginEditBlock(); // one layout at the end, not one per cell
         cursor.insertText(QStringLiteral("Before the table"));
         cursor.insertBlock();
         QTextTable *table = cursor.insertTable(1000, 4);
         for (int row = 0; row < table->rows(); ++row)
             for (int column = 0; column < table->columns(); ++column)
                 table->cellAt(row, column).firstCursorPosition().insertText(QStringLiteral("R%1C%2").arg(row).arg(column));
+        cursor.endEditBlock();
         made->finishReport();
         made->setViewMode(false);
         return made;

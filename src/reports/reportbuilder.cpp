@@ -253,6 +253,8 @@ void ReportBuilder::appendDocument(QTextCursor &cursor, QTextDocument *part)
 void ReportBuilder::build(const ReportTemplate &reportTemplate, QTextDocument *target)
 {
     m_markedLooks.clear();
+    m_batch.reset();
+    m_batched = 0;
     target->clear();
     RichText::prepareDocument(target);
     QTextDocument assembly;
@@ -275,6 +277,7 @@ void ReportBuilder::build(const ReportTemplate &reportTemplate, QTextDocument *t
 void ReportBuilder::finishReport(const ReportTemplate &reportTemplate, QTextDocument *report, QTextDocument *target)
 {
     appendSection(reportTemplate.footer, report);
+    flushBatch(report);
     clearMarkedLooks(report);
     QTextCursor cursor(target);
     appendDocument(cursor, report);
@@ -289,7 +292,28 @@ void ReportBuilder::appendSection(const QByteArray &section, QTextDocument *repo
     if (RichText::loadDocument(section, &copy) == RichText::LoadResult::Empty)
         return;
     fill(&copy);
-    appendCopy(&copy, report);
+    appendBatched(&copy, report);
+}
+
+void ReportBuilder::appendBatched(QTextDocument *copy, QTextDocument *report)
+{
+    constexpr int BatchSize = 32;
+    if (!m_batch) {
+        m_batch = std::make_unique<QTextDocument>();
+        m_batch->setDocumentLayout(new NoLayout(m_batch.get()));
+        RichText::prepareDocument(m_batch.get());
+    }
+    appendCopy(copy, m_batch.get());
+    if (++m_batched >= BatchSize)
+        flushBatch(report);
+}
+
+void ReportBuilder::flushBatch(QTextDocument *report)
+{
+    std::unique_ptr<QTextDocument> batch = std::move(m_batch);
+    m_batched = 0;
+    if (batch && !batch->isEmpty())
+        appendCopy(batch.get(), report);
 }
 
 void ReportBuilder::appendCopy(QTextDocument *copy, QTextDocument *report)
@@ -304,12 +328,16 @@ void ReportBuilder::appendCopy(QTextDocument *copy, QTextDocument *report)
     // Each section starts a paragraph of its own.
     if (report->lastBlock().length() > 1)
         end.insertBlock();
-    appendDocument(end, copy);
+    // The pictures already carry the report's names: adopted once only, or a name the copy's
+    // own store also holds would take the wrong picture.
+    end.insertFragment(QTextDocumentFragment(copy));
 }
 
 void ReportBuilder::build(const ReportTemplate &reportTemplate, QTextDocument *target, const ReportGroups &groups)
 {
     m_markedLooks.clear();
+    m_batch.reset();
+    m_batched = 0;
     target->clear();
     RichText::prepareDocument(target);
     QTextDocument assembly;
@@ -328,7 +356,7 @@ void ReportBuilder::build(const ReportTemplate &reportTemplate, QTextDocument *t
             heading.setDocumentLayout(new NoLayout(&heading));
             RichText::prepareDocument(&heading);
             groups.heading(&heading);
-            appendCopy(&heading, report);
+            appendBatched(&heading, report);
         }
         for (int i = 0; i < records; ++i) {
             m_source.setRecord(i);

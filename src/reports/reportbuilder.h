@@ -5,8 +5,10 @@
 #include <QSet>
 #include <QString>
 #include <QTextCharFormat>
+#include <QTextDocument>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -106,6 +108,11 @@ private:
     // The footer, the placeholders' looks cleared, and the assembled report into `target`.
     void finishReport(const ReportTemplate &reportTemplate, QTextDocument *report, QTextDocument *target);
     void appendCopy(QTextDocument *copy, QTextDocument *report);
+    // Copies gather in a small batch that joins the report as one piece: each piece a large
+    // document takes costs a scan of all its frames, and a row joined to a long table a scan
+    // of all its cells.
+    void appendBatched(QTextDocument *copy, QTextDocument *report);
+    void flushBatch(QTextDocument *report);
     void fill(QTextDocument *copy);
     void expandCustomFieldTables(QTextDocument *copy, const QList<std::pair<QString, QString>> &fields);
     void substitute(QTextDocument *copy, int position, int length, const QString &text, const QString &tag);
@@ -117,4 +124,6 @@ private:
     std::function<void(int)> m_started;
     std::function<void(int)> m_advanced;
     QList<QTextCharFormat> m_markedLooks;
+    std::unique_ptr<QTextDocument> m_batch;
+    int m_batched = 0;
 };
