@@ -15,10 +15,26 @@ std::optional<DayTable> DayTable::read(Database &db, QDate first, QDate last, bo
     return DayTable(std::move(*rows), sundayFirst);
 }
 
+void DayTable::coverWindow(QDate day) const
+{
+    constexpr int WindowDays = 64;
+    if (m_windowStart.isValid() && day >= m_windowStart && m_windowStart.daysTo(day) < WindowDays)
+        return;
+    m_windowStart = day;
+    m_covered.resize(m_candidates.size());
+    for (qsizetype i = 0; i < m_candidates.size(); ++i)
+        m_covered[i] = RecurrenceRules::coveredDays(m_candidates.at(i).recurrence, day, WindowDays, m_sundayFirst);
+}
+
 QList<DayTableRow> DayTable::rowsOf(QDate day, int sortColumn) const
 {
     QList<DayTableRow> out;
-    for (const DayRangeRow &row : m_candidates) {
+    coverWindow(day);
+    const quint64 bit = quint64(1) << m_windowStart.daysTo(day);
+    for (qsizetype i = 0; i < m_candidates.size(); ++i) {
+        if (!(m_covered.at(i) & bit))
+            continue;
+        const DayRangeRow &row = m_candidates.at(i);
         const std::optional<Occurrence> occurrence = RecurrenceRules::occursOnDay(row.recurrence, day, m_sundayFirst);
         if (!occurrence)
             continue;

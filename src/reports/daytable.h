@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QtGlobal>
 
 #include <optional>
 
@@ -42,6 +43,12 @@ public:
     QList<DayTableRow> rowsOf(QDate day, int sortColumn) const;
 
 private:
+    // Which candidates the engine covers on each of up to 64 days from m_windowStart: asked
+    // once per row and window rather than once per row and day.
+    void coverWindow(QDate day) const;
+
     QList<DayRangeRow> m_candidates;
     bool m_sundayFirst = false;
+    mutable QDate m_windowStart;
+    mutable QList<quint64> m_covered;
 };

@@ -94,6 +94,9 @@ private slots:
         QFETCH(QString, file);
         auto w = window(page);
         QCOMPARE(w->windowTitle(), caption);
+        // A fixed border: no minimise or maximise button from the window manager.
+        QVERIFY(w->windowFlags().testFlag(Qt::CustomizeWindowHint));
+        QVERIFY(!(w->windowFlags() & Qt::WindowMinMaxButtonsHint));
         QCOMPARE(QFileInfo(w->target()).fileName(), file);
         QCOMPARE(w->format(), ExportFormat::DelimitedText);
         QVERIFY(w->selection().allRecords);

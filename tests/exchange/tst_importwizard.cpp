@@ -118,6 +118,9 @@ private slots:
         QVERIFY(isMessageBoxUp());
         QVERIFY(wizard->backButton()->isHidden());
         QCOMPARE(wizard->nextButton()->caption(), QStringLiteral("Next  >>"));
+        // A fixed border: no minimise or maximise button from the window manager.
+        QVERIFY(wizard->windowFlags().testFlag(Qt::CustomizeWindowHint));
+        QVERIFY(!(wizard->windowFlags() & Qt::WindowMinMaxButtonsHint));
         m_chosen = {QString()};
         wizard->next();
         QCOMPARE(m_browsed, 1);

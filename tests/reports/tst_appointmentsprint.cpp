@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QTest>
@@ -69,6 +70,10 @@ private slots:
     void refusals();
     void opensOnTheListsDay();
     void emptyTableFooter();
+    void timesWithoutSeconds_data();
+    void timesWithoutSeconds();
+    void periodFieldsShowWholeDates_data();
+    void periodFieldsShowWholeDates();
 
 private:
     void choosePeriod(AppointmentsPrintDialog &dialog, QDate first, QDate last);
@@ -248,6 +253,67 @@ void TestAppointmentsPrint::emptyTableFooter()
     QCOMPARE(source.fieldValue("Priority").text, QString());
     QCOMPARE(source.fieldValue("Other").kind, ReportValue::Kind::Keep);
     QCOMPARE(source.fieldCaption("Begin Time"), QStringLiteral("Begin Time"));
+}
+
+void TestAppointmentsPrint::timesWithoutSeconds_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("begin");
+    QTest::addColumn<QString>("end");
+    // The C locale's short time carries seconds.
+    QTest::newRow("C") << QLocale::c() << "08:00" << "09:00";
+    QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << "8:00 AM" << "9:00 AM";
+    QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << "08:00" << "09:00";
+}
+
+void TestAppointmentsPrint::timesWithoutSeconds()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, begin);
+    QFETCH(QString, end);
+    std::optional<DayTable> table = DayTable::read(m_tasks->db, QDate(2023, 3, 10), QDate(2023, 3, 10), false);
+    QVERIFY(table);
+    AppointmentsReportSource source(&m_tasks->db, std::move(*table), DayTable::ByBegin, {}, locale);
+    QCOMPARE(source.openDay(QDate(2023, 3, 10)), 2);
+    QCOMPARE(source.fieldValue("Title").text, QStringLiteral("done"));
+    QCOMPARE(source.fieldValue("Begin Time").text.replace(QChar(0x202F), u' '), begin);
+    QCOMPARE(source.fieldValue("End Time").text.replace(QChar(0x202F), u' '), end);
+}
+
+void TestAppointmentsPrint::periodFieldsShowWholeDates_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::newRow("C") << QLocale::c(); // "31 Mar 2023"
+    QTest::newRow("en_GB") << QLocale(QLocale::English, QLocale::UnitedKingdom);
+    QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany);
+}
+
+void TestAppointmentsPrint::periodFieldsShowWholeDates()
+{
+    QFETCH(QLocale, locale);
+    QLocale::setDefault(locale);
+    AppointmentsPrintDialog dialog(&m_run->context, QDate(2023, 3, 31), DayTable::ByBegin);
+    dialog.allChoice()->setChecked(true);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.size(), QSize(392, 238));
+    const QRect from = dialog.fromField()->parentWidget()->geometry();
+    const QRect to = dialog.toField()->parentWidget()->geometry();
+    QVERIFY(from.left() >= dialog.allChoice()->geometry().right());
+    QVERIFY(from.right() < to.left());
+    QVERIFY(to.right() <= dialog.width() - 8);
+    for (QDate day : {QDate(2023, 3, 31), QDate(2023, 9, 30), QDate(2023, 12, 31), QDate(2023, 5, 17)}) {
+        for (DateField *field : {dialog.fromField(), dialog.toField()}) {
+            field->setMoment(Moment::fromDate(day).value());
+            auto *line = field->editor()->findChild<QLineEdit *>();
+            QVERIFY(line);
+            QVERIFY2(line->text().contains(QString::number(day.year())), qPrintable(line->text()));
+            // The line edit keeps two pixels each side of its text.
+            const int needed = line->fontMetrics().horizontalAdvance(line->text()) + 4;
+            QVERIFY2(line->width() >= needed, qPrintable(QStringLiteral("%1: %2 < %3").arg(line->text()).arg(line->width()).arg(needed)));
+        }
+    }
 }
 
 QTEST_MAIN(TestAppointmentsPrint)

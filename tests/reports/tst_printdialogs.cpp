@@ -211,6 +211,15 @@ void TestPrintDialogs::pagesWithoutDialogShowNothing()
     QVERIFY(dialog);
     dialog->adjustSize();
     QCOMPARE(dialog->size(), QSize(392, 217));
+    // The fixed dialogs offer no minimise or maximise button (the passwords' one is sizeable).
+    for (MainPage page : {MainPage::Appointments, MainPage::AddressBook, MainPage::Notes}) {
+        PrintPreset preset;
+        preset.page = page;
+        std::unique_ptr<TemplatePrintDialog> made(dialogs.makeDialog(nullptr, preset));
+        QVERIFY(made);
+        QVERIFY(made->windowFlags().testFlag(Qt::CustomizeWindowHint));
+        QVERIFY(!(made->windowFlags() & Qt::WindowMinMaxButtonsHint));
+    }
 }
 
 QTEST_MAIN(TestPrintDialogs)

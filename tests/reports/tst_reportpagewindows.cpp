@@ -319,6 +319,8 @@ void TestReportPageWindows::marginFieldsComplain()
     ReportWindow *window = makeReport(1);
     window->printSettings().bottomMargin = 25;
     PageSetupDialog dialog(*window, nullptr, nullptr, window);
+    QVERIFY(dialog.windowFlags().testFlag(Qt::CustomizeWindowHint));
+    QVERIFY(!(dialog.windowFlags() & Qt::WindowMinMaxButtonsHint));
     NumericEdit *bottom = dialog.marginField(PageSetupDialog::Bottom);
     QCOMPARE(bottom->edit()->text(), QStringLiteral("25"));
     MessageRecorder messages;

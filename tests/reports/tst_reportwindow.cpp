@@ -18,6 +18,8 @@
 #include "shell/recordhooks.h"
 #include "richtext/ui/readonlytextmenu.h"
 #include "richtext/ui/richtexteditor.h"
+#include "richtext/ui/richtextfinddialog.h"
+#include "controls/dialogbutton.h"
 #include "richtext/ui/richtextview.h"
 #include "shell/languagetable.h"
 #include "shell/ui/printdialogs.h"
@@ -25,6 +27,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -35,6 +38,8 @@
 #include <QTextBlock>
 #include <QTest>
 #include <QTextDocument>
+#include <QTextTable>
+#include <QTimer>
 
 class TestReportWindow : public QObject
 {
@@ -58,6 +63,8 @@ private slots:
     void linksFollowAsTheModeSays();
     void spellingStartsOnlyWhenSwitchedOnHere();
     void spellingMenuThenTheEditMenu();
+    void tableItemsFollowTheCaret();
+    void findIsLiteralAndSaysNotFound();
 
 private:
     // A report of the given paragraphs, switched to edit mode and shown.
@@ -376,6 +383,85 @@ void TestReportWindow::textsFollowTheLanguage()
     setActiveTextSource(&lower);
     window->translateTexts();
     QVERIFY(titleItalic());
+}
+
+void TestReportWindow::tableItemsFollowTheCaret()
+{
+    ReportWindow *window = makeEditing({QStringLiteral("Before the table")});
+    QVERIFY(window);
+    RichTextView *view = window->editor()->activeView();
+    QTextCursor end(view->document());
+    end.movePosition(QTextCursor::End);
+    QTextTable *table = end.insertTable(2, 2);
+    EditorMenu *context = window->editor()->contextMenu();
+    QMenu *tableMenu = window->menu(ReportWindow::Menu::Table);
+    using C = EditorCommand;
+    const QList<C> twelve = {C::InsertRow, C::InsertColumn, C::DeleteRows, C::DeleteColumns, C::MergeCells,
+                             C::SplitVertically, C::SplitHorizontally, C::CellAlignTop, C::CellAlignMiddle,
+                             C::CellAlignBottom, C::CellColor, C::TableProperties};
+    // The Table menu's command items (submenus and separators aside) that are enabled.
+    auto enabledTableItems = [&] {
+        emit tableMenu->aboutToShow();
+        int enabled = 0;
+        QList<QMenu *> pending{tableMenu};
+        while (!pending.isEmpty())
+            for (QAction *a : pending.takeFirst()->actions()) {
+                if (a->menu())
+                    pending.append(a->menu());
+                else if (!a->isSeparator() && a->isEnabled())
+                    ++enabled;
+            }
+        return enabled;
+    };
+
+    view->setTextCursor(table->cellAt(1, 1).firstCursorPosition());
+    context->prepare();
+    for (C command : twelve)
+        QCOMPARE(context->action(command)->isEnabled(), command != C::MergeCells);
+    QVERIFY(context->action(C::InsertTable)->isEnabled());
+    QCOMPARE(enabledTableItems(), 12); // all but Merge Cells
+
+    view->moveCursor(QTextCursor::Start);
+    context->prepare();
+    for (C command : twelve)
+        QVERIFY(!context->action(command)->isEnabled());
+    QVERIFY(context->action(C::InsertTable)->isEnabled());
+    QCOMPARE(enabledTableItems(), 1); // Insert Table only
+    const QByteArray before = window->editor()->store();
+    for (C command : {C::DeleteRows, C::InsertColumn, C::MergeCells, C::CellColor})
+        window->editor()->commands()->run(command);
+    QCOMPARE(window->editor()->store(), before);
+}
+
+void TestReportWindow::findIsLiteralAndSaysNotFound()
+{
+    MessageRecorder messages;
+    ReportWindow *window = makeEditing({QStringLiteral("plain words"), QStringLiteral("then a.*[(b and more")});
+    QVERIFY(window);
+    RichTextView *view = window->editor()->activeView();
+    auto find = [&](const QString &text) {
+        bool answered = false;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<RichTextFindDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->textBox()->setEditText(text);
+            dialog->findButton()->performClick();
+            answered = true;
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        QVERIFY(window->editor()->commands()->run(EditorCommand::Find));
+        QVERIFY(answered);
+    };
+    view->moveCursor(QTextCursor::Start);
+    find(QStringLiteral(".*[("));
+    QCOMPARE(view->textCursor().selectedText(), QStringLiteral(".*[("));
+    QVERIFY(messages.texts().isEmpty());
+
+    view->moveCursor(QTextCursor::Start);
+    find(QStringLiteral("absent"));
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("The search text was not found.")});
+    QVERIFY(!view->textCursor().hasSelection());
 }
 
 QTEST_MAIN(TestReportWindow)

@@ -144,7 +144,7 @@ void ExportSaveDialog::accept()
 
 ExportWindow::ExportWindow(AppContext &context, MainPage page, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint)
+                          | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
     , m_context(context)
     , m_page(page == MainPage::None ? MainPage::Appointments : page)
     , m_defaultDatabaseWriter(std::make_unique<DatabaseExportWriter>())

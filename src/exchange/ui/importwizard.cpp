@@ -215,7 +215,7 @@ QString step3TextOf(ImportKind kind)
 
 ImportWizard::ImportWizard(AppContext &context, const HelpService *help, Importers importers, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint),
+                          Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint),
       m_context(context), m_help(help), m_importers(importers)
 {
     setModal(true);

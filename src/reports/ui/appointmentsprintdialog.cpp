@@ -12,14 +12,18 @@
 #include "workspace/listroles.h"
 #include "workspace/ui/listpictures.h"
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QDateTimeEdit>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTextCursor>
 #include <QTextTable>
 #include <QToolButton>
@@ -65,9 +69,45 @@ AppointmentsReportCaptions AppointmentsReportCaptions::translated()
 
 int AppointmentsReportSource::openDay(QDate day)
 {
+    m_day = day;
     m_rows = m_table ? m_table->rowsOf(day, m_sortColumn) : QList<DayTableRow>();
     m_current = 0;
     return int(m_rows.size());
+}
+
+ReportGroups AppointmentsReportSource::dayGroups(QDate first, QDate last, bool headings)
+{
+    ReportGroups groups;
+    groups.count = int(first.daysTo(last)) + 1;
+    groups.open = [this, first](int group) { return openDay(first.addDays(group)); };
+    if (headings) {
+        groups.heading = [this](QTextDocument *heading) {
+            const QColor grey(244, 244, 244);
+            QTextTableFormat format;
+            format.setBackground(grey);
+            format.setBorder(1);
+            format.setBorderBrush(grey);
+            format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+            format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+            format.setCellSpacing(0);
+            format.setCellPadding(2);
+            QTextCursor cursor(heading);
+            QTextTable *table = cursor.insertTable(1, 1, format);
+            QTextTableCellFormat cell;
+            cell.setBorder(0);
+            table->cellAt(0, 0).setFormat(cell);
+            QTextCursor inside = table->cellAt(0, 0).firstCursorPosition();
+            inside.insertText(m_locale.toString(m_day, QLocale::LongFormat),
+                              ReportStyles::textStyle(ReportStyles::Subheading));
+        };
+    }
+    return groups;
+}
+
+QString AppointmentsReportSource::shortTimeFormat(const QLocale &locale)
+{
+    static const QRegularExpression seconds(QStringLiteral("[:.]s+"));
+    return naiveTimeFormat(locale, QLocale::ShortFormat).remove(seconds);
 }
 
 QString AppointmentsReportSource::fieldCaption(const QString &name) const
@@ -114,11 +154,11 @@ ReportValue AppointmentsReportSource::fieldValue(const QString &name) const
     if (name == u"Begin Date")
         return ReportValue::plain(m_locale.toString(row.begin.date(), QLocale::ShortFormat));
     if (name == u"Begin Time")
-        return ReportValue::plain(m_locale.toString(row.begin.time(), QLocale::ShortFormat));
+        return ReportValue::plain(m_locale.toString(row.begin.time(), m_timeFormat));
     if (name == u"End Date")
         return ReportValue::plain(m_locale.toString(row.end.date(), QLocale::ShortFormat));
     if (name == u"End Time")
-        return ReportValue::plain(m_locale.toString(row.end.time(), QLocale::ShortFormat));
+        return ReportValue::plain(m_locale.toString(row.end.time(), m_timeFormat));
     if (name == u"Priority") {
         if (row.priority != u"0" && row.priority != u"1" && row.priority != u"2")
             return ReportValue::plain(QString());
@@ -155,7 +195,6 @@ AppointmentsPrintDialog::AppointmentsPrintDialog(AppContext *context, QDate day,
     currentChoice()->setText(QStringLiteral("Print appointments for the current day"));
     currentChoice()->setChecked(true);
     allChoice()->setText(QStringLiteral("From:"));
-    allChoice()->setFixedWidth(56);
     CalendarSettings calendar;
     if (context) {
         calendar.clock = &context->clock();
@@ -180,6 +219,46 @@ AppointmentsPrintDialog::AppointmentsPrintDialog(AppContext *context, QDate day,
     setTabOrder(m_to, templateBox());
     setTabOrder(templateBox(), m_group);
     enableFields();
+    placeFields();
+}
+
+namespace {
+
+// The width a framed date field needs for the longest date its format writes.
+int dateFieldWidth(const DateField *field)
+{
+    const QDateTimeEdit *edit = field->editor();
+    const QFontMetrics metrics(edit->font());
+    const QString format = edit->displayFormat();
+    auto advance = [&](const QDateTime &moment) {
+        return metrics.horizontalAdvance(edit->locale().toString(moment, format) + QLatin1Char(' '));
+    };
+    // The edit's hint is made for the ends of its range: beyond their text it holds the frame,
+    // the arrows and the cursor.
+    const int chrome = edit->sizeHint().width()
+        - std::max(advance(edit->minimumDateTime()), advance(edit->maximumDateTime()));
+    // Every day of a leap year meets every month and weekday name of the format.
+    int widest = 0;
+    for (QDate day(2000, 1, 1); day.year() == 2000; day = day.addDays(1))
+        widest = std::max(widest, advance(QDateTime(day, QTime(0, 0), Qt::UTC)));
+    const int border = 2; // the blue frame
+    return widest + chrome + 1 + field->calendarButton()->width() + border;
+}
+
+} // namespace
+
+void AppointmentsPrintDialog::placeFields()
+{
+    const int right = 392 - 8;
+    const int radioWidth = allChoice()->sizeHint().width();
+    allChoice()->setFixedWidth(radioWidth);
+    const int toWidth = m_toLabel->sizeHint().width();
+    const int first = 60 + radioWidth + 2;
+    const int gaps = 6 + toWidth + 4;
+    const int width = std::min(std::max(104, dateFieldWidth(m_from)), (right - first - gaps) / 2);
+    m_from->parentWidget()->setGeometry(first, 48, width, m_from->parentWidget()->height());
+    m_toLabel->setGeometry(first + width + 6, 51, toWidth, 15);
+    m_to->parentWidget()->setGeometry(first + width + gaps, 48, width, m_to->parentWidget()->height());
 }
 
 void AppointmentsPrintDialog::enableFields()
@@ -198,6 +277,7 @@ void AppointmentsPrintDialog::translateTexts()
     m_toLabel->setText(uiText("From...to option 2", "to:"));
     m_group->setText(uiText("Group by date", "Group by date"));
     questionLabel()->setText(uiText("Print window text 2", "Please select the period of time you want to print:"));
+    placeFields();
 }
 
 bool AppointmentsPrintDialog::prepareSource()
@@ -232,33 +312,7 @@ bool AppointmentsPrintDialog::prepareSource()
 
 bool AppointmentsPrintDialog::buildReport(ReportBuilder &builder, const ReportTemplate &chosen, QTextDocument *assembly)
 {
-    ReportGroups groups;
-    groups.count = int(m_first.daysTo(m_last)) + 1;
-    groups.open = [this](int group) {
-        m_openDay = m_first.addDays(group);
-        return m_source.openDay(m_openDay);
-    };
-    if (m_group->isChecked()) {
-        groups.heading = [this](QTextDocument *heading) {
-            const QColor grey(244, 244, 244);
-            QTextTableFormat format;
-            format.setBackground(grey);
-            format.setBorder(1);
-            format.setBorderBrush(grey);
-            format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-            format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-            format.setCellSpacing(0);
-            format.setCellPadding(2);
-            QTextCursor cursor(heading);
-            QTextTable *table = cursor.insertTable(1, 1, format);
-            QTextTableCellFormat cell;
-            cell.setBorder(0);
-            table->cellAt(0, 0).setFormat(cell);
-            QTextCursor inside = table->cellAt(0, 0).firstCursorPosition();
-            inside.insertText(QLocale().toString(m_openDay, QLocale::LongFormat), ReportStyles::textStyle(ReportStyles::Subheading));
-        };
-    }
-    builder.build(chosen, assembly, groups);
+    builder.build(chosen, assembly, m_source.dayGroups(m_first, m_last, m_group->isChecked()));
     if (!m_source.error().isEmpty()) {
         showMessage(this, MessageKind::Error, m_source.error());
         return false;

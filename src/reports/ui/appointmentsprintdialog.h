@@ -38,8 +38,14 @@ public:
         : m_db(db), m_table(std::move(table)), m_sortColumn(sortColumn), m_captions(std::move(captions)),
           m_locale(std::move(locale)) {}
 
+    // The locale's short time format without seconds, which some locales' short format carries.
+    static QString shortTimeFormat(const QLocale &locale);
+
     // Makes the day's appointments the records; their count.
     int openDay(QDate day);
+    // The days first..last as report groups opened on this source; with `headings`, each day
+    // with appointments opens with a grey table holding its long date.
+    ReportGroups dayGroups(QDate first, QDate last, bool headings);
     // A description could not be read: the database's text (the first failure).
     const QString &error() const { return m_error; }
 
@@ -58,7 +64,9 @@ private:
     int m_sortColumn = DayTable::ByBegin;
     AppointmentsReportCaptions m_captions;
     QLocale m_locale;
+    QString m_timeFormat = shortTimeFormat(m_locale);
     QList<DayTableRow> m_rows;
+    QDate m_day;
     int m_current = 0;
     mutable QString m_error;
 };
@@ -89,6 +97,8 @@ protected:
 
 private:
     void enableFields();
+    // The period row after its texts: the date fields as wide as the format's longest date.
+    void placeFields();
 
     QDate m_day;
     int m_sortColumn;
@@ -98,6 +108,5 @@ private:
     QCheckBox *m_group = nullptr;
     QDate m_first;
     QDate m_last;
-    QDate m_openDay;
     AppointmentsReportSource m_source;
 };

@@ -82,7 +82,7 @@ QString translatedOr(const char *key, const char *english, const QString &design
 PageSetupDialog::PageSetupDialog(ReportWindow &report, const HelpService *help, OptionsDialogs *dialogs,
                                  QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
-                          | Qt::MSWindowsFixedSizeDialogHint),
+                          | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint),
       m_report(report), m_help(help), m_dialogs(dialogs)
 {
     const bool language = !activeLanguageFileName().isEmpty();

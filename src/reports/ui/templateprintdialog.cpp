@@ -42,7 +42,8 @@ TemplatePrintDialog::TemplatePrintDialog(AppContext *context, Design design, QWi
     : QDialog(parent, design.sizeable ? Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                                             | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint
                                       : Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                                            | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+                                            | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                                            | Qt::CustomizeWindowHint),
       m_context(context), m_design(std::move(design)), m_up(std::make_unique<MessageBoxUpGuard>())
 {
     setWindowTitle(m_design.caption);

@@ -1,0 +1,175 @@
+// The address-book and appointments prints over the sample database, each against the raw
+// read of the same records in the same run.
+//  - addressBookRead/N: the records and free fields of N contacts (every folder, by title);
+//    addressBookList/N and addressBookCards/N: that read and the report through the shipped
+//    "list" and "cards" templates.
+//  - dayTables/D: the day tables of D days from 1 January 2024 (one range read, the engine per
+//    day); busyMonthTables: those of March 2025, a busy month of the sample (its today is
+//    10 March 2025).
+#include "data/database.h"
+#include "reports/addressbookreportsource.h"
+#include "reports/daytable.h"
+#include "reports/reportbuilder.h"
+#include "reports/reporttemplate.h"
+#include "tools/sampledatabase.h"
+
+#include "benchsample.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <map>
+
+namespace {
+
+// The default sample holds 5,000 contacts; smaller ones are written on first use.
+Database &contacts(int count)
+{
+    static auto *opened = new std::map<int, Database *>;
+    Database *&db = (*opened)[count];
+    if (db)
+        return *db;
+    if (count == SampleSizes().contacts) {
+        db = &openSample(QStringLiteral("sample.abx"));
+        return *db;
+    }
+    SampleSizes sizes;
+    sizes.appointments = 10;
+    sizes.series = 1;
+    sizes.contacts = count;
+    sizes.passwords = 10;
+    sizes.notes = 10;
+    const QString path = sampleDir().filePath(QStringLiteral("contacts%1.abx").arg(count));
+    QString error;
+    if (!writeSampleDatabase(path, sizes, SampleToday, &error))
+        qFatal("cannot write the contacts sample: %s", qPrintable(error));
+    db = new Database;
+    if (!db->open(path, true).ok())
+        qFatal("cannot open the contacts sample");
+    return *db;
+}
+
+const ReportTemplate &shipped(const char *file)
+{
+    static std::map<QString, ReportTemplate> read;
+    const QString path = QStringLiteral(AMBRELL_BIN_DIR "/Templates.RPT/") + QLatin1String(file);
+    auto it = read.find(path);
+    if (it == read.end()) {
+        std::optional<ReportTemplate> chosen = ReportTemplates::read(path);
+        if (!chosen)
+            qFatal("no template %s", qPrintable(path));
+        it = read.emplace(path, std::move(*chosen)).first;
+    }
+    return it->second;
+}
+
+// What the print dialog does after its read: the assembly, then appended to the report's document.
+void buildInto(ReportFieldSource &source, const ReportTemplate &chosen, const ReportGroups *groups = nullptr)
+{
+    QTextDocument assembly;
+    ReportBuilder builder(source);
+    if (groups)
+        builder.build(chosen, &assembly, *groups);
+    else
+        builder.build(chosen, &assembly);
+    QTextDocument report;
+    QTextCursor cursor(&report);
+    ReportBuilder::appendDocument(cursor, &assembly);
+    benchmark::DoNotOptimize(report.characterCount());
+}
+
+void addressBookRead(benchmark::State &state)
+{
+    Database &db = contacts(int(state.range(0)));
+    for (auto _ : state) {
+        AddressBookFilter filter;
+        filter.itemsOnly = true;
+        filter.orderByTitle = true;
+        Cursor records = db.addressBook(filter);
+        QList<Row> rows;
+        while (records.next())
+            rows.append(records.row());
+        ReadResult<QHash<qint64, QList<Row>>> fields = db.allAddressBookFields();
+        benchmark::DoNotOptimize(rows.size() + fields.value().size());
+    }
+}
+BENCHMARK(addressBookRead)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void addressBookReport(benchmark::State &state, const char *file)
+{
+    Database &db = contacts(int(state.range(0)));
+    const ReportTemplate &chosen = shipped(file);
+    for (auto _ : state) {
+        AddressBookReportSource source;
+        if (!source.read(db, std::nullopt)) {
+            state.SkipWithError("read failed");
+            return;
+        }
+        buildInto(source, chosen);
+    }
+}
+BENCHMARK_CAPTURE(addressBookReport, list, "AddressBook2.rep")->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(addressBookReport, cards, "AddressBook1.rep")->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The default sample, written here around its today.
+Database &appointments()
+{
+    static Database *db = [] {
+        const QString path = sampleDir().filePath(QStringLiteral("appointments.abx"));
+        QString error;
+        if (!writeSampleDatabase(path, SampleSizes(), Moment::fromDate(QDate(2025, 3, 10)).value(), &error))
+            qFatal("cannot write the appointments sample: %s", qPrintable(error));
+        auto *opened = new Database;
+        if (!opened->open(path, true).ok())
+            qFatal("cannot open the appointments sample");
+        return opened;
+    }();
+    return *db;
+}
+
+void dayTables(benchmark::State &state)
+{
+    Database &db = appointments();
+    const QDate first(2024, 1, 1);
+    const QDate last = first.addDays(state.range(0) - 1);
+    for (auto _ : state) {
+        QString error;
+        std::optional<DayTable> table = DayTable::read(db, first, last, true, &error);
+        if (!table) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        qint64 listed = 0;
+        for (QDate day = first; day <= last; day = day.addDays(1))
+            listed += table->rowsOf(day, DayTable::ByBegin).size();
+        benchmark::DoNotOptimize(listed);
+    }
+}
+BENCHMARK(dayTables)->Arg(1)->Arg(31)->Arg(366)->Unit(benchmark::kMillisecond);
+
+void busyMonthTables(benchmark::State &state)
+{
+    Database &db = appointments();
+    const QDate first(2025, 3, 1);
+    const QDate last(2025, 3, 31);
+    qint64 listed = 0;
+    for (auto _ : state) {
+        QString error;
+        std::optional<DayTable> table = DayTable::read(db, first, last, true, &error);
+        if (!table) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        listed = 0;
+        for (QDate day = first; day <= last; day = day.addDays(1))
+            listed += table->rowsOf(day, DayTable::ByBegin).size();
+        benchmark::DoNotOptimize(listed);
+    }
+    state.counters["appointments"] = double(listed);
+}
+BENCHMARK(busyMonthTables)->Unit(benchmark::kMillisecond);
+
+
+} // namespace
