@@ -196,13 +196,17 @@ std::optional<ListedReminder> AppointmentReminderStore::stillListed(qint64 id)
     return ListedReminder{id, shownLine(row->task.value_or(QString()))};
 }
 
+QString unansweredRemindersQuery()
+{
+    return QStringLiteral("SELECT 1 FROM Tasks WHERE Remind_Check = ? UNION ALL "
+                          "SELECT 1 FROM AddressBook WHERE Remind_Check = ? LIMIT 1");
+}
+
 bool rearmUnansweredReminders(Database &db)
 {
     const QVariantList listed{QString(ListedRemindCheck)};
     // Nothing to do is no write: a read-only file opens without a message.
-    Cursor left = db.select(QStringLiteral("SELECT 1 FROM Tasks WHERE Remind_Check = ? UNION ALL "
-                                           "SELECT 1 FROM AddressBook WHERE Remind_Check = ? LIMIT 1"),
-                            listed + listed);
+    Cursor left = db.select(unansweredRemindersQuery(), listed + listed);
     if (left.isValid() && !left.next() && !left.hasError())
         return true;
     Transaction write(db);

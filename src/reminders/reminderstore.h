@@ -21,6 +21,8 @@ inline constexpr QLatin1String ListedRemindCheck("L");
 // Arms again every reminder of both tables left listed and unanswered by an earlier run, so the
 // next wave lists it. For the start, before the first wave; one transaction.
 bool rearmUnansweredReminders(Database &db);
+// Whether any row is listed and not answered, run at every start: ListedRemindCheck bound twice.
+QString unansweredRemindersQuery();
 
 // One appointment listed in the reminder window.
 struct ListedReminder

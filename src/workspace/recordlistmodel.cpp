@@ -50,8 +50,9 @@ QString RecordListModel::selectSql(RecordListKind kind, bool customTitle)
 {
     // Titles and the texts whose presence a cell shows may hold megabytes: the statement reads
     // only their types (from the row's header) and numbers; text and blobs are peeked at by ID.
-    // Rows come in table order, without the Type/Title index, whose entry of a huge title would
-    // be loaded whole; the model sorts them itself.
+    // Rows come in ID order, without the Type/Title index, whose entry of a huge title would be
+    // loaded whole; the model sorts them itself. Columns stored after a huge value come from
+    // indexedSql.
     const auto typed = [](const char *column) {
         return QStringLiteral("%1, CASE WHEN typeof(%2) IN ('integer', 'real') THEN %2 END")
             .arg(storedType(column), QLatin1String(column));
@@ -59,14 +60,24 @@ QString RecordListModel::selectSql(RecordListKind kind, bool customTitle)
     const QString title = typed(customTitle && kind == RecordListKind::Addresses ? "CustomTitle" : "Title");
     switch (kind) {
     case RecordListKind::Addresses:
-        return QStringLiteral("SELECT ID, OwnerID, %1, Remind_Check, %2, %3 FROM AddressBook WHERE +Type = ?")
+        return QStringLiteral("SELECT ID, OwnerID, %1, NULL, %2, %3 FROM AddressBook WHERE +Type = ? ORDER BY ID")
             .arg(title, presence("Email"), presence("Internet"));
     case RecordListKind::Passwords:
-        return QStringLiteral("SELECT ID, OwnerID, %1, NULL, %2, %3, %4, %5 FROM Passwords WHERE +Type = ?")
+        return QStringLiteral("SELECT ID, OwnerID, %1, NULL, %2, %3, %4, %5 FROM Passwords WHERE +Type = ? ORDER BY ID")
             .arg(title, presence("UserNames"), presence("AccountID"), presence("Passwords"), presence("Location"));
     case RecordListKind::Notes:
-        return QStringLiteral("SELECT ID, OwnerID, %1, NULL, %2, Modified FROM Notes WHERE +Type = ?")
+        return QStringLiteral("SELECT ID, OwnerID, %1, NULL, %2 FROM Notes WHERE +Type = ? ORDER BY ID")
             .arg(title, presence("Notes"));
+    }
+    return {};
+}
+
+QString RecordListModel::indexedSql(RecordListKind kind)
+{
+    switch (kind) {
+    case RecordListKind::Addresses: return QStringLiteral("SELECT ID, Remind_Check FROM AddressBook WHERE Type = ? ORDER BY ID");
+    case RecordListKind::Passwords: return {};
+    case RecordListKind::Notes: return QStringLiteral("SELECT ID, Modified FROM Notes WHERE Type = ? ORDER BY ID");
     }
     return {};
 }
@@ -109,6 +120,29 @@ std::optional<QList<RecordListRow>> RecordListModel::read(Database &db, RecordLi
         ValuePeek &peek = *peeks[size_t(index)];
         return peek.seek(id, true) && peek.size() > 0;
     };
+    QSqlQuery side = db.query();
+    side.setForwardOnly(true);
+    const QString sideSql = indexedSql(kind);
+    if (!sideSql.isEmpty()) {
+        if (!side.prepare(sideSql)) {
+            if (error)
+                *error = side.lastError().text();
+            return std::nullopt;
+        }
+        side.addBindValue(QStringLiteral("1"));
+        if (!side.exec()) {
+            if (error)
+                *error = side.lastError().text();
+            return std::nullopt;
+        }
+    }
+    bool sideAt = !sideSql.isEmpty() && side.next();
+    // The indexed value of a row, both statements walking the IDs upwards.
+    const auto indexed = [&](qint64 id) -> QVariant {
+        while (sideAt && side.value(0).toLongLong() < id)
+            sideAt = side.next();
+        return sideAt && side.value(0).toLongLong() == id ? side.value(1) : QVariant();
+    };
     QList<RecordListRow> rows;
     while (q.next()) {
         RecordListRow r;
@@ -124,7 +158,10 @@ std::optional<QList<RecordListRow>> RecordListModel::read(Database &db, RecordLi
         switch (kind) {
         case RecordListKind::Addresses:
             // "L": listed by the reminder window, still on.
-            r.reminder = q.value(4).toString() == QLatin1String("Y") || q.value(4).toString() == QLatin1String("L");
+            {
+                const QString check = indexed(r.id).toString();
+                r.reminder = check == QLatin1String("Y") || check == QLatin1String("L");
+            }
             r.first = filled(r.id, 0);
             r.second = filled(r.id, 1);
             break;
@@ -134,9 +171,9 @@ std::optional<QList<RecordListRow>> RecordListModel::read(Database &db, RecordLi
             break;
         case RecordListKind::Notes:
             r.hasBody = filled(r.id, 0);
-            if (!q.value(6).isNull()) {
+            if (const QVariant modified = indexed(r.id); !modified.isNull()) {
                 bool ok = false;
-                const double serial = q.value(6).toDouble(&ok);
+                const double serial = modified.toDouble(&ok);
                 if (ok)
                     r.modified = Moment::fromSerial(serial);
             }
@@ -144,10 +181,12 @@ std::optional<QList<RecordListRow>> RecordListModel::read(Database &db, RecordLi
         }
         rows.append(std::move(r));
     }
-    if (q.lastError().isValid()) {
-        if (error)
-            *error = q.lastError().text();
-        return std::nullopt;
+    for (const QSqlQuery *read : {&q, &side}) {
+        if (read->lastError().isValid()) {
+            if (error)
+                *error = read->lastError().text();
+            return std::nullopt;
+        }
     }
     return rows;
 }

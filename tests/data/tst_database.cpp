@@ -186,6 +186,12 @@ void TestDatabase::oldSchemaIsUpgradedOnce()
     QVERIFY(rows.next());
     QCOMPARE(rows.text(QStringLiteral("Title")), QStringLiteral("Old friend"));
     QVERIFY(rows.isNull(QStringLiteral("CustomTitle")));
+    Cursor indexes = m_db.select(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
+    QStringList names;
+    while (indexes.next())
+        names << indexes.text(QStringLiteral("name"));
+    for (const char *index : {"AddressBook_List", "Notes_List", "Tasks_Listed", "AddressBook_Listed"})
+        QVERIFY2(names.contains(QLatin1String(index)), index);
     m_db.close();
 
     const QByteArray upgraded = fileHash(path);

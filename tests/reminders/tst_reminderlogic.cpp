@@ -6,6 +6,8 @@
 #include "reminders/reminderstore.h"
 #include "reminders/snooze.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 
 class TestReminderLogic : public QObject
@@ -19,6 +21,7 @@ private slots:
     void snoozeMoment();
     void dailySeriesIsDetachedAndGiven();
     void unansweredRemindersComeAgainAfterARestart();
+    void unansweredRemindersAreLookedUpByIndex();
     void threeDueAtOnceInRemindOrder();
     void aRowThatCannotBeWrittenStopsNoOther();
     void systemActionOnlyWhenAtMostFiveMinutesLate_data();
@@ -133,6 +136,22 @@ void TestReminderLogic::unansweredRemindersComeAgainAfterARestart()
     const Database::ChangeStamp before = *m.db.changeStamp();
     QVERIFY(rearmUnansweredReminders(m.db));
     QCOMPARE(*m.db.changeStamp(), before);
+}
+
+void TestReminderLogic::unansweredRemindersAreLookedUpByIndex()
+{
+    // Run at every start: it must not read every appointment and contact.
+    QSqlQuery plan = m.db.query();
+    QVERIFY(plan.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + unansweredRemindersQuery()));
+    plan.addBindValue(QString(ListedRemindCheck));
+    plan.addBindValue(QString(ListedRemindCheck));
+    QVERIFY2(plan.exec(), qPrintable(plan.lastError().text()));
+    QStringList steps;
+    while (plan.next())
+        steps << plan.value(3).toString();
+    const QString joined = steps.join(QLatin1Char('|'));
+    QVERIFY2(joined.contains(QLatin1String("COVERING INDEX Tasks_Listed")), qPrintable(joined));
+    QVERIFY2(joined.contains(QLatin1String("COVERING INDEX AddressBook_Listed")), qPrintable(joined));
 }
 
 void TestReminderLogic::threeDueAtOnceInRemindOrder()

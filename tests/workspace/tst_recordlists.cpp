@@ -11,6 +11,8 @@
 #include "workspace/recordlistmodel.h"
 
 #include <QBuffer>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTextDocument>
 #include <QTextTable>
 #include <QtTest>
@@ -74,6 +76,8 @@ private slots:
     void customTitleShowsAndSorts();
     void hugeTitlesAreListedCut_data();
     void hugeTitlesAreListedCut();
+    void listStatementsReadNoValueAfterTheTitle_data();
+    void listStatementsReadNoValueAfterTheTitle();
     void sortingKeepsEmptyLast();
     void headerClicks();
     void quickSearch_data();
@@ -187,6 +191,48 @@ void TestRecordLists::hugeTitlesAreListedCut()
     QVERIFY(model.refill(db, customTitle));
     QCOMPARE(titles(model), (QStringList{"small", huge.left(ShownLineLength)}));
     QVERIFY(db.exec(QStringLiteral("DELETE FROM ") + table));
+}
+
+void TestRecordLists::listStatementsReadNoValueAfterTheTitle_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("index");
+    QTest::newRow("contacts") << int(RecordListKind::Addresses) << QStringLiteral("AddressBook_List");
+    QTest::newRow("passwords") << int(RecordListKind::Passwords) << QString();
+    QTest::newRow("notes") << int(RecordListKind::Notes) << QStringLiteral("Notes_List");
+}
+
+void TestRecordLists::listStatementsReadNoValueAfterTheTitle()
+{
+    // A column stored after a huge title or body is read from an index alone; the table statement
+    // names only the columns before the title and the types and lengths from the row's header.
+    QFETCH(int, kind);
+    QFETCH(QString, index);
+    Database &db = m_db.db;
+    const auto plan = [&](const QString &sql) {
+        QSqlQuery q = db.query();
+        if (!q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql))
+            return q.lastError().text();
+        q.addBindValue(QStringLiteral("1"));
+        if (!q.exec())
+            return q.lastError().text();
+        QStringList steps;
+        while (q.next())
+            steps << q.value(3).toString();
+        return steps.join(QLatin1Char('|'));
+    };
+    const QString sql = RecordListModel::selectSql(RecordListKind(kind), true);
+    for (const char *late : {"Remind_Check", "Modified", "Description"})
+        QVERIFY2(!sql.contains(QLatin1String(late)), qPrintable(sql));
+    const QString tableSteps = plan(sql);
+    QVERIFY2(!tableSteps.contains(QLatin1String("TEMP B-TREE")), qPrintable(tableSteps));
+    const QString indexed = RecordListModel::indexedSql(RecordListKind(kind));
+    QCOMPARE(indexed.isEmpty(), index.isEmpty());
+    if (indexed.isEmpty())
+        return;
+    const QString indexSteps = plan(indexed);
+    QVERIFY2(indexSteps.contains(QLatin1String("USING COVERING INDEX ") + index), qPrintable(indexSteps));
+    QVERIFY2(!indexSteps.contains(QLatin1String("TEMP B-TREE")), qPrintable(indexSteps));
 }
 
 void TestRecordLists::valuesStoredByOtherProgramsAreListed()
