@@ -15,6 +15,7 @@
 #include <QPainterPath>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QTextTable>
 #include <QPointer>
 #include <QAbstractTextDocumentLayout>
 #include <QHelpEvent>
@@ -396,16 +397,24 @@ void RichTextView::paintSpellingMarks(const QRect &area)
     painter.setClipRect(area);
     painter.translate(-offset);
     // The paragraphs shown: from the one at the top to the first below the area. Cells of a table
-    // lie in text order, row by row, so a paragraph below the area ends the walk only outside one.
+    // lie in text order, row by row: below the area, the rest of that row's cells may still show.
+    // The text is laid out in order, so the first paragraph not laid out ends the walk too.
     QTextBlock block = doc->findBlock(cursorForPosition(QPoint(0, area.top())).position());
+    QTextTable *belowTable = nullptr;
+    int belowRow = -1;
     for (; block.isValid(); block = block.next()) {
         const QTextLayout *text = block.layout();
         if (!text || text->lineCount() == 0)
-            continue;
+            break;
         const QRectF bounds = layout->blockBoundingRect(block);
         if (bounds.top() > shown.bottom()) {
-            if (!QTextCursor(block).currentTable())
+            const QTextCursor at(block);
+            QTextTable *table = at.currentTable();
+            const int row = table ? table->cellAt(at).row() : -1;
+            if (!table || (belowTable && (table != belowTable || row != belowRow)))
                 break;
+            belowTable = table;
+            belowRow = row;
             continue;
         }
         if (bounds.bottom() < shown.top())
