@@ -2,6 +2,7 @@
 // the marks laid out), against laying out the same description without marks.
 #include "platform/spellchecker.h"
 #include "richtext/spellinghighlighter.h"
+#include "richtext/ui/richtextview.h"
 
 #include <benchmark/benchmark.h>
 
@@ -107,8 +108,8 @@ void BM_Marking2MbLongestStep(benchmark::State &state)
     double longest = 0, longestCpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        // As an editor shows it: a text view, laid out for its width.
-        QTextEdit view;
+        // As an editor shows it: a text view, laid out for its width, painting the marks it shows.
+        RichTextView view;
         view.resize(600, 400);
         view.show();
         view.setPlainText(text);
@@ -119,6 +120,8 @@ void BM_Marking2MbLongestStep(benchmark::State &state)
         doc.documentLayout()->documentSize();
         QCoreApplication::processEvents();
         SpellingHighlighter marks(spell);
+        view.setSpellingMarks(&marks);
+        QObject::connect(&marks, &SpellingHighlighter::marksChanged, &view, &RichTextView::updateRange);
         state.ResumeTiming();
         QElapsedTimer step;
         step.start();
@@ -133,6 +136,12 @@ void BM_Marking2MbLongestStep(benchmark::State &state)
             longest = std::max(longest, double(step.nsecsElapsed()) / 1e6);
             longestCpu = std::max(longestCpu, threadCpuMs() - cpu);
         }
+        // The paint of the last marks shown.
+        step.restart();
+        cpu = threadCpuMs();
+        QCoreApplication::processEvents();
+        longest = std::max(longest, double(step.nsecsElapsed()) / 1e6);
+        longestCpu = std::max(longestCpu, threadCpuMs() - cpu);
     }
     state.counters["longest_ms"] = longest;
     state.counters["longest_cpu_ms"] = longestCpu;

@@ -3,48 +3,49 @@
 #include "platform/spellchecker.h"
 #include "richtext/spellingwords.h"
 
-#include <QScopedValueRollback>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextLayout>
 
 #include <algorithm>
 
 namespace {
-// Whether a paragraph has its marks; a paragraph without it waits for them. Kept as block data,
-// which (unlike the block's user state) is no part of the document's HTML.
+// The marks of a paragraph, and whether it has them; a paragraph without them waits. Kept as block
+// data, which (unlike the block's user state) is no part of the document's HTML, and which stays
+// with its paragraph through edits elsewhere.
 struct BlockMarks final : QTextBlockUserData
 {
     bool marked = false;
+    QList<SpellingHighlighter::Mark> marks;
 };
+
+const BlockMarks *marksData(const QTextBlock &block)
+{
+    return dynamic_cast<const BlockMarks *>(block.userData());
+}
 
 bool isMarked(const QTextBlock &block)
 {
-    const auto *marks = dynamic_cast<const BlockMarks *>(block.userData());
+    const BlockMarks *marks = marksData(block);
     return marks && marks->marked;
 }
 
-void setMarked(QTextBlock &block, bool marked)
+// Sets the paragraph waiting; `clear` drops its shown marks too. True when marks were dropped.
+bool setWaiting(QTextBlock &block, bool clear)
 {
     auto *marks = dynamic_cast<BlockMarks *>(block.userData());
-    if (!marks) {
-        if (!marked)
-            return;
-        marks = new BlockMarks;
-        block.setUserData(marks);
-    }
-    marks->marked = marked;
+    if (!marks)
+        return false;
+    marks->marked = false;
+    if (!clear || marks->marks.isEmpty())
+        return false;
+    marks->marks.clear();
+    return true;
 }
 
 // Marked at once: enough for a typed paragraph or a short text, short of a noticeable pause.
 constexpr qint64 AtOnceMs = 8;
 // One slice of the rest; input is read between slices.
 constexpr qint64 SliceMs = 3;
-// The layout hears of marked paragraphs at most this often while slices run.
-constexpr qint64 NoticeMs = 250;
-// ... or once they span this much text, since a notice's layout grows with the range (besides a
-// part, re-flowing the text after the range, that no range length changes).
-constexpr int NoticeChars = 48000;
 } // namespace
 
 SpellingHighlighter::SpellingHighlighter(SpellChecker &checker, QObject *parent)
@@ -80,11 +81,9 @@ void SpellingHighlighter::start(QTextDocument *document)
             m_document = nullptr;
         });
     }
-    setWaitingFrom(0, document->characterCount());
-    m_pendingFirst = m_pendingLast = -1;
-    m_sinceNotice.invalidate();
+    setWaitingFrom(0, document->characterCount(), false);
     const int shown = m_shownPosition ? std::clamp(m_shownPosition(), 0, document->characterCount() - 1) : 0;
-    if (!markFor(shown, AtOnceMs, false))
+    if (!markFor(shown, AtOnceMs))
         m_slices.start();
 }
 
@@ -97,17 +96,14 @@ void SpellingHighlighter::stop()
     disconnect(doc, nullptr, this, nullptr);
     m_document = nullptr;
     int first = -1, last = -1;
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-        setMarked(block, false);
-        if (QTextLayout *layout = block.layout(); layout && !layout->formats().isEmpty()) {
-            layout->clearFormats();
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+        if (setWaiting(block, true)) {
             if (first < 0)
                 first = block.position();
             last = block.position() + block.length();
         }
-    }
     if (first >= 0)
-        doc->markContentsDirty(first, last - first);
+        emit marksChanged(first, last);
 }
 
 void SpellingHighlighter::remarkWord(const QString &word)
@@ -117,11 +113,11 @@ void SpellingHighlighter::remarkWord(const QString &word)
     int first = -1;
     for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next())
         if (block.text().contains(word)) {
-            setMarked(block, false);
+            setWaiting(block, false);
             if (first < 0)
                 first = block.position();
         }
-    if (first >= 0 && !markFor(first, AtOnceMs, false))
+    if (first >= 0 && !markFor(first, AtOnceMs))
         m_slices.start();
 }
 
@@ -142,45 +138,52 @@ bool SpellingHighlighter::acceptable(const QString &word)
     return ok;
 }
 
-void SpellingHighlighter::setWaitingFrom(int position, int length)
+void SpellingHighlighter::setWaitingFrom(int position, int length, bool edited)
 {
     QTextBlock block = m_document->findBlock(position);
     const int end = position + length;
+    int first = -1, last = -1;
     for (; block.isValid() && block.position() <= end; block = block.next())
-        setMarked(block, false);
+        if (setWaiting(block, edited)) {
+            if (first < 0)
+                first = block.position();
+            last = block.position() + block.length();
+        }
+    if (first >= 0)
+        emit marksChanged(first, last);
 }
 
 void SpellingHighlighter::contentsChanged(int from, int removed, int added)
 {
     Q_UNUSED(removed)
-    // The layout notices of our own marks come back here: they change no text.
-    if (m_marking || !m_document)
+    if (!m_document)
         return;
-    setWaitingFrom(from, added);
-    // The paragraph typed in gets its marks with the change's own layout; a long paste's rest
-    // follows in slices.
-    if (!markFor(from, AtOnceMs, true))
+    setWaitingFrom(from, added, true);
+    // The paragraph typed in gets its marks at once; a long paste's rest follows in slices.
+    if (!markFor(from, AtOnceMs))
         m_slices.start();
 }
 
 void SpellingHighlighter::markBlock(QTextBlock &block)
 {
-    static const QTextCharFormat mark = markFormat();
-    QList<QTextLayout::FormatRange> ranges;
+    QList<Mark> marks;
     for (const SpellingWord &word : spellingWords(block.text()))
         if (!acceptable(word.checked))
-            ranges.append({word.start, word.length, mark});
-    if (QTextLayout *layout = block.layout(); layout && (!ranges.isEmpty() || !layout->formats().isEmpty()))
-        layout->setFormats(ranges);
-    setMarked(block, true);
+            marks.append({word.start, word.length});
+    auto *data = dynamic_cast<BlockMarks *>(block.userData());
+    if (!data) {
+        data = new BlockMarks;
+        block.setUserData(data);
+    }
+    data->marks = std::move(marks);
+    data->marked = true;
 }
 
-bool SpellingHighlighter::markFor(int from, qint64 budgetMs, bool inChange)
+bool SpellingHighlighter::markFor(int from, qint64 budgetMs)
 {
     QTextDocument *doc = m_document;
     if (!doc)
         return true;
-    QScopedValueRollback<bool> marking(m_marking, true);
     QElapsedTimer clock;
     clock.start();
     int first = -1, last = -1;
@@ -205,29 +208,8 @@ bool SpellingHighlighter::markFor(int from, qint64 budgetMs, bool inChange)
             last = std::max(last, block.position() + block.length());
         }
     }
-    // The layout is told about marked paragraphs in one notice for several slices: each notice
-    // has a cost of its own besides the range it lays out, so they come every NoticeMs, when the
-    // range grows long, and at the end.
-    // A change's own layout covers its part.
-    if (first >= 0) {
-        m_pendingFirst = m_pendingFirst < 0 ? first : std::min(m_pendingFirst, first);
-        m_pendingLast = std::max(m_pendingLast, last);
-    }
-    if (inChange) {
-        m_pendingFirst = m_pendingLast = -1;
-    } else if (m_pendingFirst >= 0
-               && (done || !m_sinceNotice.isValid() || m_sinceNotice.elapsed() >= NoticeMs
-                   || m_pendingLast - m_pendingFirst >= NoticeChars)) {
-        const int from = m_pendingFirst;
-        const int to = std::min(m_pendingLast, doc->characterCount());
-        m_pendingFirst = m_pendingLast = -1;
-        const auto notify = [doc, from, to] { doc->markContentsDirty(from, std::max(0, to - from)); };
-        if (m_runner)
-            m_runner(notify);
-        else
-            notify();
-        m_sinceNotice.start();
-    }
+    if (first >= 0)
+        emit marksChanged(first, last);
     return done;
 }
 
@@ -236,8 +218,14 @@ void SpellingHighlighter::runSlice()
     if (!m_document)
         return;
     const int shown = m_shownPosition ? std::clamp(m_shownPosition(), 0, m_document->characterCount() - 1) : 0;
-    if (!markFor(shown, SliceMs, false))
+    if (!markFor(shown, SliceMs))
         m_slices.start();
+}
+
+QList<SpellingHighlighter::Mark> SpellingHighlighter::marksOf(const QTextBlock &block)
+{
+    const BlockMarks *data = marksData(block);
+    return data ? data->marks : QList<Mark>();
 }
 
 bool SpellingHighlighter::markedWordAt(int position, int *start, int *length) const
@@ -246,16 +234,14 @@ bool SpellingHighlighter::markedWordAt(int position, int *start, int *length) co
     if (!doc)
         return false;
     const QTextBlock block = doc->findBlock(position);
-    if (!block.isValid() || !block.layout())
+    if (!block.isValid())
         return false;
     const int inBlock = position - block.position();
-    for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
-        if (range.format.underlineStyle() != QTextCharFormat::SpellCheckUnderline)
-            continue;
+    for (const Mark &mark : marksOf(block)) {
         // The caret just after a word still stands in it.
-        if (inBlock >= range.start && inBlock <= range.start + range.length) {
-            *start = block.position() + range.start;
-            *length = range.length;
+        if (inBlock >= mark.start && inBlock <= mark.start + mark.length) {
+            *start = block.position() + mark.start;
+            *length = mark.length;
             return true;
         }
     }

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QTextCharFormat>
@@ -14,14 +15,14 @@ class QTextBlock;
 class QTextDocument;
 
 // The live spelling marks of one document: a red spell-check underline under every word the
-// checker does not accept. The marks are layout formats only, so they are never stored, never
-// undone and never change the document's text or formats.
+// checker does not accept. The marks are kept beside the paragraphs (block data) and painted by
+// the views over the text, so they are never stored, printed or undone, never change the
+// document's text or formats, and never make the document lay itself out again.
 //
 // Marking works in slices: what a change or start can mark within a few milliseconds is marked
 // at once (the paragraph being typed in, all of a short text); the rest follows in slices on a
 // zero timer that yield to input between them, beginning at the position the owner names as shown.
-// Each slice tells the layout once about the paragraphs it marked, so a long text costs about as
-// much as laying it out once, never a layout per paragraph.
+// Each slice reports the range it marked (marksChanged) for the views to repaint what they show.
 class SpellingHighlighter : public QObject
 {
     Q_OBJECT
@@ -50,30 +51,38 @@ public:
 
     // The document position shown first (the top of the view); slices begin there.
     void setShownPosition(std::function<int()> position) { m_shownPosition = std::move(position); }
-    // Runs each slice (the owner keeps the layout notices out of its change count).
-    void setSliceRunner(std::function<void(const std::function<void()> &)> runner) { m_runner = std::move(runner); }
 
+    // A marked word of a paragraph, in the paragraph's own positions.
+    struct Mark
+    {
+        int start = 0;
+        int length = 0;
+        bool operator==(const Mark &) const = default;
+    };
+    // The marks of a paragraph (those shown while it waits for new ones; none after an edit).
+    static QList<Mark> marksOf(const QTextBlock &block);
+    // How a mark looks: the red spell-check underline.
     static QTextCharFormat markFormat();
+
+signals:
+    // The marks of the document range [from, to) changed: views showing it paint it again.
+    void marksChanged(int from, int to);
 
 private:
     bool acceptable(const QString &word);
     void contentsChanged(int from, int removed, int added);
-    // Marks waiting paragraphs from `from` on for up to `budgetMs`, wrapping at the end; tells
-    // the layout unless `inChange` (the change's own layout follows). True when none wait any more.
-    bool markFor(int from, qint64 budgetMs, bool inChange);
+    // Marks waiting paragraphs from `from` on for up to `budgetMs`, wrapping at the end. True
+    // when none wait any more.
+    bool markFor(int from, qint64 budgetMs);
     void markBlock(QTextBlock &block);
     void runSlice();
-    void setWaitingFrom(int position, int length);
+    // The paragraphs of the range wait for their marks; `edited`: their marks go at once (their
+    // positions no longer hold), else they stay shown until the new ones come.
+    void setWaitingFrom(int position, int length, bool edited);
 
     SpellChecker &m_checker;
     QPointer<QTextDocument> m_document;
     QHash<QString, bool> m_cache;
     QTimer m_slices;
     std::function<int()> m_shownPosition;
-    std::function<void(const std::function<void()> &)> m_runner;
-    bool m_marking = false;
-    // Marked paragraphs the layout has not heard of yet, as a document range; -1: none.
-    int m_pendingFirst = -1;
-    int m_pendingLast = -1;
-    QElapsedTimer m_sinceNotice;
 };

@@ -3,7 +3,7 @@
 // into the edit mode, inserts a table through its dialog and opens the colour palette
 // (typing.png, tabledialog.png, palette.png); reports_testhost <folder> spelling shows edit mode
 // with live spelling on, prints where the words "teh" and "cat" stand on the screen and then the
-// menu that is up, every 250 ms, for clicks from outside (xdotool).
+// menu that is up, every 250 ms, for clicks from outside (xdotool); spelling.png shows the marks.
 #include "reportsample.h"
 
 #include "../support/fakeclock.h"
@@ -98,6 +98,7 @@ int main(int argc, char **argv)
                 std::printf("%s %d %d\n", qPrintable(word), global.x(), global.y());
             }
             std::fflush(stdout);
+            window->grab().save(out.filePath(QStringLiteral("spelling.png")));
         });
         auto *watch = new QTimer(&app);
         QObject::connect(watch, &QTimer::timeout, &app, [] {

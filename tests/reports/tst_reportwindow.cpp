@@ -1,3 +1,4 @@
+#include "richtext/spellinghighlighter.h"
 #include "reportsample.h"
 
 #include "controls/imagebutton.h"
@@ -646,9 +647,8 @@ void TestReportWindow::spellingStartsOnlyWhenSwitchedOnHere()
     auto marked = [](const QTextDocument *document) {
         QStringList out;
         for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
-            for (const QTextLayout::FormatRange &range : block.layout()->formats())
-                if (range.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline)
-                    out.append(block.text().mid(range.start, range.length));
+            for (const SpellingHighlighter::Mark &mark : SpellingHighlighter::marksOf(block))
+                out.append(block.text().mid(mark.start, mark.length));
         return out;
     };
 

@@ -1,3 +1,4 @@
+#include "richtext/spellinghighlighter.h"
 #include "richtext/storeddocument.h"
 #include "richtext/ui/editormenus.h"
 #include "richtext/ui/editorspelling.h"
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QtTest>
@@ -36,6 +38,7 @@ private slots:
     void loadedDocumentWaitsForAnEdit();
     void pageSwitchClearsMarks();
     void marksNeverChangeTheDocument();
+    void marksArePaintedUnderTheWord();
     void popupLists();
     void popupAddClearsEveryOccurrence();
     void settingPerHost();
@@ -100,9 +103,8 @@ QStringList TestEditorSpelling::marked(const QTextDocument *doc)
 {
     QStringList out;
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
-        for (const QTextLayout::FormatRange &range : block.layout()->formats())
-            if (range.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline)
-                out.append(block.text().mid(range.start, range.length));
+        for (const SpellingHighlighter::Mark &mark : SpellingHighlighter::marksOf(block))
+            out.append(block.text().mid(mark.start, mark.length));
     return out;
 }
 
@@ -183,6 +185,62 @@ void TestEditorSpelling::marksNeverChangeTheDocument()
     QVERIFY(marked(host.editor->document()).isEmpty());
     QVERIFY(!host.apply->isEnabled());
     QCOMPARE(host.editor->store(), bytes);
+}
+
+// Red pixels of the view's picture between two document positions, below their text's baseline.
+static int redUnder(RichTextView *view, int from, int to)
+{
+    const QImage image = view->viewport()->grab().toImage();
+    QTextCursor cursor(view->document());
+    cursor.setPosition(from);
+    const QRect first = view->cursorRect(cursor);
+    cursor.setPosition(to);
+    const QRect last = view->cursorRect(cursor);
+    int red = 0;
+    const qreal ratio = image.devicePixelRatio();
+    for (int x = first.left() + 1; x < last.left(); ++x)
+        for (int y = first.center().y(); y <= first.bottom() + 3; ++y) {
+            const QColor c = image.pixelColor(QPoint(x, y) * ratio);
+            red += c.red() > 150 && c.green() < 120 && c.blue() < 120;
+        }
+    return red;
+}
+
+void TestEditorSpelling::marksArePaintedUnderTheWord()
+{
+    QStringList lines;
+    for (int i = 0; i < 200; ++i)
+        lines << QStringLiteral("the cat %1 teh").arg(i);
+    QTextDocument doc;
+    doc.setPlainText(lines.join(QLatin1Char('\n')));
+    TestHost host(&m_options);
+    host.showRecord(RichText::saveDocument(&doc));
+    host.showDescription();
+    RichTextView *view = host.editor->activeView();
+    EditorCommands *commands = host.editor->commands();
+    QVERIFY(commands->run(EditorCommand::AutomaticSpellCheck));
+    QVERIFY(commands->run(EditorCommand::AutomaticSpellCheck));
+    QTRY_COMPARE(marked(host.editor->document()).size(), 200);
+    const QTextDocument *shown = host.editor->document();
+    QTRY_VERIFY(redUnder(view, 10, 13) > 0); // "teh" of the first line
+    QCOMPARE(redUnder(view, 0, 7), 0);       // "the cat"
+    // Scrolled: the marks follow the text.
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / 2);
+    const int middle = view->cursorForPosition(QPoint(5, view->viewport()->height() / 2)).block().position();
+    QTRY_VERIFY(redUnder(view, middle + shown->findBlock(middle).text().indexOf(QStringLiteral("teh")),
+                         middle + shown->findBlock(middle).text().size()) > 0);
+    QCOMPARE(redUnder(view, middle, middle + 7), 0);
+    // Typed before a mark: it moves with its word.
+    QTextCursor caret(host.editor->document());
+    caret.setPosition(middle);
+    view->setTextCursor(caret);
+    typeText(view, QStringLiteral("xx "));
+    const int word = middle + shown->findBlock(middle).text().indexOf(QStringLiteral("teh"));
+    QTRY_VERIFY(redUnder(view, word, word + 3) > 0);
+    QCOMPARE(redUnder(view, middle + 3, middle + 10), 0); // "the cat"
+    // Switched off: gone from the view.
+    QVERIFY(commands->run(EditorCommand::AutomaticSpellCheck));
+    QTRY_COMPARE(redUnder(view, word, word + 3), 0);
 }
 
 void TestEditorSpelling::popupLists()

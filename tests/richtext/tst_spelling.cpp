@@ -35,7 +35,7 @@ private slots:
     void thesaurus();
     void words_data();
     void words();
-    void marksAreLayoutOnly();
+    void marksStayOutOfTheDocument();
     void longTextMarksInSlices();
     void remarkAfterAdd();
     void checkRunSmartOrder();
@@ -247,15 +247,15 @@ QStringList TestSpelling::marked(const QTextDocument &doc)
 {
     QStringList out;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
-        for (const QTextLayout::FormatRange &range : block.layout()->formats())
-            if (range.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline)
-                out.append(block.text().mid(range.start, range.length));
+        for (const SpellingHighlighter::Mark &mark : SpellingHighlighter::marksOf(block))
+            out.append(block.text().mid(mark.start, mark.length));
     return out;
 }
 
-void TestSpelling::marksAreLayoutOnly()
+void TestSpelling::marksStayOutOfTheDocument()
 {
     QTextDocument doc;
+    doc.documentLayout(); // as in a view: changes are reported
     doc.setPlainText(QStringLiteral("teh cat\nsee www.exmple.com, teh hat"));
     doc.setModified(false);
     const QString html = doc.toHtml();
@@ -271,6 +271,15 @@ void TestSpelling::marksAreLayoutOnly()
     QCOMPARE(doc.toHtml(), html);
     QCOMPARE(doc.availableUndoSteps(), undo);
     QVERIFY(!doc.isModified());
+    // Nor in the layout: no paragraph lays itself out again for its marks.
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        QVERIFY(block.layout()->formats().isEmpty());
+    // An edit in one paragraph leaves the marks of the others where they were.
+    QTextCursor(doc.findBlockByNumber(1)).insertText(QStringLiteral("a "));
+    QCOMPARE(marked(doc), (QStringList{"teh", "teh"}));
+    const QTextBlock edited = doc.findBlockByNumber(1);
+    QVERIFY(marks.markedWordAt(edited.position() + edited.text().indexOf(QStringLiteral("teh")) + 1, &start, &length));
+    QCOMPARE(doc.toPlainText().mid(start, length), QStringLiteral("teh"));
     marks.stop();
     QVERIFY(marked(doc).isEmpty());
     QVERIFY(!marks.markedWordAt(2, &start, &length));
@@ -292,14 +301,14 @@ void TestSpelling::longTextMarksInSlices()
     const int shown = doc.findBlockByNumber(4000).position();
     marks.setShownPosition([shown] { return shown; });
     marks.start(&doc);
-    QVERIFY(doc.findBlockByNumber(4000).layout()->formats().size() == 1);
+    QCOMPARE(SpellingHighlighter::marksOf(doc.findBlockByNumber(4000)).size(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(!marks.hasPendingMarks(), 60000);
     QCOMPARE(marked(doc).size(), 5000);
     QVERIFY(!doc.isModified());
     QCOMPARE(doc.availableUndoSteps(), undo);
     // A later edit marks its paragraph at once.
     QTextCursor(doc.findBlockByNumber(10)).insertText(QStringLiteral("qqqqxxxxjjjj "));
-    QCOMPARE(doc.findBlockByNumber(10).layout()->formats().size(), 2);
+    QCOMPARE(SpellingHighlighter::marksOf(doc.findBlockByNumber(10)).size(), 2);
     marks.stop();
     QVERIFY(marked(doc).isEmpty());
 }

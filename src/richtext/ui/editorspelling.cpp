@@ -54,6 +54,15 @@ EditorSpelling::EditorSpelling(RichTextEditor *editor, SpellingService *service)
     connect(m_editor, &RichTextEditor::pageChanged, this, &EditorSpelling::stopMarking);
 }
 
+QList<RichTextView *> EditorSpelling::views() const
+{
+    QList<RichTextView *> out;
+    for (RichTextEditor::Page page : {RichTextEditor::Page::General, RichTextEditor::Page::Description})
+        if (RichTextView *view = m_editor->view(page); view && !out.contains(view))
+            out.append(view);
+    return out;
+}
+
 EditorSpelling::~EditorSpelling()
 {
     // The document may go first: the marks need no clearing then.
@@ -76,14 +85,17 @@ SpellingHighlighter *EditorSpelling::highlighter()
     if (!checker)
         return nullptr;
     m_highlighter = new SpellingHighlighter(*checker, this);
-    // Slices begin at what the visible page shows; their layout notices are no edits.
+    // Slices begin at what the visible page shows; the views paint the marks over the text.
     m_highlighter->setShownPosition([this] {
         RichTextView *view = m_editor->activeView();
         return view ? view->cursorForPosition(QPoint(0, 0)).position() : 0;
     });
-    m_highlighter->setSliceRunner([this](const std::function<void()> &run) {
-        RichTextEditor::QuietScope quiet(m_editor);
-        run();
+    for (RichTextView *view : views())
+        view->setSpellingMarks(m_highlighter);
+    connect(m_highlighter, &SpellingHighlighter::marksChanged, this, [this](int from, int to) {
+        for (RichTextView *view : views())
+            if (view->document() == m_highlighter->document() || !m_highlighter->document())
+                view->updateRange(from, to);
     });
     connect(checker, &SpellChecker::wordAccepted, this, [this](const QString &word) {
         if (!isMarking())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -50,6 +51,7 @@ private:
     void stopMarking();
     void edited();
     SpellingHighlighter *highlighter();
+    QList<RichTextView *> views() const;
 
     RichTextEditor *m_editor;
     SpellingService *m_service;

@@ -5,11 +5,17 @@
 
 #include "richtext/hyperlinks.h"
 #include "richtext/richdocument.h"
+#include "richtext/spellinghighlighter.h"
 #include "richtext/ui/editorclipboard.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTextTable>
 #include <QPointer>
 #include <QAbstractTextDocumentLayout>
 #include <QHelpEvent>
@@ -290,4 +296,159 @@ void RichTextView::updateHover(const QPoint &viewportPos, Qt::KeyboardModifiers 
         marks.append(mark);
     }
     setExtraSelections(marks);
+}
+
+void RichTextView::setSpellingMarks(SpellingHighlighter *marks)
+{
+    if (m_spellingMarks == marks)
+        return;
+    m_spellingMarks = marks;
+    viewport()->update();
+}
+
+void RichTextView::updateRange(int from, int to)
+{
+    if (!isVisible())
+        return;
+    QTextDocument *doc = document();
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    const QPoint offset(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const QRect shown = viewport()->rect().translated(offset);
+    // Only the paragraphs already laid out are looked at: a range below the laid-out part is
+    // not shown, and asking for its place would lay the text out up to it.
+    QTextBlock block = doc->findBlock(from);
+    QTextBlock last = doc->findBlock(std::max(from, to - 1));
+    if (!block.isValid() || !last.isValid())
+        return;
+    if (!block.layout() || block.layout()->lineCount() == 0)
+        return;
+    const QRectF first = layout->blockBoundingRect(block);
+    if (first.top() > shown.bottom())
+        return;
+    const QRectF end = last.layout() && last.layout()->lineCount() > 0 ? layout->blockBoundingRect(last) : QRectF();
+    // In a table the cells' order in the text is not their order on the page: the whole view then.
+    if (end.isNull() || end.bottom() < first.top()) {
+        viewport()->update();
+        return;
+    }
+    if (end.bottom() < shown.top())
+        return;
+    const int top = std::max(shown.top(), int(first.top()) - 1);
+    const int bottom = std::min(shown.bottom(), int(end.bottom()) + 1);
+    viewport()->update(QRect(0, top - offset.y(), viewport()->width(), bottom - top + 1));
+}
+
+void RichTextView::paintEvent(QPaintEvent *e)
+{
+    QTextEdit::paintEvent(e);
+    if (m_spellingMarks && m_spellingMarks->document() == document())
+        paintSpellingMarks(e->rect());
+}
+
+namespace {
+// The wave under a marked word, one tile wide; as the text's own wavy underline draws it.
+QPixmap waveTile(qreal maxRadius, const QPen &pen)
+{
+    const qreal radiusBase = std::max(qreal(1), maxRadius);
+    const qreal halfPeriod = std::max(qreal(2), radiusBase * qreal(1.61803399));
+    const int width = qCeil(100 / (2 * halfPeriod)) * (2 * halfPeriod);
+    const qreal radius = qFloor(radiusBase * 2) / 2.;
+    QPainterPath path;
+    qreal xs = 0;
+    qreal ys = radius;
+    while (xs < width) {
+        xs += halfPeriod;
+        ys = -ys;
+        path.quadTo(xs - halfPeriod / 2, ys, xs, 0);
+    }
+    QPixmap tile(width, qCeil(radius * 2));
+    tile.fill(Qt::transparent);
+    QPen wavePen = pen;
+    wavePen.setCapStyle(Qt::SquareCap);
+    wavePen.setWidthF(std::min(wavePen.widthF(), qreal(.8) * radius));
+    QPainter painter(&tile);
+    painter.setPen(wavePen);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(0, radius);
+    painter.drawPath(path);
+    return tile;
+}
+
+QFont fontAt(const QTextBlock &block, int inBlock, const QFont &base)
+{
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const int start = fragment.position() - block.position();
+        if (inBlock >= start && inBlock < start + fragment.length())
+            return fragment.charFormat().font().resolve(base);
+    }
+    return block.charFormat().font().resolve(base);
+}
+} // namespace
+
+void RichTextView::paintSpellingMarks(const QRect &area)
+{
+    QTextDocument *doc = document();
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    const QPointF offset(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const QRectF shown = QRectF(area).translated(offset);
+    const QColor colour = SpellingHighlighter::markFormat().underlineColor();
+    QPainter painter(viewport());
+    painter.setClipRect(area);
+    painter.translate(-offset);
+    // The paragraphs shown: from the one at the top to the first below the area. Cells of a table
+    // lie in text order, row by row: below the area, the rest of that row's cells may still show.
+    // The text is laid out in order, so the first paragraph not laid out ends the walk too.
+    QTextBlock block = doc->findBlock(cursorForPosition(QPoint(0, area.top())).position());
+    QTextTable *belowTable = nullptr;
+    int belowRow = -1;
+    for (; block.isValid(); block = block.next()) {
+        const QTextLayout *text = block.layout();
+        if (!text || text->lineCount() == 0)
+            break;
+        const QRectF bounds = layout->blockBoundingRect(block);
+        if (bounds.top() > shown.bottom()) {
+            const QTextCursor at(block);
+            QTextTable *table = at.currentTable();
+            const int row = table ? table->cellAt(at).row() : -1;
+            if (!table || (belowTable && (table != belowTable || row != belowRow)))
+                break;
+            belowTable = table;
+            belowRow = row;
+            continue;
+        }
+        if (bounds.bottom() < shown.top())
+            continue;
+        const QList<SpellingHighlighter::Mark> marks = SpellingHighlighter::marksOf(block);
+        if (marks.isEmpty())
+            continue;
+        // Line positions are relative to the block's layout position, which the bounds' corner is
+        // (with the place of its frame or table cell).
+        const QPointF origin = bounds.topLeft();
+        for (const SpellingHighlighter::Mark &mark : marks) {
+            const QFontMetricsF metrics(fontAt(block, mark.start, doc->defaultFont()));
+            QPen pen(colour);
+            pen.setWidthF(std::max(qreal(1), metrics.lineWidth()));
+            const qreal maxHeight = metrics.descent() - 1;
+            const QPixmap tile = waveTile(std::min(std::max(metrics.underlinePos(), pen.widthF()), maxHeight / 2), pen);
+            const int height = std::min(tile.height(), std::max(1, qFloor(maxHeight)));
+            const int end = mark.start + mark.length;
+            for (int i = 0; i < text->lineCount(); ++i) {
+                const QTextLine line = text->lineAt(i);
+                const int lineEnd = line.textStart() + line.textLength();
+                if (line.textStart() >= end || lineEnd <= mark.start)
+                    continue;
+                const qreal x1 = line.cursorToX(std::max(mark.start, line.textStart()));
+                const qreal x2 = line.cursorToX(std::min(end, lineEnd));
+                const qreal left = std::min(x1, x2);
+                const qreal width = std::abs(x2 - x1);
+                const QPointF at = origin + QPointF(left, line.y() + line.ascent() + 1);
+                painter.save();
+                painter.translate(0, at.y());
+                painter.setBrushOrigin(painter.brushOrigin().x(), 0);
+                painter.fillRect(QRectF(at.x(), 0, qCeil(width), height), tile);
+                painter.restore();
+            }
+        }
+    }
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QPointer>
 #include <QTextEdit>
+
+class SpellingHighlighter;
 
 // One view of an editor's document. Tab types a tab and Enter starts a paragraph; Shift+Tab and
 // Ctrl+Tab ask to leave the view. Copy gives the stored form, RTF, HTML and text (and the picture when
@@ -29,6 +32,12 @@ public:
     QString linkAt(const QPoint &viewportPos) const;
     // The visible text of the link under a point; empty when there is none.
     QString linkTextAt(const QPoint &viewportPos) const;
+
+    // The live spelling marks painted over the text (null: none). They are no part of the
+    // document, so printing and export never see them.
+    void setSpellingMarks(SpellingHighlighter *marks);
+    // Paints again what the view shows of the document range [from, to).
+    void updateRange(int from, int to);
 
 signals:
     void tabPrevRequested();
@@ -59,8 +68,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
     void leaveEvent(QEvent *e) override;
     bool viewportEvent(QEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
 
 private:
+    void paintSpellingMarks(const QRect &area);
     void followDocument(bool follow);
     bool followsWith(Qt::KeyboardModifiers modifiers) const
     {
@@ -75,4 +86,5 @@ private:
     bool m_plainClickFollows = false;
     QString m_pressedLink;
     int m_hoveredItem = -1;
+    QPointer<SpellingHighlighter> m_spellingMarks;
 };
