@@ -3,9 +3,11 @@
 #include "addressbook/contactphoto.h"
 #include "addressbook/contactwriter.h"
 #include "data/database.h"
+#include "data/importrules.h"
 #include "data/moment.h"
 #include "data/recordkind.h"
 #include "data/rowappender.h"
+#include "exchange/importrun.h"
 #include "platform/clock.h"
 #include "richtext/storeddocument.h"
 #include "shell/languagetable.h"
@@ -227,6 +229,7 @@ public:
     {
         // Background writers (the reminder pass) wait until the import has landed.
         m_busy = std::make_unique<BulkWork>(m_db);
+        m_now = m_clock.now();
         progress.setRange(0, ConverterCount);
         return true;
     }
@@ -266,13 +269,15 @@ public:
         const bool ok = m_savepoint->commit();
         m_savepoint.reset();
         if (ok)
-            m_imported += m_written;
+            landTally();
         m_written = 0;
+        m_converterTally = DisarmTally();
         return ok;
     }
 
     int importedCount() const override { return m_imported + m_written; }
     int failedCount() const override { return m_failed; }
+    QString endNotice() const override { return disarmedNotice(m_tally); }
     QList<RecordKind> kindsWritten() const override
     {
         return {RecordKind::Appointment, RecordKind::Address, RecordKind::Note};
@@ -305,6 +310,7 @@ private:
         m_items.clear();
         m_position = 0;
         m_written = 0;
+        m_converterTally = DisarmTally();
         m_sourceRows = 0;
         m_savepoint = std::make_unique<Transaction>(m_db);
         if (!m_savepoint->isActive())
@@ -374,7 +380,6 @@ private:
             m_c.repeat = t.fieldIndex(QStringLiteral("Repeat"));
             m_c.perDate = t.fieldIndex(QStringLiteral("Per_Date"));
             m_actionNames = actionNames();
-            m_now = m_clock.now();
             m_rows = std::make_unique<RowAppender>(m_db, QStringLiteral("Tasks"));
             rowsOf(t);
             break;
@@ -413,15 +418,27 @@ private:
         }
         m_savepoint.reset();
         if (ok)
-            m_imported += m_written;
+            landTally();
         else
             m_failed += qMax(1, m_sourceRows);
         m_written = 0;
+        m_converterTally = DisarmTally();
         m_items.clear();
         m_position = 0;
         progress.addStatus(caption(index), ok);
         progress.setPosition(m_next);
     }
+
+    // The converter's rows landed: they count, and so do the ones the import disarmed.
+    void landTally()
+    {
+        m_imported += m_written;
+        m_tally.remindersGiven += m_converterTally.remindersGiven;
+        m_tally.actionsSwitchedOff += m_converterTally.actionsSwitchedOff;
+    }
+
+    // Records from elsewhere do not act on their own: past reminders given, risky actions off.
+    void disarm(RowValues &values) { m_converterTally.add(disarmImported(values, m_now)); }
 
     void closeWriters()
     {
@@ -500,6 +517,7 @@ private:
         values.setInt(QStringLiteral("Completion"), completion && *completion >= 0 && *completion <= 100 ? *completion : 0);
         values.setText(QStringLiteral("Priority"), textOf(t.value(row, m_c.priority)));
         setRecurrence(values, textOf(t.value(row, m_c.repeat)), t.value(row, m_c.perDate), *begin);
+        disarm(values);
         return appendRow();
     }
 
@@ -561,9 +579,9 @@ private:
         values.setMoment(QStringLiteral("B_Date"), *moment);
         values.setMoment(QStringLiteral("End_Date"), *moment);
         values.setMoment(QStringLiteral("Remind"), *moment);
-        // Alarms already past are kept but not armed: they neither flood the reminder window
-        // nor shut the computer down at the next start.
-        values.setText(QStringLiteral("Remind_Check"), *moment > m_now ? QStringLiteral("Y") : QStringLiteral("G"));
+        // Armed as the old program kept it; disarming gives the ones already past, so they
+        // neither flood the reminder window nor act at the next start.
+        values.setText(QStringLiteral("Remind_Check"), QStringLiteral("Y"));
         values.setInt(QStringLiteral("Remind_Before"), 0);
         values.setText(QStringLiteral("Remind_Before_Val"), QStringLiteral("0"));
         // A code the old program never wrote starts no action.
@@ -572,6 +590,7 @@ private:
         values.setInt(QStringLiteral("Completion"), 0);
         values.setText(QStringLiteral("Priority"), QStringLiteral("1"));
         setRecurrence(values, textOf(t.value(row, m_c.repeat)), t.value(row, m_c.perDate), *moment);
+        disarm(values);
         return appendRow();
     }
 
@@ -634,6 +653,7 @@ private:
         for (const int field : m_files->fieldsOf(row))
             m_freeFields.append({textOf(f.value(field, m_c.fieldName)), textOf(f.value(field, m_c.contents)), false,
                                  int(f.value(field, m_c.rno).toLongLong())});
+        disarm(values);
         if (!m_contacts->append(values, name, m_freeFields))
             return false;
         ++m_written;
@@ -731,6 +751,8 @@ private:
     std::optional<QString> m_groupFolder; // the ID of the folder the group's rows go into
     QStringList m_actionNames;
     Moment m_now;
+    DisarmTally m_tally;          // of the converters landed
+    DisarmTally m_converterTally; // of the converter under way
     int m_lead = 0;
     bool m_addressSound = false;
     QString m_addressSoundFile;

@@ -119,6 +119,7 @@ class TestVersion2Import : public QObject
     std::unique_ptr<SettingsStore> m_settings;
     Options m_options;
     FakeClock m_clock{at(2026, 6, 15, 12, 0)};
+    QString m_notice; // the end message of the last import landed
 
     // Runs the import to its end; "refused: <message>" or the status rows.
     RecordedProgress run(bool keep = true)
@@ -142,8 +143,10 @@ class TestVersion2Import : public QObject
         ImportRun importRun(m_db->db, *start.job, progress);
         bool ok = importRun.begin();
         while (ok && importRun.step(50)) {}
-        if (keep)
+        if (keep) {
             importRun.land();
+            m_notice = start.job->endNotice();
+        }
         else
             importRun.discard();
         return progress;
@@ -177,6 +180,7 @@ private slots:
         m_db = std::make_unique<ImportDb>();
         QVERIFY(m_db->open());
         m_old = std::make_unique<OldFolder>();
+        m_notice.clear();
         m_settingsDir = std::make_unique<QTemporaryDir>();
         m_backend = std::make_unique<IniSettingsBackend>(m_settingsDir->filePath(QStringLiteral("settings.ini")));
         m_settings = std::make_unique<SettingsStore>(*m_backend);
@@ -294,7 +298,7 @@ private slots:
         a.add({{"ID0", ""}, {"ID1", dt(2019, 1, 1)}, {"Title", "A none"}, {"Email", "a@x\r\nb@x"}});
         a.add({{"ID0", ""}, {"ID1", dt(2019, 1, 2)}, {"Title", "B off"}, {"Birthday", QDate(1980, 4, 5)}, {"Remind", "N"}});
         a.add({{"ID0", ""}, {"ID1", dt(2019, 1, 3)}, {"Title", "C snoozed"}, {"Birthday", QDate(1980, 4, 5)},
-               {"Remind", "Y"}, {"Remind_New", QDate(2027, 4, 2)}, {"Remind_Again", dt(2026, 4, 3, 17, 45)}});
+               {"Remind", "Y"}, {"Remind_New", QDate(2027, 4, 2)}, {"Remind_Again", dt(2026, 7, 3, 17, 45)}});
         a.add({{"ID0", ""}, {"ID1", dt(2019, 1, 4)}, {"Title", "D next"}, {"Birthday", QDate(1980, 4, 5)},
                {"Remind", "Y"}, {"Remind_New", QDate(2027, 4, 2)}});
         a.add({{"ID0", ""}, {"ID1", dt(2019, 1, 5)}, {"Title", "E no day"}, {"Birthday", QDate(1980, 4, 5)},
@@ -322,7 +326,7 @@ private slots:
         const auto serial = [](Moment m) { return QVariant(m.toSerial()); };
         QCOMPARE(record("A none"), (QVariantList{none, none, "N", "N", 0, "", "", "", ""}));
         QCOMPARE(record("B off"), (QVariantList{serial(birthday), none, "N", "N", 0, "", "", "", ""}));
-        QCOMPARE(record("C snoozed"), (QVariantList{serial(birthday), serial(at(2026, 4, 3, 8, 0, 0, 546)), "Y", "Y",
+        QCOMPARE(record("C snoozed"), (QVariantList{serial(birthday), serial(at(2026, 7, 3, 8, 0, 0, 546)), "Y", "Y",
                                                     3, "0", "", "Y", "birthday.wav"}));
         QCOMPARE(record("D next"), (QVariantList{serial(birthday), serial(at(2027, 4, 2, 8, 0, 0, 546)), "N", "Y", 3,
                                                  "0", "", "Y", "birthday.wav"}));
@@ -370,9 +374,10 @@ private slots:
         QFETCH(int, amount);
         QFETCH(QString, unit);
         QFETCH(QString, stored);
-        const QDateTime begin = dt(2026, 3, 4, 10);
+        // Ahead of the clock: a reminder already past would arrive given.
+        const QDateTime begin = dt(2026, 9, 4, 10);
         const QDateTime remind = begin.addMSecs(-leadMs);
-        m_old->task({{"Remind", remind}, {"Remind_Check", check}});
+        m_old->task({{"B_Date", begin}, {"End_Date", begin.addSecs(3600)}, {"Remind", remind}, {"Remind_Check", check}});
         QCOMPARE(run().rows.value(0), QStringLiteral("Tasks List ok"));
         const QVariantList row =
             rows("SELECT Remind_Before, Remind_Before_Val, Remind_Check, Remind, Play_Sound, Sound_File FROM Tasks").value(0);
@@ -380,7 +385,7 @@ private slots:
         QCOMPARE(row.value(1).toString(), unit);
         QCOMPARE(row.value(2).toString(), stored);
         // The stored moment stays where it was, whatever the unit rounded.
-        QCOMPARE(moment(row.value(3)), at(2026, 3, 4, 10).addMSecs(-leadMs));
+        QCOMPARE(moment(row.value(3)), at(2026, 9, 4, 10).addMSecs(-leadMs));
         QCOMPARE(row.value(4).toString(), QStringLiteral("Y"));
         QCOMPARE(row.value(5).toString(), QStringLiteral("ring.wav"));
     }
@@ -454,15 +459,56 @@ private slots:
                       "Completion, Priority, B_Date = End_Date AND B_Date = Remind FROM Tasks ORDER BY ID"),
                  (QList<QVariantList>{
                      {"Show message: Call Ann", none, "0", "Y", 0, "0", 0, "1", 1},
-                     {"Show message", none, "0", "G", 0, "0", 0, "1", 1},
-                     {"Execute file: x.exe", "x.exe", "1", "Y", 0, "0", 0, "1", 1},
-                     // Past: kept but not armed, so it shuts nothing down at the next start.
-                     {"Herunterfahren", none, "2", "G", 0, "0", 0, "1", 1},
-                     {"System restart", none, "3", "Y", 0, "0", 0, "1", 1},
+                     // Past: kept but given, so it neither reminds nor acts at the next start.
+                     {"Show message", none, "0", "G", 0, "0", 0, "1", none},
+                     {"Execute file: x.exe", "x.exe", "0", "Y", 0, "0", 0, "1", 1},
+                     {"Herunterfahren", none, "0", "G", 0, "0", 0, "1", none},
+                     {"System restart", none, "0", "Y", 0, "0", 0, "1", 1},
                  }));
         QCOMPARE(RichText::plainTextOfStored(value("SELECT Description FROM Tasks ORDER BY ID").toByteArray()),
                  QStringLiteral("Call Ann\nabout the trip"));
         QVERIFY(value("SELECT Description FROM Tasks WHERE Task = 'Show message'").isNull());
+    }
+
+    void importedRecordsArriveDisarmed_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QDateTime>("when");
+        QTest::addColumn<QString>("action");    // as stored
+        QTest::addColumn<QString>("check");     // as stored
+        QTest::addColumn<bool>("remindKept");
+        QTest::addColumn<QStringList>("notice"); // the counts the end message names
+        const QDateTime future = dt(2026, 8, 1, 9), past = dt(2026, 5, 1, 9);
+        QTest::newRow("message ahead") << "0" << future << "0" << "Y" << true << QStringList();
+        QTest::newRow("message past") << "0" << past << "0" << "G" << false << QStringList{"1 reminders"};
+        QTest::newRow("program ahead") << "1" << future << "0" << "Y" << true << QStringList{"1 alarm actions"};
+        QTest::newRow("shut down ahead") << "2" << future << "0" << "Y" << true << QStringList{"1 alarm actions"};
+        QTest::newRow("restart ahead") << "3" << future << "0" << "Y" << true << QStringList{"1 alarm actions"};
+        QTest::newRow("log off past") << "4" << past << "0" << "G" << false
+                                      << QStringList{"1 reminders", "1 alarm actions"};
+        QTest::newRow("unknown code") << "7" << future << "0" << "Y" << true << QStringList();
+    }
+    void importedRecordsArriveDisarmed()
+    {
+        QFETCH(QString, code);
+        QFETCH(QDateTime, when);
+        QFETCH(QString, action);
+        QFETCH(QString, check);
+        QFETCH(bool, remindKept);
+        QFETCH(QStringList, notice);
+        m_old->alarms.add({{"Task", code}, {"FileName", "run.sh"}, {"B_Date", when}});
+        QCOMPARE(run().rows.value(2), QStringLiteral("Alarms ok"));
+        const QVariantList row = rows("SELECT Alarm_Action, Remind_Check, Remind FROM Tasks").value(0);
+        QCOMPARE(row.value(0).toString(), action);
+        QCOMPARE(row.value(1).toString(), check);
+        QCOMPARE(!row.value(2).isNull(), remindKept);
+        // The program to start is kept, so switching the action on again in the editor restores it.
+        if (code == QLatin1String("1"))
+            QCOMPARE(value("SELECT Alarm_Tasks FROM Tasks").toString(), QStringLiteral("run.sh"));
+        const QStringList lines = m_notice.isEmpty() ? QStringList() : m_notice.split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), notice.size());
+        for (qsizetype k = 0; k < notice.size(); ++k)
+            QVERIFY2(lines.at(k).startsWith(notice.at(k)), qPrintable(m_notice));
     }
 
     void damagedLanguageFileGivesEnglish()
