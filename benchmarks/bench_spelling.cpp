@@ -148,6 +148,46 @@ void BM_Marking2MbLongestStep(benchmark::State &state)
 }
 BENCHMARK(BM_Marking2MbLongestStep)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The same 2 MB text pasted into a text view as an editor shows it, until it has settled: with
+// spelling off (arg 0) the paste and its layout; with spelling on (arg 1) also every mark, the
+// slices run by the event loop as they would be. Target: on within 1.5 times off.
+void BM_Paste2MbSettled(benchmark::State &state)
+{
+    QString text;
+    for (int i = 0; text.size() < 2 * 1024 * 1024; ++i)
+        text += words.at(i % words.size()) + QStringLiteral(" line %1 of a pasted log recieve\n").arg(i);
+    const bool spelling = state.range(0) != 0;
+    SpellChecker &spell = checker();
+    for (auto _ : state) {
+        state.PauseTiming();
+        RichTextView view;
+        view.resize(600, 400);
+        view.show();
+        QCoreApplication::processEvents();
+        std::unique_ptr<SpellingHighlighter> marks;
+        if (spelling) {
+            // A new highlighter: its word cache starts empty, as in a newly opened editor.
+            marks = std::make_unique<SpellingHighlighter>(spell);
+            view.setSpellingMarks(marks.get());
+            QObject::connect(marks.get(), &SpellingHighlighter::marksChanged, &view, &RichTextView::updateRange);
+            marks->start(view.document());
+        }
+        state.ResumeTiming();
+        view.textCursor().insertText(text);
+        view.document()->documentLayout()->documentSize();
+        QCoreApplication::processEvents();
+        while (marks && marks->hasPendingMarks())
+            QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        if (marks)
+            marks->stop();
+        view.setSpellingMarks(nullptr);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Paste2MbSettled)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
 
 int main(int argc, char **argv)

@@ -7,6 +7,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 // The marks of a paragraph, and whether it has them; a paragraph without them waits. Kept as block
@@ -78,6 +79,7 @@ void SpellingHighlighter::start(QTextDocument *document)
         connect(document, &QTextDocument::contentsChange, this, &SpellingHighlighter::contentsChanged);
         connect(document, &QObject::destroyed, this, [this] {
             m_slices.stop();
+            m_resume = {};
             m_document = nullptr;
         });
     }
@@ -90,6 +92,7 @@ void SpellingHighlighter::start(QTextDocument *document)
 void SpellingHighlighter::stop()
 {
     m_slices.stop();
+    m_resume = {};
     QTextDocument *doc = m_document;
     if (!doc)
         return;
@@ -110,6 +113,7 @@ void SpellingHighlighter::remarkWord(const QString &word)
 {
     if (!m_document || word.isEmpty())
         return;
+    m_resume = {};
     int first = -1;
     for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next())
         if (block.text().contains(word)) {
@@ -140,6 +144,7 @@ bool SpellingHighlighter::acceptable(const QString &word)
 
 void SpellingHighlighter::setWaitingFrom(int position, int length, bool edited)
 {
+    m_resume = {};
     QTextBlock block = m_document->findBlock(position);
     const int end = position + length;
     int first = -1, last = -1;
@@ -188,18 +193,26 @@ bool SpellingHighlighter::markFor(int from, qint64 budgetMs)
     clock.start();
     int first = -1, last = -1;
     bool done = true;
-    const QTextBlock start = doc->findBlock(from).isValid() ? doc->findBlock(from) : doc->begin();
-    // From the start block to the end, then from the beginning up to it.
-    for (int pass = 0; pass < 2 && done; ++pass) {
-        QTextBlock block = pass == 0 ? start : doc->begin();
-        const int stop = pass == 0 ? -1 : start.blockNumber();
+    QTextBlock start = doc->findBlock(from);
+    if (!start.isValid())
+        start = doc->begin();
+    // From the start block to the end, then from the beginning up to it. A slice going on from
+    // the same start resumes where the last one stopped: the paragraphs before that were marked
+    // and none has waited again since (that forgets the place), so a long text is walked once,
+    // not once a slice.
+    const Resume previous = std::exchange(m_resume, Resume{});
+    const bool resume = previous.at.isValid() && previous.start == start;
+    const int firstPass = resume ? previous.pass : 0;
+    for (int pass = firstPass; pass < 2 && done; ++pass) {
+        QTextBlock block = pass == firstPass && resume ? previous.at : (pass == 0 ? start : doc->begin());
         int counted = 0;
-        for (; block.isValid() && block.blockNumber() != stop; block = block.next()) {
+        for (; block.isValid() && (pass == 0 || block != start); block = block.next()) {
             if (isMarked(block))
                 continue;
             // The clock is read every few paragraphs: reading it costs more than a short one.
             if ((++counted & 7) == 0 && clock.elapsed() >= budgetMs) {
                 done = false;
+                m_resume = {start, block, pass};
                 break;
             }
             markBlock(block);

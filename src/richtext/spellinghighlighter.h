@@ -5,13 +5,13 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTimer>
 
 #include <functional>
 
 class SpellChecker;
-class QTextBlock;
 class QTextDocument;
 
 // The live spelling marks of one document: a red spell-check underline under every word the
@@ -85,4 +85,11 @@ private:
     QHash<QString, bool> m_cache;
     QTimer m_slices;
     std::function<int()> m_shownPosition;
+    // Where the last slice stopped: the block it began from, the block it stopped at and the pass.
+    struct Resume
+    {
+        QTextBlock start;
+        QTextBlock at;
+        int pass = 0;
+    } m_resume;
 };

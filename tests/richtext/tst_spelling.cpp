@@ -37,6 +37,7 @@ private slots:
     void words();
     void marksStayOutOfTheDocument();
     void longTextMarksInSlices();
+    void editsBetweenSlicesLeaveNoParagraphUnmarked();
     void remarkAfterAdd();
     void checkRunSmartOrder();
     void checkRunSelectionThenRest();
@@ -311,6 +312,49 @@ void TestSpelling::longTextMarksInSlices()
     QCOMPARE(SpellingHighlighter::marksOf(doc.findBlockByNumber(10)).size(), 2);
     marks.stop();
     QVERIFY(marked(doc).isEmpty());
+}
+
+void TestSpelling::editsBetweenSlicesLeaveNoParagraphUnmarked()
+{
+    // Slices go on where the last one stopped; an edit between them (the place gone, paragraphs
+    // before it waiting again) or a scroll must not leave a paragraph without its marks.
+    QStringList lines;
+    for (int i = 0; i < 20000; ++i)
+        lines << QStringLiteral("teh cat %1").arg(i);
+    QTextDocument doc;
+    doc.documentLayout();
+    doc.setPlainText(lines.join(QLatin1Char('\n')));
+    SpellingHighlighter marks(*m_checker);
+    int shown = doc.findBlockByNumber(15000).position();
+    marks.setShownPosition([&shown] { return shown; });
+    marks.start(&doc);
+    QCoreApplication::processEvents();
+    QVERIFY(marks.hasPendingMarks());
+    // The shown paragraph edited: it waits again, behind the place the slices had come to.
+    QTextCursor word(doc.findBlockByNumber(15000));
+    word.setPosition(word.position() + 4);
+    word.setPosition(word.position() + 3, QTextCursor::KeepAnchor);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    word.mergeCharFormat(bold);
+    QTRY_VERIFY_WITH_TIMEOUT(!marks.hasPendingMarks(), 60000);
+    QCOMPARE(SpellingHighlighter::marksOf(doc.findBlockByNumber(15000)).size(), 1);
+    // Paragraphs go, the place the slices had come to among them; new ones come.
+    QTextCursor cut(doc.findBlockByNumber(100));
+    cut.setPosition(doc.findBlockByNumber(14000).position(), QTextCursor::KeepAnchor);
+    cut.insertText(QStringLiteral("teh cat\n").repeated(8000));
+    QCoreApplication::processEvents();
+    QVERIFY(marks.hasPendingMarks());
+    cut.setPosition(doc.findBlockByNumber(2000).position());
+    cut.setPosition(doc.findBlockByNumber(5000).position(), QTextCursor::KeepAnchor);
+    cut.insertText(QStringLiteral("teh cat\nteh cat\n"));
+    shown = doc.findBlockByNumber(50).position();
+    QCoreApplication::processEvents();
+    QTextCursor(doc.findBlockByNumber(3000)).insertText(QStringLiteral("teh cat\n"));
+    shown = doc.findBlockByNumber(4000).position();
+    QTRY_VERIFY_WITH_TIMEOUT(!marks.hasPendingMarks(), 60000);
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        QCOMPARE(SpellingHighlighter::marksOf(block), (QList<SpellingHighlighter::Mark>{{0, 3}}));
 }
 
 void TestSpelling::remarkAfterAdd()
