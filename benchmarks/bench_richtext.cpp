@@ -11,12 +11,17 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
+
+#include <algorithm>
+
+#include <unistd.h>
 
 using namespace RichText;
 
@@ -189,8 +194,19 @@ void rtfTableReport(benchmark::State &state)
 }
 BENCHMARK(rtfTableReport)->Unit(benchmark::kMillisecond);
 
+// Resident memory of the process now, in MB.
+double residentMb()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024 * 1024) : 0;
+}
+
 // Opening a note of eight 12-megapixel photos as an editor shows it: load, lay out at a page
-// width, draw the first screen (400 x 300). "decodes" counts the pictures decoded for it.
+// width, draw the first screen (400 x 300). "decodes" counts the pictures decoded for it;
+// "aboveEmptyMB" is the memory the open note holds above the same empty document.
 void openNoteOfEightPhotos(benchmark::State &state)
 {
     static const QByteArray stored = [] {
@@ -203,7 +219,9 @@ void openNoteOfEightPhotos(benchmark::State &state)
         return saveDocument(&doc);
     }();
     int decodes = 0;
+    double above = 0;
     for (auto _ : state) {
+        const double before = residentMb();
         QTextDocument doc;
         loadDocument(stored, &doc);
         doc.setPageSize(QSizeF(600, -1));
@@ -213,8 +231,10 @@ void openNoteOfEightPhotos(benchmark::State &state)
         doc.drawContents(&p, QRectF(0, 0, 400, 300));
         p.end();
         decodes = PictureStore::find(&doc)->decodeCount();
+        above = std::max(above, residentMb() - before);
     }
     state.counters["decodes"] = decodes;
+    state.counters["aboveEmptyMB"] = above;
 }
 BENCHMARK(openNoteOfEightPhotos)->Unit(benchmark::kMillisecond);
 
