@@ -4,13 +4,14 @@
 //    addressBookList/N and addressBookCards/N: that read and the report through the shipped
 //    "list" and "cards" templates.
 //  - dayTables/D: the day tables of D days from 1 January 2024 (one range read, the engine per
-//    day); busyMonthTables: those of March 2025, a busy month of the sample (its today is
-//    10 March 2025).
+//    day); appointmentsList/31: the grouped "list" report of March 2025, the sample's busiest
+//    month (its today is 10 March 2025).
 #include "data/database.h"
 #include "reports/addressbookreportsource.h"
 #include "reports/daytable.h"
 #include "reports/reportbuilder.h"
 #include "reports/reporttemplate.h"
+#include "reports/ui/appointmentsprintdialog.h"
 #include "tools/sampledatabase.h"
 
 #include "benchsample.h"
@@ -69,6 +70,8 @@ const ReportTemplate &shipped(const char *file)
 void buildInto(ReportFieldSource &source, const ReportTemplate &chosen, const ReportGroups *groups = nullptr)
 {
     QTextDocument assembly;
+    // As the print dialogs do: the staging document is never shown, so it is never laid out.
+    assembly.setPageSize(QSizeF(0, 0));
     ReportBuilder builder(source);
     if (groups)
         builder.build(chosen, &assembly, *groups);
@@ -171,5 +174,23 @@ void busyMonthTables(benchmark::State &state)
 }
 BENCHMARK(busyMonthTables)->Unit(benchmark::kMillisecond);
 
+void busyMonthListReport(benchmark::State &state)
+{
+    Database &db = appointments();
+    const QDate first(2025, 3, 1);
+    const QDate last(2025, 3, 31);
+    const ReportTemplate &chosen = shipped("Appointments1.rep");
+    for (auto _ : state) {
+        std::optional<DayTable> table = DayTable::read(db, first, last, true);
+        if (!table) {
+            state.SkipWithError("the day range could not be read");
+            return;
+        }
+        AppointmentsReportSource source(&db, std::move(*table), DayTable::ByBegin);
+        const ReportGroups groups = source.dayGroups(first, last, true);
+        buildInto(source, chosen, &groups);
+    }
+}
+BENCHMARK(busyMonthListReport)->Unit(benchmark::kMillisecond);
 
 } // namespace

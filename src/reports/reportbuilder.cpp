@@ -434,7 +434,17 @@ void ReportBuilder::insertDocument(QTextCursor &cursor, QTextDocument *part, con
     if (part->isEmpty() && !leadingTable(part))
         return;
     QTextDocument *document = cursor.document();
-    adoptPictures(part, document, pictures);
+    {
+        // Renaming the pictures changes formats only: a part with a layout of its own must not lay
+        // itself out again for each picture.
+        const QSizeF partPage = part->pageSize();
+        const bool idle = dynamic_cast<NoLayout *>(part->documentLayout()) || partPage.isNull();
+        if (!idle)
+            part->setPageSize(QSizeF(0, 0));
+        adoptPictures(part, document, pictures);
+        if (!idle)
+            part->setPageSize(partPage);
+    }
     if (dynamic_cast<NoLayout *>(document->documentLayout())) {
         cursor.insertFragment(QTextDocumentFragment(part));
         return;
