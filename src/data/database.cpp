@@ -649,6 +649,25 @@ QVariant columnValue(sqlite3_stmt *stmt, int column, TextPool &pool)
     }
 }
 
+// Prepares `sql` with its values bound and indexes its columns by name; null on a failure, with
+// SQLite's text in `error`.
+std::shared_ptr<const ColumnIndex> prepareRead(sqlite3 *handle, const QString &sql, const QVariantList &values,
+                                               Statement &q, QString *error)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    bool ok = sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), &q.stmt, nullptr) == SQLITE_OK;
+    for (qsizetype i = 0; ok && i < values.size(); ++i)
+        ok = bindSqliteValue(q.stmt, int(i + 1), values.at(i)) == SQLITE_OK;
+    if (!ok) {
+        *error = QString::fromUtf8(sqlite3_errmsg(handle));
+        return nullptr;
+    }
+    QSqlRecord record;
+    for (int i = 0, count = sqlite3_column_count(q.stmt); i < count; ++i)
+        record.append(QSqlField(QString::fromUtf8(sqlite3_column_name(q.stmt, i))));
+    return std::make_shared<const ColumnIndex>(record);
+}
+
 } // namespace
 
 ReadResult<QList<Row>> Database::addressBookFields(qint64 ownerId)
@@ -735,18 +754,11 @@ ReadResult<QList<Row>> Database::readRows(const QString &sql, const QVariantList
     if (!handle)
         return failRead<Result>(QStringLiteral("The database is not open."));
     Statement q;
-    const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), &q.stmt, nullptr) != SQLITE_OK)
-        return failRead<Result>(QString::fromUtf8(sqlite3_errmsg(handle)));
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        if (bindSqliteValue(q.stmt, int(i + 1), values.at(i)) != SQLITE_OK)
-            return failRead<Result>(QString::fromUtf8(sqlite3_errmsg(handle)));
-    }
+    QString error;
+    const std::shared_ptr<const ColumnIndex> columns = prepareRead(handle, sql, values, q, &error);
+    if (!columns)
+        return failRead<Result>(error);
     const int count = sqlite3_column_count(q.stmt);
-    QSqlRecord record;
-    for (int i = 0; i < count; ++i)
-        record.append(QSqlField(QString::fromUtf8(sqlite3_column_name(q.stmt, i))));
-    const auto columns = std::make_shared<const ColumnIndex>(record);
     std::vector<TextPool> pools(static_cast<std::size_t>(count));
     Result rows;
     int step;
@@ -772,18 +784,11 @@ ReadResult<QList<StoredRow>> Database::readStoredRows(const QString &sql, const 
     if (!handle)
         return failRead<Result>(QStringLiteral("The database is not open."));
     Statement q;
-    const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), &q.stmt, nullptr) != SQLITE_OK)
-        return failRead<Result>(QString::fromUtf8(sqlite3_errmsg(handle)));
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        if (bindSqliteValue(q.stmt, int(i + 1), values.at(i)) != SQLITE_OK)
-            return failRead<Result>(QString::fromUtf8(sqlite3_errmsg(handle)));
-    }
+    QString error;
+    const std::shared_ptr<const ColumnIndex> columns = prepareRead(handle, sql, values, q, &error);
+    if (!columns)
+        return failRead<Result>(error);
     const int count = sqlite3_column_count(q.stmt);
-    QSqlRecord record;
-    for (int i = 0; i < count; ++i)
-        record.append(QSqlField(QString::fromUtf8(sqlite3_column_name(q.stmt, i))));
-    const auto columns = std::make_shared<const ColumnIndex>(record);
     const qsizetype header = qsizetype(count) * qsizetype(sizeof(Cell));
     std::vector<Cell> cells(static_cast<std::size_t>(count));
     std::vector<const void *> bytes(static_cast<std::size_t>(count));
