@@ -131,6 +131,152 @@ bool fill(Database &source, Database &out, const ExportSelection &selection,
     return true;
 }
 
+
+// The attachment name of the new file on the source connection.
+const QString kOut = QStringLiteral("abx_out");
+
+// Whether the rows of `kind` can be copied by SQLite itself, file to file: appointments and
+// address records, whose columns travel as stored (a birthday as its day), never passwords,
+// which keep the marker of the file they came from. A read-only connection, an open
+// transaction (ATTACH is refused inside one) or a birthday that is not a number keep the
+// row-by-row copy, which handles all of them.
+bool copiesInSql(Database &source, const ExportSelection &selection, RecordKind kind)
+{
+    if (kind != RecordKind::Appointment && kind != RecordKind::Address)
+        return false;
+    if (source.inTransaction())
+        return false;
+    ReadResult<QList<Row>> queryOnly = source.readRows(QStringLiteral("PRAGMA query_only"));
+    if (queryOnly.failed() || queryOnly->isEmpty() || queryOnly->first().value(0).toLongLong() != 0)
+        return false;
+    if (kind == RecordKind::Address) {
+        const ExportSelection::Query ids = selection.query({QStringLiteral("ID")});
+        // Only numbers in a sane range are cut to their day in SQL; text takes the slow path.
+        const QString sql = QStringLiteral("SELECT count(*) FROM (%1) WHERE ID IN (SELECT ID FROM AddressBook WHERE "
+                                           "Birthday IS NOT NULL AND (typeof(Birthday) NOT IN ('integer', 'real') "
+                                           "OR abs(Birthday) >= 1e15))")
+                                .arg(ids.sql);
+        ReadResult<QList<Row>> count = source.readRows(sql, ids.values);
+        if (count.failed() || count->isEmpty() || count->first().value(0).toLongLong() != 0)
+            return false;
+    }
+    return true;
+}
+
+// Detaches the new file from the source connection on every path.
+struct Attachment
+{
+    Database &db;
+    bool attached = false;
+    ~Attachment()
+    {
+        if (attached)
+            db.exec(QStringLiteral("DETACH DATABASE %1").arg(kOut));
+    }
+};
+
+// The same copy as `fill`, run by SQLite between the source and the new file attached to it:
+// the new IDs follow the source IDs' order from 1, as the appender gives them, and the free
+// fields are linked to them.
+bool fillInSql(Database &source, const QString &file, const ExportSelection &selection,
+               const std::function<void(int, int)> &progress, QString *error)
+{
+    const RecordKind kind = kindOf(selection.page);
+    const QString table = RecordCopy::tableOf(kind);
+    QStringList names;
+    QStringList values;
+    for (const RecordCopy::Column &column : RecordCopy::columnsOf(kind)) {
+        const QString name = QLatin1String(column.name);
+        names.append(name);
+        switch (column.carry) {
+        case RecordCopy::Carry::TopLevel:
+            values.append(QStringLiteral("'0'"));
+            break;
+        case RecordCopy::Carry::DatePart:
+            // floor() as a real, as the row copy writes it; only numbers get here.
+            values.append(QStringLiteral("CASE WHEN %1 IS NULL THEN NULL ELSE CAST(CAST(%1 AS INTEGER) - (%1 < "
+                                         "CAST(%1 AS INTEGER)) AS REAL) END")
+                              .arg(name));
+            break;
+        case RecordCopy::Carry::Stored:
+            values.append(name);
+            break;
+        }
+    }
+    const ExportSelection::Query count = selection.query({QStringLiteral("count(*)")});
+    ReadResult<QList<Row>> counted = source.readRows(count.sql, count.values);
+    if (counted.failed()) {
+        *error = counted.error();
+        return false;
+    }
+    const int total = counted->isEmpty() ? 0 : int(counted->first().value(0).toLongLong());
+    if (progress)
+        progress(0, total);
+
+    Attachment attachment{source};
+    if (!source.exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(kOut), {file})) {
+        *error = source.lastError();
+        return false;
+    }
+    attachment.attached = true;
+    {
+        Transaction transaction(source);
+        if (!transaction.isActive()) {
+            *error = source.lastError();
+            return false;
+        }
+        if (!source.exec(QStringLiteral("INSERT INTO %1.PasswordProtection (KeyId, KeyCheck) "
+                                        "SELECT KeyId, KeyCheck FROM main.PasswordProtection ORDER BY ID")
+                             .arg(kOut))) {
+            *error = source.lastError();
+            return false;
+        }
+        // The chosen rows numbered in ID order: the new ID of each.
+        QStringList picked{QStringLiteral("ID AS OldID")};
+        QStringList aliases;
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            picked.append(values.at(i) + QStringLiteral(" AS c%1").arg(i));
+            aliases.append(QStringLiteral("c%1").arg(i));
+        }
+        const ExportSelection::Query chosen = selection.query(picked);
+        const QString sql = QStringLiteral("INSERT INTO %1.%2 (ID, %3) SELECT row_number() OVER (ORDER BY OldID), %4 "
+                                           "FROM (%5) ORDER BY OldID")
+                                .arg(kOut, table, names.join(QStringLiteral(", ")), aliases.join(QStringLiteral(", ")),
+                                     chosen.sql);
+        if (!source.exec(sql, chosen.values)) {
+            *error = source.lastError();
+            return false;
+        }
+        if (kind == RecordKind::Address) {
+            const ExportSelection::Query ids = selection.query({QStringLiteral("ID")});
+            QStringList fieldNames;
+            for (const RecordCopy::Column &column : RecordCopy::fieldColumns())
+                fieldNames.append(QStringLiteral("f.") + QLatin1String(column.name));
+            QString fieldList = fieldNames.join(QStringLiteral(", "));
+            QString targetList = fieldList;
+            targetList.remove(QStringLiteral("f."));
+            // OwnerID holds the record's ID as its own text; each record's fields in RNo order.
+            const QString sql =
+                QStringLiteral("INSERT INTO %1.AddressBookFields (OwnerID, %2) "
+                               "SELECT CAST(s.NewID AS TEXT), %3 FROM (SELECT row_number() OVER (ORDER BY ID) AS NewID, ID "
+                               "FROM (%4)) s JOIN main.AddressBookFields f ON f.OwnerID = CAST(s.ID AS TEXT) "
+                               "ORDER BY s.NewID, f.RNo, f.ID")
+                    .arg(kOut, targetList, fieldList, ids.sql);
+            if (!source.exec(sql, ids.values)) {
+                *error = source.lastError();
+                return false;
+            }
+        }
+        if (!transaction.commit()) {
+            *error = source.lastError();
+            return false;
+        }
+    }
+    if (progress)
+        progress(total, total);
+    return true;
+}
+
 } // namespace
 
 DatabaseExportWriter::Result DatabaseFileExportWriter::write(Database &source, const ExportSelection &selection,
@@ -149,7 +295,10 @@ DatabaseExportWriter::Result DatabaseFileExportWriter::write(Database &source, c
         temporary.path.clear(); // nothing was left behind
         return failure(why);
     }
-    {
+    if (copiesInSql(source, selection, kindOf(selection.page))) {
+        if (!fillInSql(source, temporary.path, selection, progress, &why))
+            return failure(why);
+    } else {
         Database out;
         const OpenResult opened = out.open(temporary.path, false);
         if (!opened.ok())
