@@ -45,7 +45,9 @@ Database &sample(int notes)
     return *db;
 }
 
-void notesTitlesReport(benchmark::State &state)
+// The notes titles report of the sample; `laidOut` false builds into a document that is never laid
+// out, as the print dialog builds before the report window takes the result.
+void buildNotesTitles(benchmark::State &state, bool laidOut)
 {
     Database &db = sample(int(state.range(0)));
     const std::optional<ReportTemplate> titles =
@@ -58,32 +60,17 @@ void notesTitlesReport(benchmark::State &state)
         NotesReportSource source;
         source.read(db, std::nullopt, NotesReportSource::ByTitle);
         QTextDocument report;
+        if (!laidOut)
+            report.setPageSize(QSizeF(0, 0));
         ReportBuilder(source).build(*titles, &report);
         benchmark::DoNotOptimize(report.characterCount());
     }
 }
+
+void notesTitlesReport(benchmark::State &state) { buildNotesTitles(state, true); }
 BENCHMARK(notesTitlesReport)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
-// The same into a document that is never laid out, as the print dialog builds before the report
-// window takes the result.
-void notesTitlesReportUnlaid(benchmark::State &state)
-{
-    Database &db = sample(int(state.range(0)));
-    const std::optional<ReportTemplate> titles =
-        ReportTemplates::read(QStringLiteral(AMBRELL_BIN_DIR "/Templates.RPT/Notes2.rep"));
-    if (!titles) {
-        state.SkipWithError("no titles template");
-        return;
-    }
-    for (auto _ : state) {
-        NotesReportSource source;
-        source.read(db, std::nullopt, NotesReportSource::ByTitle);
-        QTextDocument report;
-        report.setPageSize(QSizeF(0, 0));
-        ReportBuilder(source).build(*titles, &report);
-        benchmark::DoNotOptimize(report.characterCount());
-    }
-}
+void notesTitlesReportUnlaid(benchmark::State &state) { buildNotesTitles(state, false); }
 BENCHMARK(notesTitlesReportUnlaid)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 void rawBoundRead(benchmark::State &state)

@@ -8,6 +8,8 @@
 #include "richtext/richdocument.h"
 #include "richtext/spellinghighlighter.h"
 
+#include "spellingsample.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -67,27 +69,6 @@ QTextDocument &report()
         } while (document.pageCount() < 100);
     }
     return document;
-}
-
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-SpellChecker &checker()
-{
-    static QTemporaryDir user;
-    static std::unique_ptr<SpellChecker> instance;
-    if (!instance) {
-        instance = std::make_unique<SpellChecker>(
-            QStringList{QStringLiteral("/usr/share/hunspell"), QStringLiteral(AMBRELL_SOURCE_DIR "/tests/richtext/spelling")},
-            user.filePath(QStringLiteral("user.dic")));
-        if (!instance->load(QStringLiteral("en_US")))
-            instance->load(QStringLiteral("test"));
-    }
-    return *instance;
 }
 
 void liveSpellingOver100Pages(benchmark::State &state)
