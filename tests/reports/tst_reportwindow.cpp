@@ -164,7 +164,8 @@ void TestReportWindow::viewAndEditModes()
                 titles << a->menu()->title();
         return titles;
     };
-    QCOMPARE(visibleBar(), (QStringList{"File", "Edit"}));
+    // Captions with their access keys: every bar menu opens by Alt and a letter.
+    QCOMPARE(visibleBar(), (QStringList{"&File", "&Edit"}));
     QMenu *edit = window->menu(ReportWindow::Menu::Edit);
     emit edit->aboutToShow();
     QVERIFY(!window->menuItem(EditorCommand::Undo)->isEnabled());
@@ -195,7 +196,7 @@ void TestReportWindow::viewAndEditModes()
     // Edit mode: everything shown and working.
     QTest::mouseClick(window->toolButton(ReportWindow::Tool::EditMode), Qt::LeftButton);
     QVERIFY(!window->isViewMode());
-    QCOMPARE(visibleBar(), (QStringList{"File", "Edit", "Insert", "Format", "Table", "Tools"}));
+    QCOMPARE(visibleBar(), (QStringList{"&File", "&Edit", "&Insert", "F&ormat", "&Table", "Too&ls"}));
     QVERIFY(window->toolButton(ReportWindow::Tool::Find)->isVisibleTo(window));
     QVERIFY(window->toolButton(ReportWindow::Tool::FontColor)->isEnabled());
     QMenu *table = window->menu(ReportWindow::Menu::Table);

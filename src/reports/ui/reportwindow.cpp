@@ -34,6 +34,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QSet>
 #include <QStatusBar>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -431,7 +432,7 @@ void ReportWindow::setViewMode(bool view)
 void ReportWindow::translateTexts()
 {
     setWindowTitle(uiText("Ambrell - print preview window", "Ambrell - print preview"));
-    auto barCaption = [](QMenu *menu, const QString &caption) { menu->setTitle(captionWithAccessKey(caption, -1)); };
+    auto barCaption = [](QMenu *menu, const QString &caption) { menu->setProperty("barCaption", caption); };
     barCaption(m_menus.value(Menu::File), uiText("Menu item File", "File"));
     const QString saveText = uiText("Save", "Save");
     setItemCaption(m_fileItems.value(FileItem::Save), saveText);
@@ -463,6 +464,22 @@ void ReportWindow::translateTexts()
         setItemCaption(it.value(), captionOf(context->action(it.key())));
     barCaption(m_menus.value(Menu::Insert), captionOf(context->submenuOf(EditorCommand::InsertPicture)->menuAction()));
     barCaption(m_menus.value(Menu::Table), captionOf(context->submenuOf(EditorCommand::InsertTable)->menuAction()));
+    // Each bar menu opens by Alt and the first letter of its caption not taken by a menu before it.
+    QSet<QChar> taken;
+    for (QAction *action : menuBar()->actions()) {
+        QMenu *menu = action->menu();
+        if (!menu)
+            continue;
+        const QString caption = menu->property("barCaption").toString();
+        int key = -1;
+        for (int i = 0; i < caption.size() && key < 0; ++i) {
+            if (caption.at(i).isLetterOrNumber() && !taken.contains(caption.at(i).toLower())) {
+                key = i;
+                taken.insert(caption.at(i).toLower());
+            }
+        }
+        menu->setTitle(captionWithAccessKey(caption, key));
+    }
     const EditorCommand submenuSources[] = {EditorCommand::InsertRow, EditorCommand::DeleteRows,
                                             EditorCommand::SplitVertically, EditorCommand::CellAlignTop};
     for (int i = 0; i < m_submenuItems.size(); ++i)
