@@ -171,7 +171,7 @@ struct Upgrader
         for (const char *idx : {"tasks_reminderqueue", "addressbook_reminderqueue", "tasks_singlebegin",
                                 "tasks_singlelength", "tasks_seriespattern", "tasks_sticker",
                                 "addressbook_typetitle", "addressbookfields_owner", "passwords_typetitle",
-                                "notes_typetitle", "addressbook_list", "notes_list", "tasks_listed",
+                                "notes_typetitle", "addressbook_listshown", "notes_list", "tasks_listed",
                                 "addressbook_listed"}) {
             if (!indexes.contains(QLatin1String(idx))) {
                 if (!createIndexes(db, &error))

@@ -1,6 +1,7 @@
 #include "data/schema.h"
 
 #include "data/connection.h"
+#include "data/shownline.h"
 #include "platform/apppaths.h"
 
 #include <QFile>
@@ -107,15 +108,21 @@ const char *const indexStatements[] = {
     "CREATE INDEX IF NOT EXISTS AddressBookFields_Owner ON AddressBookFields (OwnerID, RNo)",
     "CREATE INDEX IF NOT EXISTS Passwords_TypeTitle ON Passwords (Type, Title)",
     "CREATE INDEX IF NOT EXISTS Notes_TypeTitle ON Notes (Type, Title)",
-    // The small columns a list shows that are stored after the title and the body: read from the
-    // table, each would walk a huge value's overflow pages.
-    "CREATE INDEX IF NOT EXISTS AddressBook_List ON AddressBook (Type, ID, Remind_Check)",
+    // The small columns a list shows that are stored after the title and the body, and the shown
+    // part of a contact's custom title (stored after the title): read from the table, each would
+    // walk a huge value's overflow pages.
+    "CREATE INDEX IF NOT EXISTS AddressBook_ListShown ON AddressBook (Type, ID, Remind_Check, "
+    "substr(CustomTitle, 1, 1000))",
+    // Replaced by AddressBook_ListShown.
+    "DROP INDEX IF EXISTS AddressBook_List",
     "CREATE INDEX IF NOT EXISTS Notes_List ON Notes (Type, ID, Modified)",
     // Rows listed by the reminder window and not yet answered: normally none, so the check at
     // every start costs nothing.
     "CREATE INDEX IF NOT EXISTS Tasks_Listed ON Tasks (Remind_Check) WHERE Remind_Check = 'L'",
     "CREATE INDEX IF NOT EXISTS AddressBook_Listed ON AddressBook (Remind_Check) WHERE Remind_Check = 'L'",
 };
+
+static_assert(ShownLineLength == 1000, "AddressBook_ListShown holds the shown part of a custom title");
 
 bool run(QSqlQuery &q, const QString &sql, QString *error)
 {

@@ -38,6 +38,11 @@ QString createTableStatement(const TableDef &table);
 // ABPreferences) on an open, empty connection. Runs in the caller's transaction.
 bool createSchema(QSqlDatabase &db, QString *error);
 
+// The part of a contact's custom title a list shows, as the list index AddressBook_ListShown
+// holds it: a statement naming this expression reads it from the index, not from the row (where
+// it is stored after the title, which may span megabytes).
+inline constexpr char ShownCustomTitle[] = "substr(CustomTitle, 1, 1000)";
+
 // Creates the indexes that the reminder queues and the day queries rely on, where missing.
 bool createIndexes(QSqlDatabase &db, QString *error);
 

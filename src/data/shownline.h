@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 // The most of a one-line value (a title, a field, an address) that lists, the time grid, Find,
@@ -9,6 +10,13 @@ inline constexpr qsizetype ShownLineLength = 1000;
 
 // `value` cut to ShownLineLength characters (never between the halves of a surrogate pair).
 QString shownLine(const QString &value);
+
+// shownLine() of a value given as UTF-8: only the bytes its shown part can take are decoded.
+QString shownLineOfUtf8(QByteArrayView utf8);
+
+// How many of the first bytes of cut UTF-8 text hold whole characters: a character whose bytes
+// the cut parted is left out, not decoded as a replacement mark.
+qsizetype wholeUtf8Length(QByteArrayView cut);
 
 // The most of a stored one-line value (a title, a field) an editor's line field holds. A line
 // field lays its whole text out at every change, and a value of many megabytes would hold the

@@ -2,6 +2,7 @@
 
 #include "data/connection.h"
 #include "data/database.h"
+#include "data/shownline.h"
 
 #include <QSqlQuery>
 #include <QStringDecoder>
@@ -108,16 +109,7 @@ std::optional<QString> ValuePeek::head(qsizetype maxChars)
     QString text;
     if (decoding() == QStringConverter::Utf8) {
         // A character cut at the end is dropped, not shown as a replacement mark.
-        qsizetype end = length;
-        if (length < m_size) {
-            qsizetype lead = end - 1;
-            while (lead > 0 && lead > end - 4 && (uchar(m_buffer.at(lead)) & 0xC0) == 0x80)
-                --lead;
-            const uchar first = uchar(m_buffer.at(lead));
-            const qsizetype needed = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
-            if (end - lead < needed)
-                end = lead;
-        }
+        const qsizetype end = length < m_size ? wholeUtf8Length(m_buffer) : length;
         text = QString::fromUtf8(m_buffer.constData(), end);
     } else {
         text = QStringDecoder(decoding()).decode(QByteArrayView(m_buffer.constData(), length));

@@ -2,6 +2,7 @@
 
 #include "controls/core/plaintooltip.h"
 #include "data/database.h"
+#include "data/schema.h"
 #include "data/shownline.h"
 #include "data/valuepeek.h"
 #include "workspace/listroles.h"
@@ -75,7 +76,9 @@ QString RecordListModel::selectSql(RecordListKind kind, bool customTitle)
 QString RecordListModel::indexedSql(RecordListKind kind)
 {
     switch (kind) {
-    case RecordListKind::Addresses: return QStringLiteral("SELECT ID, Remind_Check FROM AddressBook WHERE Type = ? ORDER BY ID");
+    case RecordListKind::Addresses:
+        return QStringLiteral("SELECT ID, Remind_Check, %1 FROM AddressBook WHERE Type = ? ORDER BY ID")
+            .arg(QLatin1String(ShownCustomTitle));
     case RecordListKind::Passwords: return {};
     case RecordListKind::Notes: return QStringLiteral("SELECT ID, Modified FROM Notes WHERE Type = ? ORDER BY ID");
     }
@@ -137,19 +140,24 @@ std::optional<QList<RecordListRow>> RecordListModel::read(Database &db, RecordLi
         }
     }
     bool sideAt = !sideSql.isEmpty() && side.next();
-    // The indexed value of a row, both statements walking the IDs upwards.
-    const auto indexed = [&](qint64 id) -> QVariant {
+    // An indexed value of a row, both statements walking the IDs upwards.
+    const auto indexed = [&](qint64 id, int column = 1) -> QVariant {
         while (sideAt && side.value(0).toLongLong() < id)
             sideAt = side.next();
-        return sideAt && side.value(0).toLongLong() == id ? side.value(1) : QVariant();
+        return sideAt && side.value(0).toLongLong() == id ? side.value(column) : QVariant();
     };
+    // A contact's custom title is stored after the title: its shown part comes from the index. A
+    // blob is peeked at, as it decodes otherwise than the index's cut of its bytes.
+    const bool indexedTitle = customTitle && kind == RecordListKind::Addresses;
     QList<RecordListRow> rows;
     while (q.next()) {
         RecordListRow r;
         r.id = q.value(0).toLongLong();
         r.ownerId = q.value(1).toString();
         const int titleType = q.value(2).toInt();
-        if (titleType == StoredText || titleType == StoredBlob) {
+        if (titleType == StoredText && indexedTitle) {
+            r.title = shownLine(indexed(r.id, 2).toString());
+        } else if (titleType == StoredText || titleType == StoredBlob) {
             if (title.seek(r.id, titleType == StoredText))
                 r.title = title.head(ShownLineLength).value_or(QString());
         } else {

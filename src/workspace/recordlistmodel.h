@@ -47,8 +47,9 @@ public:
 
     // The list query of the kind (`Type` bound as '1').
     static QString selectSql(RecordListKind kind, bool customTitle);
-    // The kind's small columns stored after its title and body (`Type` bound as '1'), read from an
-    // index alone in the same ID order as selectSql; empty for a kind that needs none.
+    // The kind's small columns stored after its title and body, and the shown part of a contact's
+    // custom title (`Type` bound as '1'), read from an index alone in the same ID order as
+    // selectSql; empty for a kind that needs none.
     static QString indexedSql(RecordListKind kind);
     // Reads the kind's records in query order; fails with the database's error.
     static std::optional<QList<RecordListRow>> read(Database &db, RecordListKind kind, bool customTitle,

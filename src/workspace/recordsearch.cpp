@@ -6,9 +6,6 @@
 #include "data/valuepeek.h"
 #include "richtext/storeddocument.h"
 
-#include <QStringDecoder>
-#include <QVarLengthArray>
-
 #include <QSqlError>
 
 #include <cstring>
@@ -85,9 +82,10 @@ bool RecordSearch::matchFields()
         return fail(QString::fromUtf8(sqlite3_errmsg(handle)));
     }
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> finalizer(statement, sqlite3_finalize);
+    // Field names and contents are one line each: the part a list shows is searched.
     const auto text = [statement](int column) {
         const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
-        return data ? QString::fromUtf8(data, sqlite3_column_bytes(statement, column)) : QString();
+        return data ? shownLineOfUtf8(QByteArrayView(data, sqlite3_column_bytes(statement, column))) : QString();
     };
     QByteArray owner;
     std::optional<qint64> ownerId;
@@ -133,89 +131,19 @@ bool RecordSearch::storedTitleMatches(qint64 id, bool text, bool *hit, QString *
     *hit = false;
     if (!peek.seek(id, text))
         return true; // gone meanwhile
-    // A usual title is read whole; a longer one in pieces, each searched with the end of the one
-    // before, so a match across two pieces is found too.
-    constexpr qint64 PieceBytes = 1 << 20;
-    if (peek.size() <= PieceBytes) {
-        const std::optional<QString> whole = peek.whole();
-        if (!whole)
-            return false;
-        const QString &title = *whole;
-        *hit = matches(title);
-        *shown = shownLine(title);
-        return true;
-    }
-    const qsizetype overlap = qMax(m_request.text.size(), m_folded.size()) + 8;
-    QString tail;
-    bool first = true;
-    return peek.forEachPiece(PieceBytes, [&](const QString &piece) {
-        if (first) {
-            *shown = shownLine(piece);
-            first = false;
-        }
-        // A match lies in the piece, or begins in the end of the text before and ends in the
-        // piece's first characters: the two are searched apart, so the piece is not copied.
-        const bool large = piece.size() > 2 * overlap;
-        const QString searched = large ? tail + piece.left(overlap) : tail + piece;
-        if (pieceMatches(searched) || (large && pieceMatches(piece))) {
-            *hit = true;
-            return false;
-        }
-        const QString &end = large ? piece : searched;
-        qsizetype keep = qMin(overlap, end.size());
-        if (keep < end.size() && end.at(end.size() - keep).isLowSurrogate())
-            ++keep;
-        tail = end.right(keep);
-        return true;
-    });
-}
-
-bool RecordSearch::pieceMatches(const QString &text)
-{
-    const QString &needle = m_request.text;
-    if (m_request.caseSensitive || m_localeFolding || needle.front().isSurrogate())
-        return matches(text);
-    // Without case a match starts at a character that folds as the text's first one does. Those
-    // few characters are looked for at memory speed, and only where one stands is the text compared
-    // (a character-by-character folding search of megabytes takes a second).
-    if (!m_startsKnown) {
-        const char32_t first = QChar::toCaseFolded(char32_t(needle.front().unicode()));
-        for (char32_t c = 0; c < 0x10000; ++c) {
-            if (QChar::isSurrogate(c))
-                continue;
-            if (QChar::toCaseFolded(c) == first)
-                m_starts.append(QChar(char16_t(c)));
-        }
-        m_startsKnown = true;
-    }
-    if (m_starts.isEmpty() || m_starts.size() > 4)
-        return matches(text);
-    const QStringView view(text);
-    const qsizetype last = view.size() - needle.size();
-    QVarLengthArray<qsizetype, 4> next(m_starts.size());
-    for (qsizetype i = 0; i < m_starts.size(); ++i)
-        next[i] = view.indexOf(m_starts.at(i));
-    for (;;) {
-        qsizetype at = -1;
-        for (qsizetype i = 0; i < m_starts.size(); ++i) {
-            if (next[i] >= 0 && (at < 0 || next[i] < at))
-                at = next[i];
-        }
-        if (at < 0 || at > last)
-            return false;
-        if (view.sliced(at, needle.size()).compare(needle, Qt::CaseInsensitive) == 0)
-            return true;
-        for (qsizetype i = 0; i < m_starts.size(); ++i) {
-            if (next[i] == at)
-                next[i] = view.indexOf(m_starts.at(i), at + 1);
-        }
-    }
+    // A title is one line: Find searches the part of it a list shows, and reads no more.
+    const std::optional<QString> head = peek.head(ShownLineLength);
+    if (!head)
+        return false;
+    *shown = *head;
+    *hit = matches(*shown);
+    return true;
 }
 
 QString RecordSearch::sliceStatement() const
 {
-    // The title is read through a peek: a title of many megabytes is searched piece by piece
-    // instead of being loaded and converted whole. The statement gives its type and numbers.
+    // The title is read through a peek, which reads only the part of it that is searched. The
+    // statement gives its type and numbers.
     QString sql = QStringLiteral("SELECT ID, CASE typeof(\"%1\") WHEN 'text' THEN 1 WHEN 'blob' THEN 2 ELSE 0 END, "
                                  "CASE WHEN typeof(\"%1\") IN ('integer', 'real') THEN \"%1\" END")
                       .arg(m_titleColumn);
@@ -268,7 +196,7 @@ bool RecordSearch::step(int rows)
                 return fail(QString());
             }
         } else {
-            title = q.value(2).toString();
+            title = shownLine(q.value(2).toString());
             hit = matches(title);
         }
         if (!hit && descriptions) {

@@ -1,7 +1,8 @@
 #pragma once
 
 // Find: the records of one kind whose title, description or (address book) free fields hold a
-// text. The search runs in slices, so a window can paint its progress between them; each slice
+// text. Titles and fields are one line each and are searched as far as a list shows them
+// (ShownLineLength); descriptions whole. The search runs in slices, so a window can paint its progress between them; each slice
 // reads the next rows after the last ID examined, so nothing stays open between slices and a
 // change meanwhile cannot derail it. The text is only ever compared, never put into SQL.
 
@@ -63,9 +64,7 @@ public:
 
 private:
     bool matches(const QString &text) const;
-    // matches() for a long text, the same answer sooner.
-    bool pieceMatches(const QString &text);
-    // Matches the row's title stored as text or blob; false when it cannot be read.
+    // Matches the shown part of the row's title stored as text or blob; false when it cannot be read.
     bool storedTitleMatches(qint64 id, bool text, bool *hit, QString *shown);
     bool matchFields();
     bool fail(const QString &error);
@@ -85,8 +84,6 @@ private:
     bool m_ended = false;
     bool m_prepared = false;
     QSqlQuery m_query;
-    QList<QChar> m_starts; // the characters that fold as the text's first one
-    bool m_startsKnown = false;
     std::unique_ptr<ValuePeek> m_titlePeek;
     QString m_error;
     QList<SearchHit> m_hits;

@@ -71,6 +71,7 @@ private Q_SLOTS:
     void freshDatabaseHasEverySchemaColumn();
     void createRefusesExistingFileAndOpenNeverCreates();
     void oldSchemaIsUpgradedOnce();
+    void replacedListIndexIsDropped();
     void failedUpgradeLeavesFileUnchanged();
     void passwordMarker_data();
     void passwordMarker();
@@ -190,7 +191,7 @@ void TestDatabase::oldSchemaIsUpgradedOnce()
     QStringList names;
     while (indexes.next())
         names << indexes.text(QStringLiteral("name"));
-    for (const char *index : {"AddressBook_List", "Notes_List", "Tasks_Listed", "AddressBook_Listed"})
+    for (const char *index : {"AddressBook_ListShown", "Notes_List", "Tasks_Listed", "AddressBook_Listed"})
         QVERIFY2(names.contains(QLatin1String(index)), index);
     m_db.close();
 
@@ -200,6 +201,37 @@ void TestDatabase::oldSchemaIsUpgradedOnce()
     QVERIFY(!r.upgraded);
     m_db.close();
     QCOMPARE(fileHash(path), upgraded);
+}
+
+void TestDatabase::replacedListIndexIsDropped()
+{
+    // A file from a build whose contact list index held no custom title.
+    const QString path = m_dir.filePath(QStringLiteral("listindex.abx"));
+    QVERIFY(createEmptyDatabase(path));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("earlier"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("DROP INDEX AddressBook_ListShown")));
+        QVERIFY(q.exec(QStringLiteral("CREATE INDEX AddressBook_List ON AddressBook (Type, ID, Remind_Check)")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO AddressBook (Type, Title, CustomTitle) VALUES ('1', 'a', 'Ann')")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("earlier"));
+    const OpenResult r = m_db.open(path, true);
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QVERIFY(r.upgraded);
+    Cursor indexes = m_db.select(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' "
+                                                "AND name IN ('AddressBook_List', 'AddressBook_ListShown')"));
+    QStringList names;
+    while (indexes.next())
+        names << indexes.text(QStringLiteral("name"));
+    QCOMPARE(names, QStringList{QStringLiteral("AddressBook_ListShown")});
+    Cursor shown = m_db.select(QStringLiteral("SELECT %1 AS Shown FROM AddressBook INDEXED BY AddressBook_ListShown WHERE Type = '1'")
+                                   .arg(QLatin1String(ShownCustomTitle)));
+    QVERIFY(shown.next());
+    QCOMPARE(shown.text(QStringLiteral("Shown")), QStringLiteral("Ann"));
+    m_db.close();
 }
 
 void TestDatabase::failedUpgradeLeavesFileUnchanged()

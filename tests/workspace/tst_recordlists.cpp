@@ -78,6 +78,8 @@ private slots:
     void hugeTitlesAreListedCut();
     void listStatementsReadNoValueAfterTheTitle_data();
     void listStatementsReadNoValueAfterTheTitle();
+    void customTitlesListAsPeekedTitles_data();
+    void customTitlesListAsPeekedTitles();
     void sortingKeepsEmptyLast();
     void headerClicks();
     void quickSearch_data();
@@ -197,7 +199,7 @@ void TestRecordLists::listStatementsReadNoValueAfterTheTitle_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("index");
-    QTest::newRow("contacts") << int(RecordListKind::Addresses) << QStringLiteral("AddressBook_List");
+    QTest::newRow("contacts") << int(RecordListKind::Addresses) << QStringLiteral("AddressBook_ListShown");
     QTest::newRow("passwords") << int(RecordListKind::Passwords) << QString();
     QTest::newRow("notes") << int(RecordListKind::Notes) << QStringLiteral("Notes_List");
 }
@@ -231,8 +233,64 @@ void TestRecordLists::listStatementsReadNoValueAfterTheTitle()
     if (indexed.isEmpty())
         return;
     const QString indexSteps = plan(indexed);
-    QVERIFY2(indexSteps.contains(QLatin1String("USING COVERING INDEX ") + index), qPrintable(indexSteps));
+    // SQLite before 3.41 does not call an index holding an expression covering, yet takes the
+    // expression's value from it: the program is what tells whether the row is read.
+    QVERIFY2(indexSteps.contains(QLatin1String("USING COVERING INDEX ") + index)
+                 || indexSteps.contains(QLatin1String("USING INDEX ") + index + QLatin1Char(' ')),
+             qPrintable(indexSteps));
     QVERIFY2(!indexSteps.contains(QLatin1String("TEMP B-TREE")), qPrintable(indexSteps));
+    QSqlQuery program = db.query();
+    QVERIFY(program.prepare(QStringLiteral("EXPLAIN ") + indexed));
+    program.addBindValue(QStringLiteral("1"));
+    QVERIFY2(program.exec(), qPrintable(program.lastError().text()));
+    QSet<int> indexCursors;
+    QStringList tableReads;
+    while (program.next()) {
+        const QString op = program.value(1).toString();
+        const int cursor = program.value(2).toInt();
+        if (op == QLatin1String("OpenRead") && program.value(5).toString().startsWith(QLatin1String("k(")))
+            indexCursors.insert(cursor);
+        else if ((op == QLatin1String("Column") || op == QLatin1String("SeekRowid") || op == QLatin1String("NotExists")
+                  || op == QLatin1String("Rowid"))
+                 && !indexCursors.contains(cursor))
+            tableReads << op;
+    }
+    QVERIFY(!indexCursors.isEmpty());
+    QVERIFY2(tableReads.isEmpty(), qPrintable(tableReads.join(QLatin1Char(' '))));
+}
+
+void TestRecordLists::customTitlesListAsPeekedTitles_data()
+{
+    QTest::addColumn<QVariant>("value");
+    const QString pair = QStringLiteral("😀");
+    QTest::newRow("short") << QVariant(QStringLiteral("Ann"));
+    QTest::newRow("empty") << QVariant(QString(""));
+    QTest::newRow("null") << QVariant();
+    QTest::newRow("pair at the end of the shown part") << QVariant(QString(ShownLineLength - 1, u'x') + pair);
+    QTest::newRow("pair across the end of the shown part") << QVariant(QString(ShownLineLength - 1, u'x') + pair + QStringLiteral("z"));
+    QTest::newRow("wide characters past the shown part") << QVariant(QString(ShownLineLength + 5, u'\u20ac'));
+    QTest::newRow("blob") << QVariant(QByteArray("caf\xc3\xa9 \xe2\x82\xac"));
+    QTest::newRow("long blob") << QVariant(QByteArray(3 * ShownLineLength, 'b') + "\xe2\x82\xac");
+    QTest::newRow("number") << QVariant(42);
+}
+
+void TestRecordLists::customTitlesListAsPeekedTitles()
+{
+    // A custom title comes from the list index, a title from a peek at the row: the same stored
+    // value lists as the same text either way.
+    QFETCH(QVariant, value);
+    Database &db = m_db.db;
+    const qint64 id = add(db, QStringLiteral("AddressBook"), RowValues().setText("Type", "1"));
+    QVERIFY(db.exec(QStringLiteral("UPDATE AddressBook SET Title = ?, CustomTitle = ? WHERE ID = ?"), {value, value, id}));
+    const auto listed = [&](bool customTitle) {
+        const auto rows = RecordListModel::read(db, RecordListKind::Addresses, customTitle);
+        return rows && rows->size() == 1 ? std::optional<QString>(rows->first().title) : std::nullopt;
+    };
+    const std::optional<QString> peeked = listed(false);
+    QVERIFY(peeked);
+    QCOMPARE(listed(true), peeked);
+    QVERIFY(peeked->size() <= ShownLineLength);
+    QVERIFY(db.exec(QStringLiteral("DELETE FROM AddressBook")));
 }
 
 void TestRecordLists::valuesStoredByOtherProgramsAreListed()

@@ -79,44 +79,59 @@ class TestRecordSearch : public QObject
     Q_OBJECT
 
 private slots:
-    void hugeTitleIsFoundAndShownCut()
+    void hugeTitleIsSearchedAndShownCut()
     {
-        // The whole value is searched; the hit shows as much as a line can.
+        // A title is one line: Find reads and searches the part a list shows, and the hit shows
+        // that part; a description is searched whole.
         Fixture f;
-        const QString huge = QString(8 * 1024 * 1024, QLatin1Char('x')) + QStringLiteral(" needle");
-        const qint64 id = f.add(QStringLiteral("Notes"), huge);
+        const QString huge = QString(ShownLineLength - 6, QLatin1Char('x')) + QStringLiteral("needle")
+            + QString(8 * 1024 * 1024, QLatin1Char('x')) + QStringLiteral(" hidden");
+        const qint64 id = f.add(QStringLiteral("Notes"), huge, QByteArray(4 * 1024 * 1024, 'y') + " deep");
         QList<SearchHit> hits;
         QVERIFY(RecordSearch::run(f.db(), request(RecordKind::Note, QStringLiteral("NEEDLE")), &hits, nullptr));
-        QCOMPARE(hits.size(), 1);
-        QCOMPARE(hits[0].id, id);
-        QCOMPARE(hits[0].title, huge.left(ShownLineLength));
+        QCOMPARE(hits, (QList<SearchHit>{{id, huge.left(ShownLineLength)}}));
+        QCOMPARE(f.find(request(RecordKind::Note, QStringLiteral("hidden"))), QList<qint64>());
+        QCOMPARE(f.find(request(RecordKind::Note, QStringLiteral("DEEP"))), QList<qint64>{id});
     }
 
-    void longTitlesSearchedWhole_data()
+    void longTitlesSearchedInTheirShownPart_data()
     {
-        // Titles past a megabyte are read in pieces: matches across a piece's end, in its last
-        // character, after a character cut by the piece's end, and by case folding alone.
+        // Only a match wholly inside the shown part counts: at its end, across it, past it; a
+        // surrogate pair the end would part is left out whole, a character the read cuts is not
+        // read as a replacement mark; case folding inside and past the end.
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("caseSensitive");
         QTest::addColumn<bool>("found");
         const QString mega(1024 * 1024, QLatin1Char('x'));
-        QTest::newRow("across a piece's end") << mega.left(mega.size() - 3) + QStringLiteral("needle") + mega
-                                              << QStringLiteral("NEEDLE") << false << true;
-        QTest::newRow("after a cut character") << mega.left(mega.size() - 1) + QStringLiteral("\u00e9needle") + mega
-                                               << QStringLiteral("\u00c9NEEDLE") << false << true;
-        QTest::newRow("folded kelvin sign") << mega + QStringLiteral("\u212aelvin") << QStringLiteral("KELVIN") << false
-                                            << true;
-        QTest::newRow("long s") << mega + QStringLiteral("\u017fun") << QStringLiteral("sun") << false << true;
-        QTest::newRow("at the very end") << mega + mega + QStringLiteral("Z") << QStringLiteral("z") << false << true;
-        QTest::newRow("case kept") << mega + QStringLiteral("Needle") << QStringLiteral("needle") << true << false;
-        QTest::newRow("case matched") << mega + QStringLiteral("Needle") << QStringLiteral("Needle") << true << true;
+        const auto pad = [](qsizetype n) { return QString(n, QLatin1Char('x')); };
+        const QString pair = QStringLiteral("\U0001F600");
+        const qsizetype end = ShownLineLength;
+        QTest::newRow("ending at the end") << pad(end - 6) + QStringLiteral("needle") + mega << QStringLiteral("NEEDLE")
+                                           << false << true;
+        QTest::newRow("across the end") << pad(end - 3) + QStringLiteral("needle") + mega << QStringLiteral("NEEDLE")
+                                        << false << false;
+        QTest::newRow("past the end") << mega + QStringLiteral("needle") << QStringLiteral("needle") << true << false;
+        QTest::newRow("pair before the end") << pad(end - 2) + pair + mega << pair << false << true;
+        QTest::newRow("pair across the end") << pad(end - 1) + pair + mega << pair << false << false;
+        // Three bytes a character read to the end, then a four-byte character cut by the read.
+        const QString wide = QString(end - 1, QChar(0x20ac)) + pair + mega;
+        QTest::newRow("cut character") << wide << QStringLiteral("\ufffd") << false << false;
+        QTest::newRow("before a cut character") << wide << QStringLiteral("\u20ac\u20ac") << true << true;
+        QTest::newRow("folded kelvin sign") << pad(end - 6) + QStringLiteral("\u212aelvin") + mega
+                                            << QStringLiteral("KELVIN") << false << true;
+        QTest::newRow("long s") << pad(end - 3) + QStringLiteral("\u017fun") + mega << QStringLiteral("sun") << false
+                                << true;
+        QTest::newRow("folded across the end") << pad(end - 5) + QStringLiteral("\u212aelvin") + mega
+                                               << QStringLiteral("KELVIN") << false << false;
+        QTest::newRow("case kept") << pad(10) + QStringLiteral("Needle") + mega << QStringLiteral("needle") << true
+                                   << false;
+        QTest::newRow("case matched") << pad(10) + QStringLiteral("Needle") + mega << QStringLiteral("Needle") << true
+                                      << true;
         QTest::newRow("nowhere") << mega + mega << QStringLiteral("xy") << false << false;
-        QTest::newRow("repeated starts") << QString(3 * 1024 * 1024, QLatin1Char('n')) + QStringLiteral("ne")
-                                         << QStringLiteral("NNE") << false << true;
     }
 
-    void longTitlesSearchedWhole()
+    void longTitlesSearchedInTheirShownPart()
     {
         QFETCH(QString, title);
         QFETCH(QString, text);
@@ -126,8 +141,43 @@ private slots:
         const qint64 id = f.add(QStringLiteral("Tasks"), title);
         f.add(QStringLiteral("Tasks"), QStringLiteral("short"));
         QCOMPARE(f.find(request(RecordKind::Appointment, text, caseSensitive)), found ? QList<qint64>{id} : QList<qint64>());
-        // The same answer as a search of the whole text at once.
-        QCOMPARE(title.contains(text, caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive), found);
+        // The same answer as a search of the shown part at once.
+        QCOMPARE(shownLine(title).contains(text, caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive), found);
+    }
+
+    void longFieldsSearchedInTheirShownPart_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("contents");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("found");
+        const QString tail(64 * 1024, QLatin1Char('x'));
+        const auto pad = [](qsizetype n) { return QString(n, QLatin1Char('x')); };
+        const qsizetype end = ShownLineLength;
+        QTest::newRow("contents ending at the end") << QStringLiteral("Phone") << pad(end - 3) + QStringLiteral("555") + tail
+                                                   << QStringLiteral("555") << true;
+        QTest::newRow("contents across the end") << QStringLiteral("Phone") << pad(end - 2) + QStringLiteral("555") + tail
+                                                 << QStringLiteral("555") << false;
+        QTest::newRow("name past the end") << pad(end) + QStringLiteral("Phone") << QStringLiteral("1")
+                                           << QStringLiteral("phone") << false;
+        QTest::newRow("cut character") << QStringLiteral("Wide")
+                                       << QString(end - 1, QChar(0x20ac)) + QStringLiteral("\U0001F600") + tail
+                                       << QStringLiteral("\ufffd") << false;
+    }
+
+    void longFieldsSearchedInTheirShownPart()
+    {
+        // A free field's name and contents are one line each, searched as far as they are shown.
+        QFETCH(QString, name);
+        QFETCH(QString, contents);
+        QFETCH(QString, text);
+        QFETCH(bool, found);
+        Fixture f;
+        const qint64 id = f.add(QStringLiteral("AddressBook"), QStringLiteral("Ann"));
+        f.field(id, name, contents);
+        QCOMPARE(f.find(request(RecordKind::Address, text)), found ? QList<qint64>{id} : QList<qint64>());
+        QCOMPARE(shownLine(name).contains(text, Qt::CaseInsensitive) || shownLine(contents).contains(text, Qt::CaseInsensitive),
+                 found);
     }
 
     void titlesStoredAsBlobsAndNumbers()
