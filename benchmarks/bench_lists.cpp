@@ -32,23 +32,28 @@ void refill(benchmark::State &state)
 }
 BENCHMARK(refill)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-// The same sample with one record of each kind titled with 50 MB in one line (and a contact's
-// e-mail and custom title as long): the refill should stay within 1.5 times the plain one.
+// One record of each kind titled with 50 MB in one line (and a contact's e-mail and custom title
+// as long).
+void writeHugeValues(Database &d)
+{
+    const QString huge(50 * 1024 * 1024, QLatin1Char('x'));
+    for (const QString &table : {QStringLiteral("AddressBook"), QStringLiteral("Passwords"), QStringLiteral("Notes")}) {
+        const bool contact = table == QLatin1String("AddressBook");
+        const QString columns = contact ? QStringLiteral("Title = ?, CustomTitle = ?, Email = ?")
+                                        : QStringLiteral("Title = ?");
+        if (!d.exec(QStringLiteral("UPDATE %1 SET %2 WHERE ID = (SELECT MIN(ID) FROM %1 WHERE Type = '1')")
+                        .arg(table, columns),
+                    contact ? QVariantList{huge, huge, huge} : QVariantList{huge}))
+            qFatal("cannot write the huge titles: %s", qPrintable(d.lastError()));
+    }
+}
+
+// The same sample with the huge values: the refill should stay within 1.5 times the plain one.
 Database &hugeDatabase()
 {
     static Database &db = [&]() -> Database & {
         Database &d = openSample(QStringLiteral("huge.abx"));
-        const QString huge(50 * 1024 * 1024, QLatin1Char('x'));
-        for (const QString &table :
-             {QStringLiteral("AddressBook"), QStringLiteral("Passwords"), QStringLiteral("Notes")}) {
-            const bool contact = table == QLatin1String("AddressBook");
-            const QString columns = contact ? QStringLiteral("Title = ?, CustomTitle = ?, Email = ?")
-                                            : QStringLiteral("Title = ?");
-            if (!d.exec(QStringLiteral("UPDATE %1 SET %2 WHERE ID = (SELECT MIN(ID) FROM %1 WHERE Type = '1')")
-                            .arg(table, columns),
-                        contact ? QVariantList{huge, huge, huge} : QVariantList{huge}))
-                qFatal("cannot write the huge titles: %s", qPrintable(d.lastError()));
-        }
+        writeHugeValues(d);
         return d;
     }();
     return db;
@@ -67,6 +72,32 @@ void refillWithHugeTitles(benchmark::State &state)
     state.counters["records"] = double(model.recordCount());
 }
 BENCHMARK(refillWithHugeTitles)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The contact list showing custom titles, every contact having one (the sample has none, so
+// refillWithHugeTitles/0 holds the other contacts' empty custom titles against refill/0's titles):
+// state.range(0) 0 the sample, 1 the sample with the huge values; both sides list in one mode.
+void refillCustomTitles(benchmark::State &state)
+{
+    static const auto withCustomTitles = [](const QString &name, bool huge) -> Database & {
+        Database &d = openSample(name);
+        if (!d.exec(QStringLiteral("UPDATE AddressBook SET CustomTitle = Title || ' (custom)'")))
+            qFatal("cannot write the custom titles: %s", qPrintable(d.lastError()));
+        if (huge)
+            writeHugeValues(d);
+        return d;
+    };
+    static Database &plain = withCustomTitles(QStringLiteral("custom.abx"), false);
+    static Database &huge = withCustomTitles(QStringLiteral("customhuge.abx"), true);
+    Database &db = state.range(0) == 0 ? plain : huge;
+    RecordListModel model(RecordListKind::Addresses);
+    for (auto _ : state) {
+        if (!model.refill(db, true))
+            state.SkipWithError("refill failed");
+        benchmark::DoNotOptimize(model.recordCount());
+    }
+    state.counters["records"] = double(model.recordCount());
+}
+BENCHMARK(refillCustomTitles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The list query alone, every value read: the floor a refill stands on.
 void bareQuery(benchmark::State &state)
