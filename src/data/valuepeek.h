@@ -36,9 +36,6 @@ public:
     std::optional<QString> head(qsizetype maxChars);
     // The whole value decoded at once (for values known to be small); nullopt on a read failure.
     std::optional<QString> whole();
-    // The whole value decoded, piece by piece: `piece` gets each decoded piece in order (never
-    // splitting a character) and returns false to stop early. False on a read failure.
-    template <typename F> bool forEachPiece(qint64 pieceBytes, F piece);
 
     // Lets go of the row (a peek open between reads keeps the read transaction open) and of the
     // connection: the next seek looks it up again.
@@ -60,17 +57,3 @@ private:
     int m_encoding = 8;
     bool m_encodingKnown = false;
 };
-
-template <typename F> bool ValuePeek::forEachPiece(qint64 pieceBytes, F piece)
-{
-    // Stateful: a character cut at a piece's end is finished by the next piece.
-    QStringDecoder decoder(decoding());
-    for (qint64 at = 0; at < m_size; at += pieceBytes) {
-        const QByteArray bytes = read(at, qMin(pieceBytes, m_size - at));
-        if (bytes.isEmpty())
-            return false;
-        if (!piece(decoder.decode(bytes)))
-            return true;
-    }
-    return true;
-}
