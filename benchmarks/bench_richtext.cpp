@@ -20,9 +20,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QTextBlock>
 #include <QTextCursor>
-#include <QTextLayout>
 #include <QTextDocument>
 #include <QTextTable>
 #include <QVBoxLayout>
@@ -165,14 +163,12 @@ public:
 
 // Opening the long document in a note editor, as loadLongDocument loads it: load, show, until the
 // text's first paint (timed on the wall clock, the paint included). state.range(0): 0 the window
-// is built before the clock starts, 1 its building is timed too. "laidOutPercent" is the share of
-// the document's paragraphs laid out by the first paint.
+// is built before the clock starts, 1 its building is timed too.
 void openLongNoteInEditor(benchmark::State &state)
 {
     std::unique_ptr<QTextDocument> source(longDocument());
     const QByteArray bytes = saveDocument(source.get());
     const bool built = state.range(0) != 0;
-    double laidOut = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
@@ -185,21 +181,9 @@ void openLongNoteInEditor(benchmark::State &state)
         while (!window->painted)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-        QTextDocument *doc = window->editor->document();
-        const QTextBlock last = doc->lastBlock();
-        const QTextLayout *layout = last.layout();
-        laidOut = layout && layout->lineCount() > 0 ? 100 : 0;
-        if (!laidOut) {
-            int done = 0;
-            for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
-                if (b.layout() && b.layout()->lineCount() > 0)
-                    ++done;
-            laidOut = 100.0 * done / doc->blockCount();
-        }
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    state.counters["laidOutPercent"] = laidOut;
     state.SetLabel(built ? "windowBuiltInside" : "windowBuiltBefore");
 }
 BENCHMARK(openLongNoteInEditor)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
