@@ -1,7 +1,9 @@
 // What the address, password and note lists cost over the sample database: a refill (query,
-// model reset, sort) against the bare query of the same columns, and a header sort.
+// model reset, sort) against the bare query of the same columns, a list filled as it is shown
+// (first screen first), and a header sort.
 #include "data/database.h"
 #include "benchsample.h"
+#include "workspace/listroles.h"
 #include "workspace/recordlistmodel.h"
 
 #include <benchmark/benchmark.h>
@@ -121,6 +123,42 @@ void bareQuery(benchmark::State &state)
     state.counters["records"] = double(rows);
 }
 BENCHMARK(bareQuery)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+Database &scaledDatabase(int scale)
+{
+    if (scale == 1)
+        return sampleDatabase();
+    static Database &db = openScaledSample(QStringLiteral("scaled.abx"), 5);
+    return db;
+}
+
+// A list filled as the workspace shows it, over the sample (scale 1) or five times it (scale 5:
+// 25,000 contacts, 10,000 passwords and notes). state.range(0): 0 addresses, 1 passwords,
+// 2 notes; state.range(2): 0 every record read whole (refill), 1 the sort keys of every record
+// and the cells of the first screen (what the first paint needs), 2 then the rest of the cells
+// as the idle slices read them.
+void fillShownList(benchmark::State &state)
+{
+    Database &db = scaledDatabase(int(state.range(1)));
+    const int mode = int(state.range(2));
+    RecordListModel model(RecordListKind(state.range(0)));
+    constexpr int ScreenRows = 30;
+    for (auto _ : state) {
+        const bool ok = mode == 0 ? model.refill(db, false) : model.refillByScreens(db, false);
+        if (!ok)
+            state.SkipWithError("refill failed");
+        for (int row = 0; row < ScreenRows; ++row)
+            for (int column = 0; column < 4; ++column)
+                benchmark::DoNotOptimize(model.index(row, column).data(ListRoles::Picture));
+        if (mode == 2)
+            model.finishCells();
+    }
+    state.counters["records"] = double(model.recordCount());
+    state.SetLabel(mode == 0 ? "whole" : mode == 1 ? "firstScreen" : "firstScreenThenRest");
+}
+BENCHMARK(fillShownList)
+    ->ArgsProduct({{0, 1, 2}, {1, 5}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
 
 // A click on the title header: the direction flips and every record moves.
 void headerSort(benchmark::State &state)

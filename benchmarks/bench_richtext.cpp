@@ -1,23 +1,29 @@
 // Loading and storing a long rich-text document (50 pages with pictures and tables), the plain
 // text of a stored 10,000-word document as Find and the previews read it, and RTF of the long
-// document and of a 290-page report of 5,000 tables beside the stored form of each; opening a note of eight photos.
+// document and of a 290-page report of 5,000 tables beside the stored form of each; opening a note of eight photos;
+// opening the long document in a note editor's rich text to its first paint.
 #include "richtext/picturefile.h"
 #include "richtext/picturestore.h"
 #include "richtext/richdocument.h"
 #include "richtext/rtfwriter.h"
 #include "richtext/storeddocument.h"
+#include "richtext/ui/richtexteditor.h"
+#include "richtext/ui/richtexthost.h"
+#include "richtext/ui/richtextpages.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -124,6 +130,63 @@ void loadLongDocument(benchmark::State &state)
     }
 }
 BENCHMARK(loadLongDocument)->Unit(benchmark::kMillisecond);
+
+// A note editor's window in miniature: the two pages over the rich text, at the editor's size.
+class NoteWindow : public QWidget, public RichTextHost
+{
+public:
+    NoteWindow()
+    {
+        resize(528, 377);
+        editor = new RichTextEditor(RichTextEditor::Layout::TwoPage, this, nullptr, this, 3);
+        auto *pages = new RichTextPages(editor);
+        auto *general = new QVBoxLayout(pages->generalPage());
+        general->addWidget(editor->generalPane());
+        auto *box = new QVBoxLayout(this);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->addWidget(pages);
+        pages->showPage(RichTextEditor::Page::General);
+        editor->view(RichTextEditor::Page::General)->viewport()->installEventFilter(this);
+    }
+    QWidget *controlBeforeEditor() const override { return nullptr; }
+    QWidget *okButton() const override { return nullptr; }
+    QWidget *hostWindow() const override { return const_cast<NoteWindow *>(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return QWidget::eventFilter(watched, event);
+    }
+    RichTextEditor *editor = nullptr;
+    bool painted = false;
+};
+
+// Opening the long document in a note editor, as loadLongDocument loads it: load, show, until the
+// text's first paint (timed on the wall clock, the paint included). state.range(0): 0 the window
+// is built before the clock starts, 1 its building is timed too.
+void openLongNoteInEditor(benchmark::State &state)
+{
+    std::unique_ptr<QTextDocument> source(longDocument());
+    const QByteArray bytes = saveDocument(source.get());
+    const bool built = state.range(0) != 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        auto window = std::make_unique<NoteWindow>();
+        if (!built)
+            clock.start();
+        window->editor->load(bytes);
+        window->editor->showStarted();
+        window->show();
+        while (!window->painted)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    state.SetLabel(built ? "windowBuiltInside" : "windowBuiltBefore");
+}
+BENCHMARK(openLongNoteInEditor)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void plainTextOf10000Words(benchmark::State &state)
 {
@@ -312,7 +375,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -43,11 +43,26 @@ QCollator titleCollator(const QLocale &locale)
     return collator;
 }
 
+// The condition on a set of IDs bound after the type; none for 0.
+QString idList(qsizetype ids)
+{
+    if (ids == 0)
+        return {};
+    QString marks = QStringLiteral(" AND ID IN (?");
+    marks += QStringLiteral(", ?").repeated(ids - 1);
+    return marks + QLatin1Char(')');
+}
+
 } // namespace
 
 RecordListModel::RecordListModel(RecordListKind kind, QObject *parent) : WorkspaceListModel(parent), m_kind(kind) {}
 
 QString RecordListModel::selectSql(RecordListKind kind, bool customTitle)
+{
+    return listSql(kind, customTitle, ReadParts::All, 0);
+}
+
+QString RecordListModel::listSql(RecordListKind kind, bool customTitle, ReadParts parts, qsizetype ids)
 {
     // Titles and the texts whose presence a cell shows may hold megabytes: the statement reads
     // only their types (from the row's header) and numbers; text and blobs are peeked at by ID.
@@ -58,29 +73,39 @@ QString RecordListModel::selectSql(RecordListKind kind, bool customTitle)
         return QStringLiteral("%1, CASE WHEN typeof(%2) IN ('integer', 'real') THEN %2 END")
             .arg(storedType(column), QLatin1String(column));
     };
-    const QString title = typed(customTitle && kind == RecordListKind::Addresses ? "CustomTitle" : "Title");
+    QString title = typed(customTitle && kind == RecordListKind::Addresses ? "CustomTitle" : "Title");
+    if (parts == ReadParts::Cells)
+        title = QStringLiteral("0, NULL");
+    const auto cell = [parts](const char *column) {
+        return parts == ReadParts::SortKeys ? QStringLiteral("0") : presence(column);
+    };
+    const QString where = QStringLiteral("WHERE +Type = ?%1 ORDER BY ID").arg(idList(ids));
     switch (kind) {
     case RecordListKind::Addresses:
-        return QStringLiteral("SELECT ID, OwnerID, %1, NULL, %2, %3 FROM AddressBook WHERE +Type = ? ORDER BY ID")
-            .arg(title, presence("Email"), presence("Internet"));
+        return QStringLiteral("SELECT ID, OwnerID, %1, NULL, %2, %3 FROM AddressBook %4")
+            .arg(title, cell("Email"), cell("Internet"), where);
     case RecordListKind::Passwords:
-        return QStringLiteral("SELECT ID, OwnerID, %1, NULL, %2, %3, %4, %5 FROM Passwords WHERE +Type = ? ORDER BY ID")
-            .arg(title, presence("UserNames"), presence("AccountID"), presence("Passwords"), presence("Location"));
+        return QStringLiteral("SELECT ID, OwnerID, %1, NULL, %2, %3, %4, %5 FROM Passwords %6")
+            .arg(title, cell("UserNames"), cell("AccountID"), cell("Passwords"), cell("Location"), where);
     case RecordListKind::Notes:
-        return QStringLiteral("SELECT ID, OwnerID, %1, NULL, %2 FROM Notes WHERE +Type = ? ORDER BY ID")
-            .arg(title, presence("Notes"));
+        return QStringLiteral("SELECT ID, OwnerID, %1, NULL, %2 FROM Notes %3").arg(title, cell("Notes"), where);
     }
     return {};
 }
 
 QString RecordListModel::indexedSql(RecordListKind kind)
 {
+    return indexedSql(kind, 0);
+}
+
+QString RecordListModel::indexedSql(RecordListKind kind, qsizetype ids)
+{
+    const QString where = QStringLiteral("WHERE Type = ?%1 ORDER BY ID").arg(idList(ids));
     switch (kind) {
     case RecordListKind::Addresses:
-        return QStringLiteral("SELECT ID, Remind_Check, %1 FROM AddressBook WHERE Type = ? ORDER BY ID")
-            .arg(QLatin1String(ShownCustomTitle));
+        return QStringLiteral("SELECT ID, Remind_Check, %1 FROM AddressBook ").arg(QLatin1String(ShownCustomTitle)) + where;
     case RecordListKind::Passwords: return {};
-    case RecordListKind::Notes: return QStringLiteral("SELECT ID, Modified FROM Notes WHERE Type = ? ORDER BY ID");
+    case RecordListKind::Notes: return QStringLiteral("SELECT ID, Modified FROM Notes ") + where;
     }
     return {};
 }
@@ -88,14 +113,25 @@ QString RecordListModel::indexedSql(RecordListKind kind)
 std::optional<QList<RecordListRow>> RecordListModel::read(Database &db, RecordListKind kind, bool customTitle,
                                                           QString *error)
 {
+    return read(db, kind, customTitle, ReadParts::All, {}, error);
+}
+
+std::optional<QList<RecordListRow>> RecordListModel::read(Database &db, RecordListKind kind, bool customTitle,
+                                                          ReadParts parts, const QList<qint64> &ids, QString *error)
+{
+    const auto bindKeys = [&ids](QSqlQuery &query) {
+        query.addBindValue(QStringLiteral("1"));
+        for (qint64 id : ids)
+            query.addBindValue(id);
+    };
     QSqlQuery q = db.query();
     q.setForwardOnly(true);
-    if (!q.prepare(selectSql(kind, customTitle))) {
+    if (!q.prepare(listSql(kind, customTitle, parts, ids.size()))) {
         if (error)
             *error = q.lastError().text();
         return std::nullopt;
     }
-    q.addBindValue(QStringLiteral("1"));
+    bindKeys(q);
     if (!q.exec()) {
         if (error)
             *error = q.lastError().text();
@@ -117,6 +153,8 @@ std::optional<QList<RecordListRow>> RecordListModel::read(Database &db, RecordLi
         peeks.push_back(std::make_unique<ValuePeek>(db, table, column));
     // Empty text and NULL alike count as empty; a number as filled.
     const auto filled = [&](qint64 id, int index) {
+        if (parts == ReadParts::SortKeys)
+            return false;
         const int present = q.value(5 + index).toInt();
         if (present >= 0)
             return present > 0;
@@ -125,14 +163,20 @@ std::optional<QList<RecordListRow>> RecordListModel::read(Database &db, RecordLi
     };
     QSqlQuery side = db.query();
     side.setForwardOnly(true);
-    const QString sideSql = indexedSql(kind);
+    // A contact's custom title is stored after the title: its shown part comes from the index. A
+    // blob is peeked at, as it decodes otherwise than the index's cut of its bytes.
+    const bool indexedTitle = customTitle && kind == RecordListKind::Addresses;
+    // The note's modified moment and the shown custom title are sort keys, the contact's reminder a cell.
+    const bool sideWanted = kind == RecordListKind::Notes ? parts != ReadParts::Cells
+                                                          : parts != ReadParts::SortKeys || indexedTitle;
+    const QString sideSql = sideWanted ? indexedSql(kind, ids.size()) : QString();
     if (!sideSql.isEmpty()) {
         if (!side.prepare(sideSql)) {
             if (error)
                 *error = side.lastError().text();
             return std::nullopt;
         }
-        side.addBindValue(QStringLiteral("1"));
+        bindKeys(side);
         if (!side.exec()) {
             if (error)
                 *error = side.lastError().text();
@@ -146,12 +190,10 @@ std::optional<QList<RecordListRow>> RecordListModel::read(Database &db, RecordLi
             sideAt = side.next();
         return sideAt && side.value(0).toLongLong() == id ? side.value(column) : QVariant();
     };
-    // A contact's custom title is stored after the title: its shown part comes from the index. A
-    // blob is peeked at, as it decodes otherwise than the index's cut of its bytes.
-    const bool indexedTitle = customTitle && kind == RecordListKind::Addresses;
     QList<RecordListRow> rows;
     while (q.next()) {
         RecordListRow r;
+        r.cellsRead = parts != ReadParts::SortKeys;
         r.id = q.value(0).toLongLong();
         r.ownerId = q.value(1).toString();
         const int titleType = q.value(2).toInt();
@@ -201,6 +243,7 @@ std::optional<QList<RecordListRow>> RecordListModel::read(Database &db, RecordLi
 
 void RecordListModel::setRows(QList<RecordListRow> rows)
 {
+    m_cellSource = nullptr;
     beginResetModel();
     m_entries.clear();
     m_entries.reserve(rows.size());
@@ -222,14 +265,74 @@ bool RecordListModel::refill(Database &db, bool customTitle, QString *error)
     return rows.has_value();
 }
 
+bool RecordListModel::refillByScreens(Database &db, bool customTitle, QString *error)
+{
+    std::optional<QList<RecordListRow>> rows = read(db, m_kind, customTitle, ReadParts::SortKeys, {}, error);
+    setRows(rows ? std::move(*rows) : QList<RecordListRow>());
+    if (rows && !m_entries.isEmpty())
+        m_cellSource = &db;
+    return rows.has_value();
+}
+
+void RecordListModel::finishCells()
+{
+    // One walk over every record costs less than a statement per screen.
+    if (m_cellSource && std::any_of(m_entries.cbegin(), m_entries.cend(), [](const Entry &e) { return !e.row.cellsRead; }))
+        readCells({});
+    m_cellSource = nullptr;
+}
+
+void RecordListModel::ensureCells(int row) const
+{
+    if (!m_cellSource || row < 0 || row >= m_entries.size() || m_entries.at(row).row.cellsRead)
+        return;
+    // The rows a view shows around it: a screen below, a few above.
+    QList<qint64> ids;
+    const int last = std::min(int(m_entries.size()), row + 48);
+    for (int r = std::max(0, row - 16); r < last; ++r)
+        if (!m_entries.at(r).row.cellsRead)
+            ids.append(m_entries.at(r).row.id);
+    std::sort(ids.begin(), ids.end());
+    const_cast<RecordListModel *>(this)->readCells(ids);
+}
+
+void RecordListModel::readCells(const QList<qint64> &ids)
+{
+    if (!m_cellSource)
+        return;
+    Database &db = *m_cellSource;
+    const std::optional<QList<RecordListRow>> cells =
+        db.isOpen() ? read(db, m_kind, false, ReadParts::Cells, ids) : std::nullopt;
+    for (const RecordListRow &c : cells ? *cells : QList<RecordListRow>()) {
+        const int row = m_rowOfId.value(c.id, -1);
+        if (row < 0 || m_entries.at(row).row.cellsRead)
+            continue;
+        RecordListRow &r = m_entries[row].row;
+        r.reminder = c.reminder;
+        r.first = c.first;
+        r.second = c.second;
+        r.hasBody = c.hasBody;
+    }
+    // A record gone meanwhile, or a failed read, shows its cells empty.
+    if (ids.isEmpty()) {
+        for (Entry &e : m_entries)
+            e.row.cellsRead = true;
+    }
+    for (qint64 id : ids)
+        if (const int row = m_rowOfId.value(id, -1); row >= 0)
+            m_entries[row].row.cellsRead = true;
+}
+
 int RecordListModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 QVariant RecordListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= recordCount())
         return role == ListRoles::Picture ? QVariant(int(ListPicture::None)) : QVariant();
-    const RecordListRow &r = m_entries.at(index.row()).row;
     const int column = index.column();
+    if (role == ListRoles::Picture || role == ListRoles::Active)
+        ensureCells(index.row());
+    const RecordListRow &r = m_entries.at(index.row()).row;
     using namespace ListPicture;
     switch (role) {
     case Qt::DisplayRole:
@@ -331,6 +434,15 @@ void RecordListModel::setHeaderTexts(const QString &title, const QString &modifi
 
 void RecordListModel::applySort()
 {
+    sortEntries();
+    m_rowOfId.clear();
+    m_rowOfId.reserve(m_entries.size());
+    for (qsizetype i = m_entries.size() - 1; i >= 0; --i) // the first row of an ID wins
+        m_rowOfId.insert(m_entries.at(i).row.id, int(i));
+}
+
+void RecordListModel::sortEntries()
+{
     const bool descending = m_sortOrder == Qt::DescendingOrder;
     // Equal keys keep one order both ways: by the title's code points, then by ID.
     const auto tie = [](const Entry &a, const Entry &b) {
@@ -406,10 +518,7 @@ std::optional<qint64> RecordListModel::idAt(int row) const
 
 int RecordListModel::rowOfId(qint64 id) const
 {
-    for (qsizetype i = 0; i < m_entries.size(); ++i)
-        if (m_entries.at(i).row.id == id)
-            return int(i);
-    return -1;
+    return m_rowOfId.value(id, -1);
 }
 
 int RecordListModel::quickSearch(const QString &text, int selected) const

@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QCollatorSortKey>
+#include <QHash>
 #include <QLocale>
 
 #include <optional>
@@ -25,6 +26,8 @@ struct RecordListRow
     bool second = false;   // web address (addresses); location (passwords)
     bool hasBody = false;  // a note body (notes)
     std::optional<Moment> modified; // notes
+    // False while reminder, first, second and hasBody are still to be read.
+    bool cellsRead = true;
 };
 
 // The rows of the address, password or note list, in the design's columns: 0 title, 1 to 3 the
@@ -54,14 +57,32 @@ public:
     // Reads the kind's records in query order; fails with the database's error.
     static std::optional<QList<RecordListRow>> read(Database &db, RecordListKind kind, bool customTitle,
                                                     QString *error = nullptr);
+    // What a read gives of each record: everything, what the sorts need (ID, owner, title, the
+    // note's modified moment; cellsRead false), or the cells alone (no title).
+    enum class ReadParts { All, SortKeys, Cells };
+    // The same for the records with these IDs, or for all of them when `ids` is empty.
+    static std::optional<QList<RecordListRow>> read(Database &db, RecordListKind kind, bool customTitle,
+                                                    ReadParts parts, const QList<qint64> &ids,
+                                                    QString *error = nullptr);
 
     // Replaces the records and sorts them by the current sort.
     void setRows(QList<RecordListRow> rows);
     // Reads and sets the records; false (and the rows left empty) when the read failed.
     bool refill(Database &db, bool customTitle, QString *error = nullptr);
+    // The same in the same order, reading only what the sorts need: a row's cells are read when
+    // it is first asked for, with the rows a view shows around it. `db` must stay open until
+    // finishCells() or the next fill.
+    bool refillByScreens(Database &db, bool customTitle, QString *error = nullptr);
+    // Reads every cell still to be read and lets go of the database.
+    void finishCells();
+    bool cellsPending() const { return m_cellSource != nullptr; }
     int recordCount() const override { return int(m_entries.size()); }
     // A record row's record (row < recordCount()).
-    const RecordListRow &recordAt(int row) const { return m_entries.at(row).row; }
+    const RecordListRow &recordAt(int row) const
+    {
+        ensureCells(row);
+        return m_entries.at(row).row;
+    }
 
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -90,15 +111,27 @@ public:
     int quickSearch(const QString &text, int selected) const;
 
 private:
+    // `ids`: how many IDs the statement binds after the type (0: all records).
+    static QString listSql(RecordListKind kind, bool customTitle, ReadParts parts, qsizetype ids);
+    static QString indexedSql(RecordListKind kind, qsizetype ids);
+
     struct Entry
     {
         RecordListRow row;
         std::optional<QCollatorSortKey> titleKey; // none for an empty title
     };
+    // Sorts and indexes the rows by ID.
     void applySort();
+    void sortEntries();
+    void ensureCells(int row) const;
+    // Reads the cells of the records with these IDs (of all without IDs) and marks them read.
+    void readCells(const QList<qint64> &ids);
 
     RecordListKind m_kind;
     QList<Entry> m_entries;
+    QHash<qint64, int> m_rowOfId;
+    // Where the cells still to be read come from; null when every row's are read.
+    Database *m_cellSource = nullptr;
     int m_sortColumn = 0;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QString m_titleHeader = QStringLiteral("Title");

@@ -8,6 +8,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTextDocument>
 #include <QtTest>
 
@@ -48,6 +51,7 @@ private slots:
     void clickOnLinkFollowsItsTarget();
     void dragOverLinkOnlySelects();
     void damagedAndEmptyLoadQuietly();
+    void longTextLaidOutAsShown();
     void menuStatesAndCopy();
     void disabledCutIsSilverWithColouredPicture();
 };
@@ -109,6 +113,30 @@ void TestRecordTextViewer::damagedAndEmptyLoadQuietly()
     const QByteArray stored = storedWithLink(QStringLiteral("x"));
     viewer.loadStored(stored.left(stored.size() / 2));
     QVERIFY(viewer.isReadOnly());
+}
+
+void TestRecordTextViewer::longTextLaidOutAsShown()
+{
+    QTextDocument doc;
+    RichText::prepareDocument(&doc);
+    QTextCursor c(&doc);
+    for (int p = 0; p < 300; ++p) {
+        c.insertText(QStringLiteral("word ").repeated(60));
+        c.insertBlock();
+    }
+    c.insertText(QStringLiteral("last"));
+    RecordHooks hooks;
+    RecordTextViewer viewer(hooks);
+    QVERIFY(shown(viewer));
+    viewer.loadStored(RichText::saveDocument(&doc));
+    // Nothing far from the start is laid out by loading; the viewer opens at the top and the rest
+    // follows with the whole scroll range.
+    QCOMPARE(viewer.document()->lastBlock().layout()->lineCount(), 0);
+    QCOMPARE(viewer.textCursor().position(), 0);
+    QCOMPARE(viewer.verticalScrollBar()->value(), 0);
+    QTRY_VERIFY(viewer.document()->lastBlock().layout()->lineCount() > 0);
+    QTRY_VERIFY(viewer.verticalScrollBar()->maximum()
+                >= int(viewer.document()->size().height()) - viewer.viewport()->height() - 1);
 }
 
 void TestRecordTextViewer::menuStatesAndCopy()

@@ -9,7 +9,10 @@
 #include "testdocument.h"
 #include "testhost.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QScrollBar>
+#include <QTextLayout>
 #include <QTextBlock>
 #include <QtTest>
 
@@ -22,6 +25,7 @@ private slots:
     void initTestCase();
     void twoPageRoundTripWithUndo();
     void undoSurvivesPageSwitch();
+    void longDocumentLaidOutAsShown();
     void store_data();
     void store();
     void defaultFont_data();
@@ -108,6 +112,47 @@ void TestRichTextEditor::undoSurvivesPageSwitch()
     host.editor->load(storedOf([](QTextDocument *d) { RichText::setPlainTextDocument(d, QStringLiteral("x")); }));
     QCOMPARE(changed.size(), 2);
     QVERIFY(!host.editor->document()->isUndoAvailable());
+}
+
+void TestRichTextEditor::longDocumentLaidOutAsShown()
+{
+    const QByteArray bytes = storedOf([](QTextDocument *d) {
+        QTextCursor c(d);
+        for (int p = 0; p < 400; ++p) {
+            c.insertText(QStringLiteral("paragraph %1 ").arg(p) + QStringLiteral("word ").repeated(60));
+            c.insertBlock();
+        }
+        c.insertText(QStringLiteral("last"));
+    });
+    TestHost host(&m_options);
+    host.editor->load(bytes);
+    QTextDocument *doc = host.editor->document();
+    // Loading lays out nothing far from the start, not even for the hidden view's width.
+    QCOMPARE(doc->lastBlock().layout()->lineCount(), 0);
+    QVERIFY(!doc->isUndoAvailable());
+    host.show();
+    host.editor->showStarted();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    RichTextView *view = host.editor->view(RichTextEditor::Page::General);
+    QCOMPARE(view->textCursor().position(), 0);
+    QCOMPARE(view->verticalScrollBar()->value(), 0);
+
+    // The rest is laid out after the showing, and the scroll range grows to the whole text.
+    QTRY_VERIFY(doc->lastBlock().layout()->lineCount() > 0);
+    const int height = qCeil(doc->documentLayout()->documentSize().height());
+    QTRY_VERIFY(qAbs(view->verticalScrollBar()->maximum() - (height - view->viewport()->height())) <= 1);
+    QVERIFY(view->verticalScrollBar()->maximum() > 40 * view->viewport()->height());
+
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(view->textCursor().block(), doc->lastBlock());
+    QVERIFY(view->verticalScrollBar()->value() > view->verticalScrollBar()->maximum() - view->viewport()->height());
+    QVERIFY(view->viewport()->rect().contains(view->cursorRect()));
+    QTest::keyClicks(view, QStringLiteral("!"));
+    QCOMPARE(doc->lastBlock().text(), QStringLiteral("last!"));
+    host.editor->commands()->run(EditorCommand::Undo);
+    QCOMPARE(doc->lastBlock().text(), QStringLiteral("last"));
+    QVERIFY(!doc->isUndoAvailable());
 }
 
 void TestRichTextEditor::store_data()

@@ -9,6 +9,7 @@
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/messagebox.h"
 #include "workspace/daylistmodel.h"
+#include "workspace/listroles.h"
 #include "workspace/recordlistmodel.h"
 #include "workspace/ui/daylistview.h"
 #include "workspace/ui/previewpopup.h"
@@ -51,6 +52,7 @@ private slots:
     void doubleClickEditsOrAddsNew();
     void refillsSelectChangedAndFollowDeletes();
     void hiddenListFillsWhenShown();
+    void longListShowsRowsAsReached();
     void layoutSurvivesRestart();
     void narrowDayListKeepsTitle();
     void quickSearchField();
@@ -234,6 +236,59 @@ void TestListsUi::hiddenListFillsWhenShown()
     QCOMPARE(resets.size(), 1);
     QCOMPARE(m_workspace->selectedRecordId(MainPage::Notes), QString::number(added));
     QCOMPARE(resets.size(), 2);
+}
+
+// A long list reads its rows' cells as they are shown: rows far below the first screen, reached by
+// Ctrl+End, by scrolling or by typing a title, show their pictures and reminder marks; a
+// refill keeps the selection there.
+void TestListsUi::longListShowsRowsAsReached()
+{
+    {
+        Transaction writing(m_db.db);
+        for (int i = 0; i < 400; ++i) {
+            RowValues v;
+            v.setText("Type", "1").setText("Title", QStringLiteral("c%1").arg(i, 3, 10, QLatin1Char('0')));
+            v.setText("Email", i % 3 == 0 ? "x@example.org" : "");
+            v.setText("Remind_Check", i == 377 ? "L" : i == 5 ? "Y" : "N");
+            QVERIFY(m_db.db.append(QStringLiteral("AddressBook"), v));
+        }
+        QVERIFY(writing.commit());
+    }
+    start();
+    RecordListView *view = list(RecordListKind::Addresses);
+    const QAbstractItemModel *model = view->model();
+    const auto picture = [model](int row, int column) { return model->index(row, column).data(ListRoles::Picture).toInt(); };
+    QCOMPARE(picture(5, RecordListModel::Title), int(ListPicture::Reminder));
+
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    QVERIFY(view->selectedRow() >= 399);
+    view->viewport()->grab();
+    QCOMPARE(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
+    QCOMPARE(picture(399, RecordListModel::Email), int(ListPicture::Email));
+    QCOMPARE(picture(398, RecordListModel::Email), int(ListPicture::None));
+
+    view->verticalScrollBar()->setValue(200);
+    view->viewport()->grab();
+    QCOMPARE(view->rowAt(0), 200);
+    QCOMPARE(picture(201, RecordListModel::Email), int(ListPicture::Email));
+    QCOMPARE(picture(202, RecordListModel::Email), int(ListPicture::None));
+
+    auto *field = m_window->findChild<QLineEdit *>(QStringLiteral("quickSearch"));
+    QVERIFY(field);
+    field->setText(QStringLiteral("c377"));
+    QCOMPARE(view->selectedRow(), 377);
+    const qint64 listed = *view->selectedId();
+    QCOMPARE(picture(377, RecordListModel::Title), int(ListPicture::Reminder));
+    QCOMPARE(picture(376, RecordListModel::Title), int(ListPicture::NoReminder));
+
+    addAddress(QStringLiteral("b"));
+    emit m_context->events().recordsAdded(RecordKind::Address);
+    QCOMPARE(view->selectedId(), std::optional<qint64>(listed));
+    QCOMPARE(view->selectedRow(), 378);
+    QCOMPARE(picture(378, RecordListModel::Title), int(ListPicture::Reminder));
+    QCOMPARE(picture(0, RecordListModel::Email), int(ListPicture::None));
+    QCOMPARE(picture(1, RecordListModel::Email), int(ListPicture::Email));
 }
 
 void TestListsUi::layoutSurvivesRestart()

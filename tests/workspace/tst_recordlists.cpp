@@ -81,6 +81,8 @@ private slots:
     void customTitlesListAsPeekedTitles_data();
     void customTitlesListAsPeekedTitles();
     void sortingKeepsEmptyLast();
+    void screensReadAsWholeRead_data();
+    void screensReadAsWholeRead();
     void headerClicks();
     void quickSearch_data();
     void quickSearch();
@@ -351,6 +353,84 @@ void TestRecordLists::sortingKeepsEmptyLast()
     QCOMPARE(titles(notes), (QStringList{"a", "b", "c"}));
     notes.sort(RecordListModel::ModifiedKey, Qt::DescendingOrder);
     QCOMPARE(titles(notes), (QStringList{"b", "a", "c"}));
+}
+
+void TestRecordLists::screensReadAsWholeRead_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("descending");
+    QTest::newRow("contacts by title") << int(RecordListKind::Addresses) << 0 << false;
+    QTest::newRow("contacts by title down") << int(RecordListKind::Addresses) << 0 << true;
+    QTest::newRow("passwords by title") << int(RecordListKind::Passwords) << 0 << false;
+    QTest::newRow("notes by title") << int(RecordListKind::Notes) << 0 << false;
+    QTest::newRow("notes by date down") << int(RecordListKind::Notes) << int(RecordListModel::ModifiedKey) << true;
+}
+
+void TestRecordLists::screensReadAsWholeRead()
+{
+    // Read by screens, a list has the whole read's order and cells wherever it is looked at;
+    // a record deleted before its row is shown shows empty cells.
+    QFETCH(int, kind);
+    QFETCH(int, column);
+    QFETCH(bool, descending);
+    Database &db = m_db.db;
+    const QString table = kind == int(RecordListKind::Addresses)   ? QStringLiteral("AddressBook")
+                          : kind == int(RecordListKind::Passwords) ? QStringLiteral("Passwords")
+                                                                   : QStringLiteral("Notes");
+    const QStringList titles = {QStringLiteral("beta"), QStringLiteral("Beta"), QString(), QStringLiteral("alpha"),
+                                QStringLiteral("\u00c4rger"), QStringLiteral("gamma 1"), QStringLiteral("Gamma")};
+    QVERIFY(db.exec(QStringLiteral("DELETE FROM %1").arg(table)));
+    Transaction writing(db);
+    for (int i = 0; i < 300; ++i) {
+        RowValues v;
+        v.setText("Type", "1").setText("Title", titles.at(i % titles.size()) + (i % 4 ? QString() : QString::number(i)));
+        const bool a = i % 3 == 0, b = i % 5 == 0;
+        if (kind == int(RecordListKind::Addresses)) {
+            v.setText("Email", a ? "x@example.org" : "").setText("Internet", b ? "example.org" : "");
+            v.setText("Remind_Check", i % 7 == 0 ? "Y" : i % 11 == 0 ? "L" : "N");
+        } else if (kind == int(RecordListKind::Passwords)) {
+            v.setText(i % 2 ? "UserNames" : "AccountID", a ? "me" : "").setText("Location", b ? "https://x" : "");
+        } else {
+            if (a)
+                v.setBlob("Notes", QByteArray("body"));
+            if (i % 9)
+                v.setMoment("Modified", at(2024, 1 + i % 12, 1 + i % 5, 10));
+        }
+        QVERIFY(add(db, table, v) > 0);
+    }
+    QVERIFY(writing.commit());
+    RecordListModel whole{RecordListKind(kind)}, screens{RecordListKind(kind)};
+    for (RecordListModel *m : {&whole, &screens})
+        m->sort(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    QVERIFY(whole.refill(db, false));
+    QVERIFY(screens.refillByScreens(db, false));
+    QVERIFY(screens.cellsPending());
+    QCOMPARE(screens.recordCount(), 300);
+    for (int r = 0; r < 300; ++r)
+        QCOMPARE(screens.idAt(r), whole.idAt(r));
+
+    const qint64 deleted = *whole.idAt(150);
+    QVERIFY(db.exec(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(table), {deleted}));
+    const auto same = [&](int r) {
+        for (int c = 0; c < 4; ++c)
+            for (int role : {int(ListRoles::Picture), int(ListRoles::Active)})
+                if (screens.index(r, c).data(role) != whole.index(r, c).data(role) && r != 150)
+                    return false;
+        const RecordListRow &a = screens.recordAt(r), &b = whole.recordAt(r);
+        if (r == 150)
+            return !a.reminder && !a.first && !a.second && !a.hasBody;
+        return a.reminder == b.reminder && a.first == b.first && a.second == b.second && a.hasBody == b.hasBody
+            && a.title == b.title && a.modified == b.modified;
+    };
+    // The last screen first, then the deleted record's, then the rest once the cells are all read.
+    QVERIFY(same(299));
+    QVERIFY(same(150));
+    screens.finishCells();
+    QVERIFY(!screens.cellsPending());
+    for (int r = 0; r < 300; ++r)
+        QVERIFY2(same(r), qPrintable(QString::number(r)));
+    QVERIFY(db.exec(QStringLiteral("DELETE FROM %1").arg(table)));
 }
 
 void TestRecordLists::headerClicks()

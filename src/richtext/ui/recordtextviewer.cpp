@@ -33,10 +33,16 @@ void RecordTextViewer::loadStored(const QByteArray &stored)
 {
     setHoveredLink({});
     clear();
-    RichText::prepareDocument(document());
+    // The cursor is carried to the end by the insertions; without a page size nothing is laid
+    // out for leaving it, and the layout then starts over lazily from what is shown.
+    QTextDocument *doc = document();
+    const QSizeF pageSize = doc->pageSize();
+    doc->setPageSize(QSizeF(0, 0));
+    RichText::prepareDocument(doc);
     if (!stored.isEmpty())
-        RichText::loadDocument(stored, document());
-    moveCursor(QTextCursor::Start);
+        RichText::loadDocument(stored, doc);
+    setTextCursor(QTextCursor(doc));
+    doc->setPageSize(pageSize);
 }
 
 QString RecordTextViewer::linkAt(const QPoint &viewportPos) const { return anchorAt(viewportPos); }

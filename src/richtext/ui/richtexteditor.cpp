@@ -190,12 +190,18 @@ bool RichTextEditor::load(const QByteArray &bytes)
     QuietScope quiet(this);
     if (m_spelling)
         m_spelling->documentLoading();
+    // The views' cursors are carried to the end by the insertions, and leaving the end asks for
+    // its place: with a null page size nothing is laid out for that. Restored afterwards, the
+    // layout starts over lazily and lays out what is shown first.
+    const QSizeF pageSize = m_document->pageSize();
+    m_document->setPageSize(QSizeF(0, 0));
     // Damaged bytes load as the reader gives them (plain text or nothing).
     const RichText::LoadResult result = RichText::loadDocument(bytes, m_document);
     m_document->setModified(false);
     for (RichTextView *v : {m_generalView.data(), m_descriptionView.data()})
         if (v)
-            v->moveCursor(QTextCursor::Start);
+            v->setTextCursor(QTextCursor(m_document));
+    m_document->setPageSize(pageSize);
     return !RichText::loadedDamaged(bytes, result);
 }
 

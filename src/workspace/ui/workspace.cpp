@@ -284,7 +284,7 @@ QList<std::pair<QString, qint64>> Workspace::addressContacts(int *current) const
     const RecordListModel *model = m_lists->model(RecordListKind::Addresses);
     QList<std::pair<QString, qint64>> contacts;
     for (int row = 0; row < model->recordCount(); ++row)
-        contacts.append({model->index(row, RecordListModel::Title).data().toString(), model->recordAt(row).id});
+        contacts.append({model->index(row, RecordListModel::Title).data().toString(), *model->idAt(row)});
     const int selected = m_lists->view(RecordListKind::Addresses)->selectedRow();
     *current = selected >= 0 && selected < model->recordCount() ? selected : -1;
     return contacts;

@@ -145,7 +145,11 @@ WorkspaceLists::WorkspaceLists(AppContext &context, MainWindow &window, DayListV
             refresh(list);
     });
     connect(&events, &DataEvents::recordDeleted, this, &WorkspaceLists::afterDelete);
-    connect(&events, &DataEvents::databaseClosing, this, &WorkspaceLists::closePreview);
+    connect(&events, &DataEvents::databaseClosing, this, [this] {
+        closePreview();
+        for (RecordListModel *model : m_models)
+            model->finishCells();
+    });
     connect(&events, &DataEvents::databaseReopened, this, &WorkspaceLists::refreshAll);
 
     translateHeaders();
@@ -273,7 +277,7 @@ void WorkspaceLists::fill(RecordListKind kind, std::optional<qint64> selectId)
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     view->setUpdatesEnabled(false);
     if (db && db->isOpen())
-        ok = model->refill(*db, kind == RecordListKind::Addresses && customTitleChosen(), &error);
+        ok = model->refillByScreens(*db, kind == RecordListKind::Addresses && customTitleChosen(), &error);
     else
         model->setRows({});
     view->fillRows();
