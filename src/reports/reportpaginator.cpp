@@ -2,6 +2,7 @@
 
 #include "reports/pagemacros.h"
 #include "reports/pagerules.h"
+#include "reports/tableborders.h"
 #include "richtext/picturestore.h"
 #include "richtext/richdocument.h"
 #include "shell/colorvalue.h"
@@ -111,10 +112,14 @@ ReportPaginator::ReportPaginator(const QTextDocument &document, QPagedPaintDevic
     m_paper = toDevice(full).translated(-paintDevice.topLeft());
 
     m_layout.reset(document.clone());
+    // No layout until the page size is set at the end (the clone keeps the source's page size).
+    m_layout->setPageSize(QSizeF());
+    m_layout->setUndoRedoEnabled(false);
     RichText::prepareDocument(m_layout.get());
     fitPictures(document, *m_layout, m_printArea.width() * ScreenDpi / dpiX);
     m_layout->documentLayout()->setPaintDevice(&device);
     m_layout->setDocumentMargin(0);
+    m_borders = std::make_unique<TableBorders>(*m_layout, &device);
     m_layout->setPageSize(m_printArea.size());
 }
 
@@ -144,6 +149,7 @@ void ReportPaginator::paintPage(QPainter &painter, int page) const
     context.clip = view;
     context.palette.setColor(QPalette::Text, Qt::black);
     m_layout->documentLayout()->draw(&painter, context);
+    m_borders->paint(painter, view);
     painter.restore();
     paintBand(painter, Band::Header, page);
     paintBand(painter, Band::Footer, page);

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QRectF>
+#include <QTextFrameFormat>
+
+class QPaintDevice;
+class QPainter;
+class QTextDocument;
+class QTextTable;
+
+// The borders of a document's tables, drawn as Qt's text layout draws them but in one pass per
+// page: Qt's own drawing changes the painter's state for every edge of every cell, which makes a
+// printout of many tables several times slower than its layout.
+//
+// Made before the document is laid out: the top-level tables whose borders can be drawn here
+// keep their format but paint no border of their own (their layout does not depend on the
+// border style). Their geometry is read from the finished layout on the first paint; a table
+// whose geometry does not add up gets its own border painting back.
+class TableBorders
+{
+public:
+    // `device` is the device the document will be laid out for.
+    TableBorders(QTextDocument &document, QPaintDevice *device);
+
+    // The tables whose borders are drawn here.
+    int tableCount() const { return int(m_tables.size()); }
+    // Paints the borders crossing `view` (document coordinates, as the layout's paint context).
+    void paint(QPainter &painter, const QRectF &view);
+
+    struct Edge
+    {
+        QRectF rect;
+        int colour;   // index in the colour table
+    };
+
+private:
+    // What Qt derives from a table's format in device units, measured on a small table.
+    struct Metrics
+    {
+        qreal border = 0, spacing = 0, padding = 0;
+        qreal leftMargin = 0, topMargin = 0, rightMargin = 0, bottomMargin = 0;
+        qreal firstColumn = 0, firstRow = 0;   // cell (0, 0) from the table's top left
+        qreal cellLeftPadding = 0, cellTopPadding = 0;
+        bool valid = false;
+    };
+    struct Table
+    {
+        QTextTable *table = nullptr;
+        QTextFrameFormat::BorderStyle style = QTextFrameFormat::BorderStyle_None;
+        int metrics = -1;
+        qreal top = 0, bottom = 0;   // extent of its edges
+        QList<Edge> edges;
+    };
+
+    int metricsFor(const QTextFrameFormat &format);
+    bool measure(Table &table);
+    int colourIndex(const QColor &colour);
+    void addBorder(Table &table, const QRectF &rect, qreal topMargin, qreal bottomMargin, qreal border,
+                   QTextFrameFormat::BorderStyle style, const QBrush &brush);
+    void prepare();
+
+    QTextDocument &m_document;
+    QPaintDevice *m_device;
+    QList<Table> m_tables;
+    QList<QTextFrameFormat> m_formats;   // the looks measured, with their metrics in m_metrics
+    QList<Metrics> m_metrics;
+    QList<QColor> m_colours;
+    bool m_prepared = false;
+};
