@@ -17,6 +17,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -26,6 +27,9 @@ constexpr qreal ScreenDpi = 96.0;
 // and those never decoded (over the pixel limit) keep their size as an empty box.
 void fitPictures(const QTextDocument &source, QTextDocument &copy, qreal maxWidth)
 {
+    const QList<QTextFormat> formats = copy.allFormats();
+    if (std::none_of(formats.cbegin(), formats.cend(), [](const QTextFormat &f) { return f.isImageFormat(); }))
+        return;   // no picture to walk the document for
     PictureStore *store = PictureStore::of(&copy);
     // A printout draws every page in one go and must show every picture: no decoding budget
     // (the decoded pictures kept stay bounded by the store's cache).

@@ -1,6 +1,7 @@
 #include "reports/tableborders.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QHash>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
@@ -99,7 +100,7 @@ bool drawnHere(QTextFrameFormat::BorderStyle style)
 
 // Cells' own borders, paddings, centred or bottom content and row spans change how Qt places or
 // draws a cell; such tables keep Qt's painting.
-bool plainCells(const QTextTable *table)
+bool plainFormat(const QTextCharFormat &format)
 {
     static const int own[] = {QTextFormat::TableCellLeftBorder,        QTextFormat::TableCellTopBorder,
                               QTextFormat::TableCellRightBorder,       QTextFormat::TableCellBottomBorder,
@@ -107,6 +108,17 @@ bool plainCells(const QTextTable *table)
                               QTextFormat::TableCellRightBorderStyle,  QTextFormat::TableCellBottomBorderStyle,
                               QTextFormat::TableCellLeftPadding,       QTextFormat::TableCellTopPadding,
                               QTextFormat::TableCellRightPadding,      QTextFormat::TableCellBottomPadding};
+    for (int property : own) {
+        if (format.hasProperty(property))
+            return false;
+    }
+    return format.verticalAlignment() != QTextCharFormat::AlignMiddle
+        && format.verticalAlignment() != QTextCharFormat::AlignBottom;
+}
+
+// `plain` caches the verdict per cell format (documents share a few among many cells).
+bool plainCells(const QTextTable *table, QHash<int, bool> &plain)
+{
     const int rows = table->rows();
     const int columns = table->columns();
     QList<bool> columnStarts(columns, false);
@@ -118,27 +130,25 @@ bool plainCells(const QTextTable *table)
             if (cell.rowSpan() != 1)
                 return false;
             columnStarts[c] = true;
-            const QTextCharFormat format = cell.format();
-            for (int property : own) {
-                if (format.hasProperty(property))
-                    return false;
-            }
-            if (format.verticalAlignment() == QTextCharFormat::AlignMiddle
-                || format.verticalAlignment() == QTextCharFormat::AlignBottom)
+            const int index = cell.tableCellFormatIndex();
+            auto known = plain.constFind(index);
+            if (known == plain.cend())
+                known = plain.insert(index, plainFormat(cell.format()));
+            if (!*known)
                 return false;
         }
     }
     return std::all_of(columnStarts.cbegin(), columnStarts.cend(), [](bool b) { return b; });
 }
 
-bool drawnHere(const QTextTable *table)
+bool drawnHere(const QTextTable *table, QHash<int, bool> &plain)
 {
     const QTextTableFormat format = table->format();
     const Qt::BrushStyle brush = format.borderBrush().style();
     return !format.borderCollapse() && format.border() > 0 && format.headerRowCount() == 0
         && drawnHere(format.borderStyle()) && (brush == Qt::SolidPattern || brush == Qt::NoBrush)
         && !format.hasProperty(QTextFormat::FrameHeight) && format.position() == QTextFrameFormat::InFlow
-        && plainCells(table);
+        && plainCells(table, plain);
 }
 
 // Where the layout put the content of `cell`: the top left of its padding box's inside.
@@ -167,9 +177,10 @@ QTextFrameFormat::BorderStyle inverted(QTextFrameFormat::BorderStyle style)
 TableBorders::TableBorders(QTextDocument &document, QPaintDevice *device)
     : m_document(document), m_device(device)
 {
+    QHash<int, bool> plain;
     for (QTextFrame *frame : document.rootFrame()->childFrames()) {
         auto *table = qobject_cast<QTextTable *>(frame);
-        if (!table || !drawnHere(table))
+        if (!table || !drawnHere(table, plain))
             continue;
         const int metrics = metricsFor(table->format());
         if (metrics >= 0) {
@@ -325,25 +336,44 @@ bool TableBorders::measure(Table &t)
     const qreal b = m.border;
     const qreal gap = 2 * b + m.spacing;
 
+    // The frame's bounding rectangle starts where cell (0, 0)'s content starts; one more cell
+    // per row and per column gives the rest.
     const QRectF frame = layout->frameBoundingRect(t.table);
     const QPointF pos = frame.topLeft() - QPointF(m.firstColumn + m.cellLeftPadding, m.firstRow + m.cellTopPadding);
     QList<qreal> columnAt(columns, -1), rowAt(rows, -1);
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c) {
+    columnAt[0] = m.firstColumn;
+    rowAt[0] = m.firstRow;
+    auto place = [&](const QTextTableCell &cell) {
+        const QTextBlock block = m_document.findBlock(cell.firstPosition());
+        const QPointF origin = layout->blockBoundingRect(block).topLeft() - block.layout()->position() - pos;
+        columnAt[cell.column()] = origin.x() - m.cellLeftPadding;
+        rowAt[cell.row()] = origin.y() - m.cellTopPadding;
+    };
+    for (int r = 1; r < rows; ++r)
+        place(t.table->cellAt(r, 0));
+    for (int c = 1; c < columns; ++c) {
+        if (columnAt[c] >= 0)
+            continue;
+        for (int r = 0; r < rows; ++r) {
             const QTextTableCell cell = t.table->cellAt(r, c);
-            if (cell.row() != r || cell.column() != c)
-                continue;
-            const QPointF origin = cellOrigin(layout, cell) - pos;
-            const qreal x = origin.x() - m.cellLeftPadding;
-            const qreal y = origin.y() - m.cellTopPadding;
-            if ((columnAt[c] >= 0 && !same(columnAt[c], x)) || (rowAt[r] >= 0 && !same(rowAt[r], y)))
-                return false;
-            columnAt[c] = x;
-            rowAt[r] = y;
+            if (cell.column() == c) {
+                const qreal rowY = rowAt[r];
+                place(cell);
+                // Cells of one row share its top: a different one means the layout is not as measured.
+                if (!same(rowAt[r], rowY))
+                    return false;
+                break;
+            }
         }
     }
-    if (!same(columnAt.first(), m.firstColumn))
-        return false;
+    for (int c = 1; c < columns; ++c) {
+        if (columnAt[c] <= columnAt[c - 1])
+            return false;
+    }
+    for (int r = 1; r < rows; ++r) {
+        if (rowAt[r] <= rowAt[r - 1])
+            return false;
+    }
 
     QList<qreal> widths(columns), heights(rows);
     for (int c = 0; c + 1 < columns; ++c)
