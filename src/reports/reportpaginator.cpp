@@ -116,8 +116,9 @@ ReportPaginator::ReportPaginator(const QTextDocument &document, QPagedPaintDevic
     m_paper = toDevice(full).translated(-paintDevice.topLeft());
 
     m_layout.reset(document.clone());
-    // No layout until the page size is set at the end (the clone keeps the source's page size).
-    m_layout->setPageSize(QSizeF());
+    // No layout until the page size is set at the end: the clone keeps the source's page size,
+    // and any but an empty one lays the whole copy out again on each change below.
+    m_layout->setPageSize(QSizeF(0, 0));
     m_layout->setUndoRedoEnabled(false);
     RichText::prepareDocument(m_layout.get());
     fitPictures(document, *m_layout, m_printArea.width() * ScreenDpi / dpiX);

@@ -116,7 +116,9 @@ bool plainFormat(const QTextCharFormat &format)
         && format.verticalAlignment() != QTextCharFormat::AlignBottom;
 }
 
-// `plain` caches the verdict per cell format (documents share a few among many cells).
+// `plain` caches the verdict per cell format (documents share a few among many cells). A cell
+// spanning rows or columns is the same cell at each place it covers (cheaper to compare than
+// to ask a cell for its row and column).
 bool plainCells(const QTextTable *table, QHash<int, bool> &plain)
 {
     const int rows = table->rows();
@@ -125,10 +127,10 @@ bool plainCells(const QTextTable *table, QHash<int, bool> &plain)
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             const QTextTableCell cell = table->cellAt(r, c);
-            if (cell.row() != r || cell.column() != c)
-                continue;
-            if (cell.rowSpan() != 1)
+            if (r > 0 && cell == table->cellAt(r - 1, c))
                 return false;
+            if (c > 0 && cell == table->cellAt(r, c - 1))
+                continue;
             columnStarts[c] = true;
             const int index = cell.tableCellFormatIndex();
             auto known = plain.constFind(index);
@@ -163,6 +165,26 @@ bool same(qreal a, qreal b)
     return std::abs(a - b) < 1e-6;
 }
 
+// A document holding one table of `format`, laid out for `device` on a page that never breaks.
+struct Probe
+{
+    QTextDocument document;
+    QTextTable *table = nullptr;
+
+    Probe(const QTextTableFormat &format, QPaintDevice *device, int columns)
+    {
+        document.setUndoRedoEnabled(false);
+        document.documentLayout()->setPaintDevice(device);
+        document.setDocumentMargin(0);
+        QTextCursor cursor(&document);
+        table = cursor.insertTable(1, columns, format);
+        document.setPageSize(QSizeF(100000, 1000000));
+    }
+    QAbstractTextDocumentLayout *layout() const { return document.documentLayout(); }
+    QRectF frame() const { return layout()->frameBoundingRect(table); }
+    QPointF origin(int column) const { return cellOrigin(layout(), table->cellAt(0, column)); }
+};
+
 QTextFrameFormat::BorderStyle inverted(QTextFrameFormat::BorderStyle style)
 {
     if (style == QTextFrameFormat::BorderStyle_Inset)
@@ -193,14 +215,19 @@ TableBorders::TableBorders(QTextDocument &document, QPaintDevice *device)
     }
     if (m_tables.isEmpty())
         return;
-    // The style is the only thing changed: the layout gives every border its room as before.
+    // Every border keeps its room in the layout; only its painting goes.
     document.setUndoRedoEnabled(false);
     QTextCursor edit(&document);
     edit.beginEditBlock();
     for (const Table &t : std::as_const(m_tables)) {
-        QTextTableFormat format = t.table->format();
-        format.setBorderStyle(QTextFrameFormat::BorderStyle_None);
-        t.table->setFormat(format);
+        // Frames inside cells take their page margins from the border as such.
+        if (t.table->childFrames().isEmpty()) {
+            t.table->setFormat(m_metrics.at(t.metrics).layoutFormat);
+        } else {
+            QTextTableFormat format = t.table->format();
+            format.setBorderStyle(QTextFrameFormat::BorderStyle_None);
+            t.table->setFormat(format);
+        }
     }
     edit.endEditBlock();
 }
@@ -217,24 +244,17 @@ int TableBorders::metricsFor(const QTextFrameFormat &format)
 
     // A one-row, two-column table of the same format on the same device, drawn by Qt: its
     // edges give the border, margins, padding and spacing as Qt rounds them.
-    QTextDocument probe;
-    probe.setUndoRedoEnabled(false);
-    probe.documentLayout()->setPaintDevice(m_device);
-    probe.setDocumentMargin(0);
     QTextTableFormat probeFormat = format.toTableFormat();
     probeFormat.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
     probeFormat.setBorderBrush(Qt::black);
     probeFormat.setBackground(Qt::NoBrush);
     probeFormat.setAlignment(Qt::AlignLeft);
-    QTextCursor cursor(&probe);
-    QTextTable *table = cursor.insertTable(1, 2, probeFormat);
-    probe.setPageSize(QSizeF(100000, 1000000));
-    QAbstractTextDocumentLayout *layout = probe.documentLayout();
-    const QRectF frame = layout->frameBoundingRect(table);
+    const Probe probe(probeFormat, m_device, 2);
+    const QRectF frame = probe.frame();
     RecordingDevice recorder;
     {
         QPainter painter(&recorder);
-        layout->draw(&painter, QAbstractTextDocumentLayout::PaintContext());
+        probe.layout()->draw(&painter, QAbstractTextDocumentLayout::PaintContext());
     }
     const QList<RectRecorder::Fill> &fills = recorder.engine.fills;
 
@@ -255,7 +275,7 @@ int TableBorders::metricsFor(const QTextFrameFormat &format)
         const qreal secondColumn = fills.at(8).rect.x() + m.border;
         m.spacing = secondColumn - m.firstColumn - firstWidth - 2 * m.border;
         m.padding = m.firstColumn - m.leftMargin - 2 * m.border - m.spacing;
-        const QPointF origin = cellOrigin(layout, table->cellAt(0, 0));
+        const QPointF origin = probe.origin(0);
         m.cellLeftPadding = origin.x() - m.firstColumn;
         m.cellTopPadding = origin.y() - m.firstRow;
         // The probe's table starts at the page's top left; anything else means the layout
@@ -265,6 +285,7 @@ int TableBorders::metricsFor(const QTextFrameFormat &format)
             && m.border > 0 && m.spacing >= 0 && m.padding >= 0;
         if (consistent) {
             m.valid = true;
+            m.layoutFormat = withoutBorderPainting(format.toTableFormat(), m, frame, probe.origin(1));
             m_metrics.append(m);
             index = int(m_metrics.size()) - 1;
         }
@@ -273,6 +294,46 @@ int TableBorders::metricsFor(const QTextFrameFormat &format)
         m_metrics.append(Metrics());
     m_formats.append(format);
     return index;
+}
+
+// Qt still walks every edge of a border it does not paint (saving and restoring the painter for
+// each). A table without border but with the border's room added to the spacing between cells
+// is laid out the same (columns, rows, page breaks), so that format is used where a probe of
+// it gives the same geometry; otherwise the border keeps its width and only its style goes.
+QTextTableFormat TableBorders::withoutBorderPainting(const QTextTableFormat &format, const Metrics &m,
+                                                     const QRectF &frame, const QPointF &secondCell)
+{
+    QTextTableFormat unpainted = format;
+    unpainted.setBorderStyle(QTextFrameFormat::BorderStyle_None);
+    // A table's background fills the inside of its border: it would grow with the border gone.
+    if (format.background().style() != Qt::NoBrush)
+        return unpainted;
+    const qreal scale = deviceScale();
+    if (scale <= 0)
+        return unpainted;
+    QTextTableFormat moved = unpainted;
+    moved.setBorder(0);
+    moved.setCellSpacing((m.spacing + 2 * m.border) / scale);
+    QTextTableFormat check = moved;
+    check.setAlignment(Qt::AlignLeft);
+    const Probe probe(check, m_device, 2);
+    return probe.frame() == frame && probe.origin(1) == secondCell ? moved : unpainted;
+}
+
+// Device units per layout unit, as the layout scales a cell's padding.
+qreal TableBorders::deviceScale()
+{
+    if (m_scale < 0) {
+        QTextTableFormat format;
+        format.setBorder(0);
+        format.setCellSpacing(0);
+        format.setMargin(0);
+        format.setPadding(0);
+        format.setCellPadding(1000);
+        const Probe probe(format, m_device, 1);
+        m_scale = probe.origin(0).x() / 1000;
+    }
+    return m_scale;
 }
 
 int TableBorders::colourIndex(const QColor &colour)
@@ -343,22 +404,20 @@ bool TableBorders::measure(Table &t)
     QList<qreal> columnAt(columns, -1), rowAt(rows, -1);
     columnAt[0] = m.firstColumn;
     rowAt[0] = m.firstRow;
-    auto place = [&](const QTextTableCell &cell) {
+    auto place = [&](const QTextTableCell &cell, int r, int c) {
         const QTextBlock block = m_document.findBlock(cell.firstPosition());
         const QPointF origin = layout->blockBoundingRect(block).topLeft() - block.layout()->position() - pos;
-        columnAt[cell.column()] = origin.x() - m.cellLeftPadding;
-        rowAt[cell.row()] = origin.y() - m.cellTopPadding;
+        columnAt[c] = origin.x() - m.cellLeftPadding;
+        rowAt[r] = origin.y() - m.cellTopPadding;
     };
     for (int r = 1; r < rows; ++r)
-        place(t.table->cellAt(r, 0));
+        place(t.table->cellAt(r, 0), r, 0);
     for (int c = 1; c < columns; ++c) {
-        if (columnAt[c] >= 0)
-            continue;
         for (int r = 0; r < rows; ++r) {
             const QTextTableCell cell = t.table->cellAt(r, c);
-            if (cell.column() == c) {
+            if (!(cell == t.table->cellAt(r, c - 1))) {
                 const qreal rowY = rowAt[r];
-                place(cell);
+                place(cell, r, c);
                 // Cells of one row share its top: a different one means the layout is not as measured.
                 if (!same(rowAt[r], rowY))
                     return false;
@@ -417,9 +476,11 @@ bool TableBorders::measure(Table &t)
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             const QTextTableCell cell = t.table->cellAt(r, c);
-            if (cell.row() != r || cell.column() != c)
+            if (c > 0 && cell == t.table->cellAt(r, c - 1))
                 continue;
-            const int last = c + cell.columnSpan() - 1;
+            int last = c;
+            while (last + 1 < columns && t.table->cellAt(r, last + 1) == cell)
+                ++last;
             const QRectF rect = QRectF(columnAt[c], rowAt[r], columnAt[last] + widths[last] - columnAt[c], heights[r])
                                     .translated(off);
             addBorder(t, QRectF(rect.left() - b, rect.top() - b, rect.width() + b, rect.height() + b),
@@ -442,11 +503,8 @@ void TableBorders::prepare()
             failed.append(t);
     }
     m_tables = std::move(kept);
-    for (const Table &t : std::as_const(failed)) {
-        QTextTableFormat format = t.table->format();
-        format.setBorderStyle(t.style);
-        t.table->setFormat(format);
-    }
+    for (const Table &t : std::as_const(failed))
+        t.table->setFormat(m_formats.at(t.metrics).toTableFormat());
 }
 
 void TableBorders::paint(QPainter &painter, const QRectF &view)

@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QList>
 #include <QRectF>
-#include <QTextFrameFormat>
+#include <QTextFormat>
 
 class QPaintDevice;
 class QPainter;
@@ -44,6 +44,7 @@ private:
         qreal firstColumn = 0, firstRow = 0;   // cell (0, 0) from the table's top left
         qreal cellLeftPadding = 0, cellTopPadding = 0;
         bool valid = false;
+        QTextTableFormat layoutFormat;   // what the tables get in the document: no border painting
     };
     struct Table
     {
@@ -55,6 +56,9 @@ private:
     };
 
     int metricsFor(const QTextFrameFormat &format);
+    QTextTableFormat withoutBorderPainting(const QTextTableFormat &format, const Metrics &m, const QRectF &frame,
+                                           const QPointF &secondCell);
+    qreal deviceScale();
     bool measure(Table &table);
     int colourIndex(const QColor &colour);
     void addBorder(Table &table, const QRectF &rect, qreal topMargin, qreal bottomMargin, qreal border,
@@ -68,4 +72,5 @@ private:
     QList<Metrics> m_metrics;
     QList<QColor> m_colours;
     bool m_prepared = false;
+    qreal m_scale = -1;
 };

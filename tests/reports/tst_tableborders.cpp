@@ -18,7 +18,7 @@
 
 namespace {
 
-// The filled rectangles a painter draws, in device coordinates, with their colours.
+// The filled rectangles and the text a painter draws, in device coordinates, rectangles with their colours.
 class FillRecorder : public QPaintEngine
 {
 public:
@@ -50,7 +50,13 @@ public:
         }
     }
     void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
-    void drawTextItem(const QPointF &, const QTextItem &) override {}
+    // Text too: the page's layout must stay as it was.
+    void drawTextItem(const QPointF &p, const QTextItem &item) override
+    {
+        const QPointF at = m_transform.map(p);
+        if (view.contains(at))
+            fills.append(QStringLiteral("text %1 %2 %3").arg(at.x(), 0, 'f', 3).arg(at.y(), 0, 'f', 3).arg(item.text()));
+    }
     void drawPath(const QPainterPath &) override {}
     void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
     Type type() const override { return QPaintEngine::User; }
@@ -134,7 +140,7 @@ struct Printed
     Printed(const QTextDocument &source, QPaintDevice *device, const QSizeF &page, bool drawBordersHere)
         : document(source.clone())
     {
-        document->setPageSize(QSizeF());
+        document->setPageSize(QSizeF(0, 0));
         document->documentLayout()->setPaintDevice(device);
         document->setDocumentMargin(0);
         if (drawBordersHere)
@@ -285,7 +291,8 @@ void TestTableBorders::pagesLookAsQtDrawsThem()
     QVERIFY(pages > 3);
     for (int p = 0; p < pages; ++p) {
         const QStringList expected = qt.fills(p);
-        QVERIFY(!expected.isEmpty());
+        QVERIFY(!expected.filter(QStringLiteral("text ")).isEmpty());
+        QVERIFY(expected.size() > expected.filter(QStringLiteral("text ")).size());
         QCOMPARE(here.fills(p), expected);
         if (dpi == 96)
             QCOMPARE(differingPixels(here.image(p), qt.image(p)), 0);
