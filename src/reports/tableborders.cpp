@@ -492,6 +492,8 @@ bool TableBorders::measure(Table &t)
 
 void TableBorders::prepare()
 {
+    if (m_prepared)
+        return;
     m_prepared = true;
     QList<Table> kept;
     kept.reserve(m_tables.size());
@@ -509,10 +511,9 @@ void TableBorders::prepare()
 
 void TableBorders::paint(QPainter &painter, const QRectF &view)
 {
+    prepare();
     if (m_tables.isEmpty())
         return;
-    if (!m_prepared)
-        prepare();
     // Top-level tables follow each other down the document.
     auto first = std::partition_point(m_tables.cbegin(), m_tables.cend(),
                                       [&view](const Table &t) { return t.bottom < view.top(); });
@@ -528,7 +529,10 @@ void TableBorders::paint(QPainter &painter, const QRectF &view)
         if (byColour.at(i).isEmpty())
             continue;
         painter.setBrush(m_colours.at(i));
-        painter.drawRects(byColour.at(i).constData(), int(byColour.at(i).size()));
+        // One fill per edge, as Qt draws them: PDF viewers snap a lone rectangle to the pixel
+        // grid, but blur the edges of a path of many.
+        for (const QRectF &rect : std::as_const(byColour.at(i)))
+            painter.drawRect(rect);
     }
     painter.restore();
 }

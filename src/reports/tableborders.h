@@ -11,31 +11,35 @@ class QTextDocument;
 class QTextTable;
 
 // The borders of a document's tables, drawn as Qt's text layout draws them but in one pass per
-// page: Qt's own drawing changes the painter's state for every edge of every cell, which makes a
-// printout of many tables several times slower than its layout.
+// page, grouped by colour: Qt's own drawing changes the painter's state for every edge of every
+// cell, which made a printout of many tables several times slower than its layout.
 //
 // Made before the document is laid out: the top-level tables whose borders can be drawn here
-// keep their format but paint no border of their own (their layout does not depend on the
-// border style). Their geometry is read from the finished layout on the first paint; a table
-// whose geometry does not add up gets its own border painting back.
+// are laid out exactly as before but paint no border of their own (the border style goes, and
+// where a probe shows the same geometry the border's room moves into the cell spacing, so Qt
+// does not walk the edges at all). Their geometry is read from the finished layout; a table
+// whose geometry does not add up gets its own format, and Qt's border painting, back.
 class TableBorders
 {
 public:
     // `device` is the device the document will be laid out for.
     TableBorders(QTextDocument &document, QPaintDevice *device);
 
+    // After layout and before the first page is drawn: reads the tables' geometry (once).
+    void prepare();
     // The tables whose borders are drawn here.
     int tableCount() const { return int(m_tables.size()); }
-    // Paints the borders crossing `view` (document coordinates, as the layout's paint context).
+    // Paints the borders crossing `view` (document coordinates, as the layout's paint context),
+    // after the layout has drawn the page.
     void paint(QPainter &painter, const QRectF &view);
 
+private:
     struct Edge
     {
         QRectF rect;
-        int colour;   // index in the colour table
+        int colour;   // index in m_colours
     };
 
-private:
     // What Qt derives from a table's format in device units, measured on a small table.
     struct Metrics
     {
@@ -63,7 +67,6 @@ private:
     int colourIndex(const QColor &colour);
     void addBorder(Table &table, const QRectF &rect, qreal topMargin, qreal bottomMargin, qreal border,
                    QTextFrameFormat::BorderStyle style, const QBrush &brush);
-    void prepare();
 
     QTextDocument &m_document;
     QPaintDevice *m_device;

@@ -158,6 +158,8 @@ struct Printed
         QAbstractTextDocumentLayout::PaintContext context;
         context.clip = view;
         context.palette.setColor(QPalette::Text, Qt::black);
+        if (borders)
+            borders->prepare();
         document->documentLayout()->draw(&painter, context);
         if (borders)
             borders->paint(painter, view);
