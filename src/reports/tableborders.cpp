@@ -525,6 +525,11 @@ void TableBorders::paint(QPainter &painter, const QRectF &view)
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
+    // Edges placed in device coordinates spare a PDF the page's offset around every fill.
+    const QTransform transform = painter.transform();
+    const bool place = transform.type() <= QTransform::TxScale;
+    if (place)
+        painter.resetTransform();
     for (int i = 0; i < byColour.size(); ++i) {
         if (byColour.at(i).isEmpty())
             continue;
@@ -532,7 +537,7 @@ void TableBorders::paint(QPainter &painter, const QRectF &view)
         // One fill per edge, as Qt draws them: PDF viewers snap a lone rectangle to the pixel
         // grid, but blur the edges of a path of many.
         for (const QRectF &rect : std::as_const(byColour.at(i)))
-            painter.drawRect(rect);
+            painter.drawRect(place ? transform.mapRect(rect) : rect);
     }
     painter.restore();
 }
