@@ -180,11 +180,13 @@ struct Printed
         return out;
     }
 
-    QImage image(int page)
+    // The page at `scale`, as the preview shows it.
+    QImage image(int page, qreal scale)
     {
-        QImage out(document->pageSize().toSize(), QImage::Format_RGB32);
+        QImage out((document->pageSize() * scale).toSize(), QImage::Format_RGB32);
         out.fill(Qt::white);
         QPainter painter(&out);
+        painter.scale(scale, scale);
         paintPage(painter, page);
         return out;
     }
@@ -296,8 +298,10 @@ void TestTableBorders::pagesLookAsQtDrawsThem()
         QVERIFY(!expected.filter(QStringLiteral("text ")).isEmpty());
         QVERIFY(expected.size() > expected.filter(QStringLiteral("text ")).size());
         QCOMPARE(here.fills(p), expected);
-        if (dpi == 96)
-            QCOMPARE(differingPixels(here.image(p), qt.image(p)), 0);
+        if (dpi == 96) {
+            QCOMPARE(differingPixels(here.image(p, 1), qt.image(p, 1)), 0);
+            QCOMPARE(differingPixels(here.image(p, 0.7), qt.image(p, 0.7)), 0);
+        }
     }
     // None of the tables had to go back to Qt's drawing.
     QCOMPARE(here.borders->tableCount(), 14);
