@@ -2,6 +2,7 @@
 
 #include "reports/pagemacros.h"
 #include "reports/pagerules.h"
+#include "reports/tableborders.h"
 #include "richtext/picturestore.h"
 #include "richtext/richdocument.h"
 #include "shell/colorvalue.h"
@@ -16,6 +17,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -25,6 +27,9 @@ constexpr qreal ScreenDpi = 96.0;
 // and those never decoded (over the pixel limit) keep their size as an empty box.
 void fitPictures(const QTextDocument &source, QTextDocument &copy, qreal maxWidth)
 {
+    const QList<QTextFormat> formats = copy.allFormats();
+    if (std::none_of(formats.cbegin(), formats.cend(), [](const QTextFormat &f) { return f.isImageFormat(); }))
+        return;   // no picture to walk the document for
     PictureStore *store = PictureStore::of(&copy);
     // A printout draws every page in one go and must show every picture: no decoding budget
     // (the decoded pictures kept stay bounded by the store's cache).
@@ -111,10 +116,15 @@ ReportPaginator::ReportPaginator(const QTextDocument &document, QPagedPaintDevic
     m_paper = toDevice(full).translated(-paintDevice.topLeft());
 
     m_layout.reset(document.clone());
+    // No layout until the page size is set at the end: the clone keeps the source's page size,
+    // and any but an empty one lays the whole copy out again on each change below.
+    m_layout->setPageSize(QSizeF(0, 0));
+    m_layout->setUndoRedoEnabled(false);
     RichText::prepareDocument(m_layout.get());
     fitPictures(document, *m_layout, m_printArea.width() * ScreenDpi / dpiX);
     m_layout->documentLayout()->setPaintDevice(&device);
     m_layout->setDocumentMargin(0);
+    m_borders = std::make_unique<TableBorders>(*m_layout, &device);
     m_layout->setPageSize(m_printArea.size());
 }
 
@@ -143,7 +153,9 @@ void ReportPaginator::paintPage(QPainter &painter, int page) const
     QAbstractTextDocumentLayout::PaintContext context;
     context.clip = view;
     context.palette.setColor(QPalette::Text, Qt::black);
+    m_borders->prepare();   // may give a table its own border painting back: before drawing
     m_layout->documentLayout()->draw(&painter, context);
+    m_borders->paint(painter, view);
     painter.restore();
     paintBand(painter, Band::Header, page);
     paintBand(painter, Band::Footer, page);

@@ -13,6 +13,7 @@
 class QPagedPaintDevice;
 class QPainter;
 class QTextDocument;
+class TableBorders;
 
 // A report laid out for a paged device (a printer, a PDF writer): a copy of the document whose
 // page is the paper less the margins of the settings, which are given to the device. Each page
@@ -50,6 +51,7 @@ private:
     void paintBand(QPainter &painter, Band band, int page) const;
 
     std::unique_ptr<QTextDocument> m_layout;
+    std::unique_ptr<TableBorders> m_borders;   // draws the borders of m_layout's plain tables
     PrintSettings m_settings;
     QDate m_date;
     QTime m_time;

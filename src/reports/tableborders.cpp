@@ -1,0 +1,543 @@
+#include "reports/tableborders.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QHash>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QTextTable>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Records the filled rectangles a painter draws, in device coordinates, with their colours.
+class RectRecorder : public QPaintEngine
+{
+public:
+    struct Fill { QRectF rect; QColor colour; };
+
+    RectRecorder() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState &state) override
+    {
+        if (state.state() & DirtyBrush)
+            m_brush = state.brush();
+        if (state.state() & DirtyTransform)
+            m_transform = state.transform();
+    }
+    void drawRects(const QRectF *rects, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            fills.append({m_transform.mapRect(rects[i]), m_brush.color()});
+    }
+    void drawRects(const QRect *rects, int count) override
+    {
+        for (int i = 0; i < count; ++i) {
+            const QRectF rect(rects[i]);
+            drawRects(&rect, 1);
+        }
+    }
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+    void drawTextItem(const QPointF &, const QTextItem &) override {}
+    void drawPath(const QPainterPath &) override { ++others; }
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override { ++others; }
+    Type type() const override { return QPaintEngine::User; }
+
+    QList<Fill> fills;
+    int others = 0;
+
+private:
+    QBrush m_brush;
+    QTransform m_transform;
+};
+
+class RecordingDevice : public QPaintDevice
+{
+public:
+    QPaintEngine *paintEngine() const override { return &engine; }
+    mutable RectRecorder engine;
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+        case PdmHeight:
+        case PdmWidthMM:
+        case PdmHeightMM:
+            return 100000;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(QPaintDevice::devicePixelRatioFScale());
+        }
+        return 0;
+    }
+};
+
+bool drawnHere(QTextFrameFormat::BorderStyle style)
+{
+    return style == QTextFrameFormat::BorderStyle_Solid || style == QTextFrameFormat::BorderStyle_Inset
+        || style == QTextFrameFormat::BorderStyle_Outset;
+}
+
+// Cells' own borders, paddings, centred or bottom content and row spans change how Qt places or
+// draws a cell; such tables keep Qt's painting.
+bool plainFormat(const QTextCharFormat &format)
+{
+    static const int own[] = {QTextFormat::TableCellLeftBorder,        QTextFormat::TableCellTopBorder,
+                              QTextFormat::TableCellRightBorder,       QTextFormat::TableCellBottomBorder,
+                              QTextFormat::TableCellLeftBorderStyle,   QTextFormat::TableCellTopBorderStyle,
+                              QTextFormat::TableCellRightBorderStyle,  QTextFormat::TableCellBottomBorderStyle,
+                              QTextFormat::TableCellLeftPadding,       QTextFormat::TableCellTopPadding,
+                              QTextFormat::TableCellRightPadding,      QTextFormat::TableCellBottomPadding};
+    for (int property : own) {
+        if (format.hasProperty(property))
+            return false;
+    }
+    return format.verticalAlignment() != QTextCharFormat::AlignMiddle
+        && format.verticalAlignment() != QTextCharFormat::AlignBottom;
+}
+
+// `plain` caches the verdict per cell format (documents share a few among many cells). A cell
+// spanning rows or columns is the same cell at each place it covers (cheaper to compare than
+// to ask a cell for its row and column).
+bool plainCells(const QTextTable *table, QHash<int, bool> &plain)
+{
+    const int rows = table->rows();
+    const int columns = table->columns();
+    QList<bool> columnStarts(columns, false);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (r > 0 && cell == table->cellAt(r - 1, c))
+                return false;
+            if (c > 0 && cell == table->cellAt(r, c - 1))
+                continue;
+            columnStarts[c] = true;
+            const int index = cell.tableCellFormatIndex();
+            auto known = plain.constFind(index);
+            if (known == plain.cend())
+                known = plain.insert(index, plainFormat(cell.format()));
+            if (!*known)
+                return false;
+        }
+    }
+    return std::all_of(columnStarts.cbegin(), columnStarts.cend(), [](bool b) { return b; });
+}
+
+bool drawnHere(const QTextTable *table, QHash<int, bool> &plain)
+{
+    const QTextTableFormat format = table->format();
+    const Qt::BrushStyle brush = format.borderBrush().style();
+    return !format.borderCollapse() && format.border() > 0 && format.headerRowCount() == 0
+        && drawnHere(format.borderStyle()) && (brush == Qt::SolidPattern || brush == Qt::NoBrush)
+        && !format.hasProperty(QTextFormat::FrameHeight) && format.position() == QTextFrameFormat::InFlow
+        && plainCells(table, plain);
+}
+
+// Where the layout put the content of `cell`: the top left of its padding box's inside.
+QPointF cellOrigin(const QAbstractTextDocumentLayout *layout, const QTextTableCell &cell)
+{
+    const QTextBlock block = cell.firstCursorPosition().block();
+    return layout->blockBoundingRect(block).topLeft() - block.layout()->position();
+}
+
+bool same(qreal a, qreal b)
+{
+    return std::abs(a - b) < 1e-6;
+}
+
+// A document holding one table of `format`, laid out for `device` on a page that never breaks.
+struct Probe
+{
+    QTextDocument document;
+    QTextTable *table = nullptr;
+
+    Probe(const QTextTableFormat &format, QPaintDevice *device, int columns)
+    {
+        document.setUndoRedoEnabled(false);
+        document.documentLayout()->setPaintDevice(device);
+        document.setDocumentMargin(0);
+        QTextCursor cursor(&document);
+        table = cursor.insertTable(1, columns, format);
+        document.setPageSize(QSizeF(100000, 1000000));
+    }
+    QAbstractTextDocumentLayout *layout() const { return document.documentLayout(); }
+    QRectF frame() const { return layout()->frameBoundingRect(table); }
+    QPointF origin(int column) const { return cellOrigin(layout(), table->cellAt(0, column)); }
+};
+
+QTextFrameFormat::BorderStyle inverted(QTextFrameFormat::BorderStyle style)
+{
+    if (style == QTextFrameFormat::BorderStyle_Inset)
+        return QTextFrameFormat::BorderStyle_Outset;
+    if (style == QTextFrameFormat::BorderStyle_Outset)
+        return QTextFrameFormat::BorderStyle_Inset;
+    return style;
+}
+
+} // namespace
+
+TableBorders::TableBorders(QTextDocument &document, QPaintDevice *device)
+    : m_document(document), m_device(device)
+{
+    QHash<int, bool> plain;
+    for (QTextFrame *frame : document.rootFrame()->childFrames()) {
+        auto *table = qobject_cast<QTextTable *>(frame);
+        if (!table || !drawnHere(table, plain))
+            continue;
+        const int metrics = metricsFor(table->format());
+        if (metrics >= 0) {
+            Table t;
+            t.table = table;
+            t.style = table->format().borderStyle();
+            t.metrics = metrics;
+            m_tables.append(t);
+        }
+    }
+    if (m_tables.isEmpty())
+        return;
+    // Every border keeps its room in the layout; only its painting goes.
+    document.setUndoRedoEnabled(false);
+    QTextCursor edit(&document);
+    edit.beginEditBlock();
+    for (const Table &t : std::as_const(m_tables)) {
+        // Frames inside cells take their page margins from the border as such.
+        if (t.table->childFrames().isEmpty()) {
+            t.table->setFormat(m_metrics.at(t.metrics).layoutFormat);
+        } else {
+            QTextTableFormat format = t.table->format();
+            format.setBorderStyle(QTextFrameFormat::BorderStyle_None);
+            t.table->setFormat(format);
+        }
+    }
+    edit.endEditBlock();
+}
+
+int TableBorders::metricsFor(const QTextFrameFormat &format)
+{
+    for (int i = 0; i < m_formats.size(); ++i) {
+        if (m_formats.at(i) == format)
+            return m_metrics.at(i).valid ? i : -1;
+    }
+    // Many different looks are rare in one document; past a few, Qt draws the rest.
+    if (m_formats.size() >= 16)
+        return -1;
+
+    // A one-row, two-column table of the same format on the same device, drawn by Qt: its
+    // edges give the border, margins, padding and spacing as Qt rounds them.
+    QTextTableFormat probeFormat = format.toTableFormat();
+    probeFormat.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    probeFormat.setBorderBrush(Qt::black);
+    probeFormat.setBackground(Qt::NoBrush);
+    probeFormat.setAlignment(Qt::AlignLeft);
+    const Probe probe(probeFormat, m_device, 2);
+    const QRectF frame = probe.frame();
+    RecordingDevice recorder;
+    {
+        QPainter painter(&recorder);
+        probe.layout()->draw(&painter, QAbstractTextDocumentLayout::PaintContext());
+    }
+    const QList<RectRecorder::Fill> &fills = recorder.engine.fills;
+
+    int index = -1;
+    if (fills.size() == 12 && recorder.engine.others == 0) {
+        Metrics m;
+        const QRectF left = fills.at(0).rect, top = fills.at(1).rect;
+        m.border = left.width();
+        m.leftMargin = left.x();
+        m.topMargin = left.y();
+        const qreal right = top.x() + top.width() - m.border;
+        const qreal bottom = left.y() + left.height() - m.border;
+        m.rightMargin = frame.width() - right - m.border;
+        m.bottomMargin = frame.height() - bottom - m.border;
+        m.firstColumn = fills.at(4).rect.x() + m.border;
+        m.firstRow = fills.at(4).rect.y() + m.border;
+        const qreal firstWidth = fills.at(6).rect.x() - m.firstColumn;
+        const qreal secondColumn = fills.at(8).rect.x() + m.border;
+        m.spacing = secondColumn - m.firstColumn - firstWidth - 2 * m.border;
+        m.padding = m.firstColumn - m.leftMargin - 2 * m.border - m.spacing;
+        const QPointF origin = probe.origin(0);
+        m.cellLeftPadding = origin.x() - m.firstColumn;
+        m.cellTopPadding = origin.y() - m.firstRow;
+        // The probe's table starts at the page's top left; anything else means the layout
+        // does not work as measured, and Qt keeps drawing these tables.
+        const bool consistent = same(m.firstRow, m.topMargin + m.padding + 2 * m.border + m.spacing)
+            && same(frame.x(), m.firstColumn + m.cellLeftPadding) && same(frame.y(), m.firstRow + m.cellTopPadding)
+            && m.border > 0 && m.spacing >= 0 && m.padding >= 0;
+        if (consistent) {
+            m.valid = true;
+            m.layoutFormat = withoutBorderPainting(format.toTableFormat(), m, frame, probe.origin(1));
+            m_metrics.append(m);
+            index = int(m_metrics.size()) - 1;
+        }
+    }
+    if (index < 0)
+        m_metrics.append(Metrics());
+    m_formats.append(format);
+    return index;
+}
+
+// Qt still walks every edge of a border it does not paint (saving and restoring the painter for
+// each). A table without border but with the border's room added to the spacing between cells
+// is laid out the same (columns, rows, page breaks), so that format is used where a probe of
+// it gives the same geometry; otherwise the border keeps its width and only its style goes.
+QTextTableFormat TableBorders::withoutBorderPainting(const QTextTableFormat &format, const Metrics &m,
+                                                     const QRectF &frame, const QPointF &secondCell)
+{
+    QTextTableFormat unpainted = format;
+    unpainted.setBorderStyle(QTextFrameFormat::BorderStyle_None);
+    // A table's background fills the inside of its border: it would grow with the border gone.
+    if (format.background().style() != Qt::NoBrush)
+        return unpainted;
+    const qreal scale = deviceScale();
+    if (scale <= 0)
+        return unpainted;
+    QTextTableFormat moved = unpainted;
+    moved.setBorder(0);
+    moved.setCellSpacing((m.spacing + 2 * m.border) / scale);
+    QTextTableFormat check = moved;
+    check.setAlignment(Qt::AlignLeft);
+    const Probe probe(check, m_device, 2);
+    return probe.frame() == frame && probe.origin(1) == secondCell ? moved : unpainted;
+}
+
+// Device units per layout unit, as the layout scales a cell's padding.
+qreal TableBorders::deviceScale()
+{
+    if (m_scale < 0) {
+        QTextTableFormat format;
+        format.setBorder(0);
+        format.setCellSpacing(0);
+        format.setMargin(0);
+        format.setPadding(0);
+        format.setCellPadding(1000);
+        const Probe probe(format, m_device, 1);
+        m_scale = probe.origin(0).x() / 1000;
+    }
+    return m_scale;
+}
+
+int TableBorders::colourIndex(const QColor &colour)
+{
+    const int found = int(m_colours.indexOf(colour));
+    if (found >= 0)
+        return found;
+    m_colours.append(colour);
+    return int(m_colours.size()) - 1;
+}
+
+// As Qt's text layout draws one border: four edges, split where the rectangle crosses a page
+// (without the page's top and bottom margins for the table), the lighter edges of an inset or
+// outset border in the brush's lighter colour.
+void TableBorders::addBorder(Table &table, const QRectF &rect, qreal topMargin, qreal bottomMargin, qreal border,
+                             QTextFrameFormat::BorderStyle style, const QBrush &brush)
+{
+    const qreal pageHeight = m_document.pageSize().height();
+    const int topPage = pageHeight > 0 ? int(rect.top() / pageHeight) : 0;
+    const int bottomPage = pageHeight > 0 ? int((rect.bottom() + border) / pageHeight) : 0;
+    const int plain = brush.style() == Qt::NoBrush ? -1 : colourIndex(brush.color());
+    const int light = colourIndex(brush.color().lighter());
+    const bool outset = style == QTextFrameFormat::BorderStyle_Outset;
+    const bool inset = style == QTextFrameFormat::BorderStyle_Inset;
+    for (int page = topPage; page <= bottomPage; ++page) {
+        QRectF clipped = rect.toRect();
+        if (topPage != bottomPage) {
+            clipped.setTop(qMax(clipped.top(), page * pageHeight + topMargin - border));
+            clipped.setBottom(qMin(clipped.bottom(), (page + 1) * pageHeight - bottomMargin));
+            if (clipped.bottom() <= clipped.top())
+                continue;
+        }
+        const qreal l = clipped.left(), t = clipped.top(), r = clipped.right(), b = clipped.bottom();
+        const struct { qreal x1, y1, x2, y2; bool lighter; } edges[] = {
+            {l, t, l + border, b + border, outset},
+            {l + border, t, r + border, t + border, outset},
+            {r, t + border, r + border, b, inset},
+            {l + border, b, r + border, b + border, inset},
+        };
+        for (const auto &e : edges) {
+            const int colour = e.lighter ? light : plain;
+            if (colour < 0)
+                continue;
+            const QRectF edge(e.x1, e.y1, e.x2 - e.x1, e.y2 - e.y1);
+            table.edges.append({edge, colour});
+            table.top = table.edges.size() == 1 ? edge.top() : qMin(table.top, edge.top());
+            table.bottom = qMax(table.bottom, edge.bottom());
+        }
+    }
+}
+
+bool TableBorders::measure(Table &t)
+{
+    const QAbstractTextDocumentLayout *layout = m_document.documentLayout();
+    const Metrics &m = m_metrics.at(t.metrics);
+    const QTextTableFormat format = t.table->format();
+    // The layout breaks pages at the page height in its fixed-point units of 1/64.
+    const qreal pageHeight = std::floor(m_document.pageSize().height() * 64) / 64;
+    const int rows = t.table->rows();
+    const int columns = t.table->columns();
+    const qreal b = m.border;
+    const qreal gap = 2 * b + m.spacing;
+
+    // The frame's bounding rectangle starts where cell (0, 0)'s content starts; one more cell
+    // per row and per column gives the rest.
+    const QRectF frame = layout->frameBoundingRect(t.table);
+    const QPointF pos = frame.topLeft() - QPointF(m.firstColumn + m.cellLeftPadding, m.firstRow + m.cellTopPadding);
+    QList<qreal> columnAt(columns, -1), rowAt(rows, -1);
+    columnAt[0] = m.firstColumn;
+    rowAt[0] = m.firstRow;
+    auto place = [&](const QTextTableCell &cell, int r, int c) {
+        const QTextBlock block = m_document.findBlock(cell.firstPosition());
+        const QPointF origin = layout->blockBoundingRect(block).topLeft() - block.layout()->position() - pos;
+        columnAt[c] = origin.x() - m.cellLeftPadding;
+        rowAt[r] = origin.y() - m.cellTopPadding;
+    };
+    for (int r = 1; r < rows; ++r)
+        place(t.table->cellAt(r, 0), r, 0);
+    for (int c = 1; c < columns; ++c) {
+        for (int r = 0; r < rows; ++r) {
+            const QTextTableCell cell = t.table->cellAt(r, c);
+            if (!(cell == t.table->cellAt(r, c - 1))) {
+                const qreal rowY = rowAt[r];
+                place(cell, r, c);
+                // Cells of one row share its top: a different one means the layout is not as measured.
+                if (!same(rowAt[r], rowY))
+                    return false;
+                break;
+            }
+        }
+    }
+    for (int c = 1; c < columns; ++c) {
+        if (columnAt[c] <= columnAt[c - 1])
+            return false;
+    }
+    for (int r = 1; r < rows; ++r) {
+        if (rowAt[r] <= rowAt[r - 1])
+            return false;
+    }
+
+    QList<qreal> widths(columns), heights(rows);
+    for (int c = 0; c + 1 < columns; ++c)
+        widths[c] = columnAt[c + 1] - columnAt[c] - gap;
+    widths[columns - 1] = frame.width() - columnAt[columns - 1] - (2 * m.padding + gap + m.rightMargin);
+    heights[rows - 1] = frame.height() - rowAt[rows - 1] - (2 * m.padding + gap + m.bottomMargin);
+
+    // A row that starts a page (after the first) was pushed there from the page before, and
+    // the row above it then reaches down to that page's end.
+    const qreal effectiveTop = m.topMargin + b + m.padding;
+    const qreal effectiveBottom = m.bottomMargin + b + m.padding;
+    const qreal absoluteY = pos.y();
+    for (int r = 0; r + 1 < rows; ++r) {
+        const qreal next = rowAt[r + 1];
+        const int page = pageHeight > 0 ? int(std::floor((next + absoluteY) / pageHeight)) : 0;
+        const qreal pageTop = page * pageHeight + effectiveTop - absoluteY + m.spacing + b;
+        if (pageHeight > 0 && page > 0 && same(next, pageTop))
+            heights[r] = page * pageHeight - effectiveBottom - absoluteY - m.spacing - b - rowAt[r];
+        else
+            heights[r] = next - rowAt[r] - gap;
+    }
+    for (qreal w : std::as_const(widths)) {
+        if (w <= 0)
+            return false;
+    }
+    for (qreal h : std::as_const(heights)) {
+        if (h <= 0)
+            return false;
+    }
+
+    const QPointF off = pos.toPoint();
+    const QBrush brush = format.borderBrush();
+    t.edges.clear();
+    t.top = t.bottom = 0;
+    addBorder(t,
+              QRectF(off.x() + m.leftMargin, off.y() + m.topMargin,
+                     frame.width() - 2 * b - m.leftMargin - m.rightMargin + b,
+                     frame.height() - 2 * b - m.topMargin - m.bottomMargin + b),
+              effectiveTop, effectiveBottom, b, t.style, brush);
+    const QTextFrameFormat::BorderStyle cellStyle = inverted(t.style);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const QTextTableCell cell = t.table->cellAt(r, c);
+            if (c > 0 && cell == t.table->cellAt(r, c - 1))
+                continue;
+            int last = c;
+            while (last + 1 < columns && t.table->cellAt(r, last + 1) == cell)
+                ++last;
+            const QRectF rect = QRectF(columnAt[c], rowAt[r], columnAt[last] + widths[last] - columnAt[c], heights[r])
+                                    .translated(off);
+            addBorder(t, QRectF(rect.left() - b, rect.top() - b, rect.width() + b, rect.height() + b),
+                      effectiveTop + m.spacing + b, effectiveBottom + m.spacing + b, b, cellStyle, brush);
+        }
+    }
+    return true;
+}
+
+void TableBorders::prepare()
+{
+    if (m_prepared)
+        return;
+    m_prepared = true;
+    QList<Table> kept;
+    kept.reserve(m_tables.size());
+    QList<Table> failed;
+    for (Table &t : m_tables) {
+        if (measure(t))
+            kept.append(std::move(t));
+        else
+            failed.append(t);
+    }
+    m_tables = std::move(kept);
+    for (const Table &t : std::as_const(failed))
+        t.table->setFormat(m_formats.at(t.metrics).toTableFormat());
+}
+
+void TableBorders::paint(QPainter &painter, const QRectF &view)
+{
+    prepare();
+    if (m_tables.isEmpty())
+        return;
+    // Top-level tables follow each other down the document.
+    auto first = std::partition_point(m_tables.cbegin(), m_tables.cend(),
+                                      [&view](const Table &t) { return t.bottom < view.top(); });
+    QList<QList<QRectF>> byColour(m_colours.size());
+    for (auto it = first; it != m_tables.cend() && it->top <= view.bottom(); ++it) {
+        for (const Edge &edge : it->edges)
+            byColour[edge.colour].append(edge.rect);
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    // Edges placed in device coordinates spare a PDF the page's offset around every fill.
+    const QTransform transform = painter.transform();
+    const bool place = transform.type() <= QTransform::TxScale;
+    if (place)
+        painter.resetTransform();
+    for (int i = 0; i < byColour.size(); ++i) {
+        if (byColour.at(i).isEmpty())
+            continue;
+        painter.setBrush(m_colours.at(i));
+        // One fill per edge, as Qt draws them: PDF viewers snap a lone rectangle to the pixel
+        // grid, but blur the edges of a path of many.
+        for (const QRectF &rect : std::as_const(byColour.at(i)))
+            painter.drawRect(place ? transform.mapRect(rect) : rect);
+    }
+    painter.restore();
+}
