@@ -158,6 +158,29 @@ void dayListSwitch(benchmark::State &state)
 }
 BENCHMARK(dayListSwitch)->Arg(1)->Arg(5)->Unit(benchmark::kMicrosecond);
 
+// The part of a day switch that does not grow with what the day shows: days twenty years before
+// the sample, with nothing to show, on the 20,000 sample (1) and the one five times its size (5).
+void emptyDaySwitch(benchmark::State &state)
+{
+    static Database &large = openScaledSample(QStringLiteral("sample100k.abx"), 5);
+    Database &db = state.range(0) == 1 ? sampleDatabase() : large;
+    DayReader reader(db);
+    DayListModel model;
+    model.sort(DayListModel::Begin);
+    int offset = 0;
+    qint64 shown = 0, days = 0;
+    for (auto _ : state) {
+        const QDate day = Today.date().addYears(-20).addDays(offset++ % 60);
+        const auto rows = reader.read(day, day);
+        model.setEntries(rows ? buildDayEntries(*rows, day, {DayTimeDisplay::Automatic, DayTimeDisplay::Automatic, false})
+                              : QList<DayEntry>());
+        shown += model.rowCount();
+        ++days;
+    }
+    state.counters["shown"] = double(shown) / double(std::max<qint64>(1, days));
+}
+BENCHMARK(emptyDaySwitch)->Arg(1)->Arg(5)->Unit(benchmark::kMicrosecond);
+
 MonthGrid gridAround(int offset)
 {
     const QDate day = Today.date().addDays(offset);
