@@ -8,6 +8,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QSqlDatabase>
+#include <QSqlDriver>
+
+#include <sqlite3.h>
+
 
 namespace {
 
@@ -153,6 +158,29 @@ void dayListSwitch(benchmark::State &state)
 }
 BENCHMARK(dayListSwitch)->Arg(1)->Arg(5)->Unit(benchmark::kMicrosecond);
 
+// The part of a day switch that does not grow with what the day shows: days twenty years before
+// the sample, with nothing to show, on the 20,000 sample (1) and the one five times its size (5).
+void emptyDaySwitch(benchmark::State &state)
+{
+    static Database &large = openScaledSample(QStringLiteral("sample100k.abx"), 5);
+    Database &db = state.range(0) == 1 ? sampleDatabase() : large;
+    DayReader reader(db);
+    DayListModel model;
+    model.sort(DayListModel::Begin);
+    int offset = 0;
+    qint64 shown = 0, days = 0;
+    for (auto _ : state) {
+        const QDate day = Today.date().addYears(-20).addDays(offset++ % 60);
+        const auto rows = reader.read(day, day);
+        model.setEntries(rows ? buildDayEntries(*rows, day, {DayTimeDisplay::Automatic, DayTimeDisplay::Automatic, false})
+                              : QList<DayEntry>());
+        shown += model.rowCount();
+        ++days;
+    }
+    state.counters["shown"] = double(shown) / double(std::max<qint64>(1, days));
+}
+BENCHMARK(emptyDaySwitch)->Arg(1)->Arg(5)->Unit(benchmark::kMicrosecond);
+
 MonthGrid gridAround(int offset)
 {
     const QDate day = Today.date().addDays(offset);
@@ -189,6 +217,78 @@ void monthMarksAfterRead(benchmark::State &state)
                                                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(monthMarksAfterRead)->Arg(0)->Arg(-400)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// The 20,000 sample (factor 1) or the one five times its size (5), by path.
+QString scaledPath(int factor)
+{
+    if (factor == 1)
+        return samplePath();
+    static const QString name = QStringLiteral("sample100k.abx");
+    static Database &large = openScaledSample(name, 5);
+    (void)large;
+    return sampleDir().filePath(name);
+}
+
+// The page cache SQLite holds for db, in KiB: the pages a read left behind stay in memory.
+double cacheKiB(Database &db)
+{
+    const QVariant handle = db.connection().driver()->handle();
+    sqlite3 *sqlite = *static_cast<sqlite3 *const *>(handle.constData());
+    int used = 0, highwater = 0;
+    sqlite3_db_status(sqlite, SQLITE_DBSTATUS_CACHE_USED, &used, &highwater, 0);
+    return double(used) / 1024.0;
+}
+
+// What the start reads of the appointments on a database just opened: the shown month's marks and
+// the shown day's list. The opening itself is not timed. state.range(0): the sample's factor.
+void startReads(benchmark::State &state)
+{
+    const QString path = scaledPath(int(state.range(0)));
+    const MonthGrid grid = gridAround(0);
+    const QDate day = Today.date();
+    double cache = 0;
+    qsizetype shown = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto db = std::make_unique<Database>();
+        if (!db->open(path, true).ok())
+            qFatal("cannot open the sample");
+        state.ResumeTiming();
+        DayReader reader(*db);
+        const auto spans = reader.readSpans(grid.firstShownDate(), grid.dateAt(5, 6));
+        benchmark::DoNotOptimize(spans ? computeMonthMarks(*spans, grid) : 0);
+        const auto rows = reader.read(day, day);
+        shown = rows ? buildDayEntries(*rows, day, {DayTimeDisplay::Automatic, DayTimeDisplay::Automatic, false}).size() : 0;
+        state.PauseTiming();
+        cache = cacheKiB(*db);
+        db.reset();
+        state.ResumeTiming();
+    }
+    state.counters["cacheKiB"] = cache;
+    state.counters["shown"] = double(shown);
+}
+BENCHMARK(startReads)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
+
+// A month switch with the reader kept: the six shown weeks read and marked, a new month each time.
+void monthSwitch(benchmark::State &state)
+{
+    static Database &large = openScaledSample(QStringLiteral("sample100k.abx"), 5);
+    Database &db = state.range(0) == 1 ? sampleDatabase() : large;
+    DayReader reader(db);
+    int offset = 0;
+    qint64 rows = 0, months = 0;
+    for (auto _ : state) {
+        const QDate day = Today.date().addMonths(offset++ % 13 - 6);
+        const MonthGrid grid(day.year(), day.month(), false);
+        const auto read = reader.readSpans(grid.firstShownDate(), grid.dateAt(5, 6));
+        benchmark::DoNotOptimize(read ? computeMonthMarks(*read, grid) : 0);
+        rows += read ? read->size() : 0;
+        ++months;
+    }
+    state.counters["rows"] = double(rows) / double(std::max<qint64>(1, months));
+    state.counters["cacheKiB"] = cacheKiB(db);
+}
+BENCHMARK(monthSwitch)->Arg(1)->Arg(5)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

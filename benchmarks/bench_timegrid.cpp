@@ -1,5 +1,8 @@
 // What the time grid costs: arranging a crowded day, and painting it whole into an image (the
 // offscreen platform), against painting the empty grid in the same run.
+#include "appointments/dayoccurrences.h"
+#include "benchsample.h"
+#include "workspace/dayentries.h"
 #include "workspace/timegridlayout.h"
 #include "workspace/ui/timegrid.h"
 
@@ -74,6 +77,37 @@ void repaintNewDay(benchmark::State &state)
     }
 }
 BENCHMARK(repaintNewDay)->Args({0, 0})->Args({200, 0})->Args({200, 1})->Unit(benchmark::kMillisecond);
+
+// A day switch in the time grid on the 20,000 sample (state.range(0) 1) and one five times its
+// size (5): the kept reader, the day's entries, the grid's events and their first paint, a new day
+// every time.
+void timeGridSwitch(benchmark::State &state)
+{
+    static Database &small = openSample(QStringLiteral("sample.abx"));
+    static Database &large = openScaledSample(QStringLiteral("sample100k.abx"), 5);
+    Database &db = state.range(0) == 1 ? small : large;
+    DayReader reader(db);
+    TimeGrid grid;
+    grid.resize(800, 1100);
+    QImage image(grid.size(), QImage::Format_ARGB32_Premultiplied);
+    grid.render(&image);
+    int offset = 0;
+    qint64 shown = 0, days = 0;
+    for (auto _ : state) {
+        const QDate day = SampleToday.date().addDays(offset++ % 60 - 30);
+        const auto rows = reader.read(day, day);
+        const QList<DayEntry> entries =
+            rows ? buildDayEntries(*rows, day, {DayTimeDisplay::Automatic, DayTimeDisplay::Automatic, false})
+                 : QList<DayEntry>();
+        grid.setDay(day, timeGridEvents(entries));
+        grid.viewport()->render(&image);
+        benchmark::ClobberMemory();
+        shown += entries.size();
+        ++days;
+    }
+    state.counters["shown"] = double(shown) / double(std::max<qint64>(1, days));
+}
+BENCHMARK(timeGridSwitch)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -12,50 +12,89 @@
 
 namespace {
 
-// What the listers show and the recurrence rules need, in the order appendRows reads them.
-enum DayColumn { IdCol, TaskCol, CompletionCol, BeginCol, EndCol, RepeatCol, CountCol, WeekDaysCol, DayMCol,
-                 MonthCol, WNumCol, DowCol, PerDateCol, PriorityCol, RemindCheckCol, HasDescriptionCol };
+// What the listers show and the recurrence rules need, in the order the readers read them: the
+// rules' columns first, which a series kept in memory holds alone.
+enum DayColumn { IdCol, BeginCol, EndCol, RepeatCol, CountCol, WeekDaysCol, DayMCol, MonthCol, WNumCol, DowCol,
+                 PerDateCol, RuleColumns, TaskCol = RuleColumns, CompletionCol, PriorityCol, RemindCheckCol,
+                 HasDescriptionCol };
 const QStringList &dayColumns()
 {
     static const QStringList columns = {
-        QStringLiteral("ID"), QStringLiteral("Task"), QStringLiteral("Completion"), QStringLiteral("B_Date"),
-        QStringLiteral("End_Date"), QStringLiteral("Repeat"), QStringLiteral("Count_Val"), QStringLiteral("Week_Days"),
-        QStringLiteral("Day_M"), QStringLiteral("Month_Y"), QStringLiteral("W_NUM"), QStringLiteral("DOW"),
-        QStringLiteral("Per_Date"), QStringLiteral("Priority"), QStringLiteral("Remind_Check"),
+        QStringLiteral("ID"), QStringLiteral("B_Date"), QStringLiteral("End_Date"), QStringLiteral("Repeat"),
+        QStringLiteral("Count_Val"), QStringLiteral("Week_Days"), QStringLiteral("Day_M"), QStringLiteral("Month_Y"),
+        QStringLiteral("W_NUM"), QStringLiteral("DOW"), QStringLiteral("Per_Date"), QStringLiteral("Task"),
+        QStringLiteral("Completion"), QStringLiteral("Priority"), QStringLiteral("Remind_Check"),
         QLatin1String(HasDescriptionColumn)};
     return columns;
+}
+const QStringList &ruleColumns()
+{
+    static const QStringList columns = dayColumns().mid(0, RuleColumns);
+    return columns;
+}
+// What a day shows of a series, read by ID.
+enum ShownColumn { ShownIdCol, ShownTaskCol, ShownCompletionCol, ShownPriorityCol, ShownRemindCheckCol,
+                   ShownHasDescriptionCol };
+const QStringList &shownColumns()
+{
+    static const QStringList columns = QStringList{QStringLiteral("ID")} + dayColumns().mid(RuleColumns);
+    return columns;
+}
+
+// What the marks read of single appointments: the begin and end alone, which an index holds.
+const QStringList &spanColumns()
+{
+    static const QStringList columns = {QStringLiteral("B_Date"), QStringLiteral("End_Date")};
+    return columns;
+}
+
+// The values take the conversions of a whole record (StoredNumber, patternNumber,
+// AppointmentRecord::recurrenceRow); the series-end count and kind are not read by the rules.
+// False for a row without a begin, which never occurs.
+template <typename Value>
+bool readRules(const Value &value, qint64 &id, RecurrenceRow &r)
+{
+    const std::optional<Moment> begin = StoredNumber::moment(value(BeginCol));
+    if (!begin)
+        return false;
+    const auto number = [&value](int column) { return StoredNumber::whole(value(column)); };
+    id = number(IdCol).value_or(0);
+    r.begin = *begin;
+    r.end = StoredNumber::moment(value(EndCol)).value_or(*begin);
+    RecurrencePattern &p = r.pattern;
+    p.repeat = repeatCodeFromText(value(RepeatCol).toString());
+    p.countVal = patternNumber(number(CountCol));
+    p.weekDays = RecurrencePattern::weekDaysFromText(value(WeekDaysCol).toString());
+    p.dayM = patternNumber(number(DayMCol));
+    p.monthY = patternNumber(number(MonthCol));
+    p.wNum = patternNumber(number(WNumCol));
+    p.dow = patternNumber(number(DowCol));
+    p.perDate = StoredNumber::moment(value(PerDateCol));
+    return true;
+}
+
+// What the lists show of a row; `first` is the position of its title.
+template <typename Value>
+void readShown(const Value &value, int first, DayRangeRow &row)
+{
+    row.title = shownLine(value(first).toString());
+    row.completion = StoredNumber::whole(value(first + 1)).value_or(0);
+    row.priority = value(first + 2).toString();
+    row.remindCheck = value(first + 3).toString();
+    row.hasDescription = value(first + 4).toInt() != 0;
 }
 
 // Reads the day columns by position into rows: a month view reads thousands of them, and a row
 // by name (every column, looked up by name, then a whole record) costs more than the query.
-// The values take the conversions of a whole record (StoredNumber, patternNumber,
-// AppointmentRecord::recurrenceRow); the series-end count and kind are not read by the rules.
 bool appendRows(QSqlQuery &q, QList<DayRangeRow> &rows)
 {
-    const auto number = [&q](int column) { return StoredNumber::whole(q.value(column)); };
+    const auto value = [&q](int column) { return q.value(column); };
     while (q.next()) {
-        const std::optional<Moment> begin = StoredNumber::moment(q.value(BeginCol));
-        if (!begin)
-            continue; // without a begin the row never occurs
-        DayRangeRow &row = rows.emplaceBack();
-        row.id = number(IdCol).value_or(0);
-        row.title = shownLine(q.value(TaskCol).toString());
-        row.completion = number(CompletionCol).value_or(0);
-        row.priority = q.value(PriorityCol).toString();
-        row.remindCheck = q.value(RemindCheckCol).toString();
-        row.hasDescription = q.value(HasDescriptionCol).toInt() != 0;
-        RecurrenceRow &r = row.recurrence;
-        r.begin = *begin;
-        r.end = StoredNumber::moment(q.value(EndCol)).value_or(*begin);
-        RecurrencePattern &p = r.pattern;
-        p.repeat = repeatCodeFromText(q.value(RepeatCol).toString());
-        p.countVal = patternNumber(number(CountCol));
-        p.weekDays = RecurrencePattern::weekDaysFromText(q.value(WeekDaysCol).toString());
-        p.dayM = patternNumber(number(DayMCol));
-        p.monthY = patternNumber(number(MonthCol));
-        p.wNum = patternNumber(number(WNumCol));
-        p.dow = patternNumber(number(DowCol));
-        p.perDate = StoredNumber::moment(q.value(PerDateCol));
+        DayRangeRow row;
+        if (!readRules(value, row.id, row.recurrence))
+            continue;
+        readShown(value, TaskCol, row);
+        rows.append(std::move(row));
     }
     return true;
 }
@@ -79,6 +118,15 @@ std::optional<QList<DayRangeRow>> readDayRange(Database &db, QDate first, QDate 
     return rows;
 }
 
+QList<std::pair<QString, QVariantList>> DayReader::statements(Database &db, QDate first, QDate last)
+{
+    const QVariantList days = singleAppointmentsValues(serialDayOf(first), serialDayOf(last));
+    return {{allSeriesStatement(db, ruleColumns()).value_or(QString()), {}},
+            {singleAppointmentsStatement(db, spanColumns()).value_or(QString()), days},
+            {singleAppointmentsStatement(db, dayColumns()).value_or(QString()), days},
+            {appointmentByIdStatement(db, shownColumns()).value_or(QString()), {qint64(1)}}};
+}
+
 bool DayReader::refreshSeries()
 {
     // Rows read inside a transaction may yet be rolled back, which leaves the change stamp as it
@@ -91,11 +139,22 @@ bool DayReader::refreshSeries()
         if (stamp == m_stamp)
             return true;
     }
-    QList<DayRangeRow> series;
-    Cursor c = queryAllSeries(m_db, dayColumns());
-    if (!appendRows(c, series))
+    // Only what the rules read, from the covering index: no table row is loaded, and what stays
+    // in memory is a few numbers per series.
+    QList<SeriesRules> series;
+    const std::optional<QString> sql = allSeriesStatement(m_db, ruleColumns());
+    const bool ok = sql && m_db.readEach(*sql, {}, [&series](const QVariantList &values) {
+        SeriesRules s;
+        if (readRules([&values](int column) { return values.at(column); }, s.id, s.recurrence))
+            series.append(s);
+    });
+    if (!ok)
         return false;
+    // In the order of the rows, as a read of the table gives them.
+    std::sort(series.begin(), series.end(), [](const SeriesRules &a, const SeriesRules &b) { return a.id < b.id; });
+    series.squeeze();
     m_series = std::move(series);
+    m_shown.clear();
     m_stamp = stamp;
     ++m_seriesReads;
     return true;
@@ -146,11 +205,57 @@ std::optional<QList<DayRangeRow>> DayReader::read(QDate first, QDate last)
         return std::nullopt;
     // A day view asks one day at a time: only the series that can fall on it come along, so a
     // day costs what it shows rather than every series kept.
+    QList<qsizetype> series;
     if (first == last)
-        appendSeriesOfDay(first, rows);
+        seriesOfDay(first, series);
     else
-        appendSeries(first, last, rows);
+        seriesOfRange(first, last, series);
+    if (!appendShownSeries(series, rows))
+        return std::nullopt;
     return rows;
+}
+
+bool DayReader::appendShownSeries(const QList<qsizetype> &series, QList<DayRangeRow> &rows)
+{
+    // What a series shows is read once, when a day first brings it along: a day reads the rows of
+    // what it shows, not the whole table, and the next days that show it read nothing.
+    QList<qint64> ids;
+    QList<qsizetype> at;
+    for (qsizetype i : series) {
+        if (m_series.at(i).shown < 0) {
+            ids.append(m_series.at(i).id);
+            at.append(i);
+        }
+    }
+    if (!ids.isEmpty()) {
+        const std::optional<QString> sql = appointmentByIdStatement(m_db, shownColumns());
+        if (!sql)
+            return false;
+        const bool ok = m_db.readEachId(*sql, ids, [&](qsizetype n, const QVariantList &values) {
+            DayRangeRow shown;
+            readShown([&values](int column) { return values.at(column); }, ShownTaskCol, shown);
+            m_series[at.at(n)].shown = int(m_shown.size());
+            m_shown.append({shown.title, shown.priority, shown.remindCheck, shown.completion, shown.hasDescription});
+        });
+        if (!ok)
+            return false;
+    }
+    rows.reserve(rows.size() + series.size());
+    for (qsizetype i : series) {
+        const SeriesRules &s = m_series.at(i);
+        if (s.shown < 0)
+            continue; // gone since the series were read
+        const SeriesShown &shown = m_shown.at(s.shown);
+        DayRangeRow &row = rows.emplaceBack();
+        row.id = s.id;
+        row.title = shown.title;
+        row.completion = shown.completion;
+        row.priority = shown.priority;
+        row.remindCheck = shown.remindCheck;
+        row.hasDescription = shown.hasDescription;
+        row.recurrence = s.recurrence;
+    }
+    return true;
 }
 
 std::optional<QList<DayRangeRow>> DayReader::readSpans(QDate first, QDate last)
@@ -159,23 +264,28 @@ std::optional<QList<DayRangeRow>> DayReader::readSpans(QDate first, QDate last)
         return QList<DayRangeRow>(); // no days, no rows
     if (!refreshSeries())
         return std::nullopt;
-    const QString begin = QStringLiteral("B_Date");
-    const QString end = QStringLiteral("End_Date");
-    Cursor singles = querySingleAppointments(m_db, serialDayOf(first), serialDayOf(last), {begin, end});
-    if (!singles.isValid())
-        return std::nullopt;
+    const std::optional<QString> sql = singleAppointmentsStatement(m_db, spanColumns());
     QList<DayRangeRow> rows;
-    while (singles.next()) {
-        DayRangeRow row;
-        row.recurrence.begin = singles.moment(begin);
-        row.recurrence.end = singles.moment(end);
-        rows.append(std::move(row));
+    const bool ok = sql && m_db.readEach(*sql, singleAppointmentsValues(serialDayOf(first), serialDayOf(last)),
+                                         [&rows](const QVariantList &values) {
+        DayRangeRow &row = rows.emplaceBack();
+        row.recurrence.begin = StoredNumber::moment(values.at(0)).value_or(Moment());
+        row.recurrence.end = StoredNumber::moment(values.at(1)).value_or(Moment());
+    });
+    if (!ok)
+        return std::nullopt;
+    QList<qsizetype> series;
+    seriesOfRange(first, last, series);
+    rows.reserve(rows.size() + series.size());
+    for (qsizetype i : std::as_const(series)) {
+        DayRangeRow &row = rows.emplaceBack();
+        row.id = m_series.at(i).id;
+        row.recurrence = m_series.at(i).recurrence;
     }
-    appendSeries(first, last, rows);
     return rows;
 }
 
-void DayReader::appendSeries(QDate first, QDate last, QList<DayRangeRow> &rows) const
+void DayReader::seriesOfRange(QDate first, QDate last, QList<qsizetype> &out) const
 {
     const std::optional<Moment> rangeStart = Moment::fromDate(first);
     const std::optional<Moment> lastDay = Moment::fromDate(last);
@@ -184,14 +294,14 @@ void DayReader::appendSeries(QDate first, QDate last, QList<DayRangeRow> &rows) 
     const Moment rangeEnd = lastDay->addDays(1);
     // The series condition of the range query: begun before the range ends, and not ended (with
     // one occurrence's length) before it starts.
-    for (const DayRangeRow &s : std::as_const(m_series)) {
-        const RecurrenceRow &r = s.recurrence;
+    for (qsizetype i = 0; i < m_series.size(); ++i) {
+        const RecurrenceRow &r = m_series.at(i).recurrence;
         if (r.begin >= rangeEnd)
             continue;
         const qint64 length = std::max<qint64>(0, r.end.msecs() - r.begin.msecs());
         if (r.pattern.perDate && r.pattern.perDate->addMSecs(length).addDays(1) < *rangeStart)
             continue;
-        rows.append(s);
+        out.append(i);
     }
 }
 
@@ -232,21 +342,21 @@ bool seriesMayCoverDay(const RecurrenceRow &row, QDate day)
     return true;
 }
 
-void DayReader::appendSeriesOfDay(QDate day, QList<DayRangeRow> &rows) const
+void DayReader::seriesOfDay(QDate day, QList<qsizetype> &out) const
 {
     const std::optional<Moment> dayStart = Moment::fromDate(day);
     if (!dayStart)
         return;
     const Moment dayEnd = dayStart->addDays(1);
-    for (const DayRangeRow &s : std::as_const(m_series)) {
-        const RecurrenceRow &r = s.recurrence;
+    for (qsizetype i = 0; i < m_series.size(); ++i) {
+        const RecurrenceRow &r = m_series.at(i).recurrence;
         if (r.begin >= dayEnd)
             continue;
         const qint64 length = std::max<qint64>(0, r.end.msecs() - r.begin.msecs());
         if (r.pattern.perDate && r.pattern.perDate->addMSecs(length).addDays(1) < *dayStart)
             continue;
         if (seriesMayCoverDay(r, day))
-            rows.append(s);
+            out.append(i);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 #include "data/database.h"
 
@@ -38,8 +39,9 @@ std::optional<QList<DayRangeRow>> readDayRange(Database &db, QDate first, QDate 
 // for occurrences covering more than one day and for malformed or unknown patterns.
 bool seriesMayCoverDay(const RecurrenceRow &row, QDate day);
 
-// readDayRange for a view that asks day after day: the recurring series, which every day brings
-// along, are kept in memory and read again only when the database has changed since. Reads made
+// readDayRange for a view that asks day after day: what the recurrence rules read of the recurring
+// series, which every day brings along, is kept in memory and read again only when the database
+// has changed since; what a day shows is read for the series that can fall on it. Reads made
 // inside a transaction are not kept (it may yet be rolled back).
 class DayReader
 {
@@ -51,15 +53,37 @@ public:
     std::optional<QList<DayRangeRow>> readSpans(QDate first, QDate last);
     // How often the series were read from the database.
     int seriesReads() const { return m_seriesReads; }
+    // The statements the reads run, with their values for the days first to last: the kept
+    // series, the marks' single appointments, the day's single appointments and a series shown
+    // by ID (ID 1). For a look at their query plans.
+    static QList<std::pair<QString, QVariantList>> statements(Database &db, QDate first, QDate last);
 
 private:
+    // What the rules read of a series, all a kept series holds until a day shows it.
+    struct SeriesRules
+    {
+        qint64 id = 0;
+        RecurrenceRow recurrence;
+        int shown = -1; // its place in m_shown once a day has shown it
+    };
+    // What a day shows of a series, read by ID the first time a day brings the series along.
+    struct SeriesShown
+    {
+        QString title;
+        QString priority;
+        QString remindCheck;
+        qint64 completion = 0;
+        bool hasDescription = false;
+    };
     bool refreshSeries();
     bool appendSingles(QDate first, QDate last, QList<DayRangeRow> &rows);
-    void appendSeries(QDate first, QDate last, QList<DayRangeRow> &rows) const;
-    void appendSeriesOfDay(QDate day, QList<DayRangeRow> &rows) const;
+    bool appendShownSeries(const QList<qsizetype> &series, QList<DayRangeRow> &rows);
+    void seriesOfRange(QDate first, QDate last, QList<qsizetype> &out) const;
+    void seriesOfDay(QDate day, QList<qsizetype> &out) const;
     Database &m_db;
     std::optional<Database::ChangeStamp> m_stamp;
-    QList<DayRangeRow> m_series;
+    QList<SeriesRules> m_series;
+    QList<SeriesShown> m_shown;
     int m_seriesReads = 0;
     // The single appointments' statement, prepared once for each opening of the database.
     QSqlQuery m_singles;

@@ -90,8 +90,10 @@ const char *const shortSinglesCondition =
     "AND (CASE WHEN B_Date < 0 THEN CAST(B_Date AS INTEGER) ELSE B_Date END) < ? AND ("
     "(CASE WHEN End_Date < 0 THEN CAST(End_Date AS INTEGER) ELSE End_Date END) >= ? "
     "OR (CASE WHEN B_Date < 0 THEN CAST(B_Date AS INTEGER) ELSE B_Date END) >= ?)";
+// The begin's "+" keeps the planner on the length index: by the begin, the few long rows would
+// cost a walk over every earlier appointment.
 const char *const longSinglesCondition =
-    "Repeat = '0' AND End_Date - B_Date > ? AND B_Date < ? "
+    "Repeat = '0' AND End_Date - B_Date > ? AND +B_Date < ? "
     "AND (CASE WHEN End_Date < 0 THEN CAST(End_Date AS INTEGER) ELSE End_Date END) >= ?";
 
 QVariantList singlesValues(double first, double end)
@@ -154,12 +156,28 @@ Cursor querySingleAppointments(Database &db, qint64 firstDay, qint64 lastDay, co
     return db.select(*sql, singleAppointmentsValues(firstDay, lastDay));
 }
 
-Cursor queryAllSeries(Database &db, const QStringList &columns)
+std::optional<QString> appointmentByIdStatement(Database &db, const QStringList &columns)
 {
     const std::optional<QString> list = taskColumns(db, columns);
     if (!list)
+        return std::nullopt;
+    return QStringLiteral("SELECT %1 FROM Tasks WHERE ID = ?").arg(*list);
+}
+
+std::optional<QString> allSeriesStatement(Database &db, const QStringList &columns)
+{
+    const std::optional<QString> list = taskColumns(db, columns);
+    if (!list)
+        return std::nullopt;
+    return QStringLiteral("SELECT %1 FROM Tasks WHERE Repeat <> '0' AND B_Date IS NOT NULL").arg(*list);
+}
+
+Cursor queryAllSeries(Database &db, const QStringList &columns)
+{
+    const std::optional<QString> sql = allSeriesStatement(db, columns);
+    if (!sql)
         return Cursor();
-    return db.select(QStringLiteral("SELECT %1 FROM Tasks WHERE Repeat <> '0' AND B_Date IS NOT NULL").arg(*list));
+    return db.select(*sql);
 }
 
 Cursor queryDayCandidates(Database &db, qint64 day, const QStringList &columns)

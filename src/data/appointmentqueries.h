@@ -37,6 +37,11 @@ Cursor queryDayRange(Database &db, qint64 firstDay, qint64 lastDay, const QStrin
 // series that has a begin (whatever its dates), for a reader that keeps the series in memory.
 Cursor querySingleAppointments(Database &db, qint64 firstDay, qint64 lastDay, const QStringList &columns = {});
 Cursor queryAllSeries(Database &db, const QStringList &columns = {});
+// queryAllSeries as a statement (none on an unknown column).
+std::optional<QString> allSeriesStatement(Database &db, const QStringList &columns = {});
+// The Tasks row of one ID (the statement's one parameter), for Database::readEachId. None on an
+// unknown column.
+std::optional<QString> appointmentByIdStatement(Database &db, const QStringList &columns);
 // querySingleAppointments for a reader that prepares it once and binds the days of each read:
 // the statement (none on an unknown column), and its values for the days.
 std::optional<QString> singleAppointmentsStatement(Database &db, const QStringList &columns = {});

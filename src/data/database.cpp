@@ -168,8 +168,15 @@ struct Upgrader
         const QSet<QString> indexes = names(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
         if (!error.isEmpty())
             return false;
-        for (const char *idx : {"tasks_reminderqueue", "addressbook_reminderqueue", "tasks_singlebegin",
-                                "tasks_singlelength", "tasks_seriespattern", "tasks_sticker",
+        for (const QString &idx : obsoleteIndexes()) {
+            if (!indexes.contains(idx.toLower()))
+                continue;
+            if (!exec(QStringLiteral("DROP INDEX \"%1\"").arg(idx)))
+                return false;
+            changed = true;
+        }
+        for (const char *idx : {"tasks_reminderqueue", "addressbook_reminderqueue", "tasks_singlespan",
+                                "tasks_singlelength", "tasks_series", "tasks_sticker",
                                 "addressbook_typetitle", "addressbookfields_owner", "passwords_typetitle",
                                 "notes_typetitle", "addressbook_listshown", "notes_list", "tasks_listed",
                                 "addressbook_listed"}) {
@@ -772,6 +779,79 @@ ReadResult<QList<Row>> Database::readRows(const QString &sql, const QVariantList
     if (step != SQLITE_DONE)
         return failRead<Result>(QString::fromUtf8(sqlite3_errmsg(handle)));
     return rows;
+}
+
+bool Database::readEach(const QString &sql, const QVariantList &values,
+                        const std::function<void(const QVariantList &values)> &row)
+{
+    m_lastError.clear();
+    sqlite3 *handle = isOpen() ? sqliteHandle(connection()) : nullptr;
+    if (!handle) {
+        m_lastError = QStringLiteral("The database is not open.");
+        return false;
+    }
+    Statement q;
+    const QByteArray utf8 = sql.toUtf8();
+    bool ok = sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), &q.stmt, nullptr) == SQLITE_OK;
+    for (qsizetype i = 0; ok && i < values.size(); ++i)
+        ok = bindSqliteValue(q.stmt, int(i + 1), values.at(i)) == SQLITE_OK;
+    if (!ok) {
+        m_lastError = QString::fromUtf8(sqlite3_errmsg(handle));
+        return false;
+    }
+    const int count = sqlite3_column_count(q.stmt);
+    std::vector<TextPool> pools(static_cast<std::size_t>(count));
+    QVariantList rowValues;
+    int step;
+    while ((step = sqlite3_step(q.stmt)) == SQLITE_ROW) {
+        rowValues.clear();
+        for (int i = 0; i < count; ++i)
+            rowValues.append(columnValue(q.stmt, i, pools[size_t(i)]));
+        row(rowValues);
+    }
+    if (step != SQLITE_DONE) {
+        m_lastError = QString::fromUtf8(sqlite3_errmsg(handle));
+        return false;
+    }
+    return true;
+}
+
+bool Database::readEachId(const QString &sql, const QList<qint64> &ids,
+                          const std::function<void(qsizetype at, const QVariantList &values)> &row)
+{
+    m_lastError.clear();
+    sqlite3 *handle = isOpen() ? sqliteHandle(connection()) : nullptr;
+    if (!handle) {
+        m_lastError = QStringLiteral("The database is not open.");
+        return false;
+    }
+    Statement q;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), &q.stmt, nullptr) != SQLITE_OK) {
+        m_lastError = QString::fromUtf8(sqlite3_errmsg(handle));
+        return false;
+    }
+    const int count = sqlite3_column_count(q.stmt);
+    std::vector<TextPool> pools(static_cast<std::size_t>(count));
+    QVariantList values;
+    for (qsizetype at = 0; at < ids.size(); ++at) {
+        if (sqlite3_reset(q.stmt) != SQLITE_OK || sqlite3_bind_int64(q.stmt, 1, ids.at(at)) != SQLITE_OK) {
+            m_lastError = QString::fromUtf8(sqlite3_errmsg(handle));
+            return false;
+        }
+        int step;
+        while ((step = sqlite3_step(q.stmt)) == SQLITE_ROW) {
+            values.clear();
+            for (int i = 0; i < count; ++i)
+                values.append(columnValue(q.stmt, i, pools[size_t(i)]));
+            row(at, values);
+        }
+        if (step != SQLITE_DONE) {
+            m_lastError = QString::fromUtf8(sqlite3_errmsg(handle));
+            return false;
+        }
+    }
+    return true;
 }
 
 ReadResult<QList<StoredRow>> Database::readStoredRows(const QString &sql, const QVariantList &values)

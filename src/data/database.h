@@ -144,6 +144,15 @@ public:
     // The same, each row kept as stored (StoredRow): for whole tables of which a few columns are
     // read per row.
     ReadResult<QList<StoredRow>> readStoredRows(const QString &sql, const QVariantList &values = {});
+    // Runs a query with bound values through SQLite's own statement and hands each row's values
+    // (as select's) to `row` as it is read, keeping none: for readers that keep a few numbers of
+    // thousands of rows. False on a failure (lastError).
+    bool readEach(const QString &sql, const QVariantList &values, const std::function<void(const QVariantList &values)> &row);
+    // Runs sql, whose one parameter is an ID, for each of ids in turn, prepared once, and hands
+    // each row read to `row` with the position of its ID in ids and its values (as select's).
+    // For a reader that looks up a few thousand rows by ID. False on a failure (lastError).
+    bool readEachId(const QString &sql, const QList<qint64> &ids,
+                    const std::function<void(qsizetype at, const QVariantList &values)> &row);
 
     // Changes whenever the data this connection sees may have changed: a write on this
     // connection (even one rolled back), a commit by another connection, or a new opening.

@@ -98,11 +98,14 @@ const char *const indexStatements[] = {
     "WHERE Remind IS NOT NULL AND Remind_Check = 'Y'",
     "CREATE INDEX IF NOT EXISTS AddressBook_ReminderQueue ON AddressBook (Remind) "
     "WHERE Remind IS NOT NULL AND Remind_Check = 'Y'",
-    "CREATE INDEX IF NOT EXISTS Tasks_SingleBegin ON Tasks (B_Date) WHERE Repeat = '0'",
+    // Covers the begin and end of single appointments (Repeat too: SQLite reads the condition's
+    // columns from the index), so the month's marks read no table row.
+    "CREATE INDEX IF NOT EXISTS Tasks_SingleSpan ON Tasks (B_Date, End_Date, Repeat) WHERE Repeat = '0'",
     "CREATE INDEX IF NOT EXISTS Tasks_SingleLength ON Tasks (End_Date - B_Date) WHERE Repeat = '0'",
-    // Covers the day test of series, so only the rows that pass it are read from the table.
-    "CREATE INDEX IF NOT EXISTS Tasks_SeriesPattern ON Tasks (B_Date, End_Date, Per_Date, Repeat, Count_Val, "
-    "Week_Days, Day_M, Month_Y, DOW) WHERE Repeat <> '0'",
+    // Covers every column the recurrence rules read of a series: the series kept in memory and the
+    // day test of series read no table row.
+    "CREATE INDEX IF NOT EXISTS Tasks_Series ON Tasks (B_Date, End_Date, Per_Date, Repeat, Count_Val, "
+    "Week_Days, Day_M, Month_Y, DOW, W_NUM) WHERE Repeat <> '0'",
     "CREATE INDEX IF NOT EXISTS Tasks_Sticker ON Tasks (S_Visible)",
     "CREATE INDEX IF NOT EXISTS AddressBook_TypeTitle ON AddressBook (Type, Title)",
     "CREATE INDEX IF NOT EXISTS AddressBookFields_Owner ON AddressBookFields (OwnerID, RNo)",
@@ -113,8 +116,6 @@ const char *const indexStatements[] = {
     // walk a huge value's overflow pages.
     "CREATE INDEX IF NOT EXISTS AddressBook_ListShown ON AddressBook (Type, ID, Remind_Check, "
     "substr(CustomTitle, 1, 1000))",
-    // Replaced by AddressBook_ListShown.
-    "DROP INDEX IF EXISTS AddressBook_List",
     "CREATE INDEX IF NOT EXISTS Notes_List ON Notes (Type, ID, Modified)",
     // Rows listed by the reminder window and not yet answered: normally none, so the check at
     // every start costs nothing.
@@ -123,6 +124,17 @@ const char *const indexStatements[] = {
 };
 
 static_assert(ShownLineLength == 1000, "AddressBook_ListShown holds the shown part of a custom title");
+} // namespace
+
+const QStringList &obsoleteIndexes()
+{
+    // Replaced by covering ones; kept, they would only slow every write.
+    static const QStringList names = {QStringLiteral("Tasks_SingleBegin"), QStringLiteral("Tasks_SeriesPattern"),
+                                      QStringLiteral("AddressBook_List")};
+    return names;
+}
+
+namespace {
 
 bool run(QSqlQuery &q, const QString &sql, QString *error)
 {

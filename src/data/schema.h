@@ -45,6 +45,8 @@ inline constexpr char ShownCustomTitle[] = "substr(CustomTitle, 1, 1000)";
 
 // Creates the indexes that the reminder queues and the day queries rely on, where missing.
 bool createIndexes(QSqlDatabase &db, QString *error);
+// Indexes that files written by earlier versions hold and the upgrade drops.
+const QStringList &obsoleteIndexes();
 
 // Creates a new database file at path from the schema, readable and writable by its owner only.
 // Refuses to touch an existing file. On failure nothing is left behind.

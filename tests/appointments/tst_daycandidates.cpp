@@ -5,9 +5,14 @@
 #include "tools/sampledatabase.h"
 
 #include <QRandomGenerator>
+#include <QHash>
 #include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 // The day listers narrow the rows by the series' patterns in SQL before the recurrence rules
 // run. Over a sample database holding series of every code, nothing the rules find may be lost.
@@ -21,6 +26,8 @@ private Q_SLOTS:
     void anchorOffThePattern_data();
     void anchorOffThePattern();
     void keptSeriesNarrowingLosesNoOccurrence();
+    void keptReaderGivesWhatTheTableHolds();
+    void readsUseTheirIndexes();
 
 private:
     QTemporaryDir m_dir;
@@ -205,6 +212,129 @@ void TestDayCandidates::keptSeriesNarrowingLosesNoOccurrence()
     }
     QVERIFY(occurrences > 10000);
     QVERIFY(narrowed > 100000); // the narrowing does narrow
+}
+
+namespace {
+
+// A row as the listers see it, comparable.
+QString describe(const DayRangeRow &r)
+{
+    const RecurrencePattern &p = r.recurrence.pattern;
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9|")
+               .arg(r.id).arg(r.title).arg(r.completion).arg(r.priority, r.remindCheck).arg(r.hasDescription)
+               .arg(r.recurrence.begin.msecs()).arg(r.recurrence.end.msecs()).arg(int(p.repeat))
+        + QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+              .arg(p.countVal).arg(p.weekDays).arg(p.dayM).arg(p.monthY).arg(p.wNum).arg(p.dow)
+              .arg(p.perDate ? p.perDate->msecs() : -1);
+}
+
+QStringList described(const QList<DayRangeRow> &rows)
+{
+    QStringList out;
+    for (const DayRangeRow &r : rows)
+        out.append(describe(r));
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+// The kept reader holds only the rules of its series and reads what a day shows of them once:
+// day after day it gives the rows, values and all, that the table gives, also after a shown
+// series has changed; its marks' rows mark the days the table's rows mark.
+void TestDayCandidates::keptReaderGivesWhatTheTableHolds()
+{
+    DayReader reader(m_db);
+    const auto compareDays = [&](QDate from, int days) {
+        for (int i = 0; i < days; ++i) {
+            const QDate day = from.addDays(i);
+            const auto kept = reader.read(day, day);
+            const auto table = readDayRange(m_db, day, day);
+            // The two narrow the series in their own ways; a range read holds every row of both.
+            const auto around = readDayRange(m_db, day.addDays(-1), day.addDays(1));
+            QVERIFY(kept && table && around);
+            QCOMPARE(occurrencesOfDay(*kept, day, false), occurrencesOfDay(*table, day, false));
+            QHash<qint64, QString> byId;
+            for (const DayRangeRow &r : *around)
+                byId.insert(r.id, describe(r));
+            for (const DayRangeRow &r : *kept)
+                QCOMPARE(describe(r), byId.value(r.id));
+        }
+    };
+    const QDate day = m_today.date();
+    const Moment begin = Moment::fromDate(day.addDays(-20)).value().addMinutes(8 * 60);
+    const auto id = m_db.append(QStringLiteral("Tasks"),
+                                RowValues().setText("Task", "shown daily").setText("Repeat", "11").setInt("Count_Val", 1)
+                                    .setText("Priority", "1").setText("Remind_Check", "N")
+                                    .setMoment("B_Date", begin).setMoment("End_Date", begin.addMinutes(30)));
+    QVERIFY(id);
+    compareDays(day.addDays(-10), 20);
+    const QDate first = day.addDays(-10), last = first.addDays(41);
+    const auto range = reader.read(first, last);
+    const auto table = readDayRange(m_db, first, last);
+    QVERIFY(range && table);
+    QCOMPARE(described(*range), described(*table));
+
+    // A series the reader has shown gets a new title, completion, priority, reminder flag and
+    // description; another is deleted.
+    const int reads = reader.seriesReads();
+    QVERIFY(m_db.updateById(QStringLiteral("Tasks"), *id,
+                            RowValues().setText("Task", "renamed").setInt("Completion", 100).setText("Priority", "0")
+                                .setText("Remind_Check", "Y").setBlob("Description", QByteArray("text")))
+            == WriteResult::Ok);
+    compareDays(day.addDays(-3), 7);
+    QCOMPARE(reader.seriesReads(), reads + 1);
+    QVERIFY(m_db.deleteById(QStringLiteral("Tasks"), *id) == WriteResult::Ok);
+    compareDays(day.addDays(-3), 2);
+
+    // The marks read the begins and ends of single appointments and the kept series' rules.
+    for (int months = -13; months <= 13; months += 2) {
+        const QDate inMonth = m_today.date().addMonths(months);
+        const QDate gridFirst = inMonth.addDays(-inMonth.day() - 3);
+        const auto spans = reader.readSpans(gridFirst, gridFirst.addDays(41));
+        const auto rows = readDayRange(m_db, gridFirst, gridFirst.addDays(41));
+        QVERIFY(spans && rows);
+        quint64 fromSpans = 0, fromRows = 0;
+        for (const DayRangeRow &r : *spans)
+            fromSpans |= RecurrenceRules::coveredDays(r.recurrence, gridFirst, 42, false);
+        for (const DayRangeRow &r : *rows)
+            fromRows |= RecurrenceRules::coveredDays(r.recurrence, gridFirst, 42, false);
+        QCOMPARE(fromSpans, fromRows);
+        QCOMPARE(spans->size(), rows->size());
+    }
+}
+
+// The reads go through indexes: the kept series and the marks' single appointments through
+// covering ones (no table row loaded), the day's single appointments through index ranges,
+// a shown series by its ID; none scans the table or sorts.
+void TestDayCandidates::readsUseTheirIndexes()
+{
+    const QDate day = m_today.date();
+    const QList<std::pair<QString, QVariantList>> statements = DayReader::statements(m_db, day, day.addDays(41));
+    const QList<QStringList> expected = {
+        {QStringLiteral("COVERING INDEX Tasks_Series ")},
+        {QStringLiteral("COVERING INDEX Tasks_SingleSpan (B_Date>? AND B_Date<?)"),
+         QStringLiteral("INDEX Tasks_SingleLength (<expr>>?)")},
+        {QStringLiteral("INDEX Tasks_SingleSpan (B_Date>? AND B_Date<?)"), QStringLiteral("INDEX Tasks_SingleLength (<expr>>?)")},
+        {QStringLiteral("INTEGER PRIMARY KEY")}};
+    QCOMPARE(statements.size(), expected.size());
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        QSqlQuery q = m_db.query();
+        QVERIFY2(q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + statements.at(i).first), qPrintable(q.lastError().text()));
+        for (const QVariant &v : statements.at(i).second)
+            q.addBindValue(v);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QStringList steps;
+        while (q.next())
+            steps << q.value(3).toString();
+        const QString plan = steps.join(QLatin1Char('|'));
+        for (const QString &part : expected.at(i))
+            QVERIFY2(plan.contains(part), qPrintable(plan));
+        for (const QString &step : steps)
+            QVERIFY2(!step.startsWith(QLatin1String("SCAN Tasks")) || step.contains(QLatin1String("COVERING INDEX")),
+                     qPrintable(plan));
+        QVERIFY2(!plan.contains(QLatin1String("TEMP B-TREE")), qPrintable(plan));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDayCandidates)

@@ -73,6 +73,7 @@ private Q_SLOTS:
     void oldSchemaIsUpgradedOnce();
     void replacedListIndexIsDropped();
     void failedUpgradeLeavesFileUnchanged();
+    void replacedIndexesAreSwapped();
     void passwordMarker_data();
     void passwordMarker();
     void customTitleChoiceFromPreferences();
@@ -232,6 +233,49 @@ void TestDatabase::replacedListIndexIsDropped()
     QVERIFY(shown.next());
     QCOMPARE(shown.text(QStringLiteral("Shown")), QStringLiteral("Ann"));
     m_db.close();
+}
+
+// A file of the previous version holds the narrower day indexes: the upgrade puts the covering
+// ones in their place, with the rows unchanged, once.
+void TestDatabase::replacedIndexesAreSwapped()
+{
+    const QString path = freshDb();
+    const auto id = m_db.append(QStringLiteral("Tasks"), RowValues().setText("Task", "kept").setText("Repeat", "0")
+                                                             .setMoment("B_Date", at(2025, 3, 10, 9))
+                                                             .setMoment("End_Date", at(2025, 3, 10, 10)));
+    QVERIFY(id);
+    for (const char *sql : {"DROP INDEX Tasks_SingleSpan", "DROP INDEX Tasks_Series",
+                            "CREATE INDEX Tasks_SingleBegin ON Tasks (B_Date) WHERE Repeat = '0'",
+                            "CREATE INDEX Tasks_SeriesPattern ON Tasks (B_Date, End_Date, Per_Date, Repeat, Count_Val, "
+                            "Week_Days, Day_M, Month_Y, DOW) WHERE Repeat <> '0'"})
+        QVERIFY2(m_db.exec(QLatin1String(sql)), qPrintable(m_db.lastError()));
+    m_db.close();
+    const auto indexes = [this] {
+        QStringList names;
+        Cursor c = m_db.select(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Tasks'"));
+        while (c.next())
+            names << c.text(QStringLiteral("name"));
+        names.sort();
+        return names;
+    };
+    OpenResult r = m_db.open(path, true);
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QVERIFY(r.upgraded);
+    const QStringList upgraded = indexes();
+    for (const char *index : {"Tasks_SingleSpan", "Tasks_Series", "Tasks_SingleLength"})
+        QVERIFY2(upgraded.contains(QLatin1String(index)), index);
+    for (const QString &old : obsoleteIndexes())
+        QVERIFY2(!upgraded.contains(old), qPrintable(old));
+    Cursor day = queryDay(m_db, serialDayOf(QDate(2025, 3, 10)), {QStringLiteral("Task")});
+    QVERIFY(day.next());
+    QCOMPARE(day.text(QStringLiteral("Task")), QStringLiteral("kept"));
+    m_db.close();
+    const QByteArray hash = fileHash(path);
+    r = m_db.open(path, true);
+    QVERIFY(r.ok() && !r.upgraded);
+    QCOMPARE(indexes(), upgraded);
+    m_db.close();
+    QCOMPARE(fileHash(path), hash);
 }
 
 void TestDatabase::failedUpgradeLeavesFileUnchanged()
