@@ -112,19 +112,6 @@ QTextTable *leadingTable(QTextDocument *document)
     return table && table->firstPosition() <= 1 ? table : nullptr;
 }
 
-// The table the document ends with: nothing but the closing empty paragraph after it.
-QTextTable *trailingTable(QTextDocument *document)
-{
-    const QList<QTextFrame *> frames = document->rootFrame()->childFrames();
-    if (frames.isEmpty())
-        return nullptr;
-    auto *table = qobject_cast<QTextTable *>(frames.last());
-    if (!table)
-        return nullptr;
-    const QTextBlock last = document->lastBlock();
-    return last.length() <= 1 && last.position() == table->lastPosition() + 1 ? table : nullptr;
-}
-
 bool cellExists(const QTextTable *table, int row, int column)
 {
     const QTextTableCell cell = table->cellAt(row, column);
@@ -180,14 +167,22 @@ std::optional<RichText::TextItem> customFieldItem(QTextDocument *document, const
 
 } // namespace
 
-// Where the report is put together. Appending a copy to a long document rescans all its frames,
-// and a table grown row by row rebuilds its cell grid each time: copies gather in a small document
-// that goes to the report about every hundred copies, and rows joined to the table ending the
-// report wait in a list until that table grows once by all of them. Every picture is named in the
-// store of `pictures`, so the chunk and the report can change places.
+// Where the report is put together: straight into the target document, inside one edit block.
+// Qt rescans every frame of a document at the end of each edit that adds frames, so appending
+// copy by copy in edits of their own is quadratic; in one block it scans once, at the end. Until
+// then the document's frame tree is stale (the tables themselves keep their cells), so the table
+// ending the report is found from the character before its last paragraph. Rows joined to that
+// table wait in a list until it grows once by all of them.
 struct ReportBuilder::Assembly
 {
-    static constexpr int ChunkCopies = 100;
+    // A joined cell's contents, paragraph by paragraph: far cheaper than a fragment (a document
+    // of its own) per cell. The first paragraph takes the format of the cell it goes to.
+    struct Paragraph
+    {
+        QTextBlockFormat format;
+        QTextCharFormat separator;
+        QList<std::pair<QString, QTextCharFormat>> runs;
+    };
 
     struct Cell
     {
@@ -196,15 +191,17 @@ struct ReportBuilder::Assembly
         QTextCharFormat format;
         QColor color; // the table colour the cell showed, to keep in the other table
         bool hasContent;
-        QTextDocumentFragment content;
+        QTextDocumentFragment content; // when the contents are not kept as paragraphs
+        QList<Paragraph> paragraphs;
         int rowSpan;
         int columnSpan;
     };
 
-    QTextDocument pictures;
-    std::unique_ptr<QTextDocument> report = scratch();
-    std::unique_ptr<QTextDocument> chunk = scratch();
-    int chunkCopies = 0;
+    QTextDocument *report;
+    bool fragmentCells;
+    bool undo;
+    QSizeF pageSize;
+    std::optional<QTextCursor> editing;
     QTextTable *joinTo = nullptr;
     QList<Cell> joined;
     int joinedRows = 0;
@@ -229,6 +226,29 @@ struct ReportBuilder::Assembly
         document->setUndoRedoEnabled(false);
         document->setDocumentLayout(new NoLayout(document.get()));
         return document;
+    }
+
+    // Opens the edit on the emptied, prepared `target`. A null page size keeps its layout from
+    // following the edit; restoring it at the end starts the layout's lazy pass afresh. The
+    // build leaves no undo step.
+    Assembly(QTextDocument *target, bool fragments)
+        : report(target), fragmentCells(fragments), undo(target->isUndoRedoEnabled()), pageSize(target->pageSize())
+    {
+        report->setUndoRedoEnabled(false);
+        if (!pageSize.isNull())
+            report->setPageSize(QSizeF(0, 0));
+        editing.emplace(report);
+        editing->beginEditBlock();
+    }
+
+    void finish()
+    {
+        flushJoined();
+        editing->endEditBlock();
+        editing.reset();
+        if (!pageSize.isNull())
+            report->setPageSize(pageSize);
+        report->setUndoRedoEnabled(undo);
     }
 
     // The section afresh, to fill; valid until the section is asked for again. Null when it is
@@ -275,14 +295,15 @@ struct ReportBuilder::Assembly
         return work;
     }
 
-    Assembly()
+    // The table the report ends with: nothing but the closing empty paragraph after it.
+    QTextTable *trailingTable() const
     {
-        RichText::prepareDocument(report.get());
-        RichText::prepareDocument(chunk.get());
+        const QTextBlock last = report->lastBlock();
+        if (last.length() > 1 || last.position() == 0)
+            return nullptr;
+        auto *table = qobject_cast<QTextTable *>(report->objectForFormat(last.charFormat()));
+        return table && table->lastPosition() + 1 == last.position() ? table : nullptr;
     }
-
-    // The document whose end is the report's end.
-    QTextDocument *tail() { return chunk->characterCount() > 1 ? chunk.get() : report.get(); }
 
     // The best width of the first cell of the column that exists, going down (the rows waiting
     // to join included); 0 when none does.
@@ -309,28 +330,63 @@ struct ReportBuilder::Assembly
         return true;
     }
 
+    // The cell's contents as paragraphs, as inserting them as a fragment would write them; none
+    // when they hold what that needs Qt's own copy for (frames, lists, block separators in text).
+    static std::optional<QList<Paragraph>> paragraphsOf(QTextDocument *copy, const QTextTableCell &cell)
+    {
+        QList<Paragraph> paragraphs;
+        const int end = cell.lastPosition();
+        for (QTextBlock block = copy->findBlock(cell.firstPosition()); block.isValid() && block.position() <= end;
+             block = block.next()) {
+            if (block.textList() || block.userState() != -1)
+                return std::nullopt;
+            Paragraph paragraph{block.blockFormat(), block.charFormat(), {}};
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                const QString text = fragment.text();
+                // Qt's frame marks (U+FDD0, U+FDD1) and line ends would start paragraphs.
+                for (const QChar c : text)
+                    if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator
+                        || c == QChar(0xfdd0) || c == QChar(0xfdd1))
+                        return std::nullopt;
+                paragraph.runs.append({text, fragment.charFormat()});
+            }
+            paragraphs.append(std::move(paragraph));
+        }
+        return paragraphs;
+    }
+
     // Takes the rows of `next` (the copy's leading table) to join `previous`, and removes the
     // table from the copy.
     void takeRows(QTextTable *previous, QTextTable *next, QTextDocument *copy)
     {
         const QColor previousColor = RichText::tableLook(previous).color;
         const QColor nextColor = RichText::tableLook(next).color;
+        // A cell holding a frame of its own is copied by Qt.
+        const bool asParagraphs = !fragmentCells && next->childFrames().isEmpty();
         joinTo = previous;
         for (int r = 0; r < next->rows(); ++r) {
             for (int c = 0; c < next->columns(); ++c) {
                 if (!cellExists(next, r, c))
                     continue;
                 const QTextTableCell from = next->cellAt(r, c);
-                Cell cell{joinedRows + r, c, from.format(), {}, false, {}, from.rowSpan(), from.columnSpan()};
+                Cell cell{joinedRows + r, c, from.format(), {}, false, {}, {}, from.rowSpan(), from.columnSpan()};
                 // A cell without colour showed its table's colour: it keeps that look in the other table.
                 if (nextColor != previousColor && !RichText::cellColor(next, r, c).isValid())
                     cell.color = nextColor;
-                QTextCursor source(copy);
-                source.setPosition(from.firstPosition());
-                source.setPosition(from.lastPosition(), QTextCursor::KeepAnchor);
-                if (source.hasSelection()) {
+                if (from.lastPosition() > from.firstPosition()) {
                     cell.hasContent = true;
-                    cell.content = QTextDocumentFragment(source);
+                    std::optional<QList<Paragraph>> paragraphs;
+                    if (asParagraphs)
+                        paragraphs = paragraphsOf(copy, from);
+                    if (paragraphs) {
+                        cell.paragraphs = std::move(*paragraphs);
+                    } else {
+                        QTextCursor source(copy);
+                        source.setPosition(from.firstPosition());
+                        source.setPosition(from.lastPosition(), QTextCursor::KeepAnchor);
+                        cell.content = QTextDocumentFragment(source);
+                    }
                 }
                 joined.append(std::move(cell));
             }
@@ -350,6 +406,7 @@ struct ReportBuilder::Assembly
         QTextTable *table = joinTo;
         const int k = table->rows();
         table->appendRows(joinedRows);
+        QTextCursor target(report);
         for (const Cell &cell : std::as_const(joined)) {
             QTextTableCell to = table->cellAt(k + cell.row, cell.column);
             QTextCharFormat format = cell.format;
@@ -357,9 +414,19 @@ struct ReportBuilder::Assembly
                 format.setBackground(cell.color);
             if (to.format() != format)
                 to.setFormat(format);
-            if (cell.hasContent) {
-                QTextCursor target = to.firstCursorPosition();
+            if (!cell.hasContent)
+                continue;
+            target.setPosition(to.firstPosition());
+            if (cell.paragraphs.isEmpty()) {
                 target.insertFragment(cell.content);
+                continue;
+            }
+            for (qsizetype i = 0; i < cell.paragraphs.size(); ++i) {
+                const Paragraph &paragraph = cell.paragraphs.at(i);
+                if (i > 0)
+                    target.insertBlock(paragraph.format, paragraph.separator);
+                for (const auto &[text, format] : paragraph.runs)
+                    target.insertText(text, format);
             }
         }
         for (const Cell &cell : std::as_const(joined))
@@ -370,49 +437,25 @@ struct ReportBuilder::Assembly
         joinTo = nullptr;
     }
 
-    void flushChunk()
-    {
-        flushJoined();
-        if (chunk->characterCount() > 1) {
-            if (report->characterCount() <= 1) {
-                std::swap(report, chunk);
-            } else {
-                QTextCursor end(report.get());
-                end.movePosition(QTextCursor::End);
-                end.insertFragment(QTextDocumentFragment(chunk.get()));
-                chunk->clear();
-                RichText::prepareDocument(chunk.get());
-            }
-        }
-        chunkCopies = 0;
-    }
-
     void append(QTextDocument *copy)
     {
-        adoptPictures(copy, &pictures);
+        adoptPictures(copy, report);
         if (QTextTable *next = leadingTable(copy)) {
-            if (QTextTable *previous = trailingTable(tail()); previous && columnsMatch(previous, next)) {
+            if (QTextTable *previous = trailingTable(); previous && columnsMatch(previous, next)) {
                 takeRows(previous, next, copy);
                 if (copy->isEmpty() && !leadingTable(copy))
                     return;
             }
         }
         flushJoined();
-        if (chunkCopies >= ChunkCopies)
-            flushChunk();
-        QTextDocument *end = tail();
+        QTextCursor cursor(report);
+        cursor.setPosition(report->characterCount() - 1);
         // Each section starts a paragraph of its own.
-        if (end->lastBlock().length() > 1) {
-            QTextCursor cursor(end);
-            cursor.movePosition(QTextCursor::End);
+        if (report->lastBlock().length() > 1)
             cursor.insertBlock();
-        }
         if (copy->isEmpty() && !leadingTable(copy))
             return;
-        QTextCursor cursor(chunk.get());
-        cursor.movePosition(QTextCursor::End);
         cursor.insertFragment(QTextDocumentFragment(copy));
-        ++chunkCopies;
     }
 };
 
@@ -462,7 +505,7 @@ void ReportBuilder::build(const ReportTemplate &reportTemplate, QTextDocument *t
     m_markedLooks.clear();
     target->clear();
     RichText::prepareDocument(target);
-    Assembly report;
+    Assembly report(target, m_fragmentCells);
     appendSection(reportTemplate.header, report);
     const int records = m_source.recordCount();
     if (m_started)
@@ -473,16 +516,15 @@ void ReportBuilder::build(const ReportTemplate &reportTemplate, QTextDocument *t
         if (m_advanced)
             m_advanced(i + 1);
     }
-    finishReport(reportTemplate, report, target);
+    finishReport(reportTemplate, report);
 }
 
-void ReportBuilder::finishReport(const ReportTemplate &reportTemplate, Assembly &report, QTextDocument *target)
+void ReportBuilder::finishReport(const ReportTemplate &reportTemplate, Assembly &report)
 {
     appendSection(reportTemplate.footer, report);
-    report.flushChunk();
-    clearMarkedLooks(report.report.get());
-    QTextCursor cursor(target);
-    insertDocument(cursor, report.report.get(), &report.pictures);
+    report.flushJoined();
+    clearMarkedLooks(report.report);
+    report.finish();
 }
 
 void ReportBuilder::appendSection(const QByteArray &section, Assembly &report)
@@ -506,7 +548,7 @@ void ReportBuilder::build(const ReportTemplate &reportTemplate, QTextDocument *t
     m_markedLooks.clear();
     target->clear();
     RichText::prepareDocument(target);
-    Assembly report;
+    Assembly report(target, m_fragmentCells);
     if (groups.count > 0 && groups.open(0) > 0)
         m_source.setRecord(0);
     appendSection(reportTemplate.header, report);
@@ -529,7 +571,7 @@ void ReportBuilder::build(const ReportTemplate &reportTemplate, QTextDocument *t
         if (m_advanced)
             m_advanced(group + 1);
     }
-    finishReport(reportTemplate, report, target);
+    finishReport(reportTemplate, report);
 }
 
 void ReportBuilder::fill(QTextDocument *copy)

@@ -102,11 +102,15 @@ public:
     // A laid-out document starts its layout afresh, lazily, as after loading.
     static void appendDocument(QTextCursor &cursor, QTextDocument *part);
 
+    // Rows joining a table take each cell's contents paragraph by paragraph, or (set) as Qt's
+    // fragments, the slower way; the report is the same either way.
+    void setFragmentCells(bool on) { m_fragmentCells = on; }
+
 private:
     struct Assembly;
     void appendSection(const QByteArray &section, Assembly &report);
-    // The footer, the placeholders' looks cleared, and the assembled report into `target`.
-    void finishReport(const ReportTemplate &reportTemplate, Assembly &report, QTextDocument *target);
+    // The footer and the placeholders' looks cleared; closes the report's edit.
+    void finishReport(const ReportTemplate &reportTemplate, Assembly &report);
     void appendCopy(QTextDocument *copy, Assembly &report);
     // appendDocument() with the pictures of `part` kept in the store of `pictures`.
     static void insertDocument(QTextCursor &cursor, QTextDocument *part, const QTextDocument *pictures);
@@ -121,4 +125,5 @@ private:
     std::function<void(int)> m_started;
     std::function<void(int)> m_advanced;
     QList<QTextCharFormat> m_markedLooks;
+    bool m_fragmentCells = false;
 };
