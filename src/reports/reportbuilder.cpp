@@ -167,6 +167,125 @@ std::optional<RichText::TextItem> customFieldItem(QTextDocument *document, const
 
 } // namespace
 
+// A joined cell's contents, paragraph by paragraph: far cheaper than a fragment (a document of
+// its own) per cell. The first paragraph takes the format of the cell it goes to.
+struct ReportCellParagraph
+{
+    QTextBlockFormat format;
+    QTextCharFormat separator;
+    QList<std::pair<QString, QTextCharFormat>> runs;
+};
+
+static bool breaksParagraph(QChar c)
+{
+    // Qt's frame marks (U+FDD0, U+FDD1) too.
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator || c == QChar(0xfdd0)
+        || c == QChar(0xfdd1);
+}
+
+// `text` as QTextCursor::insertText writes it at the end of `paragraphs`: each line end (CR LF
+// as one) starts a paragraph of the current one's format, its separator in `separator`.
+static void writeText(QList<ReportCellParagraph> &paragraphs, const QString &text, const QTextCharFormat &format,
+               const QTextCharFormat &separator)
+{
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype end = i;
+        if (text.at(i) == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        if (!breaksParagraph(text.at(i)))
+            continue;
+        if (end > start)
+            paragraphs.last().runs.append({text.mid(start, end - start), format});
+        paragraphs.append(ReportCellParagraph{paragraphs.last().format, separator, {}});
+        start = i + 1;
+    }
+    if (start < text.size())
+        paragraphs.last().runs.append({start == 0 ? text : text.mid(start), format});
+}
+
+// A details section that is one table row and nothing else, taken apart once: a copy of it that
+// joins the table ending the report becomes its cells' paragraphs without a document of its own.
+struct ReportRowTemplate
+{
+    struct Run
+    {
+        QString text;
+        QTextCharFormat format;
+        int placeholder = -1; // the placeholder the run is part of
+        bool opens = false;   // its first run
+    };
+    struct Paragraph
+    {
+        QTextBlockFormat format;
+        QTextCharFormat separator;
+        QList<Run> runs;
+    };
+    struct Cell
+    {
+        int column;
+        QTextCharFormat format;
+        bool colourless;
+        QList<Paragraph> paragraphs;
+    };
+    QTextTable *table = nullptr; // in the section's own document
+    QList<RichText::TextItem> placeholders;
+    QList<QTextCharFormat> looks; // each placeholder's format, less tag and id
+    QList<Cell> cells;
+
+    static std::optional<ReportRowTemplate> of(QTextDocument *section)
+    {
+        ReportRowTemplate row;
+        row.table = leadingTable(section);
+        QTextTable *table = row.table;
+        const QTextBlock last = section->lastBlock();
+        if (!table || table->rows() != 1 || last.length() > 1 || last.position() != table->lastPosition() + 1
+            || !table->childFrames().isEmpty() || section->rootFrame()->childFrames().size() != 1)
+            return std::nullopt;
+        for (const RichText::TextItem &item : RichText::taggedItems(section)) {
+            if (!RichText::isReportPlaceholder(item))
+                continue;
+            QTextCursor at(section);
+            at.setPosition(item.position + 1);
+            row.placeholders.append(item);
+            row.looks.append(lookOf(at.charFormat()));
+        }
+        int placeholder = 0;
+        for (int c = 0; c < table->columns(); ++c) {
+            const QTextTableCell cell = table->cellAt(0, c);
+            if (cell.row() != 0 || cell.column() != c || cell.rowSpan() != 1 || cell.columnSpan() != 1)
+                return std::nullopt;
+            // A custom-fields table is expanded per record.
+            if (cellText(section, cell) == QLatin1String("AllAddFields"))
+                return std::nullopt;
+            Cell made{c, cell.format(), !RichText::cellColor(table, 0, c).isValid(), {}};
+            for (QTextBlock block = section->findBlock(cell.firstPosition());
+                 block.isValid() && block.position() <= cell.lastPosition(); block = block.next()) {
+                if (block.textList() || block.userState() != -1)
+                    return std::nullopt;
+                Paragraph paragraph{block.blockFormat(), block.charFormat(), {}};
+                for (auto it = block.begin(); !it.atEnd(); ++it) {
+                    const QTextFragment fragment = it.fragment();
+                    Run run{fragment.text(), fragment.charFormat(), -1, false};
+                    while (placeholder < row.placeholders.size()
+                           && row.placeholders.at(placeholder).position + row.placeholders.at(placeholder).length
+                               <= fragment.position())
+                        ++placeholder;
+                    if (placeholder < row.placeholders.size()
+                        && fragment.position() >= row.placeholders.at(placeholder).position) {
+                        run.placeholder = placeholder;
+                        run.opens = fragment.position() == row.placeholders.at(placeholder).position;
+                    }
+                    paragraph.runs.append(std::move(run));
+                }
+                made.paragraphs.append(std::move(paragraph));
+            }
+            row.cells.append(std::move(made));
+        }
+        return row;
+    }
+};
+
 // Where the report is put together: straight into the target document, inside one edit block.
 // Qt rescans every frame of a document at the end of each edit that adds frames, so appending
 // copy by copy in edits of their own is quadratic; in one block it scans once, at the end. Until
@@ -175,14 +294,7 @@ std::optional<RichText::TextItem> customFieldItem(QTextDocument *document, const
 // table wait in a list until it grows once by all of them.
 struct ReportBuilder::Assembly
 {
-    // A joined cell's contents, paragraph by paragraph: far cheaper than a fragment (a document
-    // of its own) per cell. The first paragraph takes the format of the cell it goes to.
-    struct Paragraph
-    {
-        QTextBlockFormat format;
-        QTextCharFormat separator;
-        QList<std::pair<QString, QTextCharFormat>> runs;
-    };
+    using Paragraph = ReportCellParagraph;
 
     struct Cell
     {
@@ -217,8 +329,15 @@ struct ReportBuilder::Assembly
         std::unique_ptr<QTextDocument> work;
         bool empty = false;
         bool pictures = false;
+        std::optional<std::optional<ReportRowTemplate>> row; // worked out on first use
     };
     std::vector<Section> sections;
+
+    Section *sectionOf(const QByteArray &bytes)
+    {
+        auto found = std::find_if(sections.begin(), sections.end(), [&](const Section &s) { return s.bytes == bytes; });
+        return found == sections.end() ? nullptr : &*found;
+    }
 
     static std::unique_ptr<QTextDocument> scratch()
     {
@@ -344,11 +463,8 @@ struct ReportBuilder::Assembly
             for (auto it = block.begin(); !it.atEnd(); ++it) {
                 const QTextFragment fragment = it.fragment();
                 const QString text = fragment.text();
-                // Qt's frame marks (U+FDD0, U+FDD1) and line ends would start paragraphs.
-                for (const QChar c : text)
-                    if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator
-                        || c == QChar(0xfdd0) || c == QChar(0xfdd1))
-                        return std::nullopt;
+                if (std::any_of(text.begin(), text.end(), breaksParagraph))
+                    return std::nullopt;
                 paragraph.runs.append({text, fragment.charFormat()});
             }
             paragraphs.append(std::move(paragraph));
@@ -396,6 +512,17 @@ struct ReportBuilder::Assembly
         remove.setPosition(next->firstPosition() - 1);
         remove.setPosition(next->lastPosition() + 1, QTextCursor::KeepAnchor);
         remove.removeSelectedText();
+    }
+
+    // A row made without a copy joins `previous`.
+    void joinRow(QTextTable *previous, QList<Cell> cells)
+    {
+        joinTo = previous;
+        for (Cell &cell : cells) {
+            cell.row = joinedRows;
+            joined.append(std::move(cell));
+        }
+        ++joinedRows;
     }
 
     // The waiting rows into their table, which grows once.
@@ -531,11 +658,128 @@ void ReportBuilder::appendSection(const QByteArray &section, Assembly &report)
 {
     if (section.isEmpty())
         return;
+    // A one-row section joining the report's last table is written into the waiting rows; a
+    // record with a value only a copy can hold is filled in a copy with the values read.
+    QList<ReportValue> values;
+    if (Assembly::Section *known = report.sectionOf(section); known && !m_fragmentCells && !known->empty
+                                                               && !known->pictures) {
+        if (!known->row)
+            known->row = ReportRowTemplate::of(known->document.get());
+        if (*known->row && appendRow(**known->row, report, &values))
+            return;
+    }
     QTextDocument *copy = report.copyOf(section);
     if (!copy)
         return;
-    fill(copy);
+    fill(copy, values.isEmpty() ? nullptr : &values);
     appendCopy(copy, report);
+}
+
+bool ReportBuilder::appendRow(const ReportRowTemplate &row, Assembly &report, QList<ReportValue> *values)
+{
+    QTextTable *previous = report.trailingTable();
+    if (!previous || !report.columnsMatch(previous, row.table))
+        return false;
+    // From the last, as a copy's fill asks for them.
+    values->resize(row.placeholders.size());
+    for (qsizetype i = row.placeholders.size() - 1; i >= 0; --i)
+        (*values)[i] = valueOf(row.placeholders.at(i).text, row.placeholders.at(i).tag);
+    for (const ReportValue &value : std::as_const(*values)) {
+        if (value.kind == ReportValue::Kind::Document)
+            return false;
+        if (value.kind == ReportValue::Kind::LinkList)
+            for (const auto &[text, target] : value.links)
+                if (text.isEmpty() || std::any_of(text.begin(), text.end(), breaksParagraph))
+                    return false;
+    }
+    for (qsizetype i = 0; i < values->size(); ++i)
+        if (values->at(i).kind != ReportValue::Kind::Keep && !m_markedLooks.contains(row.looks.at(i)))
+            m_markedLooks.append(row.looks.at(i));
+    const QColor previousColor = RichText::tableLook(previous).color;
+    const QColor nextColor = RichText::tableLook(row.table).color;
+    QList<Assembly::Cell> cells;
+    for (const ReportRowTemplate::Cell &from : row.cells) {
+        Assembly::Cell cell{0, from.column, from.format, {}, false, {}, {}, 1, 1};
+        if (nextColor != previousColor && from.colourless)
+            cell.color = nextColor;
+        QList<ReportCellParagraph> &paragraphs = cell.paragraphs;
+        for (const ReportRowTemplate::Paragraph &paragraph : from.paragraphs) {
+            paragraphs.append(ReportCellParagraph{paragraph.format, paragraph.separator, {}});
+            for (const ReportRowTemplate::Run &run : paragraph.runs) {
+                if (run.placeholder < 0 || values->at(run.placeholder).kind == ReportValue::Kind::Keep)
+                    paragraphs.last().runs.append({run.text, run.format});
+                else if (run.opens)
+                    writeValue(paragraphs, values->at(run.placeholder), row.looks.at(run.placeholder), report.report);
+            }
+        }
+        int length = int(paragraphs.size()) - 1;
+        for (const ReportCellParagraph &paragraph : std::as_const(paragraphs))
+            for (const auto &[text, format] : paragraph.runs)
+                length += int(text.size());
+        cell.hasContent = length > 0;
+        if (!cell.hasContent)
+            paragraphs.clear();
+        cells.append(std::move(cell));
+    }
+    report.joinRow(previous, std::move(cells));
+    return true;
+}
+
+void ReportBuilder::writeValue(QList<ReportCellParagraph> &paragraphs, const ReportValue &value, const QTextCharFormat &look,
+                               QTextDocument *report) const
+{
+    // What insertValue() writes, in the report's own terms. A set text's look loses its
+    // background at the end of the build anyway: it is written without.
+    QTextCharFormat shown = look;
+    shown.clearBackground();
+    QTextCharFormat inserted = look;
+    inserted.setProperty(InsertedContent, true);
+    const auto linkFormat = [&](const QString &target) {
+        QTextCharFormat link = RichText::withItemTag(m_linkFormat, target);
+        link.setProperty(InsertedContent, true);
+        return link;
+    };
+    switch (value.kind) {
+    case ReportValue::Kind::Keep:
+    case ReportValue::Kind::Document:
+        break;
+    case ReportValue::Kind::Text:
+        writeText(paragraphs, value.text, shown, look);
+        break;
+    case ReportValue::Kind::PlainText: {
+        QString text = value.text;
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        writeText(paragraphs, text, shown, look);
+        break;
+    }
+    case ReportValue::Kind::Picture:
+        if (PictureStore::isPng(value.bytes) && PictureStore::isKept(value.bytes)) {
+            QTextImageFormat picture;
+            picture.setName(PictureStore::of(report)->add(value.bytes));
+            picture.setVerticalAlignment(QTextCharFormat::AlignBaseline);
+            paragraphs.last().runs.append({QString(QChar::ObjectReplacementCharacter), picture});
+        }
+        break;
+    case ReportValue::Kind::Link: {
+        const QTextCharFormat link = linkFormat(value.target);
+        writeText(paragraphs, value.text, link, link);
+        break;
+    }
+    case ReportValue::Kind::LinkList: {
+        // Each paragraph after the first is opened in the format of the text before it.
+        QTextCharFormat before;
+        for (qsizetype i = 0; i < value.links.size(); ++i) {
+            if (i > 0) {
+                before.clearProperty(QTextFormat::ObjectType);
+                paragraphs.append(ReportCellParagraph{paragraphs.last().format, before, {}});
+            }
+            const auto &[text, target] = value.links.at(i);
+            before = target.isEmpty() ? inserted : linkFormat(target);
+            paragraphs.last().runs.append({text, before});
+        }
+        break;
+    }
+    }
 }
 
 void ReportBuilder::appendCopy(QTextDocument *copy, Assembly &report)
@@ -574,7 +818,7 @@ void ReportBuilder::build(const ReportTemplate &reportTemplate, QTextDocument *t
     finishReport(reportTemplate, report);
 }
 
-void ReportBuilder::fill(QTextDocument *copy)
+void ReportBuilder::fill(QTextDocument *copy, const QList<ReportValue> *values)
 {
     if (const auto fields = m_source.customFields())
         expandCustomFieldTables(copy, *fields);
@@ -586,7 +830,7 @@ void ReportBuilder::fill(QTextDocument *copy)
     // looked at again.
     for (qsizetype i = placeholders.size() - 1; i >= 0; --i) {
         const RichText::TextItem &item = placeholders.at(i);
-        substitute(copy, item.position, item.length, item.text, item.tag);
+        substitute(copy, item.position, item.length, values ? values->at(i) : valueOf(item.text, item.tag));
     }
 }
 
@@ -642,21 +886,22 @@ void ReportBuilder::expandCustomFieldTables(QTextDocument *copy, const QList<std
     }
 }
 
-void ReportBuilder::substitute(QTextDocument *copy, int position, int length, const QString &text, const QString &tag)
+ReportValue ReportBuilder::valueOf(const QString &text, const QString &tag) const
 {
-    QTextCursor cursor(copy);
-    cursor.setPosition(position + 1);
-    const QTextCharFormat format = cursor.charFormat();
-    ReportValue value;
     if (tag == RichText::reportTitleTag)
-        value = ReportValue::plain(m_source.reportTitle());
-    else if (tag == RichText::fieldNameTag)
-        value = ReportValue::plain(m_source.fieldCaption(text));
-    else
-        value = m_source.fieldValue(text);
+        return ReportValue::plain(m_source.reportTitle());
+    if (tag == RichText::fieldNameTag)
+        return ReportValue::plain(m_source.fieldCaption(text));
+    return m_source.fieldValue(text);
+}
+
+void ReportBuilder::substitute(QTextDocument *copy, int position, int length, const ReportValue &value)
+{
     if (value.kind == ReportValue::Kind::Keep)
         return;
-    const QTextCharFormat look = lookOf(format);
+    QTextCursor cursor(copy);
+    cursor.setPosition(position + 1);
+    const QTextCharFormat look = lookOf(cursor.charFormat());
     if (!m_markedLooks.contains(look))
         m_markedLooks.append(look);
     cursor.setPosition(position);

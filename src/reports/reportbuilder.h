@@ -11,6 +11,8 @@
 #include <utility>
 
 struct ReportTemplate;
+struct ReportRowTemplate;
+struct ReportCellParagraph;
 class QTextCursor;
 class QTextDocument;
 
@@ -114,9 +116,16 @@ private:
     void appendCopy(QTextDocument *copy, Assembly &report);
     // appendDocument() with the pictures of `part` kept in the store of `pictures`.
     static void insertDocument(QTextCursor &cursor, QTextDocument *part, const QTextDocument *pictures);
-    void fill(QTextDocument *copy);
+    // `values`: the placeholders' values in document order, already asked for.
+    void fill(QTextDocument *copy, const QList<ReportValue> *values = nullptr);
+    // A copy of a one-row section joined without a copy; false when it does not join or (with
+    // `values` set) a value needs a copy.
+    bool appendRow(const ReportRowTemplate &row, Assembly &report, QList<ReportValue> *values);
+    void writeValue(QList<ReportCellParagraph> &paragraphs, const ReportValue &value, const QTextCharFormat &look,
+                    QTextDocument *report) const;
+    ReportValue valueOf(const QString &text, const QString &tag) const;
     void expandCustomFieldTables(QTextDocument *copy, const QList<std::pair<QString, QString>> &fields);
-    void substitute(QTextDocument *copy, int position, int length, const QString &text, const QString &tag);
+    void substitute(QTextDocument *copy, int position, int length, const ReportValue &value);
     void insertValue(QTextCursor &cursor, const ReportValue &value, const QTextCharFormat &look);
     void clearMarkedLooks(QTextDocument *report) const;
 
