@@ -317,6 +317,7 @@ struct ReportBuilder::Assembly
     QTextTable *joinTo = nullptr;
     QList<Cell> joined;
     int joinedRows = 0;
+    const QTextTable *joinedRow = nullptr; // the table of a row template known to match `joinTo`
 
     // Each section is read once; every use refills one working document with its contents (far
     // cheaper than reading it again or making a new document). A section with pictures is read
@@ -515,9 +516,10 @@ struct ReportBuilder::Assembly
     }
 
     // A row made without a copy joins `previous`.
-    void joinRow(QTextTable *previous, QList<Cell> cells)
+    void joinRow(QTextTable *previous, const ReportRowTemplate &row, QList<Cell> cells)
     {
         joinTo = previous;
+        joinedRow = row.table;
         for (Cell &cell : cells) {
             cell.row = joinedRows;
             joined.append(std::move(cell));
@@ -562,6 +564,7 @@ struct ReportBuilder::Assembly
         joined.clear();
         joinedRows = 0;
         joinTo = nullptr;
+        joinedRow = nullptr;
     }
 
     void append(QTextDocument *copy)
@@ -678,7 +681,7 @@ void ReportBuilder::appendSection(const QByteArray &section, Assembly &report)
 bool ReportBuilder::appendRow(const ReportRowTemplate &row, Assembly &report, QList<ReportValue> *values)
 {
     QTextTable *previous = report.trailingTable();
-    if (!previous || !report.columnsMatch(previous, row.table))
+    if (!previous || (!(previous == report.joinTo && report.joinedRow == row.table) && !report.columnsMatch(previous, row.table)))
         return false;
     // From the last, as a copy's fill asks for them.
     values->resize(row.placeholders.size());
@@ -721,7 +724,7 @@ bool ReportBuilder::appendRow(const ReportRowTemplate &row, Assembly &report, QL
             paragraphs.clear();
         cells.append(std::move(cell));
     }
-    report.joinRow(previous, std::move(cells));
+    report.joinRow(previous, row, std::move(cells));
     return true;
 }
 

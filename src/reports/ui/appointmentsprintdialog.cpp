@@ -317,9 +317,9 @@ bool AppointmentsPrintDialog::prepareSource()
     return true;
 }
 
-bool AppointmentsPrintDialog::buildReport(ReportBuilder &builder, const ReportTemplate &chosen, QTextDocument *assembly)
+bool AppointmentsPrintDialog::buildReport(ReportBuilder &builder, const ReportTemplate &chosen, QTextDocument *report)
 {
-    builder.build(chosen, assembly, m_source.dayGroups(m_first, m_last, m_group->isChecked()));
+    builder.build(chosen, report, m_source.dayGroups(m_first, m_last, m_group->isChecked()));
     if (!m_source.error().isEmpty()) {
         showMessage(this, MessageKind::Error, m_source.error());
         return false;

@@ -94,7 +94,7 @@ public:
 protected:
     bool prepareSource() override;
     ReportFieldSource &source() override { return m_source; }
-    bool buildReport(ReportBuilder &builder, const ReportTemplate &chosen, QTextDocument *assembly) override;
+    bool buildReport(ReportBuilder &builder, const ReportTemplate &chosen, QTextDocument *report) override;
     void translateTexts() override;
     bool hasCurrentRecord() const override { return true; }
 
