@@ -78,8 +78,11 @@ struct ReportGroups
 // Builds a report from a template: the header, the details once per record, the footer. Every
 // copy of a section is filled in a scratch document (so what a record brings in is never taken
 // for a placeholder), then appended; a copy that begins with a table matching the table that
-// ends the report so far joins its rows to it. At the end, the looks of the filled placeholders
-// lose their background wherever the template itself uses them.
+// ends the report so far joins its rows to it. A section that is one table row and nothing else
+// joins without a scratch document: its row is written from the section taken apart once, the
+// same as a filled copy would give. At the end, the looks of the filled placeholders lose their
+// background wherever the template itself uses them. The target is built in one edit, with its
+// layout idle until the end.
 class ReportBuilder
 {
 public:
@@ -94,7 +97,7 @@ public:
     // started(records) once before the details, advanced(done) after each record.
     void setProgress(std::function<void(int)> started, std::function<void(int)> advanced);
 
-    // Empties `report` and builds into it.
+    // Empties `report` and builds into it; the build leaves no undo step.
     void build(const ReportTemplate &reportTemplate, QTextDocument *report);
 
     // The same with the details in groups: the header reads the first group's first record, the
@@ -104,7 +107,7 @@ public:
     // A laid-out document starts its layout afresh, lazily, as after loading.
     static void appendDocument(QTextCursor &cursor, QTextDocument *part);
 
-    // Rows joining a table take each cell's contents paragraph by paragraph, or (set) as Qt's
+    // Set: every copy is filled in a scratch document and the cells of joined rows go in as Qt's
     // fragments, the slower way; the report is the same either way.
     void setFragmentCells(bool on) { m_fragmentCells = on; }
 
