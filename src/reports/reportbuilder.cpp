@@ -231,6 +231,8 @@ struct ReportRowTemplate
     QTextTable *table = nullptr; // in the section's own document
     QList<RichText::TextItem> placeholders;
     QList<QTextCharFormat> looks; // each placeholder's format, less tag and id
+    QList<QTextCharFormat> shown; // a set text in the look: without its background, as the build's end leaves it
+    QList<QTextCharFormat> inserted; // the look of what a value brings in
     QList<Cell> cells;
 
     static std::optional<ReportRowTemplate> of(QTextDocument *section)
@@ -248,7 +250,14 @@ struct ReportRowTemplate
             QTextCursor at(section);
             at.setPosition(item.position + 1);
             row.placeholders.append(item);
-            row.looks.append(lookOf(at.charFormat()));
+            const QTextCharFormat look = lookOf(at.charFormat());
+            row.looks.append(look);
+            QTextCharFormat shown = look;
+            shown.clearBackground();
+            row.shown.append(shown);
+            QTextCharFormat inserted = look;
+            inserted.setProperty(InsertedContent, true);
+            row.inserted.append(inserted);
         }
         int placeholder = 0;
         for (int c = 0; c < table->columns(); ++c) {
@@ -712,7 +721,7 @@ bool ReportBuilder::appendRow(const ReportRowTemplate &row, Assembly &report, QL
                 if (run.placeholder < 0 || values->at(run.placeholder).kind == ReportValue::Kind::Keep)
                     paragraphs.last().runs.append({run.text, run.format});
                 else if (run.opens)
-                    writeValue(paragraphs, values->at(run.placeholder), row.looks.at(run.placeholder), report.report);
+                    writeValue(paragraphs, values->at(run.placeholder), row, run.placeholder, report.report);
             }
         }
         int length = int(paragraphs.size()) - 1;
@@ -728,15 +737,14 @@ bool ReportBuilder::appendRow(const ReportRowTemplate &row, Assembly &report, QL
     return true;
 }
 
-void ReportBuilder::writeValue(QList<ReportCellParagraph> &paragraphs, const ReportValue &value, const QTextCharFormat &look,
-                               QTextDocument *report) const
+void ReportBuilder::writeValue(QList<ReportCellParagraph> &paragraphs, const ReportValue &value,
+                               const ReportRowTemplate &row, int placeholder, QTextDocument *report) const
 {
     // What insertValue() writes, in the report's own terms. A set text's look loses its
     // background at the end of the build anyway: it is written without.
-    QTextCharFormat shown = look;
-    shown.clearBackground();
-    QTextCharFormat inserted = look;
-    inserted.setProperty(InsertedContent, true);
+    const QTextCharFormat &look = row.looks.at(placeholder);
+    const QTextCharFormat &shown = row.shown.at(placeholder);
+    const QTextCharFormat &inserted = row.inserted.at(placeholder);
     const auto linkFormat = [&](const QString &target) {
         QTextCharFormat link = RichText::withItemTag(m_linkFormat, target);
         link.setProperty(InsertedContent, true);

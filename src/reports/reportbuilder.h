@@ -124,8 +124,8 @@ private:
     // A copy of a one-row section joined without a copy; false when it does not join or (with
     // `values` set) a value needs a copy.
     bool appendRow(const ReportRowTemplate &row, Assembly &report, QList<ReportValue> *values);
-    void writeValue(QList<ReportCellParagraph> &paragraphs, const ReportValue &value, const QTextCharFormat &look,
-                    QTextDocument *report) const;
+    void writeValue(QList<ReportCellParagraph> &paragraphs, const ReportValue &value, const ReportRowTemplate &row,
+                    int placeholder, QTextDocument *report) const;
     ReportValue valueOf(const QString &text, const QString &tag) const;
     void expandCustomFieldTables(QTextDocument *copy, const QList<std::pair<QString, QString>> &fields);
     void substitute(QTextDocument *copy, int position, int length, const ReportValue &value);
