@@ -183,10 +183,16 @@ static bool breaksParagraph(QChar c)
         || c == QChar(0xfdd1);
 }
 
+// A paragraph that a cursor writes as Qt's copy would: in no list or other group, no state of its own.
+static bool plainParagraph(const QTextBlock &block)
+{
+    return !block.textList() && block.userState() == -1 && block.blockFormat().objectIndex() == -1;
+}
+
 // `text` as QTextCursor::insertText writes it at the end of `paragraphs`: each line end (CR LF
 // as one) starts a paragraph of the current one's format, its separator in `separator`.
 static void writeText(QList<ReportCellParagraph> &paragraphs, const QString &text, const QTextCharFormat &format,
-               const QTextCharFormat &separator)
+                      const QTextCharFormat &separator)
 {
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -270,11 +276,13 @@ struct ReportRowTemplate
             Cell made{c, cell.format(), !RichText::cellColor(table, 0, c).isValid(), {}};
             for (QTextBlock block = section->findBlock(cell.firstPosition());
                  block.isValid() && block.position() <= cell.lastPosition(); block = block.next()) {
-                if (block.textList() || block.userState() != -1)
+                if (!plainParagraph(block))
                     return std::nullopt;
                 Paragraph paragraph{block.blockFormat(), block.charFormat(), {}};
                 for (auto it = block.begin(); !it.atEnd(); ++it) {
                     const QTextFragment fragment = it.fragment();
+                    if (fragment.charFormat().objectIndex() != -1)
+                        return std::nullopt;
                     Run run{fragment.text(), fragment.charFormat(), -1, false};
                     while (placeholder < row.placeholders.size()
                            && row.placeholders.at(placeholder).position + row.placeholders.at(placeholder).length
@@ -467,13 +475,13 @@ struct ReportBuilder::Assembly
         const int end = cell.lastPosition();
         for (QTextBlock block = copy->findBlock(cell.firstPosition()); block.isValid() && block.position() <= end;
              block = block.next()) {
-            if (block.textList() || block.userState() != -1)
+            if (!plainParagraph(block))
                 return std::nullopt;
             Paragraph paragraph{block.blockFormat(), block.charFormat(), {}};
             for (auto it = block.begin(); !it.atEnd(); ++it) {
                 const QTextFragment fragment = it.fragment();
                 const QString text = fragment.text();
-                if (std::any_of(text.begin(), text.end(), breaksParagraph))
+                if (fragment.charFormat().objectIndex() != -1 || std::any_of(text.begin(), text.end(), breaksParagraph))
                     return std::nullopt;
                 paragraph.runs.append({text, fragment.charFormat()});
             }
