@@ -845,6 +845,8 @@ void ReportBuilder::fill(QTextDocument *copy, const QList<ReportValue> *values)
     for (const RichText::TextItem &item : RichText::taggedItems(copy))
         if (RichText::isReportPlaceholder(item))
             placeholders.append(item);
+    if (values && values->size() != placeholders.size())
+        values = nullptr;
     // From the last so the positions of the earlier ones hold; what a value inserts is never
     // looked at again.
     for (qsizetype i = placeholders.size() - 1; i >= 0; --i) {
