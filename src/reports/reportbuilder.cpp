@@ -210,6 +210,34 @@ static void writeText(QList<ReportCellParagraph> &paragraphs, const QString &tex
         paragraphs.last().runs.append({start == 0 ? text : text.mid(start), format});
 }
 
+// `text` in `look` as QTextCursor::insertText writes it, but without the look's background, which
+// the end of the build takes from every filled placeholder's look anyway; the paragraph breaks keep
+// the look, as there.
+static void insertShownText(QTextCursor &cursor, const QString &text, const QTextCharFormat &look)
+{
+    if (!look.hasProperty(QTextFormat::BackgroundBrush)) {
+        cursor.insertText(text, look);
+        return;
+    }
+    QTextCharFormat shown = look;
+    shown.clearBackground();
+    const QTextBlockFormat block = cursor.blockFormat();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype end = i;
+        if (text.at(i) == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        if (!breaksParagraph(text.at(i)))
+            continue;
+        if (end > start)
+            cursor.insertText(text.mid(start, end - start), shown);
+        cursor.insertBlock(block, look);
+        start = i + 1;
+    }
+    if (start < text.size())
+        cursor.insertText(start == 0 ? text : text.mid(start), shown);
+}
+
 // A details section that is one table row and nothing else, taken apart once: a copy of it that
 // joins the table ending the report becomes its cells' paragraphs without a document of its own.
 struct ReportRowTemplate
@@ -901,7 +929,7 @@ void ReportBuilder::expandCustomFieldTables(QTextDocument *copy, const QList<std
                 cursor.setPosition(cell.firstPosition());
                 cursor.setPosition(cell.lastPosition(), QTextCursor::KeepAnchor);
                 cursor.removeSelectedText();
-                cursor.insertText(content.first, content.second);
+                insertShownText(cursor, content.first, content.second);
             }
         }
     }
@@ -946,12 +974,12 @@ void ReportBuilder::insertValue(QTextCursor &cursor, const ReportValue &value, c
         break;
     case ReportValue::Kind::Text:
         // The look of a set text is the template's: it loses the placeholder's background with it.
-        cursor.insertText(value.text, look);
+        insertShownText(cursor, value.text, look);
         break;
     case ReportValue::Kind::PlainText: {
         QString text = value.text;
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        cursor.insertText(text, look);
+        insertShownText(cursor, text, look);
         break;
     }
     case ReportValue::Kind::Picture:

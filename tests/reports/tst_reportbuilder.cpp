@@ -31,8 +31,10 @@ struct FakeSource : ReportFieldSource
 {
     QList<QHash<QString, ReportValue>> records;
     int current = 0;
+    std::optional<QList<std::pair<QString, QString>>> fields;
     QString reportTitle() const override { return QStringLiteral("The Title"); }
     int recordCount() const override { return int(records.size()); }
+    std::optional<QList<std::pair<QString, QString>>> customFields() const override { return fields; }
     void setRecord(int index) override { current = index; }
     QString fieldCaption(const QString &name) const override { return name == u"Title" ? QStringLiteral("Caption") : name; }
     ReportValue fieldValue(const QString &name) const override
@@ -574,6 +576,7 @@ void TestReportBuilder::rowsWithoutCopiesMatchCopies()
     const QStringList names{"Title", "Modified", "EMail", "Birthday", "Begin Date", "Begin Time", "End Date",
                             "End Time", "Completion", "Location", "User Name", "Account ID", "Photo", "Internet"};
     FakeSource source;
+    source.fields = QList<std::pair<QString, QString>>{{"Phone", "1\n2\r\n3"}, {"Empty", ""}, {"Note", "one"}};
     for (int r = 0; r < 30; ++r) {
         QHash<QString, ReportValue> record;
         for (int n = 0; n < names.size(); ++n)
