@@ -66,20 +66,16 @@ const ReportTemplate &shipped(const char *file)
     return it->second;
 }
 
-// What the print dialog does after its read: the assembly, then appended to the report's document.
+// What the print dialog does after its read: the build, straight into the report's document (a
+// document with a layout of its own, as the report window's is).
 void buildInto(ReportFieldSource &source, const ReportTemplate &chosen, const ReportGroups *groups = nullptr)
 {
-    QTextDocument assembly;
-    // As the print dialogs do: the staging document is never shown, so it is never laid out.
-    assembly.setPageSize(QSizeF(0, 0));
+    QTextDocument report;
     ReportBuilder builder(source);
     if (groups)
-        builder.build(chosen, &assembly, *groups);
+        builder.build(chosen, &report, *groups);
     else
-        builder.build(chosen, &assembly);
-    QTextDocument report;
-    QTextCursor cursor(&report);
-    ReportBuilder::appendDocument(cursor, &assembly);
+        builder.build(chosen, &report);
     benchmark::DoNotOptimize(report.characterCount());
 }
 

@@ -45,8 +45,9 @@ Database &sample(int notes)
     return *db;
 }
 
-// The notes titles report of the sample; `laidOut` false builds into a document that is never laid
-// out, as the print dialog builds before the report window takes the result.
+// The notes titles report of the sample. The print dialog builds into the report window's
+// document, which is laid out at the end of the build; `laidOut` false builds into a document that
+// is never laid out (the build alone, without Qt's layout of the result).
 void buildNotesTitles(benchmark::State &state, bool laidOut)
 {
     Database &db = sample(int(state.range(0)));

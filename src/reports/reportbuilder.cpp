@@ -112,19 +112,6 @@ QTextTable *leadingTable(QTextDocument *document)
     return table && table->firstPosition() <= 1 ? table : nullptr;
 }
 
-// The table the document ends with: nothing but the closing empty paragraph after it.
-QTextTable *trailingTable(QTextDocument *document)
-{
-    const QList<QTextFrame *> frames = document->rootFrame()->childFrames();
-    if (frames.isEmpty())
-        return nullptr;
-    auto *table = qobject_cast<QTextTable *>(frames.last());
-    if (!table)
-        return nullptr;
-    const QTextBlock last = document->lastBlock();
-    return last.length() <= 1 && last.position() == table->lastPosition() + 1 ? table : nullptr;
-}
-
 bool cellExists(const QTextTable *table, int row, int column)
 {
     const QTextTableCell cell = table->cellAt(row, column);
@@ -180,14 +167,179 @@ std::optional<RichText::TextItem> customFieldItem(QTextDocument *document, const
 
 } // namespace
 
-// Where the report is put together. Appending a copy to a long document rescans all its frames,
-// and a table grown row by row rebuilds its cell grid each time: copies gather in a small document
-// that goes to the report about every hundred copies, and rows joined to the table ending the
-// report wait in a list until that table grows once by all of them. Every picture is named in the
-// store of `pictures`, so the chunk and the report can change places.
+// A joined cell's contents, paragraph by paragraph: far cheaper than a fragment (a document of
+// its own) per cell. The first paragraph takes the format of the cell it goes to.
+struct ReportCellParagraph
+{
+    QTextBlockFormat format;
+    QTextCharFormat separator;
+    QList<std::pair<QString, QTextCharFormat>> runs;
+};
+
+static bool breaksParagraph(QChar c)
+{
+    // Qt's frame marks (U+FDD0, U+FDD1) too.
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator || c == QChar(0xfdd0)
+        || c == QChar(0xfdd1);
+}
+
+// A paragraph that a cursor writes as Qt's copy would: in no list or other group, no state of its own.
+static bool plainParagraph(const QTextBlock &block)
+{
+    return !block.textList() && block.userState() == -1 && block.blockFormat().objectIndex() == -1;
+}
+
+// `text` as QTextCursor::insertText writes it at the end of `paragraphs`: each line end (CR LF
+// as one) starts a paragraph of the current one's format, its separator in `separator`.
+static void writeText(QList<ReportCellParagraph> &paragraphs, const QString &text, const QTextCharFormat &format,
+                      const QTextCharFormat &separator)
+{
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype end = i;
+        if (text.at(i) == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        if (!breaksParagraph(text.at(i)))
+            continue;
+        if (end > start)
+            paragraphs.last().runs.append({text.mid(start, end - start), format});
+        paragraphs.append(ReportCellParagraph{paragraphs.last().format, separator, {}});
+        start = i + 1;
+    }
+    if (start < text.size())
+        paragraphs.last().runs.append({start == 0 ? text : text.mid(start), format});
+}
+
+// `text` in `look` as QTextCursor::insertText writes it, but without the look's background, which
+// the end of the build takes from every filled placeholder's look anyway; the paragraph breaks keep
+// the look, as there.
+static void insertShownText(QTextCursor &cursor, const QString &text, const QTextCharFormat &look)
+{
+    if (!look.hasProperty(QTextFormat::BackgroundBrush)) {
+        cursor.insertText(text, look);
+        return;
+    }
+    QTextCharFormat shown = look;
+    shown.clearBackground();
+    const QTextBlockFormat block = cursor.blockFormat();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype end = i;
+        if (text.at(i) == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        if (!breaksParagraph(text.at(i)))
+            continue;
+        if (end > start)
+            cursor.insertText(text.mid(start, end - start), shown);
+        cursor.insertBlock(block, look);
+        start = i + 1;
+    }
+    if (start < text.size())
+        cursor.insertText(start == 0 ? text : text.mid(start), shown);
+}
+
+// A details section that is one table row and nothing else, taken apart once: a copy of it that
+// joins the table ending the report becomes its cells' paragraphs without a document of its own.
+struct ReportRowTemplate
+{
+    struct Run
+    {
+        QString text;
+        QTextCharFormat format;
+        int placeholder = -1; // the placeholder the run is part of
+        bool opens = false;   // its first run
+    };
+    struct Paragraph
+    {
+        QTextBlockFormat format;
+        QTextCharFormat separator;
+        QList<Run> runs;
+    };
+    struct Cell
+    {
+        int column;
+        QTextCharFormat format;
+        bool colourless;
+        QList<Paragraph> paragraphs;
+    };
+    QTextTable *table = nullptr; // in the section's own document
+    QList<RichText::TextItem> placeholders;
+    QList<QTextCharFormat> looks; // each placeholder's format, less tag and id
+    QList<QTextCharFormat> shown; // a set text in the look: without its background, as the build's end leaves it
+    QList<QTextCharFormat> inserted; // the look of what a value brings in
+    QList<Cell> cells;
+
+    static std::optional<ReportRowTemplate> of(QTextDocument *section)
+    {
+        ReportRowTemplate row;
+        row.table = leadingTable(section);
+        QTextTable *table = row.table;
+        const QTextBlock last = section->lastBlock();
+        if (!table || table->rows() != 1 || last.length() > 1 || last.position() != table->lastPosition() + 1
+            || !table->childFrames().isEmpty() || section->rootFrame()->childFrames().size() != 1)
+            return std::nullopt;
+        for (const RichText::TextItem &item : RichText::taggedItems(section)) {
+            if (!RichText::isReportPlaceholder(item))
+                continue;
+            QTextCursor at(section);
+            at.setPosition(item.position + 1);
+            row.placeholders.append(item);
+            const QTextCharFormat look = lookOf(at.charFormat());
+            row.looks.append(look);
+            QTextCharFormat shown = look;
+            shown.clearBackground();
+            row.shown.append(shown);
+            QTextCharFormat inserted = look;
+            inserted.setProperty(InsertedContent, true);
+            row.inserted.append(inserted);
+        }
+        int placeholder = 0;
+        for (int c = 0; c < table->columns(); ++c) {
+            const QTextTableCell cell = table->cellAt(0, c);
+            if (cell.row() != 0 || cell.column() != c || cell.rowSpan() != 1 || cell.columnSpan() != 1)
+                return std::nullopt;
+            // A custom-fields table is expanded per record.
+            if (cellText(section, cell) == QLatin1String("AllAddFields"))
+                return std::nullopt;
+            Cell made{c, cell.format(), !RichText::cellColor(table, 0, c).isValid(), {}};
+            for (QTextBlock block = section->findBlock(cell.firstPosition());
+                 block.isValid() && block.position() <= cell.lastPosition(); block = block.next()) {
+                if (!plainParagraph(block))
+                    return std::nullopt;
+                Paragraph paragraph{block.blockFormat(), block.charFormat(), {}};
+                for (auto it = block.begin(); !it.atEnd(); ++it) {
+                    const QTextFragment fragment = it.fragment();
+                    if (fragment.charFormat().objectIndex() != -1)
+                        return std::nullopt;
+                    Run run{fragment.text(), fragment.charFormat(), -1, false};
+                    while (placeholder < row.placeholders.size()
+                           && row.placeholders.at(placeholder).position + row.placeholders.at(placeholder).length
+                               <= fragment.position())
+                        ++placeholder;
+                    if (placeholder < row.placeholders.size()
+                        && fragment.position() >= row.placeholders.at(placeholder).position) {
+                        run.placeholder = placeholder;
+                        run.opens = fragment.position() == row.placeholders.at(placeholder).position;
+                    }
+                    paragraph.runs.append(std::move(run));
+                }
+                made.paragraphs.append(std::move(paragraph));
+            }
+            row.cells.append(std::move(made));
+        }
+        return row;
+    }
+};
+
+// Where the report is put together: straight into the target document, inside one edit block.
+// Qt rescans every frame of a document at the end of each edit that adds frames, so appending
+// copy by copy in edits of their own is quadratic; in one block it scans once, at the end. Until
+// then the document's frame tree is stale (the tables themselves keep their cells), so the table
+// ending the report is found from the character before its last paragraph. Rows joined to that
+// table wait in a list until it grows once by all of them.
 struct ReportBuilder::Assembly
 {
-    static constexpr int ChunkCopies = 100;
+    using Paragraph = ReportCellParagraph;
 
     struct Cell
     {
@@ -196,18 +348,21 @@ struct ReportBuilder::Assembly
         QTextCharFormat format;
         QColor color; // the table colour the cell showed, to keep in the other table
         bool hasContent;
-        QTextDocumentFragment content;
+        QTextDocumentFragment content; // when the contents are not kept as paragraphs
+        QList<Paragraph> paragraphs;
         int rowSpan;
         int columnSpan;
     };
 
-    QTextDocument pictures;
-    std::unique_ptr<QTextDocument> report = scratch();
-    std::unique_ptr<QTextDocument> chunk = scratch();
-    int chunkCopies = 0;
+    QTextDocument *report;
+    bool fragmentCells;
+    bool undo;
+    QSizeF pageSize;
+    std::optional<QTextCursor> editing;
     QTextTable *joinTo = nullptr;
     QList<Cell> joined;
     int joinedRows = 0;
+    const QTextTable *joinedRow = nullptr; // the table of a row template known to match `joinTo`
 
     // Each section is read once; every use refills one working document with its contents (far
     // cheaper than reading it again or making a new document). A section with pictures is read
@@ -220,8 +375,15 @@ struct ReportBuilder::Assembly
         std::unique_ptr<QTextDocument> work;
         bool empty = false;
         bool pictures = false;
+        std::optional<std::optional<ReportRowTemplate>> row; // worked out on first use
     };
     std::vector<Section> sections;
+
+    Section *sectionOf(const QByteArray &bytes)
+    {
+        auto found = std::find_if(sections.begin(), sections.end(), [&](const Section &s) { return s.bytes == bytes; });
+        return found == sections.end() ? nullptr : &*found;
+    }
 
     static std::unique_ptr<QTextDocument> scratch()
     {
@@ -229,6 +391,29 @@ struct ReportBuilder::Assembly
         document->setUndoRedoEnabled(false);
         document->setDocumentLayout(new NoLayout(document.get()));
         return document;
+    }
+
+    // Opens the edit on the emptied, prepared `target`. A null page size keeps its layout from
+    // following the edit; restoring it at the end starts the layout's lazy pass afresh. The
+    // build leaves no undo step.
+    Assembly(QTextDocument *target, bool fragments)
+        : report(target), fragmentCells(fragments), undo(target->isUndoRedoEnabled()), pageSize(target->pageSize())
+    {
+        report->setUndoRedoEnabled(false);
+        if (!pageSize.isNull())
+            report->setPageSize(QSizeF(0, 0));
+        editing.emplace(report);
+        editing->beginEditBlock();
+    }
+
+    void finish()
+    {
+        flushJoined();
+        editing->endEditBlock();
+        editing.reset();
+        if (!pageSize.isNull())
+            report->setPageSize(pageSize);
+        report->setUndoRedoEnabled(undo);
     }
 
     // The section afresh, to fill; valid until the section is asked for again. Null when it is
@@ -275,14 +460,15 @@ struct ReportBuilder::Assembly
         return work;
     }
 
-    Assembly()
+    // The table the report ends with: nothing but the closing empty paragraph after it.
+    QTextTable *trailingTable() const
     {
-        RichText::prepareDocument(report.get());
-        RichText::prepareDocument(chunk.get());
+        const QTextBlock last = report->lastBlock();
+        if (last.length() > 1 || last.position() == 0)
+            return nullptr;
+        auto *table = qobject_cast<QTextTable *>(report->objectForFormat(last.charFormat()));
+        return table && table->lastPosition() + 1 == last.position() ? table : nullptr;
     }
-
-    // The document whose end is the report's end.
-    QTextDocument *tail() { return chunk->characterCount() > 1 ? chunk.get() : report.get(); }
 
     // The best width of the first cell of the column that exists, going down (the rows waiting
     // to join included); 0 when none does.
@@ -309,28 +495,60 @@ struct ReportBuilder::Assembly
         return true;
     }
 
+    // The cell's contents as paragraphs, as inserting them as a fragment would write them; none
+    // when they hold what that needs Qt's own copy for (frames, lists, block separators in text).
+    static std::optional<QList<Paragraph>> paragraphsOf(QTextDocument *copy, const QTextTableCell &cell)
+    {
+        QList<Paragraph> paragraphs;
+        const int end = cell.lastPosition();
+        for (QTextBlock block = copy->findBlock(cell.firstPosition()); block.isValid() && block.position() <= end;
+             block = block.next()) {
+            if (!plainParagraph(block))
+                return std::nullopt;
+            Paragraph paragraph{block.blockFormat(), block.charFormat(), {}};
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                const QString text = fragment.text();
+                if (fragment.charFormat().objectIndex() != -1 || std::any_of(text.begin(), text.end(), breaksParagraph))
+                    return std::nullopt;
+                paragraph.runs.append({text, fragment.charFormat()});
+            }
+            paragraphs.append(std::move(paragraph));
+        }
+        return paragraphs;
+    }
+
     // Takes the rows of `next` (the copy's leading table) to join `previous`, and removes the
     // table from the copy.
     void takeRows(QTextTable *previous, QTextTable *next, QTextDocument *copy)
     {
         const QColor previousColor = RichText::tableLook(previous).color;
         const QColor nextColor = RichText::tableLook(next).color;
+        // A cell holding a frame of its own is copied by Qt.
+        const bool asParagraphs = !fragmentCells && next->childFrames().isEmpty();
         joinTo = previous;
         for (int r = 0; r < next->rows(); ++r) {
             for (int c = 0; c < next->columns(); ++c) {
                 if (!cellExists(next, r, c))
                     continue;
                 const QTextTableCell from = next->cellAt(r, c);
-                Cell cell{joinedRows + r, c, from.format(), {}, false, {}, from.rowSpan(), from.columnSpan()};
+                Cell cell{joinedRows + r, c, from.format(), {}, false, {}, {}, from.rowSpan(), from.columnSpan()};
                 // A cell without colour showed its table's colour: it keeps that look in the other table.
                 if (nextColor != previousColor && !RichText::cellColor(next, r, c).isValid())
                     cell.color = nextColor;
-                QTextCursor source(copy);
-                source.setPosition(from.firstPosition());
-                source.setPosition(from.lastPosition(), QTextCursor::KeepAnchor);
-                if (source.hasSelection()) {
+                if (from.lastPosition() > from.firstPosition()) {
                     cell.hasContent = true;
-                    cell.content = QTextDocumentFragment(source);
+                    std::optional<QList<Paragraph>> paragraphs;
+                    if (asParagraphs)
+                        paragraphs = paragraphsOf(copy, from);
+                    if (paragraphs) {
+                        cell.paragraphs = std::move(*paragraphs);
+                    } else {
+                        QTextCursor source(copy);
+                        source.setPosition(from.firstPosition());
+                        source.setPosition(from.lastPosition(), QTextCursor::KeepAnchor);
+                        cell.content = QTextDocumentFragment(source);
+                    }
                 }
                 joined.append(std::move(cell));
             }
@@ -342,6 +560,18 @@ struct ReportBuilder::Assembly
         remove.removeSelectedText();
     }
 
+    // A row made without a copy joins `previous`.
+    void joinRow(QTextTable *previous, const ReportRowTemplate &row, QList<Cell> cells)
+    {
+        joinTo = previous;
+        joinedRow = row.table;
+        for (Cell &cell : cells) {
+            cell.row = joinedRows;
+            joined.append(std::move(cell));
+        }
+        ++joinedRows;
+    }
+
     // The waiting rows into their table, which grows once.
     void flushJoined()
     {
@@ -350,6 +580,7 @@ struct ReportBuilder::Assembly
         QTextTable *table = joinTo;
         const int k = table->rows();
         table->appendRows(joinedRows);
+        QTextCursor target(report);
         for (const Cell &cell : std::as_const(joined)) {
             QTextTableCell to = table->cellAt(k + cell.row, cell.column);
             QTextCharFormat format = cell.format;
@@ -357,9 +588,19 @@ struct ReportBuilder::Assembly
                 format.setBackground(cell.color);
             if (to.format() != format)
                 to.setFormat(format);
-            if (cell.hasContent) {
-                QTextCursor target = to.firstCursorPosition();
+            if (!cell.hasContent)
+                continue;
+            target.setPosition(to.firstPosition());
+            if (cell.paragraphs.isEmpty()) {
                 target.insertFragment(cell.content);
+                continue;
+            }
+            for (qsizetype i = 0; i < cell.paragraphs.size(); ++i) {
+                const Paragraph &paragraph = cell.paragraphs.at(i);
+                if (i > 0)
+                    target.insertBlock(paragraph.format, paragraph.separator);
+                for (const auto &[text, format] : paragraph.runs)
+                    target.insertText(text, format);
             }
         }
         for (const Cell &cell : std::as_const(joined))
@@ -368,51 +609,28 @@ struct ReportBuilder::Assembly
         joined.clear();
         joinedRows = 0;
         joinTo = nullptr;
-    }
-
-    void flushChunk()
-    {
-        flushJoined();
-        if (chunk->characterCount() > 1) {
-            if (report->characterCount() <= 1) {
-                std::swap(report, chunk);
-            } else {
-                QTextCursor end(report.get());
-                end.movePosition(QTextCursor::End);
-                end.insertFragment(QTextDocumentFragment(chunk.get()));
-                chunk->clear();
-                RichText::prepareDocument(chunk.get());
-            }
-        }
-        chunkCopies = 0;
+        joinedRow = nullptr;
     }
 
     void append(QTextDocument *copy)
     {
-        adoptPictures(copy, &pictures);
+        adoptPictures(copy, report);
         if (QTextTable *next = leadingTable(copy)) {
-            if (QTextTable *previous = trailingTable(tail()); previous && columnsMatch(previous, next)) {
+            if (QTextTable *previous = trailingTable(); previous && columnsMatch(previous, next)) {
                 takeRows(previous, next, copy);
                 if (copy->isEmpty() && !leadingTable(copy))
                     return;
             }
         }
         flushJoined();
-        if (chunkCopies >= ChunkCopies)
-            flushChunk();
-        QTextDocument *end = tail();
+        QTextCursor cursor(report);
+        cursor.setPosition(report->characterCount() - 1);
         // Each section starts a paragraph of its own.
-        if (end->lastBlock().length() > 1) {
-            QTextCursor cursor(end);
-            cursor.movePosition(QTextCursor::End);
+        if (report->lastBlock().length() > 1)
             cursor.insertBlock();
-        }
         if (copy->isEmpty() && !leadingTable(copy))
             return;
-        QTextCursor cursor(chunk.get());
-        cursor.movePosition(QTextCursor::End);
         cursor.insertFragment(QTextDocumentFragment(copy));
-        ++chunkCopies;
     }
 };
 
@@ -462,7 +680,7 @@ void ReportBuilder::build(const ReportTemplate &reportTemplate, QTextDocument *t
     m_markedLooks.clear();
     target->clear();
     RichText::prepareDocument(target);
-    Assembly report;
+    Assembly report(target, m_fragmentCells);
     appendSection(reportTemplate.header, report);
     const int records = m_source.recordCount();
     if (m_started)
@@ -473,27 +691,142 @@ void ReportBuilder::build(const ReportTemplate &reportTemplate, QTextDocument *t
         if (m_advanced)
             m_advanced(i + 1);
     }
-    finishReport(reportTemplate, report, target);
+    finishReport(reportTemplate, report);
 }
 
-void ReportBuilder::finishReport(const ReportTemplate &reportTemplate, Assembly &report, QTextDocument *target)
+void ReportBuilder::finishReport(const ReportTemplate &reportTemplate, Assembly &report)
 {
     appendSection(reportTemplate.footer, report);
-    report.flushChunk();
-    clearMarkedLooks(report.report.get());
-    QTextCursor cursor(target);
-    insertDocument(cursor, report.report.get(), &report.pictures);
+    report.flushJoined();
+    clearMarkedLooks(report.report);
+    report.finish();
 }
 
 void ReportBuilder::appendSection(const QByteArray &section, Assembly &report)
 {
     if (section.isEmpty())
         return;
+    // A one-row section joining the report's last table is written into the waiting rows; a
+    // record with a value only a copy can hold is filled in a copy with the values read.
+    QList<ReportValue> values;
+    if (Assembly::Section *known = report.sectionOf(section); known && !m_fragmentCells && !known->empty
+                                                               && !known->pictures) {
+        if (!known->row)
+            known->row = ReportRowTemplate::of(known->document.get());
+        if (*known->row && appendRow(**known->row, report, &values))
+            return;
+    }
     QTextDocument *copy = report.copyOf(section);
     if (!copy)
         return;
-    fill(copy);
+    fill(copy, values.isEmpty() ? nullptr : &values);
     appendCopy(copy, report);
+}
+
+bool ReportBuilder::appendRow(const ReportRowTemplate &row, Assembly &report, QList<ReportValue> *values)
+{
+    QTextTable *previous = report.trailingTable();
+    if (!previous || (!(previous == report.joinTo && report.joinedRow == row.table) && !report.columnsMatch(previous, row.table)))
+        return false;
+    // From the last, as a copy's fill asks for them.
+    values->resize(row.placeholders.size());
+    for (qsizetype i = row.placeholders.size() - 1; i >= 0; --i)
+        (*values)[i] = valueOf(row.placeholders.at(i).text, row.placeholders.at(i).tag);
+    for (const ReportValue &value : std::as_const(*values)) {
+        if (value.kind == ReportValue::Kind::Document)
+            return false;
+        if (value.kind == ReportValue::Kind::LinkList)
+            for (const auto &[text, target] : value.links)
+                if (text.isEmpty() || std::any_of(text.begin(), text.end(), breaksParagraph))
+                    return false;
+    }
+    for (qsizetype i = 0; i < values->size(); ++i)
+        if (values->at(i).kind != ReportValue::Kind::Keep && !m_markedLooks.contains(row.looks.at(i)))
+            m_markedLooks.append(row.looks.at(i));
+    const QColor previousColor = RichText::tableLook(previous).color;
+    const QColor nextColor = RichText::tableLook(row.table).color;
+    QList<Assembly::Cell> cells;
+    for (const ReportRowTemplate::Cell &from : row.cells) {
+        Assembly::Cell cell{0, from.column, from.format, {}, false, {}, {}, 1, 1};
+        if (nextColor != previousColor && from.colourless)
+            cell.color = nextColor;
+        QList<ReportCellParagraph> &paragraphs = cell.paragraphs;
+        for (const ReportRowTemplate::Paragraph &paragraph : from.paragraphs) {
+            paragraphs.append(ReportCellParagraph{paragraph.format, paragraph.separator, {}});
+            for (const ReportRowTemplate::Run &run : paragraph.runs) {
+                if (run.placeholder < 0 || values->at(run.placeholder).kind == ReportValue::Kind::Keep)
+                    paragraphs.last().runs.append({run.text, run.format});
+                else if (run.opens)
+                    writeValue(paragraphs, values->at(run.placeholder), row, run.placeholder, report.report);
+            }
+        }
+        int length = int(paragraphs.size()) - 1;
+        for (const ReportCellParagraph &paragraph : std::as_const(paragraphs))
+            for (const auto &[text, format] : paragraph.runs)
+                length += int(text.size());
+        cell.hasContent = length > 0;
+        if (!cell.hasContent)
+            paragraphs.clear();
+        cells.append(std::move(cell));
+    }
+    report.joinRow(previous, row, std::move(cells));
+    return true;
+}
+
+void ReportBuilder::writeValue(QList<ReportCellParagraph> &paragraphs, const ReportValue &value,
+                               const ReportRowTemplate &row, int placeholder, QTextDocument *report) const
+{
+    // What insertValue() writes, in the report's own terms. A set text's look loses its
+    // background at the end of the build anyway: it is written without.
+    const QTextCharFormat &look = row.looks.at(placeholder);
+    const QTextCharFormat &shown = row.shown.at(placeholder);
+    const QTextCharFormat &inserted = row.inserted.at(placeholder);
+    const auto linkFormat = [&](const QString &target) {
+        QTextCharFormat link = RichText::withItemTag(m_linkFormat, target);
+        link.setProperty(InsertedContent, true);
+        return link;
+    };
+    switch (value.kind) {
+    case ReportValue::Kind::Keep:
+    case ReportValue::Kind::Document:
+        break;
+    case ReportValue::Kind::Text:
+        writeText(paragraphs, value.text, shown, look);
+        break;
+    case ReportValue::Kind::PlainText: {
+        QString text = value.text;
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        writeText(paragraphs, text, shown, look);
+        break;
+    }
+    case ReportValue::Kind::Picture:
+        if (PictureStore::isPng(value.bytes) && PictureStore::isKept(value.bytes)) {
+            QTextImageFormat picture;
+            picture.setName(PictureStore::of(report)->add(value.bytes));
+            picture.setVerticalAlignment(QTextCharFormat::AlignBaseline);
+            paragraphs.last().runs.append({QString(QChar::ObjectReplacementCharacter), picture});
+        }
+        break;
+    case ReportValue::Kind::Link: {
+        const QTextCharFormat link = linkFormat(value.target);
+        writeText(paragraphs, value.text, link, link);
+        break;
+    }
+    case ReportValue::Kind::LinkList: {
+        // Each paragraph after the first is opened in the format of the text before it.
+        QTextCharFormat before;
+        for (qsizetype i = 0; i < value.links.size(); ++i) {
+            if (i > 0) {
+                before.clearProperty(QTextFormat::ObjectType);
+                paragraphs.append(ReportCellParagraph{paragraphs.last().format, before, {}});
+            }
+            const auto &[text, target] = value.links.at(i);
+            before = target.isEmpty() ? inserted : linkFormat(target);
+            paragraphs.last().runs.append({text, before});
+        }
+        break;
+    }
+    }
 }
 
 void ReportBuilder::appendCopy(QTextDocument *copy, Assembly &report)
@@ -506,7 +839,7 @@ void ReportBuilder::build(const ReportTemplate &reportTemplate, QTextDocument *t
     m_markedLooks.clear();
     target->clear();
     RichText::prepareDocument(target);
-    Assembly report;
+    Assembly report(target, m_fragmentCells);
     if (groups.count > 0 && groups.open(0) > 0)
         m_source.setRecord(0);
     appendSection(reportTemplate.header, report);
@@ -529,10 +862,10 @@ void ReportBuilder::build(const ReportTemplate &reportTemplate, QTextDocument *t
         if (m_advanced)
             m_advanced(group + 1);
     }
-    finishReport(reportTemplate, report, target);
+    finishReport(reportTemplate, report);
 }
 
-void ReportBuilder::fill(QTextDocument *copy)
+void ReportBuilder::fill(QTextDocument *copy, const QList<ReportValue> *values)
 {
     if (const auto fields = m_source.customFields())
         expandCustomFieldTables(copy, *fields);
@@ -540,11 +873,13 @@ void ReportBuilder::fill(QTextDocument *copy)
     for (const RichText::TextItem &item : RichText::taggedItems(copy))
         if (RichText::isReportPlaceholder(item))
             placeholders.append(item);
+    if (values && values->size() != placeholders.size())
+        values = nullptr;
     // From the last so the positions of the earlier ones hold; what a value inserts is never
     // looked at again.
     for (qsizetype i = placeholders.size() - 1; i >= 0; --i) {
         const RichText::TextItem &item = placeholders.at(i);
-        substitute(copy, item.position, item.length, item.text, item.tag);
+        substitute(copy, item.position, item.length, values ? values->at(i) : valueOf(item.text, item.tag));
     }
 }
 
@@ -594,27 +929,28 @@ void ReportBuilder::expandCustomFieldTables(QTextDocument *copy, const QList<std
                 cursor.setPosition(cell.firstPosition());
                 cursor.setPosition(cell.lastPosition(), QTextCursor::KeepAnchor);
                 cursor.removeSelectedText();
-                cursor.insertText(content.first, content.second);
+                insertShownText(cursor, content.first, content.second);
             }
         }
     }
 }
 
-void ReportBuilder::substitute(QTextDocument *copy, int position, int length, const QString &text, const QString &tag)
+ReportValue ReportBuilder::valueOf(const QString &text, const QString &tag) const
 {
-    QTextCursor cursor(copy);
-    cursor.setPosition(position + 1);
-    const QTextCharFormat format = cursor.charFormat();
-    ReportValue value;
     if (tag == RichText::reportTitleTag)
-        value = ReportValue::plain(m_source.reportTitle());
-    else if (tag == RichText::fieldNameTag)
-        value = ReportValue::plain(m_source.fieldCaption(text));
-    else
-        value = m_source.fieldValue(text);
+        return ReportValue::plain(m_source.reportTitle());
+    if (tag == RichText::fieldNameTag)
+        return ReportValue::plain(m_source.fieldCaption(text));
+    return m_source.fieldValue(text);
+}
+
+void ReportBuilder::substitute(QTextDocument *copy, int position, int length, const ReportValue &value)
+{
     if (value.kind == ReportValue::Kind::Keep)
         return;
-    const QTextCharFormat look = lookOf(format);
+    QTextCursor cursor(copy);
+    cursor.setPosition(position + 1);
+    const QTextCharFormat look = lookOf(cursor.charFormat());
     if (!m_markedLooks.contains(look))
         m_markedLooks.append(look);
     cursor.setPosition(position);
@@ -638,12 +974,12 @@ void ReportBuilder::insertValue(QTextCursor &cursor, const ReportValue &value, c
         break;
     case ReportValue::Kind::Text:
         // The look of a set text is the template's: it loses the placeholder's background with it.
-        cursor.insertText(value.text, look);
+        insertShownText(cursor, value.text, look);
         break;
     case ReportValue::Kind::PlainText: {
         QString text = value.text;
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        cursor.insertText(text, look);
+        insertShownText(cursor, text, look);
         break;
     }
     case ReportValue::Kind::Picture:

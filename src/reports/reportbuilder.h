@@ -11,6 +11,8 @@
 #include <utility>
 
 struct ReportTemplate;
+struct ReportRowTemplate;
+struct ReportCellParagraph;
 class QTextCursor;
 class QTextDocument;
 
@@ -76,8 +78,11 @@ struct ReportGroups
 // Builds a report from a template: the header, the details once per record, the footer. Every
 // copy of a section is filled in a scratch document (so what a record brings in is never taken
 // for a placeholder), then appended; a copy that begins with a table matching the table that
-// ends the report so far joins its rows to it. At the end, the looks of the filled placeholders
-// lose their background wherever the template itself uses them.
+// ends the report so far joins its rows to it. A section that is one table row and nothing else
+// joins without a scratch document: its row is written from the section taken apart once, the
+// same as a filled copy would give. At the end, the looks of the filled placeholders lose their
+// background wherever the template itself uses them. The target is built in one edit, with its
+// layout idle until the end.
 class ReportBuilder
 {
 public:
@@ -92,7 +97,7 @@ public:
     // started(records) once before the details, advanced(done) after each record.
     void setProgress(std::function<void(int)> started, std::function<void(int)> advanced);
 
-    // Empties `report` and builds into it.
+    // Empties `report` and builds into it; the build leaves no undo step.
     void build(const ReportTemplate &reportTemplate, QTextDocument *report);
 
     // The same with the details in groups: the header reads the first group's first record, the
@@ -102,17 +107,28 @@ public:
     // A laid-out document starts its layout afresh, lazily, as after loading.
     static void appendDocument(QTextCursor &cursor, QTextDocument *part);
 
+    // Set: every copy is filled in a scratch document and the cells of joined rows go in as Qt's
+    // fragments, the slower way; the report is the same either way.
+    void setFragmentCells(bool on) { m_fragmentCells = on; }
+
 private:
     struct Assembly;
     void appendSection(const QByteArray &section, Assembly &report);
-    // The footer, the placeholders' looks cleared, and the assembled report into `target`.
-    void finishReport(const ReportTemplate &reportTemplate, Assembly &report, QTextDocument *target);
+    // The footer and the placeholders' looks cleared; closes the report's edit.
+    void finishReport(const ReportTemplate &reportTemplate, Assembly &report);
     void appendCopy(QTextDocument *copy, Assembly &report);
     // appendDocument() with the pictures of `part` kept in the store of `pictures`.
     static void insertDocument(QTextCursor &cursor, QTextDocument *part, const QTextDocument *pictures);
-    void fill(QTextDocument *copy);
+    // `values`: the placeholders' values in document order, already asked for.
+    void fill(QTextDocument *copy, const QList<ReportValue> *values = nullptr);
+    // A copy of a one-row section joined without a copy; false when it does not join or (with
+    // `values` set) a value needs a copy.
+    bool appendRow(const ReportRowTemplate &row, Assembly &report, QList<ReportValue> *values);
+    void writeValue(QList<ReportCellParagraph> &paragraphs, const ReportValue &value, const ReportRowTemplate &row,
+                    int placeholder, QTextDocument *report) const;
+    ReportValue valueOf(const QString &text, const QString &tag) const;
     void expandCustomFieldTables(QTextDocument *copy, const QList<std::pair<QString, QString>> &fields);
-    void substitute(QTextDocument *copy, int position, int length, const QString &text, const QString &tag);
+    void substitute(QTextDocument *copy, int position, int length, const ReportValue &value);
     void insertValue(QTextCursor &cursor, const ReportValue &value, const QTextCharFormat &look);
     void clearMarkedLooks(QTextDocument *report) const;
 
@@ -121,4 +137,5 @@ private:
     std::function<void(int)> m_started;
     std::function<void(int)> m_advanced;
     QList<QTextCharFormat> m_markedLooks;
+    bool m_fragmentCells = false;
 };

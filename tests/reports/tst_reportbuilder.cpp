@@ -7,7 +7,11 @@
 #include "reports/reportbuilder.h"
 #include "reports/reporttemplate.h"
 
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDebug>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -27,8 +31,10 @@ struct FakeSource : ReportFieldSource
 {
     QList<QHash<QString, ReportValue>> records;
     int current = 0;
+    std::optional<QList<std::pair<QString, QString>>> fields;
     QString reportTitle() const override { return QStringLiteral("The Title"); }
     int recordCount() const override { return int(records.size()); }
+    std::optional<QList<std::pair<QString, QString>>> customFields() const override { return fields; }
     void setRecord(int index) override { current = index; }
     QString fieldCaption(const QString &name) const override { return name == u"Title" ? QStringLiteral("Caption") : name; }
     ReportValue fieldValue(const QString &name) const override
@@ -63,6 +69,71 @@ QString cellText(QTextTable *table, int row, int column)
     return c.selectedText();
 }
 
+// Item ids come from a counter shared by all documents: each is written as the order of its
+// first use in the document.
+QString formatText(const QTextFormat &format, QHash<qint64, int> *ids = nullptr)
+{
+    QString text;
+    QDebug out(&text);
+    out.nospace();
+    const QMap<int, QVariant> properties = format.properties();
+    for (auto it = properties.begin(); it != properties.end(); ++it) {
+        if (it.key() == RichText::ItemId && ids) {
+            const qint64 id = it.value().toLongLong();
+            out << it.key() << "=#" << ids->value(id, int(ids->size())) << ';';
+            ids->insert(id, ids->value(id, int(ids->size())));
+            continue;
+        }
+        out << it.key() << '=' << it.value() << ';';
+    }
+    return text;
+}
+
+// The report as a list of lines: each paragraph with its table cell (table, cell and their
+// formats), block and character formats, and its runs of equal format with their pictures' bytes.
+QStringList structure(QTextDocument *document)
+{
+    QStringList lines;
+    QHash<qint64, int> ids;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        QString line;
+        if (QTextTable *table = QTextCursor(block).currentTable()) {
+            const QTextTableCell cell = table->cellAt(block.position());
+            line = QStringLiteral("table@%1 %2x%3 {%4} cell %5,%6 %7x%8 {%9} | ")
+                       .arg(table->firstPosition())
+                       .arg(table->rows())
+                       .arg(table->columns())
+                       .arg(formatText(table->format()))
+                       .arg(cell.row())
+                       .arg(cell.column())
+                       .arg(cell.rowSpan())
+                       .arg(cell.columnSpan())
+                       .arg(formatText(cell.format()));
+        }
+        line += formatText(block.blockFormat()) + QStringLiteral(" / ") + formatText(block.charFormat(), &ids);
+        QString text;
+        QTextCharFormat format;
+        const auto run = [&] {
+            if (text.isEmpty())
+                return;
+            line += QStringLiteral(" | \"%1\" {%2}").arg(text, formatText(format, &ids));
+            if (format.isImageFormat())
+                line += QString::fromLatin1(QCryptographicHash::hash(
+                    RichText::pictureBytes(document, format.toImageFormat().name()), QCryptographicHash::Md5).toHex());
+            text.clear();
+        };
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().properties() != format.properties())
+                run();
+            format = it.fragment().charFormat();
+            text += it.fragment().text();
+        }
+        run();
+        lines << line;
+    }
+    return lines;
+}
+
 bool writeTemplate(const QString &path, const QString &owner, const QString &caption, const QByteArray &details = {})
 {
     return ReportTemplates::write(path, {owner, caption, {}, details, {}});
@@ -89,6 +160,8 @@ private slots:
     void insertedContentIsNeverWalked();
     void notesInListOrder();
     void passwordFields();
+    void rowsWithoutCopiesMatchCopies_data();
+    void rowsWithoutCopiesMatchCopies();
 };
 
 void TestReportBuilder::templateListByOwnerAndName()
@@ -432,6 +505,133 @@ void TestReportBuilder::passwordFields()
     QVERIFY(locked.read(records.db, keyless.forFile(records.db), std::nullopt));
     locked.setRecord(0);
     QCOMPARE(locked.fieldValue("Password").text, QStringLiteral("(locked)"));
+}
+
+void TestReportBuilder::rowsWithoutCopiesMatchCopies_data()
+{
+    QTest::addColumn<QString>("file"); // a shipped template; empty: one made here
+    QTest::addColumn<bool>("grouped");
+    for (const char *file : {"Notes2.rep", "AddressBook2.rep", "Appointments1.rep", "Passwords1.rep", "AddressBook1.rep"})
+        QTest::newRow(file) << QString::fromLatin1(file) << false;
+    QTest::newRow("appointments by day") << QStringLiteral("Appointments1.rep") << true;
+    QTest::newRow("multi-paragraph cells, other colour") << QString() << false;
+}
+
+// Rows written without a copy document, and cells carried paragraph by paragraph, give the
+// report that copies and Qt's fragments give, for every kind of value.
+void TestReportBuilder::rowsWithoutCopiesMatchCopies()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, grouped);
+    std::optional<ReportTemplate> t;
+    if (file.isEmpty()) {
+        const auto cells = [](QTextCursor &cell, int col) {
+            cell.insertText("Name: ", RichText::standardTextStyle(RichText::Heading));
+            placeholder(cell, col == 0 ? Name : Value, "Title");
+            cell.insertBlock();
+            placeholder(cell, Value, col == 0 ? "Title" : "EMail", RichText::Keywords);
+            cell.insertText(" tail", marked());
+        };
+        t = ReportTemplate{"Notes", "t",
+                           section([&](QTextCursor &c) {
+                               placeholder(c, Title, "x");
+                               c.insertBlock();
+                               row(c, {300, 100}, cells);
+                           }),
+                           section([&](QTextCursor &c) {
+                               QTextTable *table = row(c, {300, 100}, cells, QColor(200, 220, 255));
+                               RichText::setCellColor(table, 0, 1, QColor(250, 200, 200));
+                           }),
+                           section([](QTextCursor &c) { c.insertText("foot"); })};
+    } else {
+        t = ReportTemplates::read(QStringLiteral(AMBRELL_TEST_RESOURCE_DIR "/Templates.RPT/") + file);
+    }
+    QVERIFY(t);
+
+    QImage image(4, 3, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    const QByteArray document = section([](QTextCursor &c) {
+        c.insertText("bold ", RichText::standardTextStyle(RichText::Heading));
+        c.insertBlock();
+        c.insertText("second");
+    });
+    const QList<ReportValue> kinds{
+        ReportValue::plain(QStringLiteral("plain")),
+        ReportValue::plain(QString()),
+        ReportValue::plain(QStringLiteral("two\nlines\r\nand\rmore")),
+        ReportValue::lines(QStringLiteral("a\r\nb\rc\n")),
+        ReportValue::picture(png),
+        ReportValue::picture("no picture"),
+        ReportValue::link(QStringLiteral("site"), QStringLiteral("http://x.org")),
+        ReportValue::linkList({{"a@b.c", "mailto:a@b.c"}, {"plain line", ""}, {"x.org", "http://x.org"}}),
+        ReportValue::linkList({}),
+        ReportValue::linkList({{"", "http://empty"}, {"after", "http://after"}}),
+        ReportValue::document(document),
+        ReportValue::keep(),
+    };
+    const QStringList names{"Title", "Modified", "EMail", "Birthday", "Begin Date", "Begin Time", "End Date",
+                            "End Time", "Completion", "Location", "User Name", "Account ID", "Photo", "Internet"};
+    FakeSource source;
+    source.fields = QList<std::pair<QString, QString>>{{"Phone", "1\n2\r\n3"}, {"Empty", ""}, {"Note", "one"}};
+    for (int r = 0; r < 30; ++r) {
+        QHash<QString, ReportValue> record;
+        for (int n = 0; n < names.size(); ++n)
+            record.insert(names.at(n), kinds.at((r + 5 * n) % kinds.size()));
+        source.records.append(record);
+    }
+    // Days of 10, none and 20 records, each opening with a one-cell heading.
+    struct Day
+    {
+        int first;
+        int count;
+    };
+    const QList<Day> days{{0, 10}, {10, 0}, {10, 20}};
+    struct DaySource : ReportFieldSource
+    {
+        FakeSource &all;
+        int first = 0;
+        int count = 0;
+        explicit DaySource(FakeSource &source) : all(source) {}
+        QString reportTitle() const override { return all.reportTitle(); }
+        int recordCount() const override { return count; }
+        void setRecord(int index) override { all.setRecord(first + index); }
+        QString fieldCaption(const QString &name) const override { return all.fieldCaption(name); }
+        ReportValue fieldValue(const QString &name) const override { return all.fieldValue(name); }
+    } daySource(source);
+
+    const auto build = [&](bool fragments) {
+        source.current = 0;
+        auto report = std::make_unique<QTextDocument>();
+        ReportBuilder builder(grouped ? static_cast<ReportFieldSource &>(daySource) : source);
+        builder.setLinkFormat(RichText::linkVariant(RichText::standardTextStyle(RichText::Jump1)));
+        builder.setFragmentCells(fragments);
+        if (grouped) {
+            ReportGroups groups;
+            groups.count = int(days.size());
+            groups.open = [&](int day) {
+                daySource.first = days.at(day).first;
+                daySource.count = days.at(day).count;
+                return daySource.count;
+            };
+            groups.heading = [](QTextDocument *heading) {
+                QTextCursor c(heading);
+                row(c, {100}, [](QTextCursor &cell, int) { cell.insertText("day"); }, QColor(244, 244, 244));
+            };
+            builder.build(*t, report.get(), groups);
+        } else {
+            builder.build(*t, report.get());
+        }
+        return report;
+    };
+    const auto direct = build(false);
+    const auto copied = build(true);
+    const QStringList lines = structure(direct.get());
+    QVERIFY(lines.size() > 30);
+    QCOMPARE(lines, structure(copied.get()));
 }
 
 QTEST_MAIN(TestReportBuilder)

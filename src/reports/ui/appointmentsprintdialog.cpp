@@ -162,11 +162,18 @@ ReportValue AppointmentsReportSource::fieldValue(const QString &name) const
     if (name == u"Priority") {
         if (row.priority != u"0" && row.priority != u"1" && row.priority != u"2")
             return ReportValue::plain(QString());
-        return ReportValue::picture(priorityPicture(row.priority));
+        QByteArray &picture = m_pictures[row.priority];
+        if (picture.isEmpty())
+            picture = priorityPicture(row.priority);
+        return ReportValue::picture(picture);
     }
     if (name == u"Completion") {
-        if (row.completion == 100)
-            return ReportValue::picture(completedPicture());
+        if (row.completion == 100) {
+            QByteArray &picture = m_pictures[QString()];
+            if (picture.isEmpty())
+                picture = completedPicture();
+            return ReportValue::picture(picture);
+        }
         return ReportValue::plain(QString::number(row.completion) + QLatin1Char('%'));
     }
     // Description: read by ID when needed, so a period's rows stay small.
@@ -310,9 +317,9 @@ bool AppointmentsPrintDialog::prepareSource()
     return true;
 }
 
-bool AppointmentsPrintDialog::buildReport(ReportBuilder &builder, const ReportTemplate &chosen, QTextDocument *assembly)
+bool AppointmentsPrintDialog::buildReport(ReportBuilder &builder, const ReportTemplate &chosen, QTextDocument *report)
 {
-    builder.build(chosen, assembly, m_source.dayGroups(m_first, m_last, m_group->isChecked()));
+    builder.build(chosen, report, m_source.dayGroups(m_first, m_last, m_group->isChecked()));
     if (!m_source.error().isEmpty()) {
         showMessage(this, MessageKind::Error, m_source.error());
         return false;

@@ -5,6 +5,7 @@
 #include "reports/ui/templateprintdialog.h"
 
 #include <QDate>
+#include <QHash>
 #include <QLocale>
 
 #include <optional>
@@ -69,6 +70,8 @@ private:
     QDate m_day;
     int m_current = 0;
     mutable QString m_error;
+    // The priority and completion pictures, drawn and encoded once per source.
+    mutable QHash<QString, QByteArray> m_pictures;
 };
 
 // "Appointments - Print": the current day or a period, day by day, through an "Appointments"
@@ -91,7 +94,7 @@ public:
 protected:
     bool prepareSource() override;
     ReportFieldSource &source() override { return m_source; }
-    bool buildReport(ReportBuilder &builder, const ReportTemplate &chosen, QTextDocument *assembly) override;
+    bool buildReport(ReportBuilder &builder, const ReportTemplate &chosen, QTextDocument *report) override;
     void translateTexts() override;
     bool hasCurrentRecord() const override { return true; }
 

@@ -169,9 +169,9 @@ void TemplatePrintDialog::checkCurrentRecord()
     m_all->setFocus();
 }
 
-bool TemplatePrintDialog::buildReport(ReportBuilder &builder, const ReportTemplate &chosen, QTextDocument *assembly)
+bool TemplatePrintDialog::buildReport(ReportBuilder &builder, const ReportTemplate &chosen, QTextDocument *report)
 {
-    builder.build(chosen, assembly);
+    builder.build(chosen, report);
     return true;
 }
 
@@ -194,19 +194,16 @@ bool TemplatePrintDialog::print()
     if (!prepareSource())
         return false;
     ReportWindow *window = ReportWindow::create(m_context, this);
-    QTextDocument assembly;
-    // Never shown: a null page size keeps its layout idle; the window lays the report out.
-    assembly.setPageSize(QSizeF(0, 0));
     ReportBuilder builder(source());
     builder.setLinkFormat(window->textStyle(ReportStyles::Jump1));
     builder.setProgress([this](int records) { m_progress->setRange(0, records); m_progress->setValue(0); },
                         [this](int done) { m_progress->setValue(done); });
-    if (!buildReport(builder, *chosen, &assembly)) {
+    // Built straight into the window's document: the build keeps its layout idle until the end,
+    // so a staging copy would only copy the whole report once more.
+    if (!buildReport(builder, *chosen, window->beginReport().document())) {
         window->close();
         return false;
     }
-    QTextCursor cursor = window->beginReport();
-    ReportBuilder::appendDocument(cursor, &assembly);
     window->finishReport();
     afterBuild();
     accept();

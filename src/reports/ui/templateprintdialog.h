@@ -67,9 +67,9 @@ protected:
     // Reads the records of the chosen print; false stops the print (the dialog said why).
     virtual bool prepareSource() = 0;
     virtual ReportFieldSource &source() = 0;
-    // Builds the report into `assembly`; false when the build failed (the dialog said why): the
-    // report window is closed and the dialog stays open.
-    virtual bool buildReport(ReportBuilder &builder, const ReportTemplate &chosen, QTextDocument *assembly);
+    // Builds the report into `report`, the report window's document; false when the build failed
+    // (the dialog said why): the report window is closed and the dialog stays open.
+    virtual bool buildReport(ReportBuilder &builder, const ReportTemplate &chosen, QTextDocument *report);
     // After the report is shown: reports what the read turned up (a damaged password...).
     virtual void afterBuild() {}
     // Sets the texts; the base sets the shared ones.
