@@ -172,7 +172,8 @@ struct Upgrader
                                 "tasks_singlelength", "tasks_seriespattern", "tasks_sticker",
                                 "addressbook_typetitle", "addressbookfields_owner", "passwords_typetitle",
                                 "notes_typetitle", "addressbook_list", "notes_list", "tasks_listed",
-                                "addressbook_listed"}) {
+                                "addressbook_listed",
+                                "addressbook_sticker", "notes_sticker"}) {
             if (!indexes.contains(QLatin1String(idx))) {
                 if (!createIndexes(db, &error))
                     return false;
