@@ -72,7 +72,7 @@ Platform Platform::desktop(const QStringList &arguments)
     platform.settingsFile = std::make_unique<IniSettingsBackend>();
     platform.shell = std::make_unique<DesktopShell>();
     platform.clock = std::make_unique<SystemClock>();
-    platform.sound = createSoundPlayer();
+    platform.sound = createSoundPlayer(soundModuleFolders(QCoreApplication::applicationDirPath()));
     platform.systemActions = std::make_unique<DBusSystemActions>(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
     platform.trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable;
     return platform;
