@@ -166,6 +166,10 @@ void TestMenuStyle::everyPictureIsDrawn()
     QCOMPARE(normal.size(), QSize(20, 20));
     QStyleOption option;
     option.palette = QApplication::palette();
+    // On a screen of twice the density the picture drawn at twice the size.
+    const QPixmap sharp = picture.pixmap(QSize(20, 20), 2.0);
+    QCOMPARE(sharp.size(), QSize(40, 40));
+    QCOMPARE(sharp.devicePixelRatio(), 2.0);
     const QImage disabled = picture.pixmap(20, 20, QIcon::Disabled).toImage();
     QVERIFY(disabled != normal.toImage());
     QCOMPARE(disabled, QApplication::style()->generatedIconPixmap(QIcon::Disabled, normal, &option).toImage());

@@ -376,6 +376,11 @@ public:
     {
         return drawn().pixmap(size, 1.0, mode, state);
     }
+    // Asked on high-density screens, with `size` in device pixels.
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return drawn().pixmap(size / scale, scale, mode, state);
+    }
     QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
     {
         return drawn().actualSize(size, mode, state);
