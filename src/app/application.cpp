@@ -73,7 +73,8 @@ Platform Platform::desktop(const QStringList &arguments)
     platform.shell = std::make_unique<DesktopShell>();
     platform.clock = std::make_unique<SystemClock>();
     platform.sound = createSoundPlayer(soundModuleFolders(QCoreApplication::applicationDirPath()));
-    platform.systemActions = std::make_unique<DBusSystemActions>(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
+    platform.systemActions = std::make_unique<DBusSystemActions>(DBusSystemActions::Bus(&QDBusConnection::systemBus),
+                                                                 DBusSystemActions::Bus(&QDBusConnection::sessionBus));
     platform.trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable;
     return platform;
 }
