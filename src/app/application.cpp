@@ -41,6 +41,7 @@
 #include "shell/settingsbackend.h"
 #include "shell/settingsstore.h"
 #include "shell/singleinstance.h"
+#include "shell/ui/afterfirstpaint.h"
 #include "shell/ui/databasecommands.h"
 #include "shell/ui/frameservices.h"
 #include "shell/ui/mainwindow.h"
@@ -71,8 +72,9 @@ Platform Platform::desktop(const QStringList &arguments)
     platform.settingsFile = std::make_unique<IniSettingsBackend>();
     platform.shell = std::make_unique<DesktopShell>();
     platform.clock = std::make_unique<SystemClock>();
-    platform.sound = createSoundPlayer();
-    platform.systemActions = std::make_unique<DBusSystemActions>(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
+    platform.sound = createSoundPlayer(soundModuleFolders(QCoreApplication::applicationDirPath()));
+    platform.systemActions = std::make_unique<DBusSystemActions>(DBusSystemActions::Bus(&QDBusConnection::systemBus),
+                                                                 DBusSystemActions::Bus(&QDBusConnection::sessionBus));
     platform.trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable;
     return platform;
 }
@@ -167,6 +169,8 @@ bool Application::start()
     showMainWindowAtStart();
     // The splash stays up until the main window has painted (closed at once when it stays hidden).
     closeSplash();
+    if (m_stickersDue)
+        runAfterFirstPaint(m_mainWindow.get(), m_stickers.get(), [stickers = m_stickers.get()] { stickers->reopenStickers(); });
     offerKeptEdits();
     m_recovery->setPublisher(&QuitSignals::publishRecovery);
 
@@ -471,7 +475,8 @@ void Application::refreshAllViews() { m_workspace->refreshAllViews(); }
 
 void Application::addTrayIcon() { m_services->start(); }
 
-void Application::reopenStickers() { m_stickers->reopenStickers(); }
+// The stickers open once the main window has painted (see start()).
+void Application::reopenStickers() { m_stickersDue = true; }
 
 void Application::offerOldVersionImport()
 {
@@ -481,8 +486,15 @@ void Application::offerOldVersionImport()
 
 void Application::showSplash() { m_shellWindows->showSplash(); }
 void Application::closeSplash() { m_shellWindows->closeSplash(); }
-void Application::openToday() { m_findToday.openToday(); }
-void Application::showTipOfTheDay() { m_shellWindows->showTipOfTheDay(); }
+// Today and the tip wait for the main window's first paint.
+void Application::openToday()
+{
+    runAfterFirstPaint(m_mainWindow.get(), m_mainWindow.get(), [this] { m_findToday.openToday(); });
+}
+void Application::showTipOfTheDay()
+{
+    runAfterFirstPaint(m_mainWindow.get(), m_mainWindow.get(), [this] { m_shellWindows->showTipOfTheDay(); });
+}
 
 void Application::showMainWindowAtStart()
 {

@@ -183,5 +183,6 @@ private:
     DatabaseCommands *m_databaseCommands = nullptr; // owned by the main window
     PasswordKeyCommands *m_passwordKeys = nullptr;  // owned by the main window
     StartupPlan m_plan;
+    bool m_stickersDue = false;
     std::unique_ptr<EditRecovery> m_recovery;
 };

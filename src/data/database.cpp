@@ -179,7 +179,7 @@ struct Upgrader
                                 "tasks_singlelength", "tasks_series", "tasks_sticker",
                                 "addressbook_typetitle", "addressbookfields_owner", "passwords_typetitle",
                                 "notes_typetitle", "addressbook_listshown", "notes_list", "tasks_listed",
-                                "addressbook_listed"}) {
+                                "addressbook_listed", "addressbook_sticker", "notes_sticker"}) {
             if (!indexes.contains(QLatin1String(idx))) {
                 if (!createIndexes(db, &error))
                     return false;

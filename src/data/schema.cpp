@@ -107,6 +107,9 @@ const char *const indexStatements[] = {
     "CREATE INDEX IF NOT EXISTS Tasks_Series ON Tasks (B_Date, End_Date, Per_Date, Repeat, Count_Val, "
     "Week_Days, Day_M, Month_Y, DOW, W_NUM) WHERE Repeat <> '0'",
     "CREATE INDEX IF NOT EXISTS Tasks_Sticker ON Tasks (S_Visible)",
+    // The open stickers reopened at every start: normally a handful, found without a table scan.
+    "CREATE INDEX IF NOT EXISTS AddressBook_Sticker ON AddressBook (ID) WHERE S_Visible = 'Y'",
+    "CREATE INDEX IF NOT EXISTS Notes_Sticker ON Notes (ID) WHERE S_Visible = 'Y'",
     "CREATE INDEX IF NOT EXISTS AddressBook_TypeTitle ON AddressBook (Type, Title)",
     "CREATE INDEX IF NOT EXISTS AddressBookFields_Owner ON AddressBookFields (OwnerID, RNo)",
     "CREATE INDEX IF NOT EXISTS Passwords_TypeTitle ON Passwords (Type, Title)",

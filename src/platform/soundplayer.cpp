@@ -1,35 +1,67 @@
 #include "platform/soundplayer.h"
 
+#include <QDir>
 #include <QFileInfo>
-#include <QSoundEffect>
-#include <QUrl>
+#include <QLibrary>
 
 namespace {
 
-class MultimediaSoundPlayer final : public SoundPlayer
+// Loads the audio module at the first sound. A module that is missing or does not load leaves
+// every sound silent, as a missing audio device does.
+class ModuleSoundPlayer final : public SoundPlayer
 {
 public:
+    explicit ModuleSoundPlayer(QStringList folders) : m_folders(std::move(folders)) {}
+
     bool play(const QString &file) override
     {
         if (file.isEmpty() || !QFileInfo(file).isFile())
             return false;
-        // A new effect per sound: a second Test while the first still plays starts over cleanly.
-        m_effect = std::make_unique<QSoundEffect>();
-        m_effect->setSource(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
-        m_effect->play(); // queued until the file has loaded; errors stay inside the effect
+        if (SoundPlayer *player = loaded())
+            player->play(file);
         return true;
     }
 
     void stop() override
     {
-        if (m_effect)
-            m_effect->stop();
+        if (m_player)
+            m_player->stop();
     }
 
 private:
-    std::unique_ptr<QSoundEffect> m_effect;
+    SoundPlayer *loaded()
+    {
+        if (m_tried)
+            return m_player.get();
+        m_tried = true;
+        for (const QString &folder : std::as_const(m_folders)) {
+            // Never unloaded: the player's code lives in it.
+            QLibrary module(folder + QStringLiteral("/ambrell-sound"));
+            if (!module.load())
+                continue;
+            using Create = SoundPlayer *(*)();
+            if (const auto create = reinterpret_cast<Create>(module.resolve("ambrellCreateSoundPlayer"))) {
+                m_player.reset(create());
+                break;
+            }
+        }
+        return m_player.get();
+    }
+
+    QStringList m_folders;
+    std::unique_ptr<SoundPlayer> m_player;
+    bool m_tried = false;
 };
 
 } // namespace
 
-std::unique_ptr<SoundPlayer> createSoundPlayer() { return std::make_unique<MultimediaSoundPlayer>(); }
+std::unique_ptr<SoundPlayer> createSoundPlayer(const QStringList &moduleFolders)
+{
+    return std::make_unique<ModuleSoundPlayer>(moduleFolders);
+}
+
+QStringList soundModuleFolders(const QString &exeDir)
+{
+    // AMBRELL_MODULE_RELATIVE is the install tree's module folder relative to its program folder.
+    return {QDir::cleanPath(exeDir + QLatin1Char('/') + QStringLiteral(AMBRELL_MODULE_RELATIVE)), QDir::cleanPath(exeDir)};
+}

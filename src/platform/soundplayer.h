@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -17,5 +18,8 @@ public:
     virtual void stop() {}
 };
 
-// The desktop's audio output through Qt Multimedia.
-std::unique_ptr<SoundPlayer> createSoundPlayer();
+// The desktop's audio output through Qt Multimedia. The module that holds it ("ambrell-sound") is
+// looked for in `moduleFolders`, in order, when the first sound plays.
+std::unique_ptr<SoundPlayer> createSoundPlayer(const QStringList &moduleFolders);
+// Where the program in `exeDir` finds the module: the install tree's folder, then its own.
+QStringList soundModuleFolders(const QString &exeDir);

@@ -58,14 +58,33 @@ DBusSystemActions::DBusSystemActions(QDBusConnection systemBus, QDBusConnection 
 {
 }
 
+DBusSystemActions::DBusSystemActions(Bus systemBus, Bus sessionBus, QObject *parent)
+    : QObject(parent), m_connectSystem(std::move(systemBus)), m_connectSession(std::move(sessionBus))
+{
+}
+
+const QDBusConnection &DBusSystemActions::system()
+{
+    if (!m_system)
+        m_system = m_connectSystem();
+    return *m_system;
+}
+
+const QDBusConnection &DBusSystemActions::session()
+{
+    if (!m_session)
+        m_session = m_connectSession();
+    return *m_session;
+}
+
 void DBusSystemActions::powerOff(Done done)
 {
-    send(m_system, login1Call(QStringLiteral("PowerOff"), {true}), std::move(done));
+    send(system(), login1Call(QStringLiteral("PowerOff"), {true}), std::move(done));
 }
 
 void DBusSystemActions::reboot(Done done)
 {
-    send(m_system, login1Call(QStringLiteral("Reboot"), {true}), std::move(done));
+    send(system(), login1Call(QStringLiteral("Reboot"), {true}), std::move(done));
 }
 
 void DBusSystemActions::logOff(Done done) { logOffThrough(0, std::move(done)); }
@@ -92,7 +111,7 @@ void DBusSystemActions::send(const QDBusConnection &bus, const QDBusMessage &mes
 void DBusSystemActions::logOffThrough(int index, Done done)
 {
     const auto &managers = sessionManagers();
-    if (index >= int(managers.size()) || !m_session.isConnected()) {
+    if (index >= int(managers.size()) || !session().isConnected()) {
         terminateSession(std::move(done));
         return;
     }
@@ -101,7 +120,7 @@ void DBusSystemActions::logOffThrough(int index, Done done)
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
     ask.setArguments({QString::fromLatin1(manager.service)});
-    auto *watcher = new QDBusPendingCallWatcher(m_session.asyncCall(ask), this);
+    auto *watcher = new QDBusPendingCallWatcher(session().asyncCall(ask), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, index, done = std::move(done)]() mutable {
         watcher->deleteLater();
         const QDBusPendingReply<bool> present = *watcher;
@@ -113,7 +132,7 @@ void DBusSystemActions::logOffThrough(int index, Done done)
         QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(found.service), QString::fromLatin1(found.path),
                                                            QString::fromLatin1(found.interface), QString::fromLatin1(found.method));
         call.setArguments(found.arguments);
-        send(m_session, call, std::move(done));
+        send(session(), call, std::move(done));
     });
 }
 
@@ -123,5 +142,5 @@ void DBusSystemActions::terminateSession(Done done)
                                                           QStringLiteral("org.freedesktop.login1.Session"),
                                                           QStringLiteral("Terminate"));
     message.setInteractiveAuthorizationAllowed(true);
-    send(m_system, message, std::move(done));
+    send(system(), message, std::move(done));
 }

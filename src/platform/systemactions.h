@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // Shuts the computer down, restarts it or ends the user's session. Each call returns at once;
 // `done` later receives an empty text when the request was accepted, else the reason it failed.
@@ -26,7 +27,10 @@ class DBusSystemActions final : public QObject, public SystemActions
 {
     Q_OBJECT
 public:
+    using Bus = std::function<QDBusConnection()>;
     DBusSystemActions(QDBusConnection systemBus, QDBusConnection sessionBus, QObject *parent = nullptr);
+    // The buses are connected when an action first needs them, not at the start.
+    DBusSystemActions(Bus systemBus, Bus sessionBus, QObject *parent = nullptr);
 
     void powerOff(Done done) override;
     void reboot(Done done) override;
@@ -38,6 +42,11 @@ private:
     void logOffThrough(int index, Done done);
     void terminateSession(Done done);
 
-    QDBusConnection m_system;
-    QDBusConnection m_session;
+    const QDBusConnection &system();
+    const QDBusConnection &session();
+
+    Bus m_connectSystem;
+    Bus m_connectSession;
+    std::optional<QDBusConnection> m_system;
+    std::optional<QDBusConnection> m_session;
 };

@@ -33,6 +33,11 @@ QString stickerTable(RecordKind kind)
     return {};
 }
 
+QString openStickersQuery(RecordKind kind)
+{
+    return QStringLiteral("SELECT ID FROM %1 WHERE S_Visible = 'Y' ORDER BY ID").arg(stickerTable(kind));
+}
+
 namespace StickerOpening {
 
 ColorValue storedColor(qint64 stored)

@@ -28,6 +28,9 @@ struct StickerColumns
 // The table that holds the records of a kind with stickers: `Tasks`, `AddressBook`, `Notes`;
 // empty for a kind without stickers.
 QString stickerTable(RecordKind kind);
+// The IDs of a kind's records whose sticker is open (S_Visible "Y"), in ID order; read at every
+// start, so it is answered from an index of the few open ones.
+QString openStickersQuery(RecordKind kind);
 
 // How a sticker opens from its record's columns.
 namespace StickerOpening {

@@ -8,6 +8,9 @@
 #include "app/application.h"
 #include "appointments/ui/appointmenteditor.h"
 #include "passwords_notes/ui/noteeditor.h"
+#include "reminders/ui/recordsticker.h"
+#include "reminders/ui/todaywindow.h"
+#include "shell/ui/tipwindow.h"
 #include "shell/editrecovery.h"
 #include "controls/dialogbutton.h"
 #include "controls/imagebutton.h"
@@ -71,6 +74,34 @@ private:
     void note(const char *step) { steps << QLatin1String(step); }
 };
 
+// Notes, in order, the first paint of the main window and the showing of the other windows.
+class ShowingOrder final : public QObject
+{
+public:
+    QStringList seen;
+    QWidget *mainWindow = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!watched->isWidgetType())
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Paint && mainWindow && widget->window() == mainWindow
+            && !seen.contains(QLatin1String("main painted")))
+            seen << QStringLiteral("main painted");
+        if (event->type() == QEvent::Show && widget->isWindow()) {
+            if (qobject_cast<RecordSticker *>(widget))
+                seen << QStringLiteral("sticker");
+            else if (qobject_cast<TodayWindow *>(widget))
+                seen << QStringLiteral("today");
+            else if (qobject_cast<TipWindow *>(widget))
+                seen << QStringLiteral("tip");
+        }
+        return false;
+    }
+};
+
 struct Fixture : MessageRecorder
 {
     TestPaths paths;
@@ -105,6 +136,7 @@ private slots:
     void commandsReachTheirSubsystems();
     void databaseFileThroughTheMenus();
     void keptChangesAreOfferedAtTheNextStart();
+    void otherWindowsWaitForTheMainWindowsFirstPaint();
 };
 
 void TestApplication::startUpOrder_data()
@@ -327,6 +359,40 @@ void TestApplication::keptChangesAreOfferedAtTheNextStart()
     QCOMPARE(note->titleEdit()->text(), QStringLiteral("Typed before log off"));
     QVERIFY(note->isDirty());
     delete note;
+}
+
+// Stickers, Today and the tip are neither read nor built before the main window has painted.
+void TestApplication::otherWindowsWaitForTheMainWindowsFirstPaint()
+{
+    Fixture f;
+    {
+        Application first(f.platform(true));
+        QVERIFY(first.start());
+        RowValues note;
+        note.setText(QStringLiteral("Type"), QStringLiteral("1")).setText(QStringLiteral("OwnerID"), QStringLiteral("0"))
+            .setText(QStringLiteral("Title"), QStringLiteral("Pinned")).setText(QStringLiteral("S_Visible"), QStringLiteral("Y"));
+        QVERIFY(first.context().database()->append(QStringLiteral("Notes"), note));
+        QTest::qWait(0);
+    }
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (qobject_cast<RecordSticker *>(window) || qobject_cast<TodayWindow *>(window) || qobject_cast<TipWindow *>(window))
+            delete window;
+    {
+        QSettings settings(f.settingsFile, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Main/Splash"), false);
+        settings.setValue(QStringLiteral("Main/OpenToday"), true);
+        settings.setValue(QStringLiteral("Main/ShowTips"), true);
+        settings.setValue(QStringLiteral("Main/Open"), true);
+    }
+    ShowingOrder order;
+    qApp->installEventFilter(&order);
+    Application second(f.platform(true));
+    QVERIFY(second.start());
+    order.mainWindow = second.mainWindow();
+    QVERIFY(second.mainWindow()->isVisible());
+    QVERIFY2(order.seen.isEmpty(), qPrintable(order.seen.join(QLatin1Char(','))));
+    QTRY_COMPARE(order.seen, (QStringList{"main painted", "sticker", "today", "tip"}));
+    qApp->removeEventFilter(&order);
 }
 
 QTEST_MAIN(TestApplication)

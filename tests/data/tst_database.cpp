@@ -74,6 +74,7 @@ private Q_SLOTS:
     void replacedListIndexIsDropped();
     void failedUpgradeLeavesFileUnchanged();
     void replacedIndexesAreSwapped();
+    void everyMissingIndexIsAddedAtOpen();
     void passwordMarker_data();
     void passwordMarker();
     void customTitleChoiceFromPreferences();
@@ -192,7 +193,8 @@ void TestDatabase::oldSchemaIsUpgradedOnce()
     QStringList names;
     while (indexes.next())
         names << indexes.text(QStringLiteral("name"));
-    for (const char *index : {"AddressBook_ListShown", "Notes_List", "Tasks_Listed", "AddressBook_Listed"})
+    for (const char *index : {"AddressBook_ListShown", "Notes_List", "Tasks_Listed", "AddressBook_Listed",
+                              "AddressBook_Sticker", "Notes_Sticker"})
         QVERIFY2(names.contains(QLatin1String(index)), index);
     m_db.close();
 
@@ -276,6 +278,30 @@ void TestDatabase::replacedIndexesAreSwapped()
     QCOMPARE(indexes(), upgraded);
     m_db.close();
     QCOMPARE(fileHash(path), hash);
+}
+
+// A file from before an index was added gets it at its next opening, whichever it is.
+void TestDatabase::everyMissingIndexIsAddedAtOpen()
+{
+    const QString path = freshDb();
+    QStringList indexes;
+    Cursor names = m_db.select(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"));
+    while (names.next())
+        indexes << names.text(QStringLiteral("name"));
+    m_db.close();
+    QVERIFY(indexes.size() > 10);
+    for (const QString &index : std::as_const(indexes)) {
+        QVERIFY(m_db.open(path, false).ok());
+        QVERIFY(m_db.exec(QStringLiteral("DROP INDEX ") + index));
+        m_db.close();
+        const OpenResult r = m_db.open(path, true);
+        QVERIFY2(r.ok() && r.upgraded, qPrintable(index));
+        Cursor back = m_db.select(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?"),
+                                  {index});
+        QVERIFY(back.next());
+        QVERIFY2(back.query().value(0).toInt() == 1, qPrintable(index));
+        m_db.close();
+    }
 }
 
 void TestDatabase::failedUpgradeLeavesFileUnchanged()

@@ -197,6 +197,27 @@ private slots:
         QVERIFY(m_login1.calls.isEmpty());
     }
 
+    void busesConnectWhenFirstNeeded()
+    {
+        int systemConnects = 0, sessionConnects = 0;
+        DBusSystemActions actions(
+            [&] { return ++systemConnects, m_system->client(); }, [&] { return ++sessionConnects, m_session->client(); });
+        QCOMPARE(systemConnects + sessionConnects, 0);
+        for (int i = 0; i < 2; ++i) {
+            Answer answer;
+            actions.powerOff(answer.done());
+            QTRY_VERIFY(answer.arrived);
+            QCOMPARE(answer.error, QString());
+        }
+        QCOMPARE(systemConnects, 1);
+        QCOMPARE(sessionConnects, 0);
+        Answer answer;
+        actions.logOff(answer.done());
+        QTRY_VERIFY(answer.arrived);
+        QCOMPARE(sessionConnects, 1);
+        QCOMPARE(systemConnects, 1);
+    }
+
     void noSystemBusIsAnError()
     {
         DBusSystemActions actions(QDBusConnection(QStringLiteral("never-connected")), m_session->client());

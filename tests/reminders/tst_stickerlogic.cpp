@@ -12,6 +12,7 @@ using namespace StickerGeometry;
 
 Q_DECLARE_METATYPE(StickerGeometry::Side)
 Q_DECLARE_METATYPE(StickerGeometry::FrameCursor)
+Q_DECLARE_METATYPE(RecordKind)
 
 namespace {
 
@@ -41,6 +42,8 @@ private slots:
     void alphaOnlyBetweenOneAnd254();
     void storedPlaceOnTheScreens();
     void saveWritesTheColumns();
+    void openStickersAreFoundByIndex_data();
+    void openStickersAreFoundByIndex();
 };
 
 void TestStickerLogic::frameCursor_data()
@@ -307,6 +310,48 @@ void TestStickerLogic::saveWritesTheColumns()
     QCOMPARE(db.deleteById(QStringLiteral("Notes"), *id), WriteResult::Ok);
     QCOMPARE(s.save(db, RecordKind::Note, *id), WriteResult::NoSuchRow);
     QCOMPARE(s.save(db, RecordKind::Password, *id), WriteResult::NoSuchRow);
+}
+
+void TestStickerLogic::openStickersAreFoundByIndex_data()
+{
+    QTest::addColumn<RecordKind>("kind");
+    QTest::newRow("appointments") << RecordKind::Appointment;
+    QTest::newRow("contacts") << RecordKind::Address;
+    QTest::newRow("notes") << RecordKind::Note;
+}
+
+// Read at every start: a scan would pull every record of the kind into memory.
+void TestStickerLogic::openStickersAreFoundByIndex()
+{
+    QFETCH(RecordKind, kind);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("s.abx"));
+    QVERIFY(createEmptyDatabase(path));
+    Database db;
+    QVERIFY(db.open(path, false).ok());
+    const QString table = stickerTable(kind);
+    QList<qint64> open;
+    for (const char *visible : {"Y", "N", "", "Y", "y"}) {
+        const std::optional<qint64> id =
+            db.append(table, RowValues().setText(QStringLiteral("S_Visible"), QLatin1String(visible)));
+        QVERIFY(id);
+        if (qstrcmp(visible, "Y") == 0)
+            open << *id;
+    }
+    Cursor rows = db.select(openStickersQuery(kind));
+    QList<qint64> found;
+    while (rows.next())
+        found << rows.id();
+    QCOMPARE(found, open);
+
+    Cursor plan = db.select(QStringLiteral("EXPLAIN QUERY PLAN ") + openStickersQuery(kind));
+    QStringList steps;
+    while (plan.next())
+        steps << plan.query().value(3).toString();
+    const QString joined = steps.join(QLatin1Char('|'));
+    QVERIFY2(joined.contains(table + QStringLiteral("_Sticker")), qPrintable(joined));
+    for (const QString &step : std::as_const(steps))
+        QVERIFY2(!step.startsWith(QLatin1String("SCAN")) || step.contains(QLatin1String("INDEX")), qPrintable(joined));
 }
 
 QTEST_GUILESS_MAIN(TestStickerLogic)

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QStyle>
+#include <QStyleOption>
 #include <QtTest>
 
 // Looks at menus as they are painted: grabs the rendered menu and reads pixels.
@@ -156,6 +158,21 @@ void TestMenuStyle::everyPictureIsDrawn()
                 painted = qAlpha(image.pixel(x, y)) > 0;
         QVERIFY2(painted, qPrintable(QString::number(index)));
     }
+    // Drawn when first shown, yet answering as a picture of two scales does, in every mode.
+    const QIcon picture = menuPicture(MenuPicture::Delete);
+    QCOMPARE(picture.availableSizes(), (QList<QSize>{{20, 20}, {40, 40}}));
+    QCOMPARE(picture.actualSize(QSize(16, 16)), QSize(16, 16));
+    const QPixmap normal = picture.pixmap(20, 20);
+    QCOMPARE(normal.size(), QSize(20, 20));
+    QStyleOption option;
+    option.palette = QApplication::palette();
+    // On a screen of twice the density the picture drawn at twice the size.
+    const QPixmap sharp = picture.pixmap(QSize(20, 20), 2.0);
+    QCOMPARE(sharp.size(), QSize(40, 40));
+    QCOMPARE(sharp.devicePixelRatio(), 2.0);
+    const QImage disabled = picture.pixmap(20, 20, QIcon::Disabled).toImage();
+    QVERIFY(disabled != normal.toImage());
+    QCOMPARE(disabled, QApplication::style()->generatedIconPixmap(QIcon::Disabled, normal, &option).toImage());
 }
 
 QTEST_MAIN(TestMenuStyle)

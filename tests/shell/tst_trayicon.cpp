@@ -39,6 +39,16 @@ void TestTrayIcon::dayIconsAreDistinct()
     QCOMPARE(seen.size(), 31);
     QVERIFY(!TrayIcon::dayIcon(31).isNull());
     QCOMPARE(TrayIcon::dayIcon(31).cacheKey(), TrayIcon::dayIcon(31).cacheKey()); // drawn once
+    // Each size is drawn when asked for; a size in between is the next larger one scaled down.
+    const QIcon icon = TrayIcon::dayIcon(7);
+    QCOMPARE(icon.availableSizes(), (QList<QSize>{{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}}));
+    const auto image = [](const QPixmap &pixmap) { return pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied); };
+    QCOMPARE(image(icon.pixmap(22)), TrayIcon::drawDayImage(7, 22));
+    QCOMPARE(image(icon.pixmap(64)), TrayIcon::drawDayImage(7, 64));
+    QCOMPARE(image(icon.pixmap(128)), TrayIcon::drawDayImage(7, 64));
+    QCOMPARE(icon.actualSize(QSize(20, 20)), QSize(20, 20));
+    QCOMPARE(image(icon.pixmap(20)),
+             TrayIcon::drawDayImage(7, 22).scaled(20, 20, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 void TestTrayIcon::addShowsDayAndTipAndArmsReAdd()

@@ -234,7 +234,7 @@ void StickerManager::reopenStickers()
         return;
     QList<std::pair<RecordKind, qint64>> open;
     for (RecordKind kind : {RecordKind::Appointment, RecordKind::Address, RecordKind::Note}) {
-        Cursor rows = db->select(QStringLiteral("SELECT ID FROM %1 WHERE S_Visible = 'Y' ORDER BY ID").arg(stickerTable(kind)));
+        Cursor rows = db->select(openStickersQuery(kind));
         while (rows.isValid() && rows.next() && open.size() < MaxReopened)
             open.append({kind, rows.id()});
     }

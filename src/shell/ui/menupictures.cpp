@@ -1,6 +1,7 @@
 #include "shell/ui/menupictures.h"
 
 #include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -340,12 +341,9 @@ void draw(QPainter &p, int index)
 }
 } // namespace
 
-QIcon menuPicture(int index)
+namespace {
+QIcon drawIcon(int index)
 {
-    static QHash<int, QIcon> cache;
-    const auto found = cache.constFind(index);
-    if (found != cache.constEnd())
-        return *found;
     QIcon icon;
     // Painted at two scales so that it stays sharp on high-density screens.
     for (const int scale : {1, 2}) {
@@ -358,6 +356,60 @@ QIcon menuPicture(int index)
         painter.end();
         icon.addPixmap(pixmap);
     }
+    return icon;
+}
+
+// Draws the picture when it is first shown: most are in menus that are not open at the start.
+// Every question goes to the drawn icon, so it looks as that icon does.
+class LazyPictureEngine final : public QIconEngine
+{
+public:
+    explicit LazyPictureEngine(int index) : m_index(index) {}
+
+    QIconEngine *clone() const override { return new LazyPictureEngine(*this); }
+    bool isNull() override { return false; }
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        drawn().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return drawn().pixmap(size, 1.0, mode, state);
+    }
+    // Asked on high-density screens, with `size` in device pixels.
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return drawn().pixmap(size / scale, scale, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return drawn().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return drawn().availableSizes(mode, state);
+    }
+
+private:
+    const QIcon &drawn()
+    {
+        if (m_drawn.isNull())
+            m_drawn = drawIcon(m_index);
+        return m_drawn;
+    }
+
+    int m_index;
+    QIcon m_drawn;
+};
+} // namespace
+
+QIcon menuPicture(int index)
+{
+    static QHash<int, QIcon> cache;
+    const auto found = cache.constFind(index);
+    if (found != cache.constEnd())
+        return *found;
+    const QIcon icon(new LazyPictureEngine(index));
     cache.insert(index, icon);
     return icon;
 }

@@ -5,18 +5,89 @@
 #include "shell/ui/apphooks.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCursor>
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
+#include <QIconEngine>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
+#include <QStyleOption>
 #include <QWidget>
 
 #include <array>
 
 namespace {
 QString trayTip() { return QStringLiteral("Ambrell"); }
+
+constexpr int DaySizes[] = {16, 22, 24, 32, 48, 64};
+
+// A day's picture in the sizes above, each drawn when it is first asked for: the notification
+// area asks for one size, and where there is none nothing is drawn at all. Picks and scales a
+// size as an icon of those pictures would.
+class DayIconEngine final : public QIconEngine
+{
+public:
+    explicit DayIconEngine(int day) : m_day(day) {}
+
+    QIconEngine *clone() const override { return new DayIconEngine(*this); }
+    bool isNull() override { return false; }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> sizes;
+        for (int size : DaySizes)
+            sizes << QSize(size, size);
+        return sizes;
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        const int drawn = drawnSize(size);
+        return QSize(drawn, drawn).boundedTo(size).expandedTo(QSize(0, 0));
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        if (size.isEmpty())
+            return {};
+        const int drawn = drawnSize(size);
+        QPixmap &picture = m_pictures[drawn];
+        if (picture.isNull())
+            picture = QPixmap::fromImage(TrayIcon::drawDayImage(m_day, drawn));
+        QPixmap result = picture;
+        const QSize fits = actualSize(size, mode, state);
+        if (result.size() != fits)
+            result = result.scaled(fits, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        if (mode != QIcon::Normal) {
+            if (QStyle *style = QApplication::style()) {
+                QStyleOption option;
+                option.palette = QGuiApplication::palette();
+                result = style->generatedIconPixmap(mode, result, &option);
+            }
+        }
+        return result;
+    }
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const QPixmap picture = pixmap(rect.size() * painter->device()->devicePixelRatio(), mode, state);
+        painter->drawPixmap(rect, picture);
+    }
+
+private:
+    // The smallest size that covers the asked one, else the largest.
+    static int drawnSize(const QSize &size)
+    {
+        const int wanted = qMax(size.width(), size.height());
+        for (int drawn : DaySizes)
+            if (drawn >= wanted)
+                return drawn;
+        return DaySizes[std::size(DaySizes) - 1];
+    }
+
+    int m_day;
+    QHash<int, QPixmap> m_pictures;
+};
 } // namespace
 
 TrayIcon::TrayIcon(QWidget *mainWindow, QObject *parent) : QObject(parent), m_mainWindow(mainWindow)
@@ -172,9 +243,7 @@ QIcon TrayIcon::dayIcon(int day)
     static std::array<QIcon, 31> icons;
     day = qBound(1, day, 31);
     QIcon &icon = icons[day - 1];
-    if (icon.isNull()) {
-        for (int size : {16, 22, 24, 32, 48, 64})
-            icon.addPixmap(QPixmap::fromImage(drawDayImage(day, size)));
-    }
+    if (icon.isNull())
+        icon = QIcon(new DayIconEngine(day));
     return icon;
 }

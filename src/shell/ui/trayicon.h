@@ -48,7 +48,7 @@ public:
     void handleActivation(QSystemTrayIcon::ActivationReason reason, const QPoint &cursorPos);
     void reAdd();
 
-    // The day icons, drawn once at the first use: day 1 to 31.
+    // The day icons, day 1 to 31: each size is drawn once, when it is first asked for.
     static QIcon dayIcon(int day);
     static QImage drawDayImage(int day, int size);
 

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <functional>
+
+class QObject;
+class QWidget;
+
+// Runs `job` once, right after `window` has painted for the first time, so that what the first
+// paint does not show waits for it; jobs for one window run in the order given. A window that is
+// not shown runs them at the next turn of the event loop, one that never paints after FallbackMs.
+// A job whose `context` is gone is dropped.
+void runAfterFirstPaint(QWidget *window, QObject *context, std::function<void()> job);
+
+namespace AfterFirstPaint {
+inline constexpr int FallbackMs = 1000;
+}
