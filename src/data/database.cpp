@@ -781,35 +781,45 @@ ReadResult<QList<Row>> Database::readRows(const QString &sql, const QVariantList
     return rows;
 }
 
-bool Database::readEach(const QString &sql, const QVariantList &values,
-                        const std::function<void(const QVariantList &values)> &row)
+namespace {
+
+// Steps `stmt` to its end, handing `row` each row's values (one list, refilled per row).
+bool stepEach(sqlite3_stmt *stmt, const std::function<void(const QVariantList &values)> &row)
+{
+    const int count = sqlite3_column_count(stmt);
+    std::vector<TextPool> pools(static_cast<std::size_t>(count));
+    QVariantList values;
+    int step;
+    while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {
+        values.clear();
+        for (int i = 0; i < count; ++i)
+            values.append(columnValue(stmt, i, pools[size_t(i)]));
+        row(values);
+    }
+    return step == SQLITE_DONE;
+}
+
+} // namespace
+
+sqlite3 *Database::readHandle()
 {
     m_lastError.clear();
     sqlite3 *handle = isOpen() ? sqliteHandle(connection()) : nullptr;
-    if (!handle) {
+    if (!handle)
         m_lastError = QStringLiteral("The database is not open.");
+    return handle;
+}
+
+bool Database::readEach(const QString &sql, const QVariantList &values,
+                        const std::function<void(const QVariantList &values)> &row)
+{
+    sqlite3 *handle = readHandle();
+    if (!handle)
         return false;
-    }
     Statement q;
-    const QByteArray utf8 = sql.toUtf8();
-    bool ok = sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), &q.stmt, nullptr) == SQLITE_OK;
-    for (qsizetype i = 0; ok && i < values.size(); ++i)
-        ok = bindSqliteValue(q.stmt, int(i + 1), values.at(i)) == SQLITE_OK;
-    if (!ok) {
-        m_lastError = QString::fromUtf8(sqlite3_errmsg(handle));
+    if (!prepareRead(handle, sql, values, q, &m_lastError))
         return false;
-    }
-    const int count = sqlite3_column_count(q.stmt);
-    std::vector<TextPool> pools(static_cast<std::size_t>(count));
-    QVariantList rowValues;
-    int step;
-    while ((step = sqlite3_step(q.stmt)) == SQLITE_ROW) {
-        rowValues.clear();
-        for (int i = 0; i < count; ++i)
-            rowValues.append(columnValue(q.stmt, i, pools[size_t(i)]));
-        row(rowValues);
-    }
-    if (step != SQLITE_DONE) {
+    if (!stepEach(q.stmt, row)) {
         m_lastError = QString::fromUtf8(sqlite3_errmsg(handle));
         return false;
     }
@@ -819,34 +829,19 @@ bool Database::readEach(const QString &sql, const QVariantList &values,
 bool Database::readEachId(const QString &sql, const QList<qint64> &ids,
                           const std::function<void(qsizetype at, const QVariantList &values)> &row)
 {
-    m_lastError.clear();
-    sqlite3 *handle = isOpen() ? sqliteHandle(connection()) : nullptr;
-    if (!handle) {
-        m_lastError = QStringLiteral("The database is not open.");
+    sqlite3 *handle = readHandle();
+    if (!handle)
         return false;
-    }
     Statement q;
     const QByteArray utf8 = sql.toUtf8();
     if (sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), &q.stmt, nullptr) != SQLITE_OK) {
         m_lastError = QString::fromUtf8(sqlite3_errmsg(handle));
         return false;
     }
-    const int count = sqlite3_column_count(q.stmt);
-    std::vector<TextPool> pools(static_cast<std::size_t>(count));
-    QVariantList values;
     for (qsizetype at = 0; at < ids.size(); ++at) {
-        if (sqlite3_reset(q.stmt) != SQLITE_OK || sqlite3_bind_int64(q.stmt, 1, ids.at(at)) != SQLITE_OK) {
-            m_lastError = QString::fromUtf8(sqlite3_errmsg(handle));
-            return false;
-        }
-        int step;
-        while ((step = sqlite3_step(q.stmt)) == SQLITE_ROW) {
-            values.clear();
-            for (int i = 0; i < count; ++i)
-                values.append(columnValue(q.stmt, i, pools[size_t(i)]));
-            row(at, values);
-        }
-        if (step != SQLITE_DONE) {
+        const bool ok = sqlite3_reset(q.stmt) == SQLITE_OK && sqlite3_bind_int64(q.stmt, 1, ids.at(at)) == SQLITE_OK
+                        && stepEach(q.stmt, [&](const QVariantList &values) { row(at, values); });
+        if (!ok) {
             m_lastError = QString::fromUtf8(sqlite3_errmsg(handle));
             return false;
         }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+struct sqlite3;
 class RowAppender;
 class SqliteConnection;
 struct ColumnDef;
@@ -204,6 +205,8 @@ private:
                       QVariantList *bound);
     // The fields of one record, or of every record: one reader for both.
     ReadResult<QHash<qint64, QList<Row>>> readAddressBookFields(std::optional<qint64> ownerId);
+    // SQLite's handle of the open connection; null, with the error set, when none is open.
+    sqlite3 *readHandle();
 
     std::unique_ptr<SqliteConnection> m_conn;
     QString m_path;

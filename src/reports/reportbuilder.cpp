@@ -189,11 +189,14 @@ static bool plainParagraph(const QTextBlock &block)
     return !block.textList() && block.userState() == -1 && block.blockFormat().objectIndex() == -1;
 }
 
-// `text` as QTextCursor::insertText writes it at the end of `paragraphs`: each line end (CR LF
-// as one) starts a paragraph of the current one's format, its separator in `separator`.
-static void writeText(QList<ReportCellParagraph> &paragraphs, const QString &text, const QTextCharFormat &format,
-                      const QTextCharFormat &separator)
+// Splits `text` where QTextCursor::insertText starts a new paragraph (CR LF as one break):
+// `piece` gets each non-empty stretch between breaks, `lineEnd` each break, in order.
+template <typename Piece, typename LineEnd>
+static void splitParagraphs(const QString &text, Piece piece, LineEnd lineEnd)
 {
+    const auto stretch = [&text](qsizetype start, qsizetype end) {
+        return start == 0 && end == text.size() ? text : text.mid(start, end - start);
+    };
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const qsizetype end = i;
@@ -202,12 +205,22 @@ static void writeText(QList<ReportCellParagraph> &paragraphs, const QString &tex
         if (!breaksParagraph(text.at(i)))
             continue;
         if (end > start)
-            paragraphs.last().runs.append({text.mid(start, end - start), format});
-        paragraphs.append(ReportCellParagraph{paragraphs.last().format, separator, {}});
+            piece(stretch(start, end));
+        lineEnd();
         start = i + 1;
     }
     if (start < text.size())
-        paragraphs.last().runs.append({start == 0 ? text : text.mid(start), format});
+        piece(stretch(start, text.size()));
+}
+
+// `text` as QTextCursor::insertText writes it at the end of `paragraphs`: each line end starts a
+// paragraph of the current one's format, its separator in `separator`.
+static void writeText(QList<ReportCellParagraph> &paragraphs, const QString &text, const QTextCharFormat &format,
+                      const QTextCharFormat &separator)
+{
+    splitParagraphs(
+        text, [&](const QString &piece) { paragraphs.last().runs.append({piece, format}); },
+        [&] { paragraphs.append(ReportCellParagraph{paragraphs.last().format, separator, {}}); });
 }
 
 // `text` in `look` as QTextCursor::insertText writes it, but without the look's background, which
@@ -222,20 +235,9 @@ static void insertShownText(QTextCursor &cursor, const QString &text, const QTex
     QTextCharFormat shown = look;
     shown.clearBackground();
     const QTextBlockFormat block = cursor.blockFormat();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const qsizetype end = i;
-        if (text.at(i) == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
-            ++i;
-        if (!breaksParagraph(text.at(i)))
-            continue;
-        if (end > start)
-            cursor.insertText(text.mid(start, end - start), shown);
-        cursor.insertBlock(block, look);
-        start = i + 1;
-    }
-    if (start < text.size())
-        cursor.insertText(start == 0 ? text : text.mid(start), shown);
+    splitParagraphs(
+        text, [&](const QString &piece) { cursor.insertText(piece, shown); },
+        [&] { cursor.insertBlock(block, look); });
 }
 
 // A details section that is one table row and nothing else, taken apart once: a copy of it that
