@@ -21,6 +21,8 @@ public:
     static constexpr int PictureSize = 14;
     // Overlapping events never grow narrower; the grid scrolls sideways instead.
     static constexpr int MinColumnWidth = 12;
+    // The small picture an event shows (see timeGridPictures()), PictureSize square.
+    static QPixmap picture(int index);
 
     explicit TimeGrid(QWidget *parent = nullptr);
     ~TimeGrid() override;
@@ -99,9 +101,23 @@ private:
     void paintHeader(QPainter &p, const QRect &rect) const;
     void paintRuler(QPainter &p, const QRect &rect) const;
     void paintSlots(QPainter &p, const QRect &rect) const;
-    // An event box from its cached picture, rendered again when its size or selection changed.
-    void drawEventBox(QPainter &p, int index, const QRect &rect, bool selected) const;
-    void paintEventBox(QPainter &p, const TimeGridEvent &event, const QRect &rect, bool selected) const;
+    struct TextRun
+    {
+        QRect rect; // relative to the box
+        QString text;
+    };
+    // What a box of a size shows besides its background: the pictures and the elided lines.
+    struct BoxContent
+    {
+        QSize size;
+        int pictures = 0;
+        int pictureTop = 0;
+        QList<TextRun> runs;
+    };
+    const BoxContent &boxContent(int index, QSize size) const;
+    const QString &timeText(const QTime &time) const;
+    QString elided(const QString &text, int width) const;
+    void drawEventBox(QPainter &p, int index, const QRect &rect, bool selected, const QRect &clip) const;
 
     QDate m_day;
     QList<TimeGridEvent> m_events;
@@ -124,12 +140,10 @@ private:
     std::optional<TimeGridSpan> m_preview; // where the dragged event shows meanwhile
     bool m_scrolledToWork = false;
 
-    struct CachedBox
-    {
-        QSize size;
-        bool selected = false;
-        QPixmap pixmap;
-    };
-    // One picture per event; emptied whenever events, layout or font change.
-    mutable QHash<int, CachedBox> m_boxCache;
+    // Laid out once per event and box size; emptied whenever events, layout or font change,
+    // together with the texts that boxes of the day share.
+    mutable QList<BoxContent> m_content;
+    mutable QHash<int, QString> m_timeTexts; // by minute of the day
+    mutable QHash<QString, int> m_advances;
+    mutable QHash<std::pair<QString, int>, QString> m_elided;
 };
