@@ -652,7 +652,7 @@ QString TimeGrid::elided(const QString &text, int width) const
     return *it;
 }
 
-const TimeGrid::BoxContent &TimeGrid::boxContent(int index, QSize size) const
+TimeGrid::BoxContent &TimeGrid::boxContent(int index, QSize size) const
 {
     if (m_content.size() != m_events.size())
         m_content = QList<BoxContent>(m_events.size());
@@ -724,7 +724,7 @@ void TimeGrid::drawEventBox(QPainter &p, int index, const QRect &rect, bool sele
         gradients().draw(p, rect, Qt::white, EventBottomColor, false);
     p.setPen(FrameColor);
     p.drawRect(rect.adjusted(0, 0, -1, -1));
-    const BoxContent &c = boxContent(index, rect.size());
+    BoxContent &c = boxContent(index, rect.size());
     if (c.pictures > 0) {
         const QList<int> pictures = timeGridPictures(m_events[index]);
         int x = rect.left() + 3;
@@ -734,10 +734,40 @@ void TimeGrid::drawEventBox(QPainter &p, int index, const QRect &rect, bool sele
     if (c.runs.isEmpty())
         return;
     // Text stays inside its box, as glyphs that overhang would spill into the neighbours.
-    p.setClipRect(rect.intersected(clip));
+    const QRect inBox = rect.intersected(clip);
+    p.setClipRect(inBox);
     p.setPen(Qt::black);
-    for (const TextRun &run : c.runs)
-        if (!run.text.isEmpty())
-            p.drawText(run.rect.translated(rect.topLeft()), Qt::AlignLeft | Qt::AlignVCenter, run.text);
+    for (TextRun &run : c.runs) {
+        if (run.text.isEmpty())
+            continue;
+        if (!run.layout)
+            shape(run, p.font());
+        const QRect at = run.rect.translated(rect.topLeft());
+        if (run.clip)
+            p.setClipRect(at.intersected(inBox));
+        run.layout->lineAt(0).draw(&p, QPointF(at.x(), at.y() + run.top));
+        if (run.clip)
+            p.setClipRect(inBox);
+    }
     p.setClipRect(clip);
+}
+
+// As QPainter::drawText() lays out one line left and vertically centred in a rectangle.
+void TimeGrid::shape(TextRun &run, const QFont &font)
+{
+    run.layout = std::make_shared<QTextLayout>(run.text, font);
+    QTextLayout &layout = *run.layout;
+    layout.setCacheEnabled(true);
+    QTextOption option;
+    option.setTextDirection(QGuiApplication::layoutDirection());
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(0x01000000);
+    line.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    const qreal height = line.ascent() + line.descent();
+    run.top = (run.rect.height() - height) / 2;
+    run.clip = !QRectF(run.rect).contains(QRectF(run.rect.x(), run.rect.y() + run.top, line.naturalTextWidth(), height));
 }

@@ -8,12 +8,15 @@
 #include <QPixmap>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The time grid: one day in half-hour slots under a day header, with the time ruler at the left
 // and the day's events as boxes, painted by the widget itself. One event at a time is selected,
 // or a range of slots dragged over. Events move and resize with the mouse in whole slots; the
 // move handler writes the new times or refuses, and a refused event goes back.
+class QTextLayout;
+
 class TimeGrid : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -105,6 +108,10 @@ private:
     {
         QRect rect; // relative to the box
         QString text;
+        // Shaped once: a repaint only places the glyphs, as drawText() into rect would.
+        std::shared_ptr<QTextLayout> layout;
+        qreal top = 0;
+        bool clip = false; // the line reaches out of rect
     };
     // What a box of a size shows besides its background: the pictures and the elided lines.
     struct BoxContent
@@ -114,7 +121,8 @@ private:
         int pictureTop = 0;
         QList<TextRun> runs;
     };
-    const BoxContent &boxContent(int index, QSize size) const;
+    BoxContent &boxContent(int index, QSize size) const;
+    static void shape(TextRun &run, const QFont &font);
     const QString &timeText(const QTime &time) const;
     QString elided(const QString &text, int width) const;
     void drawEventBox(QPainter &p, int index, const QRect &rect, bool selected, const QRect &clip) const;
