@@ -108,6 +108,8 @@ QPixmap plainBox(const TimeGrid &grid, const TimeGridEvent &event, QSize size, b
 void compareWithPlainBoxes(TimeGrid &grid)
 {
     const QImage shown = grid.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // Painted again from what the first paint kept.
+    QCOMPARE(grid.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32), shown);
     const QList<TimeGridEvent> events = grid.events();
     const int selected = grid.selectedIndex();
     QList<QRect> rects;

@@ -740,9 +740,14 @@ void TimeGrid::drawEventBox(QPainter &p, int index, const QRect &rect, bool sele
     for (TextRun &run : c.runs) {
         if (run.text.isEmpty())
             continue;
+        const QRect at = run.rect.translated(rect.topLeft());
+        if (!run.painted) {
+            run.painted = true;
+            p.drawText(at, Qt::AlignLeft | Qt::AlignVCenter, run.text);
+            continue;
+        }
         if (!run.layout)
             shape(run, p.font());
-        const QRect at = run.rect.translated(rect.topLeft());
         if (run.clip)
             p.setClipRect(at.intersected(inBox));
         run.layout->lineAt(0).draw(&p, QPointF(at.x(), at.y() + run.top));

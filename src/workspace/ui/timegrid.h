@@ -108,7 +108,9 @@ private:
     {
         QRect rect; // relative to the box
         QString text;
-        // Shaped once: a repaint only places the glyphs, as drawText() into rect would.
+        // Shaped when painted again: a repaint then only places the glyphs, as drawText() into
+        // rect would; a day shown once is not shaped twice.
+        bool painted = false;
         std::shared_ptr<QTextLayout> layout;
         qreal top = 0;
         bool clip = false; // the line reaches out of rect
