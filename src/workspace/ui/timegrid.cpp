@@ -157,6 +157,7 @@ void TimeGrid::relayout()
     m_content.clear();
     m_advances.clear();
     m_elided.clear();
+    m_captionLines.clear();
     m_boxes = m_layout.arrange(m_events, m_day);
     m_maxColumns = 1;
     for (const TimeGridBox &b : std::as_const(m_boxes))
@@ -652,6 +653,45 @@ QString TimeGrid::elided(const QString &text, int width) const
     return *it;
 }
 
+int TimeGrid::advanceOf(const QString &text) const
+{
+    auto it = m_advances.constFind(text);
+    if (it == m_advances.cend())
+        it = m_advances.insert(text, fontMetrics().horizontalAdvance(text));
+    return *it;
+}
+
+// A title in up to `lines` lines of a width, the last one elided. Titles repeat within a day and
+// columns share a width, so each is broken once.
+const QStringList &TimeGrid::captionLines(const QString &flat, int width, int lines) const
+{
+    const CaptionKey key{flat, width, lines};
+    auto it = m_captionLines.constFind(key);
+    if (it != m_captionLines.cend())
+        return *it;
+    QStringList parts;
+    if (lines > 0 && width > 0) {
+        if (lines == 1 || advanceOf(flat) <= width) {
+            parts << elided(flat, width);
+        } else {
+            QTextLayout layout(flat, font());
+            layout.beginLayout();
+            for (int i = 0; i < lines; ++i) {
+                QTextLine textLine = layout.createLine();
+                if (!textLine.isValid())
+                    break;
+                textLine.setLineWidth(width);
+                const bool last = i == lines - 1;
+                const QString part =
+                    last ? flat.mid(textLine.textStart()) : flat.mid(textLine.textStart(), textLine.textLength());
+                parts << elided(part.trimmed(), width);
+            }
+            layout.endLayout();
+        }
+    }
+    return *m_captionLines.insert(key, parts);
+}
+
 TimeGrid::BoxContent &TimeGrid::boxContent(int index, QSize size) const
 {
     if (m_content.size() != m_events.size())
@@ -673,15 +713,11 @@ TimeGrid::BoxContent &TimeGrid::boxContent(int index, QSize size) const
         c.pictureTop = inner.top() + std::max(0, (line - PictureSize) / 2);
         x += c.pictures * (PictureSize + 1) + (c.pictures > 0 ? 2 : 0);
     }
-    const QFontMetrics fm = fontMetrics();
     const int width = inner.right() + 1 - x;
     // Where begin and end do not fit side by side, the begin stands alone.
     QString time = timeText(event.start.time());
     const QString span = time + QLatin1Char('-') + timeText(std::max(event.start, event.finish).time());
-    auto advance = m_advances.constFind(span);
-    if (advance == m_advances.cend())
-        advance = m_advances.insert(span, fm.horizontalAdvance(span));
-    if (*advance <= width)
+    if (advanceOf(span) <= width)
         time = span;
     const QRect first(x, inner.top(), width, line);
     if (inner.height() < 2 * line) {
@@ -691,26 +727,9 @@ TimeGrid::BoxContent &TimeGrid::boxContent(int index, QSize size) const
     c.runs.append({first, elided(time, width)});
     // The caption in the lines below, the last one elided.
     const QRect rest(inner.left(), inner.top() + line, inner.width(), inner.height() - line);
-    const int lines = rest.height() / line;
-    const QString flat = event.caption.simplified();
-    if (lines == 1 || fm.horizontalAdvance(flat) <= rest.width()) {
-        c.runs.append({QRect(rest.left(), rest.top(), rest.width(), line), elided(flat, rest.width())});
-        return c;
-    }
-    QTextLayout layout(flat, font());
-    layout.beginLayout();
-    int y = rest.top();
-    for (int i = 0; i < lines; ++i) {
-        QTextLine textLine = layout.createLine();
-        if (!textLine.isValid())
-            break;
-        textLine.setLineWidth(rest.width());
-        const bool last = i == lines - 1;
-        const QString part = last ? flat.mid(textLine.textStart()) : flat.mid(textLine.textStart(), textLine.textLength());
-        c.runs.append({QRect(rest.left(), y, rest.width(), line), elided(part.trimmed(), rest.width())});
-        y += line;
-    }
-    layout.endLayout();
+    const QStringList &parts = captionLines(event.caption.simplified(), rest.width(), rest.height() / line);
+    for (int i = 0; i < parts.size(); ++i)
+        c.runs.append({QRect(rest.left(), rest.top() + i * line, rest.width(), line), parts[i]});
     return c;
 }
 

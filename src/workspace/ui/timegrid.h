@@ -127,6 +127,8 @@ private:
     static void shape(TextRun &run, const QFont &font);
     const QString &timeText(const QTime &time) const;
     QString elided(const QString &text, int width) const;
+    int advanceOf(const QString &text) const;
+    const QStringList &captionLines(const QString &flat, int width, int lines) const;
     void drawEventBox(QPainter &p, int index, const QRect &rect, bool selected, const QRect &clip) const;
 
     QDate m_day;
@@ -156,4 +158,13 @@ private:
     mutable QHash<int, QString> m_timeTexts; // by minute of the day
     mutable QHash<QString, int> m_advances;
     mutable QHash<std::pair<QString, int>, QString> m_elided;
+    struct CaptionKey
+    {
+        QString text;
+        int width;
+        int lines;
+        friend bool operator==(const CaptionKey &, const CaptionKey &) = default;
+        friend size_t qHash(const CaptionKey &k, size_t seed = 0) { return qHashMulti(seed, k.text, k.width, k.lines); }
+    };
+    mutable QHash<CaptionKey, QStringList> m_captionLines;
 };
