@@ -544,7 +544,7 @@ void TimeGrid::paintEvent(QPaintEvent *event)
     p.setClipRect(body);
     paintSlots(p, body);
     const int count = int(m_events.size());
-    // Only what the repaint exposes: a click or a drag repaints a few boxes, not the day.
+    // Boxes outside the exposed part would be clipped away: they are not drawn at all.
     const QRect exposed = event->rect().intersected(body);
     const int visibleTop = contentY(exposed.top());
     const int visibleBottom = contentY(exposed.bottom() + 1);

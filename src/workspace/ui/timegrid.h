@@ -11,12 +11,12 @@
 #include <memory>
 #include <optional>
 
+class QTextLayout;
+
 // The time grid: one day in half-hour slots under a day header, with the time ruler at the left
 // and the day's events as boxes, painted by the widget itself. One event at a time is selected,
 // or a range of slots dragged over. Events move and resize with the mouse in whole slots; the
 // move handler writes the new times or refuses, and a refused event goes back.
-class QTextLayout;
-
 class TimeGrid : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -152,10 +152,10 @@ private:
     std::optional<TimeGridSpan> m_preview; // where the dragged event shows meanwhile
     bool m_scrolledToWork = false;
 
-    // Laid out once per event and box size; emptied whenever events, layout or font change,
-    // together with the texts that boxes of the day share.
+    // Laid out once per event and box size; emptied with the texts that the day's boxes share
+    // whenever the events, their layout or the font change.
     mutable QList<BoxContent> m_content;
-    mutable QHash<int, QString> m_timeTexts; // by minute of the day
+    mutable QHash<int, QString> m_timeTexts; // by time of day
     mutable QHash<QString, int> m_advances;
     mutable QHash<std::pair<QString, int>, QString> m_elided;
     struct CaptionKey
