@@ -4,6 +4,8 @@
 #include "workspace/ui/timegrid.h"
 
 #include <QPainter>
+#include <QRegularExpression>
+#include <QTextLayout>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
@@ -35,6 +37,106 @@ bool near(QColor a, QColor b)
     return qAbs(a.red() - b.red()) <= 2 && qAbs(a.green() - b.green()) <= 2 && qAbs(a.blue() - b.blue()) <= 2;
 }
 
+// An event box as a picture of its own, painted the plain way: every text shaped and elided
+// anew, nothing kept between boxes.
+QPixmap plainBox(const TimeGrid &grid, const TimeGridEvent &event, QSize size, bool selected)
+{
+    static GradientCache gradients;
+    QPixmap pm(size);
+    QPainter p(&pm);
+    p.setFont(grid.font());
+    const QRect rect(QPoint(0, 0), size);
+    if (selected)
+        p.fillRect(rect, QColor(182, 206, 251));
+    else
+        gradients.draw(p, rect, Qt::white, QColor(227, 240, 253), false);
+    p.setPen(QColor(128, 128, 128));
+    p.drawRect(rect.adjusted(0, 0, -1, -1));
+    const QRect inner = rect.adjusted(3, 1, -3, -1);
+    if (inner.width() <= 0 || inner.height() <= 0)
+        return pm;
+    const int line = std::min(inner.height(), grid.layout().lineHeight());
+    const int pic = TimeGrid::PictureSize;
+    int x = inner.left();
+    if (inner.height() >= pic) {
+        const QList<int> pictures = timeGridPictures(event);
+        const int fit = std::min<int>(int(pictures.size()), (inner.width() - pic) / (pic + 1));
+        for (int i = 0; i < fit; ++i, x += pic + 1)
+            p.drawPixmap(x, inner.top() + std::max(0, (line - pic) / 2), TimeGrid::picture(pictures[i]));
+        if (fit > 0)
+            x += 2;
+    }
+    QString format = naiveTimeFormat(QLocale(), QLocale::ShortFormat);
+    format.remove(QRegularExpression(QStringLiteral("[:.]s+")));
+    const QFontMetrics fm = p.fontMetrics();
+    const int width = inner.right() + 1 - x;
+    const auto draw = [&](const QRect &r, const QString &text) {
+        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(text, Qt::ElideRight, r.width()));
+    };
+    p.setPen(Qt::black);
+    QString time = QLocale().toString(event.start.time(), format);
+    const QString span = time + '-' + QLocale().toString(std::max(event.start, event.finish).time(), format);
+    if (fm.horizontalAdvance(span) <= width)
+        time = span;
+    const QString flat = event.caption.simplified();
+    if (inner.height() < 2 * line) {
+        draw(QRect(x, inner.top(), width, line), time + ' ' + flat);
+        return pm;
+    }
+    draw(QRect(x, inner.top(), width, line), time);
+    const int lines = (inner.height() - line) / line;
+    if (lines == 1 || fm.horizontalAdvance(flat) <= inner.width()) {
+        draw(QRect(inner.left(), inner.top() + line, inner.width(), line), flat);
+        return pm;
+    }
+    QTextLayout layout(flat, p.font());
+    layout.beginLayout();
+    for (int i = 0; i < lines; ++i) {
+        QTextLine l = layout.createLine();
+        if (!l.isValid())
+            break;
+        l.setLineWidth(inner.width());
+        const QString part = i == lines - 1 ? flat.mid(l.textStart()) : flat.mid(l.textStart(), l.textLength());
+        draw(QRect(inner.left(), inner.top() + line * (i + 1), inner.width(), line), part.trimmed());
+    }
+    layout.endLayout();
+    return pm;
+}
+
+// The grid's viewport as it shows now, against its empty day with every box pasted on in the
+// grid's order (the selected one last).
+void compareWithPlainBoxes(TimeGrid &grid)
+{
+    const QImage shown = grid.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // Painted again from what the first paint kept.
+    QCOMPARE(grid.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32), shown);
+    const QList<TimeGridEvent> events = grid.events();
+    const int selected = grid.selectedIndex();
+    QList<QRect> rects;
+    for (int i = 0; i < events.size(); ++i)
+        rects << grid.eventRect(i);
+    const QRect body(grid.rulerWidth(), grid.headerHeight(), grid.viewport()->width() - grid.rulerWidth(),
+                     grid.viewport()->height() - grid.headerHeight());
+    const int hValue = grid.horizontalScrollBar()->value();
+    grid.setDay(grid.day(), {});
+    QImage expected = grid.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    {
+        QPainter p(&expected);
+        p.setClipRect(body);
+        for (int i = 0; i < events.size(); ++i)
+            if (i != selected && rects[i].intersects(body) && !rects[i].isEmpty())
+                p.drawPixmap(rects[i].topLeft(), plainBox(grid, events[i], rects[i].size(), false));
+        if (selected >= 0)
+            p.drawPixmap(rects[selected].topLeft(), plainBox(grid, events[selected], rects[selected].size(), true));
+    }
+    grid.setDay(grid.day(), events);
+    grid.horizontalScrollBar()->setValue(hValue);
+    if (selected >= 0)
+        QVERIFY(grid.selectEvent(events[selected].myId));
+    QCOMPARE(grid.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32), shown);
+    QVERIFY(shown == expected);
+}
+
 } // namespace
 
 class TestTimeGrid : public QObject
@@ -45,6 +147,7 @@ private slots:
     void cleanup();
     void pixelProbes();
     void oddEventsPaint();
+    void busyDayPaintsAsPlainBoxes();
     void moveWithTheMouse_data();
     void moveWithTheMouse();
     void resizeWithTheMouse();
@@ -128,6 +231,57 @@ void TestTimeGrid::oddEventsPaint()
     QVERIFY(!m_grid->viewport()->grab().isNull());
     m_grid->resize(80, 200); // too narrow for the pictures
     QVERIFY(!m_grid->viewport()->grab().isNull());
+}
+
+void TestTimeGrid::busyDayPaintsAsPlainBoxes()
+{
+    // Crowded morning columns, line-high events, events from the day before and into the next,
+    // the whole day, pictures, long words, empty and one-letter titles.
+    QList<TimeGridEvent> events;
+    const QStringList words{"Standup", "Budget review with the regional sales team and finance", "x", "",
+                            "Supercalifragilisticexpialidocious", "Call   the\tdentist about the appointment moved twice"};
+    for (int i = 0; i < 24; ++i) {
+        TimeGridEvent e = gridEvent(QString::number(i + 1), at(2024, 4, 10, 9, (i % 5) * 10),
+                                    at(2024, 4, 10, 11 + i % 3, (i % 4) * 15), words[i % words.size()]);
+        e.myReminder = i % 2 ? "Y" : "N";
+        e.myRepeat = i % 3 ? "N" : "Y";
+        e.myPriority = QString::number(i % 3);
+        e.myCompletion = i % 4 ? "0" : "100";
+        events << e;
+    }
+    TimeGridEvent allDay = gridEvent("100", at(2024, 4, 10), at(2024, 4, 11), words[1]);
+    allDay.myReminder = allDay.myRepeat = "Y";
+    allDay.myPriority = "0";
+    TimeGridEvent overnight = gridEvent("101", at(2024, 4, 9, 22), at(2024, 4, 10, 2, 30), words[5]);
+    TimeGridEvent late = gridEvent("102", at(2024, 4, 10, 21), at(2024, 4, 11, 3), words[4]);
+    late.myCompletion = "100";
+    TimeGridEvent tiny = gridEvent("103", at(2024, 4, 10, 14), at(2024, 4, 10, 14, 5), words[1]);
+    tiny.myReminder = "Y";
+    tiny.myPriority = "2";
+    TimeGridEvent tall = gridEvent("104", at(2024, 4, 10, 14, 30), at(2024, 4, 10, 19), words[5] + ' ' + words[1]);
+    tall.myRepeat = "Y";
+    events << allDay << overnight << late << tiny << tall;
+    m_grid->clearFocus(); // the focus mark is no part of the boxes
+    m_grid->setDay(Day, events);
+    compareWithPlainBoxes(*m_grid);
+    QVERIFY(m_grid->selectEvent("104"));
+    compareWithPlainBoxes(*m_grid);
+    QVERIFY(m_grid->selectEvent("7"));
+    compareWithPlainBoxes(*m_grid);
+
+    // Narrower than the columns need: the grid scrolls sideways, the boxes keep their least width.
+    m_grid->resize(260, 500);
+    m_grid->scrollToTime(8 * 3600000);
+    m_grid->horizontalScrollBar()->setValue(m_grid->horizontalScrollBar()->maximum() / 2);
+    compareWithPlainBoxes(*m_grid);
+
+    // A repaint of part of the view paints that part as the whole view does.
+    const QImage whole = m_grid->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect part(m_grid->rulerWidth() + 17, m_grid->headerHeight() + 33, 61, 95);
+    QImage partial = whole;
+    partial.fill(Qt::red);
+    m_grid->viewport()->render(&partial, part.topLeft(), QRegion(part));
+    QCOMPARE(partial.copy(part), whole.copy(part));
 }
 
 void TestTimeGrid::moveWithTheMouse_data()

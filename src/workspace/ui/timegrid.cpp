@@ -34,7 +34,7 @@ GradientCache &gradients()
 }
 
 // The small pictures inside an event, 14 pixels square, drawn once.
-QPixmap eventPicture(int index)
+QPixmap renderedPicture(int index)
 {
     static QPixmap pictures[5];
     if (index < 0 || index > 4)
@@ -93,37 +93,9 @@ QPixmap eventPicture(int index)
     return pm;
 }
 
-// Text in up to `lines` lines of a rectangle, the last one elided.
-void drawElidedLines(QPainter &p, const QRect &rect, const QString &text, int lineHeight)
-{
-    const int lines = lineHeight > 0 ? rect.height() / lineHeight : 0;
-    if (lines <= 0 || rect.width() <= 0)
-        return;
-    const QFontMetrics fm = p.fontMetrics();
-    const QString flat = text.simplified();
-    if (lines == 1 || fm.horizontalAdvance(flat) <= rect.width()) {
-        p.drawText(QRect(rect.left(), rect.top(), rect.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                   fm.elidedText(flat, Qt::ElideRight, rect.width()));
-        return;
-    }
-    QTextLayout layout(flat, p.font());
-    layout.beginLayout();
-    int y = rect.top();
-    for (int i = 0; i < lines; ++i) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(rect.width());
-        const bool last = i == lines - 1;
-        const QString part = last ? flat.mid(line.textStart()) : flat.mid(line.textStart(), line.textLength());
-        p.drawText(QRect(rect.left(), y, rect.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                   fm.elidedText(part.trimmed(), Qt::ElideRight, rect.width()));
-        y += lineHeight;
-    }
-    layout.endLayout();
-}
-
 } // namespace
+
+QPixmap TimeGrid::picture(int index) { return renderedPicture(index); }
 
 TimeGrid::TimeGrid(QWidget *parent) : QAbstractScrollArea(parent)
 {
@@ -155,6 +127,7 @@ void TimeGrid::applyFont()
     // Hours and minutes: the slots never show seconds.
     m_timeFormat = naiveTimeFormat(QLocale(), QLocale::ShortFormat);
     m_timeFormat.remove(QRegularExpression(QStringLiteral("[:.]s+")));
+    m_timeTexts.clear();
     m_hourFont = f;
     m_hourFont.setPointSize(14);
     const QFontMetrics hm(m_hourFont);
@@ -181,7 +154,10 @@ void TimeGrid::setDay(QDate day, QList<TimeGridEvent> events)
 
 void TimeGrid::relayout()
 {
-    m_boxCache.clear();
+    m_content.clear();
+    m_advances.clear();
+    m_elided.clear();
+    m_captionLines.clear();
     m_boxes = m_layout.arrange(m_events, m_day);
     m_maxColumns = 1;
     for (const TimeGridBox &b : std::as_const(m_boxes))
@@ -557,7 +533,7 @@ void TimeGrid::mouseDoubleClickEvent(QMouseEvent *event)
 // ---------------------------------------------------------------------------------------------
 // Painting
 
-void TimeGrid::paintEvent(QPaintEvent *)
+void TimeGrid::paintEvent(QPaintEvent *event)
 {
     QPainter p(viewport());
     p.setFont(font());
@@ -568,17 +544,19 @@ void TimeGrid::paintEvent(QPaintEvent *)
     p.setClipRect(body);
     paintSlots(p, body);
     const int count = int(m_events.size());
-    const int visibleTop = contentY(body.top());
-    const int visibleBottom = contentY(body.bottom() + 1);
-    for (int i = 0; i < count; ++i) {
+    // Boxes outside the exposed part would be clipped away: they are not drawn at all.
+    const QRect exposed = event->rect().intersected(body);
+    const int visibleTop = contentY(exposed.top());
+    const int visibleBottom = contentY(exposed.bottom() + 1);
+    for (int i = 0; i < count && !exposed.isEmpty(); ++i) {
         if (i == m_selected || m_boxes[i].bottom < visibleTop || m_boxes[i].top > visibleBottom)
             continue;
         const QRect r = eventRect(i);
-        if (r.intersects(body))
-            drawEventBox(p, i, r, false);
+        if (r.intersects(exposed))
+            drawEventBox(p, i, r, false, body);
     }
     if (m_selected >= 0 && m_selected < count)
-        drawEventBox(p, m_selected, eventRect(m_selected), true);
+        drawEventBox(p, m_selected, eventRect(m_selected), true, body);
     if (hasFocus()) {
         // The focus mark: around the selected event, else the selected slots, else the slots.
         QRect focusRect = body.adjusted(2, 2, -3, -3);
@@ -656,25 +634,106 @@ void TimeGrid::paintSlots(QPainter &p, const QRect &rect) const
     }
 }
 
-void TimeGrid::drawEventBox(QPainter &p, int index, const QRect &rect, bool selected) const
+const QString &TimeGrid::timeText(const QTime &time) const
 {
-    if (rect.width() <= 0 || rect.height() <= 0)
-        return;
-    CachedBox &cached = m_boxCache[index];
-    if (cached.pixmap.isNull() || cached.size != rect.size() || cached.selected != selected) {
-        const qreal ratio = viewport()->devicePixelRatioF();
-        QPixmap pixmap(rect.size() * ratio);
-        pixmap.setDevicePixelRatio(ratio);
-        QPainter painter(&pixmap);
-        painter.setFont(font());
-        paintEventBox(painter, m_events[index], QRect(QPoint(0, 0), rect.size()), selected);
-        painter.end();
-        cached = {rect.size(), selected, pixmap};
-    }
-    p.drawPixmap(rect.topLeft(), cached.pixmap);
+    const int key = time.isValid() ? time.msecsSinceStartOfDay() : -1;
+    auto it = m_timeTexts.constFind(key);
+    if (it == m_timeTexts.cend())
+        it = m_timeTexts.insert(key, QLocale().toString(time, m_timeFormat));
+    return *it;
 }
 
-void TimeGrid::paintEventBox(QPainter &p, const TimeGridEvent &event, const QRect &rect, bool selected) const
+// Boxes of a day share widths and times, so most elisions are found rather than shaped again.
+QString TimeGrid::elided(const QString &text, int width) const
+{
+    const std::pair<QString, int> key(text, width);
+    auto it = m_elided.constFind(key);
+    if (it == m_elided.cend())
+        it = m_elided.insert(key, fontMetrics().elidedText(text, Qt::ElideRight, width));
+    return *it;
+}
+
+int TimeGrid::advanceOf(const QString &text) const
+{
+    auto it = m_advances.constFind(text);
+    if (it == m_advances.cend())
+        it = m_advances.insert(text, fontMetrics().horizontalAdvance(text));
+    return *it;
+}
+
+// A title in up to `lines` lines of a width, the last one elided. Titles repeat within a day and
+// columns share a width, so each is broken once.
+const QStringList &TimeGrid::captionLines(const QString &flat, int width, int lines) const
+{
+    const CaptionKey key{flat, width, lines};
+    auto it = m_captionLines.constFind(key);
+    if (it != m_captionLines.cend())
+        return *it;
+    QStringList parts;
+    if (lines > 0 && width > 0) {
+        if (lines == 1 || advanceOf(flat) <= width) {
+            parts << elided(flat, width);
+        } else {
+            QTextLayout layout(flat, font());
+            layout.beginLayout();
+            for (int i = 0; i < lines; ++i) {
+                QTextLine textLine = layout.createLine();
+                if (!textLine.isValid())
+                    break;
+                textLine.setLineWidth(width);
+                const bool last = i == lines - 1;
+                const QString part =
+                    last ? flat.mid(textLine.textStart()) : flat.mid(textLine.textStart(), textLine.textLength());
+                parts << elided(part.trimmed(), width);
+            }
+            layout.endLayout();
+        }
+    }
+    return *m_captionLines.insert(key, parts);
+}
+
+TimeGrid::BoxContent &TimeGrid::boxContent(int index, QSize size) const
+{
+    if (m_content.size() != m_events.size())
+        m_content = QList<BoxContent>(m_events.size());
+    BoxContent &c = m_content[index];
+    if (c.size == size)
+        return c;
+    c = BoxContent{size, 0, 0, {}};
+    const TimeGridEvent &event = m_events[index];
+    const QRect inner = QRect(QPoint(0, 0), size).adjusted(3, 1, -3, -1);
+    if (inner.width() <= 0 || inner.height() <= 0)
+        return c;
+    const int line = std::min(inner.height(), m_layout.lineHeight());
+    int x = inner.left();
+    if (inner.height() >= PictureSize) {
+        // Pictures that do not fit are left out, from the last one.
+        const int fit = std::min<int>(int(timeGridPictures(event).size()), (inner.width() - PictureSize) / (PictureSize + 1));
+        c.pictures = std::max(0, fit);
+        c.pictureTop = inner.top() + std::max(0, (line - PictureSize) / 2);
+        x += c.pictures * (PictureSize + 1) + (c.pictures > 0 ? 2 : 0);
+    }
+    const int width = inner.right() + 1 - x;
+    // Where begin and end do not fit side by side, the begin stands alone.
+    QString time = timeText(event.start.time());
+    const QString span = time + QLatin1Char('-') + timeText(std::max(event.start, event.finish).time());
+    if (advanceOf(span) <= width)
+        time = span;
+    const QRect first(x, inner.top(), width, line);
+    if (inner.height() < 2 * line) {
+        c.runs.append({first, elided(time + QLatin1Char(' ') + event.caption.simplified(), width)});
+        return c;
+    }
+    c.runs.append({first, elided(time, width)});
+    // The caption in the lines below, the last one elided.
+    const QRect rest(inner.left(), inner.top() + line, inner.width(), inner.height() - line);
+    const QStringList &parts = captionLines(event.caption.simplified(), rest.width(), rest.height() / line);
+    for (int i = 0; i < parts.size(); ++i)
+        c.runs.append({QRect(rest.left(), rest.top() + i * line, rest.width(), line), parts[i]});
+    return c;
+}
+
+void TimeGrid::drawEventBox(QPainter &p, int index, const QRect &rect, bool selected, const QRect &clip) const
 {
     if (rect.width() <= 0 || rect.height() <= 0)
         return;
@@ -684,39 +743,55 @@ void TimeGrid::paintEventBox(QPainter &p, const TimeGridEvent &event, const QRec
         gradients().draw(p, rect, Qt::white, EventBottomColor, false);
     p.setPen(FrameColor);
     p.drawRect(rect.adjusted(0, 0, -1, -1));
-
-    const QRect inner = rect.adjusted(3, 1, -3, -1);
-    if (inner.width() <= 0 || inner.height() <= 0)
+    BoxContent &c = boxContent(index, rect.size());
+    if (c.pictures > 0) {
+        const QList<int> pictures = timeGridPictures(m_events[index]);
+        int x = rect.left() + 3;
+        for (int i = 0; i < c.pictures; ++i, x += PictureSize + 1)
+            p.drawPixmap(x, rect.top() + c.pictureTop, renderedPicture(pictures[i]));
+    }
+    if (c.runs.isEmpty())
         return;
-    const int line = std::min(inner.height(), m_layout.lineHeight());
-    int x = inner.left();
-    if (inner.height() >= PictureSize) {
-        // Pictures that do not fit are left out, from the last one.
-        const QList<int> pictures = timeGridPictures(event);
-        const int fit = std::min<int>(int(pictures.size()), (inner.width() - PictureSize) / (PictureSize + 1));
-        for (int i = 0; i < fit; ++i) {
-            p.drawPixmap(x, inner.top() + std::max(0, (line - PictureSize) / 2), eventPicture(pictures[i]));
-            x += PictureSize + 1;
-        }
-        if (fit > 0)
-            x += 2;
-    }
-    const QLocale locale;
+    // Text stays inside its box, as glyphs that overhang would spill into the neighbours.
+    const QRect inBox = rect.intersected(clip);
+    p.setClipRect(inBox);
     p.setPen(Qt::black);
-    const QFontMetrics fm = p.fontMetrics();
-    const int width = inner.right() + 1 - x;
-    // Where begin and end do not fit side by side, the begin stands alone.
-    QString time = locale.toString(event.start.time(), m_timeFormat);
-    const QString span = time + QLatin1Char('-') + locale.toString(std::max(event.start, event.finish).time(), m_timeFormat);
-    if (fm.horizontalAdvance(span) <= width)
-        time = span;
-    if (inner.height() >= 2 * line) {
-        p.drawText(QRect(x, inner.top(), width, line), Qt::AlignLeft | Qt::AlignVCenter,
-                   fm.elidedText(time, Qt::ElideRight, width));
-        drawElidedLines(p, QRect(inner.left(), inner.top() + line, inner.width(), inner.height() - line),
-                        event.caption, line);
-    } else {
-        p.drawText(QRect(x, inner.top(), width, line), Qt::AlignLeft | Qt::AlignVCenter,
-                   fm.elidedText(time + QLatin1Char(' ') + event.caption.simplified(), Qt::ElideRight, width));
+    for (TextRun &run : c.runs) {
+        if (run.text.isEmpty())
+            continue;
+        const QRect at = run.rect.translated(rect.topLeft());
+        if (!run.painted) {
+            run.painted = true;
+            p.drawText(at, Qt::AlignLeft | Qt::AlignVCenter, run.text);
+            continue;
+        }
+        if (!run.layout)
+            shape(run, p.font());
+        if (run.clip)
+            p.setClipRect(at.intersected(inBox));
+        run.layout->lineAt(0).draw(&p, QPointF(at.x(), at.y() + run.top));
+        if (run.clip)
+            p.setClipRect(inBox);
     }
+    p.setClipRect(clip);
+}
+
+// As QPainter::drawText() lays out one line left and vertically centred in a rectangle.
+void TimeGrid::shape(TextRun &run, const QFont &font)
+{
+    run.layout = std::make_shared<QTextLayout>(run.text, font);
+    QTextLayout &layout = *run.layout;
+    layout.setCacheEnabled(true);
+    QTextOption option;
+    option.setTextDirection(QGuiApplication::layoutDirection());
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(0x01000000);
+    line.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    const qreal height = line.ascent() + line.descent();
+    run.top = (run.rect.height() - height) / 2;
+    run.clip = !QRectF(run.rect).contains(QRectF(run.rect.x(), run.rect.y() + run.top, line.naturalTextWidth(), height));
 }

@@ -8,7 +8,10 @@
 #include <QPixmap>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class QTextLayout;
 
 // The time grid: one day in half-hour slots under a day header, with the time ruler at the left
 // and the day's events as boxes, painted by the widget itself. One event at a time is selected,
@@ -21,6 +24,8 @@ public:
     static constexpr int PictureSize = 14;
     // Overlapping events never grow narrower; the grid scrolls sideways instead.
     static constexpr int MinColumnWidth = 12;
+    // The small picture an event shows (see timeGridPictures()), PictureSize square.
+    static QPixmap picture(int index);
 
     explicit TimeGrid(QWidget *parent = nullptr);
     ~TimeGrid() override;
@@ -99,9 +104,32 @@ private:
     void paintHeader(QPainter &p, const QRect &rect) const;
     void paintRuler(QPainter &p, const QRect &rect) const;
     void paintSlots(QPainter &p, const QRect &rect) const;
-    // An event box from its cached picture, rendered again when its size or selection changed.
-    void drawEventBox(QPainter &p, int index, const QRect &rect, bool selected) const;
-    void paintEventBox(QPainter &p, const TimeGridEvent &event, const QRect &rect, bool selected) const;
+    struct TextRun
+    {
+        QRect rect; // relative to the box
+        QString text;
+        // Shaped when painted again: a repaint then only places the glyphs, as drawText() into
+        // rect would; a day shown once is not shaped twice.
+        bool painted = false;
+        std::shared_ptr<QTextLayout> layout;
+        qreal top = 0;
+        bool clip = false; // the line reaches out of rect
+    };
+    // What a box of a size shows besides its background: the pictures and the elided lines.
+    struct BoxContent
+    {
+        QSize size;
+        int pictures = 0;
+        int pictureTop = 0;
+        QList<TextRun> runs;
+    };
+    BoxContent &boxContent(int index, QSize size) const;
+    static void shape(TextRun &run, const QFont &font);
+    const QString &timeText(const QTime &time) const;
+    QString elided(const QString &text, int width) const;
+    int advanceOf(const QString &text) const;
+    const QStringList &captionLines(const QString &flat, int width, int lines) const;
+    void drawEventBox(QPainter &p, int index, const QRect &rect, bool selected, const QRect &clip) const;
 
     QDate m_day;
     QList<TimeGridEvent> m_events;
@@ -124,12 +152,19 @@ private:
     std::optional<TimeGridSpan> m_preview; // where the dragged event shows meanwhile
     bool m_scrolledToWork = false;
 
-    struct CachedBox
+    // Laid out once per event and box size; emptied with the texts that the day's boxes share
+    // whenever the events, their layout or the font change.
+    mutable QList<BoxContent> m_content;
+    mutable QHash<int, QString> m_timeTexts; // by time of day
+    mutable QHash<QString, int> m_advances;
+    mutable QHash<std::pair<QString, int>, QString> m_elided;
+    struct CaptionKey
     {
-        QSize size;
-        bool selected = false;
-        QPixmap pixmap;
+        QString text;
+        int width;
+        int lines;
+        friend bool operator==(const CaptionKey &, const CaptionKey &) = default;
+        friend size_t qHash(const CaptionKey &k, size_t seed = 0) { return qHashMulti(seed, k.text, k.width, k.lines); }
     };
-    // One picture per event; emptied whenever events, layout or font change.
-    mutable QHash<int, CachedBox> m_boxCache;
+    mutable QHash<CaptionKey, QStringList> m_captionLines;
 };
