@@ -270,6 +270,9 @@ struct ReportRowTemplate
     QList<QTextCharFormat> shown; // a set text in the look: without its background, as the build's end leaves it
     QList<QTextCharFormat> inserted; // the look of what a value brings in
     QList<Cell> cells;
+    QColor color; // the table's own colour
+    // Per placeholder: its look is already among those the build's end clears.
+    mutable QList<bool> marked;
 
     static std::optional<ReportRowTemplate> of(QTextDocument *section)
     {
@@ -295,6 +298,8 @@ struct ReportRowTemplate
             inserted.setProperty(InsertedContent, true);
             row.inserted.append(inserted);
         }
+        row.color = RichText::tableLook(table).color;
+        row.marked.fill(false, row.placeholders.size());
         int placeholder = 0;
         for (int c = 0; c < table->columns(); ++c) {
             const QTextTableCell cell = table->cellAt(0, c);
@@ -365,6 +370,18 @@ struct ReportBuilder::Assembly
     QList<Cell> joined;
     int joinedRows = 0;
     const QTextTable *joinedRow = nullptr; // the table of a row template known to match `joinTo`
+    const QTextTable *lookedAt = nullptr;  // the table whose colour `lookedAtColor` is
+    QColor lookedAtColor;
+
+    // A table's own colour; the report's tables keep their formats while it is built.
+    QColor colorOf(const QTextTable *table)
+    {
+        if (table != lookedAt) {
+            lookedAt = table;
+            lookedAtColor = RichText::tableLook(table).color;
+        }
+        return lookedAtColor;
+    }
 
     // Each section is read once; every use refills one working document with its contents (far
     // cheaper than reading it again or making a new document). A section with pictures is read
@@ -742,11 +759,15 @@ bool ReportBuilder::appendRow(const ReportRowTemplate &row, Assembly &report, QL
                 if (text.isEmpty() || std::any_of(text.begin(), text.end(), breaksParagraph))
                     return false;
     }
-    for (qsizetype i = 0; i < values->size(); ++i)
-        if (values->at(i).kind != ReportValue::Kind::Keep && !m_markedLooks.contains(row.looks.at(i)))
+    for (qsizetype i = 0; i < values->size(); ++i) {
+        if (values->at(i).kind == ReportValue::Kind::Keep || row.marked.at(i))
+            continue;
+        row.marked[i] = true;
+        if (!m_markedLooks.contains(row.looks.at(i)))
             m_markedLooks.append(row.looks.at(i));
-    const QColor previousColor = RichText::tableLook(previous).color;
-    const QColor nextColor = RichText::tableLook(row.table).color;
+    }
+    const QColor previousColor = report.colorOf(previous);
+    const QColor &nextColor = row.color;
     QList<Assembly::Cell> cells;
     for (const ReportRowTemplate::Cell &from : row.cells) {
         Assembly::Cell cell{0, from.column, from.format, {}, false, {}, {}, 1, 1};

@@ -136,6 +136,22 @@ QByteArray AppointmentsReportSource::completedPicture()
     return pngOf(image);
 }
 
+QString AppointmentsReportSource::dateText(QDate date) const
+{
+    auto found = m_dateTexts.constFind(date);
+    if (found == m_dateTexts.cend())
+        found = m_dateTexts.insert(date, m_locale.toString(date, QLocale::ShortFormat));
+    return *found;
+}
+
+QString AppointmentsReportSource::timeText(QTime time) const
+{
+    auto found = m_timeTexts.constFind(time);
+    if (found == m_timeTexts.cend())
+        found = m_timeTexts.insert(time, m_locale.toString(time, m_timeFormat));
+    return *found;
+}
+
 ReportValue AppointmentsReportSource::fieldValue(const QString &name) const
 {
     const bool known = name == u"Title" || name == u"Begin Date" || name == u"Begin Time" || name == u"End Date"
@@ -152,13 +168,13 @@ ReportValue AppointmentsReportSource::fieldValue(const QString &name) const
     if (name == u"Title")
         return ReportValue::plain(row.title);
     if (name == u"Begin Date")
-        return ReportValue::plain(m_locale.toString(row.begin.date(), QLocale::ShortFormat));
+        return ReportValue::plain(dateText(row.begin.date()));
     if (name == u"Begin Time")
-        return ReportValue::plain(m_locale.toString(row.begin.time(), m_timeFormat));
+        return ReportValue::plain(timeText(row.begin.time()));
     if (name == u"End Date")
-        return ReportValue::plain(m_locale.toString(row.end.date(), QLocale::ShortFormat));
+        return ReportValue::plain(dateText(row.end.date()));
     if (name == u"End Time")
-        return ReportValue::plain(m_locale.toString(row.end.time(), m_timeFormat));
+        return ReportValue::plain(timeText(row.end.time()));
     if (name == u"Priority") {
         if (row.priority != u"0" && row.priority != u"1" && row.priority != u"2")
             return ReportValue::plain(QString());

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QHash>
 #include <QLocale>
+#include <QTime>
 
 #include <optional>
 
@@ -72,6 +73,11 @@ private:
     mutable QString m_error;
     // The priority and completion pictures, drawn and encoded once per source.
     mutable QHash<QString, QByteArray> m_pictures;
+    // Dates and times as the locale writes them: a period repeats the same few many times.
+    mutable QHash<QDate, QString> m_dateTexts;
+    mutable QHash<QTime, QString> m_timeTexts;
+    QString dateText(QDate date) const;
+    QString timeText(QTime time) const;
 };
 
 // "Appointments - Print": the current day or a period, day by day, through an "Appointments"
