@@ -599,13 +599,15 @@ struct ReportBuilder::Assembly
         QTextTable *table = joinTo;
         const int k = table->rows();
         table->appendRows(joinedRows);
+        // The appended cells all start in one format.
+        const QTextCharFormat fresh = table->cellAt(k, 0).format();
         QTextCursor target(report);
         for (const Cell &cell : std::as_const(joined)) {
             QTextTableCell to = table->cellAt(k + cell.row, cell.column);
             QTextCharFormat format = cell.format;
             if (cell.color.isValid())
                 format.setBackground(cell.color);
-            if (to.format() != format)
+            if (fresh != format)
                 to.setFormat(format);
             if (!cell.hasContent)
                 continue;
