@@ -129,7 +129,7 @@ private:
     QString elided(const QString &text, int width) const;
     int advanceOf(const QString &text) const;
     const QStringList &captionLines(const QString &flat, int width, int lines) const;
-    bool showsNothingAt(const QString &text, int width) const;
+    bool showsNothingAt(QStringView text, int width) const;
     void drawEventBox(QPainter &p, int index, const QRect &rect, bool selected, const QRect &clip) const;
 
     QDate m_day;
@@ -159,6 +159,7 @@ private:
     mutable QList<BoxContent> m_content;
     mutable QHash<int, QString> m_timeTexts; // by time of day
     mutable QHash<QString, int> m_advances;
+    mutable QHash<quint32, int> m_pairAdvances; // two ASCII characters, for the font's life
     mutable QHash<std::pair<QString, int>, QString> m_elided;
     struct CaptionKey
     {
