@@ -261,6 +261,13 @@ void TestTimeGrid::busyDayPaintsAsPlainBoxes()
     TimeGridEvent tall = gridEvent("104", at(2024, 4, 10, 14, 30), at(2024, 4, 10, 19), words[5] + ' ' + words[1]);
     tall.myRepeat = "Y";
     events << allDay << overnight << late << tiny << tall;
+    // An evening of thirty at once: boxes a few pixels wide, where one-letter words, narrow
+    // letters and letters outside ASCII may still show a glyph.
+    const QStringList narrow{"a I", "il", "l. ,", "x y z", "Il Ill", "''", "Meeting in Oslo.", "", "i",
+                             "\u00e9", "\u00dc \u00f6l", ". a", "Budget review", "ii ll"};
+    for (int i = 0; i < 30; ++i)
+        events << gridEvent(QString::number(200 + i), at(2024, 4, 10, 19, i % 3 * 10), at(2024, 4, 10, 20 + i % 2, 30),
+                            narrow[i % narrow.size()]);
     m_grid->clearFocus(); // the focus mark is no part of the boxes
     m_grid->setDay(Day, events);
     compareWithPlainBoxes(*m_grid);
@@ -274,6 +281,16 @@ void TestTimeGrid::busyDayPaintsAsPlainBoxes()
     m_grid->scrollToTime(8 * 3600000);
     m_grid->horizontalScrollBar()->setValue(m_grid->horizontalScrollBar()->maximum() / 2);
     compareWithPlainBoxes(*m_grid);
+    // Columns from 12 pixels wide up, around the width an ellipsis needs.
+    m_grid->clearEventSelection();
+    for (const int width : {440, 470, 500, 530}) {
+        m_grid->resize(width, 500);
+        m_grid->scrollToTime(18 * 3600000);
+        compareWithPlainBoxes(*m_grid);
+    }
+    m_grid->resize(260, 500);
+    m_grid->scrollToTime(8 * 3600000);
+    m_grid->horizontalScrollBar()->setValue(m_grid->horizontalScrollBar()->maximum() / 2);
 
     // A repaint of part of the view paints that part as the whole view does.
     const QImage whole = m_grid->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);

@@ -128,6 +128,10 @@ void TimeGrid::applyFont()
     m_timeFormat = naiveTimeFormat(QLocale(), QLocale::ShortFormat);
     m_timeFormat.remove(QRegularExpression(QStringLiteral("[:.]s+")));
     m_timeTexts.clear();
+    m_pairAdvances.clear();
+    // Whichever of the two ellipses elision uses, less a pixel for rounding.
+    const QFontMetricsF fmf(f);
+    m_narrowWidth = int(std::min(fmf.horizontalAdvance(QChar(0x2026)), fmf.horizontalAdvance(QStringLiteral("..."))) - 1);
     m_hourFont = f;
     m_hourFont.setPointSize(14);
     const QFontMetrics hm(m_hourFont);
@@ -646,6 +650,8 @@ const QString &TimeGrid::timeText(const QTime &time) const
 // Boxes of a day share widths and times, so most elisions are found rather than shaped again.
 QString TimeGrid::elided(const QString &text, int width) const
 {
+    if (showsNothingAt(text, width))
+        return {};
     const std::pair<QString, int> key(text, width);
     auto it = m_elided.constFind(key);
     if (it == m_elided.cend())
@@ -661,6 +667,23 @@ int TimeGrid::advanceOf(const QString &text) const
     return *it;
 }
 
+// Where even the ellipsis does not fit, elision leaves a text that does not fit empty. A text of
+// two or more plain ASCII characters is at least as wide as its first two, so their width alone
+// decides, and the whole text (often a title in a box a few pixels wide) is never shaped.
+bool TimeGrid::showsNothingAt(QStringView text, int width) const
+{
+    if (width >= m_narrowWidth || text.size() < 2)
+        return false;
+    const auto plain = [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7f; };
+    if (!plain(text[0]) || !plain(text[1]))
+        return false;
+    const quint32 key = quint32(text[0].unicode()) << 8 | text[1].unicode();
+    auto it = m_pairAdvances.constFind(key);
+    if (it == m_pairAdvances.cend())
+        it = m_pairAdvances.insert(key, fontMetrics().horizontalAdvance(text.first(2).toString()));
+    return *it > width;
+}
+
 // A title in up to `lines` lines of a width, the last one elided. Titles repeat within a day and
 // columns share a width, so each is broken once.
 const QStringList &TimeGrid::captionLines(const QString &flat, int width, int lines) const
@@ -670,7 +693,17 @@ const QStringList &TimeGrid::captionLines(const QString &flat, int width, int li
     if (it != m_captionLines.cend())
         return *it;
     QStringList parts;
-    if (lines > 0 && width > 0) {
+    // Each line holds a word or the rest of the title, and each of those elides to nothing when
+    // every word does: a narrow box's title is then not broken into lines at all.
+    const auto elidesAway = [&] {
+        if (width >= m_narrowWidth)
+            return false;
+        for (const QStringView word : QStringView(flat).split(QLatin1Char(' ')))
+            if (!showsNothingAt(word, width))
+                return false;
+        return true;
+    };
+    if (lines > 0 && width > 0 && !elidesAway()) {
         if (lines == 1 || advanceOf(flat) <= width) {
             parts << elided(flat, width);
         } else {
@@ -717,7 +750,7 @@ TimeGrid::BoxContent &TimeGrid::boxContent(int index, QSize size) const
     // Where begin and end do not fit side by side, the begin stands alone.
     QString time = timeText(event.start.time());
     const QString span = time + QLatin1Char('-') + timeText(std::max(event.start, event.finish).time());
-    if (advanceOf(span) <= width)
+    if (!showsNothingAt(span, width) && advanceOf(span) <= width)
         time = span;
     const QRect first(x, inner.top(), width, line);
     if (inner.height() < 2 * line) {

@@ -129,6 +129,7 @@ private:
     QString elided(const QString &text, int width) const;
     int advanceOf(const QString &text) const;
     const QStringList &captionLines(const QString &flat, int width, int lines) const;
+    bool showsNothingAt(QStringView text, int width) const;
     void drawEventBox(QPainter &p, int index, const QRect &rect, bool selected, const QRect &clip) const;
 
     QDate m_day;
@@ -140,6 +141,7 @@ private:
     int m_rulerWidth = 50;
     QFont m_hourFont;
     QString m_timeFormat;
+    int m_narrowWidth = 0; // widths below this cannot hold an ellipsis
     int m_selected = -1;
     std::optional<std::pair<int, int>> m_slots; // first, last
     MoveHandler m_moveHandler;
@@ -157,6 +159,7 @@ private:
     mutable QList<BoxContent> m_content;
     mutable QHash<int, QString> m_timeTexts; // by time of day
     mutable QHash<QString, int> m_advances;
+    mutable QHash<quint32, int> m_pairAdvances; // two ASCII characters, for the font's life
     mutable QHash<std::pair<QString, int>, QString> m_elided;
     struct CaptionKey
     {
