@@ -2,14 +2,12 @@
 
 #include "platform/apppaths.h"
 #include "platform/dictionaryfiles.h"
-#include "platform/modulefolders.h"
 #include "platform/spellingengine.h"
+#include "platform/spellingmodule.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLibrary>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -21,21 +19,11 @@ using DictionaryFiles::isUtf8;
 using DictionaryFiles::qtEncodingName;
 using DictionaryFiles::readable;
 
-// The engine of a dictionary, from the spelling module loaded at the first call; null when the
-// module is missing or does not load.
+// The engine of a dictionary; null when the spelling module is missing or does not load.
 std::unique_ptr<SpellingEngine> openEngine(const QString &aff, const QString &dic)
 {
     using Create = SpellingEngine *(*)(const char *, const char *);
-    static const Create create = [] {
-        for (const QString &folder : moduleFolders(QCoreApplication::applicationDirPath())) {
-            // Never unloaded: the engines' code lives in it.
-            QLibrary module(folder + QStringLiteral("/ambrell-spelling"));
-            if (module.load())
-                if (const auto found = reinterpret_cast<Create>(module.resolve("ambrellCreateSpellingEngine")))
-                    return found;
-        }
-        return Create(nullptr);
-    }();
+    const auto create = reinterpret_cast<Create>(spellingModuleFunction("ambrellCreateSpellingEngine"));
     if (!create)
         return nullptr;
     return std::unique_ptr<SpellingEngine>(create(QFile::encodeName(aff).constData(), QFile::encodeName(dic).constData()));

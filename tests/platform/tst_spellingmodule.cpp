@@ -1,6 +1,7 @@
 #include "../richtext/spellingfixture.h"
 
 #include "platform/spellchecker.h"
+#include "platform/thesaurus.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -10,21 +11,23 @@
 
 namespace {
 
-bool hunspellLoaded()
+bool mapped(const char *library)
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libhunspell");
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
 }
 
 // Run by a copy of this program in a folder without the module: exits 0 when no dictionary loads
-// and every word passes, as with no dictionary at all.
+// and every word passes, as with no dictionary at all, and no thesaurus loads.
 int checkWithoutModule()
 {
     QTemporaryDir user;
     SpellChecker checker(spellingFixtureFolders(), user.filePath(QStringLiteral("user.dic")));
     const bool asWithoutDictionary = !checker.load(QStringLiteral("test")) && !checker.isLoaded()
                                      && checker.isAcceptable(QStringLiteral("teh")) && checker.suggest(QStringLiteral("teh")).isEmpty();
-    return asWithoutDictionary && !hunspellLoaded() ? 0 : 1;
+    Thesaurus thesaurus(spellingFixtureFolders());
+    const bool noThesaurus = !thesaurus.load(QStringLiteral("test")) && thesaurus.lookup(QStringLiteral("happy")).isEmpty();
+    return asWithoutDictionary && noThesaurus && !mapped("libhunspell") && !mapped("libmythes") ? 0 : 1;
 }
 
 } // namespace
@@ -33,18 +36,19 @@ class TestSpellingModule : public QObject
 {
     Q_OBJECT
 private slots:
-    void hunspellLoadsWithTheFirstDictionary();
+    void spellingLibrariesLoadWithTheFirstDictionary();
     void missingModuleLoadsNoDictionary();
 };
 
-void TestSpellingModule::hunspellLoadsWithTheFirstDictionary()
+void TestSpellingModule::spellingLibrariesLoadWithTheFirstDictionary()
 {
     QTemporaryDir user;
     SpellChecker checker(spellingFixtureFolders(), user.filePath(QStringLiteral("user.dic")));
     QVERIFY(!SpellChecker::availableDictionaries(checker.searchFolders()).isEmpty());
-    QVERIFY(!hunspellLoaded());
+    QVERIFY(!mapped("libhunspell"));
+    QVERIFY(!mapped("libmythes"));
     QVERIFY(checker.load(QStringLiteral("test")));
-    QVERIFY(hunspellLoaded());
+    QVERIFY(mapped("libhunspell"));
     QVERIFY(!checker.isAcceptable(QStringLiteral("teh")));
     QVERIFY(checker.isAcceptable(QStringLiteral("cat")));
 }
