@@ -4,6 +4,7 @@
 #include "platform/spellchecker.h"
 
 #include <QStringList>
+#include <QtGlobal>
 #include <QTemporaryDir>
 
 #include <ctime>
@@ -26,8 +27,9 @@ inline SpellChecker &checker()
         instance = std::make_unique<SpellChecker>(
             QStringList{QStringLiteral("/usr/share/hunspell"), QStringLiteral(AMBRELL_SOURCE_DIR "/tests/richtext/spelling")},
             user.filePath(QStringLiteral("user.dic")));
-        if (!instance->load(QStringLiteral("en_US")))
-            instance->load(QStringLiteral("test"));
+        // Without the spelling module nothing loads and every word would pass unmeasured.
+        if (!instance->load(QStringLiteral("en_US")) && !instance->load(QStringLiteral("test")))
+            qFatal("no dictionary loaded: is the spelling module beside the benchmark?");
     }
     return *instance;
 }

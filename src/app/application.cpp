@@ -27,6 +27,7 @@
 #include "passwords_notes/ui/passwordnoteopener.h"
 #include "platform/clock.h"
 #include "platform/globalhotkey.h"
+#include "platform/modulefolders.h"
 #include "platform/quitsignals.h"
 #include "platform/shell.h"
 #include "platform/soundplayer.h"
@@ -72,7 +73,7 @@ Platform Platform::desktop(const QStringList &arguments)
     platform.settingsFile = std::make_unique<IniSettingsBackend>();
     platform.shell = std::make_unique<DesktopShell>();
     platform.clock = std::make_unique<SystemClock>();
-    platform.sound = createSoundPlayer(soundModuleFolders(QCoreApplication::applicationDirPath()));
+    platform.sound = createSoundPlayer(moduleFolders(QCoreApplication::applicationDirPath()));
     platform.systemActions = std::make_unique<DBusSystemActions>(DBusSystemActions::Bus(&QDBusConnection::systemBus),
                                                                  DBusSystemActions::Bus(&QDBusConnection::sessionBus));
     platform.trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable;

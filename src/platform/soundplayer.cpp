@@ -1,6 +1,5 @@
 #include "platform/soundplayer.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
 
@@ -58,10 +57,4 @@ private:
 std::unique_ptr<SoundPlayer> createSoundPlayer(const QStringList &moduleFolders)
 {
     return std::make_unique<ModuleSoundPlayer>(moduleFolders);
-}
-
-QStringList soundModuleFolders(const QString &exeDir)
-{
-    // AMBRELL_MODULE_RELATIVE is the install tree's module folder relative to its program folder.
-    return {QDir::cleanPath(exeDir + QLatin1Char('/') + QStringLiteral(AMBRELL_MODULE_RELATIVE)), QDir::cleanPath(exeDir)};
 }

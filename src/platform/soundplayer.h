@@ -19,7 +19,5 @@ public:
 };
 
 // The desktop's audio output through Qt Multimedia. The module that holds it ("ambrell-sound") is
-// looked for in `moduleFolders`, in order, when the first sound plays.
+// looked for in `moduleFolders` (see platform/modulefolders.h), in order, when the first sound plays.
 std::unique_ptr<SoundPlayer> createSoundPlayer(const QStringList &moduleFolders);
-// Where the program in `exeDir` finds the module: the install tree's folder, then its own.
-QStringList soundModuleFolders(const QString &exeDir);

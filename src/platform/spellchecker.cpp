@@ -2,14 +2,14 @@
 
 #include "platform/apppaths.h"
 #include "platform/dictionaryfiles.h"
+#include "platform/spellingengine.h"
+#include "platform/spellingmodule.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
-
-#include <hunspell.hxx>
 
 namespace {
 QString affFile(const QString &folder, const QString &name) { return folder + QLatin1Char('/') + name + QStringLiteral(".aff"); }
@@ -18,6 +18,16 @@ QString dicFile(const QString &folder, const QString &name) { return folder + QL
 using DictionaryFiles::isUtf8;
 using DictionaryFiles::qtEncodingName;
 using DictionaryFiles::readable;
+
+// The engine of a dictionary; null when the spelling module is missing or does not load.
+std::unique_ptr<SpellingEngine> openEngine(const QString &aff, const QString &dic)
+{
+    using Create = SpellingEngine *(*)(const char *, const char *);
+    const auto create = reinterpret_cast<Create>(spellingModuleFunction("ambrellCreateSpellingEngine"));
+    if (!create)
+        return nullptr;
+    return std::unique_ptr<SpellingEngine>(create(QFile::encodeName(aff).constData(), QFile::encodeName(dic).constData()));
+}
 } // namespace
 
 SpellChecker::SpellChecker(QStringList searchFolders, QString userDictionary, QObject *parent)
@@ -59,9 +69,10 @@ bool SpellChecker::load(const QString &name)
     for (const QString &folder : std::as_const(m_folders)) {
         if (!plainName || !readable(affFile(folder, name)) || !readable(dicFile(folder, name)))
             continue;
-        auto hunspell = std::make_unique<Hunspell>(QFile::encodeName(affFile(folder, name)).constData(),
-                                                   QFile::encodeName(dicFile(folder, name)).constData());
-        const QByteArray encoding = qtEncodingName(QByteArray::fromStdString(hunspell->get_dict_encoding()));
+        std::unique_ptr<SpellingEngine> hunspell = openEngine(affFile(folder, name), dicFile(folder, name));
+        if (!hunspell)
+            break;
+        const QByteArray encoding = qtEncodingName(QByteArray::fromStdString(hunspell->encoding()));
         // A dictionary this build cannot convert to: a same-named one in a later folder may do.
         if (!isUtf8(encoding) && !QStringEncoder(encoding.constData()).isValid())
             continue;

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-class Hunspell;
+class SpellingEngine;
 
 // What the user may change of the word test.
 struct SpellingOptions
@@ -21,7 +21,8 @@ struct SpellingOptions
     bool operator==(const SpellingOptions &) const = default;
 };
 
-// The program's one spell checker over Hunspell. GUI thread only: every caller (live marking, the
+// The program's one spell checker over Hunspell (loaded with the first dictionary: without its
+// module no dictionary loads, as when none is found). GUI thread only: every caller (live marking, the
 // dialog, the pop-up) runs there, so nothing is locked.
 //
 // The main dictionary is <name>.aff and <name>.dic, taken from the first of the search folders
@@ -80,7 +81,7 @@ private:
     QString m_userDictionary;
     QString m_name;
     QByteArray m_encoding;
-    std::unique_ptr<Hunspell> m_hunspell;
+    std::unique_ptr<SpellingEngine> m_hunspell;
     SpellingOptions m_options;
     QSet<QString> m_userWords;
     QSet<QString> m_ignored;

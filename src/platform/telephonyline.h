@@ -3,6 +3,9 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+
+#include <memory>
 
 // A telephone line the phone dialer dials on. One call at a time; its progress arrives as
 // signals on the GUI thread.
@@ -43,3 +46,7 @@ signals:
     // The line refused a dial it had accepted.
     void replyError();
 };
+
+// The AT modem line. The module that holds it ("ambrell-modem") is looked for in `moduleFolders`,
+// in order. Without it the line lists no devices and opens none.
+std::unique_ptr<TelephonyLine> createModemLine(const QStringList &moduleFolders);

@@ -1,5 +1,8 @@
 #include "platform/thesaurus.h"
 
+#include "platform/spellingmodule.h"
+#include "platform/thesaurusengine.h"
+
 #include <algorithm>
 
 #include "platform/dictionaryfiles.h"
@@ -8,8 +11,6 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
-
-#include <mythes.hxx>
 
 using DictionaryFiles::isUtf8;
 using DictionaryFiles::qtEncodingName;
@@ -42,11 +43,15 @@ bool Thesaurus::load(const QString &name)
             const QString dat = folder + QLatin1Char('/') + base + QStringLiteral(".dat");
             if (!readable(idx) || !readable(dat))
                 continue;
-            auto thes = std::make_unique<MyThes>(QFile::encodeName(idx).constData(), QFile::encodeName(dat).constData());
-            const char *encoding = thes->get_th_encoding();
-            if (!encoding)
+            using Create = ThesaurusEngine *(*)(const char *, const char *);
+            const auto create = reinterpret_cast<Create>(spellingModuleFunction("ambrellCreateThesaurusEngine"));
+            if (!create)
+                return false;
+            std::unique_ptr<ThesaurusEngine> thes(create(QFile::encodeName(idx).constData(), QFile::encodeName(dat).constData()));
+            const std::string encoding = thes->encoding();
+            if (encoding.empty())
                 continue;
-            const QByteArray qtName = qtEncodingName(encoding);
+            const QByteArray qtName = qtEncodingName(QByteArray::fromStdString(encoding));
             if (!isUtf8(qtName) && !QStringEncoder(qtName.constData()).isValid())
                 continue;
             m_encoding = qtName;
@@ -75,21 +80,19 @@ QList<ThesaurusMeaning> Thesaurus::lookupExact(const QString &word) const
     const QByteArray bytes = encoder.encode(word);
     if (encoder.hasError() || bytes.isEmpty())
         return out;
-    auto text = [this](const char *s) {
+    auto text = [this](const std::string &s) {
         QStringDecoder decoder(m_encoding.constData());
-        return QString(decoder.decode(QByteArrayView(s ? s : "")));
+        return QString(decoder.decode(QByteArrayView(s.data(), qsizetype(s.size()))));
     };
-    mentry *entries = nullptr;
-    const int count = m_thes->Lookup(bytes.constData(), int(bytes.size()), &entries);
-    for (int i = 0; i < count && entries; ++i) {
+    for (const ThesaurusEngine::Meaning &entry : m_thes->lookup(bytes.toStdString())) {
         ThesaurusMeaning meaning;
         QStringList synonyms;
         // Thesaurus files repeat a synonym within a meaning; each is listed once.
-        for (int j = 0; j < entries[i].count; ++j)
-            if (const QString synonym = text(entries[i].psyns[j]); !synonyms.contains(synonym))
+        for (const std::string &word : entry.synonyms)
+            if (const QString synonym = text(word); !synonyms.contains(synonym))
                 synonyms.append(synonym);
         // The definition is the part of speech, a space and the naming synonym.
-        const QString definition = text(entries[i].defn);
+        const QString definition = text(entry.definition);
         const QString head = synonyms.value(0);
         if (definition.endsWith(head) && definition.size() > head.size())
             meaning.partOfSpeech = definition.left(definition.size() - head.size()).trimmed();
@@ -100,7 +103,5 @@ QList<ThesaurusMeaning> Thesaurus::lookupExact(const QString &word) const
         if (!listed)
             out.append(meaning);
     }
-    if (entries)
-        m_thes->CleanUpAfterLookup(&entries, count);
     return out;
 }

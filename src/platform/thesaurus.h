@@ -6,7 +6,7 @@
 
 #include <memory>
 
-class MyThes;
+class ThesaurusEngine;
 
 // One meaning of a looked-up word: its part of speech ("(noun)"), the word naming the meaning,
 // and every synonym listed for it (the naming word first).
@@ -20,7 +20,7 @@ struct ThesaurusMeaning
 };
 
 // A MyThes thesaurus: th_<name>_v2.idx/.dat or th_<name>.idx/.dat from the first search folder
-// holding a pair. GUI thread only.
+// holding a pair. MyThes comes with the spelling module; without it no thesaurus loads. GUI thread only.
 class Thesaurus
 {
 public:
@@ -43,5 +43,5 @@ private:
 
     QStringList m_folders;
     QByteArray m_encoding;
-    std::unique_ptr<MyThes> m_thes;
+    std::unique_ptr<ThesaurusEngine> m_thes;
 };

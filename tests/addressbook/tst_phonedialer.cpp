@@ -10,7 +10,7 @@
 #include "controls/dialogbutton.h"
 #include "controls/numericedit.h"
 #include "controls/sectionbutton.h"
-#include "platform/atmodemline.h"
+#include "platform/modem/atmodemline.h"
 
 #include <QCheckBox>
 #include <QComboBox>

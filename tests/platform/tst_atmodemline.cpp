@@ -1,6 +1,6 @@
 #include "../support/fakemodem.h"
 
-#include "platform/atmodemline.h"
+#include "platform/modem/atmodemline.h"
 
 #include <QSignalSpy>
 #include <QTest>

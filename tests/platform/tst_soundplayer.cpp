@@ -1,3 +1,4 @@
+#include "platform/modulefolders.h"
 #include "platform/soundplayer.h"
 
 #include <QFile>
@@ -52,7 +53,7 @@ void TestSoundPlayer::missingModuleLeavesSoundsSilent()
 
 void TestSoundPlayer::moduleFolders()
 {
-    const QStringList folders = soundModuleFolders(QStringLiteral("/opt/x/bin"));
+    const QStringList folders = ::moduleFolders(QStringLiteral("/opt/x/bin"));
     QCOMPARE(folders.size(), 2);
     QCOMPARE(folders.last(), QStringLiteral("/opt/x/bin"));
     QVERIFY(folders.first().startsWith(QLatin1String("/opt/x/")));

@@ -1,7 +1,10 @@
 #include "addressbook/ui/phonedialeropener.h"
 
-#include "platform/atmodemline.h"
+#include "platform/modulefolders.h"
+#include "platform/telephonyline.h"
 #include "shell/ui/windowplacement.h"
+
+#include <QCoreApplication>
 
 PhoneDialerOpener::PhoneDialerOpener(AppContext &context, const HelpService *help, LineFactory lines)
     : m_context(context), m_help(help), m_lines(std::move(lines))
@@ -13,7 +16,8 @@ void PhoneDialerOpener::open(QWidget *over, const DialerContacts &contacts, int 
     if (m_open)
         return;
     m_open = true;
-    std::unique_ptr<TelephonyLine> line = m_lines ? m_lines() : std::make_unique<AtModemLine>();
+    std::unique_ptr<TelephonyLine> line =
+        m_lines ? m_lines() : createModemLine(moduleFolders(QCoreApplication::applicationDirPath()));
     {
         PhoneDialer dialer(m_context, *line, m_help, over);
         dialer.setContacts(contacts, current);

@@ -16,7 +16,7 @@ class PhoneDialerOpener
 {
 public:
     using LineFactory = std::function<std::unique_ptr<TelephonyLine>()>;
-    // Without `lines` the dialer dials on AT modems.
+    // Without `lines` the dialer dials on AT modems, through the modem module loaded at the first open.
     PhoneDialerOpener(AppContext &context, const HelpService *help, LineFactory lines = {});
 
     void open(QWidget *over, const DialerContacts &contacts, int current);

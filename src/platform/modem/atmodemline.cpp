@@ -1,4 +1,4 @@
-#include "platform/atmodemline.h"
+#include "platform/modem/atmodemline.h"
 
 #include <QFileInfo>
 

@@ -1,0 +1,33 @@
+#include "platform/telephonyline.h"
+
+#include <QLibrary>
+
+namespace {
+
+// What the dialer dials on when the modem module is missing or does not load: no line at all.
+class NoTelephonyLine final : public TelephonyLine
+{
+public:
+    QList<Device> devices() override { return {}; }
+    bool open(const QString &) override { return false; }
+    void close() override {}
+    bool isOpen() const override { return false; }
+    bool dial(const QString &) override { return false; }
+    bool drop() override { return true; }
+};
+
+} // namespace
+
+std::unique_ptr<TelephonyLine> createModemLine(const QStringList &moduleFolders)
+{
+    for (const QString &folder : moduleFolders) {
+        // Never unloaded: the line's code lives in it.
+        QLibrary module(folder + QStringLiteral("/ambrell-modem"));
+        if (!module.load())
+            continue;
+        using Create = TelephonyLine *(*)();
+        if (const auto create = reinterpret_cast<Create>(module.resolve("ambrellCreateModemLine")))
+            return std::unique_ptr<TelephonyLine>(create());
+    }
+    return std::make_unique<NoTelephonyLine>();
+}
