@@ -690,10 +690,9 @@ ReadResult<QHash<qint64, QList<Row>>> Database::allAddressBookFields() { return 
 ReadResult<QHash<qint64, QList<Row>>> Database::readAddressBookFields(std::optional<qint64> ownerId)
 {
     using Result = QHash<qint64, QList<Row>>;
-    m_lastError.clear();
-    sqlite3 *handle = isOpen() ? sqliteHandle(connection()) : nullptr;
+    sqlite3 *handle = readHandle();
     if (!handle)
-        return failRead<Result>(QStringLiteral("The database is not open."));
+        return ReadResult<Result>::failure(m_lastError);
     // SQLite's own statement: the rows are read by position straight into the result, without
     // the driver's cache of converted values. The order of the owner index: each record's rows
     // arrive together, already in RNo order. OwnerID holds the record's ID as text.
@@ -756,10 +755,9 @@ ReadResult<QHash<qint64, QList<Row>>> Database::readAddressBookFields(std::optio
 ReadResult<QList<Row>> Database::readRows(const QString &sql, const QVariantList &values)
 {
     using Result = QList<Row>;
-    m_lastError.clear();
-    sqlite3 *handle = isOpen() ? sqliteHandle(connection()) : nullptr;
+    sqlite3 *handle = readHandle();
     if (!handle)
-        return failRead<Result>(QStringLiteral("The database is not open."));
+        return ReadResult<Result>::failure(m_lastError);
     Statement q;
     QString error;
     const std::shared_ptr<const ColumnIndex> columns = prepareRead(handle, sql, values, q, &error);
@@ -854,10 +852,9 @@ ReadResult<QList<StoredRow>> Database::readStoredRows(const QString &sql, const 
     using Result = QList<StoredRow>;
     using Cell = StoredRow::Cell;
     using Kind = StoredRow::Kind;
-    m_lastError.clear();
-    sqlite3 *handle = isOpen() ? sqliteHandle(connection()) : nullptr;
+    sqlite3 *handle = readHandle();
     if (!handle)
-        return failRead<Result>(QStringLiteral("The database is not open."));
+        return ReadResult<Result>::failure(m_lastError);
     Statement q;
     QString error;
     const std::shared_ptr<const ColumnIndex> columns = prepareRead(handle, sql, values, q, &error);
