@@ -6,6 +6,7 @@
 #include "controls/dialogbutton.h"
 #include "controls/imagebutton.h"
 #include "controls/numericedit.h"
+#include "platform/printerdevice.h"
 #include "reports/ui/pagesetupdialog.h"
 #include "reports/ui/printpreviewwindow.h"
 #include "reports/ui/reportprinting.h"
@@ -108,9 +109,17 @@ class TestPrintModule : public QObject
 {
     Q_OBJECT
 private slots:
+    void missingModuleGivesNoPrinter();
     void printSupportLoadsWithTheFirstPreview();
     void withoutTheModule();
 };
+
+void TestPrintModule::missingModuleGivesNoPrinter()
+{
+    QTemporaryDir empty;
+    QVERIFY(!createPrinterDevice({empty.path(), empty.path() + QStringLiteral("/none")}));
+    QVERIFY(!printSupportMapped());
+}
 
 void TestPrintModule::printSupportLoadsWithTheFirstPreview()
 {
@@ -119,6 +128,9 @@ void TestPrintModule::printSupportLoadsWithTheFirstPreview()
     PrintPreviewWindow preview(*report.window, nullptr, report.window);
     QVERIFY(mapped("libQt6PrintSupport"));
     QVERIFY(preview.pageCount() > 1);
+    // The first folder without the module is passed over.
+    QTemporaryDir empty;
+    QVERIFY(createPrinterDevice({empty.path(), QCoreApplication::applicationDirPath()}));
 }
 
 void TestPrintModule::withoutTheModule()
