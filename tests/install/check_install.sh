@@ -16,6 +16,11 @@ for f in bin/ambrell lib/ambrell/ambrell-sound.so lib/ambrell/ambrell-modem.so l
     [ -f "$root/$f" ] || fail "not installed: $f"
 done
 [ -e "$root/share/ambrell/CMakeLists.txt" ] && fail "build file installed"
+# What the modules bring is loaded with them, not linked into the program.
+linked="$(ldd "$root/bin/ambrell")"
+for lib in libQt6PrintSupport libQt6Multimedia libQt6SerialPort libhunspell; do
+    echo "$linked" | grep -q "$lib" && fail "the program links $lib"
+done
 
 # A fresh user: nothing of this machine's own settings or data.
 home="$scratch/home"
