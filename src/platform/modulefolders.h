@@ -3,6 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-// Where the program in `exeDir` finds the modules it loads when first needed (sound, modem): the
-// install tree's folder, then its own.
+// Where the program in `exeDir` finds the modules it loads when first needed (sound, modem,
+// spelling, print): the install tree's folder, then its own.
 QStringList moduleFolders(const QString &exeDir);

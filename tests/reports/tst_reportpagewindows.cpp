@@ -19,8 +19,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrinter>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -39,7 +39,7 @@ struct FixedFontDialogs : OptionsDialogs
 
 int pagesOf(ReportWindow &window)
 {
-    ReportPaginator pages(*window.document(), window.printing().printer(), window.printSettings(), QDate(2024, 5, 6),
+    ReportPaginator pages(*window.document(), window.printing().device(), window.printSettings(), QDate(2024, 5, 6),
                           QTime(9, 0));
     return pages.pageCount();
 }
@@ -47,12 +47,12 @@ int pagesOf(ReportWindow &window)
 // The horizontal extent of the dark pixels above the print area of page 1: the header.
 std::pair<int, int> headerExtent(ReportWindow &window, int *width)
 {
-    ReportPaginator pages(*window.document(), window.printing().printer(), window.printSettings(), QDate(2024, 5, 6),
+    ReportPaginator pages(*window.document(), window.printing().device(), window.printSettings(), QDate(2024, 5, 6),
                           QTime(9, 0));
     const QRectF paper = pages.paperRect();
     QImage image(QSize(600, int(600 * paper.height() / paper.width())), QImage::Format_RGB32);
     image.fill(Qt::white);
-    const int dotsPerMeter = qRound(window.printing().printer().logicalDpiX() / 0.0254);
+    const int dotsPerMeter = qRound(window.printing().device().logicalDpiX() / 0.0254);
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
     const qreal scale = image.width() / paper.width();
@@ -362,7 +362,7 @@ void TestReportPageWindows::unknownAlignmentAndFontSize()
     QCOMPARE(window->printSettings().headerAlignment, QString());
     QCOMPARE(window->printSettings().headerFont.pointSize, 24);
     QCOMPARE(window->printSettings().footerFont.pointSize, 30);
-    ReportPaginator pages(*window->document(), window->printing().printer(), window->printSettings(), QDate(2024, 5, 6),
+    ReportPaginator pages(*window->document(), window->printing().device(), window->printSettings(), QDate(2024, 5, 6),
                           QTime(9, 0));
     QCOMPARE(pages.bandText(ReportPaginator::Band::Header, 1), QString());
 }
@@ -394,8 +394,8 @@ void TestReportPageWindows::cancelWritesNothing()
 void TestReportPageWindows::marginsLeavingNoRoomAreRefused()
 {
     ReportWindow *window = makeReport(1);
-    window->printing().printer().setPageSize(QPageSize(QPageSize::A4));
-    window->printing().printer().setPageOrientation(QPageLayout::Portrait);
+    window->printing().device().setPageSize(QPageSize(QPageSize::A4));
+    window->printing().device().setPageOrientation(QPageLayout::Portrait);
     const PrintSettings before = window->printSettings();
     PageSetupDialog dialog(*window, nullptr, nullptr, window);
     dialog.marginField(PageSetupDialog::Left)->edit()->setText(QStringLiteral("100"));

@@ -23,9 +23,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPageSetupDialog>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrinter>
 
 namespace {
 
@@ -265,8 +264,7 @@ void PageSetupDialog::choosePaper()
 {
     // Printer, paper size and orientation belong to the report window's printer: kept whatever
     // the answer, as a printer setup is.
-    QPageSetupDialog dialog(&m_report.printing().printer(), this);
-    dialog.exec();
+    m_report.printing().choosePaper(this);
 }
 
 void PageSetupDialog::accept()
@@ -284,7 +282,7 @@ void PageSetupDialog::accept()
     settings.printFooter = m_firstPage[1]->isChecked();
     settings.headerAlignment = m_alignment[0];
     settings.footerAlignment = m_alignment[1];
-    const QSizeF paper = m_report.printing().printer().pageLayout().fullRect(QPageLayout::Millimeter).size();
+    const QSizeF paper = m_report.printing().device().pageLayout().fullRect(QPageLayout::Millimeter).size();
     const MarginFault fault = marginFault(settings, paper);
     if (fault != MarginFault::None) {
         showMessage(this, MessageKind::Warning,

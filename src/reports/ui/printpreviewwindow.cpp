@@ -21,7 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrinter>
+#include <QPagedPaintDevice>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -153,7 +153,7 @@ int PrintPreviewWindow::pageCount() const
 
 void PrintPreviewWindow::formatPages()
 {
-    QPrinter &printer = m_report.printing().printer();
+    QPagedPaintDevice &printer = m_report.printing().device();
     const Moment now = nowOf(m_report);
     auto paginator = std::make_unique<ReportPaginator>(*m_report.document(), printer, m_report.printSettings(),
                                                        now.date(), now.time());

@@ -1,57 +1,92 @@
 #include "reports/ui/reportprinting.h"
 
+#include "platform/modulefolders.h"
+#include "platform/printerdevice.h"
 #include "reports/reportpaginator.h"
 #include "shell/messageboxflag.h"
 #include "shell/texts.h"
+#include "shell/ui/messagebox.h"
 
+#include <QCoreApplication>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
+#include <QPdfWriter>
 #include <QProgressDialog>
 
-ReportPrinting::ReportPrinting() : m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {}
+ReportPrinting::ReportPrinting() : ReportPrinting(moduleFolders(QCoreApplication::applicationDirPath())) {}
+
+ReportPrinting::ReportPrinting(QStringList moduleFolders) : m_folders(std::move(moduleFolders)) {}
 
 ReportPrinting::~ReportPrinting() = default;
+
+PrinterDevice *ReportPrinting::printer()
+{
+    if (!m_loaded) {
+        m_loaded = true;
+        m_printer = createPrinterDevice(m_folders);
+    }
+    return m_printer.get();
+}
+
+QPagedPaintDevice &ReportPrinting::device()
+{
+    if (PrinterDevice *loaded = printer())
+        return loaded->device();
+    if (!m_page) {
+        // Never written: it only gives the layout the paper and resolution a QPrinter has when
+        // there is no printer (A4 at 1200 dpi).
+        m_page = std::make_unique<QPdfWriter>(QString());
+        m_page->setResolution(1200);
+        m_page->setPageSize(QPageSize(QPageSize::A4));
+    }
+    return *m_page;
+}
+
+void ReportPrinting::showUnavailable(QWidget *parent)
+{
+    showMessage(parent, MessageKind::Warning,
+                uiText("Printing not available message",
+                       "Printing is not available: the print module (ambrell-print) is not installed."));
+}
 
 bool ReportPrinting::print(QWidget *parent, const QTextDocument &document, const PrintSettings &settings,
                            const QDate &date, const QTime &time)
 {
-    const MessageBoxUpGuard up;
-    auto pages = std::make_unique<ReportPaginator>(document, *m_printer, settings, date, time);
-    const int count = pages->pageCount();
-    QPrintDialog dialog(m_printer.get(), parent);
-    // Printing to a PDF file stays offered: without a printer it is the only way to paper.
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
-    dialog.setMinMax(1, qMax(1, count));
-    dialog.setFromTo(1, qMax(1, count));
-    if (dialog.exec() != QDialog::Accepted)
+    PrinterDevice *const printer = this->printer();
+    if (!printer) {
+        showUnavailable(parent);
         return false;
-    m_printer->setDocName(QStringLiteral("Report"));
+    }
+    const MessageBoxUpGuard up;
+    auto pages = std::make_unique<ReportPaginator>(document, printer->device(), settings, date, time);
+    int from = 1;
+    int to = 1;
+    if (!printer->choosePages(parent, pages->pageCount(), &from, &to))
+        return false;
+    printer->setJobName(QStringLiteral("Report"));
     // Laid out again only when another printer or paper was chosen: for a long report the layout
     // costs about as much as the painting.
-    if (!pages->fits(*m_printer))
-        pages = std::make_unique<ReportPaginator>(document, *m_printer, settings, date, time);
-    int from = 1;
-    int to = pages->pageCount();
-    if (m_printer->printRange() == QPrinter::PageRange && m_printer->fromPage() > 0) {
-        from = m_printer->fromPage();
-        to = qMin(m_printer->toPage(), to);
-    }
-    return printPages(*pages, *m_printer, from, to, parent);
+    if (!pages->fits(printer->device()))
+        pages = std::make_unique<ReportPaginator>(document, printer->device(), settings, date, time);
+    return printPages(*pages, *printer, from, to, parent);
 }
 
-bool ReportPrinting::printPages(ReportPaginator &pages, QPrinter &printer, int from, int to, QWidget *parent)
+void ReportPrinting::choosePaper(QWidget *parent)
+{
+    if (PrinterDevice *loaded = printer())
+        loaded->choosePaper(parent);
+    else
+        showUnavailable(parent);
+}
+
+bool ReportPrinting::printPages(ReportPaginator &pages, PrinterDevice &printer, int from, int to, QWidget *parent)
 {
     from = qMax(1, from);
     to = qMin(to, pages.pageCount());
     if (from > to)
         return false;
+    QPagedPaintDevice &device = printer.device();
     QPainter painter;
-    if (!painter.begin(&printer))
+    if (!painter.begin(&device))
         return false;
     QProgressDialog progress(QString(), uiText("Cancel", "Cancel"), 0, to - from + 1, parent);
     progress.setWindowModality(Qt::WindowModal);
@@ -63,7 +98,7 @@ bool ReportPrinting::printPages(ReportPaginator &pages, QPrinter &printer, int f
             painter.end();
             return false;
         }
-        if (page > from && !printer.newPage()) {
+        if (page > from && !device.newPage()) {
             painter.end();
             return false;
         }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QStringList>
+
+#include <memory>
+
+class QPagedPaintDevice;
+class QString;
+class QWidget;
+
+// The desktop's printer (CUPS through Qt's print support) as reports are laid out for and
+// printed on it.
+class PrinterDevice
+{
+public:
+    virtual ~PrinterDevice() = default;
+
+    // The device pages are laid out for and painted on: the chosen printer's paper and resolution.
+    virtual QPagedPaintDevice &device() = 0;
+    // The print dialog for a document of `pageCount` pages: pages 1 to the count, copies and
+    // collation, printing to a PDF file; no selection or current page. False when cancelled;
+    // otherwise the pages chosen, `*to` past the last page when all are.
+    virtual bool choosePages(QWidget *parent, int pageCount, int *from, int *to) = 0;
+    // The printer's own setup: printer, paper size and orientation, kept whatever the answer.
+    virtual void choosePaper(QWidget *parent) = 0;
+    // The job's name in the printer's queue.
+    virtual void setJobName(const QString &name) = 0;
+    // Drops the job being painted.
+    virtual void abort() = 0;
+};
+
+// The printer of the print module ("ambrell-print"), looked for in `moduleFolders` (see
+// platform/modulefolders.h), in order. Null when the module is missing or does not load.
+std::unique_ptr<PrinterDevice> createPrinterDevice(const QStringList &moduleFolders);
