@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -153,6 +154,87 @@ bool drawnHere(const QTextTable *table, QHash<int, bool> &plain)
         && plainCells(table, plain);
 }
 
+bool plainBrush(const QBrush &brush)
+{
+    return brush.style() == Qt::NoBrush || brush.style() == Qt::SolidPattern;
+}
+
+QColor fillOf(const QBrush &brush)
+{
+    return brush.style() == Qt::SolidPattern ? brush.color() : QColor();
+}
+
+// Formats seen once, with their verdicts: a document shares a few formats among many paragraphs.
+struct ContentFormats
+{
+    QHash<int, bool> blocks, chars, cells;
+};
+
+// A paragraph the layout draws with its text layout and at most a plain background: no list
+// item, marker or rule, no inline object.
+bool plainBlock(const QTextBlock &block, ContentFormats &known)
+{
+    const int blockIndex = block.blockFormatIndex();
+    auto blockVerdict = known.blocks.constFind(blockIndex);
+    if (blockVerdict == known.blocks.cend()) {
+        const QTextBlockFormat f = block.blockFormat();
+        blockVerdict = known.blocks.insert(blockIndex, f.objectIndex() < 0 && plainBrush(f.background())
+                                                           && !f.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)
+                                                           && f.marker() == QTextBlockFormat::MarkerType::NoMarker);
+    }
+    if (!*blockVerdict)
+        return false;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const int charIndex = it.fragment().charFormatIndex();
+        auto charVerdict = known.chars.constFind(charIndex);
+        if (charVerdict == known.chars.cend())
+            charVerdict = known.chars.insert(charIndex, it.fragment().charFormat().objectType() == QTextFormat::NoObject);
+        if (!*charVerdict)
+            return false;
+    }
+    return true;
+}
+
+// Cells holding paragraphs only, on plain backgrounds, in a table of a plain background.
+bool plainContent(const QTextTable *table, ContentFormats &known)
+{
+    if (!table->childFrames().isEmpty() || !plainBrush(table->format().background()))
+        return false;
+    const int rows = table->rows();
+    const int columns = table->columns();
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (cell.row() != r || cell.column() != c)
+                continue;
+            const int index = cell.tableCellFormatIndex();
+            auto verdict = known.cells.constFind(index);
+            if (verdict == known.cells.cend())
+                verdict = known.cells.insert(index, plainBrush(cell.format().background()));
+            if (!*verdict)
+                return false;
+            for (auto it = cell.begin(); !it.atEnd(); ++it) {
+                if (it.currentFrame() || !plainBlock(it.currentBlock(), known))
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+// A paragraph that draws nothing.
+bool blankBlock(const QTextBlock &block, ContentFormats &known)
+{
+    return !block.isVisible() || (block.length() == 1 && plainBlock(block, known) && block.blockFormat().background().style() == Qt::NoBrush);
+}
+
+// A paragraph Qt draws in full in the band between two tables drawn here: the tables are drawn
+// from their positions rounded to whole units, so a paragraph may reach that far into them.
+bool withinGap(const QRectF &rect, qreal top, qreal bottom)
+{
+    return rect.top() >= top - 1 && rect.bottom() <= bottom + 1;
+}
+
 // Where the layout put the content of `cell`: the top left of its padding box's inside.
 QPointF cellOrigin(const QAbstractTextDocumentLayout *layout, const QTextTableCell &cell)
 {
@@ -200,6 +282,7 @@ TableBorders::TableBorders(QTextDocument &document, QPaintDevice *device)
     : m_document(document), m_device(device)
 {
     QHash<int, bool> plain;
+    ContentFormats content;
     for (QTextFrame *frame : document.rootFrame()->childFrames()) {
         auto *table = qobject_cast<QTextTable *>(frame);
         if (!table || !drawnHere(table, plain))
@@ -210,6 +293,7 @@ TableBorders::TableBorders(QTextDocument &document, QPaintDevice *device)
             t.table = table;
             t.style = table->format().borderStyle();
             t.metrics = metrics;
+            t.plainContent = plainContent(table, content);
             m_tables.append(t);
         }
     }
@@ -473,6 +557,7 @@ bool TableBorders::measure(Table &t)
                      frame.height() - 2 * b - m.topMargin - m.bottomMargin + b),
               effectiveTop, effectiveBottom, b, t.style, brush);
     const QTextFrameFormat::BorderStyle cellStyle = inverted(t.style);
+    t.cellRects.clear();
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             const QTextTableCell cell = t.table->cellAt(r, c);
@@ -485,7 +570,19 @@ bool TableBorders::measure(Table &t)
                                     .translated(off);
             addBorder(t, QRectF(rect.left() - b, rect.top() - b, rect.width() + b, rect.height() + b),
                       effectiveTop + m.spacing + b, effectiveBottom + m.spacing + b, b, cellStyle, brush);
+            if (t.plainContent)
+                t.cellRects.append({cell.firstPosition(), rect});
         }
+    }
+    if (t.plainContent) {
+        // The layout draws a table from its position rounded to whole units.
+        t.area = QRectF(off, frame.size());
+        t.background = fillOf(format.background());
+        // Its background fills the inside of the border the layout reserves (none when moved
+        // into the spacing, which is only done for tables without a background).
+        const qreal frameBorder = format.border() > 0 ? b : 0;
+        t.backgroundRect = t.area.adjusted(m.leftMargin + frameBorder, m.topMargin + frameBorder,
+                                           -(m.rightMargin + frameBorder), -(m.bottomMargin + frameBorder));
     }
     return true;
 }
@@ -507,11 +604,202 @@ void TableBorders::prepare()
     m_tables = std::move(kept);
     for (const Table &t : std::as_const(failed))
         t.table->setFormat(m_formats.at(t.metrics).toTableFormat());
+    if (!failed.isEmpty())
+        m_document.pageCount();   // lays out again what the formats changed, before anything is read
+    prepareCells();
 }
 
-void TableBorders::paint(QPainter &painter, const QRectF &view)
+// The cells' rectangles and paragraphs, and what lies between the tables taken over. Qt draws
+// the page in the bands between those tables, so everything it draws there must lie in them:
+// no floating frame, no frame decoration of the document, no paragraph reaching into a table.
+void TableBorders::prepareCells()
+{
+    QTextFrame *root = m_document.rootFrame();
+    const QTextFrameFormat rootFormat = root->frameFormat();
+    bool possible = rootFormat.background().style() == Qt::NoBrush && rootFormat.border() <= 0;
+    for (QTextFrame *frame : root->childFrames())
+        possible = possible && frame->frameFormat().position() == QTextFrameFormat::InFlow;
+    QHash<const QTextFrame *, int> taken;
+    for (int i = 0; possible && i < m_tables.size(); ++i) {
+        if (m_tables.at(i).plainContent)
+            taken.insert(m_tables.at(i).table, i);
+    }
+    if (taken.isEmpty())
+        return;
+
+    const QAbstractTextDocumentLayout *layout = m_document.documentLayout();
+    m_frameClip = layout->frameBoundingRect(root);
+    ContentFormats known;
+    bool drawnBefore = false;
+    qreal gapTop = -std::numeric_limits<qreal>::max();
+    QList<QRectF> gapBlocks;   // what Qt draws in the current gap
+    for (auto it = root->begin(); !it.atEnd(); ++it) {
+        QTextFrame *frame = it.currentFrame();
+        const auto found = frame ? taken.constFind(frame) : taken.cend();
+        if (found != taken.cend()) {
+            const QRectF area = m_tables.at(*found).area;
+            for (const QRectF &rect : std::as_const(gapBlocks)) {
+                if (!withinGap(rect, gapTop, area.top())) {
+                    m_cellTables.clear();
+                    m_drawnBefore.clear();
+                    return;
+                }
+            }
+            gapBlocks.clear();
+            m_cellTables.append(*found);
+            m_drawnBefore.append(drawnBefore);
+            drawnBefore = false;
+            gapTop = area.bottom();
+        } else if (frame) {
+            drawnBefore = true;
+        } else if (!blankBlock(it.currentBlock(), known)) {
+            drawnBefore = true;
+            gapBlocks.append(layout->blockBoundingRect(it.currentBlock()));
+        }
+    }
+    for (const QRectF &rect : std::as_const(gapBlocks)) {
+        if (!withinGap(rect, gapTop, std::numeric_limits<qreal>::max())) {
+            m_cellTables.clear();
+            m_drawnBefore.clear();
+            return;
+        }
+    }
+    m_drawnBefore.append(drawnBefore);
+
+    QHash<int, QColor> cellFills;
+    for (int index : std::as_const(m_cellTables)) {
+        Table &t = m_tables[index];
+        t.firstCell = int(m_cells.size());
+        for (const auto &[position, rect] : std::as_const(t.cellRects)) {
+            const QTextTableCell cell = t.table->cellAt(position);
+            const Metrics &m = m_metrics.at(t.metrics);
+            Cell c;
+            c.rect = rect;
+            c.origin = rect.topLeft() + QPointF(m.cellLeftPadding, m.cellTopPadding);
+            const int format = cell.tableCellFormatIndex();
+            auto fill = cellFills.constFind(format);
+            if (fill == cellFills.cend())
+                fill = cellFills.insert(format, fillOf(cell.format().background()));
+            c.background = *fill;
+            c.firstBlock = int(m_blocks.size());
+            for (auto it = cell.begin(); !it.atEnd(); ++it) {
+                const QTextBlock block = it.currentBlock();
+                if (!block.isVisible())
+                    continue;
+                Block b;
+                b.layout = block.layout();
+                b.rect = b.layout->boundingRect().translated(c.origin + b.layout->position());
+                b.background = fillOf(block.blockFormat().background());
+                m_blocks.append(b);
+            }
+            c.endBlock = int(m_blocks.size());
+            m_cells.append(c);
+        }
+        t.endCell = int(m_cells.size());
+        t.cellRects.clear();
+    }
+}
+
+int TableBorders::cellTableCount() const
+{
+    return int(m_cellTables.size());
+}
+
+void TableBorders::paintPage(QPainter &painter, const QAbstractTextDocumentLayout::PaintContext &context)
 {
     prepare();
+    QAbstractTextDocumentLayout *layout = m_document.documentLayout();
+    const QRectF view = context.clip;
+    if (m_cellTables.isEmpty() || !view.isValid()) {
+        layout->draw(&painter, context);
+        paintBorders(painter, view);
+        return;
+    }
+    // Qt skips a frame that ends above its clip or starts below it; a band keeps this much
+    // away from the tables drawn here.
+    constexpr qreal apart = 1.0 / 256;
+    QAbstractTextDocumentLayout::PaintContext band = context;
+    auto drawBand = [&](qreal top, qreal bottom) {
+        if (bottom <= top)
+            return;   // an empty clip would be no clip at all
+        band.clip = QRectF(view.left(), top, view.width(), bottom - top);
+        layout->draw(&painter, band);
+    };
+    const auto first = std::partition_point(m_cellTables.cbegin(), m_cellTables.cend(), [&](int index) {
+        return m_tables.at(index).area.bottom() < view.top();
+    });
+    qsizetype i = first - m_cellTables.cbegin();
+    qreal top = view.top();
+    for (; i < m_cellTables.size(); ++i) {
+        const QRectF &area = m_tables.at(m_cellTables.at(i)).area;
+        if (area.top() > view.bottom())
+            break;
+        if (m_drawnBefore.at(i))
+            drawBand(top, area.top() - apart);
+        top = qMax(top, area.bottom() + apart);
+    }
+    if (m_drawnBefore.at(i))
+        drawBand(top, view.bottom());
+
+    painter.save();
+    paintCells(painter, view, view & m_frameClip, context.palette.color(QPalette::Text));
+    painter.restore();
+    paintBorders(painter, view);
+}
+
+// As the layout draws a table's background and its cells when nothing is selected: the cells'
+// backgrounds (cut at page ends when a cell spans pages), then each paragraph's background and
+// text layout.
+void TableBorders::paintCells(QPainter &painter, const QRectF &view, const QRectF &clip, const QColor &text)
+{
+    const qreal pageHeight = m_document.pageSize().height();
+    const auto first = std::partition_point(m_cellTables.cbegin(), m_cellTables.cend(), [&](int index) {
+        return m_tables.at(index).area.bottom() < view.top();
+    });
+    for (auto it = first; it != m_cellTables.cend(); ++it) {
+        const Table &t = m_tables.at(*it);
+        if (t.area.top() > view.bottom())
+            break;
+        const Metrics &m = m_metrics.at(t.metrics);
+        if (t.background.isValid())
+            painter.fillRect(t.backgroundRect, QBrush(t.background));
+        const qreal b = m.border;
+        const qreal cellTop = m.topMargin + m.padding + m.spacing + 2 * b;
+        const qreal cellBottom = m.bottomMargin + m.padding + m.spacing + 2 * b;
+        for (int ci = t.firstCell; ci < t.endCell; ++ci) {
+            const Cell &cell = m_cells.at(ci);
+            if (!cell.rect.adjusted(-b, -b, b, b).intersects(view))
+                continue;
+            if (cell.background.isValid()) {
+                const int topPage = pageHeight > 0 ? int(cell.rect.top() / pageHeight) : 0;
+                const int bottomPage = pageHeight > 0 ? int(cell.rect.bottom() / pageHeight) : 0;
+                if (topPage == bottomPage) {
+                    painter.fillRect(cell.rect, QBrush(cell.background));
+                } else {
+                    for (int page = topPage; page <= bottomPage; ++page) {
+                        QRectF clipped = cell.rect.toRect();
+                        clipped.setTop(qMax(clipped.top(), qMax(page * pageHeight + cellTop, view.top())));
+                        clipped.setBottom(qMin(clipped.bottom(), qMin((page + 1) * pageHeight - cellBottom, view.bottom())));
+                        if (clipped.bottom() > clipped.top())
+                            painter.fillRect(clipped, QBrush(cell.background));
+                    }
+                }
+            }
+            for (int bi = cell.firstBlock; bi < cell.endBlock; ++bi) {
+                const Block &block = m_blocks.at(bi);
+                if (block.rect.bottom() < view.top() || block.rect.top() > view.bottom())
+                    continue;
+                if (block.background.isValid())
+                    painter.fillRect(block.rect, QBrush(block.background));
+                painter.setPen(text);
+                block.layout->draw(&painter, cell.origin, {}, clip);
+            }
+        }
+    }
+}
+
+void TableBorders::paintBorders(QPainter &painter, const QRectF &view)
+{
     if (m_tables.isEmpty())
         return;
     // Top-level tables follow each other down the document.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractTextDocumentLayout>
 #include <QColor>
 #include <QList>
 #include <QRectF>
@@ -8,6 +9,7 @@
 class QPaintDevice;
 class QPainter;
 class QTextDocument;
+class QTextLayout;
 class QTextTable;
 
 // The borders of a document's tables, drawn as Qt's text layout draws them but in one pass per
@@ -19,6 +21,12 @@ class QTextTable;
 // where a probe shows the same geometry the border's room moves into the cell spacing, so Qt
 // does not walk the edges at all). Their geometry is read from the finished layout; a table
 // whose geometry does not add up gets its own format, and Qt's border painting, back.
+//
+// The cells of those tables are drawn here too where their content is plain text (Qt's table
+// painter copies each cell's format a dozen times per page): Qt draws only the bands of a page
+// outside them, and their backgrounds and text layouts are drawn as Qt draws them. A table
+// holding anything else (pictures, objects, lists, rules, frames, patterned backgrounds) is
+// drawn by Qt, but for its borders.
 class TableBorders
 {
 public:
@@ -29,9 +37,11 @@ public:
     void prepare();
     // The tables whose borders are drawn here.
     int tableCount() const { return int(m_tables.size()); }
-    // Paints the borders crossing `view` (document coordinates, as the layout's paint context),
-    // after the layout has drawn the page.
-    void paint(QPainter &painter, const QRectF &view);
+    // The tables whose cells are drawn here (after prepare()).
+    int cellTableCount() const;
+    // Paints the part of the document in `context.clip` (document coordinates, the painter
+    // translated as for QAbstractTextDocumentLayout::draw): everything the layout would draw.
+    void paintPage(QPainter &painter, const QAbstractTextDocumentLayout::PaintContext &context);
 
 private:
     struct Edge
@@ -50,6 +60,20 @@ private:
         bool valid = false;
         QTextTableFormat layoutFormat;   // what the tables get in the document: no border painting
     };
+    // A paragraph of a cell: its layout drawn at its cell's origin.
+    struct Block
+    {
+        const QTextLayout *layout = nullptr;
+        QRectF rect;          // what it covers, in document coordinates
+        QColor background;    // invalid: none
+    };
+    struct Cell
+    {
+        QRectF rect;          // as the layout's cell rectangle, in document coordinates
+        QPointF origin;       // where its paragraphs' layouts are placed from
+        QColor background;    // invalid: none
+        int firstBlock = 0, endBlock = 0;
+    };
     struct Table
     {
         QTextTable *table = nullptr;
@@ -57,6 +81,12 @@ private:
         int metrics = -1;
         qreal top = 0, bottom = 0;   // extent of its edges
         QList<Edge> edges;
+        bool plainContent = false;   // its cells hold only text that can be drawn here
+        QRectF area;                 // the frame as the layout places it for drawing
+        QRectF backgroundRect;
+        QColor background;           // invalid: none
+        QList<QPair<int, QRectF>> cellRects;   // first position and rectangle of each cell, until prepared
+        int firstCell = 0, endCell = 0;
     };
 
     int metricsFor(const QTextFrameFormat &format);
@@ -64,6 +94,9 @@ private:
                                            const QPointF &secondCell);
     qreal deviceScale();
     bool measure(Table &table);
+    void prepareCells();
+    void paintBorders(QPainter &painter, const QRectF &view);
+    void paintCells(QPainter &painter, const QRectF &view, const QRectF &clip, const QColor &text);
     int colourIndex(const QColor &colour);
     void addBorder(Table &table, const QRectF &rect, qreal topMargin, qreal bottomMargin, qreal border,
                    QTextFrameFormat::BorderStyle style, const QBrush &brush);
@@ -74,6 +107,13 @@ private:
     QList<QTextFrameFormat> m_formats;   // the looks measured, with their metrics in m_metrics
     QList<Metrics> m_metrics;
     QList<QColor> m_colours;
+    // Tables whose cells are drawn here, in document order (indices in m_tables), and whether Qt
+    // has something to draw before each of them (the last: after them).
+    QList<int> m_cellTables;
+    QList<bool> m_drawnBefore;
+    QList<Cell> m_cells;
+    QList<Block> m_blocks;
+    QRectF m_frameClip;   // the root frame's inside, which the layout clips paragraphs to
     bool m_prepared = false;
     qreal m_scale = -1;
 };

@@ -159,10 +159,9 @@ struct Printed
         context.clip = view;
         context.palette.setColor(QPalette::Text, Qt::black);
         if (borders)
-            borders->prepare();
-        document->documentLayout()->draw(&painter, context);
-        if (borders)
-            borders->paint(painter, view);
+            borders->paintPage(painter, context);
+        else
+            document->documentLayout()->draw(&painter, context);
         painter.restore();
     }
 
@@ -305,6 +304,7 @@ void TestTableBorders::pagesLookAsQtDrawsThem()
     }
     // None of the tables had to go back to Qt's drawing.
     QCOMPARE(here.borders->tableCount(), 14);
+    QCOMPARE(here.borders->cellTableCount(), 14);
 }
 
 void TestTableBorders::tablesQtMustDrawKeepTheirBorders_data()
