@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -164,15 +165,10 @@ QColor fillOf(const QBrush &brush)
     return brush.style() == Qt::SolidPattern ? brush.color() : QColor();
 }
 
-// Formats seen once, with their verdicts: a document shares a few formats among many paragraphs.
-struct ContentFormats
-{
-    QHash<int, bool> blocks, chars, cells;
-};
 
 // A paragraph the layout draws with its text layout and at most a plain background: no list
 // item, marker or rule, no inline object.
-bool plainBlock(const QTextBlock &block, ContentFormats &known)
+bool plainBlock(const QTextBlock &block, TableBorders::ContentFormats &known)
 {
     const int blockIndex = block.blockFormatIndex();
     auto blockVerdict = known.blocks.constFind(blockIndex);
@@ -195,35 +191,8 @@ bool plainBlock(const QTextBlock &block, ContentFormats &known)
     return true;
 }
 
-// Cells holding paragraphs only, on plain backgrounds, in a table of a plain background.
-bool plainContent(const QTextTable *table, ContentFormats &known)
-{
-    if (!table->childFrames().isEmpty() || !plainBrush(table->format().background()))
-        return false;
-    const int rows = table->rows();
-    const int columns = table->columns();
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c) {
-            const QTextTableCell cell = table->cellAt(r, c);
-            if (cell.row() != r || cell.column() != c)
-                continue;
-            const int index = cell.tableCellFormatIndex();
-            auto verdict = known.cells.constFind(index);
-            if (verdict == known.cells.cend())
-                verdict = known.cells.insert(index, plainBrush(cell.format().background()));
-            if (!*verdict)
-                return false;
-            for (auto it = cell.begin(); !it.atEnd(); ++it) {
-                if (it.currentFrame() || !plainBlock(it.currentBlock(), known))
-                    return false;
-            }
-        }
-    }
-    return true;
-}
-
 // A paragraph that draws nothing.
-bool blankBlock(const QTextBlock &block, ContentFormats &known)
+bool blankBlock(const QTextBlock &block, TableBorders::ContentFormats &known)
 {
     return !block.isVisible() || (block.length() == 1 && plainBlock(block, known) && block.blockFormat().background().style() == Qt::NoBrush);
 }
@@ -293,7 +262,7 @@ TableBorders::TableBorders(QTextDocument &document, QPaintDevice *device)
             t.table = table;
             t.style = table->format().borderStyle();
             t.metrics = metrics;
-            t.plainContent = plainContent(table, content);
+            t.plainContent = collectContent(t, content);
             m_tables.append(t);
         }
     }
@@ -314,6 +283,55 @@ TableBorders::TableBorders(QTextDocument &document, QPaintDevice *device)
         }
     }
     edit.endEditBlock();
+}
+
+// Cells holding paragraphs only, on plain backgrounds, in a table of a plain background: their
+// paragraphs and backgrounds are kept for drawing. Their text layouts keep the glyphs shaped for
+// the layout, which drawing would otherwise shape again (up to a bound, for memory).
+bool TableBorders::collectContent(Table &t, ContentFormats &known)
+{
+    const QTextTable *table = t.table;
+    if (!table->childFrames().isEmpty() || !plainBrush(table->format().background()))
+        return false;
+    const int rows = table->rows();
+    const int columns = table->columns();
+    t.content.clear();
+    QList<int> starts;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (c > 0 && cell == table->cellAt(r, c - 1))
+                continue;   // spans rows are not taken over at all
+            const int index = cell.tableCellFormatIndex();
+            auto fill = known.cells.constFind(index);
+            if (fill == known.cells.cend()) {
+                const QBrush brush = cell.format().background();
+                fill = known.cells.insert(index, plainBrush(brush) ? std::optional<QColor>(fillOf(brush)) : std::nullopt);
+            }
+            if (!*fill)
+                return false;
+            CellContent content;
+            content.background = **fill;
+            t.content.append(content);
+            starts.append(cell.firstPosition());
+        }
+    }
+    starts.append(table->lastPosition() + 1);
+    for (int i = 0; i < t.content.size(); ++i) {
+        CellContent &content = t.content[i];
+        content.first = m_document.findBlock(starts.at(i));
+        for (QTextBlock block = content.first; block.isValid() && block.position() < starts.at(i + 1);
+             block = block.next()) {
+            if (!plainBlock(block, known))
+                return false;
+            ++content.blocks;
+            if (m_cachedCharacters < MaxCachedCharacters) {
+                m_cachedCharacters += block.length();
+                block.layout()->setCacheEnabled(true);
+            }
+        }
+    }
+    return true;
 }
 
 int TableBorders::metricsFor(const QTextFrameFormat &format)
@@ -571,7 +589,7 @@ bool TableBorders::measure(Table &t)
             addBorder(t, QRectF(rect.left() - b, rect.top() - b, rect.width() + b, rect.height() + b),
                       effectiveTop + m.spacing + b, effectiveBottom + m.spacing + b, b, cellStyle, brush);
             if (t.plainContent)
-                t.cellRects.append({cell.firstPosition(), rect});
+                t.cellRects.append(rect);
         }
     }
     if (t.plainContent) {
@@ -666,30 +684,31 @@ void TableBorders::prepareCells()
     }
     m_drawnBefore.append(drawnBefore);
 
-    QHash<int, QColor> cellFills;
+    QHash<int, QColor> blockFills;
     for (int index : std::as_const(m_cellTables)) {
         Table &t = m_tables[index];
+        const Metrics &m = m_metrics.at(t.metrics);
         t.firstCell = int(m_cells.size());
-        for (const auto &[position, rect] : std::as_const(t.cellRects)) {
-            const QTextTableCell cell = t.table->cellAt(position);
-            const Metrics &m = m_metrics.at(t.metrics);
+        for (int i = 0; i < t.cellRects.size(); ++i) {
+            const CellContent &content = t.content.at(i);
             Cell c;
-            c.rect = rect;
-            c.origin = rect.topLeft() + QPointF(m.cellLeftPadding, m.cellTopPadding);
-            const int format = cell.tableCellFormatIndex();
-            auto fill = cellFills.constFind(format);
-            if (fill == cellFills.cend())
-                fill = cellFills.insert(format, fillOf(cell.format().background()));
-            c.background = *fill;
+            c.rect = t.cellRects.at(i);
+            c.origin = c.rect.topLeft() + QPointF(m.cellLeftPadding, m.cellTopPadding);
+            c.background = content.background;
             c.firstBlock = int(m_blocks.size());
-            for (auto it = cell.begin(); !it.atEnd(); ++it) {
-                const QTextBlock block = it.currentBlock();
-                if (!block.isVisible())
+            QTextBlock block = content.first;
+            for (int n = 0; n < content.blocks; ++n, block = block.next()) {
+                const int format = block.blockFormatIndex();
+                auto fill = blockFills.constFind(format);
+                if (fill == blockFills.cend())
+                    fill = blockFills.insert(format, fillOf(block.blockFormat().background()));
+                // An empty line draws nothing without a selection.
+                if (!block.isVisible() || (block.length() == 1 && !fill->isValid()))
                     continue;
                 Block b;
                 b.layout = block.layout();
                 b.rect = b.layout->boundingRect().translated(c.origin + b.layout->position());
-                b.background = fillOf(block.blockFormat().background());
+                b.background = *fill;
                 m_blocks.append(b);
             }
             c.endBlock = int(m_blocks.size());
@@ -697,6 +716,7 @@ void TableBorders::prepareCells()
         }
         t.endCell = int(m_cells.size());
         t.cellRects.clear();
+        t.content.clear();
     }
 }
 

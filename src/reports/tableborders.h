@@ -2,9 +2,13 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QRectF>
+#include <QTextBlock>
 #include <QTextFormat>
+
+#include <optional>
 
 class QPaintDevice;
 class QPainter;
@@ -43,7 +47,17 @@ public:
     // translated as for QAbstractTextDocumentLayout::draw): everything the layout would draw.
     void paintPage(QPainter &painter, const QAbstractTextDocumentLayout::PaintContext &context);
 
+    // Formats seen once, with their verdicts: a document shares a few among many paragraphs.
+    struct ContentFormats
+    {
+        QHash<int, bool> blocks, chars;
+        QHash<int, std::optional<QColor>> cells;   // none: not drawn here
+    };
+
 private:
+    // Characters whose shaped glyphs are kept from the layout for drawing (about 40 bytes each).
+    static constexpr qsizetype MaxCachedCharacters = 1 << 20;
+
     struct Edge
     {
         QRectF rect;
@@ -74,6 +88,12 @@ private:
         QColor background;    // invalid: none
         int firstBlock = 0, endBlock = 0;
     };
+    struct CellContent
+    {
+        QTextBlock first;   // its paragraphs, one after the other
+        int blocks = 0;
+        QColor background;
+    };
     struct Table
     {
         QTextTable *table = nullptr;
@@ -85,10 +105,12 @@ private:
         QRectF area;                 // the frame as the layout places it for drawing
         QRectF backgroundRect;
         QColor background;           // invalid: none
-        QList<QPair<int, QRectF>> cellRects;   // first position and rectangle of each cell, until prepared
+        QList<CellContent> content;   // each cell's, in the order of cellRects, until prepared
+        QList<QRectF> cellRects;      // the cells' rectangles in document coordinates, until prepared
         int firstCell = 0, endCell = 0;
     };
 
+    bool collectContent(Table &table, ContentFormats &known);
     int metricsFor(const QTextFrameFormat &format);
     QTextTableFormat withoutBorderPainting(const QTextTableFormat &format, const Metrics &m, const QRectF &frame,
                                            const QPointF &secondCell);
@@ -113,7 +135,8 @@ private:
     QList<bool> m_drawnBefore;
     QList<Cell> m_cells;
     QList<Block> m_blocks;
-    QRectF m_frameClip;   // the root frame's inside, which the layout clips paragraphs to
+    QRectF m_frameClip;
+    qsizetype m_cachedCharacters = 0;   // the root frame's inside, which the layout clips paragraphs to
     bool m_prepared = false;
     qreal m_scale = -1;
 };
