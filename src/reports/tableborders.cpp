@@ -542,8 +542,11 @@ bool TableBorders::measure(Table &t)
     widths[columns - 1] = frame.width() - columnAt[columns - 1] - (2 * m.padding + gap + m.rightMargin);
     heights[rows - 1] = frame.height() - rowAt[rows - 1] - (2 * m.padding + gap + m.bottomMargin);
 
-    // A row that starts a page (after the first) was pushed there from the page before, and
-    // the row above it then reaches down to that page's end.
+    // A row that starts a page (after the first) was moved there from the page before. Below the
+    // row above, at the height of that row's content (rounded to whole units, as the layout
+    // does), it would have started either on the page before, when its own content did not fit
+    // there (and the row above then reaches down to that page's end), or past that page's end
+    // (and the row above keeps its height). In between, the layout does either: Qt draws the table.
     const qreal effectiveTop = m.topMargin + b + m.padding;
     const qreal effectiveBottom = m.bottomMargin + b + m.padding;
     const qreal absoluteY = pos.y();
@@ -551,10 +554,19 @@ bool TableBorders::measure(Table &t)
         const qreal next = rowAt[r + 1];
         const int page = pageHeight > 0 ? int(std::floor((next + absoluteY) / pageHeight)) : 0;
         const qreal pageTop = page * pageHeight + effectiveTop - absoluteY + m.spacing + b;
-        if (pageHeight > 0 && page > 0 && same(next, pageTop))
-            heights[r] = page * pageHeight - effectiveBottom - absoluteY - m.spacing - b - rowAt[r];
-        else
+        if (pageHeight > 0 && page > 0 && same(next, pageTop)) {
+            const qreal own = std::floor(contentBottom(t, r, absoluteY) - rowAt[r] + m.cellTopPadding + 0.5);
+            const qreal natural = rowAt[r] + own + gap;
+            const qreal pageBottom = page * pageHeight - effectiveBottom - absoluteY - m.spacing - b;
+            if (natural + absoluteY >= page * pageHeight - 1e-6)
+                heights[r] = own;
+            else if (natural <= pageBottom + 1e-6)
+                heights[r] = pageBottom - rowAt[r];
+            else
+                return false;
+        } else {
             heights[r] = next - rowAt[r] - gap;
+        }
     }
     for (qreal w : std::as_const(widths)) {
         if (w <= 0)
@@ -576,6 +588,7 @@ bool TableBorders::measure(Table &t)
               effectiveTop, effectiveBottom, b, t.style, brush);
     const QTextFrameFormat::BorderStyle cellStyle = inverted(t.style);
     t.cellRects.clear();
+    t.cellEdges.clear();
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             const QTextTableCell cell = t.table->cellAt(r, c);
@@ -586,13 +599,16 @@ bool TableBorders::measure(Table &t)
                 ++last;
             const QRectF rect = QRectF(columnAt[c], rowAt[r], columnAt[last] + widths[last] - columnAt[c], heights[r])
                                     .translated(off);
+            if (t.plainContent) {
+                t.cellRects.append(rect);
+                t.cellEdges.append(int(t.edges.size()));
+            }
             addBorder(t, QRectF(rect.left() - b, rect.top() - b, rect.width() + b, rect.height() + b),
                       effectiveTop + m.spacing + b, effectiveBottom + m.spacing + b, b, cellStyle, brush);
-            if (t.plainContent)
-                t.cellRects.append(rect);
         }
     }
     if (t.plainContent) {
+        t.cellEdges.append(int(t.edges.size()));
         // The layout draws a table from its position rounded to whole units.
         t.area = QRectF(off, frame.size());
         t.background = fillOf(format.background());
@@ -603,6 +619,24 @@ bool TableBorders::measure(Table &t)
                                            -(m.rightMargin + frameBorder), -(m.bottomMargin + frameBorder));
     }
     return true;
+}
+
+// The lowest end of the content of row `row`'s cells, below the table's top at `tableY`, with
+// the space their last paragraphs keep below them.
+qreal TableBorders::contentBottom(const Table &t, int row, qreal tableY)
+{
+    const QAbstractTextDocumentLayout *layout = m_document.documentLayout();
+    const qreal scale = deviceScale();
+    qreal bottom = 0;
+    for (int c = 0; c < t.table->columns(); ++c) {
+        const QTextTableCell cell = t.table->cellAt(row, c);
+        if (c > 0 && cell == t.table->cellAt(row, c - 1))
+            continue;
+        const QTextBlock last = cell.lastCursorPosition().block();
+        const qreal end = layout->blockBoundingRect(last).bottom() + last.blockFormat().bottomMargin() * scale;
+        bottom = qMax(bottom, end - tableY);
+    }
+    return bottom;
 }
 
 void TableBorders::prepare()
@@ -695,6 +729,9 @@ void TableBorders::prepareCells()
             c.rect = t.cellRects.at(i);
             c.origin = c.rect.topLeft() + QPointF(m.cellLeftPadding, m.cellTopPadding);
             c.background = content.background;
+            c.firstEdge = t.cellEdges.at(i);
+            c.endEdge = t.cellEdges.at(i + 1);
+            t.interleaved = t.interleaved || c.background.isValid();
             c.firstBlock = int(m_blocks.size());
             QTextBlock block = content.first;
             for (int n = 0; n < content.blocks; ++n, block = block.next()) {
@@ -709,13 +746,16 @@ void TableBorders::prepareCells()
                 b.layout = block.layout();
                 b.rect = b.layout->boundingRect().translated(c.origin + b.layout->position());
                 b.background = *fill;
+                t.interleaved = t.interleaved || b.background.isValid();
                 m_blocks.append(b);
             }
             c.endBlock = int(m_blocks.size());
             m_cells.append(c);
         }
         t.endCell = int(m_cells.size());
+        t.tableEdges = t.cellEdges.value(0);
         t.cellRects.clear();
+        t.cellEdges.clear();
         t.content.clear();
     }
 }
@@ -783,6 +823,8 @@ void TableBorders::paintCells(QPainter &painter, const QRectF &view, const QRect
         const Metrics &m = m_metrics.at(t.metrics);
         if (t.background.isValid())
             painter.fillRect(t.backgroundRect, QBrush(t.background));
+        if (t.interleaved)
+            paintEdges(painter, t.edges, 0, t.tableEdges);
         const qreal b = m.border;
         const qreal cellTop = m.topMargin + m.padding + m.spacing + 2 * b;
         const qreal cellBottom = m.bottomMargin + m.padding + m.spacing + 2 * b;
@@ -790,6 +832,8 @@ void TableBorders::paintCells(QPainter &painter, const QRectF &view, const QRect
             const Cell &cell = m_cells.at(ci);
             if (!cell.rect.adjusted(-b, -b, b, b).intersects(view))
                 continue;
+            if (t.interleaved)
+                paintEdges(painter, t.edges, cell.firstEdge, cell.endEdge);
             if (cell.background.isValid()) {
                 const int topPage = pageHeight > 0 ? int(cell.rect.top() / pageHeight) : 0;
                 const int bottomPage = pageHeight > 0 ? int(cell.rect.bottom() / pageHeight) : 0;
@@ -827,6 +871,8 @@ void TableBorders::paintBorders(QPainter &painter, const QRectF &view)
                                       [&view](const Table &t) { return t.bottom < view.top(); });
     QList<QList<QRectF>> byColour(m_colours.size());
     for (auto it = first; it != m_tables.cend() && it->top <= view.bottom(); ++it) {
+        if (it->interleaved)
+            continue;
         for (const Edge &edge : it->edges)
             byColour[edge.colour].append(edge.rect);
     }
@@ -846,6 +892,25 @@ void TableBorders::paintBorders(QPainter &painter, const QRectF &view)
         // grid, but blur the edges of a path of many.
         for (const QRectF &rect : std::as_const(byColour.at(i)))
             painter.drawRect(place ? transform.mapRect(rect) : rect);
+    }
+    painter.restore();
+}
+
+// Edges as paintBorders() draws them, in their order.
+void TableBorders::paintEdges(QPainter &painter, const QList<Edge> &edges, int from, int to)
+{
+    if (from >= to)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const QTransform transform = painter.transform();
+    const bool place = transform.type() <= QTransform::TxScale;
+    if (place)
+        painter.resetTransform();
+    for (int i = from; i < to; ++i) {
+        painter.setBrush(m_colours.at(edges.at(i).colour));
+        painter.drawRect(place ? transform.mapRect(edges.at(i).rect) : edges.at(i).rect);
     }
     painter.restore();
 }

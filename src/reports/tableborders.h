@@ -87,6 +87,7 @@ private:
         QPointF origin;       // where its paragraphs' layouts are placed from
         QColor background;    // invalid: none
         int firstBlock = 0, endBlock = 0;
+        int firstEdge = 0, endEdge = 0;   // its border's edges in its table's
     };
     struct CellContent
     {
@@ -107,6 +108,9 @@ private:
         QColor background;           // invalid: none
         QList<CellContent> content;   // each cell's, in the order of cellRects, until prepared
         QList<QRectF> cellRects;      // the cells' rectangles in document coordinates, until prepared
+        QList<int> cellEdges;         // where each cell's edges start in `edges` (the table's come first)
+        bool interleaved = false;     // backgrounds meet the edges: drawn cell by cell, in Qt's order
+        int tableEdges = 0;           // the edges of the table's own border, first in `edges`
         int firstCell = 0, endCell = 0;
     };
 
@@ -116,8 +120,10 @@ private:
                                            const QPointF &secondCell);
     qreal deviceScale();
     bool measure(Table &table);
+    qreal contentBottom(const Table &table, int row, qreal tableY);
     void prepareCells();
     void paintBorders(QPainter &painter, const QRectF &view);
+    void paintEdges(QPainter &painter, const QList<Edge> &edges, int from, int to);
     void paintCells(QPainter &painter, const QRectF &view, const QRectF &clip, const QColor &text);
     int colourIndex(const QColor &colour);
     void addBorder(Table &table, const QRectF &rect, qreal topMargin, qreal bottomMargin, qreal border,
