@@ -165,26 +165,26 @@ QColor fillOf(const QBrush &brush)
     return brush.style() == Qt::SolidPattern ? brush.color() : QColor();
 }
 
-
 // A paragraph the layout draws with its text layout and at most a plain background: no list
 // item, marker or rule, no inline object.
-bool plainBlock(const QTextBlock &block, TableBorders::ContentFormats &known)
+bool plainBlock(const QTextBlock &block, QHash<int, bool> &blocks, QHash<int, bool> &chars)
 {
     const int blockIndex = block.blockFormatIndex();
-    auto blockVerdict = known.blocks.constFind(blockIndex);
-    if (blockVerdict == known.blocks.cend()) {
+    auto blockVerdict = blocks.constFind(blockIndex);
+    if (blockVerdict == blocks.cend()) {
         const QTextBlockFormat f = block.blockFormat();
-        blockVerdict = known.blocks.insert(blockIndex, f.objectIndex() < 0 && plainBrush(f.background())
-                                                           && !f.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)
-                                                           && f.marker() == QTextBlockFormat::MarkerType::NoMarker);
+        const bool plain = f.objectIndex() < 0 && plainBrush(f.background())
+            && !f.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)
+            && f.marker() == QTextBlockFormat::MarkerType::NoMarker;
+        blockVerdict = blocks.insert(blockIndex, plain);
     }
     if (!*blockVerdict)
         return false;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const int charIndex = it.fragment().charFormatIndex();
-        auto charVerdict = known.chars.constFind(charIndex);
-        if (charVerdict == known.chars.cend())
-            charVerdict = known.chars.insert(charIndex, it.fragment().charFormat().objectType() == QTextFormat::NoObject);
+        auto charVerdict = chars.constFind(charIndex);
+        if (charVerdict == chars.cend())
+            charVerdict = chars.insert(charIndex, it.fragment().charFormat().objectType() == QTextFormat::NoObject);
         if (!*charVerdict)
             return false;
     }
@@ -192,9 +192,11 @@ bool plainBlock(const QTextBlock &block, TableBorders::ContentFormats &known)
 }
 
 // A paragraph that draws nothing.
-bool blankBlock(const QTextBlock &block, TableBorders::ContentFormats &known)
+bool blankBlock(const QTextBlock &block, QHash<int, bool> &blocks, QHash<int, bool> &chars)
 {
-    return !block.isVisible() || (block.length() == 1 && plainBlock(block, known) && block.blockFormat().background().style() == Qt::NoBrush);
+    return !block.isVisible()
+        || (block.length() == 1 && plainBlock(block, blocks, chars)
+            && block.blockFormat().background().style() == Qt::NoBrush);
 }
 
 // A paragraph Qt draws in full in the band between two tables drawn here: the tables are drawn
@@ -301,12 +303,13 @@ bool TableBorders::collectContent(Table &t, ContentFormats &known)
         for (int c = 0; c < columns; ++c) {
             const QTextTableCell cell = table->cellAt(r, c);
             if (c > 0 && cell == table->cellAt(r, c - 1))
-                continue;   // spans rows are not taken over at all
+                continue;   // met once across the columns it spans (none spans rows here)
             const int index = cell.tableCellFormatIndex();
             auto fill = known.cells.constFind(index);
             if (fill == known.cells.cend()) {
                 const QBrush brush = cell.format().background();
-                fill = known.cells.insert(index, plainBrush(brush) ? std::optional<QColor>(fillOf(brush)) : std::nullopt);
+                fill = known.cells.insert(index, plainBrush(brush) ? std::optional<QColor>(fillOf(brush))
+                                                                   : std::nullopt);
             }
             if (!*fill)
                 return false;
@@ -322,7 +325,7 @@ bool TableBorders::collectContent(Table &t, ContentFormats &known)
         content.first = m_document.findBlock(starts.at(i));
         for (QTextBlock block = content.first; block.isValid() && block.position() < starts.at(i + 1);
              block = block.next()) {
-            if (!plainBlock(block, known))
+            if (!plainBlock(block, known.blocks, known.chars))
                 return false;
             ++content.blocks;
             if (m_cachedCharacters < MaxCachedCharacters) {
@@ -704,7 +707,7 @@ void TableBorders::prepareCells()
             gapTop = area.bottom();
         } else if (frame) {
             drawnBefore = true;
-        } else if (!blankBlock(it.currentBlock(), known)) {
+        } else if (!blankBlock(it.currentBlock(), known.blocks, known.chars)) {
             drawnBefore = true;
             gapBlocks.append(layout->blockBoundingRect(it.currentBlock()));
         }

@@ -47,6 +47,7 @@ public:
     // translated as for QAbstractTextDocumentLayout::draw): everything the layout would draw.
     void paintPage(QPainter &painter, const QAbstractTextDocumentLayout::PaintContext &context);
 
+private:
     // Formats seen once, with their verdicts: a document shares a few among many paragraphs.
     struct ContentFormats
     {
@@ -54,7 +55,6 @@ public:
         QHash<int, std::optional<QColor>> cells;   // none: not drawn here
     };
 
-private:
     // Characters whose shaped glyphs are kept from the layout for drawing (about 40 bytes each).
     static constexpr qsizetype MaxCachedCharacters = 1 << 20;
 
@@ -141,8 +141,8 @@ private:
     QList<bool> m_drawnBefore;
     QList<Cell> m_cells;
     QList<Block> m_blocks;
-    QRectF m_frameClip;
-    qsizetype m_cachedCharacters = 0;   // the root frame's inside, which the layout clips paragraphs to
+    QRectF m_frameClip;   // the root frame's inside, which the layout clips paragraphs to
+    qsizetype m_cachedCharacters = 0;
     bool m_prepared = false;
     qreal m_scale = -1;
 };

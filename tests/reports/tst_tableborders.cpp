@@ -142,7 +142,7 @@ Look everyOther(const Look &look)
     };
 }
 
-// A copy laid out for `device` as a printout lays it out, with or without borders drawn here.
+// A copy laid out for `device` as a printout lays it out, drawn by Qt or with its tables drawn here.
 struct Printed
 {
     std::unique_ptr<QTextDocument> document;
