@@ -773,7 +773,8 @@ void TableBorders::paintPage(QPainter &painter, const QAbstractTextDocumentLayou
     prepare();
     QAbstractTextDocumentLayout *layout = m_document.documentLayout();
     const QRectF view = context.clip;
-    if (m_cellTables.isEmpty() || !view.isValid()) {
+    // Cells are drawn here without selections or a cursor.
+    if (m_cellTables.isEmpty() || !view.isValid() || !context.selections.isEmpty() || context.cursorPosition != -1) {
         layout->draw(&painter, context);
         paintBorders(painter, view);
         return;

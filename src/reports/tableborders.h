@@ -45,6 +45,7 @@ public:
     int cellTableCount() const;
     // Paints the part of the document in `context.clip` (document coordinates, the painter
     // translated as for QAbstractTextDocumentLayout::draw): everything the layout would draw.
+    // With a selection or a cursor, Qt draws the cells.
     void paintPage(QPainter &painter, const QAbstractTextDocumentLayout::PaintContext &context);
 
 private:

@@ -162,6 +162,8 @@ struct Printed
         document->setPageSize(page);
     }
 
+    QAbstractTextDocumentLayout::Selection selection;   // none unless its cursor is set
+
     void paintPage(QPainter &painter, int page)
     {
         const QSizeF size = document->pageSize();
@@ -172,6 +174,8 @@ struct Printed
         QAbstractTextDocumentLayout::PaintContext context;
         context.clip = view;
         context.palette.setColor(QPalette::Text, Qt::black);
+        if (!selection.cursor.isNull())
+            context.selections.append(selection);
         if (borders)
             borders->paintPage(painter, context);
         else
@@ -270,6 +274,7 @@ private slots:
     void cellsQtMustDrawStayWithQt_data();
     void cellsQtMustDrawStayWithQt();
     void tableWhoseGeometryDoesNotAddUpGoesBackToQt();
+    void selectionsAreDrawnAsQtDrawsThem();
     void rowsMovedToTheNextPage();
 };
 
@@ -497,6 +502,36 @@ void TestTableBorders::tableWhoseGeometryDoesNotAddUpGoesBackToQt()
         return;
     QCOMPARE(taken.tables, 13);
     QCOMPARE(taken.cellTables, 13);
+}
+
+// A selection across tables is drawn as Qt draws it.
+void TestTableBorders::selectionsAreDrawnAsQtDrawsThem()
+{
+    QTextDocument source;
+    fillTables(source, [](QTextTable *) {});
+    QTemporaryDir dir;
+    QPdfWriter writer(dir.filePath(QStringLiteral("device.pdf")));
+    writer.setResolution(96);
+    Printed qt(source, &writer, QSizeF(500, 300), false);
+    Printed here(source, &writer, QSizeF(500, 300), true);
+    for (Printed *printed : {&qt, &here}) {
+        printed->selection.cursor = QTextCursor(printed->document.get());
+        printed->selection.cursor.setPosition(40);
+        printed->selection.cursor.setPosition(400, QTextCursor::KeepAnchor);
+        printed->selection.format.setBackground(QColor(0, 120, 215));
+        printed->selection.format.setForeground(Qt::white);
+    }
+    int selected = 0;
+    for (int p = 0; p < 3; ++p) {
+        QCOMPARE(here.fills(p), qt.fills(p));
+        const QImage expected = qt.image(p, 1);
+        QCOMPARE(differingPixels(here.image(p, 1), expected), 0);
+        for (int y = 0; y < expected.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(expected.constScanLine(y));
+            selected += int(std::count(line, line + expected.width(), qRgb(0, 120, 215)));
+        }
+    }
+    QVERIFY(selected > 1000);
 }
 
 // Page ends at every height between a few lines and a few more: rows split, rows whose content
