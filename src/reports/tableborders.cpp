@@ -167,7 +167,8 @@ QColor fillOf(const QBrush &brush)
 
 // A paragraph the layout draws with its text layout and at most a plain background: no list
 // item, marker or rule, no inline object.
-bool plainBlock(const QTextBlock &block, QHash<int, bool> &blocks, QHash<int, bool> &chars)
+// `objects`: whether the document has any format of an inline object at all.
+bool plainBlock(const QTextBlock &block, QHash<int, bool> &blocks, QHash<int, bool> &chars, bool objects)
 {
     const int blockIndex = block.blockFormatIndex();
     auto blockVerdict = blocks.constFind(blockIndex);
@@ -180,6 +181,8 @@ bool plainBlock(const QTextBlock &block, QHash<int, bool> &blocks, QHash<int, bo
     }
     if (!*blockVerdict)
         return false;
+    if (!objects)
+        return true;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const int charIndex = it.fragment().charFormatIndex();
         auto charVerdict = chars.constFind(charIndex);
@@ -191,11 +194,19 @@ bool plainBlock(const QTextBlock &block, QHash<int, bool> &blocks, QHash<int, bo
     return true;
 }
 
+bool hasObjects(const QTextDocument &document)
+{
+    const QList<QTextFormat> formats = document.allFormats();
+    return std::any_of(formats.cbegin(), formats.cend(), [](const QTextFormat &f) {
+        return f.isCharFormat() && f.toCharFormat().objectType() != QTextFormat::NoObject;
+    });
+}
+
 // A paragraph that draws nothing.
-bool blankBlock(const QTextBlock &block, QHash<int, bool> &blocks, QHash<int, bool> &chars)
+bool blankBlock(const QTextBlock &block, QHash<int, bool> &blocks, QHash<int, bool> &chars, bool objects)
 {
     return !block.isVisible()
-        || (block.length() == 1 && plainBlock(block, blocks, chars)
+        || (block.length() == 1 && plainBlock(block, blocks, chars, objects)
             && block.blockFormat().background().style() == Qt::NoBrush);
 }
 
@@ -254,6 +265,7 @@ TableBorders::TableBorders(QTextDocument &document, QPaintDevice *device)
 {
     QHash<int, bool> plain;
     ContentFormats content;
+    content.objects = hasObjects(document);
     for (QTextFrame *frame : document.rootFrame()->childFrames()) {
         auto *table = qobject_cast<QTextTable *>(frame);
         if (!table || !drawnHere(table, plain))
@@ -325,7 +337,7 @@ bool TableBorders::collectContent(Table &t, ContentFormats &known)
         content.first = m_document.findBlock(starts.at(i));
         for (QTextBlock block = content.first; block.isValid() && block.position() < starts.at(i + 1);
              block = block.next()) {
-            if (!plainBlock(block, known.blocks, known.chars))
+            if (!plainBlock(block, known.blocks, known.chars, known.objects))
                 return false;
             ++content.blocks;
             if (m_cachedCharacters < MaxCachedCharacters) {
@@ -685,6 +697,7 @@ void TableBorders::prepareCells()
     const QAbstractTextDocumentLayout *layout = m_document.documentLayout();
     m_frameClip = layout->frameBoundingRect(root);
     ContentFormats known;
+    known.objects = hasObjects(m_document);
     bool drawnBefore = false;
     qreal gapTop = -std::numeric_limits<qreal>::max();
     QList<QRectF> gapBlocks;   // what Qt draws in the current gap
@@ -707,7 +720,7 @@ void TableBorders::prepareCells()
             gapTop = area.bottom();
         } else if (frame) {
             drawnBefore = true;
-        } else if (!blankBlock(it.currentBlock(), known.blocks, known.chars)) {
+        } else if (!blankBlock(it.currentBlock(), known.blocks, known.chars, known.objects)) {
             drawnBefore = true;
             gapBlocks.append(layout->blockBoundingRect(it.currentBlock()));
         }

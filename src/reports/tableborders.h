@@ -53,6 +53,7 @@ private:
     struct ContentFormats
     {
         QHash<int, bool> blocks, chars;
+        bool objects = true;   // whether the document holds any inline object, whose runs are then looked at
         QHash<int, std::optional<QColor>> cells;   // none: not drawn here
     };
 
