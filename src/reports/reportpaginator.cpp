@@ -153,9 +153,7 @@ void ReportPaginator::paintPage(QPainter &painter, int page) const
     QAbstractTextDocumentLayout::PaintContext context;
     context.clip = view;
     context.palette.setColor(QPalette::Text, Qt::black);
-    m_borders->prepare();   // may give a table its own border painting back: before drawing
-    m_layout->documentLayout()->draw(&painter, context);
-    m_borders->paint(painter, view);
+    m_borders->paintPage(painter, context);
     painter.restore();
     paintBand(painter, Band::Header, page);
     paintBand(painter, Band::Footer, page);

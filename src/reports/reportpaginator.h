@@ -51,7 +51,7 @@ private:
     void paintBand(QPainter &painter, Band band, int page) const;
 
     std::unique_ptr<QTextDocument> m_layout;
-    std::unique_ptr<TableBorders> m_borders;   // draws the borders of m_layout's plain tables
+    std::unique_ptr<TableBorders> m_borders;   // draws m_layout's pages, its plain tables' borders and cells
     PrintSettings m_settings;
     QDate m_date;
     QTime m_time;

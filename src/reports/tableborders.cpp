@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -153,6 +155,68 @@ bool drawnHere(const QTextTable *table, QHash<int, bool> &plain)
         && plainCells(table, plain);
 }
 
+bool plainBrush(const QBrush &brush)
+{
+    return brush.style() == Qt::NoBrush || brush.style() == Qt::SolidPattern;
+}
+
+QColor fillOf(const QBrush &brush)
+{
+    return brush.style() == Qt::SolidPattern ? brush.color() : QColor();
+}
+
+// A paragraph the layout draws with its text layout and at most a plain background: no list
+// item, marker or rule, no inline object.
+// `objects`: whether the document has any format of an inline object at all.
+bool plainBlock(const QTextBlock &block, QHash<int, bool> &blocks, QHash<int, bool> &chars, bool objects)
+{
+    const int blockIndex = block.blockFormatIndex();
+    auto blockVerdict = blocks.constFind(blockIndex);
+    if (blockVerdict == blocks.cend()) {
+        const QTextBlockFormat f = block.blockFormat();
+        const bool plain = f.objectIndex() < 0 && plainBrush(f.background())
+            && !f.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)
+            && f.marker() == QTextBlockFormat::MarkerType::NoMarker;
+        blockVerdict = blocks.insert(blockIndex, plain);
+    }
+    if (!*blockVerdict)
+        return false;
+    if (!objects)
+        return true;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const int charIndex = it.fragment().charFormatIndex();
+        auto charVerdict = chars.constFind(charIndex);
+        if (charVerdict == chars.cend())
+            charVerdict = chars.insert(charIndex, it.fragment().charFormat().objectType() == QTextFormat::NoObject);
+        if (!*charVerdict)
+            return false;
+    }
+    return true;
+}
+
+bool hasObjects(const QTextDocument &document)
+{
+    const QList<QTextFormat> formats = document.allFormats();
+    return std::any_of(formats.cbegin(), formats.cend(), [](const QTextFormat &f) {
+        return f.isCharFormat() && f.toCharFormat().objectType() != QTextFormat::NoObject;
+    });
+}
+
+// A paragraph that draws nothing.
+bool blankBlock(const QTextBlock &block, QHash<int, bool> &blocks, QHash<int, bool> &chars, bool objects)
+{
+    return !block.isVisible()
+        || (block.length() == 1 && plainBlock(block, blocks, chars, objects)
+            && block.blockFormat().background().style() == Qt::NoBrush);
+}
+
+// A paragraph Qt draws in full in the band between two tables drawn here: the tables are drawn
+// from their positions rounded to whole units, so a paragraph may reach that far into them.
+bool withinGap(const QRectF &rect, qreal top, qreal bottom)
+{
+    return rect.top() >= top - 1 && rect.bottom() <= bottom + 1;
+}
+
 // Where the layout put the content of `cell`: the top left of its padding box's inside.
 QPointF cellOrigin(const QAbstractTextDocumentLayout *layout, const QTextTableCell &cell)
 {
@@ -200,6 +264,8 @@ TableBorders::TableBorders(QTextDocument &document, QPaintDevice *device)
     : m_document(document), m_device(device)
 {
     QHash<int, bool> plain;
+    ContentFormats content;
+    content.objects = hasObjects(document);
     for (QTextFrame *frame : document.rootFrame()->childFrames()) {
         auto *table = qobject_cast<QTextTable *>(frame);
         if (!table || !drawnHere(table, plain))
@@ -210,6 +276,7 @@ TableBorders::TableBorders(QTextDocument &document, QPaintDevice *device)
             t.table = table;
             t.style = table->format().borderStyle();
             t.metrics = metrics;
+            t.plainContent = collectContent(t, content);
             m_tables.append(t);
         }
     }
@@ -230,6 +297,56 @@ TableBorders::TableBorders(QTextDocument &document, QPaintDevice *device)
         }
     }
     edit.endEditBlock();
+}
+
+// Cells holding paragraphs only, on plain backgrounds, in a table of a plain background: their
+// paragraphs and backgrounds are kept for drawing. Their text layouts keep the glyphs shaped for
+// the layout, which drawing would otherwise shape again (up to a bound, for memory).
+bool TableBorders::collectContent(Table &t, ContentFormats &known)
+{
+    const QTextTable *table = t.table;
+    if (!table->childFrames().isEmpty() || !plainBrush(table->format().background()))
+        return false;
+    const int rows = table->rows();
+    const int columns = table->columns();
+    t.content.clear();
+    QList<int> starts;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (c > 0 && cell == table->cellAt(r, c - 1))
+                continue;   // met once across the columns it spans (none spans rows here)
+            const int index = cell.tableCellFormatIndex();
+            auto fill = known.cells.constFind(index);
+            if (fill == known.cells.cend()) {
+                const QBrush brush = cell.format().background();
+                fill = known.cells.insert(index, plainBrush(brush) ? std::optional<QColor>(fillOf(brush))
+                                                                   : std::nullopt);
+            }
+            if (!*fill)
+                return false;
+            CellContent content;
+            content.background = **fill;
+            t.content.append(content);
+            starts.append(cell.firstPosition());
+        }
+    }
+    starts.append(table->lastPosition() + 1);
+    for (int i = 0; i < t.content.size(); ++i) {
+        CellContent &content = t.content[i];
+        content.first = m_document.findBlock(starts.at(i));
+        for (QTextBlock block = content.first; block.isValid() && block.position() < starts.at(i + 1);
+             block = block.next()) {
+            if (!plainBlock(block, known.blocks, known.chars, known.objects))
+                return false;
+            ++content.blocks;
+            if (m_cachedCharacters < MaxCachedCharacters) {
+                m_cachedCharacters += block.length();
+                block.layout()->setCacheEnabled(true);
+            }
+        }
+    }
+    return true;
 }
 
 int TableBorders::metricsFor(const QTextFrameFormat &format)
@@ -440,8 +557,11 @@ bool TableBorders::measure(Table &t)
     widths[columns - 1] = frame.width() - columnAt[columns - 1] - (2 * m.padding + gap + m.rightMargin);
     heights[rows - 1] = frame.height() - rowAt[rows - 1] - (2 * m.padding + gap + m.bottomMargin);
 
-    // A row that starts a page (after the first) was pushed there from the page before, and
-    // the row above it then reaches down to that page's end.
+    // A row that starts a page (after the first) was moved there from the page before. Below the
+    // row above, at the height of that row's content (rounded to whole units, as the layout
+    // does), it would have started either on the page before, when its own content did not fit
+    // there (and the row above then reaches down to that page's end), or past that page's end
+    // (and the row above keeps its height). In between, the layout does either: Qt draws the table.
     const qreal effectiveTop = m.topMargin + b + m.padding;
     const qreal effectiveBottom = m.bottomMargin + b + m.padding;
     const qreal absoluteY = pos.y();
@@ -449,10 +569,19 @@ bool TableBorders::measure(Table &t)
         const qreal next = rowAt[r + 1];
         const int page = pageHeight > 0 ? int(std::floor((next + absoluteY) / pageHeight)) : 0;
         const qreal pageTop = page * pageHeight + effectiveTop - absoluteY + m.spacing + b;
-        if (pageHeight > 0 && page > 0 && same(next, pageTop))
-            heights[r] = page * pageHeight - effectiveBottom - absoluteY - m.spacing - b - rowAt[r];
-        else
+        if (pageHeight > 0 && page > 0 && same(next, pageTop)) {
+            const qreal own = std::floor(contentBottom(t, r, absoluteY) - rowAt[r] + m.cellTopPadding + 0.5);
+            const qreal natural = rowAt[r] + own + gap;
+            const qreal pageBottom = page * pageHeight - effectiveBottom - absoluteY - m.spacing - b;
+            if (natural + absoluteY >= page * pageHeight - 1e-6)
+                heights[r] = own;
+            else if (natural <= pageBottom + 1e-6)
+                heights[r] = pageBottom - rowAt[r];
+            else
+                return false;
+        } else {
             heights[r] = next - rowAt[r] - gap;
+        }
     }
     for (qreal w : std::as_const(widths)) {
         if (w <= 0)
@@ -473,6 +602,8 @@ bool TableBorders::measure(Table &t)
                      frame.height() - 2 * b - m.topMargin - m.bottomMargin + b),
               effectiveTop, effectiveBottom, b, t.style, brush);
     const QTextFrameFormat::BorderStyle cellStyle = inverted(t.style);
+    t.cellRects.clear();
+    t.cellEdges.clear();
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             const QTextTableCell cell = t.table->cellAt(r, c);
@@ -483,11 +614,44 @@ bool TableBorders::measure(Table &t)
                 ++last;
             const QRectF rect = QRectF(columnAt[c], rowAt[r], columnAt[last] + widths[last] - columnAt[c], heights[r])
                                     .translated(off);
+            if (t.plainContent) {
+                t.cellRects.append(rect);
+                t.cellEdges.append(int(t.edges.size()));
+            }
             addBorder(t, QRectF(rect.left() - b, rect.top() - b, rect.width() + b, rect.height() + b),
                       effectiveTop + m.spacing + b, effectiveBottom + m.spacing + b, b, cellStyle, brush);
         }
     }
+    if (t.plainContent) {
+        t.cellEdges.append(int(t.edges.size()));
+        // The layout draws a table from its position rounded to whole units.
+        t.area = QRectF(off, frame.size());
+        t.background = fillOf(format.background());
+        // Its background fills the inside of the border the layout reserves (none when moved
+        // into the spacing, which is only done for tables without a background).
+        const qreal frameBorder = format.border() > 0 ? b : 0;
+        t.backgroundRect = t.area.adjusted(m.leftMargin + frameBorder, m.topMargin + frameBorder,
+                                           -(m.rightMargin + frameBorder), -(m.bottomMargin + frameBorder));
+    }
     return true;
+}
+
+// The lowest end of the content of row `row`'s cells, below the table's top at `tableY`, with
+// the space their last paragraphs keep below them.
+qreal TableBorders::contentBottom(const Table &t, int row, qreal tableY)
+{
+    const QAbstractTextDocumentLayout *layout = m_document.documentLayout();
+    const qreal scale = deviceScale();
+    qreal bottom = 0;
+    for (int c = 0; c < t.table->columns(); ++c) {
+        const QTextTableCell cell = t.table->cellAt(row, c);
+        if (c > 0 && cell == t.table->cellAt(row, c - 1))
+            continue;
+        const QTextBlock last = cell.lastCursorPosition().block();
+        const qreal end = layout->blockBoundingRect(last).bottom() + last.blockFormat().bottomMargin() * scale;
+        bottom = qMax(bottom, end - tableY);
+    }
+    return bottom;
 }
 
 void TableBorders::prepare()
@@ -507,11 +671,216 @@ void TableBorders::prepare()
     m_tables = std::move(kept);
     for (const Table &t : std::as_const(failed))
         t.table->setFormat(m_formats.at(t.metrics).toTableFormat());
+    if (!failed.isEmpty())
+        m_document.pageCount();   // lays out again what the formats changed, before anything is read
+    prepareCells();
 }
 
-void TableBorders::paint(QPainter &painter, const QRectF &view)
+// The cells' rectangles and paragraphs, and what lies between the tables taken over. Qt draws
+// the page in the bands between those tables, so everything it draws there must lie in them:
+// no floating frame, no frame decoration of the document, no paragraph reaching into a table.
+void TableBorders::prepareCells()
+{
+    QTextFrame *root = m_document.rootFrame();
+    const QTextFrameFormat rootFormat = root->frameFormat();
+    bool possible = rootFormat.background().style() == Qt::NoBrush && rootFormat.border() <= 0;
+    for (QTextFrame *frame : root->childFrames())
+        possible = possible && frame->frameFormat().position() == QTextFrameFormat::InFlow;
+    QHash<const QTextFrame *, int> taken;
+    for (int i = 0; possible && i < m_tables.size(); ++i) {
+        if (m_tables.at(i).plainContent)
+            taken.insert(m_tables.at(i).table, i);
+    }
+    if (taken.isEmpty())
+        return;
+
+    const QAbstractTextDocumentLayout *layout = m_document.documentLayout();
+    m_frameClip = layout->frameBoundingRect(root);
+    ContentFormats known;
+    known.objects = hasObjects(m_document);
+    bool drawnBefore = false;
+    qreal gapTop = -std::numeric_limits<qreal>::max();
+    QList<QRectF> gapBlocks;   // what Qt draws in the current gap
+    for (auto it = root->begin(); !it.atEnd(); ++it) {
+        QTextFrame *frame = it.currentFrame();
+        const auto found = frame ? taken.constFind(frame) : taken.cend();
+        if (found != taken.cend()) {
+            const QRectF area = m_tables.at(*found).area;
+            for (const QRectF &rect : std::as_const(gapBlocks)) {
+                if (!withinGap(rect, gapTop, area.top())) {
+                    m_cellTables.clear();
+                    m_drawnBefore.clear();
+                    return;
+                }
+            }
+            gapBlocks.clear();
+            m_cellTables.append(*found);
+            m_drawnBefore.append(drawnBefore);
+            drawnBefore = false;
+            gapTop = area.bottom();
+        } else if (frame) {
+            drawnBefore = true;
+        } else if (!blankBlock(it.currentBlock(), known.blocks, known.chars, known.objects)) {
+            drawnBefore = true;
+            gapBlocks.append(layout->blockBoundingRect(it.currentBlock()));
+        }
+    }
+    for (const QRectF &rect : std::as_const(gapBlocks)) {
+        if (!withinGap(rect, gapTop, std::numeric_limits<qreal>::max())) {
+            m_cellTables.clear();
+            m_drawnBefore.clear();
+            return;
+        }
+    }
+    m_drawnBefore.append(drawnBefore);
+
+    QHash<int, QColor> blockFills;
+    for (int index : std::as_const(m_cellTables)) {
+        Table &t = m_tables[index];
+        const Metrics &m = m_metrics.at(t.metrics);
+        t.firstCell = int(m_cells.size());
+        for (int i = 0; i < t.cellRects.size(); ++i) {
+            const CellContent &content = t.content.at(i);
+            Cell c;
+            c.rect = t.cellRects.at(i);
+            c.origin = c.rect.topLeft() + QPointF(m.cellLeftPadding, m.cellTopPadding);
+            c.background = content.background;
+            c.firstEdge = t.cellEdges.at(i);
+            c.endEdge = t.cellEdges.at(i + 1);
+            t.interleaved = t.interleaved || c.background.isValid();
+            c.firstBlock = int(m_blocks.size());
+            QTextBlock block = content.first;
+            for (int n = 0; n < content.blocks; ++n, block = block.next()) {
+                const int format = block.blockFormatIndex();
+                auto fill = blockFills.constFind(format);
+                if (fill == blockFills.cend())
+                    fill = blockFills.insert(format, fillOf(block.blockFormat().background()));
+                // An empty line draws nothing without a selection.
+                if (!block.isVisible() || (block.length() == 1 && !fill->isValid()))
+                    continue;
+                Block b;
+                b.layout = block.layout();
+                b.rect = b.layout->boundingRect().translated(c.origin + b.layout->position());
+                b.background = *fill;
+                t.interleaved = t.interleaved || b.background.isValid();
+                m_blocks.append(b);
+            }
+            c.endBlock = int(m_blocks.size());
+            m_cells.append(c);
+        }
+        t.endCell = int(m_cells.size());
+        t.tableEdges = t.cellEdges.value(0);
+        t.cellRects.clear();
+        t.cellEdges.clear();
+        t.content.clear();
+    }
+}
+
+int TableBorders::cellTableCount() const
+{
+    return int(m_cellTables.size());
+}
+
+void TableBorders::paintPage(QPainter &painter, const QAbstractTextDocumentLayout::PaintContext &context)
 {
     prepare();
+    QAbstractTextDocumentLayout *layout = m_document.documentLayout();
+    const QRectF view = context.clip;
+    // Cells are drawn here without selections or a cursor.
+    if (m_cellTables.isEmpty() || !view.isValid() || !context.selections.isEmpty() || context.cursorPosition != -1) {
+        layout->draw(&painter, context);
+        paintBorders(painter, view);
+        return;
+    }
+    // Qt skips a frame that ends above its clip or starts below it; a band keeps this much
+    // away from the tables drawn here.
+    constexpr qreal apart = 1.0 / 256;
+    QAbstractTextDocumentLayout::PaintContext band = context;
+    auto drawBand = [&](qreal top, qreal bottom) {
+        if (bottom <= top)
+            return;   // an empty clip would be no clip at all
+        band.clip = QRectF(view.left(), top, view.width(), bottom - top);
+        layout->draw(&painter, band);
+    };
+    const auto first = std::partition_point(m_cellTables.cbegin(), m_cellTables.cend(), [&](int index) {
+        return m_tables.at(index).area.bottom() < view.top();
+    });
+    qsizetype i = first - m_cellTables.cbegin();
+    qreal top = view.top();
+    for (; i < m_cellTables.size(); ++i) {
+        const QRectF &area = m_tables.at(m_cellTables.at(i)).area;
+        if (area.top() > view.bottom())
+            break;
+        if (m_drawnBefore.at(i))
+            drawBand(top, area.top() - apart);
+        top = qMax(top, area.bottom() + apart);
+    }
+    if (m_drawnBefore.at(i))
+        drawBand(top, view.bottom());
+
+    painter.save();
+    paintCells(painter, view, view & m_frameClip, context.palette.color(QPalette::Text));
+    painter.restore();
+    paintBorders(painter, view);
+}
+
+// As the layout draws a table's background and its cells when nothing is selected: the cells'
+// backgrounds (cut at page ends when a cell spans pages), then each paragraph's background and
+// text layout.
+void TableBorders::paintCells(QPainter &painter, const QRectF &view, const QRectF &clip, const QColor &text)
+{
+    const qreal pageHeight = m_document.pageSize().height();
+    const auto first = std::partition_point(m_cellTables.cbegin(), m_cellTables.cend(), [&](int index) {
+        return m_tables.at(index).area.bottom() < view.top();
+    });
+    for (auto it = first; it != m_cellTables.cend(); ++it) {
+        const Table &t = m_tables.at(*it);
+        if (t.area.top() > view.bottom())
+            break;
+        const Metrics &m = m_metrics.at(t.metrics);
+        if (t.background.isValid())
+            painter.fillRect(t.backgroundRect, QBrush(t.background));
+        if (t.interleaved)
+            paintEdges(painter, t.edges, 0, t.tableEdges);
+        const qreal b = m.border;
+        const qreal cellTop = m.topMargin + m.padding + m.spacing + 2 * b;
+        const qreal cellBottom = m.bottomMargin + m.padding + m.spacing + 2 * b;
+        for (int ci = t.firstCell; ci < t.endCell; ++ci) {
+            const Cell &cell = m_cells.at(ci);
+            if (!cell.rect.adjusted(-b, -b, b, b).intersects(view))
+                continue;
+            if (t.interleaved)
+                paintEdges(painter, t.edges, cell.firstEdge, cell.endEdge);
+            if (cell.background.isValid()) {
+                const int topPage = pageHeight > 0 ? int(cell.rect.top() / pageHeight) : 0;
+                const int bottomPage = pageHeight > 0 ? int(cell.rect.bottom() / pageHeight) : 0;
+                if (topPage == bottomPage) {
+                    painter.fillRect(cell.rect, QBrush(cell.background));
+                } else {
+                    for (int page = topPage; page <= bottomPage; ++page) {
+                        QRectF clipped = cell.rect.toRect();
+                        clipped.setTop(qMax(clipped.top(), qMax(page * pageHeight + cellTop, view.top())));
+                        clipped.setBottom(qMin(clipped.bottom(), qMin((page + 1) * pageHeight - cellBottom, view.bottom())));
+                        if (clipped.bottom() > clipped.top())
+                            painter.fillRect(clipped, QBrush(cell.background));
+                    }
+                }
+            }
+            for (int bi = cell.firstBlock; bi < cell.endBlock; ++bi) {
+                const Block &block = m_blocks.at(bi);
+                if (block.rect.bottom() < view.top() || block.rect.top() > view.bottom())
+                    continue;
+                if (block.background.isValid())
+                    painter.fillRect(block.rect, QBrush(block.background));
+                painter.setPen(text);
+                block.layout->draw(&painter, cell.origin, {}, clip);
+            }
+        }
+    }
+}
+
+void TableBorders::paintBorders(QPainter &painter, const QRectF &view)
+{
     if (m_tables.isEmpty())
         return;
     // Top-level tables follow each other down the document.
@@ -519,6 +888,8 @@ void TableBorders::paint(QPainter &painter, const QRectF &view)
                                       [&view](const Table &t) { return t.bottom < view.top(); });
     QList<QList<QRectF>> byColour(m_colours.size());
     for (auto it = first; it != m_tables.cend() && it->top <= view.bottom(); ++it) {
+        if (it->interleaved)
+            continue;
         for (const Edge &edge : it->edges)
             byColour[edge.colour].append(edge.rect);
     }
@@ -538,6 +909,25 @@ void TableBorders::paint(QPainter &painter, const QRectF &view)
         // grid, but blur the edges of a path of many.
         for (const QRectF &rect : std::as_const(byColour.at(i)))
             painter.drawRect(place ? transform.mapRect(rect) : rect);
+    }
+    painter.restore();
+}
+
+// Edges as paintBorders() draws them, in their order.
+void TableBorders::paintEdges(QPainter &painter, const QList<Edge> &edges, int from, int to)
+{
+    if (from >= to)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const QTransform transform = painter.transform();
+    const bool place = transform.type() <= QTransform::TxScale;
+    if (place)
+        painter.resetTransform();
+    for (int i = from; i < to; ++i) {
+        painter.setBrush(m_colours.at(edges.at(i).colour));
+        painter.drawRect(place ? transform.mapRect(edges.at(i).rect) : edges.at(i).rect);
     }
     painter.restore();
 }

@@ -1,13 +1,19 @@
 #pragma once
 
+#include <QAbstractTextDocumentLayout>
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QRectF>
+#include <QTextBlock>
 #include <QTextFormat>
+
+#include <optional>
 
 class QPaintDevice;
 class QPainter;
 class QTextDocument;
+class QTextLayout;
 class QTextTable;
 
 // The borders of a document's tables, drawn as Qt's text layout draws them but in one pass per
@@ -19,6 +25,12 @@ class QTextTable;
 // where a probe shows the same geometry the border's room moves into the cell spacing, so Qt
 // does not walk the edges at all). Their geometry is read from the finished layout; a table
 // whose geometry does not add up gets its own format, and Qt's border painting, back.
+//
+// The cells of those tables are drawn here too where their content is plain text (Qt's table
+// painter copies each cell's format a dozen times per page): Qt draws only the bands of a page
+// outside them, and their backgrounds and text layouts are drawn as Qt draws them. A table
+// holding anything else (pictures, objects, lists, rules, frames, patterned backgrounds) is
+// drawn by Qt, but for its borders.
 class TableBorders
 {
 public:
@@ -29,11 +41,25 @@ public:
     void prepare();
     // The tables whose borders are drawn here.
     int tableCount() const { return int(m_tables.size()); }
-    // Paints the borders crossing `view` (document coordinates, as the layout's paint context),
-    // after the layout has drawn the page.
-    void paint(QPainter &painter, const QRectF &view);
+    // The tables whose cells are drawn here (after prepare()).
+    int cellTableCount() const;
+    // Paints the part of the document in `context.clip` (document coordinates, the painter
+    // translated as for QAbstractTextDocumentLayout::draw): everything the layout would draw.
+    // With a selection or a cursor, Qt draws the cells.
+    void paintPage(QPainter &painter, const QAbstractTextDocumentLayout::PaintContext &context);
 
 private:
+    // Formats seen once, with their verdicts: a document shares a few among many paragraphs.
+    struct ContentFormats
+    {
+        QHash<int, bool> blocks, chars;
+        bool objects = true;   // whether the document holds any inline object, whose runs are then looked at
+        QHash<int, std::optional<QColor>> cells;   // none: not drawn here
+    };
+
+    // Characters whose shaped glyphs are kept from the layout for drawing (about 40 bytes each).
+    static constexpr qsizetype MaxCachedCharacters = 1 << 20;
+
     struct Edge
     {
         QRectF rect;
@@ -50,6 +76,27 @@ private:
         bool valid = false;
         QTextTableFormat layoutFormat;   // what the tables get in the document: no border painting
     };
+    // A paragraph of a cell: its layout drawn at its cell's origin.
+    struct Block
+    {
+        const QTextLayout *layout = nullptr;
+        QRectF rect;          // what it covers, in document coordinates
+        QColor background;    // invalid: none
+    };
+    struct Cell
+    {
+        QRectF rect;          // as the layout's cell rectangle, in document coordinates
+        QPointF origin;       // where its paragraphs' layouts are placed from
+        QColor background;    // invalid: none
+        int firstBlock = 0, endBlock = 0;
+        int firstEdge = 0, endEdge = 0;   // its border's edges in its table's
+    };
+    struct CellContent
+    {
+        QTextBlock first;   // its paragraphs, one after the other
+        int blocks = 0;
+        QColor background;
+    };
     struct Table
     {
         QTextTable *table = nullptr;
@@ -57,13 +104,29 @@ private:
         int metrics = -1;
         qreal top = 0, bottom = 0;   // extent of its edges
         QList<Edge> edges;
+        bool plainContent = false;   // its cells hold only text that can be drawn here
+        QRectF area;                 // the frame as the layout places it for drawing
+        QRectF backgroundRect;
+        QColor background;           // invalid: none
+        QList<CellContent> content;   // each cell's, in the order of cellRects, until prepared
+        QList<QRectF> cellRects;      // the cells' rectangles in document coordinates, until prepared
+        QList<int> cellEdges;         // where each cell's edges start in `edges` (the table's come first)
+        bool interleaved = false;     // backgrounds meet the edges: drawn cell by cell, in Qt's order
+        int tableEdges = 0;           // the edges of the table's own border, first in `edges`
+        int firstCell = 0, endCell = 0;
     };
 
+    bool collectContent(Table &table, ContentFormats &known);
     int metricsFor(const QTextFrameFormat &format);
     QTextTableFormat withoutBorderPainting(const QTextTableFormat &format, const Metrics &m, const QRectF &frame,
                                            const QPointF &secondCell);
     qreal deviceScale();
     bool measure(Table &table);
+    qreal contentBottom(const Table &table, int row, qreal tableY);
+    void prepareCells();
+    void paintBorders(QPainter &painter, const QRectF &view);
+    void paintEdges(QPainter &painter, const QList<Edge> &edges, int from, int to);
+    void paintCells(QPainter &painter, const QRectF &view, const QRectF &clip, const QColor &text);
     int colourIndex(const QColor &colour);
     void addBorder(Table &table, const QRectF &rect, qreal topMargin, qreal bottomMargin, qreal border,
                    QTextFrameFormat::BorderStyle style, const QBrush &brush);
@@ -74,6 +137,14 @@ private:
     QList<QTextFrameFormat> m_formats;   // the looks measured, with their metrics in m_metrics
     QList<Metrics> m_metrics;
     QList<QColor> m_colours;
+    // Tables whose cells are drawn here, in document order (indices in m_tables), and whether Qt
+    // has something to draw before each of them (the last: after them).
+    QList<int> m_cellTables;
+    QList<bool> m_drawnBefore;
+    QList<Cell> m_cells;
+    QList<Block> m_blocks;
+    QRectF m_frameClip;   // the root frame's inside, which the layout clips paragraphs to
+    qsizetype m_cachedCharacters = 0;
     bool m_prepared = false;
     qreal m_scale = -1;
 };

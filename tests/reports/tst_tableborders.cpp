@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextList>
 #include <QTextTable>
 
 #include <algorithm>
@@ -131,15 +133,27 @@ void fillTables(QTextDocument &document, const Look &look)
     }
 }
 
-// A copy laid out for `device` as a printout lays it out, with or without borders drawn here.
+// `look` on every other table (the others keep the plain look).
+Look everyOther(const Look &look)
+{
+    return [look](QTextTable *table) {
+        if (table->document()->rootFrame()->childFrames().size() % 2 == 0)
+            look(table);
+    };
+}
+
+// A copy laid out for `device` as a printout lays it out, drawn by Qt or with its tables drawn here.
 struct Printed
 {
     std::unique_ptr<QTextDocument> document;
     std::unique_ptr<TableBorders> borders;
 
-    Printed(const QTextDocument &source, QPaintDevice *device, const QSizeF &page, bool drawBordersHere)
+    Printed(const QTextDocument &source, QPaintDevice *device, const QSizeF &page, bool drawBordersHere,
+            const std::function<void(QTextDocument &)> &edit = {})
         : document(source.clone())
     {
+        if (edit)
+            edit(*document);
         document->setPageSize(QSizeF(0, 0));
         document->documentLayout()->setPaintDevice(device);
         document->setDocumentMargin(0);
@@ -147,6 +161,8 @@ struct Printed
             borders = std::make_unique<TableBorders>(*document, device);
         document->setPageSize(page);
     }
+
+    QAbstractTextDocumentLayout::Selection selection;   // none unless its cursor is set
 
     void paintPage(QPainter &painter, int page)
     {
@@ -158,11 +174,12 @@ struct Printed
         QAbstractTextDocumentLayout::PaintContext context;
         context.clip = view;
         context.palette.setColor(QPalette::Text, Qt::black);
+        if (!selection.cursor.isNull())
+            context.selections.append(selection);
         if (borders)
-            borders->prepare();
-        document->documentLayout()->draw(&painter, context);
-        if (borders)
-            borders->paint(painter, view);
+            borders->paintPage(painter, context);
+        else
+            document->documentLayout()->draw(&painter, context);
         painter.restore();
     }
 
@@ -210,6 +227,41 @@ int differingPixels(const QImage &a, const QImage &b)
 }
 } // namespace
 
+namespace {
+struct Taken
+{
+    int tables = 0;       // whose borders are drawn here
+    int cellTables = 0;   // whose cells too
+};
+
+// Every page drawn with the tables taken over against Qt's own drawing: the same filled
+// rectangles and text, and at 96 dpi the same pictures.
+void comparePages(QTextDocument &source, int dpi, const QSizeF &page, Taken *taken,
+                  const std::function<void(QTextDocument &)> &edit = {}, bool pictures = true)
+{
+    QTemporaryDir dir;
+    QPdfWriter writer(dir.filePath(QStringLiteral("device.pdf")));
+    writer.setResolution(dpi);
+    Printed qt(source, &writer, page, false, edit);
+    Printed here(source, &writer, page, true, edit);
+    const int pages = qt.document->pageCount();
+    QCOMPARE(here.document->pageCount(), pages);
+    QVERIFY(pages > 3);
+    for (int p = 0; p < pages; ++p) {
+        const QStringList expected = qt.fills(p);
+        QVERIFY(!expected.filter(QStringLiteral("text ")).isEmpty());
+        QVERIFY(expected.size() > expected.filter(QStringLiteral("text ")).size());
+        QCOMPARE(here.fills(p), expected);
+        if (dpi == 96 && pictures) {
+            QCOMPARE(differingPixels(here.image(p, 1), qt.image(p, 1)), 0);
+            QCOMPARE(differingPixels(here.image(p, 0.7), qt.image(p, 0.7)), 0);
+        }
+    }
+    taken->tables = here.borders->tableCount();
+    taken->cellTables = here.borders->cellTableCount();
+}
+} // namespace
+
 class TestTableBorders : public QObject
 {
     Q_OBJECT
@@ -219,6 +271,11 @@ private slots:
     void pagesLookAsQtDrawsThem();
     void tablesQtMustDrawKeepTheirBorders_data();
     void tablesQtMustDrawKeepTheirBorders();
+    void cellsQtMustDrawStayWithQt_data();
+    void cellsQtMustDrawStayWithQt();
+    void tableWhoseGeometryDoesNotAddUpGoesBackToQt();
+    void selectionsAreDrawnAsQtDrawsThem();
+    void rowsMovedToTheNextPage();
 };
 
 void TestTableBorders::pagesLookAsQtDrawsThem_data()
@@ -262,6 +319,40 @@ void TestTableBorders::pagesLookAsQtDrawsThem_data()
         f.setAlignment(Qt::AlignHCenter);
         table->setFormat(f);
     };
+    // Backgrounds of table, cells and paragraphs; paragraphs of their own alignment and character
+    // formats, two in some cells.
+    const Look coloured = [](QTextTable *table) {
+        QTextTableFormat f = table->format();
+        f.setBackground(QColor(250, 240, 200));
+        f.setBorderBrush(QColor(60, 60, 60));
+        table->setFormat(f);
+        for (int r = 0; r < table->rows(); ++r) {
+            for (int c = 0; c < table->columns(); ++c) {
+                if ((r + c) % 3 == 1)
+                    RichText::setCellColor(table, r, c, QColor(120, 200, 230, 160));
+                QTextCursor cursor = table->cellAt(r, c).firstCursorPosition();
+                QTextBlockFormat block;
+                block.setAlignment(c % 2 ? Qt::AlignRight : Qt::AlignHCenter);
+                cursor.setBlockFormat(block);
+                QTextCharFormat text;
+                text.setFontWeight(r % 2 ? QFont::Bold : QFont::Normal);
+                text.setFontItalic(c == 1);
+                text.setFontUnderline(r == 0);
+                text.setForeground(QColor(30 * r, 90, 200 - 40 * c));
+                if (r == c)
+                    text.setBackground(QColor(255, 255, 0));
+                cursor.setBlockCharFormat(text);
+                if (c == 0) {
+                    QTextBlockFormat second;
+                    second.setBackground(QColor(200, 250, 200));
+                    cursor.insertBlock(second);
+                    QTextCharFormat strike;
+                    strike.setFontStrikeOut(true);
+                    cursor.insertText(QStringLiteral("Second paragraph of a cell"), strike);
+                }
+            }
+        }
+    };
     for (int dpi : {96, 600}) {
         for (qreal inches : {2.7, 4.1}) {
             const QByteArray at = QByteArray::number(dpi) + " dpi, " + QByteArray::number(inches) + " in";
@@ -270,6 +361,7 @@ void TestTableBorders::pagesLookAsQtDrawsThem_data()
             QTest::newRow("inset, fractions, translucent " + at) << uneven << dpi << inches * dpi;
             QTest::newRow("no brush, no spacing " + at) << noBrush << dpi << inches * dpi;
             QTest::newRow("merged cells, centred " + at) << spanned << dpi << inches * dpi;
+            QTest::newRow("coloured, formatted " + at) << coloured << dpi << inches * dpi;
         }
     }
 }
@@ -283,28 +375,14 @@ void TestTableBorders::pagesLookAsQtDrawsThem()
     QFETCH(qreal, pageHeight);
     QTextDocument source;
     fillTables(source, look);
-    QTemporaryDir dir;
-    QPdfWriter writer(dir.filePath(QStringLiteral("device.pdf")));
-    writer.setResolution(dpi);
-    const QSizeF page(5.5 * dpi, pageHeight);
-    Printed qt(source, &writer, page, false);
-    Printed here(source, &writer, page, true);
-    QCOMPARE(here.borders->tableCount(), 14);
-    const int pages = qt.document->pageCount();
-    QCOMPARE(here.document->pageCount(), pages);
-    QVERIFY(pages > 3);
-    for (int p = 0; p < pages; ++p) {
-        const QStringList expected = qt.fills(p);
-        QVERIFY(!expected.filter(QStringLiteral("text ")).isEmpty());
-        QVERIFY(expected.size() > expected.filter(QStringLiteral("text ")).size());
-        QCOMPARE(here.fills(p), expected);
-        if (dpi == 96) {
-            QCOMPARE(differingPixels(here.image(p, 1), qt.image(p, 1)), 0);
-            QCOMPARE(differingPixels(here.image(p, 0.7), qt.image(p, 0.7)), 0);
-        }
-    }
-    // None of the tables had to go back to Qt's drawing.
-    QCOMPARE(here.borders->tableCount(), 14);
+    Taken taken;
+    comparePages(source, dpi, QSizeF(5.5 * dpi, pageHeight), &taken);
+    if (QTest::currentTestFailed())
+        return;
+    // Most tables are drawn here (a row moved to the next page leaves some to Qt), all of them
+    // with their cells.
+    QVERIFY(taken.tables >= 10);
+    QCOMPARE(taken.cellTables, taken.tables);
 }
 
 void TestTableBorders::tablesQtMustDrawKeepTheirBorders_data()
@@ -346,6 +424,144 @@ void TestTableBorders::tablesQtMustDrawKeepTheirBorders()
     Printed here(source, &writer, page, true);
     QCOMPARE(here.borders->tableCount(), 0);
     QCOMPARE(here.fills(1), qt.fills(1));
+}
+
+void TestTableBorders::cellsQtMustDrawStayWithQt_data()
+{
+    QTest::addColumn<Look>("look");
+    QTest::addColumn<int>("cellTables");
+    QTest::newRow("picture") << everyOther([](QTextTable *table) {
+        QTextImageFormat picture;
+        picture.setName(QStringLiteral("missing.png"));
+        picture.setWidth(30);
+        picture.setHeight(20);
+        table->cellAt(0, 1).firstCursorPosition().insertImage(picture);
+    }) << 7;
+    QTest::newRow("list") << everyOther([](QTextTable *table) {
+        table->cellAt(1, 0).firstCursorPosition().createList(QTextListFormat::ListDisc);
+    }) << 7;
+    QTest::newRow("nested table") << everyOther([](QTextTable *table) {
+        table->cellAt(0, 0).lastCursorPosition().insertTable(1, 2);
+    }) << 7;
+    QTest::newRow("rule") << everyOther([](QTextTable *table) {
+        QTextBlockFormat rule;
+        rule.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 80));
+        table->cellAt(1, 1).firstCursorPosition().setBlockFormat(rule);
+    }) << 7;
+    QTest::newRow("patterned cell") << everyOther([](QTextTable *table) {
+        QTextTableCellFormat f = table->cellAt(0, 0).format().toTableCellFormat();
+        f.setBackground(QBrush(QColor(40, 120, 40), Qt::Dense5Pattern));
+        table->cellAt(0, 0).setFormat(f);
+    }) << 7;
+    // Qt draws such a frame with every band of a page: no cell is drawn here.
+    QTest::newRow("floating frame") << Look([](QTextTable *table) {
+        QTextDocument *document = table->document();
+        if (document->rootFrame()->childFrames().size() != 3)
+            return;
+        QTextFrameFormat floating;
+        floating.setPosition(QTextFrameFormat::FloatRight);
+        floating.setWidth(60);
+        floating.setBorder(1);
+        QTextCursor cursor(document);
+        cursor.setPosition(table->firstPosition() - 1);
+        cursor.movePosition(QTextCursor::PreviousBlock);
+        cursor.insertFrame(floating)->firstCursorPosition().insertText(QStringLiteral("Aside"));
+    }) << 0;
+}
+
+// Tables whose cells Qt must draw keep Qt's drawing for their cells, beside tables whose cells
+// are drawn here, and the pages stay as Qt draws them.
+void TestTableBorders::cellsQtMustDrawStayWithQt()
+{
+    QFETCH(Look, look);
+    QFETCH(int, cellTables);
+    QTextDocument source;
+    fillTables(source, look);
+    Taken taken;
+    comparePages(source, 96, QSizeF(500, 300), &taken);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(taken.tables, 14);
+    QCOMPARE(taken.cellTables, cellTables);
+}
+
+// A paragraph hidden where a row's position is read from leaves a geometry that does not add up:
+// that table gets its own format and Qt's drawing back; the others are still drawn here.
+void TestTableBorders::tableWhoseGeometryDoesNotAddUpGoesBackToQt()
+{
+    QTextDocument source;
+    fillTables(source, [](QTextTable *) {});
+    const auto hide = [](QTextDocument &document) {
+        auto *table = qobject_cast<QTextTable *>(document.rootFrame()->childFrames().at(4));
+        QVERIFY(table);
+        document.findBlock(table->cellAt(1, 0).firstPosition()).setVisible(false);
+    };
+    Taken taken;
+    comparePages(source, 96, QSizeF(500, 300), &taken, hide);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(taken.tables, 13);
+    QCOMPARE(taken.cellTables, 13);
+}
+
+// A selection across tables is drawn as Qt draws it.
+void TestTableBorders::selectionsAreDrawnAsQtDrawsThem()
+{
+    QTextDocument source;
+    fillTables(source, [](QTextTable *) {});
+    QTemporaryDir dir;
+    QPdfWriter writer(dir.filePath(QStringLiteral("device.pdf")));
+    writer.setResolution(96);
+    Printed qt(source, &writer, QSizeF(500, 300), false);
+    Printed here(source, &writer, QSizeF(500, 300), true);
+    for (Printed *printed : {&qt, &here}) {
+        printed->selection.cursor = QTextCursor(printed->document.get());
+        printed->selection.cursor.setPosition(40);
+        printed->selection.cursor.setPosition(400, QTextCursor::KeepAnchor);
+        printed->selection.format.setBackground(QColor(0, 120, 215));
+        printed->selection.format.setForeground(Qt::white);
+    }
+    int selected = 0;
+    for (int p = 0; p < 3; ++p) {
+        QCOMPARE(here.fills(p), qt.fills(p));
+        const QImage expected = qt.image(p, 1);
+        QCOMPARE(differingPixels(here.image(p, 1), expected), 0);
+        for (int y = 0; y < expected.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(expected.constScanLine(y));
+            selected += int(std::count(line, line + expected.width(), qRgb(0, 120, 215)));
+        }
+    }
+    QVERIFY(selected > 1000);
+}
+
+// Page ends at every height between a few lines and a few more: rows split, rows whose content
+// no longer fits moved to the next page (the row above reaching down to the page's end), rows
+// moved below the page's end, and rows moved within a gap of it, which Qt keeps drawing.
+void TestTableBorders::rowsMovedToTheNextPage()
+{
+    QTextDocument source;
+    fillTables(source, [](QTextTable *table) {
+        QTextTableFormat f = table->format();
+        f.setBorder(2);
+        f.setCellSpacing(3);
+        f.setCellPadding(1);
+        table->setFormat(f);
+        RichText::setCellColor(table, 0, 0, QColor(200, 230, 250));
+    });
+    int fewest = 14, most = 0;
+    for (int height = 240; height <= 330; height += 3) {
+        Taken taken;
+        comparePages(source, 96, QSizeF(450, height), &taken, {}, false);
+        if (QTest::currentTestFailed()) {
+            qWarning() << "page height" << height;
+            return;
+        }
+        QCOMPARE(taken.cellTables, taken.tables);
+        fewest = qMin(fewest, taken.tables);
+        most = qMax(most, taken.tables);
+    }
+    QCOMPARE(most, 14);
+    QVERIFY(fewest < 14);
 }
 
 QTEST_MAIN(TestTableBorders)
