@@ -308,7 +308,10 @@ struct ReportRowTemplate
             // A custom-fields table is expanded per record.
             if (cellText(section, cell) == QLatin1String("AllAddFields"))
                 return std::nullopt;
-            Cell made{c, cell.format(), !RichText::cellColor(table, 0, c).isValid(), {}};
+            // Without its table's object index: compared with the report's cells' formats.
+            QTextCharFormat format = cell.format();
+            format.clearProperty(QTextFormat::ObjectIndex);
+            Cell made{c, format, !RichText::cellColor(table, 0, c).isValid(), {}};
             for (QTextBlock block = section->findBlock(cell.firstPosition());
                  block.isValid() && block.position() <= cell.lastPosition(); block = block.next()) {
                 if (!plainParagraph(block))
@@ -551,7 +554,9 @@ struct ReportBuilder::Assembly
                 if (!cellExists(next, r, c))
                     continue;
                 const QTextTableCell from = next->cellAt(r, c);
-                Cell cell{joinedRows + r, c, from.format(), {}, false, {}, {}, from.rowSpan(), from.columnSpan()};
+                QTextCharFormat format = from.format();
+                format.clearProperty(QTextFormat::ObjectIndex);
+                Cell cell{joinedRows + r, c, format, {}, false, {}, {}, from.rowSpan(), from.columnSpan()};
                 // A cell without colour showed its table's colour: it keeps that look in the other table.
                 if (nextColor != previousColor && !RichText::cellColor(next, r, c).isValid())
                     cell.color = nextColor;
@@ -591,6 +596,39 @@ struct ReportBuilder::Assembly
         ++joinedRows;
     }
 
+    static QTextCharFormat formatOf(const Cell &cell)
+    {
+        if (!cell.color.isValid())
+            return cell.format;
+        QTextCharFormat format = cell.format;
+        format.setBackground(cell.color);
+        return format;
+    }
+
+    // The format most cells of the first waiting row take, with how many take it; only a
+    // one-cell format counts.
+    std::pair<QTextCharFormat, int> commonFormat() const
+    {
+        QList<std::pair<QTextCharFormat, int>> counts;
+        for (const Cell &cell : joined) {
+            if (cell.row > 0)
+                break;
+            if (cell.rowSpan > 1 || cell.columnSpan > 1)
+                continue;
+            const QTextCharFormat format = formatOf(cell);
+            auto found = std::find_if(counts.begin(), counts.end(), [&](const auto &c) { return c.first == format; });
+            if (found == counts.end())
+                counts.append({format, 1});
+            else
+                ++found->second;
+        }
+        std::pair<QTextCharFormat, int> best{{}, 0};
+        for (const auto &count : std::as_const(counts))
+            if (count.second > best.second)
+                best = count;
+        return best;
+    }
+
     // The waiting rows into their table, which grows once.
     void flushJoined()
     {
@@ -598,15 +636,31 @@ struct ReportBuilder::Assembly
             return;
         QTextTable *table = joinTo;
         const int k = table->rows();
+        // Appended cells all take the format of the table's closing mark. Given the format most
+        // cells want for the while, it spares each of those a change of format, which costs Qt
+        // more than making the cell.
+        const auto [common, sharing] = commonFormat();
+        const bool marked = !fragmentCells && sharing * joinedRows > 2;
+        QTextCursor closing(report);
+        QTextCharFormat closingFormat;
+        if (marked) {
+            closing.setPosition(table->lastPosition() + 1);
+            closingFormat = closing.blockCharFormat();
+            QTextCharFormat mark = common;
+            mark.setObjectType(QTextFormat::TableCellObject);
+            closing.setBlockCharFormat(mark);
+        }
         table->appendRows(joinedRows);
-        // The appended cells all start in one format.
-        const QTextCharFormat fresh = table->cellAt(k, 0).format();
+        if (marked) {
+            closing.setPosition(table->lastPosition() + 1);
+            closing.setBlockCharFormat(closingFormat);
+        }
+        QTextCharFormat fresh = table->cellAt(k, 0).format();
+        fresh.clearProperty(QTextFormat::ObjectIndex);
         QTextCursor target(report);
         for (const Cell &cell : std::as_const(joined)) {
             QTextTableCell to = table->cellAt(k + cell.row, cell.column);
-            QTextCharFormat format = cell.format;
-            if (cell.color.isValid())
-                format.setBackground(cell.color);
+            const QTextCharFormat format = formatOf(cell);
             if (fresh != format)
                 to.setFormat(format);
             if (!cell.hasContent)

@@ -107,8 +107,9 @@ public:
     // A laid-out document starts its layout afresh, lazily, as after loading.
     static void appendDocument(QTextCursor &cursor, QTextDocument *part);
 
-    // Set: every copy is filled in a scratch document and the cells of joined rows go in as Qt's
-    // fragments, the slower way; the report is the same either way.
+    // Set: every copy is filled in a scratch document, the cells of joined rows go in as Qt's
+    // fragments and each gets its format on its own, the slower way; the report is the same
+    // either way.
     void setFragmentCells(bool on) { m_fragmentCells = on; }
 
 private:
