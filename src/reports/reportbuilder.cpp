@@ -629,6 +629,85 @@ struct ReportBuilder::Assembly
         return best;
     }
 
+    // Whether the waiting rows can grow `table` by splitting its last row (see growBySplitting),
+    // and how many of their cells that spares a change of format.
+    int splitSaving(const QTextTable *table, QList<QTextCharFormat> *columnFormats) const
+    {
+        const int k = table->rows();
+        const int columns = table->columns();
+        if (fragmentCells || joinedRows < 2)
+            return 0;
+        for (const Cell &cell : joined)
+            if (cell.rowSpan > 1 || cell.columnSpan > 1)
+                return 0;
+        QTextCursor at(report);
+        for (int c = 0; c < columns; ++c) {
+            if (!cellExists(table, k - 1, c))
+                return 0;
+            const QTextTableCell cell = table->cellAt(k - 1, c);
+            if (cell.rowSpan() != 1 || cell.columnSpan() != 1)
+                return 0;
+            // A paragraph in a list would have to leave it for the while.
+            at.setPosition(cell.lastPosition());
+            if (at.blockFormat().objectIndex() != -1)
+                return 0;
+            QTextCharFormat format = cell.format();
+            format.clearProperty(QTextFormat::ObjectIndex);
+            columnFormats->append(format);
+        }
+        int sharing = 0;
+        for (const Cell &cell : joined) {
+            if (cell.row > 0)
+                break;
+            sharing += formatOf(cell) == columnFormats->at(cell.column) ? 1 : 0;
+        }
+        return sharing * (joinedRows - 1);
+    }
+
+    // Grows `table` by the waiting rows, all but the last made by splitting cells of its last row
+    // made to span them: a split cell's new cells start in its format (and its last paragraph's
+    // format, the default for the while), where appended cells all start in one format.
+    void growBySplitting(QTextTable *table)
+    {
+        const int k = table->rows();
+        const int columns = table->columns();
+        QList<int> firsts;
+        QList<int> lasts;
+        QList<QTextCharFormat> marks;
+        QList<QTextBlockFormat> paragraphs;
+        QTextCursor at(report);
+        for (int c = 0; c < columns; ++c) {
+            const QTextTableCell cell = table->cellAt(k - 1, c);
+            firsts.append(cell.firstPosition());
+            lasts.append(cell.lastPosition());
+            at.setPosition(cell.firstPosition());
+            marks.append(at.blockCharFormat());
+            at.setPosition(cell.lastPosition());
+            paragraphs.append(at.blockFormat());
+        }
+        // Adding cells makes the table work its grid out again, spans included; the cells of
+        // this row go below the spanning ones.
+        table->appendRows(1);
+        for (int c = 0; c < columns; ++c) {
+            QTextCharFormat spanning = marks.at(c);
+            spanning.setTableCellRowSpan(joinedRows);
+            at.setPosition(firsts.at(c));
+            at.setBlockCharFormat(spanning);
+            if (paragraphs.at(c) != QTextBlockFormat()) {
+                at.setPosition(lasts.at(c));
+                at.setBlockFormat(QTextBlockFormat());
+            }
+        }
+        for (int c = 0; c < columns; ++c)
+            table->splitCell(k - 1, c, 1, 1);
+        for (int c = 0; c < columns; ++c) {
+            if (paragraphs.at(c) != QTextBlockFormat()) {
+                at.setPosition(lasts.at(c));
+                at.setBlockFormat(paragraphs.at(c));
+            }
+        }
+    }
+
     // The waiting rows into their table, which grows once.
     void flushJoined()
     {
@@ -636,32 +715,41 @@ struct ReportBuilder::Assembly
             return;
         QTextTable *table = joinTo;
         const int k = table->rows();
-        // Appended cells all take the format of the table's closing mark. Given the format most
-        // cells want for the while, it spares each of those a change of format, which costs Qt
-        // more than making the cell.
+        // Qt makes a cell far cheaper than it changes its format, so the table grows the way
+        // that leaves the fewest cells to change.
+        QList<QTextCharFormat> columnFormats;
+        const int bySplitting = splitSaving(table, &columnFormats);
+        // Appended cells all take the format of the table's closing mark: for the while, the
+        // format most cells want.
         const auto [common, sharing] = commonFormat();
-        const bool marked = !fragmentCells && sharing * joinedRows > 2;
-        QTextCursor closing(report);
-        QTextCharFormat closingFormat;
-        if (marked) {
-            closing.setPosition(table->lastPosition() + 1);
-            closingFormat = closing.blockCharFormat();
-            QTextCharFormat mark = common;
-            mark.setObjectType(QTextFormat::TableCellObject);
-            closing.setBlockCharFormat(mark);
+        const bool marked = !fragmentCells && sharing * joinedRows > 2 && sharing * joinedRows > bySplitting;
+        int splitRows = 0;
+        if (bySplitting > 2 * table->columns() && !marked) {
+            growBySplitting(table);
+            splitRows = joinedRows - 1;
+        } else {
+            QTextCursor closing(report);
+            QTextCharFormat closingFormat;
+            if (marked) {
+                closing.setPosition(table->lastPosition() + 1);
+                closingFormat = closing.blockCharFormat();
+                QTextCharFormat mark = common;
+                mark.setObjectType(QTextFormat::TableCellObject);
+                closing.setBlockCharFormat(mark);
+            }
+            table->appendRows(joinedRows);
+            if (marked) {
+                closing.setPosition(table->lastPosition() + 1);
+                closing.setBlockCharFormat(closingFormat);
+            }
         }
-        table->appendRows(joinedRows);
-        if (marked) {
-            closing.setPosition(table->lastPosition() + 1);
-            closing.setBlockCharFormat(closingFormat);
-        }
-        QTextCharFormat fresh = table->cellAt(k, 0).format();
+        QTextCharFormat fresh = table->cellAt(k + joinedRows - 1, 0).format();
         fresh.clearProperty(QTextFormat::ObjectIndex);
         QTextCursor target(report);
         for (const Cell &cell : std::as_const(joined)) {
             QTextTableCell to = table->cellAt(k + cell.row, cell.column);
             const QTextCharFormat format = formatOf(cell);
-            if (fresh != format)
+            if ((cell.row < splitRows ? columnFormats.at(cell.column) : fresh) != format)
                 to.setFormat(format);
             if (!cell.hasContent)
                 continue;
