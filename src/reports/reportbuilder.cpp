@@ -46,6 +46,20 @@ QTextCharFormat lookOf(QTextCharFormat format)
     return format;
 }
 
+// Qt works out a format's hash each time it is handed the format, unless the format's shared
+// data holds it already; comparing with another format leaves it there. Formats written many
+// times are primed once.
+const QTextCharFormat &primed(const QTextCharFormat &format)
+{
+    static const QTextCharFormat other = [] {
+        QTextCharFormat f;
+        f.setProperty(QTextFormat::UserProperty + 62, true);
+        return f;
+    }();
+    (void)(format == other);
+    return format;
+}
+
 template <typename Visit>
 void forEachFragment(QTextDocument *document, Visit visit)
 {
@@ -290,13 +304,13 @@ struct ReportRowTemplate
             at.setPosition(item.position + 1);
             row.placeholders.append(item);
             const QTextCharFormat look = lookOf(at.charFormat());
-            row.looks.append(look);
+            row.looks.append(primed(look));
             QTextCharFormat shown = look;
             shown.clearBackground();
-            row.shown.append(shown);
+            row.shown.append(primed(shown));
             QTextCharFormat inserted = look;
             inserted.setProperty(InsertedContent, true);
-            row.inserted.append(inserted);
+            row.inserted.append(primed(inserted));
         }
         row.color = RichText::tableLook(table).color;
         row.marked.fill(false, row.placeholders.size());
@@ -321,7 +335,7 @@ struct ReportRowTemplate
                     const QTextFragment fragment = it.fragment();
                     if (fragment.charFormat().objectIndex() != -1)
                         return std::nullopt;
-                    Run run{fragment.text(), fragment.charFormat(), -1, false};
+                    Run run{fragment.text(), primed(fragment.charFormat()), -1, false};
                     while (placeholder < row.placeholders.size()
                            && row.placeholders.at(placeholder).position + row.placeholders.at(placeholder).length
                                <= fragment.position())
@@ -745,11 +759,25 @@ struct ReportBuilder::Assembly
         }
         QTextCharFormat fresh = table->cellAt(k + joinedRows - 1, 0).format();
         fresh.clearProperty(QTextFormat::ObjectIndex);
+        // Per column, the last format compared: rows made from one template share their formats,
+        // and a format compared with itself costs nothing.
+        struct Compared
+        {
+            QTextCharFormat format;
+            bool known = false;
+            bool split = false;
+            bool differs = false;
+        };
+        QList<Compared> compared(table->columns());
         QTextCursor target(report);
         for (const Cell &cell : std::as_const(joined)) {
             QTextTableCell to = table->cellAt(k + cell.row, cell.column);
             const QTextCharFormat format = formatOf(cell);
-            if ((cell.row < splitRows ? columnFormats.at(cell.column) : fresh) != format)
+            const bool split = cell.row < splitRows;
+            Compared &last = compared[cell.column];
+            if (!last.known || last.split != split || last.format != format)
+                last = {format, true, split, (split ? columnFormats.at(cell.column) : fresh) != format};
+            if (last.differs)
                 to.setFormat(format);
             if (!cell.hasContent)
                 continue;
@@ -888,7 +916,8 @@ void ReportBuilder::appendSection(const QByteArray &section, Assembly &report)
 
 bool ReportBuilder::appendRow(const ReportRowTemplate &row, Assembly &report, QList<ReportValue> *values)
 {
-    QTextTable *previous = report.trailingTable();
+    // While rows wait for their table, the report ends with it.
+    QTextTable *previous = report.joinTo ? report.joinTo : report.trailingTable();
     if (!previous || (!(previous == report.joinTo && report.joinedRow == row.table) && !report.columnsMatch(previous, row.table)))
         return false;
     // From the last, as a copy's fill asks for them.
