@@ -769,30 +769,48 @@ struct ReportBuilder::Assembly
             bool differs = false;
         };
         QList<Compared> compared(table->columns());
+        // Waiting cells that fill the new rows one by one in order follow one another in the
+        // document: each begins one mark after where the one before ends.
+        const int columns = table->columns();
+        bool dense = joined.size() == qsizetype(joinedRows) * columns;
+        for (qsizetype i = 0; dense && i < joined.size(); ++i) {
+            const Cell &cell = joined.at(i);
+            dense = cell.row == i / columns && cell.column == i % columns && cell.rowSpan == 1 && cell.columnSpan == 1;
+        }
+        int next = -1;
         QTextCursor target(report);
         for (const Cell &cell : std::as_const(joined)) {
-            QTextTableCell to = table->cellAt(k + cell.row, cell.column);
+            QTextTableCell to;
+            if (next < 0)
+                to = table->cellAt(k + cell.row, cell.column);
+            const int first = next < 0 ? to.firstPosition() : next;
             const QTextCharFormat format = formatOf(cell);
             const bool split = cell.row < splitRows;
             Compared &last = compared[cell.column];
             if (!last.known || last.split != split || last.format != format)
                 last = {format, true, split, (split ? columnFormats.at(cell.column) : fresh) != format};
-            if (last.differs)
+            if (last.differs) {
+                if (!to.isValid())
+                    to = table->cellAt(k + cell.row, cell.column);
                 to.setFormat(format);
-            if (!cell.hasContent)
+            }
+            if (!cell.hasContent) {
+                next = dense ? first + 1 : -1;
                 continue;
-            target.setPosition(to.firstPosition());
+            }
+            target.setPosition(first);
             if (cell.paragraphs.isEmpty()) {
                 target.insertFragment(cell.content);
-                continue;
+            } else {
+                for (qsizetype i = 0; i < cell.paragraphs.size(); ++i) {
+                    const Paragraph &paragraph = cell.paragraphs.at(i);
+                    if (i > 0)
+                        target.insertBlock(paragraph.format, paragraph.separator);
+                    for (const auto &[text, format] : paragraph.runs)
+                        target.insertText(text, format);
+                }
             }
-            for (qsizetype i = 0; i < cell.paragraphs.size(); ++i) {
-                const Paragraph &paragraph = cell.paragraphs.at(i);
-                if (i > 0)
-                    target.insertBlock(paragraph.format, paragraph.separator);
-                for (const auto &[text, format] : paragraph.runs)
-                    target.insertText(text, format);
-            }
+            next = dense ? target.position() + 1 : -1;
         }
         for (const Cell &cell : std::as_const(joined))
             if (cell.rowSpan > 1 || cell.columnSpan > 1)
