@@ -737,8 +737,13 @@ struct ReportBuilder::Assembly
         // format most cells want.
         const auto [common, sharing] = commonFormat();
         const bool marked = !fragmentCells && sharing * joinedRows > 2 && sharing * joinedRows > bySplitting;
+        // Splitting makes Qt work the table's grid out again once per column, each time about
+        // what a change of format costs for every thirty cells of the table.
+        const int cells = (k + joinedRows) * table->columns();
+        const bool splitting = !marked && bySplitting > 2 * table->columns()
+            && qint64(bySplitting) * 30 > qint64(table->columns()) * cells;
         int splitRows = 0;
-        if (bySplitting > 2 * table->columns() && !marked) {
+        if (splitting) {
             growBySplitting(table);
             splitRows = joinedRows - 1;
         } else {
