@@ -965,11 +965,13 @@ bool ReportBuilder::appendRow(const ReportRowTemplate &row, Assembly &report, QL
     const QColor previousColor = report.colorOf(previous);
     const QColor &nextColor = row.color;
     QList<Assembly::Cell> cells;
+    cells.reserve(row.cells.size());
     for (const ReportRowTemplate::Cell &from : row.cells) {
         Assembly::Cell cell{0, from.column, from.format, {}, false, {}, {}, 1, 1};
         if (nextColor != previousColor && from.colourless)
             cell.color = nextColor;
         QList<ReportCellParagraph> &paragraphs = cell.paragraphs;
+        paragraphs.reserve(from.paragraphs.size());
         for (const ReportRowTemplate::Paragraph &paragraph : from.paragraphs) {
             paragraphs.append(ReportCellParagraph{paragraph.format, paragraph.separator, {}});
             for (const ReportRowTemplate::Run &run : paragraph.runs) {
