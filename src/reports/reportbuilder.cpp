@@ -46,6 +46,12 @@ QTextCharFormat lookOf(QTextCharFormat format)
     return format;
 }
 
+// Only such text may lose its background at the end of the build.
+bool mayBeCleared(const QTextCharFormat &format)
+{
+    return !format.hasProperty(InsertedContent) && format.hasProperty(QTextFormat::BackgroundBrush);
+}
+
 // Qt works out a format's hash each time it is handed the format, unless the format's shared
 // data holds it already; comparing with another format leaves it there. Formats written many
 // times are primed once.
@@ -264,6 +270,7 @@ struct ReportRowTemplate
         QTextCharFormat format;
         int placeholder = -1; // the placeholder the run is part of
         bool opens = false;   // its first run
+        bool clearable = false; // written as it stands, it may lose its background at the build's end
     };
     struct Paragraph
     {
@@ -335,7 +342,7 @@ struct ReportRowTemplate
                     const QTextFragment fragment = it.fragment();
                     if (fragment.charFormat().objectIndex() != -1)
                         return std::nullopt;
-                    Run run{fragment.text(), primed(fragment.charFormat()), -1, false};
+                    Run run{fragment.text(), primed(fragment.charFormat()), -1, false, mayBeCleared(fragment.charFormat())};
                     while (placeholder < row.placeholders.size()
                            && row.placeholders.at(placeholder).position + row.placeholders.at(placeholder).length
                                <= fragment.position())
@@ -387,6 +394,10 @@ struct ReportBuilder::Assembly
     QList<Cell> joined;
     int joinedRows = 0;
     const QTextTable *joinedRow = nullptr; // the table of a row template known to match `joinTo`
+    bool joinedClean = true; // the waiting rows hold no text the build's end may restyle
+    // Stretches of the report (first and last position) holding no such text: the build's end
+    // passes them by.
+    QList<std::pair<int, int>> clean;
     const QTextTable *lookedAt = nullptr;  // the table whose colour `lookedAtColor` is
     QColor lookedAtColor;
 
@@ -591,6 +602,7 @@ struct ReportBuilder::Assembly
                 joined.append(std::move(cell));
             }
         }
+        joinedClean = false;
         joinedRows += next->rows();
         QTextCursor remove(copy);
         remove.setPosition(next->firstPosition() - 1);
@@ -783,6 +795,10 @@ struct ReportBuilder::Assembly
             dense = cell.row == i / columns && cell.column == i % columns && cell.rowSpan == 1 && cell.columnSpan == 1;
         }
         int next = -1;
+        bool merges = false;
+        for (const Cell &cell : std::as_const(joined))
+            merges = merges || cell.rowSpan > 1 || cell.columnSpan > 1;
+        const int grownFrom = joinedClean && !merges && !fragmentCells ? table->cellAt(k, 0).firstPosition() : -1;
         QTextCursor target(report);
         for (const Cell &cell : std::as_const(joined)) {
             QTextTableCell to;
@@ -820,6 +836,10 @@ struct ReportBuilder::Assembly
         for (const Cell &cell : std::as_const(joined))
             if (cell.rowSpan > 1 || cell.columnSpan > 1)
                 table->mergeCells(k + cell.row, cell.column, cell.rowSpan, cell.columnSpan);
+        // Only the end of the report grows: the stretch keeps its place.
+        if (grownFrom >= 0)
+            clean.append({grownFrom, table->lastPosition()});
+        joinedClean = true;
         joined.clear();
         joinedRows = 0;
         joinTo = nullptr;
@@ -912,7 +932,7 @@ void ReportBuilder::finishReport(const ReportTemplate &reportTemplate, Assembly 
 {
     appendSection(reportTemplate.footer, report);
     report.flushJoined();
-    clearMarkedLooks(report.report);
+    clearMarkedLooks(report.report, report.clean);
     report.finish();
 }
 
@@ -975,8 +995,10 @@ bool ReportBuilder::appendRow(const ReportRowTemplate &row, Assembly &report, QL
         for (const ReportRowTemplate::Paragraph &paragraph : from.paragraphs) {
             paragraphs.append(ReportCellParagraph{paragraph.format, paragraph.separator, {}});
             for (const ReportRowTemplate::Run &run : paragraph.runs) {
-                if (run.placeholder < 0 || values->at(run.placeholder).kind == ReportValue::Kind::Keep)
+                if (run.placeholder < 0 || values->at(run.placeholder).kind == ReportValue::Kind::Keep) {
                     paragraphs.last().runs.append({run.text, run.format});
+                    report.joinedClean = report.joinedClean && !run.clearable;
+                }
                 else if (run.opens)
                     writeValue(paragraphs, values->at(run.placeholder), row, run.placeholder, report.report);
             }
@@ -1234,21 +1256,30 @@ void ReportBuilder::insertValue(QTextCursor &cursor, const ReportValue &value, c
     }
 }
 
-void ReportBuilder::clearMarkedLooks(QTextDocument *report) const
+void ReportBuilder::clearMarkedLooks(QTextDocument *report, const QList<std::pair<int, int>> &clean) const
 {
     if (m_markedLooks.isEmpty())
         return;
     QList<std::pair<Span, QTextCharFormat>> changes;
-    forEachFragment(report, [&](const QTextFragment &fragment) {
-        const QTextCharFormat format = fragment.charFormat();
-        if (format.hasProperty(InsertedContent) || !format.hasProperty(QTextFormat::BackgroundBrush))
-            return;
-        if (!m_markedLooks.contains(lookOf(format)))
-            return;
-        QTextCharFormat cleared = format;
-        cleared.clearBackground();
-        changes.append({Span(fragment), cleared});
-    });
+    qsizetype stretch = 0;
+    for (QTextBlock block = report->begin(); block.isValid();) {
+        while (stretch < clean.size() && clean.at(stretch).second < block.position())
+            ++stretch;
+        if (stretch < clean.size() && block.position() >= clean.at(stretch).first) {
+            block = report->findBlock(clean.at(stretch).second + 1);
+            continue;
+        }
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (!mayBeCleared(format) || !m_markedLooks.contains(lookOf(format)))
+                continue;
+            QTextCharFormat cleared = format;
+            cleared.clearBackground();
+            changes.append({Span(fragment), cleared});
+        }
+        block = block.next();
+    }
     for (const auto &[fragment, format] : changes)
         setSpanFormat(report, fragment, format);
 }

@@ -131,7 +131,8 @@ private:
     void expandCustomFieldTables(QTextDocument *copy, const QList<std::pair<QString, QString>> &fields);
     void substitute(QTextDocument *copy, int position, int length, const ReportValue &value);
     void insertValue(QTextCursor &cursor, const ReportValue &value, const QTextCharFormat &look);
-    void clearMarkedLooks(QTextDocument *report) const;
+    // `clean`: stretches (first and last position, in order) known to hold nothing to restyle.
+    void clearMarkedLooks(QTextDocument *report, const QList<std::pair<int, int>> &clean) const;
 
     ReportFieldSource &m_source;
     QTextCharFormat m_linkFormat;

@@ -640,9 +640,12 @@ void TestReportBuilder::grownTablesMatchAppendedRows_data()
 {
     QTest::addColumn<bool>("paragraphs");    // cells of two paragraphs, the last one centred
     QTest::addColumn<bool>("emptyHeadings"); // groups opening with an empty heading: the table grows at each
-    QTest::newRow("centred last paragraphs") << true << false;
-    QTest::newRow("grown again after empty headings") << false << true;
-    QTest::newRow("both") << true << true;
+    QTest::addColumn<bool>("markedText");    // text after the placeholder in its look, which loses its background
+    QTest::newRow("centred last paragraphs") << true << false << false;
+    QTest::newRow("grown again after empty headings") << false << true << false;
+    QTest::newRow("both") << true << true << false;
+    QTest::newRow("text in a placeholder's look") << false << false << true;
+    QTest::newRow("text in a placeholder's look, grown again") << true << true << true;
 }
 
 // A table grows by the waiting rows in whichever way spares format changes; the report is the one
@@ -651,6 +654,7 @@ void TestReportBuilder::grownTablesMatchAppendedRows()
 {
     QFETCH(bool, paragraphs);
     QFETCH(bool, emptyHeadings);
+    QFETCH(bool, markedText);
     const auto cells = [&](QTextCursor &cell, int col) {
         if (paragraphs) {
             cell.insertText("Item ");
@@ -659,6 +663,8 @@ void TestReportBuilder::grownTablesMatchAppendedRows()
             cell.insertBlock(centred);
         }
         placeholder(cell, Value, col == 0 ? "Title" : "Completion");
+        if (markedText)
+            cell.insertText(" tail", marked());
     };
     const ReportTemplate t{"Notes", "t", {}, section([&](QTextCursor &c) { row(c, {200, 80, 80}, cells); }), {}};
     struct GroupedSource : FakeSource
@@ -692,7 +698,13 @@ void TestReportBuilder::grownTablesMatchAppendedRows()
     const QList<QTextTable *> tables = topTables(grown.get());
     QCOMPARE(tables.size(), 1);
     QCOMPARE(tables.first()->rows(), 12);
-    QCOMPARE(cellText(tables.first(), 11, 0), paragraphs ? QStringLiteral("Item \u2029t11") : QStringLiteral("t11"));
+    QCOMPARE(cellText(tables.first(), 11, 0),
+             (paragraphs ? QStringLiteral("Item \u2029t11") : QStringLiteral("t11")) + (markedText ? " tail" : ""));
+    if (markedText) {
+        QTextCursor tail(grown.get());
+        tail.setPosition(tables.first()->cellAt(11, 0).lastPosition());
+        QVERIFY(!tail.charFormat().hasProperty(QTextFormat::BackgroundBrush));
+    }
     QCOMPARE(structure(grown.get()), structure(appended.get()));
 }
 
