@@ -46,6 +46,26 @@ QTextCharFormat lookOf(QTextCharFormat format)
     return format;
 }
 
+// Only such text may lose its background at the end of the build.
+bool mayBeCleared(const QTextCharFormat &format)
+{
+    return !format.hasProperty(InsertedContent) && format.hasProperty(QTextFormat::BackgroundBrush);
+}
+
+// Qt works out a format's hash each time it is handed the format, unless the format's shared
+// data holds it already; comparing with another format leaves it there. Formats written many
+// times are primed once.
+const QTextCharFormat &primed(const QTextCharFormat &format)
+{
+    static const QTextCharFormat other = [] {
+        QTextCharFormat f;
+        f.setProperty(QTextFormat::UserProperty + 62, true);
+        return f;
+    }();
+    (void)(format == other);
+    return format;
+}
+
 template <typename Visit>
 void forEachFragment(QTextDocument *document, Visit visit)
 {
@@ -250,6 +270,7 @@ struct ReportRowTemplate
         QTextCharFormat format;
         int placeholder = -1; // the placeholder the run is part of
         bool opens = false;   // its first run
+        bool clearable = false; // written as it stands, it may lose its background at the build's end
     };
     struct Paragraph
     {
@@ -290,13 +311,13 @@ struct ReportRowTemplate
             at.setPosition(item.position + 1);
             row.placeholders.append(item);
             const QTextCharFormat look = lookOf(at.charFormat());
-            row.looks.append(look);
+            row.looks.append(primed(look));
             QTextCharFormat shown = look;
             shown.clearBackground();
-            row.shown.append(shown);
+            row.shown.append(primed(shown));
             QTextCharFormat inserted = look;
             inserted.setProperty(InsertedContent, true);
-            row.inserted.append(inserted);
+            row.inserted.append(primed(inserted));
         }
         row.color = RichText::tableLook(table).color;
         row.marked.fill(false, row.placeholders.size());
@@ -308,7 +329,10 @@ struct ReportRowTemplate
             // A custom-fields table is expanded per record.
             if (cellText(section, cell) == QLatin1String("AllAddFields"))
                 return std::nullopt;
-            Cell made{c, cell.format(), !RichText::cellColor(table, 0, c).isValid(), {}};
+            // Without its table's object index: compared with the report's cells' formats.
+            QTextCharFormat format = cell.format();
+            format.clearProperty(QTextFormat::ObjectIndex);
+            Cell made{c, format, !RichText::cellColor(table, 0, c).isValid(), {}};
             for (QTextBlock block = section->findBlock(cell.firstPosition());
                  block.isValid() && block.position() <= cell.lastPosition(); block = block.next()) {
                 if (!plainParagraph(block))
@@ -318,7 +342,7 @@ struct ReportRowTemplate
                     const QTextFragment fragment = it.fragment();
                     if (fragment.charFormat().objectIndex() != -1)
                         return std::nullopt;
-                    Run run{fragment.text(), fragment.charFormat(), -1, false};
+                    Run run{fragment.text(), primed(fragment.charFormat()), -1, false, mayBeCleared(fragment.charFormat())};
                     while (placeholder < row.placeholders.size()
                            && row.placeholders.at(placeholder).position + row.placeholders.at(placeholder).length
                                <= fragment.position())
@@ -370,6 +394,10 @@ struct ReportBuilder::Assembly
     QList<Cell> joined;
     int joinedRows = 0;
     const QTextTable *joinedRow = nullptr; // the table of a row template known to match `joinTo`
+    bool joinedClean = true; // the waiting rows hold no text the build's end may restyle
+    // Stretches of the report (first and last position) holding no such text: the build's end
+    // passes them by.
+    QList<std::pair<int, int>> clean;
     const QTextTable *lookedAt = nullptr;  // the table whose colour `lookedAtColor` is
     QColor lookedAtColor;
 
@@ -551,7 +579,9 @@ struct ReportBuilder::Assembly
                 if (!cellExists(next, r, c))
                     continue;
                 const QTextTableCell from = next->cellAt(r, c);
-                Cell cell{joinedRows + r, c, from.format(), {}, false, {}, {}, from.rowSpan(), from.columnSpan()};
+                QTextCharFormat format = from.format();
+                format.clearProperty(QTextFormat::ObjectIndex);
+                Cell cell{joinedRows + r, c, format, {}, false, {}, {}, from.rowSpan(), from.columnSpan()};
                 // A cell without colour showed its table's colour: it keeps that look in the other table.
                 if (nextColor != previousColor && !RichText::cellColor(next, r, c).isValid())
                     cell.color = nextColor;
@@ -572,6 +602,7 @@ struct ReportBuilder::Assembly
                 joined.append(std::move(cell));
             }
         }
+        joinedClean = false;
         joinedRows += next->rows();
         QTextCursor remove(copy);
         remove.setPosition(next->firstPosition() - 1);
@@ -591,6 +622,118 @@ struct ReportBuilder::Assembly
         ++joinedRows;
     }
 
+    static QTextCharFormat formatOf(const Cell &cell)
+    {
+        if (!cell.color.isValid())
+            return cell.format;
+        QTextCharFormat format = cell.format;
+        format.setBackground(cell.color);
+        return format;
+    }
+
+    // The format most cells of the first waiting row take, with how many take it; only a
+    // one-cell format counts.
+    std::pair<QTextCharFormat, int> commonFormat() const
+    {
+        QList<std::pair<QTextCharFormat, int>> counts;
+        for (const Cell &cell : joined) {
+            if (cell.row > 0)
+                break;
+            if (cell.rowSpan > 1 || cell.columnSpan > 1)
+                continue;
+            const QTextCharFormat format = formatOf(cell);
+            auto found = std::find_if(counts.begin(), counts.end(), [&](const auto &c) { return c.first == format; });
+            if (found == counts.end())
+                counts.append({format, 1});
+            else
+                ++found->second;
+        }
+        std::pair<QTextCharFormat, int> best{{}, 0};
+        for (const auto &count : std::as_const(counts))
+            if (count.second > best.second)
+                best = count;
+        return best;
+    }
+
+    // Whether the waiting rows can grow `table` by splitting its last row (see growBySplitting),
+    // and how many of their cells that spares a change of format.
+    int splitSaving(const QTextTable *table, QList<QTextCharFormat> *columnFormats) const
+    {
+        const int k = table->rows();
+        const int columns = table->columns();
+        if (fragmentCells || joinedRows < 2)
+            return 0;
+        for (const Cell &cell : joined)
+            if (cell.rowSpan > 1 || cell.columnSpan > 1)
+                return 0;
+        QTextCursor at(report);
+        for (int c = 0; c < columns; ++c) {
+            if (!cellExists(table, k - 1, c))
+                return 0;
+            const QTextTableCell cell = table->cellAt(k - 1, c);
+            if (cell.rowSpan() != 1 || cell.columnSpan() != 1)
+                return 0;
+            // A paragraph in a list would have to leave it for the while.
+            at.setPosition(cell.lastPosition());
+            if (at.blockFormat().objectIndex() != -1)
+                return 0;
+            QTextCharFormat format = cell.format();
+            format.clearProperty(QTextFormat::ObjectIndex);
+            columnFormats->append(format);
+        }
+        int sharing = 0;
+        for (const Cell &cell : joined) {
+            if (cell.row > 0)
+                break;
+            sharing += formatOf(cell) == columnFormats->at(cell.column) ? 1 : 0;
+        }
+        return sharing * (joinedRows - 1);
+    }
+
+    // Grows `table` by the waiting rows, all but the last made by splitting cells of its last row
+    // made to span them: a split cell's new cells start in its format (and its last paragraph's
+    // format, the default for the while), where appended cells all start in one format.
+    void growBySplitting(QTextTable *table)
+    {
+        const int k = table->rows();
+        const int columns = table->columns();
+        QList<int> firsts;
+        QList<int> lasts;
+        QList<QTextCharFormat> marks;
+        QList<QTextBlockFormat> paragraphs;
+        QTextCursor at(report);
+        for (int c = 0; c < columns; ++c) {
+            const QTextTableCell cell = table->cellAt(k - 1, c);
+            firsts.append(cell.firstPosition());
+            lasts.append(cell.lastPosition());
+            at.setPosition(cell.firstPosition());
+            marks.append(at.blockCharFormat());
+            at.setPosition(cell.lastPosition());
+            paragraphs.append(at.blockFormat());
+        }
+        // Adding cells makes the table work its grid out again, spans included; the cells of
+        // this row go below the spanning ones.
+        table->appendRows(1);
+        for (int c = 0; c < columns; ++c) {
+            QTextCharFormat spanning = marks.at(c);
+            spanning.setTableCellRowSpan(joinedRows);
+            at.setPosition(firsts.at(c));
+            at.setBlockCharFormat(spanning);
+            if (paragraphs.at(c) != QTextBlockFormat()) {
+                at.setPosition(lasts.at(c));
+                at.setBlockFormat(QTextBlockFormat());
+            }
+        }
+        for (int c = 0; c < columns; ++c)
+            table->splitCell(k - 1, c, 1, 1);
+        for (int c = 0; c < columns; ++c) {
+            if (paragraphs.at(c) != QTextBlockFormat()) {
+                at.setPosition(lasts.at(c));
+                at.setBlockFormat(paragraphs.at(c));
+            }
+        }
+    }
+
     // The waiting rows into their table, which grows once.
     void flushJoined()
     {
@@ -598,35 +741,105 @@ struct ReportBuilder::Assembly
             return;
         QTextTable *table = joinTo;
         const int k = table->rows();
-        table->appendRows(joinedRows);
-        // The appended cells all start in one format.
-        const QTextCharFormat fresh = table->cellAt(k, 0).format();
+        // Qt makes a cell far cheaper than it changes its format, so the table grows the way
+        // that leaves the fewest cells to change.
+        QList<QTextCharFormat> columnFormats;
+        const int bySplitting = splitSaving(table, &columnFormats);
+        // Appended cells all take the format of the table's closing mark: for the while, the
+        // format most cells want.
+        const auto [common, sharing] = commonFormat();
+        const bool marked = !fragmentCells && sharing * joinedRows > 2 && sharing * joinedRows > bySplitting;
+        // Splitting makes Qt work the table's grid out again once per column, each time about
+        // what a change of format costs for every thirty cells of the table.
+        const int cells = (k + joinedRows) * table->columns();
+        const bool splitting = !marked && bySplitting > 2 * table->columns()
+            && qint64(bySplitting) * 30 > qint64(table->columns()) * cells;
+        int splitRows = 0;
+        if (splitting) {
+            growBySplitting(table);
+            splitRows = joinedRows - 1;
+        } else {
+            QTextCursor closing(report);
+            QTextCharFormat closingFormat;
+            if (marked) {
+                closing.setPosition(table->lastPosition() + 1);
+                closingFormat = closing.blockCharFormat();
+                QTextCharFormat mark = common;
+                mark.setObjectType(QTextFormat::TableCellObject);
+                closing.setBlockCharFormat(mark);
+            }
+            table->appendRows(joinedRows);
+            if (marked) {
+                closing.setPosition(table->lastPosition() + 1);
+                closing.setBlockCharFormat(closingFormat);
+            }
+        }
+        QTextCharFormat fresh = table->cellAt(k + joinedRows - 1, 0).format();
+        fresh.clearProperty(QTextFormat::ObjectIndex);
+        // Per column, the last format compared: rows made from one template share their formats,
+        // and a format compared with itself costs nothing.
+        struct Compared
+        {
+            QTextCharFormat format;
+            bool known = false;
+            bool split = false;
+            bool differs = false;
+        };
+        QList<Compared> compared(table->columns());
+        // Waiting cells that fill the new rows one by one in order follow one another in the
+        // document: each begins one mark after where the one before ends.
+        const int columns = table->columns();
+        bool dense = joined.size() == qsizetype(joinedRows) * columns;
+        for (qsizetype i = 0; dense && i < joined.size(); ++i) {
+            const Cell &cell = joined.at(i);
+            dense = cell.row == i / columns && cell.column == i % columns && cell.rowSpan == 1 && cell.columnSpan == 1;
+        }
+        int next = -1;
+        bool merges = false;
+        for (const Cell &cell : std::as_const(joined))
+            merges = merges || cell.rowSpan > 1 || cell.columnSpan > 1;
+        const int grownFrom = joinedClean && !merges && !fragmentCells ? table->cellAt(k, 0).firstPosition() : -1;
         QTextCursor target(report);
         for (const Cell &cell : std::as_const(joined)) {
-            QTextTableCell to = table->cellAt(k + cell.row, cell.column);
-            QTextCharFormat format = cell.format;
-            if (cell.color.isValid())
-                format.setBackground(cell.color);
-            if (fresh != format)
+            QTextTableCell to;
+            if (next < 0)
+                to = table->cellAt(k + cell.row, cell.column);
+            const int first = next < 0 ? to.firstPosition() : next;
+            const QTextCharFormat format = formatOf(cell);
+            const bool split = cell.row < splitRows;
+            Compared &last = compared[cell.column];
+            if (!last.known || last.split != split || last.format != format)
+                last = {format, true, split, (split ? columnFormats.at(cell.column) : fresh) != format};
+            if (last.differs) {
+                if (!to.isValid())
+                    to = table->cellAt(k + cell.row, cell.column);
                 to.setFormat(format);
-            if (!cell.hasContent)
+            }
+            if (!cell.hasContent) {
+                next = dense ? first + 1 : -1;
                 continue;
-            target.setPosition(to.firstPosition());
+            }
+            target.setPosition(first);
             if (cell.paragraphs.isEmpty()) {
                 target.insertFragment(cell.content);
-                continue;
+            } else {
+                for (qsizetype i = 0; i < cell.paragraphs.size(); ++i) {
+                    const Paragraph &paragraph = cell.paragraphs.at(i);
+                    if (i > 0)
+                        target.insertBlock(paragraph.format, paragraph.separator);
+                    for (const auto &[text, format] : paragraph.runs)
+                        target.insertText(text, format);
+                }
             }
-            for (qsizetype i = 0; i < cell.paragraphs.size(); ++i) {
-                const Paragraph &paragraph = cell.paragraphs.at(i);
-                if (i > 0)
-                    target.insertBlock(paragraph.format, paragraph.separator);
-                for (const auto &[text, format] : paragraph.runs)
-                    target.insertText(text, format);
-            }
+            next = dense ? target.position() + 1 : -1;
         }
         for (const Cell &cell : std::as_const(joined))
             if (cell.rowSpan > 1 || cell.columnSpan > 1)
                 table->mergeCells(k + cell.row, cell.column, cell.rowSpan, cell.columnSpan);
+        // Only the end of the report grows: the stretch keeps its place.
+        if (grownFrom >= 0)
+            clean.append({grownFrom, table->lastPosition()});
+        joinedClean = true;
         joined.clear();
         joinedRows = 0;
         joinTo = nullptr;
@@ -719,7 +932,7 @@ void ReportBuilder::finishReport(const ReportTemplate &reportTemplate, Assembly 
 {
     appendSection(reportTemplate.footer, report);
     report.flushJoined();
-    clearMarkedLooks(report.report);
+    clearMarkedLooks(report.report, report.clean);
     report.finish();
 }
 
@@ -746,7 +959,8 @@ void ReportBuilder::appendSection(const QByteArray &section, Assembly &report)
 
 bool ReportBuilder::appendRow(const ReportRowTemplate &row, Assembly &report, QList<ReportValue> *values)
 {
-    QTextTable *previous = report.trailingTable();
+    // While rows wait for their table, the report ends with it.
+    QTextTable *previous = report.joinTo ? report.joinTo : report.trailingTable();
     if (!previous || (!(previous == report.joinTo && report.joinedRow == row.table) && !report.columnsMatch(previous, row.table)))
         return false;
     // From the last, as a copy's fill asks for them.
@@ -771,16 +985,20 @@ bool ReportBuilder::appendRow(const ReportRowTemplate &row, Assembly &report, QL
     const QColor previousColor = report.colorOf(previous);
     const QColor &nextColor = row.color;
     QList<Assembly::Cell> cells;
+    cells.reserve(row.cells.size());
     for (const ReportRowTemplate::Cell &from : row.cells) {
         Assembly::Cell cell{0, from.column, from.format, {}, false, {}, {}, 1, 1};
         if (nextColor != previousColor && from.colourless)
             cell.color = nextColor;
         QList<ReportCellParagraph> &paragraphs = cell.paragraphs;
+        paragraphs.reserve(from.paragraphs.size());
         for (const ReportRowTemplate::Paragraph &paragraph : from.paragraphs) {
             paragraphs.append(ReportCellParagraph{paragraph.format, paragraph.separator, {}});
             for (const ReportRowTemplate::Run &run : paragraph.runs) {
-                if (run.placeholder < 0 || values->at(run.placeholder).kind == ReportValue::Kind::Keep)
+                if (run.placeholder < 0 || values->at(run.placeholder).kind == ReportValue::Kind::Keep) {
                     paragraphs.last().runs.append({run.text, run.format});
+                    report.joinedClean = report.joinedClean && !run.clearable;
+                }
                 else if (run.opens)
                     writeValue(paragraphs, values->at(run.placeholder), row, run.placeholder, report.report);
             }
@@ -1038,21 +1256,30 @@ void ReportBuilder::insertValue(QTextCursor &cursor, const ReportValue &value, c
     }
 }
 
-void ReportBuilder::clearMarkedLooks(QTextDocument *report) const
+void ReportBuilder::clearMarkedLooks(QTextDocument *report, const QList<std::pair<int, int>> &clean) const
 {
     if (m_markedLooks.isEmpty())
         return;
     QList<std::pair<Span, QTextCharFormat>> changes;
-    forEachFragment(report, [&](const QTextFragment &fragment) {
-        const QTextCharFormat format = fragment.charFormat();
-        if (format.hasProperty(InsertedContent) || !format.hasProperty(QTextFormat::BackgroundBrush))
-            return;
-        if (!m_markedLooks.contains(lookOf(format)))
-            return;
-        QTextCharFormat cleared = format;
-        cleared.clearBackground();
-        changes.append({Span(fragment), cleared});
-    });
+    qsizetype stretch = 0;
+    for (QTextBlock block = report->begin(); block.isValid();) {
+        while (stretch < clean.size() && clean.at(stretch).second < block.position())
+            ++stretch;
+        if (stretch < clean.size() && block.position() >= clean.at(stretch).first) {
+            block = report->findBlock(clean.at(stretch).second + 1);
+            continue;
+        }
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (!mayBeCleared(format) || !m_markedLooks.contains(lookOf(format)))
+                continue;
+            QTextCharFormat cleared = format;
+            cleared.clearBackground();
+            changes.append({Span(fragment), cleared});
+        }
+        block = block.next();
+    }
     for (const auto &[fragment, format] : changes)
         setSpanFormat(report, fragment, format);
 }

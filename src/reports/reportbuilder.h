@@ -107,8 +107,9 @@ public:
     // A laid-out document starts its layout afresh, lazily, as after loading.
     static void appendDocument(QTextCursor &cursor, QTextDocument *part);
 
-    // Set: every copy is filled in a scratch document and the cells of joined rows go in as Qt's
-    // fragments, the slower way; the report is the same either way.
+    // Set: every copy is filled in a scratch document, the cells of joined rows go in as Qt's
+    // fragments and each gets its format on its own, the slower way; the report is the same
+    // either way.
     void setFragmentCells(bool on) { m_fragmentCells = on; }
 
 private:
@@ -130,7 +131,8 @@ private:
     void expandCustomFieldTables(QTextDocument *copy, const QList<std::pair<QString, QString>> &fields);
     void substitute(QTextDocument *copy, int position, int length, const ReportValue &value);
     void insertValue(QTextCursor &cursor, const ReportValue &value, const QTextCharFormat &look);
-    void clearMarkedLooks(QTextDocument *report) const;
+    // `clean`: stretches (first and last position, in order) known to hold nothing to restyle.
+    void clearMarkedLooks(QTextDocument *report, const QList<std::pair<int, int>> &clean) const;
 
     ReportFieldSource &m_source;
     QTextCharFormat m_linkFormat;

@@ -162,6 +162,8 @@ private slots:
     void passwordFields();
     void rowsWithoutCopiesMatchCopies_data();
     void rowsWithoutCopiesMatchCopies();
+    void grownTablesMatchAppendedRows_data();
+    void grownTablesMatchAppendedRows();
 };
 
 void TestReportBuilder::templateListByOwnerAndName()
@@ -632,6 +634,78 @@ void TestReportBuilder::rowsWithoutCopiesMatchCopies()
     const QStringList lines = structure(direct.get());
     QVERIFY(lines.size() > 30);
     QCOMPARE(lines, structure(copied.get()));
+}
+
+void TestReportBuilder::grownTablesMatchAppendedRows_data()
+{
+    QTest::addColumn<bool>("paragraphs");    // cells of two paragraphs, the last one centred
+    QTest::addColumn<bool>("emptyHeadings"); // groups opening with an empty heading: the table grows at each
+    QTest::addColumn<bool>("markedText");    // text after the placeholder in its look, which loses its background
+    QTest::newRow("centred last paragraphs") << true << false << false;
+    QTest::newRow("grown again after empty headings") << false << true << false;
+    QTest::newRow("both") << true << true << false;
+    QTest::newRow("text in a placeholder's look") << false << false << true;
+    QTest::newRow("text in a placeholder's look, grown again") << true << true << true;
+}
+
+// A table grows by the waiting rows in whichever way spares format changes; the report is the one
+// plain appended rows give.
+void TestReportBuilder::grownTablesMatchAppendedRows()
+{
+    QFETCH(bool, paragraphs);
+    QFETCH(bool, emptyHeadings);
+    QFETCH(bool, markedText);
+    const auto cells = [&](QTextCursor &cell, int col) {
+        if (paragraphs) {
+            cell.insertText("Item ");
+            QTextBlockFormat centred;
+            centred.setAlignment(Qt::AlignHCenter);
+            cell.insertBlock(centred);
+        }
+        placeholder(cell, Value, col == 0 ? "Title" : "Completion");
+        if (markedText)
+            cell.insertText(" tail", marked());
+    };
+    const ReportTemplate t{"Notes", "t", {}, section([&](QTextCursor &c) { row(c, {200, 80, 80}, cells); }), {}};
+    struct GroupedSource : FakeSource
+    {
+        int first = 0;
+        void setRecord(int index) override { current = first + index; }
+    } source;
+    for (int r = 0; r < 12; ++r)
+        source.records.append({{"Title", ReportValue::plain(QStringLiteral("t%1").arg(r))},
+                               {"Completion", ReportValue::plain(QStringLiteral("%1%").arg(r * 5))}});
+    const auto build = [&](bool fragments) {
+        auto report = std::make_unique<QTextDocument>();
+        ReportBuilder builder(source);
+        builder.setFragmentCells(fragments);
+        if (emptyHeadings) {
+            ReportGroups groups;
+            groups.count = 3;
+            groups.open = [&](int group) {
+                source.first = 4 * group;
+                return 4;
+            };
+            groups.heading = [](QTextDocument *) {};
+            builder.build(t, report.get(), groups);
+        } else {
+            builder.build(t, report.get());
+        }
+        return report;
+    };
+    const auto grown = build(false);
+    const auto appended = build(true);
+    const QList<QTextTable *> tables = topTables(grown.get());
+    QCOMPARE(tables.size(), 1);
+    QCOMPARE(tables.first()->rows(), 12);
+    QCOMPARE(cellText(tables.first(), 11, 0),
+             (paragraphs ? QStringLiteral("Item \u2029t11") : QStringLiteral("t11")) + (markedText ? " tail" : ""));
+    if (markedText) {
+        QTextCursor tail(grown.get());
+        tail.setPosition(tables.first()->cellAt(11, 0).lastPosition());
+        QVERIFY(!tail.charFormat().hasProperty(QTextFormat::BackgroundBrush));
+    }
+    QCOMPARE(structure(grown.get()), structure(appended.get()));
 }
 
 QTEST_MAIN(TestReportBuilder)
