@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -153,7 +154,12 @@ bool DayReader::refreshSeries()
     // In the order of the rows, as a read of the table gives them.
     std::sort(series.begin(), series.end(), [](const SeriesRules &a, const SeriesRules &b) { return a.id < b.id; });
     series.squeeze();
+    QList<SeriesDayFilter> filters;
+    filters.reserve(series.size());
+    for (const SeriesRules &s : std::as_const(series))
+        filters.append(seriesDayFilter(s.recurrence));
     m_series = std::move(series);
+    m_filters = std::move(filters);
     m_shown.clear();
     m_stamp = stamp;
     ++m_seriesReads;
@@ -285,61 +291,100 @@ std::optional<QList<DayRangeRow>> DayReader::readSpans(QDate first, QDate last)
     return rows;
 }
 
+SeriesDayFilter seriesDayFilter(const RecurrenceRow &r)
+{
+    SeriesDayFilter f;
+    f.beginMs = r.begin.msecs();
+    // The range condition of the series query: not ended (with one occurrence's length) before
+    // the day starts.
+    const qint64 length = std::max<qint64>(0, r.end.msecs() - r.begin.msecs());
+    f.lastStartMs = r.pattern.perDate ? r.pattern.perDate->addMSecs(length).addDays(1).msecs()
+                                      : std::numeric_limits<qint64>::max();
+    f.anchor = r.begin.serialDay();
+    // The days an occurrence covers past its begin, as the rules count them.
+    qint64 lastCovered = r.end.serialDay();
+    if (r.end != r.begin && r.end.isMidnight())
+        --lastCovered;
+    f.cover = std::max<qint64>(0, lastCovered - f.anchor);
+    const RecurrencePattern &p = r.pattern;
+    f.repeat = p.isWellFormed() ? p.repeat : RepeatCode::Unknown;
+    if (f.repeat != RepeatCode::Unknown) {
+        // A well-formed pattern's numbers are in range (isWellFormed).
+        f.countVal = p.countVal;
+        f.weekDays = p.weekDays;
+        f.dayM = quint8(std::clamp(p.dayM, 0, 255));
+        f.monthY = quint8(std::clamp(p.monthY, 0, 255));
+        f.dow = quint8(std::clamp(p.dow, 0, 255));
+    }
+    return f;
+}
+
 void DayReader::seriesOfRange(QDate first, QDate last, QList<qsizetype> &out) const
 {
     const std::optional<Moment> rangeStart = Moment::fromDate(first);
     const std::optional<Moment> lastDay = Moment::fromDate(last);
     if (!rangeStart || !lastDay)
         return;
-    const Moment rangeEnd = lastDay->addDays(1);
+    const qint64 rangeEnd = lastDay->addDays(1).msecs();
+    const qint64 start = rangeStart->msecs();
     // The series condition of the range query: begun before the range ends, and not ended (with
     // one occurrence's length) before it starts.
-    for (qsizetype i = 0; i < m_series.size(); ++i) {
-        const RecurrenceRow &r = m_series.at(i).recurrence;
-        if (r.begin >= rangeEnd)
-            continue;
-        const qint64 length = std::max<qint64>(0, r.end.msecs() - r.begin.msecs());
-        if (r.pattern.perDate && r.pattern.perDate->addMSecs(length).addDays(1) < *rangeStart)
-            continue;
-        out.append(i);
+    for (qsizetype i = 0; i < m_filters.size(); ++i) {
+        const SeriesDayFilter &f = m_filters.at(i);
+        if (f.beginMs < rangeEnd && f.lastStartMs >= start)
+            out.append(i);
     }
 }
 
-bool seriesMayCoverDay(const RecurrenceRow &row, QDate day)
+namespace {
+
+// What the series test reads of its day, worked out once for a day rather than once per series.
+struct DayFacts
 {
-    const std::optional<Moment> start = Moment::fromDate(day);
-    if (!start)
-        return false;
-    const qint64 d = start->serialDay();
-    const qint64 anchor = row.begin.serialDay();
-    // The days an occurrence covers past its begin, as the rules count them.
-    qint64 lastCovered = row.end.serialDay();
-    if (row.end != row.begin && row.end.isMidnight())
-        --lastCovered;
-    const qint64 cover = std::max<qint64>(0, lastCovered - anchor);
-    if (cover > 0 || d == anchor)
+    explicit DayFacts(QDate day)
+        : serial(serialDayOf(day)), weekday(day.dayOfWeek()), dayOfMonth(day.day()), daysInMonth(day.daysInMonth()),
+          month(day.month())
+    {
+    }
+    qint64 serial;
+    int weekday; // 1 Monday .. 7 Sunday
+    int dayOfMonth;
+    int daysInMonth;
+    int month;
+};
+
+bool mayCoverDay(const SeriesDayFilter &f, const DayFacts &day)
+{
+    const qint64 d = day.serial;
+    if (f.cover > 0 || d == f.anchor)
         return true;
-    const RecurrencePattern &p = row.pattern;
-    if (!p.isWellFormed())
-        return true; // the rules decide: the anchor alone, or nothing
     // From here an occurrence covers only the day it begins on, so the day must fit the pattern.
-    const int weekday = day.dayOfWeek(); // 1 Monday .. 7 Sunday
+    const int weekday = day.weekday;
     const int sundayFirstWeekday = weekday % 7 + 1; // 1 Sunday .. 7 Saturday
     const auto fitsDayOfMonth = [&day](int dayM) {
-        return day.day() == dayM || (day.day() == day.daysInMonth() && dayM > day.day());
+        return day.dayOfMonth == dayM || (day.dayOfMonth == day.daysInMonth && dayM > day.dayOfMonth);
     };
-    switch (p.repeat) {
+    switch (f.repeat) {
     case RepeatCode::Once: return false; // the anchor only
-    case RepeatCode::EveryNDays: return (d - anchor) % p.countVal == 0;
+    case RepeatCode::EveryNDays: return (d - f.anchor) % f.countVal == 0;
     case RepeatCode::EveryWeekday: return weekday <= 5;
-    case RepeatCode::Weekly: return (p.weekDays & RecurrencePattern::weekDayBit(sundayFirstWeekday)) != 0;
-    case RepeatCode::MonthlyOnDay: return fitsDayOfMonth(p.dayM);
-    case RepeatCode::MonthlyOnWeekday: return p.dow == sundayFirstWeekday;
-    case RepeatCode::YearlyOnDay: return p.monthY == day.month() && fitsDayOfMonth(p.dayM);
-    case RepeatCode::YearlyOnWeekday: return p.monthY == day.month() && p.dow == sundayFirstWeekday;
-    case RepeatCode::Unknown: return false; // never occurs
+    case RepeatCode::Weekly: return (f.weekDays & RecurrencePattern::weekDayBit(sundayFirstWeekday)) != 0;
+    case RepeatCode::MonthlyOnDay: return fitsDayOfMonth(f.dayM);
+    case RepeatCode::MonthlyOnWeekday: return f.dow == sundayFirstWeekday;
+    case RepeatCode::YearlyOnDay: return f.monthY == day.month && fitsDayOfMonth(f.dayM);
+    case RepeatCode::YearlyOnWeekday: return f.monthY == day.month && f.dow == sundayFirstWeekday;
+    case RepeatCode::Unknown: return true; // malformed: the rules decide, the anchor alone or nothing
     }
     return true;
+}
+
+} // namespace
+
+bool seriesMayCoverDay(const RecurrenceRow &row, QDate day)
+{
+    if (!Moment::fromDate(day))
+        return false;
+    return mayCoverDay(seriesDayFilter(row), DayFacts(day));
 }
 
 void DayReader::seriesOfDay(QDate day, QList<qsizetype> &out) const
@@ -347,15 +392,12 @@ void DayReader::seriesOfDay(QDate day, QList<qsizetype> &out) const
     const std::optional<Moment> dayStart = Moment::fromDate(day);
     if (!dayStart)
         return;
-    const Moment dayEnd = dayStart->addDays(1);
-    for (qsizetype i = 0; i < m_series.size(); ++i) {
-        const RecurrenceRow &r = m_series.at(i).recurrence;
-        if (r.begin >= dayEnd)
-            continue;
-        const qint64 length = std::max<qint64>(0, r.end.msecs() - r.begin.msecs());
-        if (r.pattern.perDate && r.pattern.perDate->addMSecs(length).addDays(1) < *dayStart)
-            continue;
-        if (seriesMayCoverDay(r, day))
+    const qint64 start = dayStart->msecs();
+    const qint64 end = dayStart->addDays(1).msecs();
+    const DayFacts facts(day);
+    for (qsizetype i = 0; i < m_filters.size(); ++i) {
+        const SeriesDayFilter &f = m_filters.at(i);
+        if (f.beginMs < end && f.lastStartMs >= start && mayCoverDay(f, facts))
             out.append(i);
     }
 }
