@@ -85,11 +85,15 @@ constexpr double Margin = 1e-6;
 // A moment before 1899-12-30 is stored as its (negative) day with the time of day as the
 // fraction: -5.25 is 06:00 on day -5, below the day's own serial -5. Compared with a day's start,
 // such a value counts by its day number, the whole part toward zero.
+// A window that starts at day 0 or later holds no negative begin, and its rows then pass the plain
+// comparisons exactly when they pass these (a negative end is before any such day either way):
+// the first flag picks the plain test, which costs the index walk over the window half as much.
 const char *const shortSinglesCondition =
     "Repeat = '0' AND B_Date >= ? AND B_Date < ? "
-    "AND (CASE WHEN B_Date < 0 THEN CAST(B_Date AS INTEGER) ELSE B_Date END) < ? AND ("
+    "AND (? AND (End_Date >= ? OR B_Date >= ?) "
+    "OR ? AND (CASE WHEN B_Date < 0 THEN CAST(B_Date AS INTEGER) ELSE B_Date END) < ? AND ("
     "(CASE WHEN End_Date < 0 THEN CAST(End_Date AS INTEGER) ELSE End_Date END) >= ? "
-    "OR (CASE WHEN B_Date < 0 THEN CAST(B_Date AS INTEGER) ELSE B_Date END) >= ?)";
+    "OR (CASE WHEN B_Date < 0 THEN CAST(B_Date AS INTEGER) ELSE B_Date END) >= ?))";
 // The begin's "+" keeps the planner on the length index: by the begin, the few long rows would
 // cost a walk over every earlier appointment.
 const char *const longSinglesCondition =
@@ -99,7 +103,9 @@ const char *const longSinglesCondition =
 QVariantList singlesValues(double first, double end)
 {
     const double windowStart = first - ShortWindowDays;
-    return {windowStart, end, end, first - Margin, first, ShortWindowDays - 1, windowStart, first - Margin};
+    const int plain = windowStart >= 0 ? 1 : 0;
+    return {windowStart, end, plain, first - Margin, first, 1 - plain, end, first - Margin, first,
+            ShortWindowDays - 1, windowStart, first - Margin};
 }
 
 // A series may occur in the range when it begins before the range ends and its last occurrence

@@ -4,6 +4,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <limits>
 
 class TestDayOccurrences : public QObject
@@ -19,6 +20,8 @@ private Q_SLOTS:
     void linkPickerCoverage();
     void singlesOfEveryLength_data();
     void singlesOfEveryLength();
+    void singlesAroundTheFirstSerialDay_data();
+    void singlesAroundTheFirstSerialDay();
     void readerKeepsNothingRolledBack();
     void damagedNumbersReadAlikeEverywhere_data();
     void damagedNumbersReadAlikeEverywhere();
@@ -210,6 +213,45 @@ void TestDayOccurrences::singlesOfEveryLength()
     QFETCH(QList<int>, days);
     add(QStringLiteral("Long"), begin, end);
     QCOMPARE(daysFoundAlike(m.db, QDate(2025, 3, 1), 42), days);
+}
+
+// Days before 1899-12-30 are stored as negative serials with the time as the fraction of the
+// same day, which the day reads compare apart from the later days.
+void TestDayOccurrences::singlesAroundTheFirstSerialDay_data()
+{
+    QTest::addColumn<double>("begin"); // stored serials
+    QTest::addColumn<double>("end");
+    QTest::newRow("one evening before") << -5.25 << -5.75;
+    QTest::newRow("over day 0") << -2.5 << 1.5;
+    QTest::newRow("negative to midnight") << -3.5 << -2.0;
+    QTest::newRow("early overnight") << 20.875 << 21.25;
+    QTest::newRow("window reaching day 0") << 29.9 << 33.1;
+    QTest::newRow("long from day 0") << 0.5 << 40.25;
+    QTest::newRow("long before") << -60.5 << -20.5;
+}
+
+void TestDayOccurrences::singlesAroundTheFirstSerialDay()
+{
+    QFETCH(double, begin);
+    QFETCH(double, end);
+    const qint64 id = add(QStringLiteral("Early"), Moment::fromSerial(begin), Moment::fromSerial(end));
+    const RecurrenceRow rules = TasksDb::appointment(QString(), Moment::fromSerial(begin), Moment::fromSerial(end))
+                                    .recurrenceRow();
+    DayReader reader(m.db);
+    for (qint64 serial = -70; serial <= 80; ++serial) {
+        const QDate day = dateOfSerialDay(serial);
+        const bool expected = RecurrenceRules::occursOnDay(rules, day, true).has_value();
+        const auto kept = reader.read(day, day);
+        const auto candidates = readDayRange(m.db, day, day);
+        QVERIFY(kept && candidates);
+        const auto listed = [&](const QList<DayRangeRow> &rows) {
+            return std::any_of(rows.cbegin(), rows.cend(), [&](const DayRangeRow &r) {
+                return r.id == id && RecurrenceRules::occursOnDay(r.recurrence, day, true);
+            });
+        };
+        QVERIFY2(listed(*kept) == expected, qPrintable(QString::number(serial)));
+        QVERIFY2(listed(*candidates) == expected, qPrintable(QString::number(serial)));
+    }
 }
 
 // The day view's reader keeps series between reads; what it read inside a transaction that was
