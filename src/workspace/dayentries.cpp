@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include <optional>
 #include <vector>
 
 DayTimeDisplay dayTimeDisplayFromIndex(int index)
@@ -16,10 +17,18 @@ namespace {
 // them, are found by their minute without hashing.
 struct Formats
 {
-    Formats(const QLocale &locale)
-        : locale(locale), date(locale.dateFormat(QLocale::ShortFormat)),
-          time(naiveTimeFormat(locale, QLocale::ShortFormat))
+    Formats(const QLocale &locale, const QString &date, const QString &time) : locale(locale), date(date), time(time) {}
+    // The texts made for the last lists stay for the next ones of the same locale and formats:
+    // days share their times, and a switch to another day formats only what it shows new.
+    static Formats &of(const QLocale &locale)
     {
+        static thread_local std::optional<Formats> kept;
+        const QString date = locale.dateFormat(QLocale::ShortFormat);
+        const QString time = naiveTimeFormat(locale, QLocale::ShortFormat);
+        if (!kept || kept->locale != locale || kept->date != date || kept->time != time || kept->dates.size() > 4096
+            || kept->times.size() > 4096)
+            kept.emplace(locale, date, time);
+        return *kept;
     }
     QLocale locale;
     QString date;
@@ -88,7 +97,7 @@ QString endText(Formats &f, Moment begin, Moment end, qint64 day, DayTimeDisplay
 QList<DayEntry> buildDayEntries(const QList<DayRangeRow> &rows, QDate day, const DayViewOptions &options,
                                 const QLocale &locale)
 {
-    Formats formats(locale);
+    Formats &formats = Formats::of(locale);
     const qint64 serialDay = serialDayOf(day);
     QList<DayEntry> out;
     out.reserve(rows.size());
