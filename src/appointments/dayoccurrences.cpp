@@ -155,6 +155,9 @@ bool DayReader::refreshSeries()
     });
     if (!ok)
         return false;
+    const std::optional<int> window = singlesWindowDays(m_db);
+    if (!window)
+        return false;
     // In the order of the rows, as a read of the table gives them.
     std::sort(series.begin(), series.end(), [](const SeriesRules &a, const SeriesRules &b) { return a.id < b.id; });
     series.squeeze();
@@ -164,6 +167,7 @@ bool DayReader::refreshSeries()
         filters.append(seriesDayFilter(s.recurrence));
     m_series = std::move(series);
     m_filters = std::move(filters);
+    m_singlesWindow = *window;
     m_shown.clear();
     m_stamp = stamp;
     ++m_seriesReads;
@@ -222,7 +226,7 @@ bool DayReader::appendSingles(QDate first, QDate last, QList<DayRangeRow> &rows)
         m_singles = std::move(q);
         m_singlesOpening = opening;
     }
-    const QVariantList values = singleAppointmentsValues(serialDayOf(first), serialDayOf(last));
+    const QVariantList values = singleAppointmentsValues(serialDayOf(first), serialDayOf(last), m_singlesWindow);
     // The driver's statement is stepped here: a day of a large file holds a few hundred singles,
     // and the driver's copy of every value of every row cost more than SQLite's own step.
     if (sqlite3_stmt *stmt = sqliteStatementOf(m_singles)) {

@@ -101,6 +101,7 @@ private:
     std::optional<Database::ChangeStamp> m_stamp;
     QList<SeriesRules> m_series;
     QList<SeriesDayFilter> m_filters; // one per kept series
+    int m_singlesWindow = 31;          // singlesWindowDays, kept with the series
     QList<SeriesShown> m_shown;
     int m_seriesReads = 0;
     // The single appointments' statement, prepared once for each opening of the database.

@@ -2,6 +2,7 @@
 #include "data/appointmentqueries.h"
 #include "tasksdb.h"
 
+#include <QSqlQuery>
 #include <QTest>
 
 #include <algorithm>
@@ -22,6 +23,7 @@ private Q_SLOTS:
     void singlesOfEveryLength();
     void singlesAroundTheFirstSerialDay_data();
     void singlesAroundTheFirstSerialDay();
+    void keptReaderSeesLongerSinglesAdded();
     void readerKeepsNothingRolledBack();
     void damagedNumbersReadAlikeEverywhere_data();
     void damagedNumbersReadAlikeEverywhere();
@@ -252,6 +254,37 @@ void TestDayOccurrences::singlesAroundTheFirstSerialDay()
         QVERIFY2(listed(*kept) == expected, qPrintable(QString::number(serial)));
         QVERIFY2(listed(*candidates) == expected, qPrintable(QString::number(serial)));
     }
+}
+
+// The reader walks the begins of a window fitted to the longest single it found; a longer one
+// saved later is listed on every day it covers, and the window is found down the length index.
+void TestDayOccurrences::keptReaderSeesLongerSinglesAdded()
+{
+    add(QStringLiteral("Hour"), at(2025, 3, 10, 9), at(2025, 3, 10, 10));
+    DayReader reader(m.db);
+    const QDate day(2025, 3, 20);
+    const auto listedIds = [&](QDate d) {
+        QSet<qint64> ids;
+        for (const AgendaOccurrence &o : occurrencesOfDay(reader.read(d, d).value_or(QList<DayRangeRow>()), d, true))
+            ids.insert(o.id);
+        return ids;
+    };
+    QVERIFY(listedIds(day).isEmpty());
+    const qint64 fortnight = add(QStringLiteral("Fortnight"), at(2025, 3, 5, 9), at(2025, 3, 25, 17));
+    const qint64 month = add(QStringLiteral("Month"), at(2025, 2, 19, 8), at(2025, 3, 21, 8));
+    QCOMPARE(listedIds(day), (QSet<qint64>{fortnight, month}));
+    QCOMPARE(listedIds(QDate(2025, 3, 22)), QSet<qint64>{fortnight});
+    QCOMPARE(listedIds(QDate(2025, 2, 18)), QSet<qint64>{});
+
+    QCOMPARE(singlesWindowDays(m.db), std::optional<int>(31));
+    QSqlQuery q = m.db.query();
+    QVERIFY(q.exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT End_Date - B_Date FROM Tasks WHERE Repeat = '0' "
+                                  "AND End_Date - B_Date <= 30 ORDER BY End_Date - B_Date DESC LIMIT 1")));
+    QStringList plan;
+    while (q.next())
+        plan << q.value(3).toString();
+    QVERIFY2(plan.join(QLatin1Char('|')) == QLatin1String("SEARCH Tasks USING INDEX Tasks_SingleLength (<expr><?)"),
+             qPrintable(plan.join(QLatin1Char('|'))));
 }
 
 // The day view's reader keeps series between reads; what it read inside a transaction that was
