@@ -172,7 +172,7 @@ void dayListViewSwitch(benchmark::State &state)
     DayReader reader(db);
     DayListModel model;
     DayListView view(&model);
-    view.resize(441, 372);
+    view.resize(389, 358);
     QImage image(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     view.render(&image);
     int offset = 0;
