@@ -13,8 +13,8 @@ DayTimeDisplay dayTimeDisplayFromIndex(int index)
 namespace {
 
 // A day shows many rows at few distinct times and dates, and formatting through the locale costs
-// far more than a lookup: each text is made once per list. Times on whole minutes, nearly all of
-// them, are found by their minute without hashing.
+// far more than a lookup: each text is made once. Times on whole minutes, nearly all of them, are
+// found by their minute without hashing.
 struct Formats
 {
     Formats(const QLocale &locale, const QString &date, const QString &time) : locale(locale), date(date), time(time) {}
