@@ -5,9 +5,12 @@
 #include "benchsample.h"
 #include "workspace/daylistmodel.h"
 #include "workspace/monthmarks.h"
+#include "workspace/ui/daylistview.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+#include <QImage>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 
@@ -158,6 +161,43 @@ void dayListSwitch(benchmark::State &state)
 }
 BENCHMARK(dayListSwitch)->Arg(1)->Arg(5)->Unit(benchmark::kMicrosecond);
 
+// A day switch as the user sees it in the day list: the kept reader, the day's entries, the model
+// reset under the view (the main window's list at its first size), the first row selected as the
+// workspace does, the view's posted layout, and the repaint of the list, a new day every time.
+// state.range(0): the 20,000 sample (1) or the one five times its size (5).
+void dayListViewSwitch(benchmark::State &state)
+{
+    static Database &large = openScaledSample(QStringLiteral("sample100k.abx"), 5);
+    Database &db = state.range(0) == 1 ? sampleDatabase() : large;
+    DayReader reader(db);
+    DayListModel model;
+    DayListView view(&model);
+    view.resize(389, 358);
+    QImage image(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    view.render(&image);
+    int offset = 0;
+    qint64 shown = 0, singles = 0, days = 0;
+    for (auto _ : state) {
+        const QDate day = Today.date().addDays(offset++ % 60 - 30);
+        const auto rows = reader.read(day, day);
+        singles += rows ? std::count_if(rows->cbegin(), rows->cend(), [](const DayRangeRow &r) {
+            return r.recurrence.pattern.repeat == RepeatCode::Once;
+        }) : 0;
+        model.setEntries(rows ? buildDayEntries(*rows, day, {DayTimeDisplay::Automatic, DayTimeDisplay::Automatic, false})
+                              : QList<DayEntry>());
+        view.selectRow(rowAfterRefill(model, std::nullopt, std::nullopt, 0));
+        QCoreApplication::processEvents();
+        view.viewport()->render(&image);
+        benchmark::ClobberMemory();
+        shown += model.recordCount();
+        ++days;
+    }
+    // Per day: the single appointments read, and the entries shown.
+    state.counters["singles"] = double(singles) / double(std::max<qint64>(1, days));
+    state.counters["shown"] = double(shown) / double(std::max<qint64>(1, days));
+}
+BENCHMARK(dayListViewSwitch)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
+
 // The part of a day switch that does not grow with what the day shows: days twenty years before
 // the sample, with nothing to show, on the 20,000 sample (1) and the one five times its size (5).
 void emptyDaySwitch(benchmark::State &state)
@@ -292,4 +332,13 @@ BENCHMARK(monthSwitch)->Arg(1)->Arg(5)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

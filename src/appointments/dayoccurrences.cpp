@@ -2,13 +2,18 @@
 
 #include "appointments/appointmentrecord.h"
 #include "data/appointmentqueries.h"
+#include "data/connection.h"
 #include "data/database.h"
 #include "data/shownline.h"
 
 #include <QSqlError>
+#include <QSqlResult>
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -150,15 +155,55 @@ bool DayReader::refreshSeries()
     });
     if (!ok)
         return false;
+    const std::optional<int> window = singlesWindowDays(m_db);
+    if (!window)
+        return false;
     // In the order of the rows, as a read of the table gives them.
     std::sort(series.begin(), series.end(), [](const SeriesRules &a, const SeriesRules &b) { return a.id < b.id; });
     series.squeeze();
+    QList<SeriesDayFilter> filters;
+    filters.reserve(series.size());
+    for (const SeriesRules &s : std::as_const(series))
+        filters.append(seriesDayFilter(s.recurrence));
     m_series = std::move(series);
+    m_filters = std::move(filters);
+    m_singlesWindow = *window;
     m_shown.clear();
     m_stamp = stamp;
     ++m_seriesReads;
     return true;
 }
+
+namespace {
+
+// The statement a prepared query of SQLite's driver holds; the driver finalizes it when it closes
+// the connection. Null for another driver.
+sqlite3_stmt *sqliteStatementOf(const QSqlQuery &q)
+{
+    const QVariant handle = q.result() ? q.result()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3_stmt *const *>(handle.constData());
+}
+
+// A column as the driver's value gives it (integers as qint64, reals as double, text as a
+// string, blobs as bytes, NULL as a null string), without the driver's cache of each row.
+QVariant storedValue(sqlite3_stmt *stmt, int column)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt, column));
+    case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, column)),
+                                   sqlite3_column_bytes(stmt, column)));
+    default:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
+                                          sqlite3_column_bytes(stmt, column)));
+    }
+}
+
+} // namespace
 
 bool DayReader::appendSingles(QDate first, QDate last, QList<DayRangeRow> &rows)
 {
@@ -181,7 +226,31 @@ bool DayReader::appendSingles(QDate first, QDate last, QList<DayRangeRow> &rows)
         m_singles = std::move(q);
         m_singlesOpening = opening;
     }
-    const QVariantList values = singleAppointmentsValues(serialDayOf(first), serialDayOf(last));
+    const QVariantList values = singleAppointmentsValues(serialDayOf(first), serialDayOf(last), m_singlesWindow);
+    // The driver's statement is stepped here: a day of a large file holds a few hundred singles,
+    // and the driver's copy of every value of every row cost more than SQLite's own step.
+    if (sqlite3_stmt *stmt = sqliteStatementOf(m_singles)) {
+        sqlite3_reset(stmt);
+        bool ok = true;
+        for (qsizetype i = 0; ok && i < values.size(); ++i)
+            ok = bindSqliteValue(stmt, int(i + 1), values.at(i)) == SQLITE_OK;
+        int step = SQLITE_DONE;
+        const auto value = [stmt](int column) { return storedValue(stmt, column); };
+        while (ok && (step = sqlite3_step(stmt)) == SQLITE_ROW) {
+            DayRangeRow row;
+            if (!readRules(value, row.id, row.recurrence))
+                continue;
+            readShown(value, TaskCol, row);
+            rows.append(std::move(row));
+        }
+        ok = ok && step == SQLITE_DONE;
+        if (!ok)
+            m_db.setLastError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))));
+        // Nothing stays open between reads.
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        return ok;
+    }
     for (qsizetype i = 0; i < values.size(); ++i)
         m_singles.bindValue(int(i), values.at(i));
     bool ok = m_singles.exec() && appendRows(m_singles, rows);
@@ -285,61 +354,100 @@ std::optional<QList<DayRangeRow>> DayReader::readSpans(QDate first, QDate last)
     return rows;
 }
 
+SeriesDayFilter seriesDayFilter(const RecurrenceRow &r)
+{
+    SeriesDayFilter f;
+    f.beginMs = r.begin.msecs();
+    // The range condition of the series query: not ended (with one occurrence's length) before
+    // the day starts.
+    const qint64 length = std::max<qint64>(0, r.end.msecs() - r.begin.msecs());
+    f.lastStartMs = r.pattern.perDate ? r.pattern.perDate->addMSecs(length).addDays(1).msecs()
+                                      : std::numeric_limits<qint64>::max();
+    f.anchor = r.begin.serialDay();
+    // The days an occurrence covers past its begin, as the rules count them.
+    qint64 lastCovered = r.end.serialDay();
+    if (r.end != r.begin && r.end.isMidnight())
+        --lastCovered;
+    f.cover = std::max<qint64>(0, lastCovered - f.anchor);
+    const RecurrencePattern &p = r.pattern;
+    f.repeat = p.isWellFormed() ? p.repeat : RepeatCode::Unknown;
+    if (f.repeat != RepeatCode::Unknown) {
+        // A well-formed pattern's numbers are in range (isWellFormed).
+        f.countVal = p.countVal;
+        f.weekDays = p.weekDays;
+        f.dayM = quint8(std::clamp(p.dayM, 0, 255));
+        f.monthY = quint8(std::clamp(p.monthY, 0, 255));
+        f.dow = quint8(std::clamp(p.dow, 0, 255));
+    }
+    return f;
+}
+
 void DayReader::seriesOfRange(QDate first, QDate last, QList<qsizetype> &out) const
 {
     const std::optional<Moment> rangeStart = Moment::fromDate(first);
     const std::optional<Moment> lastDay = Moment::fromDate(last);
     if (!rangeStart || !lastDay)
         return;
-    const Moment rangeEnd = lastDay->addDays(1);
+    const qint64 rangeEnd = lastDay->addDays(1).msecs();
+    const qint64 start = rangeStart->msecs();
     // The series condition of the range query: begun before the range ends, and not ended (with
     // one occurrence's length) before it starts.
-    for (qsizetype i = 0; i < m_series.size(); ++i) {
-        const RecurrenceRow &r = m_series.at(i).recurrence;
-        if (r.begin >= rangeEnd)
-            continue;
-        const qint64 length = std::max<qint64>(0, r.end.msecs() - r.begin.msecs());
-        if (r.pattern.perDate && r.pattern.perDate->addMSecs(length).addDays(1) < *rangeStart)
-            continue;
-        out.append(i);
+    for (qsizetype i = 0; i < m_filters.size(); ++i) {
+        const SeriesDayFilter &f = m_filters.at(i);
+        if (f.beginMs < rangeEnd && f.lastStartMs >= start)
+            out.append(i);
     }
 }
 
-bool seriesMayCoverDay(const RecurrenceRow &row, QDate day)
+namespace {
+
+// What the series test reads of its day, worked out once for a day rather than once per series.
+struct DayFacts
 {
-    const std::optional<Moment> start = Moment::fromDate(day);
-    if (!start)
-        return false;
-    const qint64 d = start->serialDay();
-    const qint64 anchor = row.begin.serialDay();
-    // The days an occurrence covers past its begin, as the rules count them.
-    qint64 lastCovered = row.end.serialDay();
-    if (row.end != row.begin && row.end.isMidnight())
-        --lastCovered;
-    const qint64 cover = std::max<qint64>(0, lastCovered - anchor);
-    if (cover > 0 || d == anchor)
+    explicit DayFacts(QDate day)
+        : serial(serialDayOf(day)), weekday(day.dayOfWeek()), dayOfMonth(day.day()), daysInMonth(day.daysInMonth()),
+          month(day.month())
+    {
+    }
+    qint64 serial;
+    int weekday; // 1 Monday .. 7 Sunday
+    int dayOfMonth;
+    int daysInMonth;
+    int month;
+};
+
+bool mayCoverDay(const SeriesDayFilter &f, const DayFacts &day)
+{
+    const qint64 d = day.serial;
+    if (f.cover > 0 || d == f.anchor)
         return true;
-    const RecurrencePattern &p = row.pattern;
-    if (!p.isWellFormed())
-        return true; // the rules decide: the anchor alone, or nothing
     // From here an occurrence covers only the day it begins on, so the day must fit the pattern.
-    const int weekday = day.dayOfWeek(); // 1 Monday .. 7 Sunday
+    const int weekday = day.weekday;
     const int sundayFirstWeekday = weekday % 7 + 1; // 1 Sunday .. 7 Saturday
     const auto fitsDayOfMonth = [&day](int dayM) {
-        return day.day() == dayM || (day.day() == day.daysInMonth() && dayM > day.day());
+        return day.dayOfMonth == dayM || (day.dayOfMonth == day.daysInMonth && dayM > day.dayOfMonth);
     };
-    switch (p.repeat) {
+    switch (f.repeat) {
     case RepeatCode::Once: return false; // the anchor only
-    case RepeatCode::EveryNDays: return (d - anchor) % p.countVal == 0;
+    case RepeatCode::EveryNDays: return (d - f.anchor) % f.countVal == 0;
     case RepeatCode::EveryWeekday: return weekday <= 5;
-    case RepeatCode::Weekly: return (p.weekDays & RecurrencePattern::weekDayBit(sundayFirstWeekday)) != 0;
-    case RepeatCode::MonthlyOnDay: return fitsDayOfMonth(p.dayM);
-    case RepeatCode::MonthlyOnWeekday: return p.dow == sundayFirstWeekday;
-    case RepeatCode::YearlyOnDay: return p.monthY == day.month() && fitsDayOfMonth(p.dayM);
-    case RepeatCode::YearlyOnWeekday: return p.monthY == day.month() && p.dow == sundayFirstWeekday;
-    case RepeatCode::Unknown: return false; // never occurs
+    case RepeatCode::Weekly: return (f.weekDays & RecurrencePattern::weekDayBit(sundayFirstWeekday)) != 0;
+    case RepeatCode::MonthlyOnDay: return fitsDayOfMonth(f.dayM);
+    case RepeatCode::MonthlyOnWeekday: return f.dow == sundayFirstWeekday;
+    case RepeatCode::YearlyOnDay: return f.monthY == day.month && fitsDayOfMonth(f.dayM);
+    case RepeatCode::YearlyOnWeekday: return f.monthY == day.month && f.dow == sundayFirstWeekday;
+    case RepeatCode::Unknown: return true; // malformed: the rules decide, the anchor alone or nothing
     }
     return true;
+}
+
+} // namespace
+
+bool seriesMayCoverDay(const RecurrenceRow &row, QDate day)
+{
+    if (!Moment::fromDate(day))
+        return false;
+    return mayCoverDay(seriesDayFilter(row), DayFacts(day));
 }
 
 void DayReader::seriesOfDay(QDate day, QList<qsizetype> &out) const
@@ -347,15 +455,12 @@ void DayReader::seriesOfDay(QDate day, QList<qsizetype> &out) const
     const std::optional<Moment> dayStart = Moment::fromDate(day);
     if (!dayStart)
         return;
-    const Moment dayEnd = dayStart->addDays(1);
-    for (qsizetype i = 0; i < m_series.size(); ++i) {
-        const RecurrenceRow &r = m_series.at(i).recurrence;
-        if (r.begin >= dayEnd)
-            continue;
-        const qint64 length = std::max<qint64>(0, r.end.msecs() - r.begin.msecs());
-        if (r.pattern.perDate && r.pattern.perDate->addMSecs(length).addDays(1) < *dayStart)
-            continue;
-        if (seriesMayCoverDay(r, day))
+    const qint64 start = dayStart->msecs();
+    const qint64 end = dayStart->addDays(1).msecs();
+    const DayFacts facts(day);
+    for (qsizetype i = 0; i < m_filters.size(); ++i) {
+        const SeriesDayFilter &f = m_filters.at(i);
+        if (f.beginMs < end && f.lastStartMs >= start && mayCoverDay(f, facts))
             out.append(i);
     }
 }

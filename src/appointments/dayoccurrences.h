@@ -39,6 +39,23 @@ std::optional<QList<DayRangeRow>> readDayRange(Database &db, QDate first, QDate 
 // for occurrences covering more than one day and for malformed or unknown patterns.
 bool seriesMayCoverDay(const RecurrenceRow &row, QDate day);
 
+// The numbers seriesMayCoverDay reads of a series, worked out once: a day view tests every kept
+// series against each day, and these fit many to a cache line.
+struct SeriesDayFilter
+{
+    qint64 beginMs = 0;
+    qint64 lastStartMs = 0; // an occurrence beginning after it cannot reach a day starting later
+    qint64 anchor = 0;      // the begin's serial day
+    qint64 cover = 0;       // days an occurrence covers past its begin day
+    qint32 countVal = 0;
+    RepeatCode repeat = RepeatCode::Once; // Unknown for a malformed pattern: the rules decide
+    quint8 weekDays = 0;
+    quint8 dayM = 0;
+    quint8 monthY = 0;
+    quint8 dow = 0;
+};
+SeriesDayFilter seriesDayFilter(const RecurrenceRow &row);
+
 // readDayRange for a view that asks day after day: what the recurrence rules read of the recurring
 // series, which every day brings along, is kept in memory and read again only when the database
 // has changed since; what a day shows is read for the series that can fall on it. Reads made
@@ -83,6 +100,8 @@ private:
     Database &m_db;
     std::optional<Database::ChangeStamp> m_stamp;
     QList<SeriesRules> m_series;
+    QList<SeriesDayFilter> m_filters; // one per kept series
+    int m_singlesWindow = 31;          // singlesWindowDays, kept with the series
     QList<SeriesShown> m_shown;
     int m_seriesReads = 0;
     // The single appointments' statement, prepared once for each opening of the database.

@@ -3,6 +3,9 @@
 #include "data/database.h"
 #include "data/schema.h"
 
+#include <algorithm>
+#include <cmath>
+
 Moment oldAppointmentsCutoff(Moment now, int amount, std::optional<AgeUnit> unit)
 {
     if (!unit)
@@ -85,21 +88,29 @@ constexpr double Margin = 1e-6;
 // A moment before 1899-12-30 is stored as its (negative) day with the time of day as the
 // fraction: -5.25 is 06:00 on day -5, below the day's own serial -5. Compared with a day's start,
 // such a value counts by its day number, the whole part toward zero.
+// A window that starts at day 0 or later holds no negative begin, and its rows then pass the plain
+// comparisons exactly when they pass these (a negative end is before any such day either way):
+// the first flag picks the plain test, which costs the index walk over the window half as much.
 const char *const shortSinglesCondition =
     "Repeat = '0' AND B_Date >= ? AND B_Date < ? "
-    "AND (CASE WHEN B_Date < 0 THEN CAST(B_Date AS INTEGER) ELSE B_Date END) < ? AND ("
+    "AND (? AND (End_Date >= ? OR B_Date >= ?) "
+    "OR ? AND (CASE WHEN B_Date < 0 THEN CAST(B_Date AS INTEGER) ELSE B_Date END) < ? AND ("
     "(CASE WHEN End_Date < 0 THEN CAST(End_Date AS INTEGER) ELSE End_Date END) >= ? "
-    "OR (CASE WHEN B_Date < 0 THEN CAST(B_Date AS INTEGER) ELSE B_Date END) >= ?)";
+    "OR (CASE WHEN B_Date < 0 THEN CAST(B_Date AS INTEGER) ELSE B_Date END) >= ?))";
 // The begin's "+" keeps the planner on the length index: by the begin, the few long rows would
 // cost a walk over every earlier appointment.
 const char *const longSinglesCondition =
     "Repeat = '0' AND End_Date - B_Date > ? AND +B_Date < ? "
     "AND (CASE WHEN End_Date < 0 THEN CAST(End_Date AS INTEGER) ELSE End_Date END) >= ?";
 
-QVariantList singlesValues(double first, double end)
+// Any window finds every row: one that began before the window and reaches the first day is
+// longer than the window less one day, so it comes through the length index.
+QVariantList singlesValues(double first, double end, double windowDays = ShortWindowDays)
 {
-    const double windowStart = first - ShortWindowDays;
-    return {windowStart, end, end, first - Margin, first, ShortWindowDays - 1, windowStart, first - Margin};
+    const double windowStart = first - windowDays;
+    const int plain = windowStart >= 0 ? 1 : 0;
+    return {windowStart, end, plain, first - Margin, first, 1 - plain, end, first - Margin, first,
+            windowDays - 1, windowStart, first - Margin};
 }
 
 // A series may occur in the range when it begins before the range ends and its last occurrence
@@ -146,6 +157,31 @@ std::optional<QString> singleAppointmentsStatement(Database &db, const QStringLi
 QVariantList singleAppointmentsValues(qint64 firstDay, qint64 lastDay)
 {
     return singlesValues(double(firstDay), double(lastDay + 1));
+}
+
+QVariantList singleAppointmentsValues(qint64 firstDay, qint64 lastDay, int windowDays)
+{
+    return singlesValues(double(firstDay), double(lastDay + 1), std::clamp(double(windowDays), 1.0, ShortWindowDays));
+}
+
+std::optional<int> singlesWindowDays(Database &db)
+{
+    // The rows the default window leaves to the length index are those over 30 days; a window of
+    // the longest shorter row plus two leaves no others. One step down the length index.
+    std::optional<double> longest;
+    const bool ok = db.readEach(QStringLiteral("SELECT End_Date - B_Date FROM Tasks WHERE Repeat = '0' "
+                                               "AND End_Date - B_Date <= ? ORDER BY End_Date - B_Date DESC LIMIT 1"),
+                                {ShortWindowDays - 1}, [&longest](const QVariantList &values) {
+                                    bool number = false;
+                                    const double length = values.value(0).toDouble(&number);
+                                    if (number)
+                                        longest = length;
+                                });
+    if (!ok)
+        return std::nullopt;
+    if (!longest)
+        return 2;
+    return int(std::clamp(std::floor(*longest) + 2, 2.0, ShortWindowDays));
 }
 
 Cursor querySingleAppointments(Database &db, qint64 firstDay, qint64 lastDay, const QStringList &columns)

@@ -46,6 +46,13 @@ std::optional<QString> appointmentByIdStatement(Database &db, const QStringList 
 // the statement (none on an unknown column), and its values for the days.
 std::optional<QString> singleAppointmentsStatement(Database &db, const QStringList &columns = {});
 QVariantList singleAppointmentsValues(qint64 firstDay, qint64 lastDay);
+// The same values with a window of begins fitted to the file (singlesWindowDays): any window
+// finds every row, a narrow one walks fewer begins.
+QVariantList singleAppointmentsValues(qint64 firstDay, qint64 lastDay, int windowDays);
+// The narrowest window of begins for singleAppointmentsValues that leaves the longer rows as few
+// as the default window does: two days past the longest single appointment up to 30 days long,
+// at most 31. None on a database failure (Database::lastError).
+std::optional<int> singlesWindowDays(Database &db);
 
 inline Cursor queryDay(Database &db, qint64 day, const QStringList &columns = {})
 {

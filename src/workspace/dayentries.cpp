@@ -2,6 +2,9 @@
 
 #include <QHash>
 
+#include <optional>
+#include <vector>
+
 DayTimeDisplay dayTimeDisplayFromIndex(int index)
 {
     return index >= 0 && index <= 3 ? DayTimeDisplay(index) : DayTimeDisplay::Automatic;
@@ -10,50 +13,72 @@ DayTimeDisplay dayTimeDisplayFromIndex(int index)
 namespace {
 
 // A day shows many rows at few distinct times and dates, and formatting through the locale costs
-// far more than a lookup: each text is made once per list.
+// far more than a lookup: each text is made once. Times on whole minutes, nearly all of them, are
+// found by their minute without hashing.
 struct Formats
 {
+    Formats(const QLocale &locale, const QString &date, const QString &time) : locale(locale), date(date), time(time) {}
+    // The texts made for the last lists stay for the next ones of the same locale and formats:
+    // days share their times, and a switch to another day formats only what it shows new.
+    static Formats &of(const QLocale &locale)
+    {
+        static thread_local std::optional<Formats> kept;
+        const QString date = locale.dateFormat(QLocale::ShortFormat);
+        const QString time = naiveTimeFormat(locale, QLocale::ShortFormat);
+        if (!kept || kept->locale != locale || kept->date != date || kept->time != time || kept->dates.size() > 4096
+            || kept->times.size() > 4096)
+            kept.emplace(locale, date, time);
+        return *kept;
+    }
     QLocale locale;
     QString date;
     QString time;
-    mutable QHash<qint64, QString> dates;
-    mutable QHash<qint64, QString> times;
+    QHash<qint64, QString> dates;
+    QHash<qint64, QString> times;
+    std::vector<QString> minutes = std::vector<QString>(24 * 60);
 
-    QString dateText(QDate d) const
+    const QString &dateText(qint64 serialDay)
     {
-        auto it = dates.constFind(d.toJulianDay());
+        auto it = dates.constFind(serialDay);
         if (it == dates.cend())
-            it = dates.insert(d.toJulianDay(), locale.toString(d, date));
+            it = dates.insert(serialDay, locale.toString(dateOfSerialDay(serialDay), date));
         return *it;
     }
-    QString timeText(Moment m) const
+    const QString &timeText(Moment m)
     {
-        auto it = times.constFind(m.msOfDay());
+        const qint64 ms = m.msOfDay();
+        if (ms % 60000 == 0) {
+            QString &text = minutes[size_t(ms / 60000)];
+            if (text.isNull())
+                text = locale.toString(m.time(), time);
+            return text;
+        }
+        auto it = times.constFind(ms);
         if (it == times.cend())
-            it = times.insert(m.msOfDay(), locale.toString(m.time(), time));
+            it = times.insert(ms, locale.toString(m.time(), time));
         return *it;
     }
 };
 
-QString beginText(const Formats &f, Moment begin, QDate day, DayTimeDisplay display)
+QString beginText(Formats &f, Moment begin, qint64 day, DayTimeDisplay display)
 {
     switch (display) {
     case DayTimeDisplay::Automatic:
-        return begin.date() != day ? f.dateText(begin.date()) : f.timeText(begin);
+        return begin.serialDay() != day ? f.dateText(begin.serialDay()) : f.timeText(begin);
     case DayTimeDisplay::Date:
-        return f.dateText(begin.date());
+        return f.dateText(begin.serialDay());
     case DayTimeDisplay::Time:
         return f.timeText(begin);
     case DayTimeDisplay::DateAndTime:
         break;
     }
-    return f.dateText(begin.date()) + QLatin1Char(' ') + f.timeText(begin);
+    return f.dateText(begin.serialDay()) + QLatin1Char(' ') + f.timeText(begin);
 }
 
-QString endText(const Formats &f, Moment begin, Moment end, QDate day, DayTimeDisplay display)
+QString endText(Formats &f, Moment begin, Moment end, qint64 day, DayTimeDisplay display)
 {
     // An end at midnight belongs to the day before, except where the time is shown beside it.
-    const QDate endDay = end != begin && end.isMidnight() ? end.date().addDays(-1) : end.date();
+    const qint64 endDay = end != begin && end.isMidnight() ? end.serialDay() - 1 : end.serialDay();
     switch (display) {
     case DayTimeDisplay::Automatic:
         return endDay != day ? f.dateText(endDay) : f.timeText(end);
@@ -64,7 +89,7 @@ QString endText(const Formats &f, Moment begin, Moment end, QDate day, DayTimeDi
     case DayTimeDisplay::DateAndTime:
         break;
     }
-    return f.dateText(end.date()) + QLatin1Char(' ') + f.timeText(end);
+    return f.dateText(end.serialDay()) + QLatin1Char(' ') + f.timeText(end);
 }
 
 } // namespace
@@ -72,26 +97,26 @@ QString endText(const Formats &f, Moment begin, Moment end, QDate day, DayTimeDi
 QList<DayEntry> buildDayEntries(const QList<DayRangeRow> &rows, QDate day, const DayViewOptions &options,
                                 const QLocale &locale)
 {
-    const Formats formats{locale, locale.dateFormat(QLocale::ShortFormat),
-                          naiveTimeFormat(locale, QLocale::ShortFormat), {}, {}};
+    Formats &formats = Formats::of(locale);
+    const qint64 serialDay = serialDayOf(day);
     QList<DayEntry> out;
+    out.reserve(rows.size());
     for (const DayRangeRow &row : rows) {
         const auto occurrence = RecurrenceRules::occursOnDay(row.recurrence, day, options.sundayFirst);
         if (!occurrence)
             continue;
-        DayEntry e;
+        DayEntry &e = out.emplaceBack();
         e.id = row.id;
         e.title = row.title;
         e.begin = occurrence->begin;
         e.end = occurrence->end;
-        e.beginText = beginText(formats, e.begin, day, options.begin);
-        e.endText = endText(formats, e.begin, e.end, day, options.end);
+        e.beginText = beginText(formats, e.begin, serialDay, options.begin);
+        e.endText = endText(formats, e.begin, e.end, serialDay, options.end);
         e.priority = row.priority;
         e.completion = row.completion;
         e.reminder = row.remindCheck == QLatin1String("Y");
         e.recurring = row.recurrence.pattern.repeat != RepeatCode::Once;
         e.hasDescription = row.hasDescription;
-        out.append(std::move(e));
     }
     return out;
 }

@@ -4,6 +4,8 @@
 #include <QCollator>
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 DayListModel::DayListModel(QObject *parent) : WorkspaceListModel(parent) {}
 
@@ -138,27 +140,59 @@ void DayListModel::setHeaderTexts(const QString &title, const QString &begin, co
 
 void DayListModel::applySort()
 {
-    if (m_sortColumn < 0)
+    if (m_sortColumn < 0 || m_entries.size() < 2)
         return;
     const int column = m_sortColumn;
     const bool descending = m_sortOrder == Qt::DescendingOrder;
-    if (column == Title) {
+    // Row numbers are sorted by keys read once per entry, then the entries are moved once: a
+    // comparison stays a few instructions, however many rows a day holds.
+    std::vector<int> order(size_t(m_entries.size()));
+    std::iota(order.begin(), order.end(), 0);
+    const auto sortBy = [&](const auto &less) {
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return descending ? less(b, a) : less(a, b); });
+    };
+    const auto byNumber = [&](const auto &key) {
+        std::vector<qint64> keys;
+        keys.reserve(order.size());
+        for (const DayEntry &e : std::as_const(m_entries))
+            keys.push_back(key(e));
+        sortBy([&keys](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+    };
+    switch (column) {
+    case Title: {
+        // Empty titles last both ways; the others by the locale's collation ignoring case.
         QCollator collator;
         collator.setCaseSensitivity(Qt::CaseInsensitive);
-        std::stable_sort(m_entries.begin(), m_entries.end(), [&](const DayEntry &a, const DayEntry &b) {
-            if (a.title.isEmpty() || b.title.isEmpty())
-                return !a.title.isEmpty() && b.title.isEmpty(); // empty titles last both ways
-            const int c = collator.compare(a.title, b.title);
+        std::vector<std::optional<QCollatorSortKey>> keys;
+        keys.reserve(order.size());
+        for (const DayEntry &e : std::as_const(m_entries))
+            keys.push_back(e.title.isEmpty() ? std::nullopt : std::optional(collator.sortKey(e.title)));
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const auto &ka = keys[size_t(a)];
+            const auto &kb = keys[size_t(b)];
+            if (!ka || !kb)
+                return ka && !kb;
+            const int c = ka->compare(*kb);
             return descending ? c > 0 : c < 0;
         });
-        return;
+        break;
     }
-    std::stable_sort(m_entries.begin(), m_entries.end(), [&](const DayEntry &a, const DayEntry &b) {
-        const QVariant va = sortValue(a, column);
-        const QVariant vb = sortValue(b, column);
-        const auto c = QVariant::compare(va, vb);
-        return descending ? c == QPartialOrdering::Greater : c == QPartialOrdering::Less;
-    });
+    case Priority:
+        sortBy([this](int a, int b) { return m_entries.at(a).priority < m_entries.at(b).priority; });
+        break;
+    case BeginKey: byNumber([](const DayEntry &e) { return e.begin.msecs(); }); break;
+    case EndKey: byNumber([](const DayEntry &e) { return e.end.msecs(); }); break;
+    case Completion: byNumber([](const DayEntry &e) { return e.completion; }); break;
+    case Id: byNumber([](const DayEntry &e) { return e.id; }); break;
+    default: return;
+    }
+    if (std::is_sorted(order.begin(), order.end()))
+        return;
+    QList<DayEntry> sorted;
+    sorted.reserve(m_entries.size());
+    for (int i : order)
+        sorted.append(std::move(m_entries[i]));
+    m_entries = std::move(sorted);
 }
 
 void DayListModel::sort(int column, Qt::SortOrder order)

@@ -2,8 +2,10 @@
 #include "data/appointmentqueries.h"
 #include "tasksdb.h"
 
+#include <QSqlQuery>
 #include <QTest>
 
+#include <algorithm>
 #include <limits>
 
 class TestDayOccurrences : public QObject
@@ -19,6 +21,9 @@ private Q_SLOTS:
     void linkPickerCoverage();
     void singlesOfEveryLength_data();
     void singlesOfEveryLength();
+    void singlesAroundTheFirstSerialDay_data();
+    void singlesAroundTheFirstSerialDay();
+    void keptReaderSeesLongerSinglesAdded();
     void readerKeepsNothingRolledBack();
     void damagedNumbersReadAlikeEverywhere_data();
     void damagedNumbersReadAlikeEverywhere();
@@ -210,6 +215,76 @@ void TestDayOccurrences::singlesOfEveryLength()
     QFETCH(QList<int>, days);
     add(QStringLiteral("Long"), begin, end);
     QCOMPARE(daysFoundAlike(m.db, QDate(2025, 3, 1), 42), days);
+}
+
+// Days before 1899-12-30 are stored as negative serials with the time as the fraction of the
+// same day, which the day reads compare apart from the later days.
+void TestDayOccurrences::singlesAroundTheFirstSerialDay_data()
+{
+    QTest::addColumn<double>("begin"); // stored serials
+    QTest::addColumn<double>("end");
+    QTest::newRow("one evening before") << -5.25 << -5.75;
+    QTest::newRow("over day 0") << -2.5 << 1.5;
+    QTest::newRow("negative to midnight") << -3.5 << -2.0;
+    QTest::newRow("early overnight") << 20.875 << 21.25;
+    QTest::newRow("window reaching day 0") << 29.9 << 33.1;
+    QTest::newRow("long from day 0") << 0.5 << 40.25;
+    QTest::newRow("long before") << -60.5 << -20.5;
+}
+
+void TestDayOccurrences::singlesAroundTheFirstSerialDay()
+{
+    QFETCH(double, begin);
+    QFETCH(double, end);
+    const qint64 id = add(QStringLiteral("Early"), Moment::fromSerial(begin), Moment::fromSerial(end));
+    const RecurrenceRow rules = TasksDb::appointment(QString(), Moment::fromSerial(begin), Moment::fromSerial(end))
+                                    .recurrenceRow();
+    DayReader reader(m.db);
+    for (qint64 serial = -70; serial <= 80; ++serial) {
+        const QDate day = dateOfSerialDay(serial);
+        const bool expected = RecurrenceRules::occursOnDay(rules, day, true).has_value();
+        const auto kept = reader.read(day, day);
+        const auto candidates = readDayRange(m.db, day, day);
+        QVERIFY(kept && candidates);
+        const auto listed = [&](const QList<DayRangeRow> &rows) {
+            return std::any_of(rows.cbegin(), rows.cend(), [&](const DayRangeRow &r) {
+                return r.id == id && RecurrenceRules::occursOnDay(r.recurrence, day, true);
+            });
+        };
+        QVERIFY2(listed(*kept) == expected, qPrintable(QString::number(serial)));
+        QVERIFY2(listed(*candidates) == expected, qPrintable(QString::number(serial)));
+    }
+}
+
+// The reader walks the begins of a window fitted to the longest single it found; a longer one
+// saved later is listed on every day it covers, and the window is found down the length index.
+void TestDayOccurrences::keptReaderSeesLongerSinglesAdded()
+{
+    add(QStringLiteral("Hour"), at(2025, 3, 10, 9), at(2025, 3, 10, 10));
+    DayReader reader(m.db);
+    const QDate day(2025, 3, 20);
+    const auto listedIds = [&](QDate d) {
+        QSet<qint64> ids;
+        for (const AgendaOccurrence &o : occurrencesOfDay(reader.read(d, d).value_or(QList<DayRangeRow>()), d, true))
+            ids.insert(o.id);
+        return ids;
+    };
+    QVERIFY(listedIds(day).isEmpty());
+    const qint64 fortnight = add(QStringLiteral("Fortnight"), at(2025, 3, 5, 9), at(2025, 3, 25, 17));
+    const qint64 month = add(QStringLiteral("Month"), at(2025, 2, 19, 8), at(2025, 3, 21, 8));
+    QCOMPARE(listedIds(day), (QSet<qint64>{fortnight, month}));
+    QCOMPARE(listedIds(QDate(2025, 3, 22)), QSet<qint64>{fortnight});
+    QCOMPARE(listedIds(QDate(2025, 2, 18)), QSet<qint64>{});
+
+    QCOMPARE(singlesWindowDays(m.db), std::optional<int>(31));
+    QSqlQuery q = m.db.query();
+    QVERIFY(q.exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT End_Date - B_Date FROM Tasks WHERE Repeat = '0' "
+                                  "AND End_Date - B_Date <= 30 ORDER BY End_Date - B_Date DESC LIMIT 1")));
+    QStringList plan;
+    while (q.next())
+        plan << q.value(3).toString();
+    QVERIFY2(plan.join(QLatin1Char('|')) == QLatin1String("SEARCH Tasks USING INDEX Tasks_SingleLength (<expr><?)"),
+             qPrintable(plan.join(QLatin1Char('|'))));
 }
 
 // The day view's reader keeps series between reads; what it read inside a transaction that was

@@ -4,6 +4,7 @@
 #include "workspace/monthmarks.h"
 #include "workspace/workspacestate.h"
 
+#include <QCollator>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -25,6 +26,9 @@ private slots:
     void changeDuringARunIsNotLost();
     void failedReadClearsTheFlag();
     void sortsByMoments();
+    void sortsEachColumnByItsValues_data();
+    void sortsEachColumnByItsValues();
+    void textsFollowTheLocale();
     void rowAfterRefill_data();
     void rowAfterRefill();
 
@@ -297,6 +301,92 @@ void TestDayView::sortsByMoments()
 
     model.setHeaderTexts(QStringLiteral("Titel"), QStringLiteral("Beginn:"), QStringLiteral("Fällig"));
     QCOMPARE(model.headerData(DayListModel::Begin, Qt::Horizontal).toString(), QStringLiteral("Beginn"));
+}
+
+void TestDayView::sortsEachColumnByItsValues_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("order");
+    for (int column : {int(DayListModel::Title), int(DayListModel::Begin), int(DayListModel::End),
+                       int(DayListModel::Priority), int(DayListModel::Completion), int(DayListModel::Id)})
+        for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder})
+            QTest::addRow("column %d %s", column, order == Qt::AscendingOrder ? "up" : "down") << column << int(order);
+}
+
+// Every sort against a plain stable sort by the column's values: titles by the locale ignoring
+// case with empty ones last both ways, the rest by their values, equal values in fill order.
+void TestDayView::sortsEachColumnByItsValues()
+{
+    QFETCH(int, column);
+    QFETCH(int, order);
+    const bool descending = order == Qt::DescendingOrder;
+    const QStringList titles = {QStringLiteral("beta"), QString(), QStringLiteral("Alpha"), QStringLiteral("alpha"),
+                                QStringLiteral("Émile"), QStringLiteral("emil"), QStringLiteral("zeta"), QString(),
+                                QStringLiteral("Beta"), QStringLiteral("10 items"), QStringLiteral("9 items"),
+                                QStringLiteral("Zoë")};
+    QList<DayEntry> entries;
+    for (int i = 0; i < titles.size(); ++i) {
+        DayEntry e;
+        e.id = 100 - 7 * i;
+        e.title = titles.at(i);
+        e.begin = at(2024, 4, 5, 8 + i % 4);
+        e.end = e.begin.addMinutes(i % 3 == 0 ? 24 * 60 : 30 * (i % 5));
+        e.priority = QString::number(i % 3);
+        e.completion = (i * 40) % 120;
+        entries.append(e);
+    }
+    const auto value = [column](const DayEntry &e) -> qint64 {
+        switch (column) {
+        case DayListModel::Begin: return e.begin.msecs();
+        case DayListModel::End: return e.end.msecs();
+        case DayListModel::Completion: return e.completion;
+        default: return e.id;
+        }
+    };
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const auto sorted = [&](QList<DayEntry> list) {
+        std::stable_sort(list.begin(), list.end(), [&](const DayEntry &a, const DayEntry &b) {
+            if (column == DayListModel::Title) {
+                if (a.title.isEmpty() || b.title.isEmpty())
+                    return !a.title.isEmpty() && b.title.isEmpty();
+                const int c = collator.compare(a.title, b.title);
+                return descending ? c > 0 : c < 0;
+            }
+            if (column == DayListModel::Priority)
+                return descending ? b.priority < a.priority : a.priority < b.priority;
+            return descending ? value(b) < value(a) : value(a) < value(b);
+        });
+        return list;
+    };
+    DayListModel model;
+    model.setEntries(entries);
+    model.sort(column, Qt::SortOrder(order));
+    QCOMPARE(model.entries(), sorted(entries));
+    // A refill keeps the sort, equal values in the new fill order.
+    std::reverse(entries.begin(), entries.end());
+    model.setEntries(entries);
+    QCOMPARE(model.entries(), sorted(entries));
+}
+
+// The day's texts come from the locale given, also when lists of another locale came between.
+void TestDayView::textsFollowTheLocale()
+{
+    const QDate day(2024, 4, 5);
+    const QList<DayRangeRow> read = rows(day, day);
+    QVERIFY(!read.isEmpty());
+    for (const QLocale locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany),
+                                 QLocale(QLocale::English, QLocale::UnitedStates)}) {
+        const QString timeFormat = naiveTimeFormat(locale, QLocale::ShortFormat);
+        const QString dateFormat = locale.dateFormat(QLocale::ShortFormat);
+        const auto entries = buildDayEntries(read, day, {DayTimeDisplay::DateAndTime, DayTimeDisplay::Time, false}, locale);
+        QVERIFY(!entries.isEmpty());
+        for (const DayEntry &e : entries) {
+            QCOMPARE(e.beginText, locale.toString(e.begin.date(), dateFormat) + QLatin1Char(' ')
+                                      + locale.toString(e.begin.time(), timeFormat));
+            QCOMPARE(e.endText, locale.toString(e.end.time(), timeFormat));
+        }
+    }
 }
 
 void TestDayView::rowAfterRefill_data()
