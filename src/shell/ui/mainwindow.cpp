@@ -925,12 +925,14 @@ void MainWindow::translatePage(PageView view)
 {
     if (!m_pageWidgets[int(view)])
         return;
-    static const char *const names[int(PageView::Count)][2] = {{"Appointments", "Appointments"},
-                                                               {"Appointments", "Appointments"},
-                                                               {"Address Book", "Address Book"},
-                                                               {"Passwords", "Passwords"},
-                                                               {"Notes", "Notes"}};
-    m_headings[int(view)]->setText(uiText(names[int(view)][0], names[int(view)][1]));
+    QString heading;
+    switch (view) {
+    case PageView::AddressBook: heading = uiText("Address Book", "Address Book"); break;
+    case PageView::Passwords: heading = uiText("Passwords", "Passwords"); break;
+    case PageView::Notes: heading = uiText("Notes", "Notes"); break;
+    default: heading = uiText("Appointments", "Appointments"); break;
+    }
+    m_headings[int(view)]->setText(heading);
     if (view == PageView::AddressBook) {
         const QString search = uiText("Search by title", "Search by title");
         m_searchLabel->setText(activeTextSource() ? search : QStringLiteral("Search by title:"));
