@@ -9,7 +9,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 DESTDIR="$scratch/root" cmake --install "$build" --prefix /usr >/dev/null
 root="$scratch/root/usr"
-for f in bin/ambrell lib/ambrell/ambrell-sound.so lib/ambrell/ambrell-modem.so lib/ambrell/ambrell-spelling.so share/ambrell/LN_Files/English.ln share/ambrell/Templates.RPT/Notes1.rep share/ambrell/help/index.html \
+for f in bin/ambrell lib/ambrell/ambrell-sound.so lib/ambrell/ambrell-modem.so lib/ambrell/ambrell-spelling.so lib/ambrell/ambrell-keyring.so lib/ambrell/ambrell-cabinet.so share/ambrell/LN_Files/English.ln share/ambrell/Templates.RPT/Notes1.rep share/ambrell/help/index.html \
          share/ambrell/appointments.wav share/ambrell/address.wav \
          "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml" \
          "share/icons/hicolor/scalable/apps/$app_id.svg" "share/icons/hicolor/48x48/apps/$app_id.png"; do
