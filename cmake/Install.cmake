@@ -1,7 +1,7 @@
 # What `cmake --install` puts where (GNUInstallDirs), and the Debian package made from it.
 
 install(TARGETS ambrell RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS ambrell_sound ambrell_modem ambrell_spelling ambrell_print LIBRARY DESTINATION ${AMBRELL_INSTALL_MODULE_DIR})
+install(TARGETS ambrell_sound ambrell_modem ambrell_spelling ambrell_print ambrell_keyring ambrell_cabinet LIBRARY DESTINATION ${AMBRELL_INSTALL_MODULE_DIR})
 
 # Read-only resources: the shipped files, and those the build generates beside the program.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/ DESTINATION ${AMBRELL_INSTALL_RESOURCE_DIR}

@@ -1,10 +1,6 @@
-// libsecret pulls in GLib, whose headers use names that Qt defines as macros.
-#pragma push_macro("signals")
-#undef signals
-#include <libsecret/secret.h>
-#pragma pop_macro("signals")
-
 #include "platform/keystore.h"
+
+#include "platform/loadedmodule.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -161,16 +157,11 @@ namespace {
 
 const char *const SecretServiceName = "org.freedesktop.secrets";
 
-const SecretSchema *keySchema()
+// The keyring module's calls (libsecret); without the module no key is found or stored there.
+template <typename Function>
+Function keyringFunction(const char *name)
 {
-    static const SecretSchema schema = {
-        .name = "org.halvex.Ambrell.PasswordKey",
-        .flags = SECRET_SCHEMA_NONE,
-        .attributes = {{"key-id", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-        .reserved = 0, .reserved1 = nullptr, .reserved2 = nullptr, .reserved3 = nullptr, .reserved4 = nullptr,
-        .reserved5 = nullptr, .reserved6 = nullptr, .reserved7 = nullptr,
-    };
-    return &schema;
+    return reinterpret_cast<Function>(moduleFunction(QStringLiteral("ambrell-keyring"), name));
 }
 
 } // namespace
@@ -190,15 +181,16 @@ bool SecretServiceKeyStore::isServiceAvailable()
 
 std::optional<QByteArray> SecretServiceKeyStore::find(const QString &keyId)
 {
-    GError *error = nullptr;
+    const auto lookup = keyringFunction<char *(*)(const char *)>("ambrellSecretLookup");
+    const auto release = keyringFunction<void (*)(char *)>("ambrellSecretFree");
+    if (!lookup || !release)
+        return std::nullopt;
     const QByteArray id = keyId.toUtf8();
-    gchar *secret = secret_password_lookup_sync(keySchema(), nullptr, &error, "key-id", id.constData(), nullptr);
-    if (error)
-        g_error_free(error);
+    char *secret = lookup(id.constData());
     if (!secret)
         return std::nullopt; // missing, locked or the prompt was dismissed
     auto decoded = QByteArray::fromBase64Encoding(QByteArray(secret), QByteArray::AbortOnBase64DecodingErrors);
-    secret_password_free(secret); // wipes
+    release(secret); // wipes
     if (!decoded || decoded.decoded.size() != PasswordKeySize) {
         wipeBytes(decoded.decoded);
         return std::nullopt;
@@ -210,15 +202,13 @@ bool SecretServiceKeyStore::store(const QString &keyId, const QByteArray &key)
 {
     if (key.size() != PasswordKeySize || !usableKeyId(keyId))
         return false;
+    const auto storeSecret = keyringFunction<bool (*)(const char *, const char *, const char *)>("ambrellSecretStore");
+    if (!storeSecret)
+        return false;
     QByteArray encoded = key.toBase64();
     const QByteArray id = keyId.toUtf8();
-    GError *error = nullptr;
-    const gboolean ok = secret_password_store_sync(keySchema(), SECRET_COLLECTION_DEFAULT, "Ambrell password key",
-                                                   encoded.constData(), nullptr, &error, "key-id", id.constData(),
-                                                   nullptr);
+    const bool ok = storeSecret(id.constData(), "Ambrell password key", encoded.constData());
     wipeBytes(encoded);
-    if (error)
-        g_error_free(error);
     return ok;
 }
 

@@ -3,12 +3,14 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QThread>
 
 #include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -22,6 +24,26 @@ bool isPrivateFolder(const QString &path, uint uid)
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return false;
     return S_ISDIR(st.st_mode) && st.st_uid == uid && (st.st_mode & 077) == 0;
+}
+
+// The socket's address; false when the path does not fit one.
+bool socketAddress(const QString &path, sockaddr_un *address)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    std::memset(address, 0, sizeof *address);
+    address->sun_family = AF_UNIX;
+    if (encoded.isEmpty() || size_t(encoded.size()) >= sizeof address->sun_path)
+        return false;
+    std::memcpy(address->sun_path, encoded.constData(), size_t(encoded.size()));
+    return true;
+}
+
+// The peer runs as this user. The folder already keeps others out; this holds where it does not.
+bool peerIsUser(int fd)
+{
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == ::getuid();
 }
 
 } // namespace
@@ -54,8 +76,11 @@ QString SingleInstance::privateFolder(const QString &runtimeDir, const QString &
 
 SingleInstance::~SingleInstance()
 {
-    if (m_server)
-        m_server->close();
+    if (m_listener < 0)
+        return;
+    delete m_accepting;
+    ::close(m_listener);
+    ::unlink(QFile::encodeName(socketPath()).constData());
 }
 
 QString SingleInstance::lockPath() const { return m_folder + QLatin1Char('/') + m_name + QStringLiteral(".lock"); }
@@ -102,44 +127,75 @@ void SingleInstance::deliverWake()
 
 void SingleInstance::acceptConnections()
 {
-    // We hold the lock, so a socket file still there was left by a process that died.
-    QLocalServer::removeServer(socketPath());
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(socketPath()))
+    sockaddr_un address;
+    if (!socketAddress(socketPath(), &address))
         return; // This instance still runs; a later start then ends without waking it.
-    connect(m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            auto readWake = [this, socket] {
-                // One wake per connection, whatever else arrives.
-                if (socket->property("woken").toBool() || !socket->canReadLine())
-                    return;
-                if (socket->readLine(64) == kWakeMessage) {
-                    socket->setProperty("woken", true);
-                    deliverWake();
-                }
-                socket->disconnectFromServer();
-            };
-            connect(socket, &QLocalSocket::readyRead, this, readWake);
-            readWake();
+    // We hold the lock, so a socket file still there was left by a process that died.
+    ::unlink(address.sun_path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return;
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
+        || ::chmod(address.sun_path, 0600) != 0 || ::listen(fd, 16) != 0) {
+        ::close(fd);
+        return;
+    }
+    m_listener = fd;
+    m_accepting = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(m_accepting, &QSocketNotifier::activated, this, &SingleInstance::acceptPending);
+}
+
+void SingleInstance::acceptPending()
+{
+    while (true) {
+        const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (client < 0)
+            return;
+        if (!peerIsUser(client)) {
+            ::close(client);
+            continue;
         }
-    });
+        // One wake per connection, whatever else arrives; the line may come in pieces.
+        auto *reading = new QSocketNotifier(client, QSocketNotifier::Read, this);
+        auto line = std::make_shared<QByteArray>();
+        connect(reading, &QSocketNotifier::activated, this, [this, reading, client, line] {
+            char buffer[64];
+            const ssize_t got = ::read(client, buffer, sizeof buffer);
+            if (got < 0 && (errno == EAGAIN || errno == EINTR))
+                return;
+            if (got > 0)
+                line->append(buffer, got);
+            const qsizetype end = line->indexOf('\n');
+            if (got > 0 && end < 0 && line->size() < 64)
+                return;
+            if (end >= 0 && line->left(end + 1) == kWakeMessage)
+                deliverWake();
+            reading->setEnabled(false);
+            reading->deleteLater();
+            ::close(client);
+        });
+    }
 }
 
 bool SingleInstance::wakeRunningInstance()
 {
+    sockaddr_un address;
+    if (!socketAddress(socketPath(), &address))
+        return false;
     // The running instance may be between taking the lock and listening: retry for a moment.
     QDeadlineTimer deadline(3000);
     while (true) {
-        QLocalSocket socket;
-        socket.connectToServer(socketPath());
-        if (socket.waitForConnected(500)) {
-            socket.write(kWakeMessage);
-            const bool written = socket.waitForBytesWritten(1000);
-            socket.disconnectFromServer();
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return false;
+        if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {
+            const timeval limit{1, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+            const bool written = ::write(fd, kWakeMessage.constData(), size_t(kWakeMessage.size())) == kWakeMessage.size();
+            ::close(fd);
             return written;
         }
+        ::close(fd);
         if (deadline.hasExpired())
             return false;
         QThread::msleep(100);

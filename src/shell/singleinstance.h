@@ -6,14 +6,15 @@
 
 #include <memory>
 
-class QLocalServer;
+class QSocketNotifier;
 
 // One running Ambrell per user. The first start holds a lock file and listens on a local socket;
 // a later start finds the lock held, asks the running instance to show its main window and ends.
 // The lock closes the race of two starts at the same moment, and a lock left by a process that
 // died is taken over. Lock and socket are named with the user's id and live in a folder only the
 // user can enter, so another user's instance can neither hold them nor be waited on; the socket
-// accepts only the user's own processes.
+// accepts only the user's own processes. The socket is a plain Unix one: a network library
+// loaded at every start for one local message would cost more than the rest of this class.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -57,6 +58,7 @@ signals:
 
 private:
     void acceptConnections();
+    void acceptPending();
     bool wakeRunningInstance();
     void deliverWake();
 
@@ -64,7 +66,8 @@ private:
     QString m_folder;
     bool m_ownFolder; // chosen here rather than given
     std::unique_ptr<QLockFile> m_lock;
-    QLocalServer *m_server = nullptr;
+    int m_listener = -1;
+    QSocketNotifier *m_accepting = nullptr;
     bool m_holding = false;
     int m_heldWakes = 0;
 };

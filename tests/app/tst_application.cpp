@@ -1,7 +1,9 @@
+#include "../appointments/tasksdb.h"
 #include "../support/fakeclock.h"
 #include "../support/fakeshell.h"
 #include "../support/fakesoundplayer.h"
 #include "../support/messagerecorder.h"
+#include "../support/tabwalk.h"
 #include "../support/testpaths.h"
 
 #include "addressbook/ui/addresseditor.h"
@@ -22,12 +24,17 @@
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/shellwindows.h"
 #include "shell/windowregistry.h"
+#include "data/internallink.h"
+#include "workspace/ui/recordlistview.h"
+#include "workspace/ui/timegrid.h"
+#include "workspace/ui/monthcalendar.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
 #include <QTimer>
 #include <QFileDialog>
+#include <QLayout>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -137,6 +144,12 @@ private slots:
     void databaseFileThroughTheMenus();
     void keptChangesAreOfferedAtTheNextStart();
     void otherWindowsWaitForTheMainWindowsFirstPaint();
+    void startMakesOnlyTheShownPage_data();
+    void startMakesOnlyTheShownPage();
+    void everyWayInReachesItsPage_data();
+    void everyWayInReachesItsPage();
+    void pagesKeepTheirTabOrder_data();
+    void pagesKeepTheirTabOrder();
 };
 
 void TestApplication::startUpOrder_data()
@@ -393,6 +406,204 @@ void TestApplication::otherWindowsWaitForTheMainWindowsFirstPaint()
     QVERIFY2(order.seen.isEmpty(), qPrintable(order.seen.join(QLatin1Char(','))));
     QTRY_COMPARE(order.seen, (QStringList{"main painted", "sticker", "today", "tip"}));
     qApp->removeEventFilter(&order);
+}
+
+namespace {
+
+// A started program with its main window shown and active, on `page` in list `mode`.
+struct ShownStart
+{
+    Fixture f;
+    std::unique_ptr<Application> application;
+    MainWindow *window = nullptr;
+
+    bool start(int page, const QString &mode)
+    {
+        {
+            QSettings settings(f.settingsFile, QSettings::IniFormat);
+            settings.setValue(QStringLiteral("Main/Splash"), false);
+            settings.setValue(QStringLiteral("Main/ShowTips"), false);
+            settings.setValue(QStringLiteral("Main/Open"), true);
+            settings.setValue(QStringLiteral("Main/Page"), page);
+            if (!mode.isEmpty())
+                settings.setValue(QStringLiteral("Tasks/Mode"), mode);
+        }
+        application = std::make_unique<Application>(f.platform(true));
+        if (!application->start())
+            return false;
+        window = application->mainWindow();
+        window->showMainWindow();
+        return QTest::qWaitForWindowActive(window);
+    }
+};
+
+using View = MainWindow::PageView;
+
+int madePages(MainWindow *window)
+{
+    int made = 0;
+    for (int view = 0; view < int(View::Count); ++view)
+        made += window->isPageMade(View(view)) ? 1 : 0;
+    return made;
+}
+
+// Every list and grid of the program, with or without a parent.
+int madeLists()
+{
+    int lists = 0;
+    for (QWidget *widget : QApplication::allWidgets())
+        if (qobject_cast<RecordListView *>(widget) || qobject_cast<TimeGrid *>(widget))
+            ++lists;
+    return lists;
+}
+
+} // namespace
+
+void TestApplication::startMakesOnlyTheShownPage_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("view");
+    QTest::newRow("time grid") << int(MainPage::Appointments) << QStringLiteral("Time") << int(View::TimeGrid);
+    QTest::newRow("day list") << int(MainPage::Appointments) << QStringLiteral("Day") << int(View::DayList);
+    QTest::newRow("address book") << int(MainPage::AddressBook) << QString() << int(View::AddressBook);
+    QTest::newRow("passwords") << int(MainPage::Passwords) << QString() << int(View::Passwords);
+    QTest::newRow("notes") << int(MainPage::Notes) << QString() << int(View::Notes);
+}
+
+// The start makes the page it shows and no other: no hidden page, toolbar, list or grid.
+void TestApplication::startMakesOnlyTheShownPage()
+{
+    QFETCH(int, page);
+    QFETCH(QString, mode);
+    QFETCH(int, view);
+    ShownStart run;
+    QVERIFY(run.start(page, mode));
+    QCOMPARE(int(run.window->currentView()), view);
+    QCOMPARE(madePages(run.window), 1);
+    QVERIFY(run.window->isPageMade(View(view)));
+    QCOMPARE(run.window->findChildren<QWidget *>(QStringLiteral("toolbar")).size(), 1);
+    QCOMPARE(madeLists(), 1);
+    QVERIFY(run.window->pageList(View(view))->isVisible());
+}
+
+void TestApplication::everyWayInReachesItsPage_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<int>("page");
+    for (const char *way : {"menu", "key", "section button", "link"}) {
+        QTest::addRow("%s, appointments", way) << QString::fromLatin1(way) << int(MainPage::Appointments);
+        QTest::addRow("%s, address book", way) << QString::fromLatin1(way) << int(MainPage::AddressBook);
+        QTest::addRow("%s, passwords", way) << QString::fromLatin1(way) << int(MainPage::Passwords);
+        QTest::addRow("%s, notes", way) << QString::fromLatin1(way) << int(MainPage::Notes);
+    }
+}
+
+// Each way into a page not made at the start makes it and shows it; a link (as Find, Today and
+// the reminder windows, which open records the same way) also selects its record there.
+void TestApplication::everyWayInReachesItsPage()
+{
+    QFETCH(QString, way);
+    QFETCH(int, page);
+    const MainPage target = MainPage(page);
+    ShownStart run;
+    const MainPage startPage = target == MainPage::Passwords ? MainPage::Notes : MainPage::Passwords;
+    QVERIFY(run.start(int(startPage), QStringLiteral("Time")));
+    MainWindow *window = run.window;
+    QCOMPARE(madePages(window), 1);
+
+    // Three records of the kind, added while its page is hidden; the link names the second.
+    const RecordKind kind = *recordKindOfPage(target);
+    Database &db = *run.application->context().database();
+    QList<qint64> ids;
+    for (const QString &title : {QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")}) {
+        RowValues row;
+        if (kind == RecordKind::Appointment) {
+            const Moment begin = Moment::fromDateTime(QDate(2027, 3, 5), QTime(10 + int(ids.size()), 0)).value();
+            row = TasksDb::appointment(title, begin, begin.addMSecs(3600 * 1000)).toRowValues();
+        } else {
+            row.setText(QStringLiteral("Type"), QStringLiteral("1")).setText(QStringLiteral("Title"), title);
+            if (kind == RecordKind::Note)
+                row.setText(QStringLiteral("OwnerID"), QStringLiteral("0"));
+        }
+        const std::optional<qint64> id = db.append(QLatin1String(recordTableName(kind)), row);
+        QVERIFY(id);
+        ids << *id;
+    }
+    emit run.application->context().events().recordsAdded(kind);
+    QCOMPARE(madePages(window), 1);
+
+    const int index = int(target) - 1;
+    if (way == QLatin1String("menu")) {
+        const MainWindow::Action items[] = {MainWindow::Action::Appointments, MainWindow::Action::AddressBook,
+                                            MainWindow::Action::Passwords, MainWindow::Action::Notes};
+        window->action(items[index])->trigger();
+    } else if (way == QLatin1String("key")) {
+        QTest::keyClick(window, Qt::Key(Qt::Key_1 + index), Qt::ControlModifier);
+    } else if (way == QLatin1String("section button")) {
+        const char *const names[] = {"appointmentsButton", "addressBookButton", "passwordsButton", "notesButton"};
+        QTest::mouseClick(window->findChild<QWidget *>(QLatin1String(names[index])), Qt::LeftButton);
+    } else {
+        run.application->context().hooks().links().followLink(InternalLink::make(kind, ids.at(1)));
+    }
+
+    QCOMPARE(window->currentPage(), target);
+    QCOMPARE(madePages(window), 2);
+    QCOMPARE(madeLists(), 2);
+    QWidget *list = window->pageList(window->currentView());
+    QVERIFY(list->isVisible());
+    QCOMPARE(QApplication::focusWidget(), list);
+    if (way != QLatin1String("link"))
+        return;
+    if (auto *grid = qobject_cast<TimeGrid *>(list)) {
+        QVERIFY(grid->selectedEvent());
+        QCOMPARE(grid->selectedEvent()->id(), ids.at(1));
+    } else {
+        auto *records = qobject_cast<RecordListView *>(list);
+        QVERIFY(records);
+        QCOMPARE(records->selectedId(), std::optional<qint64>(ids.at(1)));
+    }
+}
+
+void TestApplication::pagesKeepTheirTabOrder_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("day list") << int(MainPage::Appointments) << QStringLiteral("Day");
+    QTest::newRow("time grid") << int(MainPage::Appointments) << QStringLiteral("Time");
+    QTest::newRow("address book") << int(MainPage::AddressBook) << QString();
+    QTest::newRow("passwords") << int(MainPage::Passwords) << QString();
+    QTest::newRow("notes") << int(MainPage::Notes) << QString();
+}
+
+// Tab runs through the section buttons, the shown page's toolbar, the month calendar and the
+// page's list, in that order, however late the page was made.
+void TestApplication::pagesKeepTheirTabOrder()
+{
+    QFETCH(int, page);
+    QFETCH(QString, mode);
+    ShownStart run;
+    QVERIFY(run.start(int(MainPage::Appointments), QStringLiteral("Time")));
+    MainWindow *window = run.window;
+    if (!mode.isEmpty())
+        window->setListMode(mode);
+    window->selectPage(MainPage(page));
+
+    QList<QWidget *> expected;
+    for (const char *name : {"appointmentsButton", "addressBookButton", "passwordsButton", "notesButton"})
+        expected << window->findChild<QWidget *>(QLatin1String(name));
+    QWidget *bar = nullptr;
+    for (QWidget *candidate : window->findChildren<QWidget *>(QStringLiteral("toolbar")))
+        if (candidate->isVisible())
+            bar = candidate;
+    QVERIFY(bar);
+    for (int i = 0; i < bar->layout()->count(); ++i) {
+        QWidget *tool = bar->layout()->itemAt(i)->widget();
+        if (tool && tool->isEnabled() && (tool->focusPolicy() & Qt::TabFocus))
+            expected << tool;
+    }
+    expected << window->findChild<MonthCalendar *>() << window->pageList(window->currentView());
+    QCOMPARE(namesOf(tabWalk(expected.first(), int(expected.size()) + 2)), namesOf(expected));
 }
 
 QTEST_MAIN(TestApplication)

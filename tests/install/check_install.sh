@@ -9,7 +9,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 DESTDIR="$scratch/root" cmake --install "$build" --prefix /usr >/dev/null
 root="$scratch/root/usr"
-for f in bin/ambrell lib/ambrell/ambrell-sound.so lib/ambrell/ambrell-modem.so lib/ambrell/ambrell-spelling.so lib/ambrell/ambrell-print.so share/ambrell/LN_Files/English.ln share/ambrell/Templates.RPT/Notes1.rep share/ambrell/help/index.html \
+for f in bin/ambrell lib/ambrell/ambrell-sound.so lib/ambrell/ambrell-modem.so lib/ambrell/ambrell-spelling.so lib/ambrell/ambrell-print.so lib/ambrell/ambrell-keyring.so lib/ambrell/ambrell-cabinet.so share/ambrell/LN_Files/English.ln share/ambrell/Templates.RPT/Notes1.rep share/ambrell/help/index.html \
          share/ambrell/appointments.wav share/ambrell/address.wav \
          "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml" \
          "share/icons/hicolor/scalable/apps/$app_id.svg" "share/icons/hicolor/48x48/apps/$app_id.png"; do
@@ -18,7 +18,7 @@ done
 [ -e "$root/share/ambrell/CMakeLists.txt" ] && fail "build file installed"
 # What the modules bring is loaded with them, not linked into the program.
 linked="$(ldd "$root/bin/ambrell")"
-for lib in libQt6PrintSupport libQt6Multimedia libQt6SerialPort libhunspell; do
+for lib in libQt6PrintSupport libQt6Multimedia libQt6SerialPort libhunspell libsecret-1 libgcab-1 libQt6Network; do
     echo "$linked" | grep -q "$lib" && fail "the program links $lib"
 done
 

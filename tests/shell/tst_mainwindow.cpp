@@ -600,8 +600,12 @@ void TestMainWindow::typedActionsAndTools()
     }
     // A tool is a picture button that follows its action and runs it on a release of any
     // mouse button; Mark as completed and Show as sticker start disabled.
+    // The page, and with it its toolbar, is made when asked for.
+    const auto toolbarOf = [this](V view) {
+        return m_window->pageList(view)->parentWidget()->findChild<QWidget *>(QStringLiteral("toolbar"));
+    };
     QAction *print = m_window->toolAction(V::Notes, T::Print);
-    auto *toolbar = qobject_cast<QWidget *>(print->parent());
+    QWidget *toolbar = toolbarOf(V::Notes);
     QVERIFY(toolbar);
     const QList<ImageButton *> notesTools = toolbar->findChildren<ImageButton *>(Qt::FindDirectChildrenOnly);
     QCOMPARE(notesTools.size(), 6);
@@ -625,8 +629,7 @@ void TestMainWindow::typedActionsAndTools()
         b->render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
         return shown == ToolPicture::picture(index).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     };
-    const QList<ImageButton *> addressTools = qobject_cast<QWidget *>(m_window->toolAction(V::AddressBook, T::Dialer)->parent())
-                                                  ->findChildren<ImageButton *>(Qt::FindDirectChildrenOnly);
+    const QList<ImageButton *> addressTools = toolbarOf(V::AddressBook)->findChildren<ImageButton *>(Qt::FindDirectChildrenOnly);
     ImageButton *dialer = addressTools.at(6);
     QCOMPARE(dialer->hint(), m_window->toolAction(V::AddressBook, T::Dialer)->toolTip());
     QVERIFY(shows(dialer, ToolPicture::Dialer));

@@ -192,12 +192,12 @@ void MainWindow::buildCentral()
     m_pages = new QStackedWidget(central);
     const QList<Tool> appointmentTools{Tool::New,     Tool::Edit, Tool::Delete, Tool::Completed,
                                       Tool::Sticker, Tool::Find, Tool::Print,  Tool::TimeGrid};
-    buildPage(PageView::DayList, appointmentTools);
-    buildPage(PageView::TimeGrid, appointmentTools);
-    buildPage(PageView::AddressBook,
-              {Tool::New, Tool::Edit, Tool::Delete, Tool::Sticker, Tool::Find, Tool::Print, Tool::Dialer});
-    buildPage(PageView::Passwords, {Tool::New, Tool::Edit, Tool::Delete, Tool::Find, Tool::Print});
-    buildPage(PageView::Notes, {Tool::New, Tool::Edit, Tool::Delete, Tool::Sticker, Tool::Find, Tool::Print});
+    createTools(PageView::DayList, appointmentTools);
+    createTools(PageView::TimeGrid, appointmentTools);
+    createTools(PageView::AddressBook, {Tool::New, Tool::Edit, Tool::Delete, Tool::Sticker, Tool::Find, Tool::Print,
+                                        Tool::Dialer, Tool::FindNext});
+    createTools(PageView::Passwords, {Tool::New, Tool::Edit, Tool::Delete, Tool::Find, Tool::Print});
+    createTools(PageView::Notes, {Tool::New, Tool::Edit, Tool::Delete, Tool::Sticker, Tool::Find, Tool::Print});
     layout->addWidget(m_pages, 1);
     setCentralWidget(central);
 }
@@ -275,28 +275,19 @@ QWidget *MainWindow::buildLeftPanel()
     return panel;
 }
 
-QWidget *MainWindow::buildPage(PageView view, const QList<Tool> &tools)
+void MainWindow::createTools(PageView view, const QList<Tool> &tools)
 {
-    auto *page = new QWidget(m_pages);
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-
-    auto *heading = new PageHeading(page);
-    m_headings[int(view)] = heading;
-    layout->addWidget(heading, 0, Qt::AlignRight);
-
-    auto *bar = new QWidget(page);
-    bar->setObjectName(QStringLiteral("toolbar"));
-    auto *barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(4, 2, 4, 2);
-    barLayout->setSpacing(6); // the picture buttons have no frame of their own
+    m_pageTools[int(view)] = tools;
     const MainPage pageOfView = view == PageView::AddressBook ? MainPage::AddressBook
                                 : view == PageView::Passwords ? MainPage::Passwords
                                 : view == PageView::Notes     ? MainPage::Notes
                                                               : MainPage::Appointments;
+    static const int menuPictures[int(Tool::Count)] = {
+        MenuPicture::New,  MenuPicture::Edit,  MenuPicture::Delete,   MenuPicture::Completed, MenuPicture::Sticker,
+        MenuPicture::Find, MenuPicture::Print, MenuPicture::TimeGrid, MenuPicture::Dialer,    MenuPicture::FindNext};
     for (Tool tool : tools) {
-        QAction *action = addTool(bar, view, tool);
+        auto *action = new QAction(menuPicture(menuPictures[int(tool)]), QString(), this);
+        m_tools[int(view)][int(tool)] = action;
         switch (tool) {
         case Tool::New:
             connect(action, &QAction::triggered, this, [this, pageOfView] { m_workspace->newRecord(pageOfView); });
@@ -314,8 +305,50 @@ QWidget *MainWindow::buildPage(PageView view, const QList<Tool> &tools)
         case Tool::Dialer:
             connect(action, &QAction::triggered, this, [this] { m_workspace->openPhoneDialer(); });
             break;
+        // Off until the selection gives them a record to act on.
+        case Tool::Completed:
+        case Tool::Sticker: action->setEnabled(false); break;
         default: break;
         }
+    }
+}
+
+QWidget *MainWindow::page(PageView view)
+{
+    if (QWidget *made = m_pageWidgets[int(view)])
+        return made;
+    return buildPage(view);
+}
+
+QWidget *MainWindow::pageList(PageView view)
+{
+    if (view == PageView::Count)
+        return nullptr;
+    page(view);
+    return m_lists[int(view)];
+}
+
+QWidget *MainWindow::buildPage(PageView view)
+{
+    auto *page = new QWidget(m_pages);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+
+    auto *heading = new PageHeading(page);
+    m_headings[int(view)] = heading;
+    layout->addWidget(heading, 0, Qt::AlignRight);
+
+    auto *bar = new QWidget(page);
+    bar->setObjectName(QStringLiteral("toolbar"));
+    m_toolbars[int(view)] = bar;
+    auto *barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(4, 2, 4, 2);
+    barLayout->setSpacing(6); // the picture buttons have no frame of their own
+    for (Tool tool : std::as_const(m_pageTools[int(view)])) {
+        if (tool == Tool::FindNext)
+            continue;
+        addToolButton(bar, view, tool);
     }
     barLayout->addStretch();
     if (view == PageView::AddressBook) {
@@ -327,41 +360,47 @@ QWidget *MainWindow::buildPage(PageView view, const QList<Tool> &tools)
         connect(m_quickSearch, &QLineEdit::textChanged, this, &MainWindow::quickSearchEdited);
         barLayout->addWidget(m_searchLabel);
         barLayout->addWidget(m_quickSearch);
-        addTool(bar, view, Tool::FindNext);
+        addToolButton(bar, view, Tool::FindNext);
     }
     layout->addWidget(bar);
+    m_pageWidgets[int(view)] = page;
 
-    static const int columns[int(PageView::Count)] = {7, 0, 4, 3, 4};
-    QWidget *list = nullptr;
-    if (view == PageView::TimeGrid) {
-        // Stand-in for the time grid.
-        auto *grid = plainLabel(new QLabel(page));
-        grid->setAutoFillBackground(true);
-        grid->setFrameShape(QFrame::StyledPanel);
-        grid->setFocusPolicy(Qt::StrongFocus);
-        QPalette pal = grid->palette();
-        pal.setColor(QPalette::Window, Qt::white);
-        grid->setPalette(pal);
-        list = grid;
-    } else {
-        list = placeholderList(page, columns[int(view)]);
+    QWidget *list = m_listMaker ? m_listMaker(view) : nullptr;
+    if (!list) {
+        static const int columns[int(PageView::Count)] = {7, 0, 4, 3, 4};
+        if (view == PageView::TimeGrid) {
+            // Stand-in for the time grid.
+            auto *grid = plainLabel(new QLabel(page));
+            grid->setAutoFillBackground(true);
+            grid->setFrameShape(QFrame::StyledPanel);
+            grid->setFocusPolicy(Qt::StrongFocus);
+            QPalette pal = grid->palette();
+            pal.setColor(QPalette::Window, Qt::white);
+            grid->setPalette(pal);
+            list = grid;
+        } else {
+            list = placeholderList(page, columns[int(view)]);
+        }
+        list->setObjectName(QStringLiteral("pageList"));
     }
-    list->setObjectName(QStringLiteral("pageList"));
     m_lists[int(view)] = list;
     layout->addWidget(list, 1);
-    setPageList(view, list);
+    placeList(view, list);
 
-    m_pageWidgets[int(view)] = page;
+    translatePage(view);
     m_pages->addWidget(page);
+    // The first page in the stack becomes its current one; the shown view stays in front.
+    if (view != m_view && m_view != PageView::Count && m_pageWidgets[int(m_view)])
+        m_pages->setCurrentWidget(m_pageWidgets[int(m_view)]);
+    if (view == PageView::DayList)
+        applyDayListColumns();
+    orderTabs();
     return page;
 }
 
-QAction *MainWindow::addTool(QWidget *bar, PageView view, Tool tool)
+void MainWindow::addToolButton(QWidget *bar, PageView view, Tool tool)
 {
     using namespace ToolPicture;
-    static const int menuPictures[int(Tool::Count)] = {
-        MenuPicture::New,  MenuPicture::Edit,  MenuPicture::Delete,   MenuPicture::Completed, MenuPicture::Sticker,
-        MenuPicture::Find, MenuPicture::Print, MenuPicture::TimeGrid, MenuPicture::Dialer,    MenuPicture::FindNext};
     // Normal, pressed and disabled pictures of the toolbar image list (-1: none).
     static const int pictures[int(Tool::Count)][3] = {
         {New, NewPressed, -1},          {Edit, EditPressed, -1},
@@ -369,7 +408,7 @@ QAction *MainWindow::addTool(QWidget *bar, PageView view, Tool tool)
         {Sticker, StickerPressed, StickerDisabled}, {Find, FindPressed, -1},
         {Print, PrintPressed, -1},      {ToolPicture::TimeGrid, TimeGridPressed, -1},
         {Dialer, DialerPressed, -1},    {-1, -1, -1}};
-    auto *action = new QAction(menuPicture(menuPictures[int(tool)]), QString(), bar);
+    QAction *action = m_tools[int(view)][int(tool)];
     auto *button = new ImageButton(bar);
     button->setClickBy(ImageButton::ClickBy::AnyButton);
     const int *indexes = pictures[int(tool)];
@@ -382,11 +421,8 @@ QAction *MainWindow::addTool(QWidget *bar, PageView view, Tool tool)
     } else {
         button->setPictures(picture(indexes[0]), picture(indexes[1]));
     }
-    if (indexes[2] >= 0) {
+    if (indexes[2] >= 0)
         button->setDisabledPicture(picture(indexes[2]));
-        // Off until the selection gives them a record to act on.
-        action->setEnabled(false);
-    }
     // The action is the tool's face to the rest of the program; the button follows it.
     const auto follow = [button, action] {
         button->setEnabled(action->isEnabled());
@@ -396,8 +432,6 @@ QAction *MainWindow::addTool(QWidget *bar, PageView view, Tool tool)
     connect(action, &QAction::changed, button, follow);
     connect(button, &ImageButton::clicked, action, &QAction::trigger);
     bar->layout()->addWidget(button);
-    m_tools[int(view)][int(tool)] = action;
-    return action;
 }
 
 void MainWindow::setCalendar(QWidget *calendar)
@@ -408,29 +442,71 @@ void MainWindow::setCalendar(QWidget *calendar)
     delete m_calendarArea->layout()->replaceWidget(m_calendar, calendar);
     m_calendar->deleteLater();
     m_calendar = calendar;
+    orderTabs();
 }
 
-void MainWindow::setPageList(PageView view, QWidget *list)
+void MainWindow::setPageListMaker(PageListMaker maker)
 {
-    QWidget *old = m_lists[int(view)];
-    if (old != list && old) {
-        delete m_pageWidgets[int(view)]->layout()->replaceWidget(old, list);
+    m_listMaker = std::move(maker);
+    // Pages made before the maker came hold placeholders: their lists are made now.
+    for (int view = 0; view < int(PageView::Count) && m_listMaker; ++view) {
+        QWidget *old = m_lists[view];
+        if (!old)
+            continue;
+        QWidget *list = m_listMaker(PageView(view));
+        if (!list || list == old)
+            continue;
+        delete m_pageWidgets[view]->layout()->replaceWidget(old, list);
         old->deleteLater();
-        m_lists[int(view)] = list;
+        m_lists[view] = list;
+        placeList(PageView(view), list);
     }
+    orderTabs();
+    if (m_lists[int(PageView::DayList)])
+        applyDayListColumns();
+}
+
+void MainWindow::placeList(PageView, QWidget *list)
+{
     // The list menu opens on every list and its shortcuts act while a list has the focus.
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint &pos) {
         updateListMenu();
         m_listMenu->popup(list->mapToGlobal(pos));
     });
-    if (m_listMenu)
-        list->addActions(m_listShortcuts);
+    list->addActions(m_listShortcuts);
 }
 
-QString MainWindow::quickSearchText() const { return m_quickSearch->text(); }
+// Tab runs through the section buttons, the shown page's toolbar, the calendar and the page's
+// list. Pages join the focus chain as they are made, so the order is set again each time; a
+// hidden page's controls are skipped by Tab.
+void MainWindow::orderTabs()
+{
+    QWidget *previous = m_sectionButtons[3];
+    for (QWidget *bar : m_toolbars) {
+        if (!bar)
+            continue;
+        for (int i = 0; i < bar->layout()->count(); ++i) {
+            QWidget *control = bar->layout()->itemAt(i)->widget();
+            if (!control || !(control->focusPolicy() & Qt::TabFocus))
+                continue;
+            setTabOrder(previous, control);
+            previous = control;
+        }
+    }
+    setTabOrder(previous, m_calendar);
+    previous = m_calendar;
+    for (QWidget *list : m_lists) {
+        if (!list)
+            continue;
+        setTabOrder(previous, list);
+        previous = list;
+    }
+}
 
-bool MainWindow::quickSearchHasFocus() const { return m_quickSearch->hasFocus(); }
+QString MainWindow::quickSearchText() const { return m_quickSearch ? m_quickSearch->text() : QString(); }
+
+bool MainWindow::quickSearchHasFocus() const { return m_quickSearch && m_quickSearch->hasFocus(); }
 
 void MainWindow::showClock(const QString &text)
 {
@@ -561,10 +637,6 @@ void MainWindow::buildMenus()
         a->setShortcutContext(Qt::WidgetShortcut);
     // Cut, Copy and Paste follow the selection also when reached by their keys.
     connect(m_listMenu, &QMenu::aboutToShow, this, &MainWindow::updateListMenu);
-    for (QWidget *list : m_lists) {
-        if (list)
-            list->addActions(m_listShortcuts);
-    }
 
     // The tray menu: every item is always enabled.
     m_trayMenu = new QMenu(this);
@@ -673,7 +745,7 @@ void MainWindow::openFind()
 // ---------------------------------------------------------------------------------------------
 // Pages
 
-MainWindow::PageView MainWindow::currentView() const { return PageView(m_pages->currentIndex()); }
+MainWindow::PageView MainWindow::currentView() const { return m_view; }
 
 MainPage MainWindow::currentPage() const
 {
@@ -702,7 +774,8 @@ void MainWindow::selectPage(MainPage page)
     }
     for (int i = 0; i < 4; ++i)
         m_sectionButtons[i]->setMode(i == int(page) - 1);
-    m_pages->setCurrentIndex(int(view));
+    m_view = view;
+    m_pages->setCurrentWidget(this->page(view));
     m_workspace->pageSelected(page);
     if (isVisible())
         m_lists[int(view)]->setFocus();
@@ -710,19 +783,28 @@ void MainWindow::selectPage(MainPage page)
 
 void MainWindow::applyDayListColumns(const DayListColumnWidths &widths)
 {
-    if (auto *list = qobject_cast<QTableView *>(m_lists[int(PageView::DayList)])) {
-        QHeaderView *header = list->horizontalHeader();
-        const int columns[4][2] = {{2, widths.begin}, {3, widths.end}, {4, widths.priority}, {5, widths.completion}};
-        for (const auto &[column, width] : columns) {
-            if (column >= header->count())
-                continue;
-            list->setColumnHidden(column, width <= 0);
-            if (width > 0)
-                header->resizeSection(column, width);
-        }
-    }
+    // Kept for a day list made later.
+    m_dayListWidths = widths;
+    applyDayListColumns();
     if (currentView() == PageView::DayList)
         m_workspace->refreshSelectedDay();
+}
+
+void MainWindow::applyDayListColumns()
+{
+    auto *list = qobject_cast<QTableView *>(m_lists[int(PageView::DayList)]);
+    if (!list || !m_dayListWidths)
+        return;
+    const DayListColumnWidths &widths = *m_dayListWidths;
+    QHeaderView *header = list->horizontalHeader();
+    const int columns[4][2] = {{2, widths.begin}, {3, widths.end}, {4, widths.priority}, {5, widths.completion}};
+    for (const auto &[column, width] : columns) {
+        if (column >= header->count())
+            continue;
+        list->setColumnHidden(column, width <= 0);
+        if (width > 0)
+            header->resizeSection(column, width);
+    }
 }
 
 void MainWindow::refreshAddressList() { m_workspace->refreshAddressList(); }
@@ -775,20 +857,15 @@ void MainWindow::translateTexts()
     const QString appointments = uiText("Appointments", "Appointments");
     action(Action::Appointments)->setText(languageLoaded ? appointments : QStringLiteral("Tasks List"));
     m_sectionButtons[0]->setCaption(appointments);
-    m_headings[int(PageView::DayList)]->setText(appointments);
-    m_headings[int(PageView::TimeGrid)]->setText(appointments);
     const QString addressBook = uiText("Address Book", "Address Book");
     action(Action::AddressBook)->setText(addressBook);
     m_sectionButtons[1]->setCaption(addressBook);
-    m_headings[int(PageView::AddressBook)]->setText(addressBook);
     const QString passwords = uiText("Passwords", "Passwords");
     action(Action::Passwords)->setText(passwords);
     m_sectionButtons[2]->setCaption(passwords);
-    m_headings[int(PageView::Passwords)]->setText(passwords);
     const QString notes = uiText("Notes", "Notes");
     action(Action::Notes)->setText(notes);
     m_sectionButtons[3]->setCaption(notes);
-    m_headings[int(PageView::Notes)]->setText(notes);
     const QString today = uiText("Today", "Today");
     action(Action::Today)->setText(today);
     action(Action::TrayToday)->setText(today);
@@ -833,30 +910,46 @@ void MainWindow::translateTexts()
         if (hint.menuItem)
             action(*hint.menuItem)->setText(hint.text);
     }
-    const QString search = uiText("Search by title", "Search by title");
-    m_searchLabel->setText(languageLoaded ? search : QStringLiteral("Search by title:"));
     setHint(PageView::AddressBook, Tool::FindNext, uiText("Find next", "Find next"));
     action(Action::GoToToday)->setText(uiText("Go to today", "Go to today"));
-
-    // List headings.
-    const QString title = uiText("Title", "Title");
-    for (PageView view : {PageView::DayList, PageView::AddressBook, PageView::Passwords, PageView::Notes}) {
-        if (auto *list = qobject_cast<QTableWidget *>(m_lists[int(view)]))
-            list->setHorizontalHeaderItem(0, new QTableWidgetItem(titleIndent(list) + title));
-    }
-    if (auto *dayList = qobject_cast<QTableWidget *>(m_lists[int(PageView::DayList)])) {
-        dayList->setHorizontalHeaderItem(3, new QTableWidgetItem(uiText("Tasks List Due", "Due date")));
-        QString begin = uiText("Begin", "Begin:");
-        if (begin.endsWith(QLatin1Char(':')))
-            begin.chop(1);
-        dayList->setHorizontalHeaderItem(2, new QTableWidgetItem(begin));
-    }
-    if (auto *notesList = qobject_cast<QTableWidget *>(m_lists[int(PageView::Notes)]))
-        notesList->setHorizontalHeaderItem(1, new QTableWidgetItem(uiText("Modified", "Modified")));
+    for (int view = 0; view < int(PageView::Count); ++view)
+        translatePage(PageView(view));
     action(Action::Cut)->setText(uiText("Cut", "Cut"));
     action(Action::Copy)->setText(uiText("Copy", "Copy"));
     action(Action::Paste)->setText(uiText("Paste", "Paste"));
     emit textsTranslated();
+}
+
+// The texts of a page made so far: its heading, the search label and a placeholder's headings.
+void MainWindow::translatePage(PageView view)
+{
+    if (!m_pageWidgets[int(view)])
+        return;
+    QString heading;
+    switch (view) {
+    case PageView::AddressBook: heading = uiText("Address Book", "Address Book"); break;
+    case PageView::Passwords: heading = uiText("Passwords", "Passwords"); break;
+    case PageView::Notes: heading = uiText("Notes", "Notes"); break;
+    default: heading = uiText("Appointments", "Appointments"); break;
+    }
+    m_headings[int(view)]->setText(heading);
+    if (view == PageView::AddressBook) {
+        const QString search = uiText("Search by title", "Search by title");
+        m_searchLabel->setText(activeTextSource() ? search : QStringLiteral("Search by title:"));
+    }
+    auto *placeholder = qobject_cast<QTableWidget *>(m_lists[int(view)]);
+    if (!placeholder)
+        return;
+    placeholder->setHorizontalHeaderItem(0, new QTableWidgetItem(titleIndent(placeholder) + uiText("Title", "Title")));
+    if (view == PageView::DayList) {
+        placeholder->setHorizontalHeaderItem(3, new QTableWidgetItem(uiText("Tasks List Due", "Due date")));
+        QString begin = uiText("Begin", "Begin:");
+        if (begin.endsWith(QLatin1Char(':')))
+            begin.chop(1);
+        placeholder->setHorizontalHeaderItem(2, new QTableWidgetItem(begin));
+    } else if (view == PageView::Notes) {
+        placeholder->setHorizontalHeaderItem(1, new QTableWidgetItem(uiText("Modified", "Modified")));
+    }
 }
 
 void MainWindow::setHint(PageView view, Tool tool, const QString &hint)
@@ -919,10 +1012,12 @@ void MainWindow::showEvent(QShowEvent *event)
         else
             setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
         refreshTodayLabel();
-        if (!m_shell->isOptionsVisible()) {
-            if (QWidget *list = m_lists[int(currentView())])
-                list->setFocus();
-        }
+        // Shown before any page was chosen: the first page shows.
+        if (m_view == PageView::Count)
+            m_view = PageView::DayList;
+        m_pages->setCurrentWidget(page(m_view));
+        if (!m_shell->isOptionsVisible())
+            m_lists[int(m_view)]->setFocus();
     }
     QMainWindow::showEvent(event);
 }

@@ -1,14 +1,17 @@
 #pragma once
 
 #include "shell/mainwindowstate.h"
+#include "shell/optionsrules.h"
 #include "shell/translatable.h"
 #include "shell/ui/mainwindowhooks.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
+#include <optional>
+
 class AppContext;
-struct DayListColumnWidths;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -48,6 +51,7 @@ public:
 
     // The page that page-dependent commands act on; None when no page is active.
     MainPage currentPage() const;
+    // Count until a page is chosen or the window shows.
     PageView currentView() const;
     // Selects a page like its section button: the appointments page shows the time grid when
     // `ListMode` is "Time", else the day list.
@@ -83,13 +87,19 @@ public:
     // Null when the page has no such tool.
     QAction *toolAction(PageView view, Tool tool) const { return m_tools[int(view)][int(tool)]; }
 
-    // The slots the workspace fills. The month calendar takes the stand-in's place; each page's
-    // list (or the time grid) replaces the page's placeholder list.
+    // The slots the workspace fills. The month calendar takes the stand-in's place.
     void setCalendar(QWidget *calendar);
     // The today and clock labels; the month calendar takes them into its frame.
     QWidget *todayRow() const { return m_todayRow; }
-    void setPageList(PageView view, QWidget *list);
-    QWidget *pageList(PageView view) const { return m_lists[int(view)]; }
+    // A page (heading, toolbar, list) is made when it is first shown or its list is asked for,
+    // so that the start builds only the page it shows; the tool actions exist from the start.
+    // The maker hands over each page's list (or the time grid) as its page is made; without one
+    // a page holds a placeholder list.
+    using PageListMaker = std::function<QWidget *(PageView view)>;
+    void setPageListMaker(PageListMaker maker);
+    // The page's list, its page made first when it was not yet.
+    QWidget *pageList(PageView view);
+    bool isPageMade(PageView view) const { return m_pageWidgets[int(view)] != nullptr; }
 
     // The address book's search-by-title field: its text, whether it has the focus (Delete and
     // the clipboard commands leave the list alone then) and a signal at every change.
@@ -140,8 +150,14 @@ private:
     void buildMenus();
     void buildCentral();
     QWidget *buildLeftPanel();
-    QWidget *buildPage(PageView view, const QList<Tool> &tools);
-    QAction *addTool(QWidget *bar, PageView view, Tool tool);
+    void createTools(PageView view, const QList<Tool> &tools);
+    QWidget *page(PageView view);
+    QWidget *buildPage(PageView view);
+    void addToolButton(QWidget *bar, PageView view, Tool tool);
+    void placeList(PageView view, QWidget *list);
+    void translatePage(PageView view);
+    void applyDayListColumns();
+    void orderTabs();
     QAction *addAction(QMenu *menu, Action item, int picture, const QString &shortcut = {});
     void captureWindowState();
     void writeWindowState(bool reportFailure = true);
@@ -189,6 +205,12 @@ private:
     QList<QAction *> m_listShortcuts;
     QAction *m_actions[int(Action::Count)] = {};
     QAction *m_tools[int(PageView::Count)][int(Tool::Count)] = {};
+    QList<Tool> m_pageTools[int(PageView::Count)];
+    QWidget *m_toolbars[int(PageView::Count)] = {};
+    PageListMaker m_listMaker;
+    // Count until a page is chosen.
+    PageView m_view = PageView::Count;
+    std::optional<DayListColumnWidths> m_dayListWidths;
 
     MainWindowBounds m_bounds;
     MainPage m_page = MainPage::None;

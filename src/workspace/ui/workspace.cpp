@@ -67,35 +67,20 @@ Workspace::Workspace(AppContext &context, MainWindow &window, FindTodayCommands 
     connect(&m_marks, &MonthMarks::marksReady, m_calendar, qOverload<>(&QWidget::update));
 
     m_model = new DayListModel(this);
-    m_list = new DayListView(m_model);
-    window.setPageList(MainWindow::PageView::DayList, m_list);
-    m_gridPage = new TimeGridPage(context, window, this);
-    window.setPageList(MainWindow::PageView::TimeGrid, m_gridPage->grid());
-    // A moved event shows its new place already; only the marks follow.
-    connect(m_gridPage, &TimeGridPage::occurrenceMoved, this, [this] {
-        m_announcedId.reset();
-        m_state.flagMarks(false);
-    });
-    m_lists = std::make_unique<WorkspaceLists>(context, window, *m_list);
+    m_lists = std::make_unique<WorkspaceLists>(context, window, *m_model);
+    // Each page's list is made with its page, when the page is first shown or asked for.
+    window.setPageListMaker([this](MainWindow::PageView view) { return makePageList(int(view)); });
 
     // Mark as completed: the two appointment toolbars and the day list's completion cell.
     for (MainWindow::PageView view : {MainWindow::PageView::DayList, MainWindow::PageView::TimeGrid})
         if (QAction *completed = window.toolAction(view, MainWindow::Tool::Completed))
             connect(completed, &QAction::triggered, this, &Workspace::markCompleted);
     connect(m_lists.get(), &WorkspaceLists::markCompletedRequested, this, &Workspace::markCompleted);
-    // On the grid page it follows the event selection, as on the day list the selected row.
-    connect(m_gridPage->grid(), &TimeGrid::selectionChanged, this, &Workspace::updateGridCompleted);
     // Records dragged onto the calendar. The drop is carried out once the drag has ended, so
     // that the lists refill outside the drag source's own event handling.
     connect(m_calendar, &MonthCalendar::recordDropped, this, [this](int column, int week, const RecordDrag &drag) {
         const QDate day = m_state.grid().dateAt(week, column);
         QMetaObject::invokeMethod(this, [this, day, drag] { dropRecord(day, drag); }, Qt::QueuedConnection);
-    });
-    connect(m_gridPage->grid(), &TimeGrid::draggedOut, this, [this](const QString &id) {
-        bool ok = false;
-        const qint64 value = id.toLongLong(&ok);
-        if (ok && value > 0)
-            startRecordDrag(m_gridPage->grid(), RecordDrag{DragSource::TimeGrid, value});
     });
 
     // The "Time Grid" toggles of the two appointment toolbars.
@@ -129,7 +114,72 @@ Workspace::Workspace(AppContext &context, MainWindow &window, FindTodayCommands 
 }
 
 // The main window outlives the workspace by a moment at the end of the run.
-Workspace::~Workspace() { m_window.setWorkspace(nullptr); }
+Workspace::~Workspace()
+{
+    m_window.setWorkspace(nullptr);
+    m_window.setPageListMaker({});
+}
+
+QWidget *Workspace::makePageList(int view)
+{
+    switch (MainWindow::PageView(view)) {
+    case MainWindow::PageView::DayList: return makeDayList();
+    case MainWindow::PageView::TimeGrid: return makeGridPage()->grid();
+    case MainWindow::PageView::AddressBook: return m_lists->makeView(RecordListKind::Addresses);
+    case MainWindow::PageView::Passwords: return m_lists->makeView(RecordListKind::Passwords);
+    case MainWindow::PageView::Notes: return m_lists->makeView(RecordListKind::Notes);
+    case MainWindow::PageView::Count: break;
+    }
+    return nullptr;
+}
+
+DayListView *Workspace::makeDayList()
+{
+    if (m_list)
+        return m_list;
+    // The model already holds the stored sort, which the view's own first sort would undo.
+    const int column = m_model->currentSortColumn();
+    const Qt::SortOrder order = m_model->currentSortOrder();
+    m_list = new DayListView(m_model);
+    m_list->sortByDesign(column, order);
+    m_lists->attachDayList(*m_list);
+    return m_list;
+}
+
+TimeGridPage *Workspace::makeGridPage()
+{
+    if (m_gridPage)
+        return m_gridPage;
+    m_gridPage = new TimeGridPage(m_context, m_window, this);
+    // A moved event shows its new place already; only the marks follow.
+    connect(m_gridPage, &TimeGridPage::occurrenceMoved, this, [this] {
+        m_announcedId.reset();
+        m_state.flagMarks(false);
+    });
+    // On the grid page Mark as completed follows the event selection, as on the day list the selected row.
+    connect(m_gridPage->grid(), &TimeGrid::selectionChanged, this, &Workspace::updateGridCompleted);
+    connect(m_gridPage->grid(), &TimeGrid::draggedOut, this, [this](const QString &id) {
+        bool ok = false;
+        const qint64 value = id.toLongLong(&ok);
+        if (ok && value > 0)
+            startRecordDrag(m_gridPage->grid(), RecordDrag{DragSource::TimeGrid, value});
+    });
+    return m_gridPage;
+}
+
+DayListView *Workspace::dayList()
+{
+    if (!m_list)
+        m_window.pageList(MainWindow::PageView::DayList);
+    return makeDayList();
+}
+
+TimeGrid *Workspace::timeGrid()
+{
+    if (!m_gridPage)
+        m_window.pageList(MainWindow::PageView::TimeGrid);
+    return makeGridPage()->grid();
+}
 
 QDate Workspace::today() const { return m_context.clock().today().date(); }
 
@@ -180,10 +230,13 @@ void Workspace::listSelectedDay(std::optional<qint64> announcedId)
     m_state.setListMode(m_window.listMode());
     const bool grid = m_state.showsTimeGrid();
     const QDate day = m_state.dayOfSelection();
+    if (grid)
+        timeGrid();
+    DayListView *list = grid ? nullptr : dayList();
     // The grid keeps its selected event while it lists the same day again.
     const std::optional<qint64> selectedId =
-        !grid ? m_list->selectedId() : day == m_state.shownDay() ? m_gridPage->selectedId() : std::nullopt;
-    const int previousRow = m_list->selectedRow();
+        !grid ? list->selectedId() : day == m_state.shownDay() ? m_gridPage->selectedId() : std::nullopt;
+    const int previousRow = grid ? -1 : list->selectedRow();
     const Options *options = m_context.options();
     DayViewOptions view;
     view.sundayFirst = m_state.sundayFirst();
@@ -215,7 +268,7 @@ void Workspace::listSelectedDay(std::optional<qint64> announcedId)
     }
     m_model->setEntries(std::move(entries));
     m_state.setShownDay(day);
-    m_list->selectRow(rowAfterRefill(*m_model, announcedId, selectedId, previousRow));
+    list->selectRow(rowAfterRefill(*m_model, announcedId, selectedId, previousRow));
 }
 
 void Workspace::step(int months)
@@ -243,17 +296,17 @@ void Workspace::setListMode(const QString &mode)
 QString Workspace::selectedRecordId(MainPage page) const
 {
     if (page == MainPage::Appointments && m_state.showsTimeGrid()) {
-        const auto id = m_gridPage->selectedId();
+        const auto id = m_gridPage ? m_gridPage->selectedId() : std::nullopt;
         return id ? QString::number(*id) : QString();
     }
     const auto id = m_lists->selectedId(page);
     return id ? QString::number(*id) : QString();
 }
 
-TimeGrid *Workspace::timeGrid() const { return m_gridPage->grid(); }
-
 std::optional<std::pair<Moment, Moment>> Workspace::selectedTimeRange() const
 {
+    if (!m_gridPage)
+        return std::nullopt;
     const std::optional<TimeGridSpan> range = m_gridPage->grid()->selectedRange();
     return range ? std::optional(std::make_pair(range->start, range->finish)) : std::nullopt;
 }
@@ -266,13 +319,13 @@ void Workspace::showAppointment(QDate day, qint64 id)
     m_calendar->update();
     m_window.selectPage(MainPage::Appointments);
     if (!selectRecord(MainPage::Appointments, id) && !m_state.showsTimeGrid())
-        m_list->selectRow(-1);
+        dayList()->selectRow(-1);
 }
 
 bool Workspace::selectRecord(MainPage page, qint64 id)
 {
     if (page == MainPage::Appointments && m_state.showsTimeGrid())
-        return m_gridPage->grid()->selectEvent(QString::number(id));
+        return timeGrid()->selectEvent(QString::number(id));
     return m_lists->selectRecord(page, id);
 }
 
@@ -337,7 +390,7 @@ bool Workspace::hasCurrentRecord(WorkspaceList list) const
 void Workspace::updateGridCompleted()
 {
     if (QAction *completed = m_window.toolAction(MainWindow::PageView::TimeGrid, MainWindow::Tool::Completed))
-        completed->setEnabled(m_gridPage->selectedId().has_value());
+        completed->setEnabled(m_gridPage && m_gridPage->selectedId().has_value());
 }
 
 bool Workspace::afterOccurrenceChange(const OccurrenceMove &result)
@@ -354,7 +407,8 @@ bool Workspace::afterOccurrenceChange(const OccurrenceMove &result)
 
 void Workspace::markCompleted()
 {
-    const std::optional<qint64> id = m_state.showsTimeGrid() ? m_gridPage->selectedId() : m_list->selectedId();
+    const std::optional<qint64> id = m_state.showsTimeGrid() ? (m_gridPage ? m_gridPage->selectedId() : std::nullopt)
+                                                              : (m_list ? m_list->selectedId() : std::nullopt);
     if (!id)
         return;
     // The written row (the occurrence's own row after a split) was announced: the refill selects it.

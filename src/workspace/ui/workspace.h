@@ -41,8 +41,9 @@ public:
 
     WorkspaceState &state() { return m_state; }
     MonthCalendar *calendar() const { return m_calendar; }
-    DayListView *dayList() const { return m_list; }
-    TimeGrid *timeGrid() const;
+    // The day list and the time grid are made with their pages (see MainWindow::pageList).
+    DayListView *dayList();
+    TimeGrid *timeGrid();
     MonthMarks &marks() { return m_marks; }
     WorkspaceLists &lists() { return *m_lists; }
 
@@ -112,6 +113,9 @@ private:
     void linkRecord(QDate day, const RecordDrag &drag);
     // The grid page's Mark as completed follows its event selection.
     void updateGridCompleted();
+    QWidget *makePageList(int view);
+    DayListView *makeDayList();
+    TimeGridPage *makeGridPage();
     DayReader *reader();
     QDate today() const;
 

@@ -104,27 +104,14 @@ RecordListKind recordListKindOf(RecordKind kind, bool *ok)
     }
 }
 
-WorkspaceLists::WorkspaceLists(AppContext &context, MainWindow &window, DayListView &dayList, QObject *parent)
-    : QObject(parent), m_context(context), m_window(window), m_dayList(dayList),
+WorkspaceLists::WorkspaceLists(AppContext &context, MainWindow &window, DayListModel &dayModel, QObject *parent)
+    : QObject(parent), m_context(context), m_window(window), m_dayModel(dayModel),
       m_cells(new ListCellCommands(context, &window))
 {
+    // The models are cheap and hold the stored sort; the views wait for their pages.
     for (RecordListKind kind : {RecordListKind::Addresses, RecordListKind::Passwords, RecordListKind::Notes})
-        build(kind);
-
-    // The day list shares the double click, the preview picture and the tool states.
-    connect(&m_dayList, &RecordListView::editRequested, this,
-            [this] { m_window.toolAction(PageView::DayList, Tool::Edit)->trigger(); });
-    connect(&m_dayList, &RecordListView::newRequested, this,
-            [this] { m_window.toolAction(PageView::DayList, Tool::New)->trigger(); });
-    connect(&m_dayList, &RecordListView::pictureClicked, this, [this](int row, int column) {
-        if (column == DayListModel::Description)
-            showPreview(WorkspaceList::Appointments, row);
-        else if (column == DayListModel::Completion)
-            emit markCompletedRequested();
-    });
-    connectDrag(&m_dayList, DragSource::DayList);
-    connect(&m_dayList, &RecordListView::selectionMoved, this, [this] { updateTools(WorkspaceList::Appointments); });
-    connect(m_dayList.model(), &QAbstractItemModel::modelReset, this, [this] { updateTools(WorkspaceList::Appointments); });
+        m_models[int(kind)] = new RecordListModel(kind, this);
+    connect(&m_dayModel, &QAbstractItemModel::modelReset, this, [this] { updateTools(WorkspaceList::Appointments); });
 
     connect(&m_window, &MainWindow::quickSearchEdited, this, &WorkspaceLists::quickSearch);
     if (QAction *next = m_window.toolAction(PageView::AddressBook, Tool::FindNext))
@@ -158,16 +145,38 @@ WorkspaceLists::WorkspaceLists(AppContext &context, MainWindow &window, DayListV
 
 WorkspaceLists::~WorkspaceLists() { closePreview(); }
 
-void WorkspaceLists::build(RecordListKind kind)
+void WorkspaceLists::attachDayList(DayListView &dayList)
 {
-    auto *model = new RecordListModel(kind);
+    m_dayList = &dayList;
+    connect(m_dayList, &RecordListView::editRequested, this,
+            [this] { m_window.toolAction(PageView::DayList, Tool::Edit)->trigger(); });
+    connect(m_dayList, &RecordListView::newRequested, this,
+            [this] { m_window.toolAction(PageView::DayList, Tool::New)->trigger(); });
+    connect(m_dayList, &RecordListView::pictureClicked, this, [this](int row, int column) {
+        if (column == DayListModel::Description)
+            showPreview(WorkspaceList::Appointments, row);
+        else if (column == DayListModel::Completion)
+            emit markCompletedRequested();
+    });
+    connectDrag(m_dayList, DragSource::DayList);
+    connect(m_dayList, &RecordListView::selectionMoved, this, [this] { updateTools(WorkspaceList::Appointments); });
+    updateTools(WorkspaceList::Appointments);
+}
+
+RecordListView *WorkspaceLists::makeView(RecordListKind kind)
+{
+    if (RecordListView *made = m_views[int(kind)])
+        return made;
+    RecordListModel *model = m_models[int(kind)];
     auto *view = new RecordListView(model, model, specOf(kind));
+    // The view's own initial sort gives way to the stored one the model holds.
+    view->sortByDesign(model->sortColumn(), model->sortOrder());
     model->setParent(view);
     view->setAccessibleName(keyOf(kind));
-    m_models[int(kind)] = model;
     m_views[int(kind)] = view;
+    if (kind == RecordListKind::Notes && m_notesWidth)
+        view->horizontalHeader()->resizeSection(RecordListModel::Modified, std::max(*m_notesWidth, MinimumResizableWidth));
     const PageView page = viewOf(kind);
-    m_window.setPageList(page, view);
     const WorkspaceList list = kind == RecordListKind::Addresses ? WorkspaceList::Addresses
                                : kind == RecordListKind::Passwords ? WorkspaceList::Passwords
                                                                    : WorkspaceList::Notes;
@@ -195,6 +204,7 @@ void WorkspaceLists::build(RecordListKind kind)
                       : kind == RecordListKind::Passwords ? DragSource::PasswordList
                                                           : DragSource::NoteList);
     updateTools(list);
+    return view;
 }
 
 void WorkspaceLists::connectDrag(RecordListView *view, DragSource source)
@@ -208,7 +218,7 @@ void WorkspaceLists::connectDrag(RecordListView *view, DragSource source)
 RecordListView *WorkspaceLists::listOfPage(MainPage page) const
 {
     switch (page) {
-    case MainPage::Appointments: return &m_dayList;
+    case MainPage::Appointments: return m_dayList;
     case MainPage::AddressBook: return view(RecordListKind::Addresses);
     case MainPage::Passwords: return view(RecordListKind::Passwords);
     case MainPage::Notes: return view(RecordListKind::Notes);
@@ -222,9 +232,9 @@ WorkspaceList WorkspaceLists::listOf(const QObject *receiver) const
         return WorkspaceList::None;
     const WorkspaceList lists[] = {WorkspaceList::Addresses, WorkspaceList::Passwords, WorkspaceList::Notes};
     for (int i = 0; i < 3; ++i)
-        if (receiver == m_views[i] || receiver == m_views[i]->viewport())
+        if (m_views[i] && (receiver == m_views[i] || receiver == m_views[i]->viewport()))
             return lists[i];
-    if (receiver == &m_dayList || receiver == m_dayList.viewport())
+    if (m_dayList && (receiver == m_dayList || receiver == m_dayList->viewport()))
         return WorkspaceList::Appointments;
     return WorkspaceList::None;
 }
@@ -250,6 +260,11 @@ void WorkspaceLists::refresh(RecordListKind kind, std::optional<qint64> selectId
 
 void WorkspaceLists::ensureFilled(RecordListKind kind) const
 {
+    // A list asked for is made with its page, so that it is where the user will see it.
+    if (!m_views[int(kind)])
+        m_window.pageList(viewOf(kind));
+    if (!m_views[int(kind)])
+        const_cast<WorkspaceLists *>(this)->makeView(kind);
     if (m_stale[int(kind)])
         const_cast<WorkspaceLists *>(this)->fill(kind, m_pendingSelect[int(kind)]);
 }
@@ -268,7 +283,7 @@ void WorkspaceLists::fill(RecordListKind kind, std::optional<qint64> selectId)
     m_stale[int(kind)] = false;
     m_pendingSelect[int(kind)].reset();
     RecordListModel *model = m_models[int(kind)];
-    RecordListView *view = m_views[int(kind)];
+    RecordListView *view = m_views[int(kind)] ? m_views[int(kind)] : makeView(kind);
     const std::optional<qint64> previousId = view->selectedId();
     const int previousRow = view->selectedRow();
     Database *db = m_context.database();
@@ -342,23 +357,28 @@ void WorkspaceLists::updateTools(WorkspaceList list)
 {
     switch (list) {
     case WorkspaceList::Appointments: {
-        const int row = m_dayList.selectedRow();
-        const bool record = m_dayList.selectedId().has_value();
+        if (!m_dayList)
+            break;
+        const int row = m_dayList->selectedRow();
+        const bool record = m_dayList->selectedId().has_value();
         const bool text = record
-            && m_dayList.model()->index(row, DayListModel::Description).data(ListRoles::Picture).toInt() == ListPicture::HasText;
+            && m_dayModel.index(row, DayListModel::Description).data(ListRoles::Picture).toInt() == ListPicture::HasText;
         setToolEnabled(m_window.toolAction(PageView::DayList, Tool::Completed), record);
         setToolEnabled(m_window.toolAction(PageView::DayList, Tool::Sticker), text);
         break;
     }
+    // The tools follow the views as they are; a list waiting to be filled updates them when filled.
     case WorkspaceList::Addresses:
-        setToolEnabled(m_window.toolAction(PageView::AddressBook, Tool::Sticker),
-                       view(RecordListKind::Addresses)->selectedId().has_value());
+        if (const RecordListView *addresses = m_views[int(RecordListKind::Addresses)])
+            setToolEnabled(m_window.toolAction(PageView::AddressBook, Tool::Sticker), addresses->selectedId().has_value());
         break;
     case WorkspaceList::Notes: {
-        RecordListView *notes = view(RecordListKind::Notes);
+        const RecordListView *notes = m_views[int(RecordListKind::Notes)];
+        if (!notes)
+            break;
+        const RecordListModel *model = m_models[int(RecordListKind::Notes)];
         const int row = notes->selectedRow();
-        const bool body = row >= 0 && row < model(RecordListKind::Notes)->recordCount()
-                          && model(RecordListKind::Notes)->recordAt(row).hasBody;
+        const bool body = row >= 0 && row < model->recordCount() && model->recordAt(row).hasBody;
         setToolEnabled(m_window.toolAction(PageView::Notes, Tool::Sticker), body);
         break;
     }
@@ -373,8 +393,7 @@ void WorkspaceLists::translateHeaders()
     const QString modified = uiText("Modified", "Modified");
     for (RecordListModel *model : m_models)
         model->setHeaderTexts(title, modified);
-    if (auto *day = qobject_cast<DayListModel *>(m_dayList.model()))
-        day->setHeaderTexts(title, uiText("Begin", "Begin:"), uiText("Tasks List Due", "Due date"));
+    m_dayModel.setHeaderTexts(title, uiText("Begin", "Begin:"), uiText("Tasks List Due", "Due date"));
 }
 
 void WorkspaceLists::readListSettings()
@@ -386,39 +405,49 @@ void WorkspaceLists::readListSettings()
                              allowed, fallback);
     };
     const ListSort day = sortOf(QStringLiteral("Tasks"), QStringLiteral("AppSort"), {0, 4, 5, 8, 9}, DayListModel::BeginKey);
-    m_dayList.sortByDesign(day.column, day.descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    m_dayModel.sortBy(day.column, day.descending ? Qt::DescendingOrder : Qt::AscendingOrder);
     if (const Options *options = m_context.options()) {
         const std::optional<int> begin = storedInt(settings, QStringLiteral("Tasks/AppColWidth"));
         const std::optional<int> end = storedInt(settings, QStringLiteral("Tasks/AppColWidth2"));
-        m_window.applyDayListColumns(dayListColumnWidths(options->appointmentView, begin, end ? end : begin, 96));
+        const DayListColumnWidths widths = dayListColumnWidths(options->appointmentView, begin, end ? end : begin, 96);
+        m_window.applyDayListColumns(widths);
+        if (widths.begin > 0)
+            m_dayWidths[0] = widths.begin;
+        if (widths.end > 0)
+            m_dayWidths[1] = widths.end;
     }
     for (RecordListKind kind : {RecordListKind::Addresses, RecordListKind::Passwords, RecordListKind::Notes}) {
         const QList<int> allowed = kind == RecordListKind::Notes ? QList<int>{0, RecordListModel::ModifiedKey} : QList<int>{0};
         const ListSort sort = sortOf(keyOf(kind), QStringLiteral("Sort"), allowed, 0);
-        m_views[int(kind)]->sortByDesign(sort.column, sort.descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        m_models[int(kind)]->sortBy(sort.column, sort.descending ? Qt::DescendingOrder : Qt::AscendingOrder);
     }
-    if (const std::optional<int> width = storedInt(settings, QStringLiteral("Notes/ColWidth")))
-        m_views[int(RecordListKind::Notes)]->horizontalHeader()->resizeSection(RecordListModel::Modified,
-                                                                               std::max(*width, MinimumResizableWidth));
+    m_notesWidth = storedInt(settings, QStringLiteral("Notes/ColWidth"));
 }
 
 void WorkspaceLists::writeListSettings()
 {
     SettingsStore &settings = m_context.settings();
-    if (!m_dayList.isColumnHidden(DayListModel::Begin))
-        settings.writeInt(QStringLiteral("Tasks/AppColWidth"), m_dayList.columnWidth(DayListModel::Begin));
-    if (!m_dayList.isColumnHidden(DayListModel::End))
-        settings.writeInt(QStringLiteral("Tasks/AppColWidth2"), m_dayList.columnWidth(DayListModel::End));
-    settings.writeInt(QStringLiteral("Tasks/AppSort"), m_dayList.access()->currentSortColumn());
+    const QString widthKeys[2] = {QStringLiteral("Tasks/AppColWidth"), QStringLiteral("Tasks/AppColWidth2")};
+    const int widthColumns[2] = {DayListModel::Begin, DayListModel::End};
+    for (int i = 0; i < 2; ++i) {
+        if (m_dayList && !m_dayList->isColumnHidden(widthColumns[i]))
+            settings.writeInt(widthKeys[i], m_dayList->columnWidth(widthColumns[i]));
+        else if (!m_dayList && m_dayWidths[i])
+            settings.writeInt(widthKeys[i], *m_dayWidths[i]);
+    }
+    settings.writeInt(QStringLiteral("Tasks/AppSort"), m_dayModel.currentSortColumn());
     settings.writeString(QStringLiteral("Tasks/AppSortDirection"),
-                         sortDirectionText(m_dayList.access()->currentSortOrder() == Qt::DescendingOrder));
+                         sortDirectionText(m_dayModel.currentSortOrder() == Qt::DescendingOrder));
     for (RecordListKind kind : {RecordListKind::Addresses, RecordListKind::Passwords, RecordListKind::Notes}) {
         const RecordListModel *model = m_models[int(kind)];
         settings.writeInt(keyOf(kind) + QStringLiteral("/Sort"), model->sortColumn());
         settings.writeString(keyOf(kind) + QStringLiteral("/SortDirection"),
                              sortDirectionText(model->sortOrder() == Qt::DescendingOrder));
     }
-    settings.writeInt(QStringLiteral("Notes/ColWidth"), m_views[int(RecordListKind::Notes)]->columnWidth(RecordListModel::Modified));
+    if (const RecordListView *notes = m_views[int(RecordListKind::Notes)])
+        settings.writeInt(QStringLiteral("Notes/ColWidth"), notes->columnWidth(RecordListModel::Modified));
+    else if (m_notesWidth)
+        settings.writeInt(QStringLiteral("Notes/ColWidth"), *m_notesWidth);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -426,7 +455,7 @@ void WorkspaceLists::writeListSettings()
 
 void WorkspaceLists::showPreview(WorkspaceList list)
 {
-    RecordListView *view = list == WorkspaceList::Appointments ? &m_dayList
+    RecordListView *view = list == WorkspaceList::Appointments ? m_dayList
                            : list == WorkspaceList::Addresses  ? this->view(RecordListKind::Addresses)
                            : list == WorkspaceList::Notes      ? this->view(RecordListKind::Notes)
                                                                : nullptr;
@@ -441,7 +470,7 @@ void WorkspaceLists::showPreview(WorkspaceList list, int row)
     int column = 0;
     switch (list) {
     case WorkspaceList::Appointments:
-        view = &m_dayList;
+        view = m_dayList;
         column = DayListModel::Description;
         break;
     case WorkspaceList::Addresses:
@@ -457,6 +486,8 @@ void WorkspaceLists::showPreview(WorkspaceList list, int row)
     default:
         return;
     }
+    if (!view)
+        return;
     // Only a row that shows the preview picture has something to preview.
     const std::optional<qint64> id = view->access()->idAt(row);
     if (!id || view->model()->index(row, column).data(ListRoles::Picture).toInt() != ListPicture::HasText)

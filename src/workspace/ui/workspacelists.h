@@ -12,6 +12,7 @@
 #include <optional>
 
 class AppContext;
+class DayListModel;
 class DayListView;
 class ListCellCommands;
 class MainWindow;
@@ -25,14 +26,18 @@ class WorkspaceLists : public QObject
 {
     Q_OBJECT
 public:
-    WorkspaceLists(AppContext &context, MainWindow &window, DayListView &dayList, QObject *parent = nullptr);
+    WorkspaceLists(AppContext &context, MainWindow &window, DayListModel &dayModel, QObject *parent = nullptr);
     ~WorkspaceLists() override;
 
-    // A list is filled when its page is first shown after a change, or when one of these asks
-    // for it: a list on a hidden page reads nothing until then.
+    // A list's view is made with its page, and filled when its page is first shown after a
+    // change, or when one of these asks for it: a list on a hidden page reads nothing until then.
     RecordListModel *model(RecordListKind kind) const { ensureFilled(kind); return m_models[int(kind)]; }
     RecordListView *view(RecordListKind kind) const { ensureFilled(kind); return m_views[int(kind)]; }
-    // The list of a page (the day list for appointments); null for none.
+    // The main window's page maker: the view of a list, made at the first call.
+    RecordListView *makeView(RecordListKind kind);
+    // The day list, once the workspace has made it, shares the double click, the preview and the tools.
+    void attachDayList(DayListView &dayList);
+    // The list of a page (the day list for appointments); null for none and for a day list not yet made.
     RecordListView *listOfPage(MainPage page) const;
     WorkspaceList listOf(const QObject *receiver) const;
 
@@ -72,16 +77,19 @@ private:
     bool isShown(RecordListKind kind) const;
     void fill(RecordListKind kind, std::optional<qint64> selectId);
     void ensureFilled(RecordListKind kind) const;
-    void build(RecordListKind kind);
     void updateTools(WorkspaceList list);
     void afterDelete(RecordKind kind, qint64 id);
     bool customTitleChosen() const;
 
     AppContext &m_context;
     MainWindow &m_window;
-    DayListView &m_dayList;
+    DayListModel &m_dayModel;
+    DayListView *m_dayList = nullptr;
     RecordListModel *m_models[3] = {};
     RecordListView *m_views[3] = {};
+    // Stored layout for the views not made yet, written back unchanged while they are not.
+    std::optional<int> m_notesWidth;
+    std::optional<int> m_dayWidths[2];
     // Lists whose page was hidden at a change: filled on their next showing, then selecting the
     // last record announced meanwhile.
     bool m_stale[3] = {};
