@@ -34,3 +34,20 @@ function(ambrell_test name)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${AMBRELL_TEST_ENVIRONMENT}" TIMEOUT 300)
 endfunction()
+
+# ambrell_module(<target> <file name> SOURCES <files...> LIBS <libs...>)
+# A part of the program loaded at its first use (platform/loadedmodule.h), built beside the
+# program. Tests and benchmarks run from folders of their own below the program's; each gets a
+# copy beside itself, as the program finds the module beside it.
+function(ambrell_module target output)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${target} MODULE ${ARG_SOURCES})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+  set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${output}
+    LIBRARY_OUTPUT_DIRECTORY ${AMBRELL_BIN_DIR})
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${AMBRELL_BIN_DIR}/tests ${AMBRELL_BIN_DIR}/benchmarks
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${target}> ${AMBRELL_BIN_DIR}/tests/
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${target}> ${AMBRELL_BIN_DIR}/benchmarks/)
+endfunction()

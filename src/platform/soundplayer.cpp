@@ -1,7 +1,8 @@
 #include "platform/soundplayer.h"
 
+#include "platform/loadedmodule.h"
+
 #include <QFileInfo>
-#include <QLibrary>
 
 namespace {
 
@@ -33,17 +34,10 @@ private:
         if (m_tried)
             return m_player.get();
         m_tried = true;
-        for (const QString &folder : std::as_const(m_folders)) {
-            // Never unloaded: the player's code lives in it.
-            QLibrary module(folder + QStringLiteral("/ambrell-sound"));
-            if (!module.load())
-                continue;
-            using Create = SoundPlayer *(*)();
-            if (const auto create = reinterpret_cast<Create>(module.resolve("ambrellCreateSoundPlayer"))) {
-                m_player.reset(create());
-                break;
-            }
-        }
+        using Create = SoundPlayer *(*)();
+        if (const auto create = reinterpret_cast<Create>(
+                moduleFunctionIn(m_folders, QStringLiteral("ambrell-sound"), "ambrellCreateSoundPlayer")))
+            m_player.reset(create());
         return m_player.get();
     }
 

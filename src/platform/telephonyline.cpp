@@ -1,6 +1,6 @@
 #include "platform/telephonyline.h"
 
-#include <QLibrary>
+#include "platform/loadedmodule.h"
 
 namespace {
 
@@ -20,14 +20,9 @@ public:
 
 std::unique_ptr<TelephonyLine> createModemLine(const QStringList &moduleFolders)
 {
-    for (const QString &folder : moduleFolders) {
-        // Never unloaded: the line's code lives in it.
-        QLibrary module(folder + QStringLiteral("/ambrell-modem"));
-        if (!module.load())
-            continue;
-        using Create = TelephonyLine *(*)();
-        if (const auto create = reinterpret_cast<Create>(module.resolve("ambrellCreateModemLine")))
-            return std::unique_ptr<TelephonyLine>(create());
-    }
+    using Create = TelephonyLine *(*)();
+    if (const auto create = reinterpret_cast<Create>(
+            moduleFunctionIn(moduleFolders, QStringLiteral("ambrell-modem"), "ambrellCreateModemLine")))
+        return std::unique_ptr<TelephonyLine>(create());
     return std::make_unique<NoTelephonyLine>();
 }

@@ -1,4 +1,5 @@
 #include "../support/fakemodem.h"
+#include "../support/loadedlibraries.h"
 
 #include "platform/telephonyline.h"
 
@@ -14,8 +15,7 @@ namespace {
 
 bool serialPortLoaded()
 {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6SerialPort");
+    return libraryMapped("libQt6SerialPort");
 }
 
 } // namespace

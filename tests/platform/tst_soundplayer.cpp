@@ -1,3 +1,5 @@
+#include "../support/loadedlibraries.h"
+
 #include "platform/modulefolders.h"
 #include "platform/soundplayer.h"
 
@@ -10,8 +12,7 @@ namespace {
 
 bool multimediaLoaded()
 {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6Multimedia");
+    return libraryMapped("libQt6Multimedia");
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include "../support/loadedlibraries.h"
+
 #include "../richtext/spellingfixture.h"
 
 #include "platform/spellchecker.h"
@@ -11,12 +13,6 @@
 
 namespace {
 
-bool mapped(const char *library)
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
-}
-
 // Run by a copy of this program in a folder without the module: exits 0 when no dictionary loads
 // and every word passes, as with no dictionary at all, and no thesaurus loads.
 int checkWithoutModule()
@@ -27,7 +23,7 @@ int checkWithoutModule()
                                      && checker.isAcceptable(QStringLiteral("teh")) && checker.suggest(QStringLiteral("teh")).isEmpty();
     Thesaurus thesaurus(spellingFixtureFolders());
     const bool noThesaurus = !thesaurus.load(QStringLiteral("test")) && thesaurus.lookup(QStringLiteral("happy")).isEmpty();
-    return asWithoutDictionary && noThesaurus && !mapped("libhunspell") && !mapped("libmythes") ? 0 : 1;
+    return asWithoutDictionary && noThesaurus && !libraryMapped("libhunspell") && !libraryMapped("libmythes") ? 0 : 1;
 }
 
 } // namespace
@@ -45,27 +41,18 @@ void TestSpellingModule::spellingLibrariesLoadWithTheFirstDictionary()
     QTemporaryDir user;
     SpellChecker checker(spellingFixtureFolders(), user.filePath(QStringLiteral("user.dic")));
     QVERIFY(!SpellChecker::availableDictionaries(checker.searchFolders()).isEmpty());
-    QVERIFY(!mapped("libhunspell"));
-    QVERIFY(!mapped("libmythes"));
+    QVERIFY(!libraryMapped("libhunspell"));
+    QVERIFY(!libraryMapped("libmythes"));
     QVERIFY(checker.load(QStringLiteral("test")));
-    QVERIFY(mapped("libhunspell"));
+    QVERIFY(libraryMapped("libhunspell"));
     QVERIFY(!checker.isAcceptable(QStringLiteral("teh")));
     QVERIFY(checker.isAcceptable(QStringLiteral("cat")));
 }
 
 void TestSpellingModule::missingModuleLoadsNoDictionary()
 {
-    QTemporaryDir alone;
-    const QString copy = alone.filePath(QStringLiteral("tst_spellingmodule"));
-    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), copy));
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("AMBRELL_CHECK_WITHOUT_MODULE"), QStringLiteral("1"));
-    child.setProcessEnvironment(environment);
-    child.start(copy, {});
-    QVERIFY(child.waitForFinished(60000));
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), 0);
+    const QString failure = runCopyWithoutModules(QStringLiteral("AMBRELL_CHECK_WITHOUT_MODULE"));
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 int main(int argc, char **argv)

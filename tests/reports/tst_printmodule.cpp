@@ -1,6 +1,7 @@
 #include "reportsample.h"
 
 #include "../support/fakeclock.h"
+#include "../support/loadedlibraries.h"
 #include "../support/messagerecorder.h"
 #include "../support/testcontext.h"
 #include "controls/dialogbutton.h"
@@ -26,15 +27,9 @@ namespace {
 
 const QString Unavailable = QStringLiteral("Printing is not available: the print module (ambrell-print) is not installed.");
 
-bool mapped(const char *library)
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
-}
-
 bool printSupportMapped()
 {
-    return mapped("libQt6PrintSupport") || mapped("libcups");
+    return libraryMapped("libQt6PrintSupport") || libraryMapped("libcups");
 }
 
 // A report window of a few pages.
@@ -126,7 +121,7 @@ void TestPrintModule::printSupportLoadsWithTheFirstPreview()
     Report report;
     QVERIFY(!printSupportMapped());
     PrintPreviewWindow preview(*report.window, nullptr, report.window);
-    QVERIFY(mapped("libQt6PrintSupport"));
+    QVERIFY(libraryMapped("libQt6PrintSupport"));
     QVERIFY(preview.pageCount() > 1);
     // The first folder without the module is passed over.
     QTemporaryDir empty;
@@ -135,18 +130,8 @@ void TestPrintModule::printSupportLoadsWithTheFirstPreview()
 
 void TestPrintModule::withoutTheModule()
 {
-    QTemporaryDir alone;
-    const QString copy = alone.filePath(QStringLiteral("tst_printmodule"));
-    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), copy));
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("AMBRELL_CHECK_WITHOUT_MODULE"), QStringLiteral("1"));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(copy, {});
-    QVERIFY(child.waitForFinished(120000));
-    const QByteArray output = child.readAll();
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+    const QString failure = runCopyWithoutModules(QStringLiteral("AMBRELL_CHECK_WITHOUT_MODULE"));
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 int main(int argc, char **argv)

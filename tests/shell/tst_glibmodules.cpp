@@ -1,3 +1,5 @@
+#include "../support/loadedlibraries.h"
+
 #include "platform/keystore.h"
 #include "shell/cabinetarchive.h"
 
@@ -8,12 +10,6 @@
 #include <QTest>
 
 namespace {
-
-bool mapped(const char *library)
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
-}
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -35,7 +31,7 @@ int checkWithoutModules()
     SecretServiceKeyStore keyring;
     const bool noKeyring = !keyring.store(QStringLiteral("key1"), QByteArray(PasswordKeySize, 'k'))
                            && !keyring.find(QStringLiteral("key1"));
-    return noBackup && noKeyring && !mapped("libgcab") && !mapped("libsecret") && !mapped("libgio") ? 0 : 1;
+    return noBackup && noKeyring && !libraryMapped("libgcab") && !libraryMapped("libsecret") && !libraryMapped("libgio") ? 0 : 1;
 }
 
 } // namespace
@@ -50,16 +46,16 @@ private slots:
 
 void TestGlibModules::cabinetLibrariesLoadWithTheFirstBackup()
 {
-    QVERIFY(!mapped("libgio"));
-    QVERIFY(!mapped("libgcab"));
-    QVERIFY(!mapped("libsecret"));
+    QVERIFY(!libraryMapped("libgio"));
+    QVERIFY(!libraryMapped("libgcab"));
+    QVERIFY(!libraryMapped("libsecret"));
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("data.abx"));
     const QString cabinet = dir.filePath(QStringLiteral("backup.cab"));
     QVERIFY(writeFile(source, QByteArray(5000, 'x')));
     QString error;
     QVERIFY2(CabinetArchive::write(cabinet, source, QStringLiteral("data.abx"), &error), qPrintable(error));
-    QVERIFY(mapped("libgcab"));
+    QVERIFY(libraryMapped("libgcab"));
     QCOMPARE(CabinetArchive::members(cabinet, &error), std::optional(QStringList{QStringLiteral("data.abx")}));
     QCOMPARE(CabinetArchive::memberSize(cabinet, QStringLiteral("data.abx"), &error), std::optional<qint64>(5000));
     const QString restored = dir.filePath(QStringLiteral("restored.abx"));
@@ -71,17 +67,8 @@ void TestGlibModules::cabinetLibrariesLoadWithTheFirstBackup()
 
 void TestGlibModules::missingModulesFailSafely()
 {
-    QTemporaryDir alone;
-    const QString copy = alone.filePath(QStringLiteral("tst_glibmodules"));
-    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), copy));
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("AMBRELL_CHECK_WITHOUT_MODULES"), QStringLiteral("1"));
-    child.setProcessEnvironment(environment);
-    child.start(copy, {});
-    QVERIFY(child.waitForFinished(60000));
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), 0);
+    const QString failure = runCopyWithoutModules(QStringLiteral("AMBRELL_CHECK_WITHOUT_MODULES"));
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 int main(int argc, char **argv)
