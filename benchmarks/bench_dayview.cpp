@@ -1,5 +1,6 @@
 // What a day view costs over the sample database: the rows of one day read for the listers,
 // then the recurrence rules deciding which occur.
+#include "benchmain.h"
 #include "appointments/dayoccurrences.h"
 #include "data/database.h"
 #include "benchsample.h"
@@ -334,11 +335,5 @@ BENCHMARK(monthSwitch)->Arg(1)->Arg(5)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QApplication>(argc, argv);
 }

@@ -3,6 +3,7 @@
 // same columns of the same rows as CSV in the same run; the read of 5,000 cards against the
 // property layer alone; the contact editor of a card of 50 properties against the empty editor
 // of New. Each runs repeatedly; min and median are reported.
+#include "benchmain.h"
 #include "addressbook/ui/addresseditor.h"
 #include "addressbook/ui/addresseditoropener.h"
 #include "benchsample.h"
@@ -232,11 +233,5 @@ BENCHMARK(openCardEditor)->Unit(benchmark::kMillisecond)->Repetitions(5)->Comput
 int main(int argc, char **argv)
 {
     // The editors are widgets, drawn off screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QApplication>(argc, argv);
 }

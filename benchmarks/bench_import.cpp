@@ -4,6 +4,7 @@
 // columns and writes every row as an appointment into a new database (one transaction, the
 // table's indexes in place), the whole way a delimited import takes (target: within 8 times
 // sqlite3's import).
+#include "benchmain.h"
 #include "data/database.h"
 #include "data/passwordvault.h"
 #include "data/schema.h"
@@ -145,11 +146,5 @@ BENCHMARK(sqliteImport)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeS
 int main(int argc, char **argv)
 {
     // Stored documents are built with the text layout of a GUI application.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QGuiApplication>(argc, argv);
 }

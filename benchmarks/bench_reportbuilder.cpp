@@ -1,5 +1,6 @@
 // The notes report through the shipped titles template, against the raw bound read of the same rows.
 // Arguments: the number of notes in the sample database.
+#include "benchmain.h"
 #include "data/database.h"
 #include "reports/recordreportsources.h"
 #include "reports/reportbuilder.h"
@@ -94,10 +95,5 @@ BENCHMARK(rawBoundRead)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QGuiApplication>(argc, argv);
 }

@@ -1,5 +1,6 @@
 // The print preview over a report of about 290 pages: opening it (the page layout and the first
 // page painted) against the layout alone, one page at 100 %, a zoom change and a page step.
+#include "benchmain.h"
 #include "reports/reportpaginator.h"
 #include "reports/reportstyles.h"
 #include "reports/ui/previewpages.h"
@@ -108,11 +109,6 @@ BENCHMARK(pageStep)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    report();   // built once, outside the timings
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    // The report is built once, outside the timings.
+    return runBenchmarks<QApplication>(argc, argv, report);
 }

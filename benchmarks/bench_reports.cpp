@@ -1,5 +1,6 @@
 // The report of 5,000 two-row tables (about 290 pages): its screen layout, its page count for a
 // printer, the whole PDF, and one page painted at 100 %.
+#include "benchmain.h"
 #include "reports/reportpaginator.h"
 #include "reports/reportstyles.h"
 #include "richtext/richdocument.h"
@@ -89,11 +90,6 @@ BENCHMARK(onePageInAnImage)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    report();   // built once, outside the timings
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    // The report is built once, outside the timings.
+    return runBenchmarks<QApplication>(argc, argv, report);
 }

@@ -2,6 +2,7 @@
 // text of a stored 10,000-word document as Find and the previews read it, and RTF of the long
 // document and of a 290-page report of 5,000 tables beside the stored form of each; opening a note of eight photos;
 // opening the long document in a note editor's rich text to its first paint.
+#include "benchmain.h"
 #include "richtext/picturefile.h"
 #include "richtext/picturestore.h"
 #include "richtext/richdocument.h"
@@ -373,11 +374,5 @@ BENCHMARK(insertCameraJpeg)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QApplication>(argc, argv);
 }

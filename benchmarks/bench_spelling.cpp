@@ -1,5 +1,6 @@
 // Live spelling marks at switch-on: a 10,000-word description marked whole (every word tested,
 // the marks laid out), against laying out the same description without marks.
+#include "benchmain.h"
 #include "platform/spellchecker.h"
 #include "richtext/spellinghighlighter.h"
 #include "richtext/ui/richtextview.h"
@@ -173,11 +174,5 @@ BENCHMARK(BM_Paste2MbSettled)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->It
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QApplication>(argc, argv);
 }

@@ -1,5 +1,6 @@
 // What the time grid costs: arranging a crowded day, and painting it whole into an image (the
 // offscreen platform), against painting the empty grid in the same run.
+#include "benchmain.h"
 #include "appointments/dayoccurrences.h"
 #include "benchsample.h"
 #include "workspace/dayentries.h"
@@ -113,11 +114,5 @@ BENCHMARK(timeGridSwitch)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QApplication>(argc, argv);
 }

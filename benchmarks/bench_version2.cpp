@@ -1,6 +1,7 @@
 // The version-2 import of 10,000 appointments, 5,000 alarms, 5,000 contacts with three free fields
 // and 5,000 notes, against reading the same seven files alone.
 
+#include "benchmain.h"
 #include "data/database.h"
 #include "data/datapacket.h"
 #include "data/schema.h"
@@ -157,11 +158,5 @@ BENCHMARK(importAll)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStat
 int main(int argc, char **argv)
 {
     // Stored documents are built with the text layout of a GUI application.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QGuiApplication>(argc, argv);
 }

@@ -7,7 +7,6 @@
 #include "data/shownline.h"
 
 #include <QSqlError>
-#include <QSqlResult>
 #include <QSqlQuery>
 
 #include <sqlite3.h>
@@ -174,37 +173,6 @@ bool DayReader::refreshSeries()
     return true;
 }
 
-namespace {
-
-// The statement a prepared query of SQLite's driver holds; the driver finalizes it when it closes
-// the connection. Null for another driver.
-sqlite3_stmt *sqliteStatementOf(const QSqlQuery &q)
-{
-    const QVariant handle = q.result() ? q.result()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3_stmt *const *>(handle.constData());
-}
-
-// A column as the driver's value gives it (integers as qint64, reals as double, text as a
-// string, blobs as bytes, NULL as a null string), without the driver's cache of each row.
-QVariant storedValue(sqlite3_stmt *stmt, int column)
-{
-    switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(stmt, column)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt, column));
-    case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
-    case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, column)),
-                                   sqlite3_column_bytes(stmt, column)));
-    default:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
-                                          sqlite3_column_bytes(stmt, column)));
-    }
-}
-
-} // namespace
-
 bool DayReader::appendSingles(QDate first, QDate last, QList<DayRangeRow> &rows)
 {
     // Prepared once: a day switch would otherwise parse the statement again every time.
@@ -235,7 +203,7 @@ bool DayReader::appendSingles(QDate first, QDate last, QList<DayRangeRow> &rows)
         for (qsizetype i = 0; ok && i < values.size(); ++i)
             ok = bindSqliteValue(stmt, int(i + 1), values.at(i)) == SQLITE_OK;
         int step = SQLITE_DONE;
-        const auto value = [stmt](int column) { return storedValue(stmt, column); };
+        const auto value = [stmt](int column) { return sqliteColumnValue(stmt, column); };
         while (ok && (step = sqlite3_step(stmt)) == SQLITE_ROW) {
             DayRangeRow row;
             if (!readRules(value, row.id, row.recurrence))

@@ -45,3 +45,9 @@ sqlite3 *sqliteHandleOf(const QSqlDatabase &db);
 // Binds a value to a parameter (from 1) of SQLite's own statement as the Qt driver binds it, so
 // both paths store the same kinds: NULL, integers, reals, blobs, and anything else as text.
 int bindSqliteValue(sqlite3_stmt *stmt, int index, const QVariant &value);
+// A column of SQLite's own statement as the Qt driver gives it: integers as qint64, reals as
+// double, text as a string, blobs as bytes, NULL as a null string.
+QVariant sqliteColumnValue(sqlite3_stmt *stmt, int column);
+// The statement a prepared query of SQLite's driver holds, to step it without the driver's cache
+// of each row; the driver finalizes it. Null for another driver.
+sqlite3_stmt *sqliteStatementOf(const class QSqlQuery &query);

@@ -638,22 +638,13 @@ private:
     int m_next = 0;
 };
 
-// A value as the Qt driver gives it: integers as qint64, reals as double, text as a string,
-// blobs as bytes, NULL as a null string variant.
+// A value as the Qt driver gives it, its text shared through the column's pool.
 QVariant columnValue(sqlite3_stmt *stmt, int column, TextPool &pool)
 {
-    switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(stmt, column)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt, column));
-    case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
-    case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, column)),
-                                   sqlite3_column_bytes(stmt, column)));
-    default: {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
-        return QVariant(pool.text(text, sqlite3_column_bytes(stmt, column)));
-    }
-    }
+    if (sqlite3_column_type(stmt, column) != SQLITE_TEXT)
+        return sqliteColumnValue(stmt, column);
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
+    return QVariant(pool.text(text, sqlite3_column_bytes(stmt, column)));
 }
 
 // Prepares `sql` with its values bound and indexes its columns by name; null on a failure, with
