@@ -1,3 +1,4 @@
+#include "../support/pdftext.h"
 #include "reportsample.h"
 
 #include "platform/print/qtprinterdevice.h"
@@ -21,13 +22,7 @@ const QTime Time(10, 30);
 // The text of each page of a PDF, blanks removed (the layout spaces "- 1 -" as it likes).
 QStringList pdfPages(const QString &pdf)
 {
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!text.waitForFinished(60000) || text.exitCode() != 0)
-        return {};
-    QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'));
-    while (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
+    QStringList pages = pdfPageTexts(pdf);
     for (QString &page : pages)
         page.remove(QLatin1Char(' ')).remove(QLatin1Char('\n'));
     return pages;

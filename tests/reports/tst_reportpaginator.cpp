@@ -1,4 +1,5 @@
 #include "../richtext/pngfixture.h"
+#include "../support/pdftext.h"
 #include "reportsample.h"
 
 #include "reports/reportpaginator.h"
@@ -32,14 +33,7 @@ QStringList printedPages(const QTextDocument &document, const PrintSettings &set
             pages.paintPage(painter, page);
         }
     }
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!text.waitForFinished(60000) || text.exitCode() != 0)
-        return {};
-    QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'));
-    while (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
+    return pdfPageTexts(pdf);
 }
 
 // The page's text without blanks: the layout spaces "- 1 -" as it likes.
