@@ -258,6 +258,33 @@ QTextFrameFormat::BorderStyle inverted(QTextFrameFormat::BorderStyle style)
     return style;
 }
 
+// Fills edges as Qt draws them: antialiased, no pen. Where the page is only scaled, the edges go
+// in device coordinates, which spares a PDF the page's offset around every fill.
+class EdgeFill
+{
+public:
+    explicit EdgeFill(QPainter &painter)
+        : m_painter(painter), m_transform(painter.transform()), m_place(m_transform.type() <= QTransform::TxScale)
+    {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        if (m_place)
+            painter.resetTransform();
+    }
+    ~EdgeFill() { m_painter.restore(); }
+    EdgeFill(const EdgeFill &) = delete;
+    EdgeFill &operator=(const EdgeFill &) = delete;
+
+    void setColour(const QColor &colour) { m_painter.setBrush(colour); }
+    void fill(const QRectF &rect) { m_painter.drawRect(m_place ? m_transform.mapRect(rect) : rect); }
+
+private:
+    QPainter &m_painter;
+    const QTransform m_transform;
+    const bool m_place;
+};
+
 } // namespace
 
 TableBorders::TableBorders(QTextDocument &document, QPaintDevice *device)
@@ -893,24 +920,16 @@ void TableBorders::paintBorders(QPainter &painter, const QRectF &view)
         for (const Edge &edge : it->edges)
             byColour[edge.colour].append(edge.rect);
     }
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    // Edges placed in device coordinates spare a PDF the page's offset around every fill.
-    const QTransform transform = painter.transform();
-    const bool place = transform.type() <= QTransform::TxScale;
-    if (place)
-        painter.resetTransform();
+    EdgeFill edges(painter);
     for (int i = 0; i < byColour.size(); ++i) {
         if (byColour.at(i).isEmpty())
             continue;
-        painter.setBrush(m_colours.at(i));
+        edges.setColour(m_colours.at(i));
         // One fill per edge, as Qt draws them: PDF viewers snap a lone rectangle to the pixel
         // grid, but blur the edges of a path of many.
         for (const QRectF &rect : std::as_const(byColour.at(i)))
-            painter.drawRect(place ? transform.mapRect(rect) : rect);
+            edges.fill(rect);
     }
-    painter.restore();
 }
 
 // Edges as paintBorders() draws them, in their order.
@@ -918,16 +937,9 @@ void TableBorders::paintEdges(QPainter &painter, const QList<Edge> &edges, int f
 {
     if (from >= to)
         return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    const QTransform transform = painter.transform();
-    const bool place = transform.type() <= QTransform::TxScale;
-    if (place)
-        painter.resetTransform();
+    EdgeFill fill(painter);
     for (int i = from; i < to; ++i) {
-        painter.setBrush(m_colours.at(edges.at(i).colour));
-        painter.drawRect(place ? transform.mapRect(edges.at(i).rect) : edges.at(i).rect);
+        fill.setColour(m_colours.at(edges.at(i).colour));
+        fill.fill(edges.at(i).rect);
     }
-    painter.restore();
 }
