@@ -1,4 +1,5 @@
 #include "reports/tableborders.h"
+#include "reports/recordingdevice.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QHash>
@@ -59,39 +60,6 @@ public:
 private:
     QBrush m_brush;
     QTransform m_transform;
-};
-
-class RecordingDevice : public QPaintDevice
-{
-public:
-    QPaintEngine *paintEngine() const override { return &engine; }
-    mutable RectRecorder engine;
-
-protected:
-    int metric(PaintDeviceMetric metric) const override
-    {
-        switch (metric) {
-        case PdmWidth:
-        case PdmHeight:
-        case PdmWidthMM:
-        case PdmHeightMM:
-            return 100000;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY:
-            return 96;
-        case PdmDepth:
-            return 32;
-        case PdmNumColors:
-            return INT_MAX;
-        case PdmDevicePixelRatio:
-            return 1;
-        case PdmDevicePixelRatioScaled:
-            return int(QPaintDevice::devicePixelRatioFScale());
-        }
-        return 0;
-    }
 };
 
 bool drawnHere(QTextFrameFormat::BorderStyle style)
@@ -395,7 +363,7 @@ int TableBorders::metricsFor(const QTextFrameFormat &format)
     probeFormat.setAlignment(Qt::AlignLeft);
     const Probe probe(probeFormat, m_device, 2);
     const QRectF frame = probe.frame();
-    RecordingDevice recorder;
+    RecordingDevice<RectRecorder> recorder;
     {
         QPainter painter(&recorder);
         probe.layout()->draw(&painter, QAbstractTextDocumentLayout::PaintContext());

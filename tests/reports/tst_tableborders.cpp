@@ -1,4 +1,5 @@
 #include "reports/tableborders.h"
+#include "reports/recordingdevice.h"
 #include "richtext/richdocument.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -70,39 +71,6 @@ private:
     QBrush m_brush;
     QPen m_pen;
     QTransform m_transform;
-};
-
-class RecordingDevice : public QPaintDevice
-{
-public:
-    QPaintEngine *paintEngine() const override { return &engine; }
-    mutable FillRecorder engine;
-
-protected:
-    int metric(PaintDeviceMetric metric) const override
-    {
-        switch (metric) {
-        case PdmWidth:
-        case PdmHeight:
-        case PdmWidthMM:
-        case PdmHeightMM:
-            return 100000;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY:
-            return 96;
-        case PdmDepth:
-            return 32;
-        case PdmNumColors:
-            return INT_MAX;
-        case PdmDevicePixelRatio:
-            return 1;
-        case PdmDevicePixelRatioScaled:
-            return int(QPaintDevice::devicePixelRatioFScale());
-        }
-        return 0;
-    }
 };
 
 using Look = std::function<void(QTextTable *)>;
@@ -185,7 +153,7 @@ struct Printed
 
     QStringList fills(int page)
     {
-        RecordingDevice device;
+        RecordingDevice<FillRecorder> device;
         const QSizeF size = document->pageSize();
         device.engine.view = QRectF(QPointF(0, 0), size);
         {
