@@ -1,7 +1,12 @@
 // The whole start: process launch to the last paint before 700 ms of quiet (the program's start
 // probe), and the peak resident memory of the process, on an empty database and the 2,000,
-// 20,000 and 100,000 samples. Every iteration launches a bare Qt Widgets window and the program
-// in turn, so the ratios compare runs made side by side.
+// 20,000 and 100,000 samples. Every iteration launches the baselines and the program in turn, so
+// the ratios compare runs made side by side:
+//   bare        a bare Qt Widgets window showing a line of text (start_x_bare, rss_x_bare);
+//   bare_empty  the same window painting no text, so no font is ever loaded;
+//   floor       the windows this start shows (splash, main window, one small text window per
+//               sticker the sample reopens, a tip dialog) made of plain Qt widgets with no data:
+//               what Qt itself takes for them (start_x_floor, floor_x_bare).
 //
 // Run under X as a user would see it, e.g.
 //   xvfb-run -a -s "-screen 0 1600x1000x24" build/bin/benchmarks/bench_startup --benchmark_repetitions=5
@@ -18,6 +23,8 @@
 #include <cstring>
 #include <ctime>
 #include <optional>
+#include <utility>
+#include <vector>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,7 +47,7 @@ qint64 monotonicNs()
 }
 
 // Launches program with home as its home folder and waits for its "settled" line and its end.
-std::optional<Launch> launch(const QString &program, const QString &home)
+std::optional<Launch> launch(const QString &program, const QString &home, const QStringList &arguments = {})
 {
     QList<QByteArray> env;
     for (char **e = environ; *e; ++e) {
@@ -59,14 +66,20 @@ std::optional<Launch> launch(const QString &program, const QString &home)
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     const QByteArray path = QFile::encodeName(program);
-    char *argv[] = {const_cast<char *>(path.constData()), nullptr};
+    QList<QByteArray> args{path};
+    for (const QString &argument : arguments)
+        args.append(argument.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
     env << "AMBRELL_START_PROBE=" + QByteArray::number(monotonicNs());
     std::vector<char *> envp;
     for (QByteArray &e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, path.constData(), &actions, nullptr, argv, envp.data());
+    const int spawned = posix_spawn(&pid, path.constData(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     if (spawned != 0) {
@@ -155,26 +168,38 @@ void start(benchmark::State &state)
     const QString bareHome = sampleDir().filePath(QStringLiteral("bare"));
     QDir().mkpath(bareHome + QStringLiteral("/run"));
     QFile::setPermissions(bareHome + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    double bareMs = 0, bareMb = 0, ms = 0, mb = 0;
+    const QString baseline = binDir() + QStringLiteral("/benchmarks/bench_startbare");
+    // The samples reopen three notes as stickers; the empty database none.
+    const QStringList floorArguments{QStringLiteral("--windows"), state.range(0) == 0 ? QStringLiteral("0") : QStringLiteral("3")};
+    Launch bare, bareEmpty, floor, program;
     for (auto _ : state) {
-        const auto bare = launch(binDir() + QStringLiteral("/benchmarks/bench_startbare"), bareHome);
-        const auto program = launchOn(home);
-        if (!bare || !program) {
+        const auto b = launch(baseline, bareHome);
+        const auto e = launch(baseline, bareHome, {QStringLiteral("--empty")});
+        const auto f = launch(baseline, bareHome, floorArguments);
+        const auto p = launchOn(home);
+        if (!b || !e || !f || !p) {
             state.SkipWithError("a start did not settle");
             return;
         }
-        state.SetIterationTime(program->settledMs / 1000.0);
-        bareMs += bare->settledMs;
-        bareMb += bare->peakMb;
-        ms += program->settledMs;
-        mb += program->peakMb;
+        state.SetIterationTime(p->settledMs / 1000.0);
+        for (auto [sum, run] : {std::pair{&bare, &*b}, {&bareEmpty, &*e}, {&floor, &*f}, {&program, &*p}}) {
+            sum->settledMs += run->settledMs;
+            sum->peakMb += run->peakMb;
+        }
     }
     const double n = double(state.iterations());
-    state.counters["bare_ms"] = bareMs / n;
-    state.counters["start_x_bare"] = ms / bareMs;
-    state.counters["rss_MB"] = mb / n;
-    state.counters["bare_rss_MB"] = bareMb / n;
-    state.counters["rss_x_bare"] = mb / bareMb;
+    state.counters["bare_ms"] = bare.settledMs / n;
+    state.counters["start_x_bare"] = program.settledMs / bare.settledMs;
+    state.counters["rss_MB"] = program.peakMb / n;
+    state.counters["bare_rss_MB"] = bare.peakMb / n;
+    state.counters["rss_x_bare"] = program.peakMb / bare.peakMb;
+    state.counters["bare_empty_ms"] = bareEmpty.settledMs / n;
+    state.counters["bare_empty_rss_MB"] = bareEmpty.peakMb / n;
+    state.counters["start_x_bare_empty"] = program.settledMs / bareEmpty.settledMs;
+    state.counters["rss_x_bare_empty"] = program.peakMb / bareEmpty.peakMb;
+    state.counters["floor_ms"] = floor.settledMs / n;
+    state.counters["floor_x_bare"] = floor.settledMs / bare.settledMs;
+    state.counters["start_x_floor"] = program.settledMs / floor.settledMs;
 }
 BENCHMARK(start)->DenseRange(0, 3)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 
