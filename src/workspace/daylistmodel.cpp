@@ -4,6 +4,7 @@
 #include <QCollator>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <numeric>
 #include <vector>
@@ -22,6 +23,30 @@ int DayListModel::columnCount(const QModelIndex &parent) const { return parent.i
 namespace {
 
 QString sortKeyText(Moment m) { return m.toString().left(19); }
+
+// Sorts by bytes from the lowest, skipping the bytes every word leaves zero: a day's words
+// differ in a few low bytes, where a comparison sort costs a mispredicted branch per step.
+void sortWords(std::vector<quint64> &words)
+{
+    if (words.size() < 64) {
+        std::sort(words.begin(), words.end());
+        return;
+    }
+    quint64 any = 0;
+    for (quint64 w : words)
+        any |= w;
+    std::vector<quint64> other(words.size());
+    for (int shift = 0; shift < std::bit_width(any); shift += 8) {
+        std::array<size_t, 257> starts{};
+        for (quint64 w : words)
+            ++starts[((w >> shift) & 0xff) + 1];
+        for (size_t b = 1; b < starts.size(); ++b)
+            starts[b] += starts[b - 1];
+        for (quint64 w : words)
+            other[starts[(w >> shift) & 0xff]++] = w;
+        words.swap(other);
+    }
+}
 
 QString completionText(qint64 completion)
 {
@@ -203,7 +228,7 @@ void DayListModel::applySort()
         std::vector<quint64> packed(keys.size());
         for (size_t i = 0; i < keys.size(); ++i)
             packed[i] = (descending ? quint64(*most) - quint64(keys[i]) : quint64(keys[i]) - quint64(*least)) << rowBits | i;
-        std::sort(packed.begin(), packed.end());
+        sortWords(packed);
         const quint64 rowMask = (quint64(1) << rowBits) - 1;
         for (size_t i = 0; i < packed.size(); ++i)
             order[i] = int(packed[i] & rowMask);
