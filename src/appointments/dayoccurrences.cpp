@@ -45,12 +45,12 @@ const QStringList &shownColumns()
     return columns;
 }
 
-// What the day list reads of single appointments: the rules need the begin and end alone.
-enum ListColumn { ListIdCol, ListBeginCol, ListEndCol, ListTaskCol };
+// What the day list reads of single appointments with the day: the rules need the begin and end
+// alone, and the index on them holds the ID too.
+enum ListColumn { ListIdCol, ListBeginCol, ListEndCol };
 const QStringList &listSingleColumns()
 {
-    static const QStringList columns =
-        QStringList{QStringLiteral("ID"), QStringLiteral("B_Date"), QStringLiteral("End_Date")} + dayColumns().mid(RuleColumns);
+    static const QStringList columns = {QStringLiteral("ID"), QStringLiteral("B_Date"), QStringLiteral("End_Date")};
     return columns;
 }
 
@@ -328,7 +328,8 @@ std::optional<DayListing> DayReader::readDay(QDate day, bool sundayFirst)
     if (!refreshSeries())
         return std::nullopt;
     out.series = m_shown;
-    // A single appointment needs its begin and end alone for the rules.
+    // A single appointment needs its begin and end alone for the rules, which its index holds;
+    // its texts wait until the list shows it.
     const bool ok = stepSingles(m_listSingles, m_listSinglesOpening, listSingleColumns(), day, day,
                                 [&](const auto &value) {
         const std::optional<Moment> begin = StoredNumber::moment(value(ListBeginCol));
@@ -338,15 +339,26 @@ std::optional<DayListing> DayReader::readDay(QDate day, bool sundayFirst)
         const auto occurrence = RecurrenceRules::occursOnDay(rules, day, sundayFirst);
         if (!occurrence)
             return;
-        DayRangeRow shown;
-        readShown(value, ListTaskCol, shown);
-        out.singles.append({std::move(shown.title), std::move(shown.priority), std::move(shown.remindCheck),
-                            shown.completion, shown.hasDescription});
-        out.rows.append({StoredNumber::whole(value(ListIdCol)).value_or(0), occurrence->begin, occurrence->end,
-                         qint32(-out.singles.size()), false});
+        const qint64 id = StoredNumber::whole(value(ListIdCol)).value_or(0);
+        out.singleIds.append(id);
+        out.rows.append({id, occurrence->begin, occurrence->end, qint32(-out.singleIds.size()), false});
     });
     if (!ok)
         return std::nullopt;
+    out.singles.resize(out.singleIds.size());
+    out.singleRead.assign(size_t(out.singleIds.size()), false);
+    out.readSingles = [db = &m_db, opening = m_db.opening()](const QList<qint64> &ids,
+                                                             const std::function<void(qsizetype, DayShown)> &got) {
+        if (db->opening() != opening)
+            return false;
+        const std::optional<QString> sql = appointmentByIdStatement(*db, shownColumns());
+        return sql && db->readEachId(*sql, ids, [&got](qsizetype n, const QVariantList &values) {
+            DayRangeRow shown;
+            readShown([&values](int column) { return values.at(column); }, ShownTaskCol, shown);
+            got(n, {std::move(shown.title), std::move(shown.priority), std::move(shown.remindCheck), shown.completion,
+                    shown.hasDescription});
+        });
+    };
     QList<qsizetype> series;
     seriesOfDay(day, series);
     if (!readSeriesShown(series))
@@ -361,6 +373,22 @@ std::optional<DayListing> DayReader::readDay(QDate day, bool sundayFirst)
                              s.recurrence.pattern.repeat != RepeatCode::Once});
     }
     return out;
+}
+
+void DayListing::readSingleTexts(const QList<qsizetype> &positions)
+{
+    QList<qint64> ids;
+    QList<qsizetype> at;
+    for (qsizetype i : positions) {
+        if (i >= 0 && i < singles.size() && !singleRead[size_t(i)]) {
+            singleRead[size_t(i)] = true;
+            ids.append(singleIds.at(i));
+            at.append(i);
+        }
+    }
+    if (ids.isEmpty() || !readSingles)
+        return;
+    readSingles(ids, [&](qsizetype n, DayShown shown) { singles[at.at(n)] = std::move(shown); });
 }
 
 std::optional<QList<DayRangeRow>> DayReader::readSpans(QDate first, QDate last)

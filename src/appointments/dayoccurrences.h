@@ -12,6 +12,8 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
+#include <vector>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -83,10 +85,21 @@ Q_DECLARE_TYPEINFO(DayListRow, Q_PRIMITIVE_TYPE);
 struct DayListing
 {
     std::shared_ptr<const std::deque<DayShown>> series;
+    // The single appointments' texts by position, with their IDs. They are read when first asked
+    // (readSingles): a day of a large file holds many, of which the list shows a few.
     QList<DayShown> singles;
+    QList<qint64> singleIds;
+    std::vector<bool> singleRead;
+    // Reads the texts of the IDs, giving each to `got` with its position in ids; false on a
+    // failure or when the database was opened again since the day was read.
+    std::function<bool(const QList<qint64> &ids, const std::function<void(qsizetype, DayShown)> &got)> readSingles;
     // The occurrences in the order of readDayRange's rows: the single appointments, then the
     // series by ID.
     QList<DayListRow> rows;
+
+    // Reads the texts of the single appointments at the positions that are not read yet. A
+    // failure leaves them empty: the list shows the occurrence still.
+    void readSingleTexts(const QList<qsizetype> &positions);
     const DayShown &shownOf(const DayListRow &row) const
     {
         return row.shown >= 0 ? (*series)[size_t(row.shown)] : singles.at(-1 - row.shown);

@@ -72,9 +72,33 @@ DayEntry DayListModel::entryOf(const DayListRow &row) const
             s.remindCheck == QLatin1String("Y"), row.recurring, s.hasDescription};
 }
 
+void DayListModel::readTextsNear(int row) const
+{
+    const DayListRow &r = m_listing.rows.at(row);
+    if (r.shown >= 0 || m_listing.singleRead[size_t(-1 - r.shown)])
+        return;
+    // A screen of rows and more: scrolling on reads the next ones then.
+    constexpr int Ahead = 64;
+    QList<qsizetype> positions;
+    for (int i = std::max(0, row - Ahead / 4); i < std::min<int>(int(m_listing.rows.size()), row + Ahead); ++i)
+        if (m_listing.rows.at(i).shown < 0)
+            positions.append(-1 - m_listing.rows.at(i).shown);
+    m_listing.readSingleTexts(positions);
+}
+
+void DayListModel::readAllTexts() const
+{
+    QList<qsizetype> positions;
+    for (qsizetype i = 0; i < m_listing.singles.size(); ++i)
+        if (!m_listing.singleRead[size_t(i)])
+            positions.append(i);
+    m_listing.readSingleTexts(positions);
+}
+
 const QList<DayEntry> &DayListModel::entries() const
 {
     if (!m_entries) {
+        readAllTexts();
         QList<DayEntry> entries;
         entries.reserve(m_listing.rows.size());
         for (const DayListRow &row : m_listing.rows)
@@ -112,6 +136,7 @@ QVariant DayListModel::data(const QModelIndex &index, int role) const
         return role == ListRoles::Picture ? QVariant(int(ListPicture::None)) : QVariant();
     const DayListRow &row = m_listing.rows.at(index.row());
     // The record's texts are touched only where a role reads them.
+    readTextsNear(index.row());
     const DayShown &e = shown(row);
     const auto reminder = [&e] { return e.remindCheck == QLatin1String("Y"); };
     switch (role) {
@@ -203,6 +228,8 @@ void DayListModel::applySort()
     if (m_sortColumn < 0 || rows.size() < 2)
         return;
     const int column = m_sortColumn;
+    if (column == Title || column == Priority || column == Completion)
+        readAllTexts();
     const bool descending = m_sortOrder == Qt::DescendingOrder;
     // Row numbers are sorted by keys read once per entry, then the entries are moved once: a
     // comparison stays a few instructions, however many rows a day holds.
@@ -300,6 +327,8 @@ void DayListModel::setEntries(QList<DayEntry> entries)
         listing.rows.append({e.id, e.begin, e.end, qint32(-listing.singles.size()), e.recurring});
         texts.append({std::move(e.beginText), std::move(e.endText)});
     }
+    listing.singleIds.resize(listing.singles.size());
+    listing.singleRead.assign(size_t(listing.singles.size()), true);
     beginResetModel();
     m_listing = std::move(listing);
     m_givenTexts = std::move(texts);

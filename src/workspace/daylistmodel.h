@@ -65,7 +65,12 @@ private:
         QString begin;
         QString end;
     };
+    // The record's texts; the caller has read them (readTextsNear, readAllTexts).
     const DayShown &shown(const DayListRow &row) const { return m_listing.shownOf(row); }
+    // Reads the texts of the single appointments at and after a row not read yet, in one read:
+    // a view asks for the rows it shows one by one.
+    void readTextsNear(int row) const;
+    void readAllTexts() const;
     QString beginText(const DayListRow &row) const;
     QString endText(const DayListRow &row) const;
     DayEntry entryOf(const DayListRow &row) const;
@@ -74,7 +79,7 @@ private:
 
     // The rows with their records' texts; setEntries' entries are single appointments here,
     // their given texts by the same position.
-    DayListing m_listing;
+    mutable DayListing m_listing;
     QList<GivenTexts> m_givenTexts;
     DayTimeTexts m_times;
     mutable std::optional<QList<DayEntry>> m_entries; // made when asked
