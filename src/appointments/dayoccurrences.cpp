@@ -140,6 +140,12 @@ QList<std::pair<QString, QVariantList>> DayReader::statements(Database &db, QDat
             {appointmentByIdStatement(db, shownColumns()).value_or(QString()), {qint64(1)}}};
 }
 
+std::pair<QString, QVariantList> DayReader::listStatement(Database &db, QDate day)
+{
+    return {singleAppointmentsStatement(db, listSingleColumns()).value_or(QString()),
+            singleAppointmentsValues(serialDayOf(day), serialDayOf(day))};
+}
+
 bool DayReader::refreshSeries()
 {
     // Rows read inside a transaction may yet be rolled back, which leaves the change stamp as it

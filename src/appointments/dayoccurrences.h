@@ -126,6 +126,8 @@ public:
     // series, the marks' single appointments, the day's single appointments and a series shown
     // by ID (ID 1). For a look at their query plans.
     static QList<std::pair<QString, QVariantList>> statements(Database &db, QDate first, QDate last);
+    // The day list's single appointments of day (readDay), with its values.
+    static std::pair<QString, QVariantList> listStatement(Database &db, QDate day);
 
 private:
     // What the rules read of a series, all a kept series holds until a day shows it.

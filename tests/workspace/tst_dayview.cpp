@@ -38,6 +38,7 @@ private slots:
     void keptListingGivesTheDaysEntries_data();
     void keptListingGivesTheDaysEntries();
     void listedTextsOutlastAnEdit();
+    void singleTextsAreReadWhenShown();
 
 private:
     qint64 add(const QString &title, Moment begin, Moment end, const std::function<void(AppointmentRecord &)> &set = {})
@@ -553,4 +554,28 @@ void TestDayView::listedTextsOutlastAnEdit()
     model.setListing(std::move(*again), day, {});
     QCOMPARE(model.index(model.rowOfId(id), DayListModel::Title).data().toString(), QStringLiteral("weekly, moved"));
     QVERIFY(m_db.db.exec(QStringLiteral("UPDATE Tasks SET Task = 'weekly' WHERE ID = ?"), {id}));
+}
+
+// A single appointment's texts are read when the list first shows the row; one deleted before
+// that still lists its occurrence, without texts, until the next fill.
+void TestDayView::singleTextsAreReadWhenShown()
+{
+    const QDate day(2024, 4, 12);
+    const qint64 kept = add(QStringLiteral("kept single"), at(2024, 4, 12, 9), at(2024, 4, 12, 10));
+    const qint64 gone = add(QStringLiteral("gone single"), at(2024, 4, 12, 11), at(2024, 4, 12, 12));
+    DayReader reader(m_db.db);
+    std::optional<DayListing> listing = reader.readDay(day, false);
+    QVERIFY(listing);
+    QVERIFY(m_db.db.exec(QStringLiteral("UPDATE Tasks SET Task = 'kept, renamed' WHERE ID = ?"), {kept}));
+    QVERIFY(m_db.db.exec(QStringLiteral("DELETE FROM Tasks WHERE ID = ?"), {gone}));
+    DayListModel model;
+    model.sort(DayListModel::Begin);
+    model.setListing(std::move(*listing), day, {});
+    QCOMPARE(model.index(model.rowOfId(kept), DayListModel::Title).data().toString(), QStringLiteral("kept, renamed"));
+    QVERIFY(model.rowOfId(gone) >= 0);
+    QCOMPARE(model.index(model.rowOfId(gone), DayListModel::Title).data().toString(), QString());
+    QCOMPARE(model.index(model.rowOfId(gone), DayListModel::Begin).data().toString(), QStringLiteral("11:00"));
+    model.sort(DayListModel::Title);
+    QCOMPARE(model.entries().size(), model.recordCount());
+    QVERIFY(m_db.db.exec(QStringLiteral("DELETE FROM Tasks WHERE ID = ?"), {kept}));
 }
