@@ -181,6 +181,7 @@ bool DayReader::refreshSeries()
         filters.append(seriesDayFilter(s.recurrence));
     m_series = std::move(series);
     m_filters = std::move(filters);
+    m_prepared.clear();
     m_singlesWindow = *window;
     m_shown = std::make_shared<std::deque<DayShown>>();
     m_stamp = stamp;
@@ -369,12 +370,19 @@ std::optional<DayListing> DayReader::readDay(QDate day, bool sundayFirst)
     seriesOfDay(day, series);
     if (!readSeriesShown(series))
         return std::nullopt;
+    if (m_prepared.size() != m_series.size() || m_preparedSundayFirst != sundayFirst) {
+        m_prepared = QList<RecurrenceRules::PreparedRow>(m_series.size());
+        m_preparedSundayFirst = sundayFirst;
+    }
     out.rows.reserve(out.rows.size() + series.size());
     for (qsizetype i : std::as_const(series)) {
         const SeriesRules &s = m_series.at(i);
         if (s.shown < 0)
             continue; // gone since the series were read
-        if (const auto occurrence = RecurrenceRules::occursOnDay(s.recurrence, day, sundayFirst))
+        RecurrenceRules::PreparedRow &rules = m_prepared[i];
+        if (rules.isNull())
+            rules = RecurrenceRules::PreparedRow(s.recurrence, sundayFirst);
+        if (const auto occurrence = rules.occursOnDay(day))
             out.rows.append({s.id, occurrence->begin, occurrence->end, qint32(s.shown),
                              s.recurrence.pattern.repeat != RepeatCode::Once});
     }

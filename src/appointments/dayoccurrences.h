@@ -153,6 +153,10 @@ private:
     std::optional<Database::ChangeStamp> m_stamp;
     QList<SeriesRules> m_series;
     QList<SeriesDayFilter> m_filters; // one per kept series
+    // The kept series' rules worked out for the day list, each when a day first brings it along,
+    // for the week start they were made with.
+    QList<RecurrenceRules::PreparedRow> m_prepared;
+    bool m_preparedSundayFirst = false;
     int m_singlesWindow = 31;          // singlesWindowDays, kept with the series
     // What a day shows of a series, read by ID the first time a day brings the series along;
     // a list already filled keeps the texts while the series are read again.

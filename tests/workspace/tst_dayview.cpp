@@ -39,6 +39,7 @@ private slots:
     void keptListingGivesTheDaysEntries();
     void listedTextsOutlastAnEdit();
     void singleTextsAreReadWhenShown();
+    void keptListingFollowsTheWeekStart();
 
 private:
     qint64 add(const QString &title, Moment begin, Moment end, const std::function<void(AppointmentRecord &)> &set = {})
@@ -578,4 +579,40 @@ void TestDayView::singleTextsAreReadWhenShown()
     model.sort(DayListModel::Title);
     QCOMPARE(model.entries().size(), model.recordCount());
     QVERIFY(m_db.db.exec(QStringLiteral("DELETE FROM Tasks WHERE ID = ?"), {kept}));
+}
+
+// The reader works the series' rules out once for a week start; a list asking with the other
+// week start gets that one's occurrences.
+void TestDayView::keptListingFollowsTheWeekStart()
+{
+    // Every other week on Sunday and Monday from Sunday 7 April: the week start decides whether
+    // Monday 8 April is in the anchor's week.
+    const qint64 id = add(QStringLiteral("fortnightly"), at(2024, 4, 7, 10), at(2024, 4, 7, 11), [](AppointmentRecord &r) {
+        r.repeat = QStringLiteral("2");
+        r.countVal = 2;
+        r.weekDays = QStringLiteral("1100000");
+    });
+    DayReader reader(m_db.db), other(m_db.db);
+    DayListModel listed, expected;
+    QSet<bool> listedOnTheEighth;
+    for (bool sundayFirst : {true, false}) {
+        std::optional<DayListing> listing = reader.readDay(QDate(2024, 4, 8), sundayFirst);
+        QVERIFY(listing);
+        listed.setListing(std::move(*listing), QDate(2024, 4, 8), {DayTimeDisplay::Automatic, DayTimeDisplay::Automatic, sundayFirst});
+        listedOnTheEighth.insert(listed.rowOfId(id) >= 0);
+    }
+    QCOMPARE(listedOnTheEighth.size(), 2);
+    int day = 0;
+    for (bool sundayFirst : {true, false, false, true, false}) {
+        for (QDate d(2024, 4, 1 + day * 6); d <= QDate(2024, 4, 6 + day * 6); d = d.addDays(1)) {
+            const DayViewOptions options{DayTimeDisplay::Automatic, DayTimeDisplay::Automatic, sundayFirst};
+            std::optional<DayListing> listing = reader.readDay(d, sundayFirst);
+            QVERIFY(listing);
+            listed.setListing(std::move(*listing), d, options);
+            expected.setEntries(buildDayEntries(other.read(d, d).value_or(QList<DayRangeRow>()), d, options));
+            QVERIFY2(listed.entries() == expected.entries(), qPrintable(d.toString(Qt::ISODate)));
+        }
+        ++day;
+    }
+    QVERIFY(m_db.db.exec(QStringLiteral("DELETE FROM Tasks WHERE ID = ?"), {id}));
 }
