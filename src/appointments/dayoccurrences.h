@@ -13,10 +13,10 @@
 
 #include <deque>
 #include <functional>
-#include <vector>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "data/database.h"
 
@@ -70,8 +70,8 @@ struct DayShown
     bool hasDescription = false;
 };
 
-// An occurrence covering the listed day. Its record's texts are the reader's, kept for the
-// series and read with the day for the single appointments: a row costs no copy of them.
+// An occurrence covering the listed day. Its record's texts are the reader's kept ones for a
+// series and the listing's, read when shown, for a single appointment: a row copies none.
 struct DayListRow
 {
     qint64 id = 0;
