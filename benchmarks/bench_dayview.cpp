@@ -21,6 +21,8 @@
 namespace {
 
 const Moment &Today = SampleToday;
+// The day list's begin and end as the options give them at first.
+const DayViewOptions ListOptions{DayTimeDisplay::Automatic, DayTimeDisplay::Automatic, false};
 
 // The sample database; with longSingles, ten single appointments of one to three years (a
 // semester, a contract, a mistyped end year) added, which a day read must not pay for.
@@ -126,9 +128,8 @@ void dayListFill(benchmark::State &state)
     model.sort(DayListModel::Begin);
     const QDate day = Today.date().addDays(state.range(0));
     for (auto _ : state) {
-        const auto read = reader.read(day, day);
-        model.setEntries(read ? buildDayEntries(*read, day, {DayTimeDisplay::Automatic, DayTimeDisplay::Automatic, false})
-                              : QList<DayEntry>());
+        auto listing = reader.readDay(day, false);
+        model.setListing(listing ? std::move(*listing) : DayListing(), day, ListOptions);
         benchmark::DoNotOptimize(model.rowCount());
     }
     state.counters["shown"] = double(model.rowCount());
@@ -148,16 +149,15 @@ void dayListSwitch(benchmark::State &state)
     qint64 shown = 0, read = 0, days = 0;
     for (auto _ : state) {
         const QDate day = Today.date().addDays(offset++ % 60 - 30);
-        const auto rows = reader.read(day, day);
-        model.setEntries(rows ? buildDayEntries(*rows, day, {DayTimeDisplay::Automatic, DayTimeDisplay::Automatic, false})
-                              : QList<DayEntry>());
+        auto listing = reader.readDay(day, false);
+        read += listing ? listing->singles.size() : 0;
+        model.setListing(listing ? std::move(*listing) : DayListing(), day, ListOptions);
         benchmark::DoNotOptimize(model.rowCount());
         shown += model.rowCount();
-        read += rows ? rows->size() : 0;
         ++days;
     }
-    // Per day: the rows the reader gave the rules, and the entries shown.
-    state.counters["read"] = double(read) / double(std::max<qint64>(1, days));
+    // Per day: the single appointments shown, and the entries shown.
+    state.counters["singles"] = double(read) / double(std::max<qint64>(1, days));
     state.counters["shown"] = double(shown) / double(std::max<qint64>(1, days));
 }
 BENCHMARK(dayListSwitch)->Arg(1)->Arg(5)->Unit(benchmark::kMicrosecond);
@@ -180,12 +180,9 @@ void dayListViewSwitch(benchmark::State &state)
     qint64 shown = 0, singles = 0, days = 0;
     for (auto _ : state) {
         const QDate day = Today.date().addDays(offset++ % 60 - 30);
-        const auto rows = reader.read(day, day);
-        singles += rows ? std::count_if(rows->cbegin(), rows->cend(), [](const DayRangeRow &r) {
-            return r.recurrence.pattern.repeat == RepeatCode::Once;
-        }) : 0;
-        model.setEntries(rows ? buildDayEntries(*rows, day, {DayTimeDisplay::Automatic, DayTimeDisplay::Automatic, false})
-                              : QList<DayEntry>());
+        auto listing = reader.readDay(day, false);
+        singles += listing ? listing->singles.size() : 0;
+        model.setListing(listing ? std::move(*listing) : DayListing(), day, ListOptions);
         view.selectRow(rowAfterRefill(model, std::nullopt, std::nullopt, 0));
         QCoreApplication::processEvents();
         view.viewport()->render(&image);
@@ -193,7 +190,7 @@ void dayListViewSwitch(benchmark::State &state)
         shown += model.recordCount();
         ++days;
     }
-    // Per day: the single appointments read, and the entries shown.
+    // Per day: the single appointments shown, and the entries shown.
     state.counters["singles"] = double(singles) / double(std::max<qint64>(1, days));
     state.counters["shown"] = double(shown) / double(std::max<qint64>(1, days));
 }
@@ -212,9 +209,8 @@ void emptyDaySwitch(benchmark::State &state)
     qint64 shown = 0, days = 0;
     for (auto _ : state) {
         const QDate day = Today.date().addYears(-20).addDays(offset++ % 60);
-        const auto rows = reader.read(day, day);
-        model.setEntries(rows ? buildDayEntries(*rows, day, {DayTimeDisplay::Automatic, DayTimeDisplay::Automatic, false})
-                              : QList<DayEntry>());
+        auto listing = reader.readDay(day, false);
+        model.setListing(listing ? std::move(*listing) : DayListing(), day, ListOptions);
         shown += model.rowCount();
         ++days;
     }

@@ -45,6 +45,15 @@ const QStringList &shownColumns()
     return columns;
 }
 
+// What the day list reads of single appointments with the day: the rules need the begin and end
+// alone, and the index on them holds the ID too.
+enum ListColumn { ListIdCol, ListBeginCol, ListEndCol };
+const QStringList &listSingleColumns()
+{
+    static const QStringList columns = {QStringLiteral("ID"), QStringLiteral("B_Date"), QStringLiteral("End_Date")};
+    return columns;
+}
+
 // What the marks read of single appointments: the begin and end alone, which an index holds.
 const QStringList &spanColumns()
 {
@@ -131,6 +140,12 @@ QList<std::pair<QString, QVariantList>> DayReader::statements(Database &db, QDat
             {appointmentByIdStatement(db, shownColumns()).value_or(QString()), {qint64(1)}}};
 }
 
+std::pair<QString, QVariantList> DayReader::listStatement(Database &db, QDate day)
+{
+    return {singleAppointmentsStatement(db, listSingleColumns()).value_or(QString()),
+            singleAppointmentsValues(serialDayOf(day), serialDayOf(day))};
+}
+
 bool DayReader::refreshSeries()
 {
     // Rows read inside a transaction may yet be rolled back, which leaves the change stamp as it
@@ -166,14 +181,17 @@ bool DayReader::refreshSeries()
         filters.append(seriesDayFilter(s.recurrence));
     m_series = std::move(series);
     m_filters = std::move(filters);
+    m_prepared.clear();
     m_singlesWindow = *window;
-    m_shown.clear();
+    m_shown = std::make_shared<std::deque<DayShown>>();
     m_stamp = stamp;
     ++m_seriesReads;
     return true;
 }
 
-bool DayReader::appendSingles(QDate first, QDate last, QList<DayRangeRow> &rows)
+template <typename Row>
+bool DayReader::stepSingles(QSqlQuery &statement, quint64 &preparedFor, const QStringList &columns, QDate first,
+                            QDate last, const Row &row)
 {
     // Prepared once: a day switch would otherwise parse the statement again every time.
     const quint64 opening = m_db.opening();
@@ -181,8 +199,8 @@ bool DayReader::appendSingles(QDate first, QDate last, QList<DayRangeRow> &rows)
         m_db.setLastError(QStringLiteral("The database is not open."));
         return false;
     }
-    if (m_singlesOpening != opening) {
-        const std::optional<QString> sql = singleAppointmentsStatement(m_db, dayColumns());
+    if (preparedFor != opening) {
+        const std::optional<QString> sql = singleAppointmentsStatement(m_db, columns);
         if (!sql)
             return false;
         QSqlQuery q = m_db.query();
@@ -191,26 +209,21 @@ bool DayReader::appendSingles(QDate first, QDate last, QList<DayRangeRow> &rows)
             m_db.setLastError(q.lastError().text());
             return false;
         }
-        m_singles = std::move(q);
-        m_singlesOpening = opening;
+        statement = std::move(q);
+        preparedFor = opening;
     }
     const QVariantList values = singleAppointmentsValues(serialDayOf(first), serialDayOf(last), m_singlesWindow);
     // The driver's statement is stepped here: a day of a large file holds a few hundred singles,
     // and the driver's copy of every value of every row cost more than SQLite's own step.
-    if (sqlite3_stmt *stmt = sqliteStatementOf(m_singles)) {
+    if (sqlite3_stmt *stmt = sqliteStatementOf(statement)) {
         sqlite3_reset(stmt);
         bool ok = true;
         for (qsizetype i = 0; ok && i < values.size(); ++i)
             ok = bindSqliteValue(stmt, int(i + 1), values.at(i)) == SQLITE_OK;
         int step = SQLITE_DONE;
         const auto value = [stmt](int column) { return sqliteColumnValue(stmt, column); };
-        while (ok && (step = sqlite3_step(stmt)) == SQLITE_ROW) {
-            DayRangeRow row;
-            if (!readRules(value, row.id, row.recurrence))
-                continue;
-            readShown(value, TaskCol, row);
-            rows.append(std::move(row));
-        }
+        while (ok && (step = sqlite3_step(stmt)) == SQLITE_ROW)
+            row(value);
         ok = ok && step == SQLITE_DONE;
         if (!ok)
             m_db.setLastError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))));
@@ -220,15 +233,29 @@ bool DayReader::appendSingles(QDate first, QDate last, QList<DayRangeRow> &rows)
         return ok;
     }
     for (qsizetype i = 0; i < values.size(); ++i)
-        m_singles.bindValue(int(i), values.at(i));
-    bool ok = m_singles.exec() && appendRows(m_singles, rows);
-    if (ok && m_singles.lastError().isValid())
+        statement.bindValue(int(i), values.at(i));
+    bool ok = statement.exec();
+    const auto value = [&statement](int column) { return statement.value(column); };
+    while (ok && statement.next())
+        row(value);
+    if (ok && statement.lastError().isValid())
         ok = false;
     if (!ok)
-        m_db.setLastError(m_singles.lastError().text());
+        m_db.setLastError(statement.lastError().text());
     // Nothing stays open between reads.
-    m_singles.finish();
+    statement.finish();
     return ok;
+}
+
+bool DayReader::appendSingles(QDate first, QDate last, QList<DayRangeRow> &rows)
+{
+    return stepSingles(m_singles, m_singlesOpening, dayColumns(), first, last, [&rows](const auto &value) {
+        DayRangeRow row;
+        if (!readRules(value, row.id, row.recurrence))
+            return;
+        readShown(value, TaskCol, row);
+        rows.append(std::move(row));
+    });
 }
 
 std::optional<QList<DayRangeRow>> DayReader::read(QDate first, QDate last)
@@ -252,7 +279,7 @@ std::optional<QList<DayRangeRow>> DayReader::read(QDate first, QDate last)
     return rows;
 }
 
-bool DayReader::appendShownSeries(const QList<qsizetype> &series, QList<DayRangeRow> &rows)
+bool DayReader::readSeriesShown(const QList<qsizetype> &series)
 {
     // What a series shows is read once, when a day first brings it along: a day reads the rows of
     // what it shows, not the whole table, and the next days that show it read nothing.
@@ -264,25 +291,29 @@ bool DayReader::appendShownSeries(const QList<qsizetype> &series, QList<DayRange
             at.append(i);
         }
     }
-    if (!ids.isEmpty()) {
-        const std::optional<QString> sql = appointmentByIdStatement(m_db, shownColumns());
-        if (!sql)
-            return false;
-        const bool ok = m_db.readEachId(*sql, ids, [&](qsizetype n, const QVariantList &values) {
-            DayRangeRow shown;
-            readShown([&values](int column) { return values.at(column); }, ShownTaskCol, shown);
-            m_series[at.at(n)].shown = int(m_shown.size());
-            m_shown.append({shown.title, shown.priority, shown.remindCheck, shown.completion, shown.hasDescription});
-        });
-        if (!ok)
-            return false;
-    }
+    if (ids.isEmpty())
+        return true;
+    const std::optional<QString> sql = appointmentByIdStatement(m_db, shownColumns());
+    if (!sql)
+        return false;
+    return m_db.readEachId(*sql, ids, [&](qsizetype n, const QVariantList &values) {
+        DayRangeRow shown;
+        readShown([&values](int column) { return values.at(column); }, ShownTaskCol, shown);
+        m_series[at.at(n)].shown = int(m_shown->size());
+        m_shown->push_back({shown.title, shown.priority, shown.remindCheck, shown.completion, shown.hasDescription});
+    });
+}
+
+bool DayReader::appendShownSeries(const QList<qsizetype> &series, QList<DayRangeRow> &rows)
+{
+    if (!readSeriesShown(series))
+        return false;
     rows.reserve(rows.size() + series.size());
     for (qsizetype i : series) {
         const SeriesRules &s = m_series.at(i);
         if (s.shown < 0)
             continue; // gone since the series were read
-        const SeriesShown &shown = m_shown.at(s.shown);
+        const DayShown &shown = (*m_shown)[size_t(s.shown)];
         DayRangeRow &row = rows.emplaceBack();
         row.id = s.id;
         row.title = shown.title;
@@ -293,6 +324,85 @@ bool DayReader::appendShownSeries(const QList<qsizetype> &series, QList<DayRange
         row.recurrence = s.recurrence;
     }
     return true;
+}
+
+std::optional<DayListing> DayReader::readDay(QDate day, bool sundayFirst)
+{
+    DayListing out;
+    out.series = m_shown;
+    if (!Moment::fromDate(day))
+        return out; // no day, no rows
+    if (!refreshSeries())
+        return std::nullopt;
+    out.series = m_shown;
+    // A single appointment needs its begin and end alone for the rules, which its index holds;
+    // its texts wait until the list shows it.
+    const bool ok = stepSingles(m_listSingles, m_listSinglesOpening, listSingleColumns(), day, day,
+                                [&](const auto &value) {
+        const std::optional<Moment> begin = StoredNumber::moment(value(ListBeginCol));
+        if (!begin)
+            return;
+        const RecurrenceRow rules{*begin, StoredNumber::moment(value(ListEndCol)).value_or(*begin), {}};
+        const auto occurrence = RecurrenceRules::occursOnDay(rules, day, sundayFirst);
+        if (!occurrence)
+            return;
+        const qint64 id = StoredNumber::whole(value(ListIdCol)).value_or(0);
+        out.singleIds.append(id);
+        out.rows.append({id, occurrence->begin, occurrence->end, qint32(-out.singleIds.size()), false});
+    });
+    if (!ok)
+        return std::nullopt;
+    out.singles.resize(out.singleIds.size());
+    out.singleRead.assign(size_t(out.singleIds.size()), false);
+    out.readSingles = [db = &m_db, opening = m_db.opening()](const QList<qint64> &ids,
+                                                             const std::function<void(qsizetype, DayShown)> &got) {
+        if (db->opening() != opening)
+            return false;
+        const std::optional<QString> sql = appointmentByIdStatement(*db, shownColumns());
+        return sql && db->readEachId(*sql, ids, [&got](qsizetype n, const QVariantList &values) {
+            DayRangeRow shown;
+            readShown([&values](int column) { return values.at(column); }, ShownTaskCol, shown);
+            got(n, {std::move(shown.title), std::move(shown.priority), std::move(shown.remindCheck), shown.completion,
+                    shown.hasDescription});
+        });
+    };
+    QList<qsizetype> series;
+    seriesOfDay(day, series);
+    if (!readSeriesShown(series))
+        return std::nullopt;
+    if (m_prepared.size() != m_series.size() || m_preparedSundayFirst != sundayFirst) {
+        m_prepared = QList<RecurrenceRules::PreparedRow>(m_series.size());
+        m_preparedSundayFirst = sundayFirst;
+    }
+    out.rows.reserve(out.rows.size() + series.size());
+    for (qsizetype i : std::as_const(series)) {
+        const SeriesRules &s = m_series.at(i);
+        if (s.shown < 0)
+            continue; // gone since the series were read
+        RecurrenceRules::PreparedRow &rules = m_prepared[i];
+        if (rules.isNull())
+            rules = RecurrenceRules::PreparedRow(s.recurrence, sundayFirst);
+        if (const auto occurrence = rules.occursOnDay(day))
+            out.rows.append({s.id, occurrence->begin, occurrence->end, qint32(s.shown),
+                             s.recurrence.pattern.repeat != RepeatCode::Once});
+    }
+    return out;
+}
+
+void DayListing::readSingleTexts(const QList<qsizetype> &positions)
+{
+    QList<qint64> ids;
+    QList<qsizetype> at;
+    for (qsizetype i : positions) {
+        if (i >= 0 && i < singles.size() && !singleRead[size_t(i)]) {
+            singleRead[size_t(i)] = true;
+            ids.append(singleIds.at(i));
+            at.append(i);
+        }
+    }
+    if (ids.isEmpty() || !readSingles)
+        return;
+    readSingles(ids, [&](qsizetype n, DayShown shown) { singles[at.at(n)] = std::move(shown); });
 }
 
 std::optional<QList<DayRangeRow>> DayReader::readSpans(QDate first, QDate last)

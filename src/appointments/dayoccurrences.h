@@ -11,8 +11,12 @@
 #include <QSqlQuery>
 #include <QString>
 
+#include <deque>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "data/database.h"
 
@@ -56,6 +60,52 @@ struct SeriesDayFilter
 };
 SeriesDayFilter seriesDayFilter(const RecurrenceRow &row);
 
+// What the day list shows of an appointment besides its occurrence.
+struct DayShown
+{
+    QString title;
+    QString priority;    // as stored
+    QString remindCheck; // as stored
+    qint64 completion = 0;
+    bool hasDescription = false;
+};
+
+// An occurrence covering the listed day. Its record's texts are the reader's kept ones for a
+// series and the listing's, read when shown, for a single appointment: a row copies none.
+struct DayListRow
+{
+    qint64 id = 0;
+    Moment begin;
+    Moment end;
+    qint32 shown = 0; // the series' texts at shown, or the day's singles' at -1 - shown
+    bool recurring = false;
+};
+Q_DECLARE_TYPEINFO(DayListRow, Q_PRIMITIVE_TYPE);
+
+struct DayListing
+{
+    std::shared_ptr<const std::deque<DayShown>> series;
+    // The single appointments' texts by position, with their IDs. They are read when first asked
+    // (readSingles): a day of a large file holds many, of which the list shows a few.
+    QList<DayShown> singles;
+    QList<qint64> singleIds;
+    std::vector<bool> singleRead;
+    // Reads the texts of the IDs, giving each to `got` with its position in ids; false on a
+    // failure or when the database was opened again since the day was read.
+    std::function<bool(const QList<qint64> &ids, const std::function<void(qsizetype, DayShown)> &got)> readSingles;
+    // The occurrences in the order of readDayRange's rows: the single appointments, then the
+    // series by ID.
+    QList<DayListRow> rows;
+
+    // Reads the texts of the single appointments at the positions that are not read yet. A
+    // failure leaves them empty: the list shows the occurrence still.
+    void readSingleTexts(const QList<qsizetype> &positions);
+    const DayShown &shownOf(const DayListRow &row) const
+    {
+        return row.shown >= 0 ? (*series)[size_t(row.shown)] : singles.at(-1 - row.shown);
+    }
+};
+
 // readDayRange for a view that asks day after day: what the recurrence rules read of the recurring
 // series, which every day brings along, is kept in memory and read again only when the database
 // has changed since; what a day shows is read for the series that can fall on it. Reads made
@@ -65,6 +115,8 @@ class DayReader
 public:
     explicit DayReader(Database &db) : m_db(db) {}
     std::optional<QList<DayRangeRow>> read(QDate first, QDate last);
+    // The occurrences covering day, as the rules give them for the rows read(day, day) returns.
+    std::optional<DayListing> readDay(QDate day, bool sundayFirst);
     // The same rows with only what the busy-day marks need: the single appointments carry their
     // begin and end alone.
     std::optional<QList<DayRangeRow>> readSpans(QDate first, QDate last);
@@ -74,6 +126,8 @@ public:
     // series, the marks' single appointments, the day's single appointments and a series shown
     // by ID (ID 1). For a look at their query plans.
     static QList<std::pair<QString, QVariantList>> statements(Database &db, QDate first, QDate last);
+    // The day list's single appointments of day (readDay), with its values.
+    static std::pair<QString, QVariantList> listStatement(Database &db, QDate day);
 
 private:
     // What the rules read of a series, all a kept series holds until a day shows it.
@@ -83,17 +137,15 @@ private:
         RecurrenceRow recurrence;
         int shown = -1; // its place in m_shown once a day has shown it
     };
-    // What a day shows of a series, read by ID the first time a day brings the series along.
-    struct SeriesShown
-    {
-        QString title;
-        QString priority;
-        QString remindCheck;
-        qint64 completion = 0;
-        bool hasDescription = false;
-    };
     bool refreshSeries();
+    // Steps the singles statement for the days (prepared once per opening into `statement`).
+    // `row` takes a function giving a column's value by position.
+    template <typename Row>
+    bool stepSingles(QSqlQuery &statement, quint64 &preparedFor, const QStringList &columns, QDate first,
+                     QDate last, const Row &row);
     bool appendSingles(QDate first, QDate last, QList<DayRangeRow> &rows);
+    // Reads what the series at the kept positions show, where no day has read it yet.
+    bool readSeriesShown(const QList<qsizetype> &series);
     bool appendShownSeries(const QList<qsizetype> &series, QList<DayRangeRow> &rows);
     void seriesOfRange(QDate first, QDate last, QList<qsizetype> &out) const;
     void seriesOfDay(QDate day, QList<qsizetype> &out) const;
@@ -101,12 +153,20 @@ private:
     std::optional<Database::ChangeStamp> m_stamp;
     QList<SeriesRules> m_series;
     QList<SeriesDayFilter> m_filters; // one per kept series
+    // The kept series' rules worked out for the day list, each when a day first brings it along,
+    // for the week start they were made with.
+    QList<RecurrenceRules::PreparedRow> m_prepared;
+    bool m_preparedSundayFirst = false;
     int m_singlesWindow = 31;          // singlesWindowDays, kept with the series
-    QList<SeriesShown> m_shown;
+    // What a day shows of a series, read by ID the first time a day brings the series along;
+    // a list already filled keeps the texts while the series are read again.
+    std::shared_ptr<std::deque<DayShown>> m_shown = std::make_shared<std::deque<DayShown>>();
     int m_seriesReads = 0;
-    // The single appointments' statement, prepared once for each opening of the database.
+    // The single appointments' statements, prepared once for each opening of the database.
     QSqlQuery m_singles;
     quint64 m_singlesOpening = 0;
+    QSqlQuery m_listSingles;
+    quint64 m_listSinglesOpening = 0;
 };
 
 struct AgendaOccurrence

@@ -482,11 +482,10 @@ const char *recurrenceMessageEnglish(RecurrenceMessage message)
     return "";
 }
 
-namespace RecurrenceRules {
+namespace {
 
-std::optional<Occurrence> occursOnDay(const RecurrenceRow &row, QDate day, bool sundayFirst)
+std::optional<Occurrence> seriesOnDay(const Series &s, QDate day)
 {
-    const Series s = makeSeries(row, sundayFirst);
     const Day d = toDay(day);
     if (s.code == RepeatCode::Unknown || d < s.anchor)
         return std::nullopt;
@@ -506,6 +505,29 @@ std::optional<Occurrence> occursOnDay(const RecurrenceRow &row, QDate day, bool 
     if (s.anchorOffPattern() && s.anchor <= s.last)
         return covering(s.anchor);
     return std::nullopt;
+}
+
+} // namespace
+
+namespace RecurrenceRules {
+
+std::optional<Occurrence> occursOnDay(const RecurrenceRow &row, QDate day, bool sundayFirst)
+{
+    return seriesOnDay(makeSeries(row, sundayFirst), day);
+}
+
+struct PreparedSeries : Series
+{
+};
+
+PreparedRow::PreparedRow(const RecurrenceRow &row, bool sundayFirst)
+    : m_series(std::make_shared<PreparedSeries>(PreparedSeries{makeSeries(row, sundayFirst)}))
+{
+}
+
+std::optional<Occurrence> PreparedRow::occursOnDay(QDate day) const
+{
+    return m_series ? seriesOnDay(*m_series, day) : std::nullopt;
 }
 
 quint64 coveredDays(const RecurrenceRow &row, QDate first, int dayCount, bool sundayFirst)

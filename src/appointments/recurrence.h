@@ -32,6 +32,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <memory>
 #include <optional>
 
 // `Repeat` of a `Tasks` row.
@@ -155,6 +156,21 @@ namespace RecurrenceRules {
 
 // Whether an occurrence of the row covers the day, and that occurrence's begin and end.
 std::optional<Occurrence> occursOnDay(const RecurrenceRow &row, QDate day, bool sundayFirst);
+
+// The rules of one row worked out once, for a reader that asks occursOnDay of it day after day.
+struct PreparedSeries;
+class PreparedRow
+{
+public:
+    PreparedRow() = default;
+    PreparedRow(const RecurrenceRow &row, bool sundayFirst);
+    bool isNull() const { return !m_series; }
+    // occursOnDay(row, day, sundayFirst) of the row it was made of.
+    std::optional<Occurrence> occursOnDay(QDate day) const;
+
+private:
+    std::shared_ptr<const PreparedSeries> m_series;
+};
 
 // The days covered by occurrences of the row among dayCount (1..64) days from first: bit i is
 // first + i. Exactly the days for which occursOnDay answers yes; cost grows with the occurrences

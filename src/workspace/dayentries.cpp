@@ -10,25 +10,23 @@ DayTimeDisplay dayTimeDisplayFromIndex(int index)
     return index >= 0 && index <= 3 ? DayTimeDisplay(index) : DayTimeDisplay::Automatic;
 }
 
-namespace {
-
 // A day shows many rows at few distinct times and dates, and formatting through the locale costs
 // far more than a lookup: each text is made once. Times on whole minutes, nearly all of them, are
 // found by their minute without hashing.
-struct Formats
+struct DayTextFormats
 {
-    Formats(const QLocale &locale, const QString &date, const QString &time) : locale(locale), date(date), time(time) {}
+    DayTextFormats(const QLocale &locale, const QString &date, const QString &time) : locale(locale), date(date), time(time) {}
     // The texts made for the last lists stay for the next ones of the same locale and formats:
     // days share their times, and a switch to another day formats only what it shows new.
-    static Formats &of(const QLocale &locale)
+    static const std::shared_ptr<DayTextFormats> &of(const QLocale &locale)
     {
-        static thread_local std::optional<Formats> kept;
+        static thread_local std::shared_ptr<DayTextFormats> kept;
         const QString date = locale.dateFormat(QLocale::ShortFormat);
         const QString time = naiveTimeFormat(locale, QLocale::ShortFormat);
         if (!kept || kept->locale != locale || kept->date != date || kept->time != time || kept->dates.size() > 4096
             || kept->times.size() > 4096)
-            kept.emplace(locale, date, time);
-        return *kept;
+            kept = std::make_shared<DayTextFormats>(locale, date, time);
+        return kept;
     }
     QLocale locale;
     QString date;
@@ -59,6 +57,10 @@ struct Formats
         return *it;
     }
 };
+
+namespace {
+
+using Formats = DayTextFormats;
 
 QString beginText(Formats &f, Moment begin, qint64 day, DayTimeDisplay display)
 {
@@ -94,10 +96,25 @@ QString endText(Formats &f, Moment begin, Moment end, qint64 day, DayTimeDisplay
 
 } // namespace
 
+DayTimeTexts::DayTimeTexts(QDate day, const DayViewOptions &options, const QLocale &locale)
+    : m_formats(DayTextFormats::of(locale)), m_day(serialDayOf(day)), m_begin(options.begin), m_end(options.end)
+{
+}
+
+QString DayTimeTexts::begin(Moment begin) const
+{
+    return m_formats ? beginText(*m_formats, begin, m_day, m_begin) : QString();
+}
+
+QString DayTimeTexts::end(Moment begin, Moment end) const
+{
+    return m_formats ? endText(*m_formats, begin, end, m_day, m_end) : QString();
+}
+
 QList<DayEntry> buildDayEntries(const QList<DayRangeRow> &rows, QDate day, const DayViewOptions &options,
                                 const QLocale &locale)
 {
-    Formats &formats = Formats::of(locale);
+    Formats &formats = *Formats::of(locale);
     const qint64 serialDay = serialDayOf(day);
     QList<DayEntry> out;
     out.reserve(rows.size());

@@ -9,6 +9,8 @@
 #include <QLocale>
 #include <QString>
 
+#include <memory>
+
 // How the day list shows an occurrence's begin and end (`BeginType`, `EndType`).
 enum class DayTimeDisplay { Automatic = 0, Date = 1, Time = 2, DateAndTime = 3 };
 
@@ -36,6 +38,23 @@ struct DayEntry
     bool hasDescription = false;
 
     friend bool operator==(const DayEntry &, const DayEntry &) = default;
+};
+
+// The begin and end texts of occurrences listed on one day, as buildDayEntries makes them. Each
+// text is formatted once for a locale and its formats and looked up after.
+class DayTimeTexts
+{
+public:
+    DayTimeTexts() = default;
+    DayTimeTexts(QDate day, const DayViewOptions &options, const QLocale &locale = QLocale());
+    QString begin(Moment begin) const;
+    QString end(Moment begin, Moment end) const;
+
+private:
+    std::shared_ptr<struct DayTextFormats> m_formats;
+    qint64 m_day = 0;
+    DayTimeDisplay m_begin = DayTimeDisplay::Automatic;
+    DayTimeDisplay m_end = DayTimeDisplay::Automatic;
 };
 
 // The occurrences covering day among rows read for it, in the rows' order.

@@ -4,6 +4,8 @@
 #include <QCollator>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <numeric>
 #include <vector>
 
@@ -13,7 +15,7 @@ std::optional<qint64> DayListModel::idAt(int row) const
 {
     if (row < 0 || row >= recordCount())
         return std::nullopt;
-    return m_entries.at(row).id;
+    return m_listing.rows.at(row).id;
 }
 
 int DayListModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
@@ -22,6 +24,30 @@ namespace {
 
 QString sortKeyText(Moment m) { return m.toString().left(19); }
 
+// Sorts by bytes from the lowest, skipping the bytes every word leaves zero: a day's words
+// differ in a few low bytes, where a comparison sort costs a mispredicted branch per step.
+void sortWords(std::vector<quint64> &words)
+{
+    if (words.size() < 64) {
+        std::sort(words.begin(), words.end());
+        return;
+    }
+    quint64 any = 0;
+    for (quint64 w : words)
+        any |= w;
+    std::vector<quint64> other(words.size());
+    for (int shift = 0; shift < std::bit_width(any); shift += 8) {
+        std::array<size_t, 257> starts{};
+        for (quint64 w : words)
+            ++starts[((w >> shift) & 0xff) + 1];
+        for (size_t b = 1; b < starts.size(); ++b)
+            starts[b] += starts[b - 1];
+        for (quint64 w : words)
+            other[starts[(w >> shift) & 0xff]++] = w;
+        words.swap(other);
+    }
+}
+
 QString completionText(qint64 completion)
 {
     return completion == 100 ? QString() : QString::number(completion) + QLatin1Char('%');
@@ -29,23 +55,76 @@ QString completionText(qint64 completion)
 
 } // namespace
 
-QVariant DayListModel::sortValue(const DayEntry &e, int column) const
+QString DayListModel::beginText(const DayListRow &row) const
+{
+    return m_givenTexts.isEmpty() ? m_times.begin(row.begin) : m_givenTexts.at(-1 - row.shown).begin;
+}
+
+QString DayListModel::endText(const DayListRow &row) const
+{
+    return m_givenTexts.isEmpty() ? m_times.end(row.begin, row.end) : m_givenTexts.at(-1 - row.shown).end;
+}
+
+DayEntry DayListModel::entryOf(const DayListRow &row) const
+{
+    const DayShown &s = shown(row);
+    return {row.id, s.title, row.begin, row.end, beginText(row), endText(row), s.priority, s.completion,
+            s.remindCheck == QLatin1String("Y"), row.recurring, s.hasDescription};
+}
+
+void DayListModel::readTextsNear(int row) const
+{
+    const DayListRow &r = m_listing.rows.at(row);
+    if (r.shown >= 0 || m_listing.singleRead[size_t(-1 - r.shown)])
+        return;
+    // A screen of rows and more: scrolling on reads the next ones then.
+    constexpr int Ahead = 64;
+    QList<qsizetype> positions;
+    for (int i = std::max(0, row - Ahead / 4); i < std::min<int>(int(m_listing.rows.size()), row + Ahead); ++i)
+        if (m_listing.rows.at(i).shown < 0)
+            positions.append(-1 - m_listing.rows.at(i).shown);
+    m_listing.readSingleTexts(positions);
+}
+
+void DayListModel::readAllTexts() const
+{
+    QList<qsizetype> positions;
+    for (qsizetype i = 0; i < m_listing.singles.size(); ++i)
+        if (!m_listing.singleRead[size_t(i)])
+            positions.append(i);
+    m_listing.readSingleTexts(positions);
+}
+
+const QList<DayEntry> &DayListModel::entries() const
+{
+    if (!m_entries) {
+        readAllTexts();
+        QList<DayEntry> entries;
+        entries.reserve(m_listing.rows.size());
+        for (const DayListRow &row : m_listing.rows)
+            entries.append(entryOf(row));
+        m_entries = std::move(entries);
+    }
+    return *m_entries;
+}
+
+QVariant DayListModel::sortValue(const DayListRow &row, int column) const
 {
     switch (column) {
     case Title:
-        return e.title;
+        return shown(row).title;
     case Begin:
     case BeginKey:
-        return e.begin.msecs();
+        return row.begin.msecs();
     case End:
     case EndKey:
-        return e.end.msecs();
+        return row.end.msecs();
     case Priority:
-        return e.priority;
+        return shown(row).priority;
     case Completion:
-        return e.completion;
+        return shown(row).completion;
     case Id:
-        return e.id;
+        return row.id;
     default:
         return {};
     }
@@ -53,39 +132,43 @@ QVariant DayListModel::sortValue(const DayEntry &e, int column) const
 
 QVariant DayListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_entries.size())
+    if (!index.isValid() || index.row() >= m_listing.rows.size())
         return role == ListRoles::Picture ? QVariant(int(ListPicture::None)) : QVariant();
-    const DayEntry &e = m_entries.at(index.row());
+    const DayListRow &row = m_listing.rows.at(index.row());
+    // The record's texts are touched only where a role reads them.
+    readTextsNear(index.row());
+    const DayShown &e = shown(row);
+    const auto reminder = [&e] { return e.remindCheck == QLatin1String("Y"); };
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
         switch (index.column()) {
         case Title: return role == Qt::ToolTipRole ? plainToolTip(e.title) : e.title;
-        case Begin: return e.beginText;
-        case End: return e.endText;
+        case Begin: return beginText(row);
+        case End: return endText(row);
         case Completion: return role == Qt::DisplayRole ? completionText(e.completion) : QVariant();
-        case Id: return QString::number(e.id);
-        case BeginKey: return sortKeyText(e.begin);
-        case EndKey: return sortKeyText(e.end);
+        case Id: return QString::number(row.id);
+        case BeginKey: return sortKeyText(row.begin);
+        case EndKey: return sortKeyText(row.end);
         default: return {};
         }
     case SortRole:
-        return sortValue(e, index.column());
+        return sortValue(row, index.column());
     case FlagRole:
         switch (index.column()) {
-        case Title: return e.reminder;
-        case Recurring: return e.recurring;
+        case Title: return reminder();
+        case Recurring: return row.recurring;
         case Priority: return e.priority;
         case Completion: return e.completion;
         case Description: return e.hasDescription;
         default: return {};
         }
     case IdRole:
-        return e.id;
+        return row.id;
     case ListRoles::Picture:
         switch (index.column()) {
-        case Title: return e.reminder ? ListPicture::Reminder : ListPicture::NoReminder;
-        case Recurring: return e.recurring ? ListPicture::Recurring : ListPicture::None;
+        case Title: return reminder() ? ListPicture::Reminder : ListPicture::NoReminder;
+        case Recurring: return row.recurring ? ListPicture::Recurring : ListPicture::None;
         case Priority:
             return e.priority == QLatin1String("0")   ? ListPicture::HighPriority
                    : e.priority == QLatin1String("2") ? ListPicture::LowPriority
@@ -140,13 +223,17 @@ void DayListModel::setHeaderTexts(const QString &title, const QString &begin, co
 
 void DayListModel::applySort()
 {
-    if (m_sortColumn < 0 || m_entries.size() < 2)
+    m_entries.reset();
+    QList<DayListRow> &rows = m_listing.rows;
+    if (m_sortColumn < 0 || rows.size() < 2)
         return;
     const int column = m_sortColumn;
+    if (column == Title || column == Priority || column == Completion)
+        readAllTexts();
     const bool descending = m_sortOrder == Qt::DescendingOrder;
     // Row numbers are sorted by keys read once per entry, then the entries are moved once: a
     // comparison stays a few instructions, however many rows a day holds.
-    std::vector<int> order(size_t(m_entries.size()));
+    std::vector<int> order(size_t(rows.size()));
     std::iota(order.begin(), order.end(), 0);
     const auto sortBy = [&](const auto &less) {
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return descending ? less(b, a) : less(a, b); });
@@ -154,9 +241,24 @@ void DayListModel::applySort()
     const auto byNumber = [&](const auto &key) {
         std::vector<qint64> keys;
         keys.reserve(order.size());
-        for (const DayEntry &e : std::as_const(m_entries))
-            keys.push_back(key(e));
-        sortBy([&keys](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+        for (const DayListRow &row : std::as_const(rows))
+            keys.push_back(key(row));
+        const auto [least, most] = std::minmax_element(keys.cbegin(), keys.cend());
+        const int rowBits = std::bit_width(quint64(keys.size()));
+        const quint64 span = quint64(*most) - quint64(*least);
+        if (span >= (quint64(1) << (63 - rowBits))) {
+            sortBy([&keys](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+            return;
+        }
+        // The key's distance from the first in sort order above the row number: a plain sort of
+        // these words gives the stable order, and a day's keys lie close enough to fit.
+        std::vector<quint64> packed(keys.size());
+        for (size_t i = 0; i < keys.size(); ++i)
+            packed[i] = (descending ? quint64(*most) - quint64(keys[i]) : quint64(keys[i]) - quint64(*least)) << rowBits | i;
+        sortWords(packed);
+        const quint64 rowMask = (quint64(1) << rowBits) - 1;
+        for (size_t i = 0; i < packed.size(); ++i)
+            order[i] = int(packed[i] & rowMask);
     };
     switch (column) {
     case Title: {
@@ -165,8 +267,10 @@ void DayListModel::applySort()
         collator.setCaseSensitivity(Qt::CaseInsensitive);
         std::vector<std::optional<QCollatorSortKey>> keys;
         keys.reserve(order.size());
-        for (const DayEntry &e : std::as_const(m_entries))
-            keys.push_back(e.title.isEmpty() ? std::nullopt : std::optional(collator.sortKey(e.title)));
+        for (const DayListRow &row : std::as_const(rows)) {
+            const QString &title = shown(row).title;
+            keys.push_back(title.isEmpty() ? std::nullopt : std::optional(collator.sortKey(title)));
+        }
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
             const auto &ka = keys[size_t(a)];
             const auto &kb = keys[size_t(b)];
@@ -178,21 +282,21 @@ void DayListModel::applySort()
         break;
     }
     case Priority:
-        sortBy([this](int a, int b) { return m_entries.at(a).priority < m_entries.at(b).priority; });
+        sortBy([&](int a, int b) { return shown(rows.at(a)).priority < shown(rows.at(b)).priority; });
         break;
-    case BeginKey: byNumber([](const DayEntry &e) { return e.begin.msecs(); }); break;
-    case EndKey: byNumber([](const DayEntry &e) { return e.end.msecs(); }); break;
-    case Completion: byNumber([](const DayEntry &e) { return e.completion; }); break;
-    case Id: byNumber([](const DayEntry &e) { return e.id; }); break;
+    case BeginKey: byNumber([](const DayListRow &row) { return row.begin.msecs(); }); break;
+    case EndKey: byNumber([](const DayListRow &row) { return row.end.msecs(); }); break;
+    case Completion: byNumber([this](const DayListRow &row) { return shown(row).completion; }); break;
+    case Id: byNumber([](const DayListRow &row) { return row.id; }); break;
     default: return;
     }
     if (std::is_sorted(order.begin(), order.end()))
         return;
-    QList<DayEntry> sorted;
-    sorted.reserve(m_entries.size());
+    QList<DayListRow> sorted;
+    sorted.reserve(rows.size());
     for (int i : order)
-        sorted.append(std::move(m_entries[i]));
-    m_entries = std::move(sorted);
+        sorted.append(rows.at(i));
+    rows = std::move(sorted);
 }
 
 void DayListModel::sort(int column, Qt::SortOrder order)
@@ -212,16 +316,42 @@ void DayListModel::sort(int column, Qt::SortOrder order)
 
 void DayListModel::setEntries(QList<DayEntry> entries)
 {
+    DayListing listing;
+    QList<GivenTexts> texts;
+    listing.singles.reserve(entries.size());
+    listing.rows.reserve(entries.size());
+    texts.reserve(entries.size());
+    for (DayEntry &e : entries) {
+        listing.singles.append({std::move(e.title), std::move(e.priority), e.reminder ? QStringLiteral("Y") : QString(),
+                                e.completion, e.hasDescription});
+        listing.rows.append({e.id, e.begin, e.end, qint32(-listing.singles.size()), e.recurring});
+        texts.append({std::move(e.beginText), std::move(e.endText)});
+    }
+    listing.singleIds.resize(listing.singles.size());
+    listing.singleRead.assign(size_t(listing.singles.size()), true);
     beginResetModel();
-    m_entries = std::move(entries);
+    m_listing = std::move(listing);
+    m_givenTexts = std::move(texts);
+    m_times = {};
+    applySort();
+    endResetModel();
+}
+
+void DayListModel::setListing(DayListing listing, QDate day, const DayViewOptions &options)
+{
+    beginResetModel();
+    m_listing = std::move(listing);
+    m_givenTexts.clear();
+    m_times = DayTimeTexts(day, options);
     applySort();
     endResetModel();
 }
 
 int DayListModel::rowOfId(qint64 id) const
 {
-    for (qsizetype i = 0; i < m_entries.size(); ++i)
-        if (m_entries.at(i).id == id)
+    const QList<DayListRow> &rows = m_listing.rows;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (rows.at(i).id == id)
             return int(i);
     return -1;
 }
@@ -247,6 +377,17 @@ int DayListModel::sortedSection() const
     case EndKey: return End;
     default: return m_sortColumn;
     }
+}
+
+std::optional<QList<int>> DayListModel::recordsWithoutPicture(int column) const
+{
+    if (column != Recurring)
+        return std::nullopt;
+    QList<int> rows;
+    for (qsizetype i = 0; i < m_listing.rows.size(); ++i)
+        if (!m_listing.rows.at(i).recurring)
+            rows.append(int(i));
+    return rows;
 }
 
 int rowAfterRefill(const DayListModel &model, std::optional<qint64> announcedId, std::optional<qint64> selectedId,

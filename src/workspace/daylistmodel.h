@@ -34,12 +34,15 @@ public:
 
     // Replaces the rows and sorts them by the current sort (none until sort() is called).
     void setEntries(QList<DayEntry> entries);
-    const QList<DayEntry> &entries() const { return m_entries; }
+    // The same for the occurrences a kept reader listed on day: their texts are made when shown.
+    void setListing(DayListing listing, QDate day, const DayViewOptions &options);
+    // The rows in their order.
+    const QList<DayEntry> &entries() const;
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
 
     // ListModelAccess
-    int recordCount() const override { return int(m_entries.size()); }
+    int recordCount() const override { return int(m_listing.rows.size()); }
     std::optional<qint64> idAt(int row) const override;
     int currentSortColumn() const override { return m_sortColumn; }
     Qt::SortOrder currentSortOrder() const override { return m_sortOrder; }
@@ -48,6 +51,8 @@ public:
     // ascending.
     std::optional<std::pair<int, Qt::SortOrder>> sortAfterHeaderClick(int section) const override;
     int sortedSection() const override;
+    // The one-time appointments' rows for the recurring mark's column.
+    std::optional<QList<int>> recordsWithoutPicture(int column) const override;
 
     // The header texts of the language: "Title", "Begin", "Tasks List Due".
     void setHeaderTexts(const QString &title, const QString &begin, const QString &end);
@@ -55,10 +60,29 @@ public:
     int rowOfId(qint64 id) const override;
 
 private:
-    QVariant sortValue(const DayEntry &e, int column) const;
+    struct GivenTexts
+    {
+        QString begin;
+        QString end;
+    };
+    // The record's texts; the caller has read them (readTextsNear, readAllTexts).
+    const DayShown &shown(const DayListRow &row) const { return m_listing.shownOf(row); }
+    // Reads the texts of the single appointments at and after a row not read yet, in one read:
+    // a view asks for the rows it shows one by one.
+    void readTextsNear(int row) const;
+    void readAllTexts() const;
+    QString beginText(const DayListRow &row) const;
+    QString endText(const DayListRow &row) const;
+    DayEntry entryOf(const DayListRow &row) const;
+    QVariant sortValue(const DayListRow &row, int column) const;
     void applySort();
 
-    QList<DayEntry> m_entries;
+    // The rows with their records' texts; setEntries' entries are single appointments here,
+    // their given texts by the same position.
+    mutable DayListing m_listing;
+    QList<GivenTexts> m_givenTexts;
+    DayTimeTexts m_times;
+    mutable std::optional<QList<DayEntry>> m_entries; // made when asked
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QString m_headers[3] = {QStringLiteral("Title"), QStringLiteral("Begin"), QStringLiteral("Tasks List Due")};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QList>
 
 #include <functional>
 #include <optional>
@@ -25,6 +26,13 @@ public:
     virtual std::optional<std::pair<int, Qt::SortOrder>> sortAfterHeaderClick(int section) const = 0;
     // The header section that stands for the sort column (glyph, left alignment); -1 none.
     virtual int sortedSection() const = 0;
+    // The records without a picture in column (ListRoles::Picture below zero) where the model
+    // tells them without a data() call per row; none to ask data().
+    virtual std::optional<QList<int>> recordsWithoutPicture(int column) const
+    {
+        Q_UNUSED(column);
+        return std::nullopt;
+    }
 };
 
 // The rows every workspace list model shares: its records, then empty rows up to the minimum

@@ -28,6 +28,7 @@ private Q_SLOTS:
     void keptSeriesNarrowingLosesNoOccurrence();
     void keptReaderGivesWhatTheTableHolds();
     void readsUseTheirIndexes();
+    void listReadsSinglesFromTheirIndex();
 
 private:
     QTemporaryDir m_dir;
@@ -335,6 +336,25 @@ void TestDayCandidates::readsUseTheirIndexes()
                      qPrintable(plan));
         QVERIFY2(!plan.contains(QLatin1String("TEMP B-TREE")), qPrintable(plan));
     }
+}
+
+// The day list reads what the rules need of the day's single appointments from the index on
+// their span alone: no table row is loaded until the list shows the row.
+void TestDayCandidates::listReadsSinglesFromTheirIndex()
+{
+    const auto [sql, values] = DayReader::listStatement(m_db, m_today.date());
+    QSqlQuery q = m_db.query();
+    QVERIFY2(q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql), qPrintable(q.lastError().text()));
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    QStringList steps;
+    while (q.next())
+        steps << q.value(3).toString();
+    const QString plan = steps.join(QLatin1Char('|'));
+    QVERIFY2(plan.contains(QLatin1String("COVERING INDEX Tasks_SingleSpan (B_Date>? AND B_Date<?)")), qPrintable(plan));
+    QVERIFY2(plan.contains(QLatin1String("INDEX Tasks_SingleLength (<expr>>?)")), qPrintable(plan));
+    QVERIFY2(!plan.contains(QLatin1String("SCAN")) && !plan.contains(QLatin1String("TEMP B-TREE")), qPrintable(plan));
 }
 
 QTEST_GUILESS_MAIN(TestDayCandidates)

@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <limits>
+
 // A month of April 2024 (the 1st a Monday, four Fridays) with the rows that test the day rules.
 class TestDayView : public QObject
 {
@@ -31,6 +33,13 @@ private slots:
     void textsFollowTheLocale();
     void rowAfterRefill_data();
     void rowAfterRefill();
+    void sortsManyRowsByNumbers_data();
+    void sortsManyRowsByNumbers();
+    void keptListingGivesTheDaysEntries_data();
+    void keptListingGivesTheDaysEntries();
+    void listedTextsOutlastAnEdit();
+    void singleTextsAreReadWhenShown();
+    void keptListingFollowsTheWeekStart();
 
 private:
     qint64 add(const QString &title, Moment begin, Moment end, const std::function<void(AppointmentRecord &)> &set = {})
@@ -423,3 +432,187 @@ void TestDayView::rowAfterRefill()
 
 QTEST_GUILESS_MAIN(TestDayView)
 #include "tst_dayview.moc"
+
+void TestDayView::sortsManyRowsByNumbers_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("order");
+    for (int column : {int(DayListModel::Begin), int(DayListModel::End), int(DayListModel::Completion), int(DayListModel::Id)})
+        for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder})
+            QTest::addRow("column %d %s", column, order == Qt::AscendingOrder ? "up" : "down") << column << int(order);
+}
+
+// A day of a large file: many rows, many equal values, moments before 1899, IDs and completions
+// far apart; against a plain stable sort.
+void TestDayView::sortsManyRowsByNumbers()
+{
+    QFETCH(int, column);
+    QFETCH(int, order);
+    const bool descending = order == Qt::DescendingOrder;
+    QList<DayEntry> entries;
+    quint32 seed = 7;
+    const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, int(seed >> 16); };
+    for (int i = 0; i < 700; ++i) {
+        DayEntry e;
+        e.id = i % 50 == 0 ? std::numeric_limits<qint64>::max() - i : i % 7 == 0 ? -i : next() % 90;
+        e.begin = i % 97 == 0 ? at(1850, 1, 2, next() % 24) : at(2024, 4, 5, next() % 24, next() % 4 * 15);
+        e.end = e.begin.addMinutes(next() % 3 * 30 + (i % 113 == 0 ? 3 * 24 * 60 : 0));
+        e.completion = i % 61 == 0 ? -5 : next() % 3 * 50;
+        e.title = QString::number(i);
+        entries.append(e);
+    }
+    const auto value = [column](const DayEntry &e) -> qint64 {
+        switch (column) {
+        case DayListModel::Begin: return e.begin.msecs();
+        case DayListModel::End: return e.end.msecs();
+        case DayListModel::Completion: return e.completion;
+        default: return e.id;
+        }
+    };
+    QList<DayEntry> sorted = entries;
+    std::stable_sort(sorted.begin(), sorted.end(), [&](const DayEntry &a, const DayEntry &b) {
+        return descending ? value(b) < value(a) : value(a) < value(b);
+    });
+    DayListModel model;
+    model.sort(column, Qt::SortOrder(order));
+    model.setEntries(entries);
+    QCOMPARE(model.entries(), sorted);
+}
+
+void TestDayView::keptListingGivesTheDaysEntries_data()
+{
+    QTest::addColumn<bool>("sundayFirst");
+    QTest::addColumn<int>("display");
+    QTest::addColumn<int>("sortColumn");
+    QTest::newRow("Sunday first, automatic, unsorted") << true << int(DayTimeDisplay::Automatic) << -1;
+    QTest::newRow("Monday first, date and time, by begin") << false << int(DayTimeDisplay::DateAndTime)
+                                                            << int(DayListModel::Begin);
+    QTest::newRow("Monday first, date, by title") << false << int(DayTimeDisplay::Date) << int(DayListModel::Title);
+}
+
+// The rows the kept reader lists for the day list, with the texts they show, are the entries the
+// day's candidate rows give, day after day across month ends, single appointments reaching into
+// the next day and ending at its midnight included.
+void TestDayView::keptListingGivesTheDaysEntries()
+{
+    QFETCH(bool, sundayFirst);
+    QFETCH(int, display);
+    QFETCH(int, sortColumn);
+    if (!m_ids.contains(QStringLiteral("twoNights"))) {
+        m_ids[QStringLiteral("twoNights")] = add(QStringLiteral("twoNights"), at(2024, 4, 30, 22), at(2024, 5, 2, 1));
+        m_ids[QStringLiteral("toMidnight")] = add(QStringLiteral("toMidnight"), at(2024, 3, 31, 20), at(2024, 4, 1));
+        m_ids[QStringLiteral("monthEnd")] = add(QStringLiteral("monthEnd"), at(2024, 1, 31, 23), at(2024, 2, 1, 1),
+                                                [](AppointmentRecord &r) {
+            r.repeat = QStringLiteral("31");
+            r.countVal = 1;
+            r.dayM = 31;
+        });
+    }
+    const DayTimeDisplay type = dayTimeDisplayFromIndex(display);
+    const DayViewOptions options{type, type, sundayFirst};
+    DayReader reader(m_db.db);
+    DayListModel listed, expected;
+    listed.sort(sortColumn);
+    expected.sort(sortColumn);
+    int rowsSeen = 0;
+    for (QDate day(2024, 3, 25); day <= QDate(2024, 5, 3); day = day.addDays(1)) {
+        std::optional<DayListing> listing = reader.readDay(day, sundayFirst);
+        QVERIFY(listing);
+        listed.setListing(std::move(*listing), day, options);
+        const auto read = reader.read(day, day);
+        QVERIFY(read);
+        expected.setEntries(buildDayEntries(*read, day, options));
+        QVERIFY2(listed.entries() == expected.entries(), qPrintable(day.toString(Qt::ISODate)));
+        for (int row = 0; row < listed.recordCount(); ++row)
+            for (int c = 0; c < DayListModel::ColumnCount; ++c)
+                for (int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole), int(ListRoles::Picture),
+                                 int(DayListModel::FlagRole), int(DayListModel::SortRole)})
+                    QCOMPARE(listed.index(row, c).data(role), expected.index(row, c).data(role));
+        rowsSeen += listed.recordCount();
+    }
+    QVERIFY(rowsSeen > 40);
+}
+
+// A list keeps showing what it was filled with while a series it shows is edited and the reader
+// reads the series again; the next fill shows the edit.
+void TestDayView::listedTextsOutlastAnEdit()
+{
+    const QDate day(2024, 4, 5);
+    const qint64 id = m_ids.value(QStringLiteral("weekly"));
+    DayReader reader(m_db.db);
+    DayListModel model;
+    std::optional<DayListing> listing = reader.readDay(day, false);
+    QVERIFY(listing);
+    model.setListing(std::move(*listing), day, {});
+    const int row = model.rowOfId(id);
+    QVERIFY(row >= 0);
+    QCOMPARE(model.index(row, DayListModel::Title).data().toString(), QStringLiteral("weekly"));
+    QVERIFY(m_db.db.exec(QStringLiteral("UPDATE Tasks SET Task = 'weekly, moved' WHERE ID = ?"), {id}));
+    std::optional<DayListing> again = reader.readDay(day, false);
+    QVERIFY(again);
+    QCOMPARE(reader.seriesReads(), 2);
+    QCOMPARE(model.index(row, DayListModel::Title).data().toString(), QStringLiteral("weekly"));
+    model.setListing(std::move(*again), day, {});
+    QCOMPARE(model.index(model.rowOfId(id), DayListModel::Title).data().toString(), QStringLiteral("weekly, moved"));
+    QVERIFY(m_db.db.exec(QStringLiteral("UPDATE Tasks SET Task = 'weekly' WHERE ID = ?"), {id}));
+}
+
+// A single appointment's texts are read when the list first shows the row; one deleted before
+// that still lists its occurrence, without texts, until the next fill.
+void TestDayView::singleTextsAreReadWhenShown()
+{
+    const QDate day(2024, 4, 12);
+    const qint64 kept = add(QStringLiteral("kept single"), at(2024, 4, 12, 9), at(2024, 4, 12, 10));
+    const qint64 gone = add(QStringLiteral("gone single"), at(2024, 4, 12, 11), at(2024, 4, 12, 12));
+    DayReader reader(m_db.db);
+    std::optional<DayListing> listing = reader.readDay(day, false);
+    QVERIFY(listing);
+    QVERIFY(m_db.db.exec(QStringLiteral("UPDATE Tasks SET Task = 'kept, renamed' WHERE ID = ?"), {kept}));
+    QVERIFY(m_db.db.exec(QStringLiteral("DELETE FROM Tasks WHERE ID = ?"), {gone}));
+    DayListModel model;
+    model.sort(DayListModel::Begin);
+    model.setListing(std::move(*listing), day, {});
+    QCOMPARE(model.index(model.rowOfId(kept), DayListModel::Title).data().toString(), QStringLiteral("kept, renamed"));
+    QVERIFY(model.rowOfId(gone) >= 0);
+    QCOMPARE(model.index(model.rowOfId(gone), DayListModel::Title).data().toString(), QString());
+    QCOMPARE(model.index(model.rowOfId(gone), DayListModel::Begin).data().toString(), QStringLiteral("11:00"));
+    model.sort(DayListModel::Title);
+    QCOMPARE(model.entries().size(), model.recordCount());
+    QVERIFY(m_db.db.exec(QStringLiteral("DELETE FROM Tasks WHERE ID = ?"), {kept}));
+}
+
+// The reader works the series' rules out once for a week start; a list asking with the other
+// week start gets that one's occurrences.
+void TestDayView::keptListingFollowsTheWeekStart()
+{
+    // Every other week on Sunday and Monday from Sunday 7 April: the week start decides whether
+    // Monday 8 April is in the anchor's week.
+    const qint64 id = add(QStringLiteral("fortnightly"), at(2024, 4, 7, 10), at(2024, 4, 7, 11), [](AppointmentRecord &r) {
+        r.repeat = QStringLiteral("2");
+        r.countVal = 2;
+        r.weekDays = QStringLiteral("1100000");
+    });
+    DayReader reader(m_db.db), other(m_db.db);
+    DayListModel listed, expected;
+    QSet<bool> listedOnTheEighth;
+    for (bool sundayFirst : {true, false}) {
+        std::optional<DayListing> listing = reader.readDay(QDate(2024, 4, 8), sundayFirst);
+        QVERIFY(listing);
+        listed.setListing(std::move(*listing), QDate(2024, 4, 8), {DayTimeDisplay::Automatic, DayTimeDisplay::Automatic, sundayFirst});
+        listedOnTheEighth.insert(listed.rowOfId(id) >= 0);
+    }
+    QCOMPARE(listedOnTheEighth.size(), 2);
+    int day = 0;
+    for (bool sundayFirst : {true, false, false, true, false}) {
+        for (QDate d(2024, 4, 1 + day * 6); d <= QDate(2024, 4, 6 + day * 6); d = d.addDays(1)) {
+            const DayViewOptions options{DayTimeDisplay::Automatic, DayTimeDisplay::Automatic, sundayFirst};
+            std::optional<DayListing> listing = reader.readDay(d, sundayFirst);
+            QVERIFY(listing);
+            listed.setListing(std::move(*listing), d, options);
+            expected.setEntries(buildDayEntries(other.read(d, d).value_or(QList<DayRangeRow>()), d, options));
+            QVERIFY2(listed.entries() == expected.entries(), qPrintable(d.toString(Qt::ISODate)));
+        }
+        ++day;
+    }
+    QVERIFY(m_db.db.exec(QStringLiteral("DELETE FROM Tasks WHERE ID = ?"), {id}));
+}

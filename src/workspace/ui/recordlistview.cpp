@@ -279,6 +279,11 @@ void RecordListView::updateSpans()
     if (m_layout.spanUnlessPictureIn < 0 || !m_access)
         return;
     clearSpans();
+    if (const auto rows = m_access->recordsWithoutPicture(m_layout.spanUnlessPictureIn)) {
+        for (int row : *rows)
+            setSpan(row, 0, 1, 2);
+        return;
+    }
     for (int row = 0; row < m_access->recordCount(); ++row)
         if (m_model->index(row, m_layout.spanUnlessPictureIn).data(ListRoles::Picture).toInt() < 0)
             setSpan(row, 0, 1, 2);

@@ -244,31 +244,39 @@ void Workspace::listSelectedDay(std::optional<qint64> announcedId)
         view.begin = dayTimeDisplayFromIndex(options->appointmentView.beginFormat);
         view.end = dayTimeDisplayFromIndex(options->appointmentView.endFormat);
     }
+    DayReader *r = reader();
+    if (!grid) {
+        std::optional<DayListing> listing = DayListing();
+        if (r) {
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            listing = r->readDay(day, view.sundayFirst);
+            QGuiApplication::restoreOverrideCursor();
+        }
+        m_model->setListing(listing ? std::move(*listing) : DayListing(), day, view);
+        m_state.setShownDay(day);
+        if (!listing) {
+            showMessage(&m_window, MessageKind::Error, m_context.database()->lastError());
+            return;
+        }
+        list->selectRow(rowAfterRefill(*m_model, announcedId, selectedId, previousRow));
+        return;
+    }
     QList<DayEntry> entries;
-    if (DayReader *r = reader()) {
+    if (r) {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         const auto rows = r->read(day, day);
         QGuiApplication::restoreOverrideCursor();
         if (!rows) {
-            if (grid)
-                m_gridPage->show(day, {}, std::nullopt);
-            else
-                m_model->setEntries({});
+            m_gridPage->show(day, {}, std::nullopt);
             m_state.setShownDay(day);
             showMessage(&m_window, MessageKind::Error, m_context.database()->lastError());
             return;
         }
         entries = buildDayEntries(*rows, day, view);
     }
-    if (grid) {
-        m_gridPage->show(day, entries, announcedId ? announcedId : selectedId);
-        m_state.setShownDay(day);
-        updateGridCompleted();
-        return;
-    }
-    m_model->setEntries(std::move(entries));
+    m_gridPage->show(day, entries, announcedId ? announcedId : selectedId);
     m_state.setShownDay(day);
-    list->selectRow(rowAfterRefill(*m_model, announcedId, selectedId, previousRow));
+    updateGridCompleted();
 }
 
 void Workspace::step(int months)
