@@ -238,6 +238,22 @@ QStringList described(const QList<DayRangeRow> &rows)
     return out;
 }
 
+// The steps of SQLite's plan for a statement; a statement that does not run gives its error.
+QStringList planSteps(Database &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q = db.query();
+    if (!q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql))
+        return {QStringLiteral("error: ") + q.lastError().text()};
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        return {QStringLiteral("error: ") + q.lastError().text()};
+    QStringList steps;
+    while (q.next())
+        steps << q.value(3).toString();
+    return steps;
+}
+
 } // namespace
 
 // The kept reader holds only the rules of its series and reads what a day shows of them once:
@@ -320,14 +336,7 @@ void TestDayCandidates::readsUseTheirIndexes()
         {QStringLiteral("INTEGER PRIMARY KEY")}};
     QCOMPARE(statements.size(), expected.size());
     for (qsizetype i = 0; i < statements.size(); ++i) {
-        QSqlQuery q = m_db.query();
-        QVERIFY2(q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + statements.at(i).first), qPrintable(q.lastError().text()));
-        for (const QVariant &v : statements.at(i).second)
-            q.addBindValue(v);
-        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
-        QStringList steps;
-        while (q.next())
-            steps << q.value(3).toString();
+        const QStringList steps = planSteps(m_db, statements.at(i).first, statements.at(i).second);
         const QString plan = steps.join(QLatin1Char('|'));
         for (const QString &part : expected.at(i))
             QVERIFY2(plan.contains(part), qPrintable(plan));
@@ -343,15 +352,7 @@ void TestDayCandidates::readsUseTheirIndexes()
 void TestDayCandidates::listReadsSinglesFromTheirIndex()
 {
     const auto [sql, values] = DayReader::listStatement(m_db, m_today.date());
-    QSqlQuery q = m_db.query();
-    QVERIFY2(q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql), qPrintable(q.lastError().text()));
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
-    QStringList steps;
-    while (q.next())
-        steps << q.value(3).toString();
-    const QString plan = steps.join(QLatin1Char('|'));
+    const QString plan = planSteps(m_db, sql, values).join(QLatin1Char('|'));
     QVERIFY2(plan.contains(QLatin1String("COVERING INDEX Tasks_SingleSpan (B_Date>? AND B_Date<?)")), qPrintable(plan));
     QVERIFY2(plan.contains(QLatin1String("INDEX Tasks_SingleLength (<expr>>?)")), qPrintable(plan));
     QVERIFY2(!plan.contains(QLatin1String("SCAN")) && !plan.contains(QLatin1String("TEMP B-TREE")), qPrintable(plan));

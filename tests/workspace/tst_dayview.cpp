@@ -10,6 +10,31 @@
 
 #include <limits>
 
+namespace {
+
+// One row per column and direction.
+void addSortRows(std::initializer_list<DayListModel::Column> columns)
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("order");
+    for (const int column : columns)
+        for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder})
+            QTest::addRow("column %d %s", column, order == Qt::AscendingOrder ? "up" : "down") << column << int(order);
+}
+
+// The value a number column sorts an entry by.
+qint64 numberSortedBy(const DayEntry &e, int column)
+{
+    switch (column) {
+    case DayListModel::Begin: return e.begin.msecs();
+    case DayListModel::End: return e.end.msecs();
+    case DayListModel::Completion: return e.completion;
+    default: return e.id;
+    }
+}
+
+} // namespace
+
 // A month of April 2024 (the 1st a Monday, four Fridays) with the rows that test the day rules.
 class TestDayView : public QObject
 {
@@ -314,12 +339,8 @@ void TestDayView::sortsByMoments()
 
 void TestDayView::sortsEachColumnByItsValues_data()
 {
-    QTest::addColumn<int>("column");
-    QTest::addColumn<int>("order");
-    for (int column : {int(DayListModel::Title), int(DayListModel::Begin), int(DayListModel::End),
-                       int(DayListModel::Priority), int(DayListModel::Completion), int(DayListModel::Id)})
-        for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder})
-            QTest::addRow("column %d %s", column, order == Qt::AscendingOrder ? "up" : "down") << column << int(order);
+    addSortRows({DayListModel::Title, DayListModel::Begin, DayListModel::End, DayListModel::Priority,
+                 DayListModel::Completion, DayListModel::Id});
 }
 
 // Every sort against a plain stable sort by the column's values: titles by the locale ignoring
@@ -344,14 +365,7 @@ void TestDayView::sortsEachColumnByItsValues()
         e.completion = (i * 40) % 120;
         entries.append(e);
     }
-    const auto value = [column](const DayEntry &e) -> qint64 {
-        switch (column) {
-        case DayListModel::Begin: return e.begin.msecs();
-        case DayListModel::End: return e.end.msecs();
-        case DayListModel::Completion: return e.completion;
-        default: return e.id;
-        }
-    };
+    const auto value = [column](const DayEntry &e) { return numberSortedBy(e, column); };
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     const auto sorted = [&](QList<DayEntry> list) {
@@ -430,16 +444,10 @@ void TestDayView::rowAfterRefill()
     QCOMPARE(::rowAfterRefill(model, opt(announced), opt(selected), previousRow), -1);
 }
 
-QTEST_GUILESS_MAIN(TestDayView)
-#include "tst_dayview.moc"
 
 void TestDayView::sortsManyRowsByNumbers_data()
 {
-    QTest::addColumn<int>("column");
-    QTest::addColumn<int>("order");
-    for (int column : {int(DayListModel::Begin), int(DayListModel::End), int(DayListModel::Completion), int(DayListModel::Id)})
-        for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder})
-            QTest::addRow("column %d %s", column, order == Qt::AscendingOrder ? "up" : "down") << column << int(order);
+    addSortRows({DayListModel::Begin, DayListModel::End, DayListModel::Completion, DayListModel::Id});
 }
 
 // A day of a large file: many rows, many equal values, moments before 1899, IDs and completions
@@ -461,14 +469,7 @@ void TestDayView::sortsManyRowsByNumbers()
         e.title = QString::number(i);
         entries.append(e);
     }
-    const auto value = [column](const DayEntry &e) -> qint64 {
-        switch (column) {
-        case DayListModel::Begin: return e.begin.msecs();
-        case DayListModel::End: return e.end.msecs();
-        case DayListModel::Completion: return e.completion;
-        default: return e.id;
-        }
-    };
+    const auto value = [column](const DayEntry &e) { return numberSortedBy(e, column); };
     QList<DayEntry> sorted = entries;
     std::stable_sort(sorted.begin(), sorted.end(), [&](const DayEntry &a, const DayEntry &b) {
         return descending ? value(b) < value(a) : value(a) < value(b);
@@ -616,3 +617,6 @@ void TestDayView::keptListingFollowsTheWeekStart()
     }
     QVERIFY(m_db.db.exec(QStringLiteral("DELETE FROM Tasks WHERE ID = ?"), {id}));
 }
+
+QTEST_GUILESS_MAIN(TestDayView)
+#include "tst_dayview.moc"
