@@ -162,13 +162,34 @@ bool DayReader::refreshSeries()
     // in memory is a few numbers per series.
     QList<SeriesRules> series;
     const std::optional<QString> sql = allSeriesStatement(m_db, ruleColumns());
-    const bool ok = sql && m_db.readEach(*sql, {}, [&series](const QVariantList &values) {
-        SeriesRules s;
-        if (readRules([&values](int column) { return values.at(column); }, s.id, s.recurrence))
-            series.append(s);
-    });
-    if (!ok)
+    if (!sql)
         return false;
+    // Stepped here, a column at a time: on a large file the series are most of what the start
+    // reads, and a list of values per row cost more than SQLite's own step.
+    QSqlQuery q = m_db.query();
+    q.setForwardOnly(true);
+    if (!q.prepare(*sql)) {
+        m_db.setLastError(q.lastError().text());
+        return false;
+    }
+    sqlite3_stmt *stmt = sqliteStatementOf(q);
+    if (!stmt) {
+        m_db.setLastError(QStringLiteral("The database is not open."));
+        return false;
+    }
+    const auto value = [stmt](int column) { return sqliteColumnValue(stmt, column); };
+    int step = SQLITE_DONE;
+    while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {
+        SeriesRules s;
+        if (readRules(value, s.id, s.recurrence))
+            series.append(s);
+    }
+    if (step != SQLITE_DONE) {
+        m_db.setLastError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))));
+        sqlite3_reset(stmt);
+        return false;
+    }
+    sqlite3_reset(stmt);
     const std::optional<int> window = singlesWindowDays(m_db);
     if (!window)
         return false;
