@@ -117,6 +117,19 @@ bool appendRows(Cursor &c, QList<DayRangeRow> &rows)
     return c.isValid() && appendRows(c.query(), rows);
 }
 
+// A forward-only statement to step SQLite's own statement of; a failure's text stays with the
+// database.
+std::optional<QSqlQuery> preparedToStep(Database &db, const QString &sql)
+{
+    QSqlQuery q = db.query();
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        db.setLastError(q.lastError().text());
+        return std::nullopt;
+    }
+    return q;
+}
+
 } // namespace
 
 std::optional<QList<DayRangeRow>> readDayRange(Database &db, QDate first, QDate last)
@@ -166,13 +179,10 @@ bool DayReader::refreshSeries()
         return false;
     // Stepped here, a column at a time: on a large file the series are most of what the start
     // reads, and a list of values per row cost more than SQLite's own step.
-    QSqlQuery q = m_db.query();
-    q.setForwardOnly(true);
-    if (!q.prepare(*sql)) {
-        m_db.setLastError(q.lastError().text());
+    const std::optional<QSqlQuery> q = preparedToStep(m_db, *sql);
+    if (!q)
         return false;
-    }
-    sqlite3_stmt *stmt = sqliteStatementOf(q);
+    sqlite3_stmt *stmt = sqliteStatementOf(*q);
     if (!stmt) {
         m_db.setLastError(QStringLiteral("The database is not open."));
         return false;
@@ -224,13 +234,10 @@ bool DayReader::stepSingles(QSqlQuery &statement, quint64 &preparedFor, const QS
         const std::optional<QString> sql = singleAppointmentsStatement(m_db, columns);
         if (!sql)
             return false;
-        QSqlQuery q = m_db.query();
-        q.setForwardOnly(true);
-        if (!q.prepare(*sql)) {
-            m_db.setLastError(q.lastError().text());
+        std::optional<QSqlQuery> q = preparedToStep(m_db, *sql);
+        if (!q)
             return false;
-        }
-        statement = std::move(q);
+        statement = std::move(*q);
         preparedFor = opening;
     }
     const QVariantList values = singleAppointmentsValues(serialDayOf(first), serialDayOf(last), m_singlesWindow);
