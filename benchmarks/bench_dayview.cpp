@@ -119,6 +119,16 @@ void readSixWeeks(benchmark::State &state)
 }
 BENCHMARK(readSixWeeks)->ArgsProduct({{0, -400}, {0, 1}})->Unit(benchmark::kMillisecond);
 
+// The day list shows day as the workspace fills it: the kept reader's listing, the model reset.
+// The day's single appointments.
+qsizetype listDay(DayReader &reader, DayListModel &model, QDate day)
+{
+    auto listing = reader.readDay(day, false);
+    const qsizetype singles = listing ? listing->singles.size() : 0;
+    model.setListing(listing ? std::move(*listing) : DayListing(), day, ListOptions);
+    return singles;
+}
+
 // What a day selection costs in the day list: the kept reader, the day's entries, the model reset.
 void dayListFill(benchmark::State &state)
 {
@@ -128,8 +138,7 @@ void dayListFill(benchmark::State &state)
     model.sort(DayListModel::Begin);
     const QDate day = Today.date().addDays(state.range(0));
     for (auto _ : state) {
-        auto listing = reader.readDay(day, false);
-        model.setListing(listing ? std::move(*listing) : DayListing(), day, ListOptions);
+        listDay(reader, model, day);
         benchmark::DoNotOptimize(model.rowCount());
     }
     state.counters["shown"] = double(model.rowCount());
@@ -149,9 +158,7 @@ void dayListSwitch(benchmark::State &state)
     qint64 shown = 0, read = 0, days = 0;
     for (auto _ : state) {
         const QDate day = Today.date().addDays(offset++ % 60 - 30);
-        auto listing = reader.readDay(day, false);
-        read += listing ? listing->singles.size() : 0;
-        model.setListing(listing ? std::move(*listing) : DayListing(), day, ListOptions);
+        read += listDay(reader, model, day);
         benchmark::DoNotOptimize(model.rowCount());
         shown += model.rowCount();
         ++days;
@@ -180,9 +187,7 @@ void dayListViewSwitch(benchmark::State &state)
     qint64 shown = 0, singles = 0, days = 0;
     for (auto _ : state) {
         const QDate day = Today.date().addDays(offset++ % 60 - 30);
-        auto listing = reader.readDay(day, false);
-        singles += listing ? listing->singles.size() : 0;
-        model.setListing(listing ? std::move(*listing) : DayListing(), day, ListOptions);
+        singles += listDay(reader, model, day);
         view.selectRow(rowAfterRefill(model, std::nullopt, std::nullopt, 0));
         QCoreApplication::processEvents();
         view.viewport()->render(&image);
@@ -209,8 +214,7 @@ void emptyDaySwitch(benchmark::State &state)
     qint64 shown = 0, days = 0;
     for (auto _ : state) {
         const QDate day = Today.date().addYears(-20).addDays(offset++ % 60);
-        auto listing = reader.readDay(day, false);
-        model.setListing(listing ? std::move(*listing) : DayListing(), day, ListOptions);
+        listDay(reader, model, day);
         shown += model.rowCount();
         ++days;
     }

@@ -97,6 +97,15 @@ void readShown(const Value &value, int first, DayRangeRow &row)
     row.hasDescription = value(first + 4).toInt() != 0;
 }
 
+// What a row read by ID with shownColumns() shows.
+DayShown shownOf(const QVariantList &values)
+{
+    DayRangeRow row;
+    readShown([&values](int column) { return values.at(column); }, ShownTaskCol, row);
+    return {std::move(row.title), std::move(row.priority), std::move(row.remindCheck), row.completion,
+            row.hasDescription};
+}
+
 // Reads the day columns by position into rows: a month view reads thousands of them, and a row
 // by name (every column, looked up by name, then a whole record) costs more than the query.
 bool appendRows(QSqlQuery &q, QList<DayRangeRow> &rows)
@@ -325,10 +334,8 @@ bool DayReader::readSeriesShown(const QList<qsizetype> &series)
     if (!sql)
         return false;
     return m_db.readEachId(*sql, ids, [&](qsizetype n, const QVariantList &values) {
-        DayRangeRow shown;
-        readShown([&values](int column) { return values.at(column); }, ShownTaskCol, shown);
         m_series[at.at(n)].shown = int(m_shown->size());
-        m_shown->push_back({shown.title, shown.priority, shown.remindCheck, shown.completion, shown.hasDescription});
+        m_shown->push_back(shownOf(values));
     });
 }
 
@@ -357,7 +364,6 @@ bool DayReader::appendShownSeries(const QList<qsizetype> &series, QList<DayRange
 std::optional<DayListing> DayReader::readDay(QDate day, bool sundayFirst)
 {
     DayListing out;
-    out.series = m_shown;
     if (!Moment::fromDate(day))
         return out; // no day, no rows
     if (!refreshSeries())
@@ -387,12 +393,8 @@ std::optional<DayListing> DayReader::readDay(QDate day, bool sundayFirst)
         if (db->opening() != opening)
             return false;
         const std::optional<QString> sql = appointmentByIdStatement(*db, shownColumns());
-        return sql && db->readEachId(*sql, ids, [&got](qsizetype n, const QVariantList &values) {
-            DayRangeRow shown;
-            readShown([&values](int column) { return values.at(column); }, ShownTaskCol, shown);
-            got(n, {std::move(shown.title), std::move(shown.priority), std::move(shown.remindCheck), shown.completion,
-                    shown.hasDescription});
-        });
+        return sql && db->readEachId(*sql, ids,
+                                     [&got](qsizetype n, const QVariantList &values) { got(n, shownOf(values)); });
     };
     QList<qsizetype> series;
     seriesOfDay(day, series);
