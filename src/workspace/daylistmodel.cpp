@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 DayListModel::DayListModel(QObject *parent) : WorkspaceListModel(parent) {}
@@ -24,26 +25,27 @@ namespace {
 
 QString sortKeyText(Moment m) { return m.toString().left(19); }
 
-// Sorts by bytes from the lowest, skipping the bytes every word leaves zero: a day's words
-// differ in a few low bytes, where a comparison sort costs a mispredicted branch per step.
-void sortWords(std::vector<quint64> &words)
+// Sorts words by their bits [low, low + bits) from the lowest digit up, equal digits keeping
+// their order; the bits above are zero. A day's keys need a pass or two, where a comparison sort
+// costs a mispredicted branch per step.
+void sortByBits(std::vector<quint64> &words, int low, int bits)
 {
-    if (words.size() < 64) {
-        std::sort(words.begin(), words.end());
+    if (bits <= 0)
         return;
-    }
-    quint64 any = 0;
-    for (quint64 w : words)
-        any |= w;
+    const int passes = (bits + 10) / 11;
+    const int width = (bits + passes - 1) / passes;
+    const quint64 mask = (quint64(1) << width) - 1;
     std::vector<quint64> other(words.size());
-    for (int shift = 0; shift < std::bit_width(any); shift += 8) {
-        std::array<size_t, 257> starts{};
+    std::vector<quint32> starts(size_t(1) << width);
+    for (int shift = low; shift < low + bits; shift += width) {
+        std::fill(starts.begin(), starts.end(), 0);
         for (quint64 w : words)
-            ++starts[((w >> shift) & 0xff) + 1];
-        for (size_t b = 1; b < starts.size(); ++b)
-            starts[b] += starts[b - 1];
+            ++starts[(w >> shift) & mask];
+        quint32 sum = 0;
+        for (quint32 &start : starts)
+            sum += std::exchange(start, sum);
         for (quint64 w : words)
-            other[starts[(w >> shift) & 0xff]++] = w;
+            other[starts[(w >> shift) & mask]++] = w;
         words.swap(other);
     }
 }
@@ -238,26 +240,51 @@ void DayListModel::applySort()
     const auto sortBy = [&](const auto &less) {
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return descending ? less(b, a) : less(a, b); });
     };
-    const auto byNumber = [&](const auto &key) {
-        std::vector<qint64> keys;
-        keys.reserve(order.size());
-        for (const DayListRow &row : std::as_const(rows))
-            keys.push_back(key(row));
-        const auto [least, most] = std::minmax_element(keys.cbegin(), keys.cend());
-        const int rowBits = std::bit_width(quint64(keys.size()));
-        const quint64 span = quint64(*most) - quint64(*least);
-        if (span >= (quint64(1) << (63 - rowBits))) {
+    // Keys are read once per row, and a day's rows often come in order already. Otherwise each
+    // key's distance from the first in sort order goes above the row number: sorting these words
+    // by the distance alone keeps equal keys in fill order.
+    const auto byNumber = [&](const auto &key, bool wholeMinutes) {
+        const size_t n = size_t(rows.size());
+        std::vector<quint64> packed(n);
+        qint64 least = key(rows.at(0));
+        qint64 most = least;
+        bool inOrder = true;
+        qint64 previous = least;
+        for (size_t i = 0; i < n; ++i) {
+            const qint64 k = key(rows.at(qsizetype(i)));
+            packed[i] = quint64(k);
+            inOrder = inOrder && (descending ? k <= previous : k >= previous);
+            previous = k;
+            least = std::min(least, k);
+            most = std::max(most, k);
+        }
+        if (inOrder) {
+            order.clear();
+            return;
+        }
+        constexpr qint64 Minute = 60 * 1000;
+        const auto distance = [&](quint64 k) {
+            return descending ? quint64(most) - k : k - quint64(least);
+        };
+        bool minutes = wholeMinutes;
+        for (size_t i = 0; minutes && i < n; ++i)
+            minutes = distance(packed[i]) % Minute == 0;
+        const int rowBits = std::bit_width(quint64(n));
+        const quint64 span = (quint64(most) - quint64(least)) / (minutes ? Minute : 1);
+        const int keyBits = std::bit_width(span);
+        if (keyBits + rowBits > 64) {
+            std::vector<qint64> keys(packed.begin(), packed.end());
             sortBy([&keys](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
             return;
         }
-        // The key's distance from the first in sort order above the row number: a plain sort of
-        // these words gives the stable order, and a day's keys lie close enough to fit.
-        std::vector<quint64> packed(keys.size());
-        for (size_t i = 0; i < keys.size(); ++i)
-            packed[i] = (descending ? quint64(*most) - quint64(keys[i]) : quint64(keys[i]) - quint64(*least)) << rowBits | i;
-        sortWords(packed);
+        for (size_t i = 0; i < n; ++i)
+            packed[i] = (minutes ? distance(packed[i]) / Minute : distance(packed[i])) << rowBits | i;
+        if (n < 64)
+            std::sort(packed.begin(), packed.end());
+        else
+            sortByBits(packed, rowBits, keyBits);
         const quint64 rowMask = (quint64(1) << rowBits) - 1;
-        for (size_t i = 0; i < packed.size(); ++i)
+        for (size_t i = 0; i < n; ++i)
             order[i] = int(packed[i] & rowMask);
     };
     switch (column) {
@@ -284,18 +311,19 @@ void DayListModel::applySort()
     case Priority:
         sortBy([&](int a, int b) { return shown(rows.at(a)).priority < shown(rows.at(b)).priority; });
         break;
-    case BeginKey: byNumber([](const DayListRow &row) { return row.begin.msecs(); }); break;
-    case EndKey: byNumber([](const DayListRow &row) { return row.end.msecs(); }); break;
-    case Completion: byNumber([this](const DayListRow &row) { return shown(row).completion; }); break;
-    case Id: byNumber([](const DayListRow &row) { return row.id; }); break;
+    case BeginKey: byNumber([](const DayListRow &row) { return row.begin.msecs(); }, true); break;
+    case EndKey: byNumber([](const DayListRow &row) { return row.end.msecs(); }, true); break;
+    case Completion: byNumber([this](const DayListRow &row) { return shown(row).completion; }, false); break;
+    case Id: byNumber([](const DayListRow &row) { return row.id; }, false); break;
     default: return;
     }
-    if (std::is_sorted(order.begin(), order.end()))
+    if (order.empty() || std::is_sorted(order.begin(), order.end()))
         return;
-    QList<DayListRow> sorted;
-    sorted.reserve(rows.size());
+    QList<DayListRow> sorted(rows.size());
+    DayListRow *to = sorted.data();
+    const DayListRow *from = rows.constData();
     for (int i : order)
-        sorted.append(rows.at(i));
+        *to++ = from[i];
     rows = std::move(sorted);
 }
 

@@ -60,6 +60,8 @@ private slots:
     void rowAfterRefill();
     void sortsManyRowsByNumbers_data();
     void sortsManyRowsByNumbers();
+    void sortsDayShapedRows_data();
+    void sortsDayShapedRows();
     void keptListingGivesTheDaysEntries_data();
     void keptListingGivesTheDaysEntries();
     void listedTextsOutlastAnEdit();
@@ -467,6 +469,53 @@ void TestDayView::sortsManyRowsByNumbers()
         e.end = e.begin.addMinutes(next() % 3 * 30 + (i % 113 == 0 ? 3 * 24 * 60 : 0));
         e.completion = i % 61 == 0 ? -5 : next() % 3 * 50;
         e.title = QString::number(i);
+        entries.append(e);
+    }
+    const auto value = [column](const DayEntry &e) { return numberSortedBy(e, column); };
+    QList<DayEntry> sorted = entries;
+    std::stable_sort(sorted.begin(), sorted.end(), [&](const DayEntry &a, const DayEntry &b) {
+        return descending ? value(b) < value(a) : value(a) < value(b);
+    });
+    DayListModel model;
+    model.sort(column, Qt::SortOrder(order));
+    model.setEntries(entries);
+    QCOMPARE(model.entries(), sorted);
+}
+
+void TestDayView::sortsDayShapedRows_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("order");
+    QTest::addColumn<QString>("shape");
+    for (const char *shape : {"in order", "reversed", "whole minutes", "seconds", "few"})
+        for (const int column : {DayListModel::Begin, DayListModel::End})
+            for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder})
+                QTest::addRow("%s, column %d %s", shape, column, order == Qt::AscendingOrder ? "up" : "down")
+                    << column << int(order) << QString::fromLatin1(shape);
+}
+
+// The shapes a day's rows come in: already in either order with runs of equal moments, spread over
+// the day in whole minutes, off the minute by seconds, a handful; against a plain stable sort.
+void TestDayView::sortsDayShapedRows()
+{
+    QFETCH(int, column);
+    QFETCH(int, order);
+    QFETCH(QString, shape);
+    const bool descending = order == Qt::DescendingOrder;
+    const int count = shape == QLatin1String("few") ? 10 : 1500;
+    quint32 seed = 11;
+    const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, int(seed >> 16); };
+    QList<DayEntry> entries;
+    for (int i = 0; i < count; ++i) {
+        DayEntry e;
+        e.id = i;
+        const int minute = shape == QLatin1String("in order")   ? i / 3
+                           : shape == QLatin1String("reversed") ? (count - i) / 3
+                                                                : next() % (24 * 60);
+        e.begin = at(2024, 4, 5).addMinutes(minute);
+        if (shape == QLatin1String("seconds") || shape == QLatin1String("few"))
+            e.begin = e.begin.addSecs(next() % 3 * 20);
+        e.end = e.begin.addMinutes(shape == QLatin1String("whole minutes") ? next() % 3 * 30 : 30);
         entries.append(e);
     }
     const auto value = [column](const DayEntry &e) { return numberSortedBy(e, column); };
