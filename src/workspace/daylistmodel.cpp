@@ -407,15 +407,27 @@ int DayListModel::sortedSection() const
     }
 }
 
-std::optional<QList<int>> DayListModel::recordsWithoutPicture(int column) const
+std::optional<QList<int>> DayListModel::recordsWithoutPicture(int column, int first, int last) const
 {
     if (column != Recurring)
         return std::nullopt;
     QList<int> rows;
-    for (qsizetype i = 0; i < m_listing.rows.size(); ++i)
+    for (int i = std::max(0, first); i < std::min(last, recordCount()); ++i)
         if (!m_listing.rows.at(i).recurring)
-            rows.append(int(i));
+            rows.append(i);
     return rows;
+}
+
+void DayListModel::prepareRows(int first, int last) const
+{
+    QList<qsizetype> positions;
+    for (int i = std::max(0, first); i < std::min(last, recordCount()); ++i) {
+        const qint32 shown = m_listing.rows.at(i).shown;
+        if (shown < 0 && !m_listing.singleRead[size_t(-1 - shown)])
+            positions.append(-1 - shown);
+    }
+    if (!positions.isEmpty())
+        m_listing.readSingleTexts(positions);
 }
 
 int rowAfterRefill(const DayListModel &model, std::optional<qint64> announcedId, std::optional<qint64> selectedId,

@@ -52,7 +52,9 @@ public:
     std::optional<std::pair<int, Qt::SortOrder>> sortAfterHeaderClick(int section) const override;
     int sortedSection() const override;
     // The one-time appointments' rows for the recurring mark's column.
-    std::optional<QList<int>> recordsWithoutPicture(int column) const override;
+    std::optional<QList<int>> recordsWithoutPicture(int column, int first, int last) const override;
+    // Reads the texts of the single appointments among the rows in one read.
+    void prepareRows(int first, int last) const override;
 
     // The header texts of the language: "Title", "Begin", "Tasks List Due".
     void setHeaderTexts(const QString &title, const QString &begin, const QString &end);

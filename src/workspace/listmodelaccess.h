@@ -26,12 +26,21 @@ public:
     virtual std::optional<std::pair<int, Qt::SortOrder>> sortAfterHeaderClick(int section) const = 0;
     // The header section that stands for the sort column (glyph, left alignment); -1 none.
     virtual int sortedSection() const = 0;
-    // The records without a picture in column (ListRoles::Picture below zero) where the model
-    // tells them without a data() call per row; none to ask data().
-    virtual std::optional<QList<int>> recordsWithoutPicture(int column) const
+    // The records among rows [first, last) without a picture in column (ListRoles::Picture below
+    // zero) where the model tells them without a data() call per row; none to ask data().
+    virtual std::optional<QList<int>> recordsWithoutPicture(int column, int first, int last) const
     {
         Q_UNUSED(column);
+        Q_UNUSED(first);
+        Q_UNUSED(last);
         return std::nullopt;
+    }
+    // Rows [first, last) are about to be painted: a model that reads what rows show when first
+    // asked reads theirs together.
+    virtual void prepareRows(int first, int last) const
+    {
+        Q_UNUSED(first);
+        Q_UNUSED(last);
     }
 };
 

@@ -6,6 +6,7 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -189,6 +190,7 @@ RecordListView::RecordListView(QAbstractTableModel *model, ListModelAccess *acce
     connect(header, &QHeaderView::sectionResized, this, [this] { fitColumns(); });
     connect(model, &QAbstractItemModel::modelReset, this, &RecordListView::updateSpans);
     connect(model, &QAbstractItemModel::layoutChanged, this, &RecordListView::updateSpans);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &RecordListView::updateSpans);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &RecordListView::selectionMoved);
     connect(model, &QAbstractItemModel::modelReset, this, &RecordListView::fillRows);
     // The workspace may let go of a model while the window still stands for a moment.
@@ -270,31 +272,47 @@ void RecordListView::fitColumns()
 
 void RecordListView::fillRows()
 {
+    // The records' rows count apart: a minimum holding them would keep a longer list's rows
+    // through the next reset, to be removed one by one after it.
     if (m_access)
-        m_access->setMinimumRowCount(listRowCount(m_access->recordCount(), viewport()->height(), RowHeight));
+        m_access->setMinimumRowCount(listRowCount(0, viewport()->height(), RowHeight));
 }
 
 void RecordListView::updateSpans()
 {
     if (m_layout.spanUnlessPictureIn < 0 || !m_access)
         return;
+    // A span costs QTableView time and memory of its own: only the rows shown and a page either
+    // side carry theirs, and they move with the scroll.
+    const int page = viewport()->height() / RowHeight + 1;
+    const int top = verticalScrollBar()->value();
+    const int first = std::max(0, top - page);
+    const int last = std::min(m_access->recordCount(), top + 2 * page);
     clearSpans();
-    if (const auto rows = m_access->recordsWithoutPicture(m_layout.spanUnlessPictureIn)) {
+    if (const auto rows = m_access->recordsWithoutPicture(m_layout.spanUnlessPictureIn, first, last)) {
         for (int row : *rows)
             setSpan(row, 0, 1, 2);
         return;
     }
-    for (int row = 0; row < m_access->recordCount(); ++row)
+    for (int row = first; row < last; ++row)
         if (m_model->index(row, m_layout.spanUnlessPictureIn).data(ListRoles::Picture).toInt() < 0)
             setSpan(row, 0, 1, 2);
 }
 
 bool RecordListView::viewportEvent(QEvent *event)
 {
+    if (event->type() == QEvent::Paint && m_access) {
+        const QRect area = static_cast<QPaintEvent *>(event)->rect();
+        const int first = rowAt(area.top());
+        const int last = rowAt(area.bottom());
+        if (first >= 0)
+            m_access->prepareRows(first, last < 0 ? m_access->recordCount() : last + 1);
+    }
     const bool result = QTableView::viewportEvent(event);
     if (event->type() == QEvent::Resize) {
         fillRows();
         fitColumns();
+        updateSpans();
     }
     return result;
 }
