@@ -55,6 +55,7 @@ private slots:
     void longListShowsRowsAsReached();
     void layoutSurvivesRestart();
     void narrowDayListKeepsTitle();
+    void dayListSpansFollowTheShownRows();
     void quickSearchField();
     void dialerGetsTheListedContacts();
     void addressPreview();
@@ -465,6 +466,52 @@ void TestListsUi::appointmentPreviewFromThePicture()
     QVERIFY(!m_window->toolAction(MainWindow::PageView::DayList, MainWindow::Tool::Sticker)->isEnabled());
     day->selectRow(3);
     QVERIFY(!m_window->toolAction(MainWindow::PageView::DayList, MainWindow::Tool::Completed)->isEnabled());
+}
+
+// A one-time appointment's title spans the recurrence column wherever its row comes into view: after
+// a refill, a scroll, keys, a sort and a taller window.
+void TestListsUi::dayListSpansFollowTheShownRows()
+{
+    DayListModel model;
+    DayListView view(&model);
+    view.resize(389, 10 * RecordListView::RowHeight);
+    view.show();
+    QList<DayEntry> entries;
+    for (int i = 0; i < 300; ++i) {
+        DayEntry e;
+        e.id = i + 1;
+        e.title = QString::number((i * 37) % 300);
+        e.begin = at(2024, 4, 5).addMinutes(i);
+        e.end = e.begin.addMinutes(30);
+        e.recurring = i % 3 != 0;
+        entries.append(e);
+    }
+    model.setEntries(entries);
+    const auto checkShownRows = [&](const char *when) {
+        QCoreApplication::processEvents();
+        const int first = view.rowAt(0);
+        const int shownLast = view.rowAt(view.viewport()->height() - 1);
+        const int last = std::min(shownLast < 0 ? model.rowCount() - 1 : shownLast, model.recordCount() - 1);
+        QVERIFY2(first >= 0 && last > first, when);
+        for (int row = first; row <= last; ++row) {
+            const bool recurring = model.index(row, DayListModel::Recurring).data(DayListModel::FlagRole).toBool();
+            QVERIFY2(view.columnSpan(row, 0) == (recurring ? 1 : 2), qPrintable(QStringLiteral("%1, row %2").arg(when).arg(row)));
+        }
+    };
+    checkShownRows("filled");
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+    checkShownRows("scrolled to the end");
+    view.selectRow(150);
+    checkShownRows("selected in the middle");
+    QTest::keyClick(&view, Qt::Key_PageDown);
+    QTest::keyClick(&view, Qt::Key_PageDown);
+    checkShownRows("paged down");
+    view.clickHeader(DayListModel::Title);
+    checkShownRows("sorted by title");
+    view.resize(389, 40 * RecordListView::RowHeight);
+    checkShownRows("taller");
+    model.setEntries(entries.mid(0, 120));
+    checkShownRows("filled again, shorter");
 }
 
 void TestListsUi::addressPreviewOpensAtTheTop()
