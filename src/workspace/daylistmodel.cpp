@@ -233,42 +233,48 @@ void DayListModel::applySort()
     if (column == Title || column == Priority || column == Completion)
         readAllTexts();
     const bool descending = m_sortOrder == Qt::DescendingOrder;
-    // Row numbers are sorted by keys read once per entry, then the entries are moved once: a
-    // comparison stays a few instructions, however many rows a day holds.
-    std::vector<int> order(size_t(rows.size()));
-    std::iota(order.begin(), order.end(), 0);
+    // Moves the rows once into the order given by row numbers.
+    const auto reorderRows = [&rows](const auto &rowAt) {
+        QList<DayListRow> sorted(rows.size());
+        DayListRow *to = sorted.data();
+        const DayListRow *from = rows.constData();
+        for (qsizetype i = 0; i < sorted.size(); ++i)
+            to[i] = from[rowAt(size_t(i))];
+        rows = std::move(sorted);
+    };
+    // Row numbers are sorted by keys read once per entry: a comparison stays a few instructions,
+    // however many rows a day holds.
+    std::vector<int> order;
     const auto sortBy = [&](const auto &less) {
+        order.resize(size_t(rows.size()));
+        std::iota(order.begin(), order.end(), 0);
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return descending ? less(b, a) : less(a, b); });
     };
-    // Keys are read once per row, and a day's rows often come in order already. Otherwise each
-    // key's distance from the first in sort order goes above the row number: sorting these words
-    // by the distance alone keeps equal keys in fill order.
-    const auto byNumber = [&](const auto &key, bool wholeMinutes) {
+    // A day's rows often come in order already. Otherwise each key's distance from the first in
+    // sort order goes above the row number: sorting these words by the distance alone keeps equal
+    // keys in fill order. Moments a whole number of minutes apart count in minutes.
+    const auto byNumber = [&](const auto &key, bool moments) {
+        constexpr qint64 Minute = 60 * 1000;
         const size_t n = size_t(rows.size());
         std::vector<quint64> packed(n);
         qint64 least = key(rows.at(0));
         qint64 most = least;
-        bool inOrder = true;
         qint64 previous = least;
+        const auto minuteOf = [](qint64 k) { return k % Minute < 0 ? k % Minute + Minute : k % Minute; };
+        const qint64 firstMinute = minuteOf(least);
+        bool inOrder = true;
+        bool minutes = moments;
         for (size_t i = 0; i < n; ++i) {
             const qint64 k = key(rows.at(qsizetype(i)));
             packed[i] = quint64(k);
             inOrder = inOrder && (descending ? k <= previous : k >= previous);
+            minutes = minutes && minuteOf(k) == firstMinute;
             previous = k;
             least = std::min(least, k);
             most = std::max(most, k);
         }
-        if (inOrder) {
-            order.clear();
+        if (inOrder)
             return;
-        }
-        constexpr qint64 Minute = 60 * 1000;
-        const auto distance = [&](quint64 k) {
-            return descending ? quint64(most) - k : k - quint64(least);
-        };
-        bool minutes = wholeMinutes;
-        for (size_t i = 0; minutes && i < n; ++i)
-            minutes = distance(packed[i]) % Minute == 0;
         const int rowBits = std::bit_width(quint64(n));
         const quint64 span = (quint64(most) - quint64(least)) / (minutes ? Minute : 1);
         const int keyBits = std::bit_width(span);
@@ -277,15 +283,16 @@ void DayListModel::applySort()
             sortBy([&keys](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
             return;
         }
-        for (size_t i = 0; i < n; ++i)
-            packed[i] = (minutes ? distance(packed[i]) / Minute : distance(packed[i])) << rowBits | i;
+        for (size_t i = 0; i < n; ++i) {
+            const quint64 distance = descending ? quint64(most) - packed[i] : packed[i] - quint64(least);
+            packed[i] = (minutes ? distance / Minute : distance) << rowBits | i;
+        }
         if (n < 64)
             std::sort(packed.begin(), packed.end());
         else
             sortByBits(packed, rowBits, keyBits);
         const quint64 rowMask = (quint64(1) << rowBits) - 1;
-        for (size_t i = 0; i < n; ++i)
-            order[i] = int(packed[i] & rowMask);
+        reorderRows([&](size_t i) { return packed[i] & rowMask; });
     };
     switch (column) {
     case Title: {
@@ -293,11 +300,13 @@ void DayListModel::applySort()
         QCollator collator;
         collator.setCaseSensitivity(Qt::CaseInsensitive);
         std::vector<std::optional<QCollatorSortKey>> keys;
-        keys.reserve(order.size());
+        keys.reserve(size_t(rows.size()));
         for (const DayListRow &row : std::as_const(rows)) {
             const QString &title = shown(row).title;
             keys.push_back(title.isEmpty() ? std::nullopt : std::optional(collator.sortKey(title)));
         }
+        order.resize(keys.size());
+        std::iota(order.begin(), order.end(), 0);
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
             const auto &ka = keys[size_t(a)];
             const auto &kb = keys[size_t(b)];
@@ -319,12 +328,7 @@ void DayListModel::applySort()
     }
     if (order.empty() || std::is_sorted(order.begin(), order.end()))
         return;
-    QList<DayListRow> sorted(rows.size());
-    DayListRow *to = sorted.data();
-    const DayListRow *from = rows.constData();
-    for (int i : order)
-        *to++ = from[i];
-    rows = std::move(sorted);
+    reorderRows([&order](size_t i) { return order[i]; });
 }
 
 void DayListModel::sort(int column, Qt::SortOrder order)

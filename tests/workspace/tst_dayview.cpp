@@ -487,7 +487,7 @@ void TestDayView::sortsDayShapedRows_data()
     QTest::addColumn<int>("column");
     QTest::addColumn<int>("order");
     QTest::addColumn<QString>("shape");
-    for (const char *shape : {"in order", "reversed", "whole minutes", "seconds", "few"})
+    for (const char *shape : {"in order", "reversed", "whole minutes", "seconds", "seconds before 1899", "few"})
         for (const int column : {DayListModel::Begin, DayListModel::End})
             for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder})
                 QTest::addRow("%s, column %d %s", shape, column, order == Qt::AscendingOrder ? "up" : "down")
@@ -495,7 +495,8 @@ void TestDayView::sortsDayShapedRows_data()
 }
 
 // The shapes a day's rows come in: already in either order with runs of equal moments, spread over
-// the day in whole minutes, off the minute by seconds, a handful; against a plain stable sort.
+// the day in whole minutes, off the minute by seconds (also before the calendar's day zero), a
+// handful; against a plain stable sort.
 void TestDayView::sortsDayShapedRows()
 {
     QFETCH(int, column);
@@ -512,8 +513,8 @@ void TestDayView::sortsDayShapedRows()
         const int minute = shape == QLatin1String("in order")   ? i / 3
                            : shape == QLatin1String("reversed") ? (count - i) / 3
                                                                 : next() % (24 * 60);
-        e.begin = at(2024, 4, 5).addMinutes(minute);
-        if (shape == QLatin1String("seconds") || shape == QLatin1String("few"))
+        e.begin = (shape == QLatin1String("seconds before 1899") ? at(1850, 4, 5) : at(2024, 4, 5)).addMinutes(minute);
+        if (shape.startsWith(QLatin1String("seconds")) || shape == QLatin1String("few"))
             e.begin = e.begin.addSecs(next() % 3 * 20);
         e.end = e.begin.addMinutes(shape == QLatin1String("whole minutes") ? next() % 3 * 30 : 30);
         entries.append(e);
