@@ -260,15 +260,15 @@ void DayListModel::applySort()
         qint64 least = key(rows.at(0));
         qint64 most = least;
         qint64 previous = least;
-        const auto minuteOf = [](qint64 k) { return k % Minute < 0 ? k % Minute + Minute : k % Minute; };
-        const qint64 firstMinute = minuteOf(least);
+        const qint64 first = least;
         bool inOrder = true;
         bool minutes = moments;
         for (size_t i = 0; i < n; ++i) {
             const qint64 k = key(rows.at(qsizetype(i)));
             packed[i] = quint64(k);
             inOrder = inOrder && (descending ? k <= previous : k >= previous);
-            minutes = minutes && minuteOf(k) == firstMinute;
+            // Moments lie far inside 64 bits: the difference cannot overflow.
+            minutes = minutes && (k - first) % Minute == 0;
             previous = k;
             least = std::min(least, k);
             most = std::max(most, k);
