@@ -499,6 +499,10 @@ void Application::showTipOfTheDay()
 
 void Application::showMainWindowAtStart()
 {
-    if (shouldShowMainWindow(m_context->firstRun(), m_options.general.openAtStart, m_shellCommands->hasSystemTray()))
-        m_mainWindow->showMainWindow();
+    if (!shouldShowMainWindow(m_context->firstRun(), m_options.general.openAtStart, m_shellCommands->hasSystemTray()))
+        return;
+    // The month's marks are part of the first paint; finished in slices after it, they would
+    // paint the calendar once more.
+    m_workspace->marks().finishNow();
+    m_mainWindow->showMainWindow();
 }
