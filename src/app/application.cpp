@@ -43,6 +43,7 @@
 #include "shell/settingsstore.h"
 #include "shell/singleinstance.h"
 #include "shell/ui/afterfirstpaint.h"
+#include "shell/ui/artworkcache.h"
 #include "shell/ui/databasecommands.h"
 #include "shell/ui/frameservices.h"
 #include "shell/ui/mainwindow.h"
@@ -77,6 +78,7 @@ Platform Platform::desktop(const QStringList &arguments)
     platform.systemActions = std::make_unique<DBusSystemActions>(DBusSystemActions::Bus(&QDBusConnection::systemBus),
                                                                  DBusSystemActions::Bus(&QDBusConnection::sessionBus));
     platform.trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable;
+    platform.artworkCache = ArtworkCache::defaultFile();
     return platform;
 }
 
@@ -86,6 +88,7 @@ Application::Application(Platform platform)
       m_help(std::make_unique<HelpService>(m_platform.paths.resource(QStringLiteral("help")), *m_platform.shell)),
       m_shellWindows(std::make_unique<ShellWindows>(*m_settings, *m_platform.shell, *m_help))
 {
+    m_shellWindows->setArtworkCache(m_platform.artworkCache);
 }
 
 Application::~Application()

@@ -31,7 +31,7 @@ ShellWindows::~ShellWindows()
 void ShellWindows::showSplash()
 {
     if (!m_splash)
-        m_splash = std::make_unique<SplashWindow>(m_shell, m_addresses);
+        m_splash = std::make_unique<SplashWindow>(m_shell, m_addresses, m_artworkCache);
     m_splash->show();
     m_splash->raise();
     m_mainWindowPainted = false;
