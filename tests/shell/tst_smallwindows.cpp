@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QRadioButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -299,6 +300,7 @@ void TestSmallWindows::damagedArtworkIsDrawnAgain_data()
     QTest::newRow("bytes appended") << 3;
     QTest::newRow("another version") << 4;
     QTest::newRow("drawn for another size") << 5;
+    QTest::newRow("drawn with other fonts") << 6;
 }
 
 void TestSmallWindows::damagedArtworkIsDrawnAgain()
@@ -316,6 +318,7 @@ void TestSmallWindows::damagedArtworkIsDrawnAgain()
     case 2: bytes[bytes.size() - 100] = char(bytes.at(bytes.size() - 100) ^ 0x10); break;
     case 3: bytes.append(4, char(0)); break;
     case 4: bytes.replace(QByteArray(qVersion()), QByteArray("0.0.0")); break;
+    case 6: bytes.replace(QByteArray::number(qHash(QFontDatabase::families(), 0)), QByteArray("1")); break;
     default: break;
     }
     QVERIFY(f.resize(0));

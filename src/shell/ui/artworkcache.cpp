@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QPainter>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -14,11 +15,13 @@ namespace ArtworkCache {
 
 namespace {
 
-// What the pixels depend on besides the fonts: the drawing code and Qt's painting.
+// What the pixels depend on: the drawing code, Qt's painting and the fonts there are (a font
+// installed or removed changes what the artwork's family falls back to).
 QByteArray header(QSize pixels, qreal ratio, qsizetype bytes)
 {
-    return QStringLiteral("Ambrell product artwork 1\n%1 %2\n%3x%4 %5 %6\n")
+    return QStringLiteral("Ambrell product artwork 1\n%1 %2 %3\n%4x%5 %6 %7\n")
         .arg(SettingsStore::programVersion(), QString::fromLatin1(qVersion()))
+        .arg(qHash(QFontDatabase::families(), 0))
         .arg(pixels.width())
         .arg(pixels.height())
         .arg(ratio)
@@ -26,12 +29,13 @@ QByteArray header(QSize pixels, qreal ratio, qsizetype bytes)
         .toUtf8();
 }
 
+size_t checksum(const QImage &image) { return qHashBits(image.constBits(), size_t(image.sizeInBytes()), 0); }
+
 QByteArray fileBytes(const QImage &image, qreal ratio)
 {
-    const QByteArrayView pixels(image.constBits(), image.sizeInBytes());
-    QByteArray bytes = header(image.size(), ratio, pixels.size());
-    bytes += QByteArray::number(qChecksum(pixels)) + '\n';
-    bytes += pixels;
+    QByteArray bytes = header(image.size(), ratio, image.sizeInBytes());
+    bytes += QByteArray::number(quint64(checksum(image))) + '\n';
+    bytes += QByteArrayView(image.constBits(), image.sizeInBytes());
     return bytes;
 }
 
@@ -57,15 +61,15 @@ QImage load(const QString &file, QSize size, qreal ratio)
     const QSize pixels = size * ratio;
     const qsizetype bytes = qsizetype(pixels.width()) * pixels.height() * 4;
     const QByteArray expected = header(pixels, ratio, bytes);
-    if (in.size() > expected.size() + 16 + bytes || in.read(expected.size()) != expected)
+    if (in.size() > expected.size() + 24 + bytes || in.read(expected.size()) != expected)
         return {};
     bool ok = false;
-    const quint16 checksum = in.readLine(16).trimmed().toUShort(&ok);
+    const quint64 kept = in.readLine(24).trimmed().toULongLong(&ok);
     if (!ok)
         return {};
     QImage image(pixels, QImage::Format_RGB32);
     if (image.isNull() || image.sizeInBytes() != bytes || in.read(reinterpret_cast<char *>(image.bits()), bytes) != bytes
-        || !in.atEnd() || qChecksum(QByteArrayView(image.constBits(), bytes)) != checksum)
+        || !in.atEnd() || quint64(checksum(image)) != kept)
         return {};
     image.setDevicePixelRatio(ratio);
     return image;

@@ -6,9 +6,9 @@
 
 // The product artwork kept as drawn pixels in a file of the cache folder, so that the splash
 // shows it without laying out its large texts in fonts of their own. The file names what it was
-// drawn for and carries a checksum: one that does not fit or is damaged is ignored and the
-// artwork drawn instead. `refresh` draws it again and rewrites a file that differs, so that a
-// change of fonts shows at the next start.
+// drawn for (program and Qt versions, the installed font families, size and ratio) and carries
+// a checksum: one that does not fit or is damaged is ignored, the artwork drawn instead and the
+// file written again after the start (`refresh`).
 namespace ArtworkCache {
 
 // The artwork as ShellArtwork::paintProduct draws it on an area of `size` at `ratio`.

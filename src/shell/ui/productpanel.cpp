@@ -86,8 +86,9 @@ void ProductPanel::loadArtwork(QSize size)
         return;
     m_artworkTried = size * ratio;
     m_artwork = ArtworkCache::load(m_artworkFile, size, ratio);
-    // Drawn again once the start has settled: a missing or outdated file is written for the next start.
-    QTimer::singleShot(m_refreshDelayMs, qApp, [file = m_artworkFile, size, ratio] { ArtworkCache::refresh(file, size, ratio); });
+    // A missing or outdated file is written for the next start once this one has settled.
+    if (m_artwork.isNull())
+        QTimer::singleShot(m_refreshDelayMs, qApp, [file = m_artworkFile, size, ratio] { ArtworkCache::refresh(file, size, ratio); });
 }
 
 void ProductPanel::paintEvent(QPaintEvent *)

@@ -24,8 +24,8 @@ public:
     QLabel *versionLabel() const { return m_version; }
 
     static QColor frameColor() { return {55, 155, 205}; }
-    // Paints the artwork from the pixels kept in `file` where they fit (ArtworkCache); they are
-    // checked and kept up to date `refreshDelayMs` after the first paint.
+    // Paints the artwork from the pixels kept in `file` where they fit (ArtworkCache); where they
+    // do not, the file is written again `refreshDelayMs` after the first paint.
     void setArtworkCache(const QString &file, int refreshDelayMs);
 
 protected:
