@@ -43,7 +43,6 @@
 #include "shell/settingsstore.h"
 #include "shell/singleinstance.h"
 #include "shell/ui/afterfirstpaint.h"
-#include "shell/ui/artworkcache.h"
 #include "shell/ui/databasecommands.h"
 #include "shell/ui/frameservices.h"
 #include "shell/ui/mainwindow.h"
@@ -64,6 +63,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QSessionManager>
+#include <QStandardPaths>
 #include <QSystemTrayIcon>
 
 Platform Platform::desktop(const QStringList &arguments)
@@ -78,7 +78,7 @@ Platform Platform::desktop(const QStringList &arguments)
     platform.systemActions = std::make_unique<DBusSystemActions>(DBusSystemActions::Bus(&QDBusConnection::systemBus),
                                                                  DBusSystemActions::Bus(&QDBusConnection::sessionBus));
     platform.trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable;
-    platform.artworkCache = ArtworkCache::defaultFile();
+    platform.cacheDir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     return platform;
 }
 
@@ -88,7 +88,8 @@ Application::Application(Platform platform)
       m_help(std::make_unique<HelpService>(m_platform.paths.resource(QStringLiteral("help")), *m_platform.shell)),
       m_shellWindows(std::make_unique<ShellWindows>(*m_settings, *m_platform.shell, *m_help))
 {
-    m_shellWindows->setArtworkCache(m_platform.artworkCache);
+    if (!m_platform.cacheDir.isEmpty())
+        m_shellWindows->setArtworkCache(m_platform.cacheDir + QStringLiteral("/product-artwork"));
 }
 
 Application::~Application()
@@ -148,6 +149,8 @@ bool Application::start()
     m_context->setDatabase(&m_database);
     m_context->setLocaleValues(LocaleValues::fromLocale(QLocale()));
     m_language = std::make_unique<Language>(m_platform.paths.resource(QStringLiteral("LN_Files")));
+    if (!m_platform.cacheDir.isEmpty())
+        m_language->setCacheFile(m_platform.cacheDir + QStringLiteral("/language-table"));
     // Every rich-text editor takes the automatic spell-checking setting when it is made.
     m_spelling = std::make_unique<SpellingService>(*m_settings, m_platform.paths.userDir(),
                                                    m_platform.paths.resourceDir());

@@ -268,9 +268,12 @@ void TestSmallWindows::splashShownAndFreed()
 namespace {
 const QSize ArtworkArea(346, 112); // the splash's inner width, the artwork's height
 
+// A file that does not fit is written again at once, not half a second later.
 QImage splashPicture(FakeShell &shell, const QString &artworkCache)
 {
-    SplashWindow splash(shell, MakerAddresses{}, artworkCache);
+    SplashWindow splash(shell, MakerAddresses{});
+    if (!artworkCache.isEmpty())
+        splash.panel()->setArtworkCache(artworkCache, 0);
     return splash.grab().toImage();
 }
 } // namespace
@@ -281,7 +284,10 @@ void TestSmallWindows::splashArtworkKeptAsDrawn()
     const QString file = dir.filePath(QStringLiteral("cache/artwork"));
     const QImage drawn = splashPicture(m_shell, QString());
     // Missing: drawn, and written once the start is over.
-    QCOMPARE(splashPicture(m_shell, file), drawn);
+    {
+        SplashWindow splash(m_shell, MakerAddresses{}, file);
+        QCOMPARE(splash.grab().toImage(), drawn);
+    }
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(file), 5000);
     QVERIFY(!ArtworkCache::load(file, ArtworkArea, 1).isNull());
     QCOMPARE(splashPicture(m_shell, file), drawn);
@@ -327,7 +333,8 @@ void TestSmallWindows::damagedArtworkIsDrawnAgain()
     f.close();
     QVERIFY(ArtworkCache::load(file, ArtworkArea, 1).isNull());
     QCOMPARE(splashPicture(m_shell, file), splashPicture(m_shell, QString()));
-    QVERIFY(ArtworkCache::refresh(file, ArtworkArea, 1));
+    // Written again once the start is over.
+    QTRY_VERIFY_WITH_TIMEOUT(!ArtworkCache::load(file, ArtworkArea, 1).isNull(), 5000);
     QCOMPARE(ArtworkCache::load(file, ArtworkArea, 1), ArtworkCache::draw(ArtworkArea, 1));
 }
 

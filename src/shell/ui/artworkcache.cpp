@@ -9,7 +9,6 @@
 #include <QFontDatabase>
 #include <QPainter>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 namespace ArtworkCache {
 
@@ -87,12 +86,6 @@ bool refresh(const QString &file, QSize size, qreal ratio)
     QDir().mkpath(QFileInfo(file).absolutePath());
     QSaveFile out(file);
     return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
-}
-
-QString defaultFile()
-{
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    return folder.isEmpty() ? QString() : folder + QStringLiteral("/product-artwork");
 }
 
 } // namespace ArtworkCache

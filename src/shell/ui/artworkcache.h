@@ -18,7 +18,5 @@ QImage load(const QString &file, QSize size, qreal ratio);
 // Draws the artwork and writes it when the file is missing or holds something else; true when
 // it wrote.
 bool refresh(const QString &file, QSize size, qreal ratio);
-// The file in the user's cache folder.
-QString defaultFile();
 
 } // namespace ArtworkCache
