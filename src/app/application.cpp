@@ -63,6 +63,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QSessionManager>
+#include <QStandardPaths>
 #include <QSystemTrayIcon>
 
 Platform Platform::desktop(const QStringList &arguments)
@@ -77,6 +78,7 @@ Platform Platform::desktop(const QStringList &arguments)
     platform.systemActions = std::make_unique<DBusSystemActions>(DBusSystemActions::Bus(&QDBusConnection::systemBus),
                                                                  DBusSystemActions::Bus(&QDBusConnection::sessionBus));
     platform.trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable;
+    platform.cacheDir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     return platform;
 }
 
@@ -86,6 +88,8 @@ Application::Application(Platform platform)
       m_help(std::make_unique<HelpService>(m_platform.paths.resource(QStringLiteral("help")), *m_platform.shell)),
       m_shellWindows(std::make_unique<ShellWindows>(*m_settings, *m_platform.shell, *m_help))
 {
+    if (!m_platform.cacheDir.isEmpty())
+        m_shellWindows->setArtworkCache(m_platform.cacheDir + QStringLiteral("/product-artwork"));
 }
 
 Application::~Application()
@@ -145,6 +149,8 @@ bool Application::start()
     m_context->setDatabase(&m_database);
     m_context->setLocaleValues(LocaleValues::fromLocale(QLocale()));
     m_language = std::make_unique<Language>(m_platform.paths.resource(QStringLiteral("LN_Files")));
+    if (!m_platform.cacheDir.isEmpty())
+        m_language->setCacheFile(m_platform.cacheDir + QStringLiteral("/language-table"));
     // Every rich-text editor takes the automatic spell-checking setting when it is made.
     m_spelling = std::make_unique<SpellingService>(*m_settings, m_platform.paths.userDir(),
                                                    m_platform.paths.resourceDir());
@@ -499,6 +505,10 @@ void Application::showTipOfTheDay()
 
 void Application::showMainWindowAtStart()
 {
-    if (shouldShowMainWindow(m_context->firstRun(), m_options.general.openAtStart, m_shellCommands->hasSystemTray()))
-        m_mainWindow->showMainWindow();
+    if (!shouldShowMainWindow(m_context->firstRun(), m_options.general.openAtStart, m_shellCommands->hasSystemTray()))
+        return;
+    // The month's marks are part of the first paint; finished in slices after it, they would
+    // paint the calendar once more.
+    m_workspace->marks().finishNow();
+    m_mainWindow->showMainWindow();
 }

@@ -80,6 +80,8 @@ struct Platform
     std::function<bool()> trayAvailable;
     // Wakes from later starts reach the main window once it is ready (null: none).
     SingleInstance *instance = nullptr;
+    // The user's cache folder: what the start keeps to skip work the next time (empty: none).
+    QString cacheDir;
 };
 
 // The composition root: creates the services and windows of the run in their order, settles

@@ -81,7 +81,7 @@ QString Language::nameOfPath(const QString &path) const
 bool Language::apply(const QString &path, Translatable *mainWindow, QString *error)
 {
     auto table = std::make_unique<LanguageTable>();
-    if (!table->load(path, error))
+    if (!table->load(path, error, m_cacheFile))
         return false;
     m_table = std::move(table);
     setActiveTextSource(m_table.get());

@@ -46,6 +46,9 @@ public:
     bool switchTo(const QString &name, Translatable *mainWindow, const OpenTranslatableWindows &windows,
                   const std::function<void(const QString &name)> &onLoaded = {});
 
+    // Where each load keeps the read table for the next (LanguageTable::load; empty: none).
+    void setCacheFile(const QString &file) { m_cacheFile = file; }
+
     bool isLoaded() const { return m_table != nullptr; }
     // The name of the loaded language as the menu shows it; empty while none is loaded.
     const QString &loadedName() const { return m_loadedName; }
@@ -61,4 +64,5 @@ private:
     QStringList m_fileNames; // parallel to m_names
     std::unique_ptr<LanguageTable> m_table;
     QString m_loadedName;
+    QString m_cacheFile;
 };

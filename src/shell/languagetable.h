@@ -12,7 +12,10 @@ class LanguageTable final : public TextSource
 public:
     // Reads and validates a language file: a data packet with the text fields `Name` and
     // `Translated`. On failure returns false, sets `error` and leaves this table unchanged.
-    bool load(const QString &path, QString *error = nullptr);
+    // `cacheFile`: where the read table is kept, named by the file's bytes, so that the next load
+    // of the same file skips its XML (empty: none). A kept table that does not match, or is
+    // damaged, is read again from the file and kept anew.
+    bool load(const QString &path, QString *error = nullptr, const QString &cacheFile = QString());
 
     QString translation(const QString &key) const override;
 

@@ -75,3 +75,11 @@ void MonthMarks::tick()
         m_dirty(false);
     emit marksReady();
 }
+
+void MonthMarks::finishNow()
+{
+    while (m_timer.isActive()) {
+        m_timer.stop();
+        tick();
+    }
+}

@@ -33,6 +33,9 @@ public:
 
     void setSliceRows(int rows) { m_sliceRows = qMax(1, rows); }
     bool isRunning() const { return m_timer.isActive() || m_running; }
+    // Runs what is left of a pending run at once, e.g. before the calendar first shows, where
+    // slices would only paint the month a second time when they end.
+    void finishNow();
     int reads() const { return m_reads; }
 
 signals:

@@ -1,5 +1,6 @@
 #include "data/datapacket.h"
 #include "shell/language.h"
+#include "shell/languagetable.h"
 #include "shell/settingsbackend.h"
 #include "shell/settingsstore.h"
 #include "shell/texts.h"
@@ -82,6 +83,8 @@ private slots:
     void lookupRule();
     void noLanguageKeepsEnglish();
     void legacyFileFindsEsKey();
+    void keptTableFollowsTheFile_data();
+    void keptTableFollowsTheFile();
     void placeholders_data();
     void placeholders();
     void menuNames();
@@ -155,6 +158,60 @@ void TestLanguage::legacyFileFindsEsKey()
     Language language(folder());
     QVERIFY(language.apply(language.filePathOf(QStringLiteral("Old")), nullptr));
     QCOMPARE(uiText("Сonfirmation before backup option", "Confirm"), QStringLiteral("Bestätigen"));
+}
+
+void TestLanguage::keptTableFollowsTheFile_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("kept as read") << "";
+    QTest::newRow("kept table cut short") << "cut";
+    QTest::newRow("kept table with a byte changed") << "byte";
+    QTest::newRow("another file's table") << "other";
+    QTest::newRow("file edited, same length") << "edit";
+}
+
+void TestLanguage::keptTableFollowsTheFile()
+{
+    QFETCH(QString, change);
+    const QString file = folder() + QStringLiteral("/Test.ln");
+    const QString kept = m_dir.filePath(QStringLiteral("cache/language-table"));
+    QFile::remove(kept);
+    LanguageTable first;
+    QVERIFY(first.load(change == QLatin1String("other") ? folder() + QStringLiteral("/German.ln") : file, nullptr, kept));
+    QVERIFY(QFile::exists(kept));
+    if (change == QLatin1String("cut") || change == QLatin1String("byte")) {
+        QFile f(kept);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        if (change == QLatin1String("cut"))
+            bytes.chop(3);
+        else
+            bytes[bytes.size() - 8] = char(bytes.at(bytes.size() - 8) ^ 0x01);
+        QVERIFY(f.resize(0) && f.seek(0));
+        f.write(bytes);
+    } else if (change == QLatin1String("edit")) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        const qsizetype at = bytes.indexOf("Schlie");
+        QVERIFY(at > 0);
+        bytes.replace(at, 6, "Zuma  ");
+        QVERIFY(f.resize(0) && f.seek(0));
+        f.write(bytes);
+    }
+    LanguageTable plain;
+    QVERIFY(plain.load(file));
+    LanguageTable cached;
+    QVERIFY(cached.load(file, nullptr, kept));
+    QCOMPARE(cached.size(), plain.size());
+    for (const char *key : {"Close Button", "close button", "Blank", "Empty", "Сonfirmation before backup option"})
+        QCOMPARE(cached.translation(QString::fromUtf8(key)), plain.translation(QString::fromUtf8(key)));
+    QCOMPARE(cached.fileName(), plain.fileName());
+    // What is kept now is the file's table: read from it, it gives the same.
+    LanguageTable again;
+    QVERIFY(again.load(file, nullptr, kept));
+    QCOMPARE(again.translation(QStringLiteral("Close Button")), plain.translation(QStringLiteral("Close Button")));
+    QCOMPARE(again.size(), plain.size());
 }
 
 void TestLanguage::placeholders_data()

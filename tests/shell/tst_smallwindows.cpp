@@ -6,6 +6,7 @@
 #include "shell/texts.h"
 #include "shell/version2offer.h"
 #include "shell/ui/aboutwindow.h"
+#include "shell/ui/artworkcache.h"
 #include "shell/ui/linklabel.h"
 #include "shell/ui/messagebox.h"
 #include "shell/ui/newsletterdialog.h"
@@ -20,6 +21,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QRadioButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -86,6 +88,9 @@ private slots:
     void aboutRaisesFlagUntilClosed();
     void splashShownAndFreed();
     void splashStaysUntilTheMainWindowPainted();
+    void splashArtworkKeptAsDrawn();
+    void damagedArtworkIsDrawnAgain_data();
+    void damagedArtworkIsDrawnAgain();
     void tipOpenedOnce();
     void tipStaysAboveTheMainWindow();
     void offerNeedsAllSevenFiles_data();
@@ -258,6 +263,79 @@ void TestSmallWindows::splashShownAndFreed()
     shell->closeSplash();
     QVERIFY(splash.isNull());
     shell->closeSplash(); // nothing left to free
+}
+
+namespace {
+const QSize ArtworkArea(346, 112); // the splash's inner width, the artwork's height
+
+// A file that does not fit is written again at once, not half a second later.
+QImage splashPicture(FakeShell &shell, const QString &artworkCache)
+{
+    SplashWindow splash(shell, MakerAddresses{});
+    if (!artworkCache.isEmpty())
+        splash.panel()->setArtworkCache(artworkCache, 0);
+    return splash.grab().toImage();
+}
+} // namespace
+
+void TestSmallWindows::splashArtworkKeptAsDrawn()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("cache/artwork"));
+    const QImage drawn = splashPicture(m_shell, QString());
+    // Missing: drawn, and written once the start is over.
+    {
+        SplashWindow splash(m_shell, MakerAddresses{}, file);
+        QCOMPARE(splash.grab().toImage(), drawn);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(file), 5000);
+    QVERIFY(!ArtworkCache::load(file, ArtworkArea, 1).isNull());
+    QCOMPARE(splashPicture(m_shell, file), drawn);
+    QVERIFY(!ArtworkCache::refresh(file, ArtworkArea, 1)); // nothing to rewrite
+    // Kept for another size or ratio: not used.
+    QVERIFY(ArtworkCache::load(file, QSize(300, 112), 1).isNull());
+    QVERIFY(ArtworkCache::load(file, ArtworkArea, 2).isNull());
+}
+
+void TestSmallWindows::damagedArtworkIsDrawnAgain_data()
+{
+    QTest::addColumn<int>("damage");
+    QTest::newRow("empty") << 0;
+    QTest::newRow("cut short") << 1;
+    QTest::newRow("a pixel changed") << 2;
+    QTest::newRow("bytes appended") << 3;
+    QTest::newRow("another version") << 4;
+    QTest::newRow("drawn for another size") << 5;
+    QTest::newRow("drawn with other fonts") << 6;
+}
+
+void TestSmallWindows::damagedArtworkIsDrawnAgain()
+{
+    QFETCH(int, damage);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("artwork"));
+    QVERIFY(ArtworkCache::refresh(file, damage == 5 ? QSize(300, 112) : ArtworkArea, 1));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    switch (damage) {
+    case 0: bytes.clear(); break;
+    case 1: bytes.chop(4); break;
+    case 2: bytes[bytes.size() - 100] = char(bytes.at(bytes.size() - 100) ^ 0x10); break;
+    case 3: bytes.append(4, char(0)); break;
+    case 4: bytes.replace(QByteArray(qVersion()), QByteArray("0.0.0")); break;
+    case 6: bytes.replace(QByteArray::number(qHash(QFontDatabase::families(), 0)), QByteArray("1")); break;
+    default: break;
+    }
+    QVERIFY(f.resize(0));
+    QVERIFY(f.seek(0));
+    QCOMPARE(f.write(bytes), bytes.size());
+    f.close();
+    QVERIFY(ArtworkCache::load(file, ArtworkArea, 1).isNull());
+    QCOMPARE(splashPicture(m_shell, file), splashPicture(m_shell, QString()));
+    // Written again once the start is over.
+    QTRY_VERIFY_WITH_TIMEOUT(!ArtworkCache::load(file, ArtworkArea, 1).isNull(), 5000);
+    QCOMPARE(ArtworkCache::load(file, ArtworkArea, 1), ArtworkCache::draw(ArtworkArea, 1));
 }
 
 void TestSmallWindows::splashStaysUntilTheMainWindowPainted()

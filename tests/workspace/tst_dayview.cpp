@@ -51,6 +51,7 @@ private slots:
     void keptSeriesAreNotReadAgain();
     void navigationDuringARunEndsWithTheNewMonth();
     void changeDuringARunIsNotLost();
+    void runFinishedAtOnce();
     void failedReadClearsTheFlag();
     void sortsByMoments();
     void sortsEachColumnByItsValues_data();
@@ -289,6 +290,29 @@ void TestDayView::changeDuringARunIsNotLost()
     QVERIFY(state.marks() >> july.firstShownDate().daysTo(QDate(2024, 7, 17)) & 1);
     QVERIFY(!dirty);
     QVERIFY(m_db.db.exec(QStringLiteral("DELETE FROM Tasks WHERE ID = %1").arg(id)));
+}
+
+void TestDayView::runFinishedAtOnce()
+{
+    WorkspaceState state(QDate(2024, 4, 10), false);
+    bool dirty = false;
+    MonthMarks marks(state, [&](QDate f, QDate l) { return readDayRange(m_db.db, f, l); }, [&](bool d) { dirty = d; });
+    marks.setSliceRows(1);
+    QSignalSpy ready(&marks, &MonthMarks::marksReady);
+    marks.finishNow(); // nothing pending: no read
+    QCOMPARE(marks.reads(), 0);
+    state.flagMarks(true);
+    marks.finishNow();
+    QCOMPARE(ready.size(), 1);
+    QVERIFY(!marks.isRunning());
+    QVERIFY(!dirty);
+    const MonthGrid april(2024, 4, false);
+    QCOMPARE(state.marks(), computeMonthMarks(rows(april.firstShownDate(), april.dateAt(5, 6)), april));
+    QVERIFY(state.marks() != 0);
+    // No slice is left to run, and nothing is read again.
+    QTest::qWait(20);
+    QCOMPARE(ready.size(), 1);
+    QCOMPARE(marks.reads(), 1);
 }
 
 void TestDayView::failedReadClearsTheFlag()

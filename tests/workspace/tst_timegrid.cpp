@@ -155,6 +155,8 @@ private slots:
     void selection();
     void selectEventTakesTheLastAndShowsIt();
     void keyboardSelectsSlotsAndEvents();
+    void focusRepaintsItsMarkOnly_data();
+    void focusRepaintsItsMarkOnly();
     void growingKeepsTheTopRowWhole();
     void hundredsOfOverlappingEventsStaySelectable();
     void gradientCache();
@@ -452,6 +454,83 @@ void TestTimeGrid::keyboardSelectsSlotsAndEvents()
     after->setFocus();
     const QImage unfocused = grid->viewport()->grab(slot).toImage();
     QVERIFY(focused != unfocused);
+}
+
+namespace {
+// The parts of a widget that paint events ask for.
+class PaintedParts final : public QObject
+{
+public:
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+} // namespace
+
+void TestTimeGrid::focusRepaintsItsMarkOnly_data()
+{
+    QTest::addColumn<int>("selection"); // 0 none, 1 slots, 2 an event
+    QTest::newRow("around the slots") << 0;
+    QTest::newRow("around selected slots") << 1;
+    QTest::newRow("around the selected event") << 2;
+}
+
+// Gaining or losing the focus repaints the mark and the frame, not every box; what shows then
+// is what a whole paint shows.
+void TestTimeGrid::focusRepaintsItsMarkOnly()
+{
+    QFETCH(int, selection);
+    QWidget host;
+    auto *grid = new TimeGrid(&host);
+    auto *other = new QLineEdit(&host);
+    auto *box = new QVBoxLayout(&host);
+    box->addWidget(grid, 1);
+    box->addWidget(other);
+    host.resize(600, 500);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    host.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&host));
+    QList<TimeGridEvent> events;
+    for (int i = 0; i < 12; ++i)
+        events << gridEvent(QString::number(i), at(2024, 4, 10, 8 + i % 4, (i % 3) * 20), at(2024, 4, 10, 10 + i % 4),
+                            QStringLiteral("Event %1 with a caption").arg(i));
+    grid->setDay(Day, events);
+    grid->scrollToTime(8 * 3600 * 1000);
+    if (selection == 1)
+        grid->selectSlots(18, 19);
+    else if (selection == 2)
+        QVERIFY(grid->selectEvent(QStringLiteral("5")));
+    other->setFocus();
+    QTest::qWait(20);
+    PaintedParts painted;
+    grid->viewport()->installEventFilter(&painted);
+    QImage shown = grid->viewport()->grab().toImage();
+    for (const bool focus : {true, false}) {
+        painted.region = QRegion();
+        if (focus)
+            grid->setFocus();
+        else
+            other->setFocus();
+        QTRY_VERIFY(!painted.region.isEmpty());
+        QTest::qWait(20);
+        const QRegion asked = painted.region;
+        // A thin ring, far from the whole view.
+        qint64 area = 0;
+        for (const QRect &r : asked)
+            area += qint64(r.width()) * r.height();
+        QVERIFY2(area * 10 < qint64(grid->viewport()->width()) * grid->viewport()->height(), qPrintable(QString::number(area)));
+        painted.region = QRegion();
+        // Painted over what showed before, at its place.
+        grid->viewport()->render(&shown, asked.boundingRect().topLeft(), asked);
+        QCOMPARE(shown, grid->viewport()->grab().toImage());
+    }
 }
 
 void TestTimeGrid::growingKeepsTheTopRowWhole()

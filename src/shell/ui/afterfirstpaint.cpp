@@ -1,5 +1,6 @@
 #include "shell/ui/afterfirstpaint.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QList>
 #include <QPointer>
@@ -76,6 +77,12 @@ void runAfterFirstPaint(QWidget *window, QObject *context, std::function<void()>
     if (!watch)
         watch = new FirstPaintWatch(window);
     watch->add(context, std::move(job));
+}
+
+void showPaintedOnce(QWidget *window)
+{
+    window->show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
 }
 
 #include "afterfirstpaint.moc"

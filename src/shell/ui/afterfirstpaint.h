@@ -11,6 +11,10 @@ class QWidget;
 // A job whose `context` is gone is dropped.
 void runAfterFirstPaint(QWidget *window, QObject *context, std::function<void()> job);
 
+// Shows `window` and lets the repaints Qt posts for it and each of its newly shown children join
+// its first paint: delivered after the window system's first expose, they would paint it again.
+void showPaintedOnce(QWidget *window);
+
 namespace AfterFirstPaint {
 inline constexpr int FallbackMs = 1000;
 }

@@ -3,11 +3,14 @@
 #include "controls/plainlabel.h"
 #include "shell/makeraddresses.h"
 #include "shell/settingsstore.h"
+#include "shell/ui/artworkcache.h"
 #include "shell/ui/linklabel.h"
 #include "shell/ui/shellartwork.h"
 
 #include <QLabel>
+#include <QApplication>
 #include <QPainter>
+#include <QTimer>
 
 namespace {
 constexpr int ArtworkHeight = 112;
@@ -68,12 +71,37 @@ void ProductPanel::resizeEvent(QResizeEvent *)
     m_web->setGeometry(62, first + rowHeight + 2, qMin(linkWidth, m_web->sizeHint().width()), rowHeight);
 }
 
+void ProductPanel::setArtworkCache(const QString &file, int refreshDelayMs)
+{
+    m_artworkFile = file;
+    m_refreshDelayMs = refreshDelayMs;
+    m_artwork = QImage();
+    m_artworkTried = QSize();
+}
+
+void ProductPanel::loadArtwork(QSize size)
+{
+    const qreal ratio = devicePixelRatioF();
+    if (m_artworkFile.isEmpty() || size * ratio == m_artworkTried)
+        return;
+    m_artworkTried = size * ratio;
+    m_artwork = ArtworkCache::load(m_artworkFile, size, ratio);
+    // A missing or outdated file is written for the next start once this one has settled.
+    if (m_artwork.isNull())
+        QTimer::singleShot(m_refreshDelayMs, qApp, [file = m_artworkFile, size, ratio] { ArtworkCache::refresh(file, size, ratio); });
+}
+
 void ProductPanel::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
     const QRect inner = rect().adjusted(m_frame, m_frame, -m_frame, -m_frame);
-    ShellArtwork::paintProduct(p, QRect(inner.left(), inner.top(), inner.width(), ArtworkHeight));
+    const QRect artwork(inner.left(), inner.top(), inner.width(), ArtworkHeight);
+    loadArtwork(artwork.size());
+    if (!m_artwork.isNull())
+        p.drawImage(artwork.topLeft(), m_artwork);
+    else
+        ShellArtwork::paintProduct(p, artwork);
     // The rule under the version.
     p.fillRect(QRect(12, m_frame + ArtworkHeight + 27, width() - 24, 2), QColor(215, 228, 245));
     if (m_frame > 0) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 
 class LinkLabel;
@@ -23,13 +24,22 @@ public:
     QLabel *versionLabel() const { return m_version; }
 
     static QColor frameColor() { return {55, 155, 205}; }
+    // Paints the artwork from the pixels kept in `file` where they fit (ArtworkCache); where they
+    // do not, the file is written again `refreshDelayMs` after the first paint.
+    void setArtworkCache(const QString &file, int refreshDelayMs);
 
 protected:
     void paintEvent(QPaintEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
 
 private:
+    void loadArtwork(QSize size);
+
     int m_frame;
+    QString m_artworkFile;
+    int m_refreshDelayMs = 0;
+    QImage m_artwork;
+    QSize m_artworkTried;
     QLabel *m_version;
     QLabel *m_mailCaption;
     QLabel *m_webCaption;

@@ -3,6 +3,7 @@
 #include "shell/settingsstore.h"
 #include "shell/version2offer.h"
 #include "shell/ui/aboutwindow.h"
+#include "shell/ui/afterfirstpaint.h"
 #include "shell/ui/newsletterdialog.h"
 #include "shell/ui/splashwindow.h"
 #include "shell/ui/tipwindow.h"
@@ -30,7 +31,7 @@ ShellWindows::~ShellWindows()
 void ShellWindows::showSplash()
 {
     if (!m_splash)
-        m_splash = std::make_unique<SplashWindow>(m_shell, m_addresses);
+        m_splash = std::make_unique<SplashWindow>(m_shell, m_addresses, m_artworkCache);
     m_splash->show();
     m_splash->raise();
     m_mainWindowPainted = false;
@@ -89,7 +90,7 @@ void ShellWindows::openTipOfTheDay()
         m_tip->winId();
         m_tip->windowHandle()->setTransientParent(m_mainWindow->windowHandle());
     }
-    m_tip->show();
+    showPaintedOnce(m_tip);
     m_tip->raise();
     m_tip->activateWindow();
     QTimer::singleShot(0, m_tip, [tip = m_tip] {

@@ -31,6 +31,8 @@ public:
 
     // The window the dialogs centre on (the tip window only while it is visible).
     void setMainWindow(QWidget *window) { m_mainWindow = window; }
+    // The file the splash keeps its drawn artwork in (empty: none).
+    void setArtworkCache(const QString &file) { m_artworkCache = file; }
     const MakerAddresses &addresses() const { return m_addresses; }
 
     void showSplash() override;
@@ -69,6 +71,7 @@ private:
     Shell &m_shell;
     const HelpService &m_help;
     MakerAddresses m_addresses;
+    QString m_artworkCache;
     QPointer<QWidget> m_mainWindow;
     std::unique_ptr<SplashWindow> m_splash;
     bool m_mainWindowPainted = false;

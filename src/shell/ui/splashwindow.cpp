@@ -5,11 +5,13 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-SplashWindow::SplashWindow(Shell &shell, const MakerAddresses &addresses)
+SplashWindow::SplashWindow(Shell &shell, const MakerAddresses &addresses, const QString &artworkCache)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setFixedSize(350, 195);
     m_panel = new ProductPanel(shell, addresses, false, 2, this);
+    if (!artworkCache.isEmpty())
+        m_panel->setArtworkCache(artworkCache, ArtworkRefreshMs);
     m_panel->setGeometry(rect());
     centreOnScreen();
 }

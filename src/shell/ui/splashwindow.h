@@ -13,7 +13,11 @@ class SplashWindow : public QWidget
     Q_OBJECT
 
 public:
-    SplashWindow(Shell &shell, const MakerAddresses &addresses);
+    // A missing or outdated artwork file is written this long after the splash first paints,
+    // once the start's windows have painted.
+    static constexpr int ArtworkRefreshMs = 500;
+    // `artworkCache`: the file that keeps the drawn artwork (none: drawn at every paint).
+    SplashWindow(Shell &shell, const MakerAddresses &addresses, const QString &artworkCache = QString());
 
     ProductPanel *panel() const { return m_panel; }
     void centreOnScreen();

@@ -356,16 +356,28 @@ bool TimeGrid::focusNextPrevChild(bool next)
     return QAbstractScrollArea::focusNextPrevChild(next);
 }
 
-void TimeGrid::focusInEvent(QFocusEvent *event)
+// Focus moves with every window activation: only the frame and the focus mark change, and a
+// whole repaint would lay out and draw every box again.
+void TimeGrid::focusInEvent(QFocusEvent *) { updateFocusMark(); }
+void TimeGrid::focusOutEvent(QFocusEvent *) { updateFocusMark(); }
+
+void TimeGrid::updateFocusMark()
 {
-    QAbstractScrollArea::focusInEvent(event);
-    viewport()->update();
+    update(QRegion(rect()).subtracted(QRegion(contentsRect())));
+    const QRect all = viewport()->rect();
+    const QRect mark = focusMarkRect(QRect(slotsLeft(), m_headerHeight, all.width() - slotsLeft(), all.height() - m_headerHeight));
+    // The dotted pen's outline reaches one pixel past the rectangle's right and bottom edges.
+    viewport()->update(QRegion(mark.adjusted(-1, -1, 2, 2)).subtracted(QRegion(mark.adjusted(2, 2, -2, -2))));
 }
 
-void TimeGrid::focusOutEvent(QFocusEvent *event)
+QRect TimeGrid::focusMarkRect(const QRect &body) const
 {
-    QAbstractScrollArea::focusOutEvent(event);
-    viewport()->update();
+    // Around the selected event, else the selected slots, else the slots.
+    if (m_selected >= 0 && m_selected < int(m_events.size()))
+        return eventRect(m_selected).adjusted(2, 2, -3, -3);
+    if (m_slots)
+        return slotRect(m_slots->first).united(slotRect(m_slots->second)).adjusted(2, 2, -3, -3);
+    return body.adjusted(2, 2, -3, -3);
 }
 
 void TimeGrid::clearEventSelection()
@@ -549,37 +561,37 @@ void TimeGrid::paintEvent(QPaintEvent *event)
     paintSlots(p, body);
     const int count = int(m_events.size());
     // Boxes outside the exposed part would be clipped away: they are not drawn at all.
-    const QRect exposed = event->rect().intersected(body);
+    const QRegion exposedRegion = event->region().intersected(body);
+    const QRect exposed = exposedRegion.boundingRect();
     const int visibleTop = contentY(exposed.top());
     const int visibleBottom = contentY(exposed.bottom() + 1);
     for (int i = 0; i < count && !exposed.isEmpty(); ++i) {
         if (i == m_selected || m_boxes[i].bottom < visibleTop || m_boxes[i].top > visibleBottom)
             continue;
         const QRect r = eventRect(i);
-        if (r.intersects(exposed))
+        if (exposedRegion.intersects(r))
             drawEventBox(p, i, r, false, body);
     }
     if (m_selected >= 0 && m_selected < count)
         drawEventBox(p, m_selected, eventRect(m_selected), true, body);
     if (hasFocus()) {
-        // The focus mark: around the selected event, else the selected slots, else the slots.
-        QRect focusRect = body.adjusted(2, 2, -3, -3);
-        if (m_selected >= 0 && m_selected < count)
-            focusRect = eventRect(m_selected).adjusted(2, 2, -3, -3);
-        else if (m_slots)
-            focusRect = slotRect(m_slots->first).united(slotRect(m_slots->second)).adjusted(2, 2, -3, -3);
         QPen pen(Qt::black, 1, Qt::DotLine);
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
-        p.drawRect(focusRect);
+        p.drawRect(focusMarkRect(body));
     }
     p.restore();
 
-    p.save();
-    p.setClipRect(QRect(0, m_headerHeight, slotsLeft(), body.height()));
-    paintRuler(p, QRect(0, m_headerHeight, slotsLeft(), body.height()));
-    p.restore();
-    paintHeader(p, QRect(0, 0, all.width(), m_headerHeight));
+    const QRect ruler(0, m_headerHeight, slotsLeft(), body.height());
+    if (event->region().intersects(ruler)) {
+        p.save();
+        p.setClipRect(ruler);
+        paintRuler(p, ruler);
+        p.restore();
+    }
+    const QRect header(0, 0, all.width(), m_headerHeight);
+    if (event->region().intersects(header))
+        paintHeader(p, header);
 }
 
 void TimeGrid::paintHeader(QPainter &p, const QRect &rect) const

@@ -103,6 +103,9 @@ private:
     void scrollSlotIntoView(int slot);
     void paintHeader(QPainter &p, const QRect &rect) const;
     void paintRuler(QPainter &p, const QRect &rect) const;
+    // Where the focus mark is drawn inside the slots' area `body`.
+    QRect focusMarkRect(const QRect &body) const;
+    void updateFocusMark();
     void paintSlots(QPainter &p, const QRect &rect) const;
     struct TextRun
     {
