@@ -403,38 +403,38 @@ std::optional<DayListing> DayReader::readDay(QDate day, bool sundayFirst)
         m_prepared = QList<RecurrenceRules::PreparedRow>(m_series.size());
         m_preparedSundayFirst = sundayFirst;
     }
-    // The rules first, so that the texts are read for the series that fall on the day. Until
-    // then a row's shown holds its series' position.
+    // The rules first, so that the texts are read for the series that fall on the day only. A
+    // row whose texts are not read yet holds its series' position until they are.
     const RecurrenceRules::DayParts parts(day);
     RecurrenceRules::PreparedRow *const prepared = m_prepared.data();
     const qsizetype singles = out.rows.size();
     out.rows.resize(singles + series.size());
     DayListRow *const rows = out.rows.data();
     qsizetype found = singles;
+    QList<qsizetype> unread, unreadRows;
     for (qsizetype i : std::as_const(series)) {
         const SeriesRules &s = m_series.at(i);
         RecurrenceRules::PreparedRow &rules = prepared[i];
         if (rules.isNull())
             rules = RecurrenceRules::PreparedRow(s.recurrence, sundayFirst);
-        if (const auto occurrence = rules.occursOnDay(parts))
-            rows[found++] = {s.id, occurrence->begin, occurrence->end, qint32(i),
+        if (const auto occurrence = rules.occursOnDay(parts)) {
+            if (s.shown < 0) {
+                unread.append(i);
+                unreadRows.append(found);
+            }
+            rows[found++] = {s.id, occurrence->begin, occurrence->end, qint32(s.shown < 0 ? i : s.shown),
                              s.recurrence.pattern.repeat != RepeatCode::Once};
+        }
     }
-    QList<qsizetype> unread;
-    for (qsizetype k = singles; k < found; ++k)
-        if (m_series.at(rows[k].shown).shown < 0)
-            unread.append(rows[k].shown);
-    if (!readSeriesShown(unread))
-        return std::nullopt;
-    qsizetype kept = singles;
-    for (qsizetype k = singles; k < found; ++k) {
-        const int shown = m_series.at(rows[k].shown).shown;
-        if (shown < 0)
-            continue; // gone since the series were read
-        rows[kept] = rows[k];
-        rows[kept++].shown = shown;
+    if (!unread.isEmpty()) {
+        if (!readSeriesShown(unread))
+            return std::nullopt;
+        for (qsizetype k : std::as_const(unreadRows))
+            rows[k].shown = m_series.at(rows[k].shown).shown;
+        // A series gone since the series were read has no texts and no row.
+        found = std::remove_if(rows + singles, rows + found, [](const DayListRow &row) { return row.shown < 0; }) - rows;
     }
-    out.rows.resize(kept);
+    out.rows.resize(found);
     return out;
 }
 

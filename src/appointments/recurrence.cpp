@@ -591,16 +591,9 @@ bool PreparedRow::fitsPattern(const DayParts &day) const
     }
 }
 
-std::optional<Occurrence> PreparedRow::occursOnDay(const DayParts &day) const
+std::optional<Occurrence> PreparedRow::generalOccursOnDay(qint64 serial) const
 {
-    if (m_kind != Kind::SingleDay)
-        return m_series ? seriesOnDay(*m_series, day.serial) : std::nullopt;
-    // An occurrence covers its own day only; the anchor is one whether it fits the pattern or not.
-    const Day d = day.serial;
-    if (d < m_anchor || d > m_last || (d != m_anchor && !fitsPattern(day)))
-        return std::nullopt;
-    const qint64 dayStart = d * Moment::MsPerDay;
-    return Occurrence{Moment::fromMSecs(dayStart + m_beginMs), Moment::fromMSecs(dayStart + m_endMs)};
+    return m_series ? seriesOnDay(*m_series, serial) : std::nullopt;
 }
 
 std::optional<Occurrence> PreparedRow::occursOnDay(QDate day) const

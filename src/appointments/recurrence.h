@@ -179,13 +179,24 @@ public:
     bool isNull() const { return m_kind == Kind::Null; }
     // occursOnDay(row, day, sundayFirst) of the row it was made of; none on an invalid date.
     std::optional<Occurrence> occursOnDay(QDate day) const;
-    std::optional<Occurrence> occursOnDay(const DayParts &day) const;
+    std::optional<Occurrence> occursOnDay(const DayParts &day) const
+    {
+        if (m_kind != Kind::SingleDay)
+            return generalOccursOnDay(day.serial);
+        // An occurrence covers its own day only; the anchor is one whether it fits the pattern or not.
+        const qint64 d = day.serial;
+        if (d < m_anchor || d > m_last || (d != m_anchor && !fitsPattern(day)))
+            return std::nullopt;
+        const qint64 dayStart = d * Moment::MsPerDay;
+        return Occurrence{Moment::fromMSecs(dayStart + m_beginMs), Moment::fromMSecs(dayStart + m_endMs)};
+    }
 
 private:
     // Most series repeat a well-formed pattern with occurrences inside one day: whether one falls
     // on a day is then a few comparisons with the day's parts, and the general rules decide the rest.
     enum class Kind : quint8 { Null, SingleDay, General };
     bool fitsPattern(const DayParts &day) const;
+    std::optional<Occurrence> generalOccursOnDay(qint64 serial) const;
     qint64 m_anchor = 0;
     qint64 m_last = 0;
     qint64 m_base = 0;     // the anchor's week start (weekly) or month index (monthly)
