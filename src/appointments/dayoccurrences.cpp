@@ -608,6 +608,8 @@ SeriesDayIndex::SeriesDayIndex(QList<SeriesDayFilter> filters) : m_filters(std::
         keys += n;
     }
     std::vector<std::pair<int, qint32>> keyed; // bucket, position
+    keyed.reserve(size_t(m_filters.size()) * 2);
+    m_anchorMembers.reserve(size_t(m_filters.size()));
     for (qint32 i = 0; i < qint32(m_filters.size()); ++i) {
         const SeriesDayFilter &f = m_filters.at(i);
         // A malformed or unknown pattern, and an occurrence reaching later days, may cover any day.
@@ -615,7 +617,7 @@ SeriesDayIndex::SeriesDayIndex(QList<SeriesDayFilter> filters) : m_filters(std::
             m_tested.push_back(i);
             continue;
         }
-        m_anchors.emplace_back(f.anchor, i);
+        m_anchorMembers.push_back(i);
         switch (f.repeat) {
         case RepeatCode::EveryNDays:
             if (f.countVal > LongestKeyedInterval) {
@@ -650,7 +652,18 @@ SeriesDayIndex::SeriesDayIndex(QList<SeriesDayFilter> filters) : m_filters(std::
     std::vector<quint32> next(m_offsets.begin(), m_offsets.end() - 1);
     for (const auto &[key, i] : keyed)
         m_members[next[size_t(key)]++] = i;
-    std::sort(m_anchors.begin(), m_anchors.end());
+    // The anchors by the low bits of their day, about one series a bucket.
+    const std::vector<qint32> anchored = std::move(m_anchorMembers);
+    m_anchorMask = qint64(std::bit_ceil(anchored.size() | 1)) - 1;
+    m_anchorOffsets.assign(size_t(m_anchorMask) + 2, 0);
+    for (qint32 i : anchored)
+        ++m_anchorOffsets[size_t(m_filters.at(i).anchor & m_anchorMask) + 1];
+    for (size_t k = 1; k < m_anchorOffsets.size(); ++k)
+        m_anchorOffsets[k] += m_anchorOffsets[k - 1];
+    m_anchorMembers.resize(anchored.size());
+    next.assign(m_anchorOffsets.begin(), m_anchorOffsets.end() - 1);
+    for (qint32 i : anchored)
+        m_anchorMembers[next[size_t(m_filters.at(i).anchor & m_anchorMask)]++] = i;
 }
 
 void SeriesDayIndex::seriesOfDay(QDate day, QList<qsizetype> &out) const
@@ -682,9 +695,10 @@ void SeriesDayIndex::seriesOfDay(QDate day, QList<qsizetype> &out) const
     }
     for (const auto &[n, first] : m_intervals)
         markBucket(first + int(floorMod(facts.serial, n)));
-    for (auto at = std::lower_bound(m_anchors.begin(), m_anchors.end(), std::pair(facts.serial, qint32(0)));
-         at != m_anchors.end() && at->first == facts.serial; ++at)
-        markPosition(at->second);
+    const size_t anchorBucket = size_t(facts.serial & m_anchorMask);
+    for (quint32 p = m_anchorOffsets[anchorBucket], stop = m_anchorOffsets[anchorBucket + 1]; p < stop; ++p)
+        if (m_filters.at(m_anchorMembers[p]).anchor == facts.serial)
+            markPosition(m_anchorMembers[p]);
     for (qint32 i : m_tested)
         if (mayCoverDay(m_filters.at(i), facts))
             markPosition(i);

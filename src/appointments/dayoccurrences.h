@@ -79,7 +79,11 @@ private:
     std::vector<quint32> m_offsets;
     std::vector<qint32> m_members;
     std::vector<std::pair<qint32, qint32>> m_intervals; // every N days: N, its first bucket
-    std::vector<std::pair<qint64, qint32>> m_anchors;   // by anchor day
+    // By the anchor day's low bits: bucket k holds m_anchorMembers[m_anchorOffsets[k]] up to
+    // m_anchorOffsets[k + 1].
+    qint64 m_anchorMask = 0;
+    std::vector<quint32> m_anchorOffsets;
+    std::vector<qint32> m_anchorMembers;
     std::vector<qint32> m_tested;                       // tested one by one
 };
 
