@@ -276,8 +276,12 @@ Series makeSeries(const RecurrenceRow &row, bool sundayFirst)
     s.wNum = p.wNum;
     s.dow = p.dow;
     s.sundayFirst = sundayFirst;
-    s.weekStartA = weekStartOf(s.anchor, sundayFirst);
-    s.monthA = monthIndexOf(s.anchor);
+    // Only a repeating code places occurrences by the anchor's week or month; a single
+    // appointment, the most common row, skips the calendar arithmetic.
+    if (s.code != RepeatCode::Once && s.code != RepeatCode::Unknown) {
+        s.weekStartA = weekStartOf(s.anchor, sundayFirst);
+        s.monthA = monthIndexOf(s.anchor);
+    }
     return s;
 }
 
