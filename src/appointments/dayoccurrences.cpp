@@ -432,7 +432,8 @@ std::optional<DayListing> DayReader::readDay(QDate day, bool sundayFirst)
         for (qsizetype k : std::as_const(unreadRows))
             rows[k].shown = m_series.at(rows[k].shown).shown;
         // A series gone since the series were read has no texts and no row.
-        found = std::remove_if(rows + singles, rows + found, [](const DayListRow &row) { return row.shown < 0; }) - rows;
+        const auto gone = [](const DayListRow &row) { return row.shown < 0; };
+        found = std::remove_if(rows + singles, rows + found, gone) - rows;
     }
     out.rows.resize(found);
     return out;
@@ -639,7 +640,9 @@ SeriesDayIndex::SeriesDayIndex(QList<SeriesDayFilter> filters) : m_filters(std::
         case RepeatCode::MonthlyOnDay: keyed.emplace_back(MonthDayKeys + f.dayM - 1, i); break;
         case RepeatCode::MonthlyOnWeekday: keyed.emplace_back(MonthWeekdayKeys + f.dow - 1, i); break;
         case RepeatCode::YearlyOnDay: keyed.emplace_back(YearDayKeys + (f.monthY - 1) * 31 + f.dayM - 1, i); break;
-        case RepeatCode::YearlyOnWeekday: keyed.emplace_back(YearWeekdayKeys + (f.monthY - 1) * 7 + f.dow - 1, i); break;
+        case RepeatCode::YearlyOnWeekday:
+            keyed.emplace_back(YearWeekdayKeys + (f.monthY - 1) * 7 + f.dow - 1, i);
+            break;
         default: break; // once: its anchor only
         }
     }

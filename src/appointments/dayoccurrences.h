@@ -43,8 +43,8 @@ std::optional<QList<DayRangeRow>> readDayRange(Database &db, QDate first, QDate 
 // for occurrences covering more than one day and for malformed or unknown patterns.
 bool seriesMayCoverDay(const RecurrenceRow &row, QDate day);
 
-// The numbers seriesMayCoverDay reads of a series, worked out once: a day view tests every kept
-// series against each day, and these fit many to a cache line.
+// The numbers seriesMayCoverDay reads of a series, worked out once for the kept series: they place
+// a series in SeriesDayIndex and hold the range its days are tested against.
 struct SeriesDayFilter
 {
     qint64 beginMs = 0;
@@ -84,7 +84,7 @@ private:
     qint64 m_anchorMask = 0;
     std::vector<quint32> m_anchorOffsets;
     std::vector<qint32> m_anchorMembers;
-    std::vector<qint32> m_tested;                       // tested one by one
+    std::vector<qint32> m_tested; // tested one by one
 };
 
 // What the day list shows of an appointment besides its occurrence.
