@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 namespace {
@@ -220,7 +221,7 @@ bool DayReader::refreshSeries()
     for (const SeriesRules &s : std::as_const(series))
         filters.append(seriesDayFilter(s.recurrence));
     m_series = std::move(series);
-    m_filters = std::move(filters);
+    m_index = SeriesDayIndex(std::move(filters));
     m_prepared.clear();
     m_singlesWindow = *window;
     m_shown = std::make_shared<std::deque<DayShown>>();
@@ -308,7 +309,7 @@ std::optional<QList<DayRangeRow>> DayReader::read(QDate first, QDate last)
     // day costs what it shows rather than every series kept.
     QList<qsizetype> series;
     if (first == last)
-        seriesOfDay(first, series);
+        m_index.seriesOfDay(first, series);
     else
         seriesOfRange(first, last, series);
     if (!appendShownSeries(series, rows))
@@ -397,25 +398,44 @@ std::optional<DayListing> DayReader::readDay(QDate day, bool sundayFirst)
                                      [&got](qsizetype n, const QVariantList &values) { got(n, shownOf(values)); });
     };
     QList<qsizetype> series;
-    seriesOfDay(day, series);
-    if (!readSeriesShown(series))
-        return std::nullopt;
+    m_index.seriesOfDay(day, series);
     if (m_prepared.size() != m_series.size() || m_preparedSundayFirst != sundayFirst) {
         m_prepared = QList<RecurrenceRules::PreparedRow>(m_series.size());
         m_preparedSundayFirst = sundayFirst;
     }
-    out.rows.reserve(out.rows.size() + series.size());
+    // The rules first, so that the texts are read for the series that fall on the day only. A
+    // row whose texts are not read yet holds its series' position until they are.
+    const RecurrenceRules::DayParts parts(day);
+    RecurrenceRules::PreparedRow *const prepared = m_prepared.data();
+    const qsizetype singles = out.rows.size();
+    out.rows.resize(singles + series.size());
+    DayListRow *const rows = out.rows.data();
+    qsizetype found = singles;
+    QList<qsizetype> unread, unreadRows;
     for (qsizetype i : std::as_const(series)) {
         const SeriesRules &s = m_series.at(i);
-        if (s.shown < 0)
-            continue; // gone since the series were read
-        RecurrenceRules::PreparedRow &rules = m_prepared[i];
+        RecurrenceRules::PreparedRow &rules = prepared[i];
         if (rules.isNull())
             rules = RecurrenceRules::PreparedRow(s.recurrence, sundayFirst);
-        if (const auto occurrence = rules.occursOnDay(day))
-            out.rows.append({s.id, occurrence->begin, occurrence->end, qint32(s.shown),
-                             s.recurrence.pattern.repeat != RepeatCode::Once});
+        if (const auto occurrence = rules.occursOnDay(parts)) {
+            if (s.shown < 0) {
+                unread.append(i);
+                unreadRows.append(found);
+            }
+            rows[found++] = {s.id, occurrence->begin, occurrence->end, qint32(s.shown < 0 ? i : s.shown),
+                             s.recurrence.pattern.repeat != RepeatCode::Once};
+        }
     }
+    if (!unread.isEmpty()) {
+        if (!readSeriesShown(unread))
+            return std::nullopt;
+        for (qsizetype k : std::as_const(unreadRows))
+            rows[k].shown = m_series.at(rows[k].shown).shown;
+        // A series gone since the series were read has no texts and no row.
+        const auto gone = [](const DayListRow &row) { return row.shown < 0; };
+        found = std::remove_if(rows + singles, rows + found, gone) - rows;
+    }
+    out.rows.resize(found);
     return out;
 }
 
@@ -500,8 +520,9 @@ void DayReader::seriesOfRange(QDate first, QDate last, QList<qsizetype> &out) co
     const qint64 start = rangeStart->msecs();
     // The series condition of the range query: begun before the range ends, and not ended (with
     // one occurrence's length) before it starts.
-    for (qsizetype i = 0; i < m_filters.size(); ++i) {
-        const SeriesDayFilter &f = m_filters.at(i);
+    const QList<SeriesDayFilter> &filters = m_index.filters();
+    for (qsizetype i = 0; i < filters.size(); ++i) {
+        const SeriesDayFilter &f = filters.at(i);
         if (f.beginMs < rangeEnd && f.lastStartMs >= start)
             out.append(i);
     }
@@ -558,19 +579,147 @@ bool seriesMayCoverDay(const RecurrenceRow &row, QDate day)
     return mayCoverDay(seriesDayFilter(row), DayFacts(day));
 }
 
-void DayReader::seriesOfDay(QDate day, QList<qsizetype> &out) const
+namespace {
+
+// The buckets of SeriesDayIndex: a series with occurrences inside one day is in the buckets of the
+// days its pattern can fall on, as mayCoverDay tests them.
+constexpr int WeekdayKeys = 0;                          // 0 Sunday .. 6 Saturday
+constexpr int MonthDayKeys = WeekdayKeys + 7;           // Day_M 1 .. 31
+constexpr int MonthWeekdayKeys = MonthDayKeys + 31;     // DOW 1 .. 7
+constexpr int YearDayKeys = MonthWeekdayKeys + 7;       // Month_Y and Day_M
+constexpr int YearWeekdayKeys = YearDayKeys + 12 * 31;  // Month_Y and DOW
+constexpr int IntervalKeys = YearWeekdayKeys + 12 * 7;  // every N days: N buckets by the remainder
+// Longer intervals would cost more buckets than their series cost tested one by one.
+constexpr qint32 LongestKeyedInterval = 366;
+
+constexpr qint64 floorMod(qint64 a, qint64 b) { return (a % b + b) % b; }
+
+} // namespace
+
+SeriesDayIndex::SeriesDayIndex(QList<SeriesDayFilter> filters) : m_filters(std::move(filters))
+{
+    for (const SeriesDayFilter &f : std::as_const(m_filters))
+        if (f.cover == 0 && f.repeat == RepeatCode::EveryNDays && f.countVal <= LongestKeyedInterval)
+            m_intervals.emplace_back(f.countVal, 0);
+    std::sort(m_intervals.begin(), m_intervals.end());
+    m_intervals.erase(std::unique(m_intervals.begin(), m_intervals.end()), m_intervals.end());
+    int keys = IntervalKeys;
+    for (auto &[n, first] : m_intervals) {
+        first = keys;
+        keys += n;
+    }
+    std::vector<std::pair<int, qint32>> keyed; // bucket, position
+    keyed.reserve(size_t(m_filters.size()) * 2);
+    m_anchorMembers.reserve(size_t(m_filters.size()));
+    for (qint32 i = 0; i < qint32(m_filters.size()); ++i) {
+        const SeriesDayFilter &f = m_filters.at(i);
+        // A malformed or unknown pattern, and an occurrence reaching later days, may cover any day.
+        if (f.cover > 0 || f.repeat == RepeatCode::Unknown) {
+            m_tested.push_back(i);
+            continue;
+        }
+        m_anchorMembers.push_back(i);
+        switch (f.repeat) {
+        case RepeatCode::EveryNDays:
+            if (f.countVal > LongestKeyedInterval) {
+                m_tested.push_back(i);
+            } else {
+                const auto at = std::lower_bound(m_intervals.begin(), m_intervals.end(), std::pair(f.countVal, 0));
+                keyed.emplace_back(at->second + int(floorMod(f.anchor, f.countVal)), i);
+            }
+            break;
+        case RepeatCode::EveryWeekday:
+            for (int w = 1; w <= 5; ++w)
+                keyed.emplace_back(WeekdayKeys + w, i);
+            break;
+        case RepeatCode::Weekly:
+            for (int w = 0; w < 7; ++w)
+                if (f.weekDays & (1u << w))
+                    keyed.emplace_back(WeekdayKeys + w, i);
+            break;
+        case RepeatCode::MonthlyOnDay: keyed.emplace_back(MonthDayKeys + f.dayM - 1, i); break;
+        case RepeatCode::MonthlyOnWeekday: keyed.emplace_back(MonthWeekdayKeys + f.dow - 1, i); break;
+        case RepeatCode::YearlyOnDay: keyed.emplace_back(YearDayKeys + (f.monthY - 1) * 31 + f.dayM - 1, i); break;
+        case RepeatCode::YearlyOnWeekday:
+            keyed.emplace_back(YearWeekdayKeys + (f.monthY - 1) * 7 + f.dow - 1, i);
+            break;
+        default: break; // once: its anchor only
+        }
+    }
+    m_offsets.assign(size_t(keys) + 1, 0);
+    for (const auto &[key, i] : keyed)
+        ++m_offsets[size_t(key) + 1];
+    for (size_t k = 1; k < m_offsets.size(); ++k)
+        m_offsets[k] += m_offsets[k - 1];
+    m_members.resize(keyed.size());
+    std::vector<quint32> next(m_offsets.begin(), m_offsets.end() - 1);
+    for (const auto &[key, i] : keyed)
+        m_members[next[size_t(key)]++] = i;
+    // The anchors by the low bits of their day, about one series a bucket.
+    const std::vector<qint32> anchored = std::move(m_anchorMembers);
+    m_anchorMask = qint64(std::bit_ceil(anchored.size() | 1)) - 1;
+    m_anchorOffsets.assign(size_t(m_anchorMask) + 2, 0);
+    for (qint32 i : anchored)
+        ++m_anchorOffsets[size_t(m_filters.at(i).anchor & m_anchorMask) + 1];
+    for (size_t k = 1; k < m_anchorOffsets.size(); ++k)
+        m_anchorOffsets[k] += m_anchorOffsets[k - 1];
+    m_anchorMembers.resize(anchored.size());
+    next.assign(m_anchorOffsets.begin(), m_anchorOffsets.end() - 1);
+    for (qint32 i : anchored)
+        m_anchorMembers[next[size_t(m_filters.at(i).anchor & m_anchorMask)]++] = i;
+}
+
+void SeriesDayIndex::seriesOfDay(QDate day, QList<qsizetype> &out) const
 {
     const std::optional<Moment> dayStart = Moment::fromDate(day);
-    if (!dayStart)
+    if (!dayStart || m_filters.isEmpty())
         return;
     const qint64 start = dayStart->msecs();
     const qint64 end = dayStart->addDays(1).msecs();
     const DayFacts facts(day);
-    for (qsizetype i = 0; i < m_filters.size(); ++i) {
-        const SeriesDayFilter &f = m_filters.at(i);
-        if (f.beginMs < end && f.lastStartMs >= start && mayCoverDay(f, facts))
-            out.append(i);
+    // The buckets mark the series in a bitmap, which gives them in the order of the filters and
+    // each once.
+    std::vector<quint64> marked(size_t(m_filters.size() + 63) / 64, 0);
+    const auto markPosition = [&marked](qint32 i) { marked[size_t(i) >> 6] |= quint64(1) << (i & 63); };
+    const auto markBucket = [&](int key) {
+        for (quint32 p = m_offsets[size_t(key)], stop = m_offsets[size_t(key) + 1]; p < stop; ++p)
+            markPosition(m_members[p]);
+    };
+    const int sundayIndex = facts.weekday % 7;
+    const bool lastOfMonth = facts.dayOfMonth == facts.daysInMonth;
+    // On a month's last day, the days of the month it lacks fall on it.
+    const int lastDayM = lastOfMonth ? 31 : facts.dayOfMonth;
+    markBucket(WeekdayKeys + sundayIndex);
+    markBucket(MonthWeekdayKeys + sundayIndex);
+    markBucket(YearWeekdayKeys + (facts.month - 1) * 7 + sundayIndex);
+    for (int dayM = facts.dayOfMonth; dayM <= lastDayM; ++dayM) {
+        markBucket(MonthDayKeys + dayM - 1);
+        markBucket(YearDayKeys + (facts.month - 1) * 31 + dayM - 1);
     }
+    for (const auto &[n, first] : m_intervals)
+        markBucket(first + int(floorMod(facts.serial, n)));
+    const size_t anchorBucket = size_t(facts.serial & m_anchorMask);
+    for (quint32 p = m_anchorOffsets[anchorBucket], stop = m_anchorOffsets[anchorBucket + 1]; p < stop; ++p)
+        if (m_filters.at(m_anchorMembers[p]).anchor == facts.serial)
+            markPosition(m_anchorMembers[p]);
+    for (qint32 i : m_tested)
+        if (mayCoverDay(m_filters.at(i), facts))
+            markPosition(i);
+    qsizetype count = 0;
+    for (quint64 word : marked)
+        count += std::popcount(word);
+    qsizetype at = out.size();
+    out.resize(at + count);
+    qsizetype *const positions = out.data();
+    for (size_t w = 0; w < marked.size(); ++w) {
+        for (quint64 word = marked[w]; word != 0; word &= word - 1) {
+            const qint32 i = qint32(w * 64 + size_t(std::countr_zero(word)));
+            const SeriesDayFilter &f = m_filters.at(i);
+            if (f.beginMs < end && f.lastStartMs >= start)
+                positions[at++] = i;
+        }
+    }
+    out.resize(at);
 }
 
 QList<AgendaOccurrence> occurrencesOfDay(const QList<DayRangeRow> &rows, QDate day, bool sundayFirst,

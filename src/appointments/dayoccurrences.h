@@ -43,8 +43,8 @@ std::optional<QList<DayRangeRow>> readDayRange(Database &db, QDate first, QDate 
 // for occurrences covering more than one day and for malformed or unknown patterns.
 bool seriesMayCoverDay(const RecurrenceRow &row, QDate day);
 
-// The numbers seriesMayCoverDay reads of a series, worked out once: a day view tests every kept
-// series against each day, and these fit many to a cache line.
+// The numbers seriesMayCoverDay reads of a series, worked out once for the kept series: they place
+// a series in SeriesDayIndex and hold the range its days are tested against.
 struct SeriesDayFilter
 {
     qint64 beginMs = 0;
@@ -59,6 +59,33 @@ struct SeriesDayFilter
     quint8 dow = 0;
 };
 SeriesDayFilter seriesDayFilter(const RecurrenceRow &row);
+
+// The kept series that may fall on a day, looked up by their pattern's place in the week, month or
+// year (or the remainder of their interval) and their anchor day rather than by a test of each
+// series: a day of a large file visits the series that can fall on it.
+class SeriesDayIndex
+{
+public:
+    SeriesDayIndex() = default;
+    explicit SeriesDayIndex(QList<SeriesDayFilter> filters);
+    const QList<SeriesDayFilter> &filters() const { return m_filters; }
+    // Appends the positions, ascending, of the filters whose range reaches day and which
+    // seriesMayCoverDay lets through: exactly those.
+    void seriesOfDay(QDate day, QList<qsizetype> &out) const;
+
+private:
+    QList<SeriesDayFilter> m_filters;
+    // Bucket k holds the positions m_members[m_offsets[k]] up to m_offsets[k + 1].
+    std::vector<quint32> m_offsets;
+    std::vector<qint32> m_members;
+    std::vector<std::pair<qint32, qint32>> m_intervals; // every N days: N, its first bucket
+    // By the anchor day's low bits: bucket k holds m_anchorMembers[m_anchorOffsets[k]] up to
+    // m_anchorOffsets[k + 1].
+    qint64 m_anchorMask = 0;
+    std::vector<quint32> m_anchorOffsets;
+    std::vector<qint32> m_anchorMembers;
+    std::vector<qint32> m_tested; // tested one by one
+};
 
 // What the day list shows of an appointment besides its occurrence.
 struct DayShown
@@ -148,11 +175,10 @@ private:
     bool readSeriesShown(const QList<qsizetype> &series);
     bool appendShownSeries(const QList<qsizetype> &series, QList<DayRangeRow> &rows);
     void seriesOfRange(QDate first, QDate last, QList<qsizetype> &out) const;
-    void seriesOfDay(QDate day, QList<qsizetype> &out) const;
     Database &m_db;
     std::optional<Database::ChangeStamp> m_stamp;
     QList<SeriesRules> m_series;
-    QList<SeriesDayFilter> m_filters; // one per kept series
+    SeriesDayIndex m_index; // one filter per kept series
     // The kept series' rules worked out for the day list, each when a day first brings it along,
     // for the week start they were made with.
     QList<RecurrenceRules::PreparedRow> m_prepared;

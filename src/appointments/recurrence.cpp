@@ -276,8 +276,12 @@ Series makeSeries(const RecurrenceRow &row, bool sundayFirst)
     s.wNum = p.wNum;
     s.dow = p.dow;
     s.sundayFirst = sundayFirst;
-    s.weekStartA = weekStartOf(s.anchor, sundayFirst);
-    s.monthA = monthIndexOf(s.anchor);
+    // Only a repeating code places occurrences by the anchor's week or month; a single
+    // appointment, the most common row, skips the calendar arithmetic.
+    if (s.code != RepeatCode::Once && s.code != RepeatCode::Unknown) {
+        s.weekStartA = weekStartOf(s.anchor, sundayFirst);
+        s.monthA = monthIndexOf(s.anchor);
+    }
     return s;
 }
 
@@ -484,9 +488,8 @@ const char *recurrenceMessageEnglish(RecurrenceMessage message)
 
 namespace {
 
-std::optional<Occurrence> seriesOnDay(const Series &s, QDate day)
+std::optional<Occurrence> seriesOnDay(const Series &s, Day d)
 {
-    const Day d = toDay(day);
     if (s.code == RepeatCode::Unknown || d < s.anchor)
         return std::nullopt;
     const auto covering = [&](std::optional<Day> o) -> std::optional<Occurrence> {
@@ -513,21 +516,95 @@ namespace RecurrenceRules {
 
 std::optional<Occurrence> occursOnDay(const RecurrenceRow &row, QDate day, bool sundayFirst)
 {
-    return seriesOnDay(makeSeries(row, sundayFirst), day);
+    return seriesOnDay(makeSeries(row, sundayFirst), toDay(day));
 }
 
 struct PreparedSeries : Series
 {
 };
 
-PreparedRow::PreparedRow(const RecurrenceRow &row, bool sundayFirst)
-    : m_series(std::make_shared<PreparedSeries>(PreparedSeries{makeSeries(row, sundayFirst)}))
+DayParts::DayParts(QDate day) : serial(toDay(day))
 {
+    const Civil c = civilFromDays(serial);
+    monthIndex = c.year * 12 + c.month - 1;
+    sundayIndex = ::sundayIndex(serial);
+    dayOfMonth = c.day;
+    daysInMonth = ::daysInMonth(c.year, c.month);
+    month = c.month;
+}
+
+PreparedRow::PreparedRow(const RecurrenceRow &row, bool sundayFirst)
+{
+    const Series s = makeSeries(row, sundayFirst);
+    const bool repeating = s.code != RepeatCode::Once && s.code != RepeatCode::Unknown;
+    if (!repeating || s.cover != 0) {
+        m_kind = Kind::General;
+        m_series = std::make_shared<PreparedSeries>(PreparedSeries{s});
+        return;
+    }
+    // A well-formed pattern's numbers are in range (isWellFormed).
+    m_kind = Kind::SingleDay;
+    m_code = s.code;
+    m_anchor = s.anchor;
+    m_last = s.last;
+    m_base = s.weekly() ? s.weekStartA : s.monthA;
+    m_beginMs = s.beginMs;
+    m_endMs = s.span * Moment::MsPerDay + s.endMs;
+    m_n = s.n;
+    m_sundayFirst = sundayFirst;
+    m_weekDays = s.weekDays;
+    m_dayM = quint8(s.dayM);
+    m_monthY = quint8(s.monthY);
+    m_wNum = quint8(s.wNum);
+    m_dow = quint8(s.dow);
+}
+
+// Whether a day after the anchor is a date of the pattern: its place in the week, month or year
+// (as inMonth and the weekly chains place it), and its distance from the anchor in whole intervals.
+bool PreparedRow::fitsPattern(const DayParts &day) const
+{
+    const auto fitsDayOfMonth = [&]() {
+        return day.dayOfMonth == m_dayM || (day.dayOfMonth == day.daysInMonth && m_dayM > day.dayOfMonth);
+    };
+    // The wNum-th such weekday, or for 5 the month's last one (a fifth or else the fourth).
+    const auto fitsWeekday = [&]() {
+        return day.sundayIndex + 1 == m_dow
+            && (m_wNum <= 4 ? (day.dayOfMonth - 1) / 7 + 1 == m_wNum : day.dayOfMonth + 7 > day.daysInMonth);
+    };
+    switch (m_code) {
+    case RepeatCode::EveryNDays:
+        return (day.serial - m_anchor) % m_n == 0;
+    case RepeatCode::EveryWeekday:
+        return day.sundayIndex >= 1 && day.sundayIndex <= 5;
+    case RepeatCode::Weekly: {
+        if (!flagged(m_weekDays, day.sundayIndex))
+            return false;
+        const Day weekStart = day.serial - placeOf(day.sundayIndex, m_sundayFirst);
+        return (weekStart - m_base) / 7 % m_n == 0;
+    }
+    case RepeatCode::MonthlyOnDay:
+        return (day.monthIndex - m_base) % m_n == 0 && fitsDayOfMonth();
+    case RepeatCode::MonthlyOnWeekday:
+        return (day.monthIndex - m_base) % m_n == 0 && fitsWeekday();
+    case RepeatCode::YearlyOnDay:
+        return day.month == m_monthY && fitsDayOfMonth();
+    case RepeatCode::YearlyOnWeekday:
+        return day.month == m_monthY && fitsWeekday();
+    default:
+        return false;
+    }
+}
+
+std::optional<Occurrence> PreparedRow::generalOccursOnDay(qint64 serial) const
+{
+    return m_series ? seriesOnDay(*m_series, serial) : std::nullopt;
 }
 
 std::optional<Occurrence> PreparedRow::occursOnDay(QDate day) const
 {
-    return m_series ? seriesOnDay(*m_series, day) : std::nullopt;
+    if (m_kind == Kind::Null || !day.isValid())
+        return std::nullopt;
+    return occursOnDay(DayParts(day));
 }
 
 quint64 coveredDays(const RecurrenceRow &row, QDate first, int dayCount, bool sundayFirst)

@@ -157,6 +157,18 @@ namespace RecurrenceRules {
 // Whether an occurrence of the row covers the day, and that occurrence's begin and end.
 std::optional<Occurrence> occursOnDay(const RecurrenceRow &row, QDate day, bool sundayFirst);
 
+// What the prepared rules read of a day, worked out once for the day rather than per series.
+struct DayParts
+{
+    explicit DayParts(QDate day); // a valid date
+    qint64 serial = 0;     // Moment::serialDay
+    qint64 monthIndex = 0; // year * 12 + month - 1
+    int sundayIndex = 0;   // 0 Sunday .. 6 Saturday
+    int dayOfMonth = 0;
+    int daysInMonth = 0;
+    int month = 0;
+};
+
 // The rules of one row worked out once, for a reader that asks occursOnDay of it day after day.
 struct PreparedSeries;
 class PreparedRow
@@ -164,12 +176,42 @@ class PreparedRow
 public:
     PreparedRow() = default;
     PreparedRow(const RecurrenceRow &row, bool sundayFirst);
-    bool isNull() const { return !m_series; }
-    // occursOnDay(row, day, sundayFirst) of the row it was made of.
+    bool isNull() const { return m_kind == Kind::Null; }
+    // occursOnDay(row, day, sundayFirst) of the row it was made of; none on an invalid date.
     std::optional<Occurrence> occursOnDay(QDate day) const;
+    std::optional<Occurrence> occursOnDay(const DayParts &day) const
+    {
+        if (m_kind != Kind::SingleDay)
+            return generalOccursOnDay(day.serial);
+        // An occurrence covers its own day only; the anchor is one whether it fits the pattern or not.
+        const qint64 d = day.serial;
+        if (d < m_anchor || d > m_last || (d != m_anchor && !fitsPattern(day)))
+            return std::nullopt;
+        const qint64 dayStart = d * Moment::MsPerDay;
+        return Occurrence{Moment::fromMSecs(dayStart + m_beginMs), Moment::fromMSecs(dayStart + m_endMs)};
+    }
 
 private:
-    std::shared_ptr<const PreparedSeries> m_series;
+    // Most series repeat a well-formed pattern with occurrences inside one day: whether one falls
+    // on a day is then a few comparisons with the day's parts, and the general rules decide the rest.
+    enum class Kind : quint8 { Null, SingleDay, General };
+    bool fitsPattern(const DayParts &day) const;
+    std::optional<Occurrence> generalOccursOnDay(qint64 serial) const;
+    qint64 m_anchor = 0;
+    qint64 m_last = 0;
+    qint64 m_base = 0;     // the anchor's week start (weekly) or month index (monthly)
+    qint64 m_beginMs = 0;  // of an occurrence, from its day's start
+    qint64 m_endMs = 0;
+    qint64 m_n = 1;
+    Kind m_kind = Kind::Null;
+    RepeatCode m_code = RepeatCode::Unknown;
+    bool m_sundayFirst = false;
+    quint8 m_weekDays = 0;
+    quint8 m_dayM = 0;
+    quint8 m_monthY = 0;
+    quint8 m_wNum = 0;
+    quint8 m_dow = 0;
+    std::shared_ptr<const PreparedSeries> m_series; // General only
 };
 
 // The days covered by occurrences of the row among dayCount (1..64) days from first: bit i is

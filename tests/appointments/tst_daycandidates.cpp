@@ -26,6 +26,7 @@ private Q_SLOTS:
     void anchorOffThePattern_data();
     void anchorOffThePattern();
     void keptSeriesNarrowingLosesNoOccurrence();
+    void seriesIndexFindsWhatTheNarrowingLetsThrough();
     void keptReaderGivesWhatTheTableHolds();
     void readsUseTheirIndexes();
     void listReadsSinglesFromTheirIndex();
@@ -213,6 +214,63 @@ void TestDayCandidates::keptSeriesNarrowingLosesNoOccurrence()
     }
     QVERIFY(occurrences > 10000);
     QVERIFY(narrowed > 100000); // the narrowing does narrow
+}
+
+// The index of the kept series finds a day's series through buckets: over series of every code,
+// well-formed or not, long intervals, multi-day occurrences, ends and anchors before 1899, it gives
+// each day exactly the series whose range reaches it and that the narrowing lets through.
+void TestDayCandidates::seriesIndexFindsWhatTheNarrowingLetsThrough()
+{
+    QRandomGenerator random(6402);
+    const auto between = [&random](int low, int high) { return int(random.bounded(low, high + 1)); };
+    const QList<RepeatCode> codes = {RepeatCode::Once, RepeatCode::EveryNDays, RepeatCode::EveryWeekday,
+                                     RepeatCode::Weekly, RepeatCode::MonthlyOnDay, RepeatCode::MonthlyOnWeekday,
+                                     RepeatCode::YearlyOnDay, RepeatCode::YearlyOnWeekday, RepeatCode::Unknown};
+    QList<RecurrenceRow> rows;
+    QList<SeriesDayFilter> filters;
+    for (int i = 0; i < 1500; ++i) {
+        RecurrenceRow row;
+        const QDate anchor = i % 5 == 0 ? QDate(1899, 12, 1).addDays(between(0, 60)) // serial days below 0
+                                        : QDate(2024, 1, 1).addDays(between(0, 700));
+        row.begin = Moment::fromDateTime(anchor, QTime(between(0, 23), 15 * between(0, 3))).value();
+        switch (between(0, 3)) {
+        case 0: row.end = row.begin.dateOf().addDays(1); break;                   // to midnight
+        case 1: row.end = row.begin.addDays(between(1, 9)).addMinutes(30); break; // several days
+        default: row.end = row.begin.addMinutes(between(0, 120)); break;
+        }
+        RecurrencePattern &p = row.pattern;
+        p.repeat = codes.at(between(0, int(codes.size()) - 1));
+        p.countVal = between(0, 9) == 0 ? between(300, 900) : between(0, 14);
+        p.weekDays = quint8(between(0, 255));
+        p.dayM = between(0, 32);
+        p.monthY = between(0, 13);
+        p.wNum = between(0, 6);
+        p.dow = between(0, 8);
+        if (between(0, 2) == 0)
+            p.perDate = row.begin.dateOf().addDays(between(-5, 500));
+        rows.append(row);
+        filters.append(seriesDayFilter(row));
+    }
+    const SeriesDayIndex index(filters);
+    QList<QDate> days;
+    for (QDate day(1899, 10, 25); day < QDate(1900, 3, 1); day = day.addDays(1))
+        days.append(day);
+    for (QDate day(2023, 12, 25); day < QDate(2026, 3, 1); day = day.addDays(1))
+        days.append(day);
+    for (const QDate &day : std::as_const(days)) {
+        const Moment start = Moment::fromDate(day).value();
+        QList<qsizetype> expected;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const SeriesDayFilter &f = filters.at(i);
+            if (f.beginMs < start.addDays(1).msecs() && f.lastStartMs >= start.msecs()
+                && seriesMayCoverDay(rows.at(i), day))
+                expected.append(i);
+        }
+        QList<qsizetype> found = {-1}; // appended to
+        index.seriesOfDay(day, found);
+        QCOMPARE(found.mid(1), expected);
+        QCOMPARE(found.first(), qsizetype(-1));
+    }
 }
 
 namespace {

@@ -69,6 +69,9 @@ private Q_SLOTS:
     void occursOnDay_data();
     void occursOnDay();
     void coveredDaysAgreeWithOccursOnDay();
+    void preparedRowAgreesWithTheRules_data();
+    void preparedRowAgreesWithTheRules();
+    void preparedRowAgreesOnRandomRows();
     void normalizeRecurrenceStart_data();
     void normalizeRecurrenceStart();
     void validateRecurrence_data();
@@ -208,6 +211,7 @@ void TestRecurrence::occursOnDay()
         }
         // The busy-day marks see the same days.
         QCOMPARE(bool(RecurrenceRules::coveredDays({begin, end, pattern}, day, 1, sundayFirst)), occBegin != None);
+        QCOMPARE(RecurrenceRules::PreparedRow({begin, end, pattern}, sundayFirst).occursOnDay(day), occ);
     }
 }
 
@@ -247,6 +251,105 @@ void TestRecurrence::coveredDaysAgreeWithOccursOnDay()
                                      .arg(begin.toString(), end.toString(), first.addDays(k).toString(Qt::ISODate))
                                      .arg(sundayFirst)));
         }
+    }
+}
+
+namespace {
+
+// The day where a prepared row and the general rules part, or an empty text.
+QString preparedRowDisagreement(const RecurrenceRow &row, QDate first, int days, bool sundayFirst)
+{
+    const RecurrenceRules::PreparedRow prepared(row, sundayFirst);
+    for (int k = 0; k < days; ++k) {
+        const QDate day = first.addDays(k);
+        const auto expected = RecurrenceRules::occursOnDay(row, day, sundayFirst);
+        if (prepared.occursOnDay(day) != expected || prepared.occursOnDay(RecurrenceRules::DayParts(day)) != expected)
+            return QStringLiteral("%1, sunday first %2: the rules say %3")
+                .arg(day.toString(Qt::ISODate)).arg(sundayFirst).arg(expected ? expected->begin.toString() : "none");
+    }
+    return QString();
+}
+
+} // namespace
+
+// A prepared row decides most series by the day's parts alone: it answers as the general rules do
+// on every day around three years of the series, either week start.
+void TestRecurrence::preparedRowAgreesWithTheRules_data()
+{
+    QTest::addColumn<RecurrencePattern>("pattern");
+    QTest::addColumn<Moment>("begin");
+    QTest::addColumn<Moment>("end");
+
+    const Moment b = M(2023, 12, 29, 9, 30), e = M(2023, 12, 29, 10, 45); // a Friday
+    const auto row = [](const char *name, RecurrencePattern p, Moment begin, Moment end) {
+        QTest::newRow(name) << p << begin << end;
+    };
+    for (int n : {1, 2, 7, 30, 400})
+        row(qPrintable(QStringLiteral("11 every %1 days").arg(n)), everyDays(n), b, e);
+    row("12 from a friday", weekdays(), b, e);
+    row("12 anchor on a sunday", weekdays(), M(2023, 12, 31, 9), M(2023, 12, 31, 10));
+    for (int n : {1, 2, 3})
+        row(qPrintable(QStringLiteral("2 sun+sat every %1 weeks").arg(n)), weekly(n, "1000001"), M(2023, 12, 30, 8), M(2023, 12, 30, 9));
+    row("2 mon+wed+fri every 2 weeks", weekly(2, "0101010"), b, e);
+    row("2 anchor off the pattern", weekly(3, "0010000"), b, e);
+    row("2 every day every 5 weeks", weekly(5, "1111111"), b, e);
+    for (int day : {28, 29, 30, 31})
+        row(qPrintable(QStringLiteral("31 day %1 every month").arg(day)), monthlyDay(1, day), M(2024, 1, day, 9), M(2024, 1, day, 10));
+    row("31 day 31 every 3 months, anchor off", monthlyDay(3, 31), b, e);
+    row("31 day 15 every 12 months", monthlyDay(12, 15), M(2024, 1, 15, 9), M(2024, 1, 15, 10));
+    for (int w = 1; w <= 5; ++w)
+        row(qPrintable(QStringLiteral("32 week %1 saturday every 2 months").arg(w)), monthlyWeekday(2, w, 7), b, e);
+    row("32 last sunday every month", monthlyWeekday(1, 5, 1), b, e);
+    row("41 29 february", yearlyDay(2, 29), M(2024, 2, 29, 9), M(2024, 2, 29, 10));
+    row("41 31 april, anchor off", yearlyDay(4, 31), b, e);
+    row("42 last monday of may", yearlyWeekday(5, 5, 2), b, e);
+    row("42 4th thursday of november", yearlyWeekday(11, 4, 5), b, e);
+    row("ends on a date", endingOn(weekly(1, "0101000"), D(2024, 8, 31)), b, e);
+    row("ends after a count", endingOn(monthlyDay(1, 31), D(2024, 6, 30)), M(2024, 1, 31, 9), M(2024, 1, 31, 10));
+    row("ends before its anchor", endingOn(everyDays(1), D(2023, 12, 1)), b, e);
+    row("ends on its anchor", endingOn(everyDays(1), D(2023, 12, 29)), b, e);
+    row("at midnight to midnight", everyDays(2), M(2024, 1, 1), M(2024, 1, 2));
+    row("ends before its begin", weekdays(), b, b.addMinutes(-30));
+    row("covers three days", everyDays(5), b, b.addDays(2));
+    row("weekly covering two days", weekly(1, "0100010"), M(2024, 1, 1, 22), M(2024, 1, 2, 2));
+    row("once", once(), b, e);
+    row("malformed", monthlyDay(1, 40), b, e);
+    row("unknown code", make(RepeatCode::Unknown), b, e);
+}
+
+void TestRecurrence::preparedRowAgreesWithTheRules()
+{
+    QFETCH(RecurrencePattern, pattern);
+    QFETCH(Moment, begin);
+    QFETCH(Moment, end);
+    for (bool sundayFirst : {true, false}) {
+        const QString disagreement = preparedRowDisagreement({begin, end, pattern}, D(2023, 12, 1), 3 * 366, sundayFirst);
+        QVERIFY2(disagreement.isEmpty(), qPrintable(disagreement));
+    }
+}
+
+void TestRecurrence::preparedRowAgreesOnRandomRows()
+{
+    QRandomGenerator rng(6401);
+    const RepeatCode codes[] = {RepeatCode::EveryNDays, RepeatCode::EveryWeekday, RepeatCode::Weekly,
+                                RepeatCode::MonthlyOnDay, RepeatCode::MonthlyOnWeekday, RepeatCode::YearlyOnDay,
+                                RepeatCode::YearlyOnWeekday};
+    for (int i = 0; i < 1500; ++i) {
+        RecurrencePattern p = make(codes[rng.bounded(7)]);
+        p.countVal = 1 + rng.bounded(5);
+        p.weekDays = quint8(1 + rng.bounded(127));
+        p.dayM = 1 + rng.bounded(31);
+        p.monthY = 1 + rng.bounded(12);
+        p.wNum = 1 + rng.bounded(5);
+        p.dow = 1 + rng.bounded(7);
+        const Moment begin = M(2023, 1, 1).addDays(rng.bounded(800)).addMinutes(15 * rng.bounded(90));
+        const Moment end = begin.addMinutes(15 * rng.bounded(8));
+        if (rng.bounded(2) == 0)
+            p.perDate = begin.dateOf().addDays(rng.bounded(500) - 20);
+        const bool sundayFirst = rng.bounded(2);
+        const QString disagreement = preparedRowDisagreement({begin, end, p}, begin.date().addDays(-3), 400, sundayFirst);
+        QVERIFY2(disagreement.isEmpty(), qPrintable(QStringLiteral("row %1 (code %2): %3")
+                                                        .arg(i).arg(repeatCodeText(p.repeat), disagreement)));
     }
 }
 
