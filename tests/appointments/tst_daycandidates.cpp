@@ -16,6 +16,29 @@
 
 // The day listers narrow the rows by the series' patterns in SQL before the recurrence rules
 // run. Over a sample database holding series of every code, nothing the rules find may be lost.
+namespace {
+
+// A pattern of any code, well-formed or not, its fields drawn by `between(low, high)` and its
+// interval by `count`.
+template <typename Between, typename Count>
+RecurrencePattern randomPattern(const Between &between, const Count &count)
+{
+    static const QList<RepeatCode> codes = {RepeatCode::Once, RepeatCode::EveryNDays, RepeatCode::EveryWeekday,
+                                            RepeatCode::Weekly, RepeatCode::MonthlyOnDay, RepeatCode::MonthlyOnWeekday,
+                                            RepeatCode::YearlyOnDay, RepeatCode::YearlyOnWeekday, RepeatCode::Unknown};
+    RecurrencePattern p;
+    p.repeat = codes.at(between(0, int(codes.size()) - 1));
+    p.countVal = count();
+    p.weekDays = quint8(between(0, 255));
+    p.dayM = between(0, 32);
+    p.monthY = between(0, 13);
+    p.wNum = between(0, 6);
+    p.dow = between(0, 8);
+    return p;
+}
+
+} // namespace
+
 class TestDayCandidates : public QObject
 {
     Q_OBJECT
@@ -175,9 +198,6 @@ void TestDayCandidates::keptSeriesNarrowingLosesNoOccurrence()
 {
     QRandomGenerator random(64);
     const auto between = [&random](int low, int high) { return int(random.bounded(low, high + 1)); };
-    const QList<RepeatCode> codes = {RepeatCode::Once, RepeatCode::EveryNDays, RepeatCode::EveryWeekday,
-                                     RepeatCode::Weekly, RepeatCode::MonthlyOnDay, RepeatCode::MonthlyOnWeekday,
-                                     RepeatCode::YearlyOnDay, RepeatCode::YearlyOnWeekday, RepeatCode::Unknown};
     int occurrences = 0, narrowed = 0;
     for (int i = 0; i < 3000; ++i) {
         RecurrenceRow row;
@@ -190,16 +210,9 @@ void TestDayCandidates::keptSeriesNarrowingLosesNoOccurrence()
         case 3: row.end = row.begin.addMinutes(-30); break;                        // before the begin
         default: row.end = row.begin.addMinutes(between(1, 600)); break;
         }
-        RecurrencePattern &p = row.pattern;
-        p.repeat = codes.at(between(0, int(codes.size()) - 1));
-        p.countVal = between(0, 4);
-        p.weekDays = quint8(between(0, 255));
-        p.dayM = between(0, 32);
-        p.monthY = between(0, 13);
-        p.wNum = between(0, 6);
-        p.dow = between(0, 8);
+        row.pattern = randomPattern(between, [&between] { return between(0, 4); });
         if (between(0, 2) == 0)
-            p.perDate = row.begin.dateOf().addDays(between(-5, 600));
+            row.pattern.perDate = row.begin.dateOf().addDays(between(-5, 600));
         const bool sundayFirst = between(0, 1) == 1;
         for (int offset = -3; offset < 800; offset += between(1, 9)) {
             const QDate day = anchor.addDays(offset);
@@ -223,9 +236,6 @@ void TestDayCandidates::seriesIndexFindsWhatTheNarrowingLetsThrough()
 {
     QRandomGenerator random(6402);
     const auto between = [&random](int low, int high) { return int(random.bounded(low, high + 1)); };
-    const QList<RepeatCode> codes = {RepeatCode::Once, RepeatCode::EveryNDays, RepeatCode::EveryWeekday,
-                                     RepeatCode::Weekly, RepeatCode::MonthlyOnDay, RepeatCode::MonthlyOnWeekday,
-                                     RepeatCode::YearlyOnDay, RepeatCode::YearlyOnWeekday, RepeatCode::Unknown};
     QList<RecurrenceRow> rows;
     QList<SeriesDayFilter> filters;
     for (int i = 0; i < 1500; ++i) {
@@ -238,16 +248,9 @@ void TestDayCandidates::seriesIndexFindsWhatTheNarrowingLetsThrough()
         case 1: row.end = row.begin.addDays(between(1, 9)).addMinutes(30); break; // several days
         default: row.end = row.begin.addMinutes(between(0, 120)); break;
         }
-        RecurrencePattern &p = row.pattern;
-        p.repeat = codes.at(between(0, int(codes.size()) - 1));
-        p.countVal = between(0, 9) == 0 ? between(300, 900) : between(0, 14);
-        p.weekDays = quint8(between(0, 255));
-        p.dayM = between(0, 32);
-        p.monthY = between(0, 13);
-        p.wNum = between(0, 6);
-        p.dow = between(0, 8);
+        row.pattern = randomPattern(between, [&between] { return between(0, 9) == 0 ? between(300, 900) : between(0, 14); });
         if (between(0, 2) == 0)
-            p.perDate = row.begin.dateOf().addDays(between(-5, 500));
+            row.pattern.perDate = row.begin.dateOf().addDays(between(-5, 500));
         rows.append(row);
         filters.append(seriesDayFilter(row));
     }

@@ -33,6 +33,21 @@ qint64 numberSortedBy(const DayEntry &e, int column)
     }
 }
 
+// The model sorts the entries by a number column as a plain stable sort of their values does.
+void checkNumberSort(const QList<DayEntry> &entries, int column, int order)
+{
+    const bool descending = order == Qt::DescendingOrder;
+    const auto value = [column](const DayEntry &e) { return numberSortedBy(e, column); };
+    QList<DayEntry> sorted = entries;
+    std::stable_sort(sorted.begin(), sorted.end(), [&](const DayEntry &a, const DayEntry &b) {
+        return descending ? value(b) < value(a) : value(a) < value(b);
+    });
+    DayListModel model;
+    model.sort(column, Qt::SortOrder(order));
+    model.setEntries(entries);
+    QCOMPARE(model.entries(), sorted);
+}
+
 } // namespace
 
 // A month of April 2024 (the 1st a Monday, four Fridays) with the rows that test the day rules.
@@ -482,7 +497,6 @@ void TestDayView::sortsManyRowsByNumbers()
 {
     QFETCH(int, column);
     QFETCH(int, order);
-    const bool descending = order == Qt::DescendingOrder;
     QList<DayEntry> entries;
     quint32 seed = 7;
     const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, int(seed >> 16); };
@@ -495,15 +509,7 @@ void TestDayView::sortsManyRowsByNumbers()
         e.title = QString::number(i);
         entries.append(e);
     }
-    const auto value = [column](const DayEntry &e) { return numberSortedBy(e, column); };
-    QList<DayEntry> sorted = entries;
-    std::stable_sort(sorted.begin(), sorted.end(), [&](const DayEntry &a, const DayEntry &b) {
-        return descending ? value(b) < value(a) : value(a) < value(b);
-    });
-    DayListModel model;
-    model.sort(column, Qt::SortOrder(order));
-    model.setEntries(entries);
-    QCOMPARE(model.entries(), sorted);
+    checkNumberSort(entries, column, order);
 }
 
 void TestDayView::sortsDayShapedRows_data()
@@ -526,7 +532,6 @@ void TestDayView::sortsDayShapedRows()
     QFETCH(int, column);
     QFETCH(int, order);
     QFETCH(QString, shape);
-    const bool descending = order == Qt::DescendingOrder;
     const int count = shape == QLatin1String("few") ? 10 : 1500;
     quint32 seed = 11;
     const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, int(seed >> 16); };
@@ -543,15 +548,7 @@ void TestDayView::sortsDayShapedRows()
         e.end = e.begin.addMinutes(shape == QLatin1String("whole minutes") ? next() % 3 * 30 : 30);
         entries.append(e);
     }
-    const auto value = [column](const DayEntry &e) { return numberSortedBy(e, column); };
-    QList<DayEntry> sorted = entries;
-    std::stable_sort(sorted.begin(), sorted.end(), [&](const DayEntry &a, const DayEntry &b) {
-        return descending ? value(b) < value(a) : value(a) < value(b);
-    });
-    DayListModel model;
-    model.sort(column, Qt::SortOrder(order));
-    model.setEntries(entries);
-    QCOMPARE(model.entries(), sorted);
+    checkNumberSort(entries, column, order);
 }
 
 void TestDayView::keptListingGivesTheDaysEntries_data()
