@@ -335,7 +335,10 @@ bool DayReader::readSeriesShown(const QList<qsizetype> &series)
     if (!sql)
         return false;
     return m_db.readEachId(*sql, ids, [&](qsizetype n, const QVariantList &values) {
-        m_series[at.at(n)].shown = int(m_shown->size());
+        const qsizetype i = at.at(n);
+        m_series[i].shown = int(m_shown->size());
+        if (i < m_prepared.size())
+            m_prepared[i].shown = m_series[i].shown;
         m_shown->push_back(shownOf(values));
     });
 }
@@ -400,30 +403,31 @@ std::optional<DayListing> DayReader::readDay(QDate day, bool sundayFirst)
     QList<qsizetype> series;
     m_index.seriesOfDay(day, series);
     if (m_prepared.size() != m_series.size() || m_preparedSundayFirst != sundayFirst) {
-        m_prepared = QList<RecurrenceRules::PreparedRow>(m_series.size());
+        m_prepared = QList<DaySeries>(m_series.size());
         m_preparedSundayFirst = sundayFirst;
     }
     // The rules first, so that the texts are read for the series that fall on the day only. A
     // row whose texts are not read yet holds its series' position until they are.
     const RecurrenceRules::DayParts parts(day);
-    RecurrenceRules::PreparedRow *const prepared = m_prepared.data();
+    DaySeries *const prepared = m_prepared.data();
     const qsizetype singles = out.rows.size();
     out.rows.resize(singles + series.size());
     DayListRow *const rows = out.rows.data();
     qsizetype found = singles;
     QList<qsizetype> unread, unreadRows;
     for (qsizetype i : std::as_const(series)) {
-        const SeriesRules &s = m_series.at(i);
-        RecurrenceRules::PreparedRow &rules = prepared[i];
-        if (rules.isNull())
-            rules = RecurrenceRules::PreparedRow(s.recurrence, sundayFirst);
-        if (const auto occurrence = rules.occursOnDay(parts)) {
-            if (s.shown < 0) {
+        DaySeries &p = prepared[i];
+        if (p.rules.isNull()) {
+            const SeriesRules &s = m_series.at(i);
+            p = {RecurrenceRules::PreparedRow(s.recurrence, sundayFirst), s.id, s.shown,
+                 s.recurrence.pattern.repeat != RepeatCode::Once};
+        }
+        if (const auto occurrence = p.rules.occursOnDay(parts)) {
+            if (p.shown < 0) {
                 unread.append(i);
                 unreadRows.append(found);
             }
-            rows[found++] = {s.id, occurrence->begin, occurrence->end, qint32(s.shown < 0 ? i : s.shown),
-                             s.recurrence.pattern.repeat != RepeatCode::Once};
+            rows[found++] = {p.id, occurrence->begin, occurrence->end, qint32(p.shown < 0 ? i : p.shown), p.recurring};
         }
     }
     if (!unread.isEmpty()) {

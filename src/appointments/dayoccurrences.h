@@ -180,8 +180,16 @@ private:
     QList<SeriesRules> m_series;
     SeriesDayIndex m_index; // one filter per kept series
     // The kept series' rules worked out for the day list, each when a day first brings it along,
-    // for the week start they were made with.
-    QList<RecurrenceRules::PreparedRow> m_prepared;
+    // for the week start they were made with, next to what a row copies of the series: a day
+    // visits a thousand series spread over the list, a line of memory each.
+    struct DaySeries
+    {
+        RecurrenceRules::PreparedRow rules;
+        qint64 id = 0;
+        qint32 shown = -1; // as SeriesRules::shown
+        bool recurring = false;
+    };
+    QList<DaySeries> m_prepared;
     bool m_preparedSundayFirst = false;
     int m_singlesWindow = 31;          // singlesWindowDays, kept with the series
     // What a day shows of a series, read by ID the first time a day brings the series along;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlDriver>
@@ -827,6 +828,16 @@ bool Database::readEachId(const QString &sql, const QList<qint64> &ids,
         m_lastError = QString::fromUtf8(sqlite3_errmsg(handle));
         return false;
     }
+    // Alone, each ID's read takes and drops the file's shared lock and checks the file for
+    // changes (system calls that cost more than the read): one read transaction spans them all.
+    const bool spanned = ids.size() > 1 && sqlite3_get_autocommit(handle)
+                         && sqlite3_exec(handle, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    const auto endSpan = qScopeGuard([&] {
+        if (spanned) {
+            sqlite3_reset(q.stmt); // a statement stopped midway would keep the transaction open
+            sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
+        }
+    });
     for (qsizetype at = 0; at < ids.size(); ++at) {
         const bool ok = sqlite3_reset(q.stmt) == SQLITE_OK && sqlite3_bind_int64(q.stmt, 1, ids.at(at)) == SQLITE_OK
                         && stepEach(q.stmt, [&](const QVariantList &values) { row(at, values); });

@@ -90,6 +90,7 @@ private Q_SLOTS:
     void damagedNumbersReadAsNull();
     void transactionRollsBackUnlessCommitted();
     void readsUnderAWriteLockFail();
+    void readsByIdHoldNoLockAfterwards();
     void freeFieldsAndAddressBookFilter();
 
     void reminderQueues();
@@ -627,6 +628,45 @@ void TestDatabase::transactionRollsBackUnlessCommitted()
     QVERIFY(note("again"));
     QVERIFY(again.commit());
     QCOMPARE(titles().size(), 4);
+}
+
+void TestDatabase::readsByIdHoldNoLockAfterwards()
+{
+    const QString path = freshDb();
+    const qint64 a = *m_db.append("Notes", RowValues().setText("Title", "a"));
+    const qint64 b = *m_db.append("Notes", RowValues().setText("Title", "b"));
+    const QString sql = QStringLiteral("SELECT Title FROM Notes WHERE ID = ?");
+    QMap<qsizetype, QString> got;
+    const auto read = [&](const QList<qint64> &ids) {
+        got.clear();
+        return m_db.readEachId(sql, ids, [&](qsizetype at, const QVariantList &values) {
+            got.insert(at, values.at(0).toString());
+        });
+    };
+    QVERIFY(read({b, a + b + 1, a}));
+    QCOMPARE(got, (QMap<qsizetype, QString>{{0, "b"}, {2, "a"}}));
+    {
+        // The file's lock went with the read: another connection may write.
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
+        other.setDatabaseName(path);
+        QVERIFY(other.open());
+        QSqlQuery q(other);
+        QVERIFY(q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("writer"));
+    qint64 c = 0;
+    {
+        // Inside a transaction the reads see its writes and leave its rollback whole.
+        Transaction t(m_db);
+        c = *m_db.append("Notes", RowValues().setText("Title", "c"));
+        QVERIFY(read({c, a}));
+        QCOMPARE(got, (QMap<qsizetype, QString>{{0, "c"}, {1, "a"}}));
+        QVERIFY(m_db.inTransaction());
+    }
+    QVERIFY(!m_db.inTransaction());
+    QVERIFY(read({a, c, b}));
+    QCOMPARE(got, (QMap<qsizetype, QString>{{0, "a"}, {2, "b"}}));
 }
 
 void TestDatabase::readsUnderAWriteLockFail()
