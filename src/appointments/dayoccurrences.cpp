@@ -400,15 +400,15 @@ std::optional<DayListing> DayReader::readDay(QDate day, bool sundayFirst)
         return sql && db->readEachId(*sql, ids,
                                      [&got](qsizetype n, const QVariantList &values) { got(n, shownOf(values)); });
     };
+    const RecurrenceRules::DayParts parts(day);
     QList<qsizetype> series;
-    m_index.seriesOfDay(day, series);
+    m_index.seriesOfDay(parts, series);
     if (m_prepared.size() != m_series.size() || m_preparedSundayFirst != sundayFirst) {
         m_prepared = QList<DaySeries>(m_series.size());
         m_preparedSundayFirst = sundayFirst;
     }
     // The rules first, so that the texts are read for the series that fall on the day only. A
     // row whose texts are not read yet holds its series' position until they are.
-    const RecurrenceRules::DayParts parts(day);
     DaySeries *const prepared = m_prepared.data();
     const qsizetype singles = out.rows.size();
     out.rows.resize(singles + series.size());
@@ -534,36 +534,20 @@ void DayReader::seriesOfRange(QDate first, QDate last, QList<qsizetype> &out) co
 
 namespace {
 
-// What the series test reads of its day, worked out once for a day rather than once per series.
-struct DayFacts
-{
-    explicit DayFacts(QDate day)
-        : serial(serialDayOf(day)), weekday(day.dayOfWeek()), dayOfMonth(day.day()), daysInMonth(day.daysInMonth()),
-          month(day.month())
-    {
-    }
-    qint64 serial;
-    int weekday; // 1 Monday .. 7 Sunday
-    int dayOfMonth;
-    int daysInMonth;
-    int month;
-};
-
-bool mayCoverDay(const SeriesDayFilter &f, const DayFacts &day)
+bool mayCoverDay(const SeriesDayFilter &f, const RecurrenceRules::DayParts &day)
 {
     const qint64 d = day.serial;
     if (f.cover > 0 || d == f.anchor)
         return true;
     // From here an occurrence covers only the day it begins on, so the day must fit the pattern.
-    const int weekday = day.weekday;
-    const int sundayFirstWeekday = weekday % 7 + 1; // 1 Sunday .. 7 Saturday
+    const int sundayFirstWeekday = day.sundayIndex + 1; // 1 Sunday .. 7 Saturday
     const auto fitsDayOfMonth = [&day](int dayM) {
         return day.dayOfMonth == dayM || (day.dayOfMonth == day.daysInMonth && dayM > day.dayOfMonth);
     };
     switch (f.repeat) {
     case RepeatCode::Once: return false; // the anchor only
     case RepeatCode::EveryNDays: return (d - f.anchor) % f.countVal == 0;
-    case RepeatCode::EveryWeekday: return weekday <= 5;
+    case RepeatCode::EveryWeekday: return day.sundayIndex >= 1 && day.sundayIndex <= 5;
     case RepeatCode::Weekly: return (f.weekDays & RecurrencePattern::weekDayBit(sundayFirstWeekday)) != 0;
     case RepeatCode::MonthlyOnDay: return fitsDayOfMonth(f.dayM);
     case RepeatCode::MonthlyOnWeekday: return f.dow == sundayFirstWeekday;
@@ -580,7 +564,7 @@ bool seriesMayCoverDay(const RecurrenceRow &row, QDate day)
 {
     if (!Moment::fromDate(day))
         return false;
-    return mayCoverDay(seriesDayFilter(row), DayFacts(day));
+    return mayCoverDay(seriesDayFilter(row), RecurrenceRules::DayParts(day));
 }
 
 namespace {
@@ -675,12 +659,16 @@ SeriesDayIndex::SeriesDayIndex(QList<SeriesDayFilter> filters) : m_filters(std::
 
 void SeriesDayIndex::seriesOfDay(QDate day, QList<qsizetype> &out) const
 {
-    const std::optional<Moment> dayStart = Moment::fromDate(day);
-    if (!dayStart || m_filters.isEmpty())
+    if (Moment::fromDate(day))
+        seriesOfDay(RecurrenceRules::DayParts(day), out);
+}
+
+void SeriesDayIndex::seriesOfDay(const RecurrenceRules::DayParts &facts, QList<qsizetype> &out) const
+{
+    if (m_filters.isEmpty())
         return;
-    const qint64 start = dayStart->msecs();
-    const qint64 end = dayStart->addDays(1).msecs();
-    const DayFacts facts(day);
+    const qint64 start = facts.serial * Moment::MsPerDay;
+    const qint64 end = start + Moment::MsPerDay;
     // The buckets mark the series in a bitmap, which gives them in the order of the filters and
     // each once.
     std::vector<quint64> marked(size_t(m_filters.size() + 63) / 64, 0);
@@ -689,7 +677,7 @@ void SeriesDayIndex::seriesOfDay(QDate day, QList<qsizetype> &out) const
         for (quint32 p = m_offsets[size_t(key)], stop = m_offsets[size_t(key) + 1]; p < stop; ++p)
             markPosition(m_members[p]);
     };
-    const int sundayIndex = facts.weekday % 7;
+    const int sundayIndex = facts.sundayIndex;
     const bool lastOfMonth = facts.dayOfMonth == facts.daysInMonth;
     // On a month's last day, the days of the month it lacks fall on it.
     const int lastDayM = lastOfMonth ? 31 : facts.dayOfMonth;

@@ -72,6 +72,7 @@ public:
     // Appends the positions, ascending, of the filters whose range reaches day and which
     // seriesMayCoverDay lets through: exactly those.
     void seriesOfDay(QDate day, QList<qsizetype> &out) const;
+    void seriesOfDay(const RecurrenceRules::DayParts &day, QList<qsizetype> &out) const;
 
 private:
     QList<SeriesDayFilter> m_filters;
