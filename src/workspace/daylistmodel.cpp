@@ -4,7 +4,6 @@
 #include <QCollator>
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <numeric>
 #include <utility>
@@ -81,11 +80,7 @@ void DayListModel::readTextsNear(int row) const
         return;
     // A screen of rows and more: scrolling on reads the next ones then.
     constexpr int Ahead = 64;
-    QList<qsizetype> positions;
-    for (int i = std::max(0, row - Ahead / 4); i < std::min<int>(int(m_listing.rows.size()), row + Ahead); ++i)
-        if (m_listing.rows.at(i).shown < 0)
-            positions.append(-1 - m_listing.rows.at(i).shown);
-    m_listing.readSingleTexts(positions);
+    prepareRows(row - Ahead / 4, row + Ahead);
 }
 
 void DayListModel::readAllTexts() const
