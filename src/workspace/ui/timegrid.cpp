@@ -364,10 +364,15 @@ void TimeGrid::focusOutEvent(QFocusEvent *) { updateFocusMark(); }
 void TimeGrid::updateFocusMark()
 {
     update(QRegion(rect()).subtracted(QRegion(contentsRect())));
-    const QRect all = viewport()->rect();
-    const QRect mark = focusMarkRect(QRect(slotsLeft(), m_headerHeight, all.width() - slotsLeft(), all.height() - m_headerHeight));
+    const QRect mark = focusMarkRect(bodyRect());
     // The dotted pen's outline reaches one pixel past the rectangle's right and bottom edges.
     viewport()->update(QRegion(mark.adjusted(-1, -1, 2, 2)).subtracted(QRegion(mark.adjusted(2, 2, -2, -2))));
+}
+
+QRect TimeGrid::bodyRect() const
+{
+    const QRect all = viewport()->rect();
+    return QRect(slotsLeft(), m_headerHeight, all.width() - slotsLeft(), all.height() - m_headerHeight);
 }
 
 QRect TimeGrid::focusMarkRect(const QRect &body) const
@@ -554,7 +559,7 @@ void TimeGrid::paintEvent(QPaintEvent *event)
     QPainter p(viewport());
     p.setFont(font());
     const QRect all = viewport()->rect();
-    const QRect body(slotsLeft(), m_headerHeight, all.width() - slotsLeft(), all.height() - m_headerHeight);
+    const QRect body = bodyRect();
 
     p.save();
     p.setClipRect(body);

@@ -104,6 +104,8 @@ private:
     void paintHeader(QPainter &p, const QRect &rect) const;
     void paintRuler(QPainter &p, const QRect &rect) const;
     // Where the focus mark is drawn inside the slots' area `body`.
+    // The viewport below the header and right of the ruler.
+    QRect bodyRect() const;
     QRect focusMarkRect(const QRect &body) const;
     void updateFocusMark();
     void paintSlots(QPainter &p, const QRect &rect) const;
