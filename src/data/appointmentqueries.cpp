@@ -74,12 +74,14 @@ QString nearMidnight(const char *column)
     return QStringLiteral("(%1 - CAST(%1 AS INTEGER) > 0.999999)").arg(QLatin1String(column));
 }
 
-// Single appointments in two parts. Most are short: one that reaches the first day began at most
-// ShortWindowDays before it, which an index range on the begin answers. The few longer ones (a
-// semester, a contract, a mistyped end year) come through the index on the length, so that one
-// of them does not widen every day's range into a scan. The two parts split at the window's
-// start and never give a row twice. A single appointment occurs on its begin day even when its
-// end is missing, damaged or before the begin.
+// Single appointments in three parts. Most are short: one up to a day long that reaches the first
+// day began at most a day before it, which an index range on the begin answers. One over a day
+// long and at most ShortWindowDays long began at most that long before: a second range walks the
+// begins of those alone, through the index of multi-day rows. The few longer ones (a semester, a
+// contract, a mistyped end year) come through the index on the length, so that one of them does
+// not widen every day's range into a scan. The parts split at the begin and never give a row twice.
+// A single appointment occurs on its begin day even when its end is missing, damaged or before
+// the begin.
 constexpr double ShortWindowDays = 31;
 // Rounding of stored fractions by the rules: an end a hair before the first day may be read as
 // its midnight.
@@ -91,12 +93,19 @@ constexpr double Margin = 1e-6;
 // A window that starts at day 0 or later holds no negative begin, and its rows then pass the plain
 // comparisons exactly when they pass these (a negative end is before any such day either way):
 // the first flag picks the plain test, which costs the index walk over the window half as much.
+// There a stored length is the true one; before, the day's part walks the whole window and the
+// multi-day part none.
 const char *const shortSinglesCondition =
     "Repeat = '0' AND B_Date >= ? AND B_Date < ? "
     "AND (? AND (End_Date >= ? OR B_Date >= ?) "
     "OR ? AND (CASE WHEN B_Date < 0 THEN CAST(B_Date AS INTEGER) ELSE B_Date END) < ? AND ("
     "(CASE WHEN End_Date < 0 THEN CAST(End_Date AS INTEGER) ELSE End_Date END) >= ? "
     "OR (CASE WHEN B_Date < 0 THEN CAST(B_Date AS INTEGER) ELSE B_Date END) >= ?))";
+// Its begins end before the first day, so the end alone decides. The length test matches the
+// index's condition word for word and is not written as a length: SQLite would match the long
+// rows' bound length against it and prepare the statement anew at every read.
+const char *const multiDaySinglesCondition =
+    "Repeat = '0' AND End_Date > B_Date + 1 AND B_Date >= ? AND B_Date < ? AND End_Date >= ?";
 // The begin's "+" keeps the planner on the length index: by the begin, the few long rows would
 // cost a walk over every earlier appointment.
 const char *const longSinglesCondition =
@@ -104,12 +113,16 @@ const char *const longSinglesCondition =
     "AND (CASE WHEN End_Date < 0 THEN CAST(End_Date AS INTEGER) ELSE End_Date END) >= ?";
 
 // Any window finds every row: one that began before the window and reaches the first day is
-// longer than the window less one day, so it comes through the length index.
+// longer than the window less one day, so it comes through the length index. One up to a day
+// long that reaches the first day (less the margin) began a day and the margin before it at the
+// earliest; one that began earlier is over a day long.
 QVariantList singlesValues(double first, double end, double windowDays = ShortWindowDays)
 {
     const double windowStart = first - windowDays;
     const int plain = windowStart >= 0 ? 1 : 0;
-    return {windowStart, end, plain, first - Margin, first, 1 - plain, end, first - Margin, first,
+    const double dayStart = plain ? std::max(windowStart, first - 1 - Margin) : windowStart;
+    return {dayStart, end, plain, first - Margin, first, 1 - plain, end, first - Margin, first,
+            windowStart, dayStart, first - Margin,
             windowDays - 1, windowStart, first - Margin};
 }
 
@@ -126,12 +139,18 @@ const QString &seriesCondition()
 
 QVariantList seriesValues(double first, double end) { return {end, first - Margin}; }
 
-QString singlesAndSeries(const QString &list, const QString &seriesExtra = QString())
+QString singlesStatement(const QString &list)
 {
     return QStringLiteral("SELECT %1 FROM Tasks WHERE %2 UNION ALL SELECT %1 FROM Tasks WHERE %3 "
-                          "UNION ALL SELECT %1 FROM Tasks WHERE %4%5")
-        .arg(list, QLatin1String(shortSinglesCondition), QLatin1String(longSinglesCondition),
-             seriesCondition(), seriesExtra);
+                          "UNION ALL SELECT %1 FROM Tasks WHERE %4")
+        .arg(list, QLatin1String(shortSinglesCondition), QLatin1String(multiDaySinglesCondition),
+             QLatin1String(longSinglesCondition));
+}
+
+QString singlesAndSeries(const QString &list, const QString &seriesExtra = QString())
+{
+    return QStringLiteral("%1 UNION ALL SELECT %2 FROM Tasks WHERE %3%4")
+        .arg(singlesStatement(list), list, seriesCondition(), seriesExtra);
 }
 
 } // namespace
@@ -150,8 +169,7 @@ std::optional<QString> singleAppointmentsStatement(Database &db, const QStringLi
     const std::optional<QString> list = taskColumns(db, columns);
     if (!list)
         return std::nullopt;
-    return QStringLiteral("SELECT %1 FROM Tasks WHERE %2 UNION ALL SELECT %1 FROM Tasks WHERE %3")
-        .arg(*list, QLatin1String(shortSinglesCondition), QLatin1String(longSinglesCondition));
+    return singlesStatement(*list);
 }
 
 QVariantList singleAppointmentsValues(qint64 firstDay, qint64 lastDay)

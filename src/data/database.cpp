@@ -177,7 +177,7 @@ struct Upgrader
             changed = true;
         }
         for (const char *idx : {"tasks_reminderqueue", "addressbook_reminderqueue", "tasks_singlespan",
-                                "tasks_singlelength", "tasks_series", "tasks_sticker",
+                                "tasks_singlelength", "tasks_singlemultiday", "tasks_series", "tasks_sticker",
                                 "addressbook_typetitle", "addressbookfields_owner", "passwords_typetitle",
                                 "notes_typetitle", "addressbook_listshown", "notes_list", "tasks_listed",
                                 "addressbook_listed", "addressbook_sticker", "notes_sticker"}) {

@@ -102,6 +102,10 @@ const char *const indexStatements[] = {
     // columns from the index), so the month's marks read no table row.
     "CREATE INDEX IF NOT EXISTS Tasks_SingleSpan ON Tasks (B_Date, End_Date, Repeat) WHERE Repeat = '0'",
     "CREATE INDEX IF NOT EXISTS Tasks_SingleLength ON Tasks (End_Date - B_Date) WHERE Repeat = '0'",
+    // The few single appointments over a day long, by their begin: a day's read walks the begins
+    // of one day before it for the short ones and of the longest multi-day ones here.
+    "CREATE INDEX IF NOT EXISTS Tasks_SingleMultiDay ON Tasks (B_Date, End_Date, Repeat) "
+    "WHERE Repeat = '0' AND End_Date > B_Date + 1",
     // Covers every column the recurrence rules read of a series: the series kept in memory and the
     // day test of series read no table row.
     "CREATE INDEX IF NOT EXISTS Tasks_Series ON Tasks (B_Date, End_Date, Per_Date, Repeat, Count_Val, "

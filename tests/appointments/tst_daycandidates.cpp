@@ -1,6 +1,7 @@
 #include "appointments/appointmentrecord.h"
 #include "appointments/dayoccurrences.h"
 #include "data/appointmentqueries.h"
+#include "data/connection.h"
 #include "data/database.h"
 #include "tools/sampledatabase.h"
 
@@ -11,6 +12,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -53,6 +56,7 @@ private Q_SLOTS:
     void keptReaderGivesWhatTheTableHolds();
     void readsUseTheirIndexes();
     void listReadsSinglesFromTheirIndex();
+    void daysReuseThePreparedSinglesStatement();
 
 private:
     QTemporaryDir m_dir;
@@ -392,8 +396,10 @@ void TestDayCandidates::readsUseTheirIndexes()
     const QList<QStringList> expected = {
         {QStringLiteral("COVERING INDEX Tasks_Series ")},
         {QStringLiteral("COVERING INDEX Tasks_SingleSpan (B_Date>? AND B_Date<?)"),
+         QStringLiteral("COVERING INDEX Tasks_SingleMultiDay (B_Date>? AND B_Date<?)"),
          QStringLiteral("INDEX Tasks_SingleLength (<expr>>?)")},
-        {QStringLiteral("INDEX Tasks_SingleSpan (B_Date>? AND B_Date<?)"), QStringLiteral("INDEX Tasks_SingleLength (<expr>>?)")},
+        {QStringLiteral("INDEX Tasks_SingleSpan (B_Date>? AND B_Date<?)"),
+         QStringLiteral("INDEX Tasks_SingleMultiDay (B_Date>? AND B_Date<?)"), QStringLiteral("INDEX Tasks_SingleLength (<expr>>?)")},
         {QStringLiteral("INTEGER PRIMARY KEY")}};
     QCOMPARE(statements.size(), expected.size());
     for (qsizetype i = 0; i < statements.size(); ++i) {
@@ -414,9 +420,41 @@ void TestDayCandidates::listReadsSinglesFromTheirIndex()
 {
     const auto [sql, values] = DayReader::listStatement(m_db, m_today.date());
     const QString plan = planSteps(m_db, sql, values).join(QLatin1Char('|'));
-    QVERIFY2(plan.contains(QLatin1String("COVERING INDEX Tasks_SingleSpan (B_Date>? AND B_Date<?)")), qPrintable(plan));
-    QVERIFY2(plan.contains(QLatin1String("INDEX Tasks_SingleLength (<expr>>?)")), qPrintable(plan));
+    for (const char *part : {"COVERING INDEX Tasks_SingleSpan (B_Date>? AND B_Date<?)",
+                             "COVERING INDEX Tasks_SingleMultiDay (B_Date>? AND B_Date<?)",
+                             "INDEX Tasks_SingleLength (<expr>>?)"})
+        QVERIFY2(plan.contains(QLatin1String(part)), qPrintable(plan));
     QVERIFY2(!plan.contains(QLatin1String("SCAN")) && !plan.contains(QLatin1String("TEMP B-TREE")), qPrintable(plan));
+}
+
+// The day readers prepare the singles' statement once and bind each day's values to it: no value
+// bound may make SQLite prepare it again (as one compared with a partial index's condition does).
+void TestDayCandidates::daysReuseThePreparedSinglesStatement()
+{
+    const std::optional<QString> sql = singleAppointmentsStatement(m_db, {QStringLiteral("ID"), QStringLiteral("B_Date")});
+    QVERIFY(sql);
+    QSqlQuery q = m_db.query();
+    q.setForwardOnly(true);
+    QVERIFY2(q.prepare(*sql), qPrintable(q.lastError().text()));
+    sqlite3_stmt *stmt = sqliteStatementOf(q);
+    QVERIFY(stmt);
+    int rows = 0;
+    for (int windowDays : {31, 6, 2}) {
+        for (qint64 offset = -3; offset <= 3; ++offset) {
+            const qint64 day = serialDayOf(m_today.date()) + offset;
+            const QVariantList values = singleAppointmentsValues(day, day, windowDays);
+            sqlite3_reset(stmt);
+            for (qsizetype i = 0; i < values.size(); ++i)
+                QCOMPARE(bindSqliteValue(stmt, int(i + 1), values.at(i)), SQLITE_OK);
+            int step = SQLITE_ROW;
+            while ((step = sqlite3_step(stmt)) == SQLITE_ROW)
+                ++rows;
+            QCOMPARE(step, SQLITE_DONE);
+        }
+    }
+    sqlite3_reset(stmt);
+    QVERIFY(rows > 0);
+    QCOMPARE(sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0), 0);
 }
 
 QTEST_GUILESS_MAIN(TestDayCandidates)

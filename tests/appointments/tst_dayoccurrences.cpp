@@ -199,6 +199,16 @@ void TestDayOccurrences::singlesOfEveryLength_data()
     QTest::addColumn<Moment>("end");
     QTest::addColumn<QList<int>>("days"); // from 1 March 2025, over 42 days
     QTest::newRow("one hour") << at(2025, 3, 10, 9) << at(2025, 3, 10, 10) << QList<int>{9};
+    QTest::newRow("a day to midnight") << at(2025, 3, 10, 0) << at(2025, 3, 11, 0) << QList<int>{9};
+    QTest::newRow("a day, to the hour") << at(2025, 3, 10, 9) << at(2025, 3, 11, 9) << QList<int>{9, 10};
+    QTest::newRow("a day less a minute, from half past midnight") << at(2025, 3, 10, 0, 30) << at(2025, 3, 11, 0, 29)
+                                                                  << QList<int>{9, 10};
+    QTest::newRow("a day and a minute") << at(2025, 3, 10, 9) << at(2025, 3, 11, 9).addMinutes(1) << QList<int>{9, 10};
+    QTest::newRow("a day and a minute, to the next day") << at(2025, 3, 10, 23, 59) << at(2025, 3, 12, 0)
+                                                            << QList<int>{9, 10};
+    QTest::newRow("three whole days") << at(2025, 3, 10, 0) << at(2025, 3, 12, 23, 59) << QList<int>{9, 10, 11};
+    QTest::newRow("five days over midnight") << at(2025, 3, 9, 23) << at(2025, 3, 14, 0, 30)
+                                             << QList<int>{8, 9, 10, 11, 12, 13};
     QTest::newRow("thirty days") << at(2025, 2, 10, 9) << at(2025, 3, 12, 10) << everyNth(0, 11, 1);
     QTest::newRow("thirty-one days") << at(2025, 1, 29, 9) << at(2025, 3, 1, 9) << QList<int>{0};
     QTest::newRow("thirty-one days to midnight") << at(2025, 1, 29, 0) << at(2025, 3, 1) << QList<int>{};
@@ -229,6 +239,9 @@ void TestDayOccurrences::singlesAroundTheFirstSerialDay_data()
     QTest::newRow("early overnight") << 20.875 << 21.25;
     QTest::newRow("window reaching day 0") << 29.9 << 33.1;
     QTest::newRow("long from day 0") << 0.5 << 40.25;
+    QTest::newRow("two days from day 0") << 0.25 << 2.5;
+    QTest::newRow("evening before day 0 to noon") << -1.75 << 0.5;
+    QTest::newRow("three days to the window's day 0") << 3.5 << 6.75;
     QTest::newRow("long before") << -60.5 << -20.5;
 }
 

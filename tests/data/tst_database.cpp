@@ -247,7 +247,7 @@ void TestDatabase::replacedIndexesAreSwapped()
                                                              .setMoment("B_Date", at(2025, 3, 10, 9))
                                                              .setMoment("End_Date", at(2025, 3, 10, 10)));
     QVERIFY(id);
-    for (const char *sql : {"DROP INDEX Tasks_SingleSpan", "DROP INDEX Tasks_Series",
+    for (const char *sql : {"DROP INDEX Tasks_SingleSpan", "DROP INDEX Tasks_Series", "DROP INDEX Tasks_SingleMultiDay",
                             "CREATE INDEX Tasks_SingleBegin ON Tasks (B_Date) WHERE Repeat = '0'",
                             "CREATE INDEX Tasks_SeriesPattern ON Tasks (B_Date, End_Date, Per_Date, Repeat, Count_Val, "
                             "Week_Days, Day_M, Month_Y, DOW) WHERE Repeat <> '0'"})
@@ -265,7 +265,7 @@ void TestDatabase::replacedIndexesAreSwapped()
     QVERIFY2(r.ok(), qPrintable(r.error));
     QVERIFY(r.upgraded);
     const QStringList upgraded = indexes();
-    for (const char *index : {"Tasks_SingleSpan", "Tasks_Series", "Tasks_SingleLength"})
+    for (const char *index : {"Tasks_SingleSpan", "Tasks_Series", "Tasks_SingleLength", "Tasks_SingleMultiDay"})
         QVERIFY2(upgraded.contains(QLatin1String(index)), index);
     for (const QString &old : obsoleteIndexes())
         QVERIFY2(!upgraded.contains(old), qPrintable(old));
