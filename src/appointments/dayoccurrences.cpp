@@ -224,7 +224,7 @@ bool DayReader::refreshSeries()
     m_index = SeriesDayIndex(std::move(filters));
     m_prepared.clear();
     m_singlesWindow = *window;
-    m_shown = std::make_shared<std::deque<DayShown>>();
+    m_texts = std::make_shared<DaySeriesTexts>();
     m_stamp = stamp;
     ++m_seriesReads;
     return true;
@@ -319,14 +319,21 @@ std::optional<QList<DayRangeRow>> DayReader::read(QDate first, QDate last)
 
 bool DayReader::readSeriesShown(const QList<qsizetype> &series)
 {
-    // What a series shows is read once, when a day first brings it along: a day reads the rows of
-    // what it shows, not the whole table, and the next days that show it read nothing.
+    // What a series shows is read once, when first shown: a day reads the rows of what it shows,
+    // not the whole table, and the next days that show it read nothing.
+    DaySeriesTexts &texts = *m_texts;
     QList<qint64> ids;
-    QList<qsizetype> at;
+    QList<qint32> at;
     for (qsizetype i : series) {
-        if (m_series.at(i).shown < 0) {
-            ids.append(m_series.at(i).id);
-            at.append(i);
+        SeriesRules &s = m_series[i];
+        if (s.shown < 0) {
+            s.shown = texts.add(s.id);
+            if (i < m_prepared.size())
+                m_prepared[i].shown = s.shown;
+        }
+        if (texts.states[size_t(s.shown)] == DaySeriesTexts::Unread) {
+            ids.append(s.id);
+            at.append(s.shown);
         }
     }
     if (ids.isEmpty())
@@ -334,13 +341,17 @@ bool DayReader::readSeriesShown(const QList<qsizetype> &series)
     const std::optional<QString> sql = appointmentByIdStatement(m_db, shownColumns());
     if (!sql)
         return false;
-    return m_db.readEachId(*sql, ids, [&](qsizetype n, const QVariantList &values) {
-        const qsizetype i = at.at(n);
-        m_series[i].shown = int(m_shown->size());
-        if (i < m_prepared.size())
-            m_prepared[i].shown = m_series[i].shown;
-        m_shown->push_back(shownOf(values));
+    const bool ok = m_db.readEachId(*sql, ids, [&](qsizetype n, const QVariantList &values) {
+        texts.shown[size_t(at.at(n))] = shownOf(values);
+        texts.states[size_t(at.at(n))] = DaySeriesTexts::Read;
     });
+    // A series not found is gone since the series were read; after a failure the next read tries
+    // again.
+    if (ok)
+        for (qint32 k : std::as_const(at))
+            if (texts.states[size_t(k)] == DaySeriesTexts::Unread)
+                texts.states[size_t(k)] = DaySeriesTexts::Missing;
+    return ok;
 }
 
 bool DayReader::appendShownSeries(const QList<qsizetype> &series, QList<DayRangeRow> &rows)
@@ -350,9 +361,9 @@ bool DayReader::appendShownSeries(const QList<qsizetype> &series, QList<DayRange
     rows.reserve(rows.size() + series.size());
     for (qsizetype i : series) {
         const SeriesRules &s = m_series.at(i);
-        if (s.shown < 0)
+        if (m_texts->states[size_t(s.shown)] != DaySeriesTexts::Read)
             continue; // gone since the series were read
-        const DayShown &shown = (*m_shown)[size_t(s.shown)];
+        const DayShown &shown = m_texts->shown[size_t(s.shown)];
         DayRangeRow &row = rows.emplaceBack();
         row.id = s.id;
         row.title = shown.title;
@@ -372,7 +383,7 @@ std::optional<DayListing> DayReader::readDay(QDate day, bool sundayFirst)
         return out; // no day, no rows
     if (!refreshSeries())
         return std::nullopt;
-    out.series = m_shown;
+    out.series = m_texts;
     // A single appointment needs its begin and end alone for the rules, which its index holds;
     // its texts wait until the list shows it.
     const bool ok = stepSingles(m_listSingles, m_listSinglesOpening, listSingleColumns(), day, day,
@@ -392,8 +403,8 @@ std::optional<DayListing> DayReader::readDay(QDate day, bool sundayFirst)
         return std::nullopt;
     out.singles.resize(out.singleIds.size());
     out.singleRead.assign(size_t(out.singleIds.size()), false);
-    out.readSingles = [db = &m_db, opening = m_db.opening()](const QList<qint64> &ids,
-                                                             const std::function<void(qsizetype, DayShown)> &got) {
+    out.readById = [db = &m_db, opening = m_db.opening()](const QList<qint64> &ids,
+                                                          const std::function<void(qsizetype, DayShown)> &got) {
         if (db->opening() != opening)
             return false;
         const std::optional<QString> sql = appointmentByIdStatement(*db, shownColumns());
@@ -407,14 +418,13 @@ std::optional<DayListing> DayReader::readDay(QDate day, bool sundayFirst)
         m_prepared = QList<DaySeries>(m_series.size());
         m_preparedSundayFirst = sundayFirst;
     }
-    // The rules first, so that the texts are read for the series that fall on the day only. A
-    // row whose texts are not read yet holds its series' position until they are.
+    // A series takes its place for texts when a day first lists it; the list reads the texts of
+    // the rows it shows.
     DaySeries *const prepared = m_prepared.data();
     const qsizetype singles = out.rows.size();
     out.rows.resize(singles + series.size());
     DayListRow *const rows = out.rows.data();
     qsizetype found = singles;
-    QList<qsizetype> unread, unreadRows;
     for (qsizetype i : std::as_const(series)) {
         DaySeries &p = prepared[i];
         if (p.rules.isNull()) {
@@ -423,40 +433,48 @@ std::optional<DayListing> DayReader::readDay(QDate day, bool sundayFirst)
                  s.recurrence.pattern.repeat != RepeatCode::Once};
         }
         if (const auto occurrence = p.rules.occursOnDay(parts)) {
-            if (p.shown < 0) {
-                unread.append(i);
-                unreadRows.append(found);
-            }
-            rows[found++] = {p.id, occurrence->begin, occurrence->end, qint32(p.shown < 0 ? i : p.shown), p.recurring};
+            if (p.shown < 0)
+                p.shown = m_series[i].shown = m_texts->add(p.id);
+            rows[found++] = {p.id, occurrence->begin, occurrence->end, p.shown, p.recurring};
         }
-    }
-    if (!unread.isEmpty()) {
-        if (!readSeriesShown(unread))
-            return std::nullopt;
-        for (qsizetype k : std::as_const(unreadRows))
-            rows[k].shown = m_series.at(rows[k].shown).shown;
-        // A series gone since the series were read has no texts and no row.
-        const auto gone = [](const DayListRow &row) { return row.shown < 0; };
-        found = std::remove_if(rows + singles, rows + found, gone) - rows;
     }
     out.rows.resize(found);
     return out;
 }
 
-void DayListing::readSingleTexts(const QList<qsizetype> &positions)
+void DayListing::readTexts(qsizetype first, qsizetype last)
 {
     QList<qint64> ids;
-    QList<qsizetype> at;
-    for (qsizetype i : positions) {
-        if (i >= 0 && i < singles.size() && !singleRead[size_t(i)]) {
-            singleRead[size_t(i)] = true;
-            ids.append(singleIds.at(i));
-            at.append(i);
+    QList<qint32> at; // the rows' places of texts, by position in ids
+    for (qsizetype r = std::max<qsizetype>(0, first); r < std::min(last, rows.size()); ++r) {
+        const qint32 shown = rows.at(r).shown;
+        if (shown < 0) {
+            const qsizetype single = -1 - shown;
+            if (singleRead[size_t(single)])
+                continue;
+            singleRead[size_t(single)] = true;
+            ids.append(singleIds.at(single));
+        } else {
+            // Missing until read: a failed read is not tried again for every cell asked.
+            DaySeriesTexts::State &state = series->states[size_t(shown)];
+            if (state != DaySeriesTexts::Unread)
+                continue;
+            state = DaySeriesTexts::Missing;
+            ids.append(series->ids[size_t(shown)]);
         }
+        at.append(shown);
     }
-    if (ids.isEmpty() || !readSingles)
+    if (ids.isEmpty() || !readById)
         return;
-    readSingles(ids, [&](qsizetype n, DayShown shown) { singles[at.at(n)] = std::move(shown); });
+    readById(ids, [&](qsizetype n, DayShown shown) {
+        const qint32 k = at.at(n);
+        if (k < 0) {
+            singles[-1 - k] = std::move(shown);
+        } else {
+            series->shown[size_t(k)] = std::move(shown);
+            series->states[size_t(k)] = DaySeriesTexts::Read;
+        }
+    });
 }
 
 std::optional<QList<DayRangeRow>> DayReader::readSpans(QDate first, QDate last)

@@ -75,22 +75,14 @@ DayEntry DayListModel::entryOf(const DayListRow &row) const
 
 void DayListModel::readTextsNear(int row) const
 {
-    const DayListRow &r = m_listing.rows.at(row);
-    if (r.shown >= 0 || m_listing.singleRead[size_t(-1 - r.shown)])
+    if (m_listing.textsRead(m_listing.rows.at(row)))
         return;
     // A screen of rows and more: scrolling on reads the next ones then.
     constexpr int Ahead = 64;
     prepareRows(row - Ahead / 4, row + Ahead);
 }
 
-void DayListModel::readAllTexts() const
-{
-    QList<qsizetype> positions;
-    for (qsizetype i = 0; i < m_listing.singles.size(); ++i)
-        if (!m_listing.singleRead[size_t(i)])
-            positions.append(i);
-    m_listing.readSingleTexts(positions);
-}
+void DayListModel::readAllTexts() const { m_listing.readTexts(0, m_listing.rows.size()); }
 
 const QList<DayEntry> &DayListModel::entries() const
 {
@@ -417,17 +409,7 @@ std::optional<QList<int>> DayListModel::recordsWithoutPicture(int column, int fi
     return rows;
 }
 
-void DayListModel::prepareRows(int first, int last) const
-{
-    QList<qsizetype> positions;
-    for (int i = std::max(0, first); i < std::min(last, recordCount()); ++i) {
-        const qint32 shown = m_listing.rows.at(i).shown;
-        if (shown < 0 && !m_listing.singleRead[size_t(-1 - shown)])
-            positions.append(-1 - shown);
-    }
-    if (!positions.isEmpty())
-        m_listing.readSingleTexts(positions);
-}
+void DayListModel::prepareRows(int first, int last) const { m_listing.readTexts(first, last); }
 
 int rowAfterRefill(const DayListModel &model, std::optional<qint64> announcedId, std::optional<qint64> selectedId,
                    int previousRow)

@@ -53,7 +53,7 @@ public:
     int sortedSection() const override;
     // The one-time appointments' rows for the recurring mark's column.
     std::optional<QList<int>> recordsWithoutPicture(int column, int first, int last) const override;
-    // Reads the texts of the single appointments among the rows in one read.
+    // Reads the texts of the appointments among the rows in one read.
     void prepareRows(int first, int last) const override;
 
     // The header texts of the language: "Title", "Begin", "Tasks List Due".
@@ -69,8 +69,8 @@ private:
     };
     // The record's texts; the caller has read them (readTextsNear, readAllTexts).
     const DayShown &shown(const DayListRow &row) const { return m_listing.shownOf(row); }
-    // Reads the texts of the single appointments at and after a row not read yet, in one read:
-    // a view asks for the rows it shows one by one.
+    // Reads the texts of the appointments at and after a row not read yet, in one read: a view
+    // asks for the rows it shows one by one.
     void readTextsNear(int row) const;
     void readAllTexts() const;
     QString beginText(const DayListRow &row) const;

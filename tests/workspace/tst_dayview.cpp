@@ -81,7 +81,8 @@ private slots:
     void keptListingGivesTheDaysEntries_data();
     void keptListingGivesTheDaysEntries();
     void listedTextsOutlastAnEdit();
-    void singleTextsAreReadWhenShown();
+    void textsAreReadWhenShown_data();
+    void textsAreReadWhenShown();
     void keptListingFollowsTheWeekStart();
 
 private:
@@ -629,13 +630,27 @@ void TestDayView::listedTextsOutlastAnEdit()
     QVERIFY(m_db.db.exec(QStringLiteral("UPDATE Tasks SET Task = 'weekly' WHERE ID = ?"), {id}));
 }
 
-// A single appointment's texts are read when the list first shows the row; one deleted before
-// that still lists its occurrence, without texts, until the next fill.
-void TestDayView::singleTextsAreReadWhenShown()
+void TestDayView::textsAreReadWhenShown_data()
 {
+    QTest::addColumn<bool>("recurring");
+    QTest::newRow("single appointments") << false;
+    QTest::newRow("series") << true;
+}
+
+// An appointment's texts are read when the list first shows the row; one deleted before that
+// still lists its occurrence, without texts, until the next fill.
+void TestDayView::textsAreReadWhenShown()
+{
+    QFETCH(bool, recurring);
     const QDate day(2024, 4, 12);
-    const qint64 kept = add(QStringLiteral("kept single"), at(2024, 4, 12, 9), at(2024, 4, 12, 10));
-    const qint64 gone = add(QStringLiteral("gone single"), at(2024, 4, 12, 11), at(2024, 4, 12, 12));
+    const auto daily = [recurring](AppointmentRecord &r) {
+        if (recurring) {
+            r.repeat = QStringLiteral("11");
+            r.countVal = 1;
+        }
+    };
+    const qint64 kept = add(QStringLiteral("kept"), at(2024, 4, 12, 9), at(2024, 4, 12, 10), daily);
+    const qint64 gone = add(QStringLiteral("gone"), at(2024, 4, 12, 11), at(2024, 4, 12, 12), daily);
     DayReader reader(m_db.db);
     std::optional<DayListing> listing = reader.readDay(day, false);
     QVERIFY(listing);
@@ -645,11 +660,18 @@ void TestDayView::singleTextsAreReadWhenShown()
     model.sort(DayListModel::Begin);
     model.setListing(std::move(*listing), day, {});
     QCOMPARE(model.index(model.rowOfId(kept), DayListModel::Title).data().toString(), QStringLiteral("kept, renamed"));
+    QCOMPARE(model.index(model.rowOfId(kept), DayListModel::Recurring).data(DayListModel::FlagRole).toBool(), recurring);
     QVERIFY(model.rowOfId(gone) >= 0);
     QCOMPARE(model.index(model.rowOfId(gone), DayListModel::Title).data().toString(), QString());
     QCOMPARE(model.index(model.rowOfId(gone), DayListModel::Begin).data().toString(), QStringLiteral("11:00"));
     model.sort(DayListModel::Title);
     QCOMPARE(model.entries().size(), model.recordCount());
+    // The next fill reads the series again and lists the deleted one no more.
+    listing = reader.readDay(day, false);
+    QVERIFY(listing);
+    model.setListing(std::move(*listing), day, {});
+    QCOMPARE(model.rowOfId(gone), -1);
+    QCOMPARE(model.index(model.rowOfId(kept), DayListModel::Title).data().toString(), QStringLiteral("kept, renamed"));
     QVERIFY(m_db.db.exec(QStringLiteral("DELETE FROM Tasks WHERE ID = ?"), {kept}));
 }
 
