@@ -6,6 +6,7 @@
 
 #include <QAbstractTableModel>
 
+#include <limits>
 #include <optional>
 
 // The day list's rows. Columns: 0 title, 1 recurring mark, 2 begin, 3 end, 4 priority,
@@ -84,6 +85,8 @@ private:
     mutable DayListing m_listing;
     QList<GivenTexts> m_givenTexts;
     DayTimeTexts m_times;
+    static constexpr qint64 NoDay = std::numeric_limits<qint64>::min();
+    qint64 m_dayStart = NoDay; // the listed day's first moment, for the sort by moments
     mutable std::optional<QList<DayEntry>> m_entries; // made when asked
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
