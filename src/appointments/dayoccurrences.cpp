@@ -62,28 +62,62 @@ const QStringList &spanColumns()
     return columns;
 }
 
+// A column of the row a statement stands on, read as a value of it is read (StoredNumber,
+// QVariant::toString) without making the value for the usual kinds of storage: the kept series are
+// most of what a large file's start, or the first read after a change, reads.
+struct StepCell
+{
+    sqlite3_stmt *stmt;
+    int column;
+};
+std::optional<qint64> wholeOf(const QVariant &value) { return StoredNumber::whole(value); }
+std::optional<Moment> momentOf(const QVariant &value) { return StoredNumber::moment(value); }
+QString textOf(const QVariant &value) { return value.toString(); }
+std::optional<qint64> wholeOf(StepCell cell)
+{
+    switch (sqlite3_column_type(cell.stmt, cell.column)) {
+    case SQLITE_INTEGER: return qint64(sqlite3_column_int64(cell.stmt, cell.column));
+    case SQLITE_NULL: return std::nullopt;
+    default: return StoredNumber::whole(sqliteColumnValue(cell.stmt, cell.column));
+    }
+}
+std::optional<Moment> momentOf(StepCell cell)
+{
+    const int type = sqlite3_column_type(cell.stmt, cell.column);
+    if (type != SQLITE_INTEGER && type != SQLITE_FLOAT)
+        return std::nullopt;
+    return StoredNumber::momentOfSerial(sqlite3_column_double(cell.stmt, cell.column));
+}
+QString textOf(StepCell cell)
+{
+    if (sqlite3_column_type(cell.stmt, cell.column) != SQLITE_TEXT)
+        return sqliteColumnValue(cell.stmt, cell.column).toString();
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(cell.stmt, cell.column)),
+                             sqlite3_column_bytes(cell.stmt, cell.column));
+}
+
 // The values take the conversions of a whole record (StoredNumber, patternNumber,
 // AppointmentRecord::recurrenceRow); the series-end count and kind are not read by the rules.
 // False for a row without a begin, which never occurs.
 template <typename Value>
 bool readRules(const Value &value, qint64 &id, RecurrenceRow &r)
 {
-    const std::optional<Moment> begin = StoredNumber::moment(value(BeginCol));
+    const std::optional<Moment> begin = momentOf(value(BeginCol));
     if (!begin)
         return false;
-    const auto number = [&value](int column) { return StoredNumber::whole(value(column)); };
+    const auto number = [&value](int column) { return wholeOf(value(column)); };
     id = number(IdCol).value_or(0);
     r.begin = *begin;
-    r.end = StoredNumber::moment(value(EndCol)).value_or(*begin);
+    r.end = momentOf(value(EndCol)).value_or(*begin);
     RecurrencePattern &p = r.pattern;
-    p.repeat = repeatCodeFromText(value(RepeatCol).toString());
+    p.repeat = repeatCodeFromText(textOf(value(RepeatCol)));
     p.countVal = patternNumber(number(CountCol));
-    p.weekDays = RecurrencePattern::weekDaysFromText(value(WeekDaysCol).toString());
+    p.weekDays = RecurrencePattern::weekDaysFromText(textOf(value(WeekDaysCol)));
     p.dayM = patternNumber(number(DayMCol));
     p.monthY = patternNumber(number(MonthCol));
     p.wNum = patternNumber(number(WNumCol));
     p.dow = patternNumber(number(DowCol));
-    p.perDate = StoredNumber::moment(value(PerDateCol));
+    p.perDate = momentOf(value(PerDateCol));
     return true;
 }
 
@@ -197,7 +231,7 @@ bool DayReader::refreshSeries()
         m_db.setLastError(QStringLiteral("The database is not open."));
         return false;
     }
-    const auto value = [stmt](int column) { return sqliteColumnValue(stmt, column); };
+    const auto value = [stmt](int column) { return StepCell{stmt, column}; };
     int step = SQLITE_DONE;
     while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {
         SeriesRules s;
