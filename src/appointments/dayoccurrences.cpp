@@ -88,6 +88,8 @@ std::optional<Moment> momentOf(StepCell cell)
         return std::nullopt;
     return StoredNumber::momentOfSerial(sqlite3_column_double(cell.stmt, cell.column));
 }
+QVariant variantOf(const QVariant &value) { return value; }
+QVariant variantOf(StepCell cell) { return sqliteColumnValue(cell.stmt, cell.column); }
 QString textOf(StepCell cell)
 {
     if (sqlite3_column_type(cell.stmt, cell.column) != SQLITE_TEXT)
@@ -125,11 +127,11 @@ bool readRules(const Value &value, qint64 &id, RecurrenceRow &r)
 template <typename Value>
 void readShown(const Value &value, int first, DayRangeRow &row)
 {
-    row.title = shownLine(value(first).toString());
-    row.completion = StoredNumber::whole(value(first + 1)).value_or(0);
-    row.priority = value(first + 2).toString();
-    row.remindCheck = value(first + 3).toString();
-    row.hasDescription = value(first + 4).toInt() != 0;
+    row.title = shownLine(textOf(value(first)));
+    row.completion = wholeOf(value(first + 1)).value_or(0);
+    row.priority = textOf(value(first + 2));
+    row.remindCheck = textOf(value(first + 3));
+    row.hasDescription = variantOf(value(first + 4)).toInt() != 0;
 }
 
 // What a row read by ID with shownColumns() shows.
@@ -293,7 +295,7 @@ bool DayReader::stepSingles(QSqlQuery &statement, quint64 &preparedFor, const QS
         for (qsizetype i = 0; ok && i < values.size(); ++i)
             ok = bindSqliteValue(stmt, int(i + 1), values.at(i)) == SQLITE_OK;
         int step = SQLITE_DONE;
-        const auto value = [stmt](int column) { return sqliteColumnValue(stmt, column); };
+        const auto value = [stmt](int column) { return StepCell{stmt, column}; };
         while (ok && (step = sqlite3_step(stmt)) == SQLITE_ROW)
             row(value);
         ok = ok && step == SQLITE_DONE;
@@ -422,14 +424,14 @@ std::optional<DayListing> DayReader::readDay(QDate day, bool sundayFirst)
     // its texts wait until the list shows it.
     const bool ok = stepSingles(m_listSingles, m_listSinglesOpening, listSingleColumns(), day, day,
                                 [&](const auto &value) {
-        const std::optional<Moment> begin = StoredNumber::moment(value(ListBeginCol));
+        const std::optional<Moment> begin = momentOf(value(ListBeginCol));
         if (!begin)
             return;
-        const RecurrenceRow rules{*begin, StoredNumber::moment(value(ListEndCol)).value_or(*begin), {}};
+        const RecurrenceRow rules{*begin, momentOf(value(ListEndCol)).value_or(*begin), {}};
         const auto occurrence = RecurrenceRules::occursOnDay(rules, day, sundayFirst);
         if (!occurrence)
             return;
-        const qint64 id = StoredNumber::whole(value(ListIdCol)).value_or(0);
+        const qint64 id = wholeOf(value(ListIdCol)).value_or(0);
         out.singleIds.append(id);
         out.rows.append({id, occurrence->begin, occurrence->end, qint32(-out.singleIds.size()), false});
     });
