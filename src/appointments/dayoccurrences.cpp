@@ -448,8 +448,10 @@ std::optional<DayListing> DayReader::readDay(QDate day, bool sundayFirst)
                                      [&got](qsizetype n, const QVariantList &values) { got(n, shownOf(values)); });
     };
     const RecurrenceRules::DayParts parts(day);
+    // The rules decide alone: the series' range is theirs to test too, in the entry they read
+    // anyway rather than in the filter's.
     QList<qsizetype> series;
-    m_index.seriesOfDay(parts, series);
+    m_index.candidatesOfDay(parts, series);
     if (m_prepared.size() != m_series.size() || m_preparedSundayFirst != sundayFirst) {
         m_prepared = QList<DaySeries>(m_series.size());
         m_preparedSundayFirst = sundayFirst;
@@ -719,6 +721,16 @@ void SeriesDayIndex::seriesOfDay(QDate day, QList<qsizetype> &out) const
 
 void SeriesDayIndex::seriesOfDay(const RecurrenceRules::DayParts &facts, QList<qsizetype> &out) const
 {
+    collect(facts, out, true);
+}
+
+void SeriesDayIndex::candidatesOfDay(const RecurrenceRules::DayParts &facts, QList<qsizetype> &out) const
+{
+    collect(facts, out, false);
+}
+
+void SeriesDayIndex::collect(const RecurrenceRules::DayParts &facts, QList<qsizetype> &out, bool testRange) const
+{
     if (m_filters.isEmpty())
         return;
     const qint64 start = facts.serial * Moment::MsPerDay;
@@ -761,7 +773,7 @@ void SeriesDayIndex::seriesOfDay(const RecurrenceRules::DayParts &facts, QList<q
         for (quint64 word = marked[w]; word != 0; word &= word - 1) {
             const qint32 i = qint32(w * 64 + size_t(std::countr_zero(word)));
             const SeriesDayFilter &f = m_filters.at(i);
-            if (f.beginMs < end && f.lastStartMs >= start)
+            if (!testRange || (f.beginMs < end && f.lastStartMs >= start))
                 positions[at++] = i;
         }
     }

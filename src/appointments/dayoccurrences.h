@@ -73,8 +73,12 @@ public:
     // seriesMayCoverDay lets through: exactly those.
     void seriesOfDay(QDate day, QList<qsizetype> &out) const;
     void seriesOfDay(const RecurrenceRules::DayParts &day, QList<qsizetype> &out) const;
+    // The same without the range test: those and the series out of range on the day, for a caller
+    // whose recurrence rules test the range anyway.
+    void candidatesOfDay(const RecurrenceRules::DayParts &day, QList<qsizetype> &out) const;
 
 private:
+    void collect(const RecurrenceRules::DayParts &day, QList<qsizetype> &out, bool testRange) const;
     QList<SeriesDayFilter> m_filters;
     // Bucket k holds the positions m_members[m_offsets[k]] up to m_offsets[k + 1].
     std::vector<quint32> m_offsets;
