@@ -364,8 +364,8 @@ bool DayReader::readSeriesShown(const QList<qsizetype> &series)
         SeriesRules &s = m_series[i];
         if (s.shown < 0) {
             s.shown = texts.add(s.id);
-            if (i < m_prepared.size())
-                m_prepared[i].shown = s.shown;
+            if (size_t(i) < m_prepared.size())
+                m_prepared[size_t(i)].shown = s.shown;
         }
         if (texts.states[size_t(s.shown)] == DaySeriesTexts::Unread) {
             ids.append(s.id);
@@ -452,8 +452,8 @@ std::optional<DayListing> DayReader::readDay(QDate day, bool sundayFirst)
     // anyway rather than in the filter's.
     QList<qsizetype> series;
     m_index.candidatesOfDay(parts, series);
-    if (m_prepared.size() != m_series.size() || m_preparedSundayFirst != sundayFirst) {
-        m_prepared = QList<DaySeries>(m_series.size());
+    if (m_prepared.size() != size_t(m_series.size()) || m_preparedSundayFirst != sundayFirst) {
+        m_prepared = std::vector<DaySeries>(size_t(m_series.size()));
         m_preparedSundayFirst = sundayFirst;
     }
     // A series takes its place for texts when a day first lists it; the list reads the texts of

@@ -211,14 +211,15 @@ private:
     // The kept series' rules worked out for the day list, each when a day first brings it along,
     // for the week start they were made with, next to what a row copies of the series: a day
     // visits a thousand series spread over the list, a line of memory each.
-    struct DaySeries
+    struct alignas(64) DaySeries
     {
         RecurrenceRules::PreparedRow rules;
         qint64 id = 0;
         qint32 shown = -1; // as SeriesRules::shown
         bool recurring = false;
     };
-    QList<DaySeries> m_prepared;
+    static_assert(sizeof(DaySeries) == 64, "a series' entry fills one line of memory");
+    std::vector<DaySeries> m_prepared; // aligned to the lines, as a QList's elements are not
     bool m_preparedSundayFirst = false;
     int m_singlesWindow = 31;          // singlesWindowDays, kept with the series
     // What a day shows of a series, read by ID the first time a list or a read shows it; a list
