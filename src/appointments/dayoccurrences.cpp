@@ -62,28 +62,64 @@ const QStringList &spanColumns()
     return columns;
 }
 
+// A column of the row a statement stands on, read as a value of it is read (StoredNumber,
+// QVariant::toString) without making the value for the usual kinds of storage: the kept series are
+// most of what a large file's start, or the first read after a change, reads.
+struct StepCell
+{
+    sqlite3_stmt *stmt;
+    int column;
+};
+std::optional<qint64> wholeOf(const QVariant &value) { return StoredNumber::whole(value); }
+std::optional<Moment> momentOf(const QVariant &value) { return StoredNumber::moment(value); }
+QString textOf(const QVariant &value) { return value.toString(); }
+std::optional<qint64> wholeOf(StepCell cell)
+{
+    switch (sqlite3_column_type(cell.stmt, cell.column)) {
+    case SQLITE_INTEGER: return qint64(sqlite3_column_int64(cell.stmt, cell.column));
+    case SQLITE_NULL: return std::nullopt;
+    default: return StoredNumber::whole(sqliteColumnValue(cell.stmt, cell.column));
+    }
+}
+std::optional<Moment> momentOf(StepCell cell)
+{
+    const int type = sqlite3_column_type(cell.stmt, cell.column);
+    if (type != SQLITE_INTEGER && type != SQLITE_FLOAT)
+        return std::nullopt;
+    return StoredNumber::momentOfSerial(sqlite3_column_double(cell.stmt, cell.column));
+}
+QVariant variantOf(const QVariant &value) { return value; }
+QVariant variantOf(StepCell cell) { return sqliteColumnValue(cell.stmt, cell.column); }
+QString textOf(StepCell cell)
+{
+    if (sqlite3_column_type(cell.stmt, cell.column) != SQLITE_TEXT)
+        return sqliteColumnValue(cell.stmt, cell.column).toString();
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(cell.stmt, cell.column)),
+                             sqlite3_column_bytes(cell.stmt, cell.column));
+}
+
 // The values take the conversions of a whole record (StoredNumber, patternNumber,
 // AppointmentRecord::recurrenceRow); the series-end count and kind are not read by the rules.
 // False for a row without a begin, which never occurs.
 template <typename Value>
 bool readRules(const Value &value, qint64 &id, RecurrenceRow &r)
 {
-    const std::optional<Moment> begin = StoredNumber::moment(value(BeginCol));
+    const std::optional<Moment> begin = momentOf(value(BeginCol));
     if (!begin)
         return false;
-    const auto number = [&value](int column) { return StoredNumber::whole(value(column)); };
+    const auto number = [&value](int column) { return wholeOf(value(column)); };
     id = number(IdCol).value_or(0);
     r.begin = *begin;
-    r.end = StoredNumber::moment(value(EndCol)).value_or(*begin);
+    r.end = momentOf(value(EndCol)).value_or(*begin);
     RecurrencePattern &p = r.pattern;
-    p.repeat = repeatCodeFromText(value(RepeatCol).toString());
+    p.repeat = repeatCodeFromText(textOf(value(RepeatCol)));
     p.countVal = patternNumber(number(CountCol));
-    p.weekDays = RecurrencePattern::weekDaysFromText(value(WeekDaysCol).toString());
+    p.weekDays = RecurrencePattern::weekDaysFromText(textOf(value(WeekDaysCol)));
     p.dayM = patternNumber(number(DayMCol));
     p.monthY = patternNumber(number(MonthCol));
     p.wNum = patternNumber(number(WNumCol));
     p.dow = patternNumber(number(DowCol));
-    p.perDate = StoredNumber::moment(value(PerDateCol));
+    p.perDate = momentOf(value(PerDateCol));
     return true;
 }
 
@@ -91,11 +127,11 @@ bool readRules(const Value &value, qint64 &id, RecurrenceRow &r)
 template <typename Value>
 void readShown(const Value &value, int first, DayRangeRow &row)
 {
-    row.title = shownLine(value(first).toString());
-    row.completion = StoredNumber::whole(value(first + 1)).value_or(0);
-    row.priority = value(first + 2).toString();
-    row.remindCheck = value(first + 3).toString();
-    row.hasDescription = value(first + 4).toInt() != 0;
+    row.title = shownLine(textOf(value(first)));
+    row.completion = wholeOf(value(first + 1)).value_or(0);
+    row.priority = textOf(value(first + 2));
+    row.remindCheck = textOf(value(first + 3));
+    row.hasDescription = variantOf(value(first + 4)).toInt() != 0;
 }
 
 // What a row read by ID with shownColumns() shows.
@@ -197,7 +233,7 @@ bool DayReader::refreshSeries()
         m_db.setLastError(QStringLiteral("The database is not open."));
         return false;
     }
-    const auto value = [stmt](int column) { return sqliteColumnValue(stmt, column); };
+    const auto value = [stmt](int column) { return StepCell{stmt, column}; };
     int step = SQLITE_DONE;
     while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {
         SeriesRules s;
@@ -224,7 +260,7 @@ bool DayReader::refreshSeries()
     m_index = SeriesDayIndex(std::move(filters));
     m_prepared.clear();
     m_singlesWindow = *window;
-    m_shown = std::make_shared<std::deque<DayShown>>();
+    m_texts = std::make_shared<DaySeriesTexts>();
     m_stamp = stamp;
     ++m_seriesReads;
     return true;
@@ -259,7 +295,7 @@ bool DayReader::stepSingles(QSqlQuery &statement, quint64 &preparedFor, const QS
         for (qsizetype i = 0; ok && i < values.size(); ++i)
             ok = bindSqliteValue(stmt, int(i + 1), values.at(i)) == SQLITE_OK;
         int step = SQLITE_DONE;
-        const auto value = [stmt](int column) { return sqliteColumnValue(stmt, column); };
+        const auto value = [stmt](int column) { return StepCell{stmt, column}; };
         while (ok && (step = sqlite3_step(stmt)) == SQLITE_ROW)
             row(value);
         ok = ok && step == SQLITE_DONE;
@@ -319,14 +355,21 @@ std::optional<QList<DayRangeRow>> DayReader::read(QDate first, QDate last)
 
 bool DayReader::readSeriesShown(const QList<qsizetype> &series)
 {
-    // What a series shows is read once, when a day first brings it along: a day reads the rows of
-    // what it shows, not the whole table, and the next days that show it read nothing.
+    // What a series shows is read once, when first shown: a day reads the rows of what it shows,
+    // not the whole table, and the next days that show it read nothing.
+    DaySeriesTexts &texts = *m_texts;
     QList<qint64> ids;
-    QList<qsizetype> at;
+    QList<qint32> at;
     for (qsizetype i : series) {
-        if (m_series.at(i).shown < 0) {
-            ids.append(m_series.at(i).id);
-            at.append(i);
+        SeriesRules &s = m_series[i];
+        if (s.shown < 0) {
+            s.shown = texts.add(s.id);
+            if (size_t(i) < m_prepared.size())
+                m_prepared[size_t(i)].shown = s.shown;
+        }
+        if (texts.states[size_t(s.shown)] == DaySeriesTexts::Unread) {
+            ids.append(s.id);
+            at.append(s.shown);
         }
     }
     if (ids.isEmpty())
@@ -334,13 +377,17 @@ bool DayReader::readSeriesShown(const QList<qsizetype> &series)
     const std::optional<QString> sql = appointmentByIdStatement(m_db, shownColumns());
     if (!sql)
         return false;
-    return m_db.readEachId(*sql, ids, [&](qsizetype n, const QVariantList &values) {
-        const qsizetype i = at.at(n);
-        m_series[i].shown = int(m_shown->size());
-        if (i < m_prepared.size())
-            m_prepared[i].shown = m_series[i].shown;
-        m_shown->push_back(shownOf(values));
+    const bool ok = m_db.readEachId(*sql, ids, [&](qsizetype n, const QVariantList &values) {
+        texts.shown[size_t(at.at(n))] = shownOf(values);
+        texts.states[size_t(at.at(n))] = DaySeriesTexts::Read;
     });
+    // A series not found is gone since the series were read; after a failure the next read tries
+    // again.
+    if (ok)
+        for (qint32 k : std::as_const(at))
+            if (texts.states[size_t(k)] == DaySeriesTexts::Unread)
+                texts.states[size_t(k)] = DaySeriesTexts::Missing;
+    return ok;
 }
 
 bool DayReader::appendShownSeries(const QList<qsizetype> &series, QList<DayRangeRow> &rows)
@@ -350,9 +397,9 @@ bool DayReader::appendShownSeries(const QList<qsizetype> &series, QList<DayRange
     rows.reserve(rows.size() + series.size());
     for (qsizetype i : series) {
         const SeriesRules &s = m_series.at(i);
-        if (s.shown < 0)
+        if (m_texts->states[size_t(s.shown)] != DaySeriesTexts::Read)
             continue; // gone since the series were read
-        const DayShown &shown = (*m_shown)[size_t(s.shown)];
+        const DayShown &shown = m_texts->shown[size_t(s.shown)];
         DayRangeRow &row = rows.emplaceBack();
         row.id = s.id;
         row.title = shown.title;
@@ -372,19 +419,19 @@ std::optional<DayListing> DayReader::readDay(QDate day, bool sundayFirst)
         return out; // no day, no rows
     if (!refreshSeries())
         return std::nullopt;
-    out.series = m_shown;
+    out.series = m_texts;
     // A single appointment needs its begin and end alone for the rules, which its index holds;
     // its texts wait until the list shows it.
     const bool ok = stepSingles(m_listSingles, m_listSinglesOpening, listSingleColumns(), day, day,
                                 [&](const auto &value) {
-        const std::optional<Moment> begin = StoredNumber::moment(value(ListBeginCol));
+        const std::optional<Moment> begin = momentOf(value(ListBeginCol));
         if (!begin)
             return;
-        const RecurrenceRow rules{*begin, StoredNumber::moment(value(ListEndCol)).value_or(*begin), {}};
+        const RecurrenceRow rules{*begin, momentOf(value(ListEndCol)).value_or(*begin), {}};
         const auto occurrence = RecurrenceRules::occursOnDay(rules, day, sundayFirst);
         if (!occurrence)
             return;
-        const qint64 id = StoredNumber::whole(value(ListIdCol)).value_or(0);
+        const qint64 id = wholeOf(value(ListIdCol)).value_or(0);
         out.singleIds.append(id);
         out.rows.append({id, occurrence->begin, occurrence->end, qint32(-out.singleIds.size()), false});
     });
@@ -392,8 +439,8 @@ std::optional<DayListing> DayReader::readDay(QDate day, bool sundayFirst)
         return std::nullopt;
     out.singles.resize(out.singleIds.size());
     out.singleRead.assign(size_t(out.singleIds.size()), false);
-    out.readSingles = [db = &m_db, opening = m_db.opening()](const QList<qint64> &ids,
-                                                             const std::function<void(qsizetype, DayShown)> &got) {
+    out.readById = [db = &m_db, opening = m_db.opening()](const QList<qint64> &ids,
+                                                          const std::function<void(qsizetype, DayShown)> &got) {
         if (db->opening() != opening)
             return false;
         const std::optional<QString> sql = appointmentByIdStatement(*db, shownColumns());
@@ -401,20 +448,21 @@ std::optional<DayListing> DayReader::readDay(QDate day, bool sundayFirst)
                                      [&got](qsizetype n, const QVariantList &values) { got(n, shownOf(values)); });
     };
     const RecurrenceRules::DayParts parts(day);
+    // The rules decide alone: the series' range is theirs to test too, in the entry they read
+    // anyway rather than in the filter's.
     QList<qsizetype> series;
-    m_index.seriesOfDay(parts, series);
-    if (m_prepared.size() != m_series.size() || m_preparedSundayFirst != sundayFirst) {
-        m_prepared = QList<DaySeries>(m_series.size());
+    m_index.candidatesOfDay(parts, series);
+    if (m_prepared.size() != size_t(m_series.size()) || m_preparedSundayFirst != sundayFirst) {
+        m_prepared = std::vector<DaySeries>(size_t(m_series.size()));
         m_preparedSundayFirst = sundayFirst;
     }
-    // The rules first, so that the texts are read for the series that fall on the day only. A
-    // row whose texts are not read yet holds its series' position until they are.
+    // A series takes its place for texts when a day first lists it; the list reads the texts of
+    // the rows it shows.
     DaySeries *const prepared = m_prepared.data();
     const qsizetype singles = out.rows.size();
     out.rows.resize(singles + series.size());
     DayListRow *const rows = out.rows.data();
     qsizetype found = singles;
-    QList<qsizetype> unread, unreadRows;
     for (qsizetype i : std::as_const(series)) {
         DaySeries &p = prepared[i];
         if (p.rules.isNull()) {
@@ -423,40 +471,48 @@ std::optional<DayListing> DayReader::readDay(QDate day, bool sundayFirst)
                  s.recurrence.pattern.repeat != RepeatCode::Once};
         }
         if (const auto occurrence = p.rules.occursOnDay(parts)) {
-            if (p.shown < 0) {
-                unread.append(i);
-                unreadRows.append(found);
-            }
-            rows[found++] = {p.id, occurrence->begin, occurrence->end, qint32(p.shown < 0 ? i : p.shown), p.recurring};
+            if (p.shown < 0)
+                p.shown = m_series[i].shown = m_texts->add(p.id);
+            rows[found++] = {p.id, occurrence->begin, occurrence->end, p.shown, p.recurring};
         }
-    }
-    if (!unread.isEmpty()) {
-        if (!readSeriesShown(unread))
-            return std::nullopt;
-        for (qsizetype k : std::as_const(unreadRows))
-            rows[k].shown = m_series.at(rows[k].shown).shown;
-        // A series gone since the series were read has no texts and no row.
-        const auto gone = [](const DayListRow &row) { return row.shown < 0; };
-        found = std::remove_if(rows + singles, rows + found, gone) - rows;
     }
     out.rows.resize(found);
     return out;
 }
 
-void DayListing::readSingleTexts(const QList<qsizetype> &positions)
+void DayListing::readTexts(qsizetype first, qsizetype last)
 {
     QList<qint64> ids;
-    QList<qsizetype> at;
-    for (qsizetype i : positions) {
-        if (i >= 0 && i < singles.size() && !singleRead[size_t(i)]) {
-            singleRead[size_t(i)] = true;
-            ids.append(singleIds.at(i));
-            at.append(i);
+    QList<qint32> at; // the rows' places of texts, by position in ids
+    for (qsizetype r = std::max<qsizetype>(0, first); r < std::min(last, rows.size()); ++r) {
+        const qint32 shown = rows.at(r).shown;
+        if (shown < 0) {
+            const qsizetype single = -1 - shown;
+            if (singleRead[size_t(single)])
+                continue;
+            singleRead[size_t(single)] = true;
+            ids.append(singleIds.at(single));
+        } else {
+            // Missing until read: a failed read is not tried again for every cell asked.
+            DaySeriesTexts::State &state = series->states[size_t(shown)];
+            if (state != DaySeriesTexts::Unread)
+                continue;
+            state = DaySeriesTexts::Missing;
+            ids.append(series->ids[size_t(shown)]);
         }
+        at.append(shown);
     }
-    if (ids.isEmpty() || !readSingles)
+    if (ids.isEmpty() || !readById)
         return;
-    readSingles(ids, [&](qsizetype n, DayShown shown) { singles[at.at(n)] = std::move(shown); });
+    readById(ids, [&](qsizetype n, DayShown shown) {
+        const qint32 k = at.at(n);
+        if (k < 0) {
+            singles[-1 - k] = std::move(shown);
+        } else {
+            series->shown[size_t(k)] = std::move(shown);
+            series->states[size_t(k)] = DaySeriesTexts::Read;
+        }
+    });
 }
 
 std::optional<QList<DayRangeRow>> DayReader::readSpans(QDate first, QDate last)
@@ -665,6 +721,16 @@ void SeriesDayIndex::seriesOfDay(QDate day, QList<qsizetype> &out) const
 
 void SeriesDayIndex::seriesOfDay(const RecurrenceRules::DayParts &facts, QList<qsizetype> &out) const
 {
+    collect(facts, out, true);
+}
+
+void SeriesDayIndex::candidatesOfDay(const RecurrenceRules::DayParts &facts, QList<qsizetype> &out) const
+{
+    collect(facts, out, false);
+}
+
+void SeriesDayIndex::collect(const RecurrenceRules::DayParts &facts, QList<qsizetype> &out, bool testRange) const
+{
     if (m_filters.isEmpty())
         return;
     const qint64 start = facts.serial * Moment::MsPerDay;
@@ -707,7 +773,7 @@ void SeriesDayIndex::seriesOfDay(const RecurrenceRules::DayParts &facts, QList<q
         for (quint64 word = marked[w]; word != 0; word &= word - 1) {
             const qint32 i = qint32(w * 64 + size_t(std::countr_zero(word)));
             const SeriesDayFilter &f = m_filters.at(i);
-            if (f.beginMs < end && f.lastStartMs >= start)
+            if (!testRange || (f.beginMs < end && f.lastStartMs >= start))
                 positions[at++] = i;
         }
     }

@@ -73,8 +73,12 @@ public:
     // seriesMayCoverDay lets through: exactly those.
     void seriesOfDay(QDate day, QList<qsizetype> &out) const;
     void seriesOfDay(const RecurrenceRules::DayParts &day, QList<qsizetype> &out) const;
+    // The same without the range test: those and the series out of range on the day, for a caller
+    // whose recurrence rules test the range anyway.
+    void candidatesOfDay(const RecurrenceRules::DayParts &day, QList<qsizetype> &out) const;
 
 private:
+    void collect(const RecurrenceRules::DayParts &day, QList<qsizetype> &out, bool testRange) const;
     QList<SeriesDayFilter> m_filters;
     // Bucket k holds the positions m_members[m_offsets[k]] up to m_offsets[k + 1].
     std::vector<quint32> m_offsets;
@@ -99,7 +103,7 @@ struct DayShown
 };
 
 // An occurrence covering the listed day. Its record's texts are the reader's kept ones for a
-// series and the listing's, read when shown, for a single appointment: a row copies none.
+// series and the listing's for a single appointment, read when first shown: a row copies none.
 struct DayListRow
 {
     qint64 id = 0;
@@ -110,27 +114,51 @@ struct DayListRow
 };
 Q_DECLARE_TYPEINFO(DayListRow, Q_PRIMITIVE_TYPE);
 
+// The texts of the series a reader has listed, shared with the listings it gave: a series takes a
+// place when a day first lists it, and its texts are read by ID when a list first shows it. A day
+// of a large file lists a thousand series, of which the list shows a screenful.
+struct DaySeriesTexts
+{
+    enum State : quint8 { Unread, Read, Missing };
+    std::deque<DayShown> shown;
+    std::vector<qint64> ids;
+    std::vector<State> states;
+
+    qint32 add(qint64 id)
+    {
+        shown.emplace_back();
+        ids.push_back(id);
+        states.push_back(Unread);
+        return qint32(ids.size() - 1);
+    }
+};
+
 struct DayListing
 {
-    std::shared_ptr<const std::deque<DayShown>> series;
+    std::shared_ptr<DaySeriesTexts> series;
     // The single appointments' texts by position, with their IDs. They are read when first asked
-    // (readSingles): a day of a large file holds many, of which the list shows a few.
+    // (readTexts): a day of a large file holds many, of which the list shows a few.
     QList<DayShown> singles;
     QList<qint64> singleIds;
     std::vector<bool> singleRead;
     // Reads the texts of the IDs, giving each to `got` with its position in ids; false on a
     // failure or when the database was opened again since the day was read.
-    std::function<bool(const QList<qint64> &ids, const std::function<void(qsizetype, DayShown)> &got)> readSingles;
+    std::function<bool(const QList<qint64> &ids, const std::function<void(qsizetype, DayShown)> &got)> readById;
     // The occurrences in the order of readDayRange's rows: the single appointments, then the
     // series by ID.
     QList<DayListRow> rows;
 
-    // Reads the texts of the single appointments at the positions that are not read yet. A
-    // failure leaves them empty: the list shows the occurrence still.
-    void readSingleTexts(const QList<qsizetype> &positions);
+    // Reads the texts of the rows first to last (excluded) that are not read yet, in one read. A
+    // failure or a record gone leaves them empty: the list shows the occurrence still.
+    void readTexts(qsizetype first, qsizetype last);
+    bool textsRead(const DayListRow &row) const
+    {
+        return row.shown < 0 ? bool(singleRead[size_t(-1 - row.shown)])
+                             : series->states[size_t(row.shown)] != DaySeriesTexts::Unread;
+    }
     const DayShown &shownOf(const DayListRow &row) const
     {
-        return row.shown >= 0 ? (*series)[size_t(row.shown)] : singles.at(-1 - row.shown);
+        return row.shown >= 0 ? series->shown[size_t(row.shown)] : singles.at(-1 - row.shown);
     }
 };
 
@@ -163,7 +191,7 @@ private:
     {
         qint64 id = 0;
         RecurrenceRow recurrence;
-        int shown = -1; // its place in m_shown once a day has shown it
+        int shown = -1; // its place in m_texts once a day has listed it
     };
     bool refreshSeries();
     // Steps the singles statement for the days (prepared once per opening into `statement`).
@@ -172,7 +200,7 @@ private:
     bool stepSingles(QSqlQuery &statement, quint64 &preparedFor, const QStringList &columns, QDate first,
                      QDate last, const Row &row);
     bool appendSingles(QDate first, QDate last, QList<DayRangeRow> &rows);
-    // Reads what the series at the kept positions show, where no day has read it yet.
+    // Reads what the series at the kept positions show, where no read has read it yet.
     bool readSeriesShown(const QList<qsizetype> &series);
     bool appendShownSeries(const QList<qsizetype> &series, QList<DayRangeRow> &rows);
     void seriesOfRange(QDate first, QDate last, QList<qsizetype> &out) const;
@@ -183,19 +211,20 @@ private:
     // The kept series' rules worked out for the day list, each when a day first brings it along,
     // for the week start they were made with, next to what a row copies of the series: a day
     // visits a thousand series spread over the list, a line of memory each.
-    struct DaySeries
+    struct alignas(64) DaySeries
     {
         RecurrenceRules::PreparedRow rules;
         qint64 id = 0;
         qint32 shown = -1; // as SeriesRules::shown
         bool recurring = false;
     };
-    QList<DaySeries> m_prepared;
+    static_assert(sizeof(DaySeries) == 64, "a series' entry fills one line of memory");
+    std::vector<DaySeries> m_prepared; // aligned to the lines, as a QList's elements are not
     bool m_preparedSundayFirst = false;
     int m_singlesWindow = 31;          // singlesWindowDays, kept with the series
-    // What a day shows of a series, read by ID the first time a day brings the series along;
-    // a list already filled keeps the texts while the series are read again.
-    std::shared_ptr<std::deque<DayShown>> m_shown = std::make_shared<std::deque<DayShown>>();
+    // What a day shows of a series, read by ID the first time a list or a read shows it; a list
+    // already filled keeps the texts while the series are read again.
+    std::shared_ptr<DaySeriesTexts> m_texts = std::make_shared<DaySeriesTexts>();
     int m_seriesReads = 0;
     // The single appointments' statements, prepared once for each opening of the database.
     QSqlQuery m_singles;

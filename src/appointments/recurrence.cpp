@@ -542,15 +542,16 @@ PreparedRow::PreparedRow(const RecurrenceRow &row, bool sundayFirst)
         m_series = std::make_shared<PreparedSeries>(PreparedSeries{s});
         return;
     }
-    // A well-formed pattern's numbers are in range (isWellFormed).
+    // A well-formed pattern's numbers are in range (isWellFormed); a begin is a day of the
+    // calendar's years, and an occurrence inside one day ends by its next midnight.
     m_kind = Kind::SingleDay;
     m_code = s.code;
-    m_anchor = s.anchor;
-    m_last = s.last;
-    m_base = s.weekly() ? s.weekStartA : s.monthA;
-    m_beginMs = s.beginMs;
-    m_endMs = s.span * Moment::MsPerDay + s.endMs;
-    m_n = s.n;
+    m_anchor = qint32(s.anchor);
+    m_last = qint32(std::min<Day>(s.last, std::numeric_limits<qint32>::max()));
+    m_base = qint32(s.weekly() ? s.weekStartA : s.monthA);
+    m_beginMs = qint32(s.beginMs);
+    m_endMs = qint32(s.span * Moment::MsPerDay + s.endMs);
+    m_n = qint32(s.n);
     m_sundayFirst = sundayFirst;
     m_weekDays = s.weekDays;
     m_dayM = quint8(s.dayM);

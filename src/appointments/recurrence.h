@@ -197,12 +197,14 @@ private:
     enum class Kind : quint8 { Null, SingleDay, General };
     bool fitsPattern(const DayParts &day) const;
     std::optional<Occurrence> generalOccursOnDay(qint64 serial) const;
-    qint64 m_anchor = 0;
-    qint64 m_last = 0;
-    qint64 m_base = 0;     // the anchor's week start (weekly) or month index (monthly)
-    qint64 m_beginMs = 0;  // of an occurrence, from its day's start
-    qint64 m_endMs = 0;
-    qint64 m_n = 1;
+    // Serial days of the calendar's years, times within a day and a pattern's interval fit 32
+    // bits: a day's series then take one line of memory each.
+    qint32 m_anchor = 0;
+    qint32 m_last = 0;     // no end: the largest, beyond every day of the calendar
+    qint32 m_base = 0;     // the anchor's week start (weekly) or month index (monthly)
+    qint32 m_beginMs = 0;  // of an occurrence, from its day's start
+    qint32 m_endMs = 0;
+    qint32 m_n = 1;
     Kind m_kind = Kind::Null;
     RepeatCode m_code = RepeatCode::Unknown;
     bool m_sundayFirst = false;

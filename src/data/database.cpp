@@ -838,10 +838,22 @@ bool Database::readEachId(const QString &sql, const QList<qint64> &ids,
             sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
         }
     });
+    // One list of values and one pool of texts serve every ID: made anew for each, they cost more
+    // than SQLite's own step of a row by ID.
+    const int count = sqlite3_column_count(q.stmt);
+    std::vector<TextPool> pools(static_cast<std::size_t>(count));
+    QVariantList values;
+    values.reserve(count);
     for (qsizetype at = 0; at < ids.size(); ++at) {
-        const bool ok = sqlite3_reset(q.stmt) == SQLITE_OK && sqlite3_bind_int64(q.stmt, 1, ids.at(at)) == SQLITE_OK
-                        && stepEach(q.stmt, [&](const QVariantList &values) { row(at, values); });
-        if (!ok) {
+        bool ok = sqlite3_reset(q.stmt) == SQLITE_OK && sqlite3_bind_int64(q.stmt, 1, ids.at(at)) == SQLITE_OK;
+        int step = SQLITE_DONE;
+        while (ok && (step = sqlite3_step(q.stmt)) == SQLITE_ROW) {
+            values.clear();
+            for (int i = 0; i < count; ++i)
+                values.append(columnValue(q.stmt, i, pools[size_t(i)]));
+            row(at, values);
+        }
+        if (!ok || step != SQLITE_DONE) {
             m_lastError = QString::fromUtf8(sqlite3_errmsg(handle));
             return false;
         }

@@ -64,6 +64,11 @@ std::optional<Moment> moment(const QVariant &value)
     default:
         return std::nullopt;
     }
+    return momentOfSerial(serial);
+}
+
+std::optional<Moment> momentOfSerial(double serial)
+{
     if (!(serial >= MinSerial && serial < EndSerial)) // NaN fails too
         return std::nullopt;
     return Moment::fromSerial(serial);

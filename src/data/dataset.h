@@ -31,6 +31,8 @@ inline constexpr double MinSerial = -693593.0; // 0001-01-01
 inline constexpr double EndSerial = 2958466.0; // 10000-01-01, excluded
 std::optional<qint64> whole(const QVariant &value);
 std::optional<Moment> moment(const QVariant &value);
+// moment() of a value stored as a number, given as a double.
+std::optional<Moment> momentOfSerial(double serial);
 } // namespace StoredNumber
 
 // Typed reads with the conversions every caller expects of a stored row: NULL reads as "" for

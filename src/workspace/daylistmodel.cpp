@@ -4,6 +4,7 @@
 #include <QCollator>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <numeric>
 #include <utility>
@@ -75,22 +76,14 @@ DayEntry DayListModel::entryOf(const DayListRow &row) const
 
 void DayListModel::readTextsNear(int row) const
 {
-    const DayListRow &r = m_listing.rows.at(row);
-    if (r.shown >= 0 || m_listing.singleRead[size_t(-1 - r.shown)])
+    if (m_listing.textsRead(m_listing.rows.at(row)))
         return;
     // A screen of rows and more: scrolling on reads the next ones then.
     constexpr int Ahead = 64;
     prepareRows(row - Ahead / 4, row + Ahead);
 }
 
-void DayListModel::readAllTexts() const
-{
-    QList<qsizetype> positions;
-    for (qsizetype i = 0; i < m_listing.singles.size(); ++i)
-        if (!m_listing.singleRead[size_t(i)])
-            positions.append(i);
-    m_listing.readSingleTexts(positions);
-}
+void DayListModel::readAllTexts() const { m_listing.readTexts(0, m_listing.rows.size()); }
 
 const QList<DayEntry> &DayListModel::entries() const
 {
@@ -289,6 +282,61 @@ void DayListModel::applySort()
         const quint64 rowMask = (quint64(1) << rowBits) - 1;
         reorderRows([&](size_t i) { return packed[i] & rowMask; });
     };
+    // A listed day's moments mostly lie on the day in whole minutes: one stable counting pass by
+    // the minute orders them, and the few before or after the day, or between minutes, are then
+    // ordered within their minute. A day's rows pass over the rows twice, not over words six times.
+    const auto byMinuteOfDay = [&](const auto &key) {
+        constexpr qint64 Minute = 60 * 1000;
+        constexpr int Minutes = 24 * 60;
+        constexpr int Before = 0, After = Minutes + 1; // buckets of moments off the day
+        const qint64 dayStart = m_dayStart;
+        const size_t n = size_t(rows.size());
+        std::vector<quint16> bucketOf(n);
+        std::array<quint32, After + 2> starts{};
+        const DayListRow *const from = rows.constData();
+        qint64 previous = key(from[0]);
+        bool inOrder = true;
+        bool wholeMinutes = true;
+        for (size_t i = 0; i < n; ++i) {
+            const qint64 k = key(from[i]);
+            inOrder = inOrder && (descending ? k <= previous : k >= previous);
+            previous = k;
+            const qint64 offset = k - dayStart;
+            int bucket = After;
+            if (offset < 0)
+                bucket = Before;
+            else if (offset < Minutes * Minute) {
+                bucket = int(offset / Minute) + 1;
+                wholeMinutes = wholeMinutes && offset % Minute == 0;
+            }
+            if (descending)
+                bucket = After - bucket;
+            bucketOf[i] = quint16(bucket);
+            ++starts[size_t(bucket) + 1];
+        }
+        if (inOrder)
+            return;
+        for (size_t b = 1; b < starts.size(); ++b)
+            starts[b] += starts[b - 1];
+        QList<DayListRow> sorted(rows.size());
+        DayListRow *const to = sorted.data();
+        std::array<quint32, After + 1> next;
+        std::copy(starts.begin(), starts.end() - 1, next.begin());
+        for (size_t i = 0; i < n; ++i)
+            to[next[bucketOf[i]]++] = from[i];
+        const auto sortBucket = [&](size_t b) {
+            if (starts[b + 1] - starts[b] > 1)
+                std::stable_sort(to + starts[b], to + starts[b + 1], [&](const DayListRow &x, const DayListRow &y) {
+                    return descending ? key(y) < key(x) : key(x) < key(y);
+                });
+        };
+        sortBucket(Before);
+        sortBucket(After);
+        for (size_t b = Before + 1; !wholeMinutes && b < After; ++b)
+            sortBucket(b);
+        rows = std::move(sorted);
+    };
+    const bool dayListed = m_dayStart != NoDay;
     switch (column) {
     case Title: {
         // Empty titles last both ways; the others by the locale's collation ignoring case.
@@ -315,8 +363,17 @@ void DayListModel::applySort()
     case Priority:
         sortBy([&](int a, int b) { return shown(rows.at(a)).priority < shown(rows.at(b)).priority; });
         break;
-    case BeginKey: byNumber([](const DayListRow &row) { return row.begin.msecs(); }, true); break;
-    case EndKey: byNumber([](const DayListRow &row) { return row.end.msecs(); }, true); break;
+    case BeginKey:
+    case EndKey: {
+        const bool begins = column == BeginKey;
+        const auto key = [begins](const DayListRow &row) { return begins ? row.begin.msecs() : row.end.msecs(); };
+        if (dayListed) {
+            byMinuteOfDay(key);
+            return;
+        }
+        byNumber(key, true);
+        break;
+    }
     case Completion: byNumber([this](const DayListRow &row) { return shown(row).completion; }, false); break;
     case Id: byNumber([](const DayListRow &row) { return row.id; }, false); break;
     default: return;
@@ -360,6 +417,7 @@ void DayListModel::setEntries(QList<DayEntry> entries)
     m_listing = std::move(listing);
     m_givenTexts = std::move(texts);
     m_times = {};
+    m_dayStart = NoDay;
     applySort();
     endResetModel();
 }
@@ -370,6 +428,8 @@ void DayListModel::setListing(DayListing listing, QDate day, const DayViewOption
     m_listing = std::move(listing);
     m_givenTexts.clear();
     m_times = DayTimeTexts(day, options);
+    const std::optional<Moment> start = Moment::fromDate(day);
+    m_dayStart = start ? start->msecs() : NoDay;
     applySort();
     endResetModel();
 }
@@ -417,17 +477,7 @@ std::optional<QList<int>> DayListModel::recordsWithoutPicture(int column, int fi
     return rows;
 }
 
-void DayListModel::prepareRows(int first, int last) const
-{
-    QList<qsizetype> positions;
-    for (int i = std::max(0, first); i < std::min(last, recordCount()); ++i) {
-        const qint32 shown = m_listing.rows.at(i).shown;
-        if (shown < 0 && !m_listing.singleRead[size_t(-1 - shown)])
-            positions.append(-1 - shown);
-    }
-    if (!positions.isEmpty())
-        m_listing.readSingleTexts(positions);
-}
+void DayListModel::prepareRows(int first, int last) const { m_listing.readTexts(first, last); }
 
 int rowAfterRefill(const DayListModel &model, std::optional<qint64> announcedId, std::optional<qint64> selectedId,
                    int previousRow)

@@ -6,6 +6,7 @@
 
 #include <QAbstractTableModel>
 
+#include <limits>
 #include <optional>
 
 // The day list's rows. Columns: 0 title, 1 recurring mark, 2 begin, 3 end, 4 priority,
@@ -53,7 +54,7 @@ public:
     int sortedSection() const override;
     // The one-time appointments' rows for the recurring mark's column.
     std::optional<QList<int>> recordsWithoutPicture(int column, int first, int last) const override;
-    // Reads the texts of the single appointments among the rows in one read.
+    // Reads the texts of the appointments among the rows in one read.
     void prepareRows(int first, int last) const override;
 
     // The header texts of the language: "Title", "Begin", "Tasks List Due".
@@ -69,8 +70,8 @@ private:
     };
     // The record's texts; the caller has read them (readTextsNear, readAllTexts).
     const DayShown &shown(const DayListRow &row) const { return m_listing.shownOf(row); }
-    // Reads the texts of the single appointments at and after a row not read yet, in one read:
-    // a view asks for the rows it shows one by one.
+    // Reads the texts of the appointments at and after a row not read yet, in one read: a view
+    // asks for the rows it shows one by one.
     void readTextsNear(int row) const;
     void readAllTexts() const;
     QString beginText(const DayListRow &row) const;
@@ -84,6 +85,8 @@ private:
     mutable DayListing m_listing;
     QList<GivenTexts> m_givenTexts;
     DayTimeTexts m_times;
+    static constexpr qint64 NoDay = std::numeric_limits<qint64>::min();
+    qint64 m_dayStart = NoDay; // the listed day's first moment, for the sort by moments
     mutable std::optional<QList<DayEntry>> m_entries; // made when asked
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

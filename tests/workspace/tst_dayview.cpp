@@ -33,8 +33,9 @@ qint64 numberSortedBy(const DayEntry &e, int column)
     }
 }
 
-// The model sorts the entries by a number column as a plain stable sort of their values does.
-void checkNumberSort(const QList<DayEntry> &entries, int column, int order)
+// The model sorts the entries by a number column as a plain stable sort of their values does;
+// with a day, also when they come as the listing of that day.
+void checkNumberSort(const QList<DayEntry> &entries, int column, int order, QDate day = {})
 {
     const bool descending = order == Qt::DescendingOrder;
     const auto value = [column](const DayEntry &e) { return numberSortedBy(e, column); };
@@ -46,6 +47,24 @@ void checkNumberSort(const QList<DayEntry> &entries, int column, int order)
     model.sort(column, Qt::SortOrder(order));
     model.setEntries(entries);
     QCOMPARE(model.entries(), sorted);
+    if (!day.isValid())
+        return;
+    DayListing listing;
+    for (const DayEntry &e : entries) {
+        listing.singles.append({e.title, e.priority, QString(), e.completion, e.hasDescription});
+        listing.singleIds.append(e.id);
+        listing.rows.append({e.id, e.begin, e.end, qint32(-listing.singles.size()), e.recurring});
+    }
+    listing.singleRead.assign(size_t(listing.singles.size()), true);
+    DayListModel listed;
+    listed.sort(column, Qt::SortOrder(order));
+    listed.setListing(std::move(listing), day, {});
+    QList<qint64> ids, expected;
+    for (int row = 0; row < listed.recordCount(); ++row)
+        ids.append(listed.idAt(row).value_or(-1));
+    for (const DayEntry &e : std::as_const(sorted))
+        expected.append(e.id);
+    QCOMPARE(ids, expected);
 }
 
 } // namespace
@@ -81,7 +100,8 @@ private slots:
     void keptListingGivesTheDaysEntries_data();
     void keptListingGivesTheDaysEntries();
     void listedTextsOutlastAnEdit();
-    void singleTextsAreReadWhenShown();
+    void textsAreReadWhenShown_data();
+    void textsAreReadWhenShown();
     void keptListingFollowsTheWeekStart();
 
 private:
@@ -517,7 +537,8 @@ void TestDayView::sortsDayShapedRows_data()
     QTest::addColumn<int>("column");
     QTest::addColumn<int>("order");
     QTest::addColumn<QString>("shape");
-    for (const char *shape : {"in order", "reversed", "whole minutes", "seconds", "seconds before 1899", "few"})
+    for (const char *shape : {"in order", "reversed", "whole minutes", "seconds", "seconds before 1899", "few",
+                              "around the day", "around the day in seconds"})
         for (const int column : {DayListModel::Begin, DayListModel::End})
             for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder})
                 QTest::addRow("%s, column %d %s", shape, column, order == Qt::AscendingOrder ? "up" : "down")
@@ -526,29 +547,35 @@ void TestDayView::sortsDayShapedRows_data()
 
 // The shapes a day's rows come in: already in either order with runs of equal moments, spread over
 // the day in whole minutes, off the minute by seconds (also before the calendar's day zero), a
-// handful; against a plain stable sort.
+// handful, some begun days before or ending days after; against a plain stable sort.
 void TestDayView::sortsDayShapedRows()
 {
     QFETCH(int, column);
     QFETCH(int, order);
     QFETCH(QString, shape);
     const int count = shape == QLatin1String("few") ? 10 : 1500;
+    const bool around = shape.startsWith(QLatin1String("around"));
     quint32 seed = 11;
     const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, int(seed >> 16); };
+    const QDate day = shape == QLatin1String("seconds before 1899") ? QDate(1850, 4, 5) : QDate(2024, 4, 5);
     QList<DayEntry> entries;
     for (int i = 0; i < count; ++i) {
         DayEntry e;
         e.id = i;
         const int minute = shape == QLatin1String("in order")   ? i / 3
                            : shape == QLatin1String("reversed") ? (count - i) / 3
-                                                                : next() % (24 * 60);
-        e.begin = (shape == QLatin1String("seconds before 1899") ? at(1850, 4, 5) : at(2024, 4, 5)).addMinutes(minute);
-        if (shape.startsWith(QLatin1String("seconds")) || shape == QLatin1String("few"))
+                           // One in eight begins up to two days before the day.
+                           : around && i % 8 == 0 ? -(next() % (2 * 24 * 60))
+                                                  : next() % (24 * 60);
+        e.begin = Moment::fromDate(day)->addMinutes(minute);
+        if (shape.contains(QLatin1String("seconds")) || shape == QLatin1String("few"))
             e.begin = e.begin.addSecs(next() % 3 * 20);
-        e.end = e.begin.addMinutes(shape == QLatin1String("whole minutes") ? next() % 3 * 30 : 30);
+        e.end = e.begin.addMinutes(shape == QLatin1String("whole minutes") ? next() % 3 * 30
+                                   : around                                ? next() % (3 * 24 * 60)
+                                                                           : 30);
         entries.append(e);
     }
-    checkNumberSort(entries, column, order);
+    checkNumberSort(entries, column, order, day);
 }
 
 void TestDayView::keptListingGivesTheDaysEntries_data()
@@ -629,13 +656,27 @@ void TestDayView::listedTextsOutlastAnEdit()
     QVERIFY(m_db.db.exec(QStringLiteral("UPDATE Tasks SET Task = 'weekly' WHERE ID = ?"), {id}));
 }
 
-// A single appointment's texts are read when the list first shows the row; one deleted before
-// that still lists its occurrence, without texts, until the next fill.
-void TestDayView::singleTextsAreReadWhenShown()
+void TestDayView::textsAreReadWhenShown_data()
 {
+    QTest::addColumn<bool>("recurring");
+    QTest::newRow("single appointments") << false;
+    QTest::newRow("series") << true;
+}
+
+// An appointment's texts are read when the list first shows the row; one deleted before that
+// still lists its occurrence, without texts, until the next fill.
+void TestDayView::textsAreReadWhenShown()
+{
+    QFETCH(bool, recurring);
     const QDate day(2024, 4, 12);
-    const qint64 kept = add(QStringLiteral("kept single"), at(2024, 4, 12, 9), at(2024, 4, 12, 10));
-    const qint64 gone = add(QStringLiteral("gone single"), at(2024, 4, 12, 11), at(2024, 4, 12, 12));
+    const auto daily = [recurring](AppointmentRecord &r) {
+        if (recurring) {
+            r.repeat = QStringLiteral("11");
+            r.countVal = 1;
+        }
+    };
+    const qint64 kept = add(QStringLiteral("kept"), at(2024, 4, 12, 9), at(2024, 4, 12, 10), daily);
+    const qint64 gone = add(QStringLiteral("gone"), at(2024, 4, 12, 11), at(2024, 4, 12, 12), daily);
     DayReader reader(m_db.db);
     std::optional<DayListing> listing = reader.readDay(day, false);
     QVERIFY(listing);
@@ -645,11 +686,18 @@ void TestDayView::singleTextsAreReadWhenShown()
     model.sort(DayListModel::Begin);
     model.setListing(std::move(*listing), day, {});
     QCOMPARE(model.index(model.rowOfId(kept), DayListModel::Title).data().toString(), QStringLiteral("kept, renamed"));
+    QCOMPARE(model.index(model.rowOfId(kept), DayListModel::Recurring).data(DayListModel::FlagRole).toBool(), recurring);
     QVERIFY(model.rowOfId(gone) >= 0);
     QCOMPARE(model.index(model.rowOfId(gone), DayListModel::Title).data().toString(), QString());
     QCOMPARE(model.index(model.rowOfId(gone), DayListModel::Begin).data().toString(), QStringLiteral("11:00"));
     model.sort(DayListModel::Title);
     QCOMPARE(model.entries().size(), model.recordCount());
+    // The next fill reads the series again and lists the deleted one no more.
+    listing = reader.readDay(day, false);
+    QVERIFY(listing);
+    model.setListing(std::move(*listing), day, {});
+    QCOMPARE(model.rowOfId(gone), -1);
+    QCOMPARE(model.index(model.rowOfId(kept), DayListModel::Title).data().toString(), QStringLiteral("kept, renamed"));
     QVERIFY(m_db.db.exec(QStringLiteral("DELETE FROM Tasks WHERE ID = ?"), {kept}));
 }
 
