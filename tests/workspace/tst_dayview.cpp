@@ -459,7 +459,7 @@ void TestDayView::textsFollowTheLocale()
     const QDate day(2024, 4, 5);
     const QList<DayRangeRow> read = rows(day, day);
     QVERIFY(!read.isEmpty());
-    for (const QLocale locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany),
+    for (const QLocale &locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany),
                                  QLocale(QLocale::English, QLocale::UnitedStates)}) {
         const QString timeFormat = naiveTimeFormat(locale, QLocale::ShortFormat);
         const QString dateFormat = locale.dateFormat(QLocale::ShortFormat);
