@@ -773,17 +773,26 @@ ReadResult<QList<Row>> Database::readRows(const QString &sql, const QVariantList
 
 namespace {
 
+// The list of values refilled per row and the columns' pools of texts: a reader stepping one
+// statement many times keeps them across the steps.
+struct StepBuffers
+{
+    std::vector<TextPool> pools;
+    QVariantList values;
+};
+
 // Steps `stmt` to its end, handing `row` each row's values (one list, refilled per row).
-bool stepEach(sqlite3_stmt *stmt, const std::function<void(const QVariantList &values)> &row)
+bool stepEach(sqlite3_stmt *stmt, StepBuffers &buffers, const std::function<void(const QVariantList &values)> &row)
 {
     const int count = sqlite3_column_count(stmt);
-    std::vector<TextPool> pools(static_cast<std::size_t>(count));
-    QVariantList values;
+    if (buffers.pools.size() != size_t(count))
+        buffers.pools = std::vector<TextPool>(size_t(count));
+    QVariantList &values = buffers.values;
     int step;
     while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {
         values.clear();
         for (int i = 0; i < count; ++i)
-            values.append(columnValue(stmt, i, pools[size_t(i)]));
+            values.append(columnValue(stmt, i, buffers.pools[size_t(i)]));
         row(values);
     }
     return step == SQLITE_DONE;
@@ -809,7 +818,8 @@ bool Database::readEach(const QString &sql, const QVariantList &values,
     Statement q;
     if (!prepareRead(handle, sql, values, q, &m_lastError))
         return false;
-    if (!stepEach(q.stmt, row)) {
+    StepBuffers buffers;
+    if (!stepEach(q.stmt, buffers, row)) {
         m_lastError = QString::fromUtf8(sqlite3_errmsg(handle));
         return false;
     }
@@ -840,20 +850,11 @@ bool Database::readEachId(const QString &sql, const QList<qint64> &ids,
     });
     // One list of values and one pool of texts serve every ID: made anew for each, they cost more
     // than SQLite's own step of a row by ID.
-    const int count = sqlite3_column_count(q.stmt);
-    std::vector<TextPool> pools(static_cast<std::size_t>(count));
-    QVariantList values;
-    values.reserve(count);
+    StepBuffers buffers;
     for (qsizetype at = 0; at < ids.size(); ++at) {
-        bool ok = sqlite3_reset(q.stmt) == SQLITE_OK && sqlite3_bind_int64(q.stmt, 1, ids.at(at)) == SQLITE_OK;
-        int step = SQLITE_DONE;
-        while (ok && (step = sqlite3_step(q.stmt)) == SQLITE_ROW) {
-            values.clear();
-            for (int i = 0; i < count; ++i)
-                values.append(columnValue(q.stmt, i, pools[size_t(i)]));
-            row(at, values);
-        }
-        if (!ok || step != SQLITE_DONE) {
+        const bool ok = sqlite3_reset(q.stmt) == SQLITE_OK && sqlite3_bind_int64(q.stmt, 1, ids.at(at)) == SQLITE_OK
+                        && stepEach(q.stmt, buffers, [&](const QVariantList &values) { row(at, values); });
+        if (!ok) {
             m_lastError = QString::fromUtf8(sqlite3_errmsg(handle));
             return false;
         }
