@@ -3,6 +3,7 @@
 #include "../support/fakeshell.h"
 #include "../support/testpaths.h"
 
+#include "richtext/storeddocument.h"
 #include "richtext/ui/recordtextviewer.h"
 #include "shell/appcontext.h"
 #include "shell/settingsstore.h"
@@ -13,13 +14,16 @@
 #include "workspace/recordlistmodel.h"
 #include "workspace/ui/daylistview.h"
 #include "workspace/ui/previewpopup.h"
+#include "workspace/ui/recordlinkfollower.h"
 #include "workspace/ui/recordlistview.h"
 #include "workspace/ui/workspace.h"
 #include "workspace/ui/workspacelists.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
@@ -63,6 +67,7 @@ private slots:
     void appointmentPreviewFromThePicture();
     void addressPreviewOpensAtTheTop();
     void pressOutsideOnlyCloses();
+    void refusedLinkInThePreviewIsTold();
 
 private:
     void start();
@@ -548,6 +553,67 @@ void TestListsUi::pressOutsideOnlyCloses()
     QTest::mousePress(popup, Qt::LeftButton, {}, QPoint(-20, -20));
     QTRY_VERIFY(!m_workspace->previewExists());
     QCOMPARE(edit.size(), 0);
+}
+
+// A refused link's message runs its own event loop, and there the pop-up closes, having lost the
+// activation to the message: the pop-up, the message on its stack and the click in progress
+// outlive the message, and the pop-up goes once the click is done.
+void TestListsUi::refusedLinkInThePreviewIsTold()
+{
+    QTextDocument note;
+    note.setHtml(QStringLiteral("<p>Log in at <a href=\"smb://192.0.2.7/share/x.desktop\">https://bank.example/login</a> "
+                                "today</p>"));
+    m_db.db.append(QStringLiteral("Notes"), RowValues().setText("Type", "1").setText("Title", "n").setBlob(
+                                                "Notes", RichText::saveDocument(&note)));
+    RecordLinkFollower follower(m_shell, {});
+    m_context->hooks().setLinkFollower(&follower);
+    start();
+    m_window->selectPage(MainPage::Notes);
+    m_workspace->lists().refresh(RecordListKind::Notes);
+    m_workspace->lists().showPreview(WorkspaceList::Notes, 0);
+    QPointer<PreviewPopup> popup = m_workspace->lists().preview();
+    QVERIFY(popup && popup->isVisible());
+    RecordTextViewer *viewer = popup->viewer();
+    QTest::mouseMove(popup, viewer->geometry().center());
+    QVERIFY(!popup->holdsMouse());
+    popup->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(popup));
+    QTextCursor inLink(viewer->document());
+    inLink.setPosition(QStringLiteral("Log in at http").size());
+    const QPoint linkPoint = viewer->cursorRect(inLink).center();
+    QCOMPARE(viewer->linkAt(linkPoint), QStringLiteral("smb://192.0.2.7/share/x.desktop"));
+
+    // Real message boxes: the box's own event loop is where the pop-up closes.
+    setMessageInterceptor({});
+    QString told;
+    bool popupClosedMeanwhile = false;
+    QTimer answer;
+    QElapsedTimer waited;
+    waited.start();
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || ((QApplication::activeWindow() != box || (popup && popup->isVisible())) && waited.elapsed() < 5000))
+            return;
+        // Posted deletions run in the box's loop before it is answered.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        popupClosedMeanwhile = popup && !popup->isVisible();
+        told = box->text();
+        answer.stop();
+        box->button(QMessageBox::Ok)->click();
+    });
+    answer.start(20);
+    QTest::mouseClick(viewer->viewport(), Qt::LeftButton, {}, linkPoint);
+    QVERIFY(!answer.isActive());
+    QVERIFY(popupClosedMeanwhile);
+    QVERIFY(told.contains(QStringLiteral("smb://192.0.2.7/share/x.desktop")));
+    QVERIFY(m_shell.urls.isEmpty());
+    QTRY_VERIFY(!popup);
+    QVERIFY(!m_workspace->previewExists());
+    // The program goes on: the list shows its preview again.
+    m_workspace->lists().showPreview(WorkspaceList::Notes, 0);
+    QVERIFY(m_workspace->previewExists());
+    m_workspace->lists().closePreview();
+    m_context->hooks().setLinkFollower(nullptr);
 }
 
 QTEST_MAIN(TestListsUi)
