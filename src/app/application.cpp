@@ -43,6 +43,7 @@
 #include "shell/settingsstore.h"
 #include "shell/singleinstance.h"
 #include "shell/ui/afterfirstpaint.h"
+#include "shell/ui/latewindows.h"
 #include "shell/ui/databasecommands.h"
 #include "shell/ui/frameservices.h"
 #include "shell/ui/mainwindow.h"
@@ -94,6 +95,7 @@ Application::Application(Platform platform)
 
 Application::~Application()
 {
+    LateWindows::stopWatching();
     m_recovery.reset();
     // Nothing reaches an opener, the link follower or the stickers while they go.
     if (m_context)
@@ -180,6 +182,8 @@ bool Application::start()
         runAfterFirstPaint(m_mainWindow.get(), m_stickers.get(), [stickers = m_stickers.get()] { stickers->reopenStickers(); });
     offerKeptEdits();
     m_recovery->setPublisher(&QuitSignals::publishRecovery);
+    // From here the user may turn to the program before the windows it opens on its own come.
+    LateWindows::watchFromNow(m_mainWindow.get());
 
     if (SingleInstance *instance = m_platform.instance) {
         QObject::connect(instance, &SingleInstance::wakeRequested, m_mainWindow.get(), &MainWindow::showMainWindow);
@@ -496,7 +500,8 @@ void Application::closeSplash() { m_shellWindows->closeSplash(); }
 // Today and the tip wait for the main window's first paint.
 void Application::openToday()
 {
-    runAfterFirstPaint(m_mainWindow.get(), m_mainWindow.get(), [this] { m_findToday.openToday(); });
+    runAfterFirstPaint(m_mainWindow.get(), m_mainWindow.get(),
+                       [this] { m_today->openAtStart(m_context->clock().today().date()); });
 }
 void Application::showTipOfTheDay()
 {
