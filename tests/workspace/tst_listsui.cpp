@@ -7,6 +7,7 @@
 #include "richtext/ui/recordtextviewer.h"
 #include "shell/appcontext.h"
 #include "shell/settingsstore.h"
+#include "shell/ui/apphooks.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/messagebox.h"
 #include "workspace/daylistmodel.h"
@@ -57,6 +58,7 @@ private slots:
     void refillsSelectChangedAndFollowDeletes();
     void hiddenListFillsWhenShown();
     void longListShowsRowsAsReached();
+    void homeAndEndGoToTheFirstAndLastRecord();
     void layoutSurvivesRestart();
     void narrowDayListKeepsTitle();
     void dayListSpansFollowTheShownRows();
@@ -268,9 +270,9 @@ void TestListsUi::longListShowsRowsAsReached()
 
     view->setFocus();
     QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
-    QVERIFY(view->selectedRow() >= 399);
+    QCOMPARE(view->selectedRow(), 399); // the last record, above the empty row
     view->viewport()->grab();
-    QCOMPARE(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
+    QVERIFY(view->verticalScrollBar()->value() >= view->verticalScrollBar()->maximum() - 1);
     QCOMPARE(picture(399, RecordListModel::Email), int(ListPicture::Email));
     QCOMPARE(picture(398, RecordListModel::Email), int(ListPicture::None));
 
@@ -295,6 +297,54 @@ void TestListsUi::longListShowsRowsAsReached()
     QCOMPARE(picture(378, RecordListModel::Title), int(ListPicture::Reminder));
     QCOMPARE(picture(0, RecordListModel::Email), int(ListPicture::None));
     QCOMPARE(picture(1, RecordListModel::Email), int(ListPicture::Email));
+}
+
+// Home and End on a list, through the application's key hook as in the program: the first and the
+// last record (not the empty rows under it), selected and scrolled into view, the columns as they
+// were; no window shortcut takes the keys.
+void TestListsUi::homeAndEndGoToTheFirstAndLastRecord()
+{
+    for (int i = 0; i < 60; ++i)
+        addAddress(QStringLiteral("c%1").arg(i, 2, 10, QLatin1Char('0')));
+    m_db.db.append(QStringLiteral("Notes"), RowValues().setText("Type", "1").setText("Title", "a"));
+    m_db.db.append(QStringLiteral("Notes"), RowValues().setText("Type", "1").setText("Title", "b"));
+    start();
+    ApplicationHooks hooks;
+    hooks.install();
+    hooks.setTargets(m_workspace.get());
+    QAction shortcut(m_window.get());
+    shortcut.setShortcut(Qt::Key_End);
+    QSignalSpy triggered(&shortcut, &QAction::triggered);
+    m_window->QWidget::addAction(&shortcut);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+
+    RecordListView *view = list(RecordListKind::Addresses);
+    const auto shown = [view](int row) {
+        return view->viewport()->rect().contains(view->visualRect(view->model()->index(row, 0)));
+    };
+    view->setFocus();
+    QVERIFY(!shown(59));
+    QTest::keyClick(view, Qt::Key_End);
+    QCOMPARE(view->selectedRow(), 59);
+    QVERIFY(shown(59));
+    QCOMPARE(view->currentIndex().column(), 0);
+    QCOMPARE(m_workspace->selectedRecordId(MainPage::AddressBook), QString::number(*view->access()->idAt(59)));
+    QCOMPARE(triggered.size(), 0);
+    QTest::keyClick(view, Qt::Key_Home);
+    QCOMPARE(view->selectedRow(), 0);
+    QVERIFY(shown(0));
+    QCOMPARE(view->currentIndex().column(), 0);
+
+    m_window->selectPage(MainPage::Notes);
+    RecordListView *notes = list(RecordListKind::Notes);
+    QVERIFY(notes->model()->rowCount() > 2);
+    notes->setFocus();
+    QTest::keyClick(notes, Qt::Key_End);
+    QCOMPARE(notes->selectedRow(), 1);
+    QTest::keyClick(notes, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(notes->selectedRow(), 0);
+    QCOMPARE(triggered.size(), 0);
 }
 
 void TestListsUi::layoutSurvivesRestart()
