@@ -1,9 +1,11 @@
 #include "../appointments/tasksdb.h"
 #include "../support/fakeclock.h"
 #include "../support/messagerecorder.h"
+#include "../support/tabwalk.h"
 #include "../support/testcontext.h"
 
 #include "controls/datefield.h"
+#include "controls/dialogbutton.h"
 #include "reports/reportstyles.h"
 #include "reports/ui/appointmentsprintdialog.h"
 #include "reports/ui/reportprintdialogs.h"
@@ -74,6 +76,7 @@ private slots:
     void timesWithoutSeconds();
     void periodFieldsShowWholeDates_data();
     void periodFieldsShowWholeDates();
+    void tabFollowsReadingOrder();
 
 private:
     void choosePeriod(AppointmentsPrintDialog &dialog, QDate first, QDate last);
@@ -314,6 +317,28 @@ void TestAppointmentsPrint::periodFieldsShowWholeDates()
             QVERIFY2(line->width() >= needed, qPrintable(QStringLiteral("%1: %2 < %3").arg(line->text()).arg(line->width()).arg(needed)));
         }
     }
+}
+
+void TestAppointmentsPrint::tabFollowsReadingOrder()
+{
+    AppointmentsPrintDialog dialog(&m_run->context, QDate(2023, 3, 1), DayTable::ByBegin);
+    dialog.allChoice()->setChecked(true);
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    // Row by row: the period with its calendar buttons, "Group by date" above the template box,
+    // then the buttons.
+    const QList<QWidget *> expected{dialog.allChoice(),
+                                    dialog.fromField()->editor(),
+                                    dialog.fromField()->calendarButton(),
+                                    dialog.toField()->editor(),
+                                    dialog.toField()->calendarButton(),
+                                    dialog.groupBox(),
+                                    dialog.templateBox(),
+                                    dialog.okButton(),
+                                    dialog.findChildren<DialogButton *>().last()};
+    QCOMPARE(namesOf(tabWalk(dialog.allChoice())), namesOf(expected));
+    QCOMPARE(tabWalk(dialog.allChoice()), expected);
 }
 
 QTEST_MAIN(TestAppointmentsPrint)

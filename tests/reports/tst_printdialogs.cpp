@@ -1,8 +1,10 @@
 #include "../passwords_notes/recordsdb.h"
+#include "../support/accessletters.h"
 #include "../support/fakeclock.h"
 #include "../support/messagerecorder.h"
 #include "../support/testcontext.h"
 
+#include "controls/dialogbutton.h"
 #include "reports/ui/notesprintdialog.h"
 #include "reports/ui/passwordsprintdialog.h"
 #include "reports/ui/reportprintdialogs.h"
@@ -39,6 +41,8 @@ private slots:
     void refusals();
     void currentRecordCheck();
     void pagesWithoutDialogShowNothing();
+    void lettersReachTheControls_data();
+    void lettersReachTheControls();
 
 private:
     int selectTemplate(TemplatePrintDialog &dialog, const QString &caption);
@@ -220,6 +224,54 @@ void TestPrintDialogs::pagesWithoutDialogShowNothing()
         QVERIFY(made->windowFlags().testFlag(Qt::CustomizeWindowHint));
         QVERIFY(!(made->windowFlags() & Qt::WindowMinMaxButtonsHint));
     }
+}
+
+void TestPrintDialogs::lettersReachTheControls_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::newRow("address book") << int(MainPage::AddressBook);
+    QTest::newRow("notes") << int(MainPage::Notes);
+    QTest::newRow("passwords") << int(MainPage::Passwords);
+    QTest::newRow("appointments") << int(MainPage::Appointments);
+}
+
+void TestPrintDialogs::lettersReachTheControls()
+{
+    QFETCH(int, page);
+    MessageRecorder messages;
+    ReportPrintDialogs dialogs(&m_run->context, nullptr);
+    PrintPreset preset;
+    preset.page = MainPage(page);
+    preset.day = QDate(2025, 1, 2);
+    std::unique_ptr<TemplatePrintDialog> dialog(dialogs.makeDialog(nullptr, preset));
+    dialog->setTemplateFolder(shipped);
+    dialog->show();
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    // Each caption that leads to a control has a letter of its own, and Alt with it reaches the
+    // control; OK and Cancel answer Enter and Esc.
+    QSet<QChar> letters;
+    int reached = 0;
+    for (const AccessLetter &access : accessLetters(dialog.get())) {
+        auto *button = qobject_cast<DialogButton *>(access.captioned);
+        if (button && (button->isDefault() || button->isCancel()))
+            continue;
+        const QString name = QString::fromLatin1(access.captioned->metaObject()->className());
+        QVERIFY2(!access.letter.isNull(), qPrintable(name));
+        QVERIFY2(!letters.contains(access.letter), qPrintable(name));
+        letters.insert(access.letter);
+        auto *label = qobject_cast<QLabel *>(access.captioned);
+        QWidget *target = label ? label->buddy() : access.captioned;
+        // "From:" first: the period fields are disabled before.
+        if (!target->isEnabled())
+            dialog->allChoice()->setChecked(true);
+        QWidget *focus = pressAltLetter(dialog.get(), access.letter);
+        QVERIFY2(focus == target || target->isAncestorOf(focus), qPrintable(name));
+        if (auto *clicked = qobject_cast<QAbstractButton *>(target))
+            QTRY_VERIFY(!clicked->isDown());
+        ++reached;
+    }
+    QCOMPARE(reached, preset.page == MainPage::Appointments ? 5 : 3);
 }
 
 QTEST_MAIN(TestPrintDialogs)

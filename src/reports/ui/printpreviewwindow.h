@@ -65,6 +65,9 @@ protected:
 
 private:
     void updateNavigation();
+    // Page Down/Up (through a page taller than the view first), Home/End and Ctrl+Home/End;
+    // false for any other key.
+    bool pageKey(const QKeyEvent &event);
 
     ReportWindow &m_report;
     const HelpService *m_help;
