@@ -280,8 +280,8 @@ void Application::createMainWindow()
     m_exchange->setHelp(m_help.get());
     m_exchange->setWorkspace(m_recordCommands.get());
     m_exchange->setAddFromTargets(
-        [opener = m_addressEditors.get()](const ContactRecord &card) { opener->openFilled(card); },
-        [editors](const AppointmentEditorState &event) { editors->openNew(event, true); });
+        [opener = m_addressEditors.get()](const ContactRecord &card) -> QWidget * { return opener->openFilled(card); },
+        [editors](const AppointmentEditorState &event) -> QWidget * { return editors->openNew(event, true); });
     m_databaseExport = std::make_unique<DatabaseFileExportWriter>();
     m_exchange->setDatabaseExportWriter(m_databaseExport.get());
     m_databaseImport = std::make_unique<DatabaseFileImport>(

@@ -29,6 +29,23 @@ QString decodeDelimitedBytes(const QByteArray &bytes)
     return decodeText(bytes);
 }
 
+bool looksLikeText(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return true;
+    const QByteArrayView start = bytes.first(std::min<qsizetype>(bytes.size(), 4096));
+    qsizetype control = 0;
+    for (const char c : start) {
+        const quint8 u = quint8(c);
+        if (u == 0)
+            return false;
+        // Tab, line and page breaks, and the end-of-file mark old editors leave, are text.
+        if (u < 32 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v' && u != 0x1A && u != 0x1B)
+            ++control;
+    }
+    return control * 20 <= start.size();
+}
+
 QChar delimitedSeparator(int index)
 {
     switch (index) {

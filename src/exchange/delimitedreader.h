@@ -34,6 +34,10 @@ struct DelimitedLimits
 // Bytes to text: a UTF-16 byte-order mark (either order) picks UTF-16, else decodeText().
 QString decodeDelimitedBytes(const QByteArray &bytes);
 
+// Whether the first bytes of a file read as text: no NUL (unless a UTF-16 byte-order mark says
+// so) and hardly any other control byte. A picture or program named .csv does not.
+bool looksLikeText(QByteArrayView bytes);
+
 // The separator of the wizard's separator list: 0 ",", 1 ";", 2 Tab.
 QChar delimitedSeparator(int index);
 

@@ -102,12 +102,19 @@ void announceImported(AppContext &context, const QList<RecordKind> &kinds)
 
 QString disarmedNotice(const DisarmTally &tally)
 {
+    // One text for one and one for more: each language words its own singular.
     QStringList lines;
-    if (tally.remindersGiven > 0)
+    if (tally.remindersGiven == 1)
+        lines << uiText("Import reminder given message", "1 reminder already past arrived as given.");
+    else if (tally.remindersGiven > 1)
         lines << fillPlaceholders(uiText("Import reminders given message",
                                          "<%n> reminders already past arrived as given."),
                                   {{QStringLiteral("<%n>"), QString::number(tally.remindersGiven)}});
-    if (tally.actionsSwitchedOff > 0)
+    if (tally.actionsSwitchedOff == 1)
+        lines << uiText("Import action off message",
+                        "1 alarm action that opens files, starts programs or shuts down the computer arrived "
+                        "switched off; turn it on again in the editor.");
+    else if (tally.actionsSwitchedOff > 1)
         lines << fillPlaceholders(uiText("Import actions off message",
                                          "<%n> alarm actions that open files, start programs or shut down the "
                                          "computer arrived switched off; turn them on again in the editor."),

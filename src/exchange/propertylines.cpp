@@ -1,5 +1,7 @@
 #include "exchange/propertylines.h"
 
+#include "exchange/delimitedreader.h"
+
 #include <QStringDecoder>
 
 namespace {
@@ -115,25 +117,41 @@ QByteArray PropertyValue::param(const char *key) const
     return {};
 }
 
-PropertyLines::PropertyLines(const QByteArray &bytes)
+QByteArray entryFileBytes(const QByteArray &bytes)
 {
-    qsizetype end = bytes.indexOf('\0');
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return bytes.mid(3);
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return decodeDelimitedBytes(bytes).toUtf8();
+    return bytes;
+}
+
+EntryFileRefusal frameRefusal(const QByteArray &bytes)
+{
+    return looksLikeText(bytes) ? EntryFileRefusal::NoFrame : EntryFileRefusal::NotText;
+}
+
+PropertyLines::PropertyLines(const QByteArray &bytes) : m_bytes(bytes)
+{
+    // One line a view into the kept bytes: a file of many entries costs no copy per line.
+    qsizetype end = m_bytes.indexOf('\0');
     if (end < 0)
-        end = bytes.size();
+        end = m_bytes.size();
+    const char *data = m_bytes.constData();
     qsizetype start = 0;
     qsizetype i = 0;
     while (i < end) {
-        const char c = bytes.at(i);
+        const char c = data[i];
         if (c == '\r' || c == '\n') {
-            m_lines.append(bytes.mid(start, i - start));
-            i += (c == '\r' && i + 1 < end && bytes.at(i + 1) == '\n') ? 2 : 1;
+            m_lines.append(QByteArray::fromRawData(data + start, i - start));
+            i += (c == '\r' && i + 1 < end && data[i + 1] == '\n') ? 2 : 1;
             start = i;
         } else {
             ++i;
         }
     }
     if (start < end)
-        m_lines.append(bytes.mid(start, end - start));
+        m_lines.append(QByteArray::fromRawData(data + start, end - start));
 }
 
 void PropertyLines::trimEmptyEnds()
@@ -149,6 +167,11 @@ void PropertyLines::trimEmptyEnds()
 
 QByteArray PropertyLines::trimmed(int index) const
 {
+    return trimmedView(index).toByteArray();
+}
+
+QByteArrayView PropertyLines::trimmedView(int index) const
+{
     const QByteArray &line = m_lines.at(index);
     qsizetype a = 0;
     qsizetype b = line.size();
@@ -156,7 +179,7 @@ QByteArray PropertyLines::trimmed(int index) const
         ++a;
     while (b > a && quint8(line.at(b - 1)) <= 32)
         --b;
-    return line.mid(a, b - a);
+    return QByteArrayView(line).sliced(a, b - a);
 }
 
 QByteArray PropertyLines::nameOf(const QByteArray &line)
@@ -164,7 +187,13 @@ QByteArray PropertyLines::nameOf(const QByteArray &line)
     qsizetype i = 0;
     while (i < line.size() && line.at(i) != ';' && line.at(i) != ':')
         ++i;
-    return line.left(i);
+    return withoutGroup(line.left(i));
+}
+
+QByteArray PropertyLines::withoutGroup(const QByteArray &name)
+{
+    const qsizetype dot = name.indexOf('.');
+    return dot < 0 ? name : name.mid(dot + 1);
 }
 
 PropertyValue PropertyLines::read(int index, int *last, bool escapes) const
@@ -209,7 +238,7 @@ PropertyValue PropertyLines::read(int index, int *last, bool escapes) const
         p.name = nameOf(text);
         return p;
     }
-    p.name = p.params.isEmpty() ? QByteArray() : p.params.takeFirst();
+    p.name = p.params.isEmpty() ? QByteArray() : withoutGroup(p.params.takeFirst());
     p.hasValue = true;
     p.items = splitPropertyValue(text.mid(colon + 1), qp, p.param("CHARSET"), escapes);
     return p;
@@ -278,7 +307,8 @@ QString decodeCharset(const QByteArray &bytes, const QByteArray &charset)
     if (ascii)
         return QString::fromLatin1(bytes);
     if (!charset.isEmpty()) {
-        QStringDecoder named(charset.constData(), QStringDecoder::Flag::Stateless);
+        const QByteArray name(charset.constData(), charset.size()); // terminated, as the decoder wants
+        QStringDecoder named(name.constData(), QStringDecoder::Flag::Stateless);
         if (named.isValid())
             return named.decode(bytes);
     }

@@ -229,6 +229,7 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::newRow("too many columns") << "wide";
         QTest::newRow("too large") << "huge";
+        QTest::newRow("not text") << "picture";
     }
     void unreadableFilesStayOnStep1()
     {
@@ -241,6 +242,10 @@ private slots:
                 wide += "a,";
             path = writeFile(QStringLiteral("wide.csv"), wide + "b");
             expected = QStringLiteral("Error reading file.");
+        } else if (kind == QLatin1String("picture")) {
+            // A picture named .csv: no preview of garbage.
+            path = writeFile(QStringLiteral("picture.csv"), QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10", 20));
+            expected = QStringLiteral("The file %1 is not a text file: it cannot be imported as delimited text.").arg(path);
         } else {
             // Refused by its size alone: the (sparse) file is never read.
             path = writeFile(QStringLiteral("huge.csv"), "h\n");

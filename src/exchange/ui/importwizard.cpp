@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -710,6 +711,20 @@ void ImportWizard::back()
 
 void ImportWizard::startReading(Page onSuccess)
 {
+    {
+        // A picture or program named .csv would preview as rows of garbage: say what it is.
+        // (A file over the size limit is refused by its size alone, unread.)
+        QFile file(m_importFile);
+        if (file.size() <= DelimitedLimits().maxFileBytes && file.open(QIODevice::ReadOnly)
+            && !looksLikeText(file.read(4096))) {
+            showMessage(this, MessageKind::Error,
+                        fillPlaceholders(uiText("Import file not text message",
+                                                "The file <%f> is not a text file: it cannot be imported as "
+                                                "delimited text."),
+                                         {{QStringLiteral("<%f>"), m_importFile}}));
+            return;
+        }
+    }
     m_readingFor = onSuccess;
     m_reader = std::make_unique<DelimitedReader>(m_importFile, delimitedSeparator(m_separatorBox->currentIndex()));
     if (onSuccess == Page::Step2 && page() == Page::Step2)
