@@ -100,7 +100,9 @@ private slots:
 
 void TestCardReaders::lines()
 {
-    const PropertyLines l(QByteArray("a\r\nb\nc\rd\r\n\r\ne\0f\nignored", 26));
+    // The whole literal but its terminator: the reader stops at the NUL inside it.
+    static constexpr char bytes[] = "a\r\nb\nc\rd\r\n\r\ne\0f\nignored";
+    const PropertyLines l(QByteArray(bytes, sizeof bytes - 1));
     QCOMPARE(l.lines(), (QList<QByteArray>{"a", "b", "c", "d", "", "e"}));
     QCOMPARE(PropertyLines(QByteArray()).count(), 0);
     PropertyLines t("\n\nX\n  \n\n");

@@ -213,8 +213,9 @@ void TestReportBuilder::shippedTemplatesAreListed()
         {"Appointments", {"Appointments - list", "Appointments - details"}},
     };
     for (const auto &[owner, captions] : expected) {
+        const TemplateList list = TemplateList::load(folder, owner);
         QStringList listed;
-        for (const TemplateList::Entry &e : TemplateList::load(folder, owner).entries())
+        for (const TemplateList::Entry &e : list.entries())
             listed << e.caption;
         QCOMPARE(listed, captions);
     }
