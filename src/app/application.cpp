@@ -176,14 +176,15 @@ bool Application::start()
     if (m_platform.instance && m_platform.instance->holdsLock())
         removeStaleScratchFolders(m_database.path());
     showMainWindowAtStart();
+    // From here the user may turn to the program (answer the kept changes' question, open an
+    // editor) before the windows it opens on its own come.
+    LateWindows::watchFromNow(m_mainWindow.get());
     // The splash stays up until the main window has painted (closed at once when it stays hidden).
     closeSplash();
     if (m_stickersDue)
         runAfterFirstPaint(m_mainWindow.get(), m_stickers.get(), [stickers = m_stickers.get()] { stickers->reopenStickers(); });
     offerKeptEdits();
     m_recovery->setPublisher(&QuitSignals::publishRecovery);
-    // From here the user may turn to the program before the windows it opens on its own come.
-    LateWindows::watchFromNow(m_mainWindow.get());
 
     if (SingleInstance *instance = m_platform.instance) {
         QObject::connect(instance, &SingleInstance::wakeRequested, m_mainWindow.get(), &MainWindow::showMainWindow);

@@ -129,6 +129,15 @@ struct Fixture : MessageRecorder
         p.trayAvailable = [trayAvailable] { return trayAvailable; };
         return p;
     }
+    // The next start shows the main window, Today and the tip, without the splash.
+    void storeStartWindows()
+    {
+        QSettings settings(settingsFile, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Main/Splash"), false);
+        settings.setValue(QStringLiteral("Main/OpenToday"), true);
+        settings.setValue(QStringLiteral("Main/ShowTips"), true);
+        settings.setValue(QStringLiteral("Main/Open"), true);
+    }
 };
 
 } // namespace
@@ -392,13 +401,7 @@ void TestApplication::otherWindowsWaitForTheMainWindowsFirstPaint()
     for (QWidget *window : QApplication::topLevelWidgets())
         if (qobject_cast<RecordSticker *>(window) || qobject_cast<TodayWindow *>(window) || qobject_cast<TipWindow *>(window))
             delete window;
-    {
-        QSettings settings(f.settingsFile, QSettings::IniFormat);
-        settings.setValue(QStringLiteral("Main/Splash"), false);
-        settings.setValue(QStringLiteral("Main/OpenToday"), true);
-        settings.setValue(QStringLiteral("Main/ShowTips"), true);
-        settings.setValue(QStringLiteral("Main/Open"), true);
-    }
+    f.storeStartWindows();
     ShowingOrder order;
     qApp->installEventFilter(&order);
     Application second(f.platform(true));
@@ -423,13 +426,7 @@ void TestApplication::startWindowsLeaveTheKeyboardToTheUser()
 {
     QFETCH(bool, insertAtOnce);
     Fixture f;
-    {
-        QSettings settings(f.settingsFile, QSettings::IniFormat);
-        settings.setValue(QStringLiteral("Main/Splash"), false);
-        settings.setValue(QStringLiteral("Main/OpenToday"), true);
-        settings.setValue(QStringLiteral("Main/ShowTips"), true);
-        settings.setValue(QStringLiteral("Main/Open"), true);
-    }
+    f.storeStartWindows();
     Application application(f.platform(true));
     QVERIFY(application.start());
     QWidget *editor = nullptr;

@@ -94,7 +94,6 @@ private slots:
     void damagedArtworkIsDrawnAgain();
     void tipOpenedOnce();
     void tipStaysAboveTheMainWindow();
-    void tipAtAQuietStartTakesTheKeyboard();
     void lateWindowsLeaveTheKeyboardToTheUser_data();
     void lateWindowsLeaveTheKeyboardToTheUser();
     void offerNeedsAllSevenFiles_data();
@@ -395,39 +394,18 @@ void TestSmallWindows::tipStaysAboveTheMainWindow()
     QTRY_VERIFY(tip.isNull());
 }
 
-void TestSmallWindows::tipAtAQuietStartTakesTheKeyboard()
-{
-    const auto shell = windows();
-    QWidget mainWindow;
-    mainWindow.resize(600, 400);
-    shell->setMainWindow(&mainWindow);
-    mainWindow.show();
-    QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
-    LateWindows::watchFromNow(&mainWindow);
-    // The main window the start shows, its activation coming late, is no turn of the user's.
-    mainWindow.activateWindow();
-    shell->showTipOfTheDay();
-    QPointer<TipWindow> tip(shell->tipWindow());
-    QVERIFY(tip && tip->isVisible());
-    QVERIFY(!tip->testAttribute(Qt::WA_ShowWithoutActivating));
-    QTRY_COMPARE(QApplication::activeWindow(), tip.data());
-    QVERIFY(!LateWindows::userTurnedSinceStart());
-    LateWindows::stopWatching();
-    tip->close();
-    QTRY_VERIFY(tip.isNull());
-}
-
 void TestSmallWindows::lateWindowsLeaveTheKeyboardToTheUser_data()
 {
     QTest::addColumn<bool>("keyInMainWindow");
     QTest::addColumn<bool>("editorOpens");
+    QTest::newRow("quiet start") << false << false;
     QTest::newRow("Insert pressed, the editor active") << true << true;
     QTest::newRow("Insert pressed, the editor not yet shown") << true << false;
     QTest::newRow("another window activated") << false << true;
 }
 
-// On a loaded machine the start's own windows come after the user has begun: they show, raised,
-// and the keyboard stays where the user is.
+// On a loaded machine the start's own windows come after the user has begun: then they show,
+// raised, and the keyboard stays where the user is. At a quiet start the tip takes it.
 void TestSmallWindows::lateWindowsLeaveTheKeyboardToTheUser()
 {
     QFETCH(bool, keyInMainWindow);
@@ -439,6 +417,8 @@ void TestSmallWindows::lateWindowsLeaveTheKeyboardToTheUser()
     mainWindow.show();
     QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
     LateWindows::watchFromNow(&mainWindow);
+    // The main window the start shows, its activation coming late, is no turn of the user's.
+    mainWindow.activateWindow();
     if (keyInMainWindow)
         QTest::keyClick(&mainWindow, Qt::Key_Insert);
     QWidget editor;
@@ -448,20 +428,25 @@ void TestSmallWindows::lateWindowsLeaveTheKeyboardToTheUser()
         editor.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&editor));
     }
-    QVERIFY(LateWindows::userTurnedSinceStart());
+    const bool turned = keyInMainWindow || editorOpens;
+    QCOMPARE(LateWindows::userTurnedSinceStart(), turned);
 
-    shell->showTipOfTheDay();
-    QPointer<TipWindow> tip(shell->tipWindow());
     QWidget reminder;
     reminder.resize(200, 100);
     LateWindows::show(&reminder);
+    shell->showTipOfTheDay();
+    QPointer<TipWindow> tip(shell->tipWindow());
     QVERIFY(tip && tip->isVisible() && reminder.isVisible());
     // This platform activates every window it shows; a window system takes the attribute.
-    QVERIFY(tip->testAttribute(Qt::WA_ShowWithoutActivating));
-    QVERIFY(reminder.testAttribute(Qt::WA_ShowWithoutActivating));
-    // Asked for (Help > Tip of the day), it takes the keyboard.
-    shell->openTipOfTheDay();
+    QCOMPARE(tip->testAttribute(Qt::WA_ShowWithoutActivating), turned);
+    QCOMPARE(reminder.testAttribute(Qt::WA_ShowWithoutActivating), turned);
+    if (turned) {
+        // Asked for (Help > Tip of the day), it takes the keyboard.
+        shell->openTipOfTheDay();
+    }
     QTRY_COMPARE(QApplication::activeWindow(), tip.data());
+    // The late windows' own activations are no turn of the user's either.
+    QCOMPARE(LateWindows::userTurnedSinceStart(), turned);
     LateWindows::stopWatching();
     tip->close();
     QTRY_VERIFY(tip.isNull());
