@@ -83,6 +83,10 @@ protected:
     {
         Edit::focusInEvent(event);
         m_filled = false;
+        // The plain edit starts Shift+Tab at the last section, to walk back through them; the
+        // field starts at its first section however the keyboard reaches it.
+        if (event->reason() == Qt::BacktabFocusReason)
+            stepSection(-this->sectionCount());
     }
 
     // Selects the section `delta` steps away, staying within the field.

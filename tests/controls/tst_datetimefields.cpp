@@ -164,6 +164,7 @@ void TestDateTimeFields::tabLeavesAndArrowsWalkTheSections()
     QCOMPARE(focus(), w.after);
     QTest::keyClick(w.after, Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(focus(), edit);
+    QCOMPARE(edit->currentSectionIndex(), 0);
     QTest::keyClick(edit, Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(focus(), w.before);
 
