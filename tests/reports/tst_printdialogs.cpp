@@ -249,29 +249,13 @@ void TestPrintDialogs::lettersReachTheControls()
     dialog->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
     // Each caption that leads to a control has a letter of its own, and Alt with it reaches the
-    // control; OK and Cancel answer Enter and Esc.
-    QSet<QChar> letters;
-    int reached = 0;
-    for (const AccessLetter &access : accessLetters(dialog.get())) {
-        auto *button = qobject_cast<DialogButton *>(access.captioned);
-        if (button && (button->isDefault() || button->isCancel()))
-            continue;
-        const QString name = QString::fromLatin1(access.captioned->metaObject()->className());
-        QVERIFY2(!access.letter.isNull(), qPrintable(name));
-        QVERIFY2(!letters.contains(access.letter), qPrintable(name));
-        letters.insert(access.letter);
-        auto *label = qobject_cast<QLabel *>(access.captioned);
-        QWidget *target = label ? label->buddy() : access.captioned;
-        // "From:" first: the period fields are disabled before.
-        if (!target->isEnabled())
-            dialog->allChoice()->setChecked(true);
-        QWidget *focus = pressAltLetter(dialog.get(), access.letter);
-        QVERIFY2(focus == target || target->isAncestorOf(focus), qPrintable(name));
-        if (auto *clicked = qobject_cast<QAbstractButton *>(target))
-            QTRY_VERIFY(!clicked->isDown());
-        ++reached;
-    }
-    QCOMPARE(reached, preset.page == MainPage::Appointments ? 5 : 3);
+    // control; OK and Cancel answer Enter and Esc. ("From:" is pressed before "to:" needs it.)
+    const AccessCheck check = checkAccessLetters(dialog.get(), [](QWidget *control) {
+        auto *button = qobject_cast<DialogButton *>(control);
+        return !button || !(button->isDefault() || button->isCancel());
+    });
+    QCOMPARE(check.faults, QStringList());
+    QCOMPARE(check.reached, preset.page == MainPage::Appointments ? 5 : 3);
 }
 
 QTEST_MAIN(TestPrintDialogs)

@@ -541,30 +541,19 @@ void TestReportPageWindows::pageSetupAccessLetters()
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     // Each caption that leads to a control has a letter of its own and Alt with it gets there:
     // the margins' group and each margin, each band's group (its text) and its check box, "Paper...".
-    QSet<QChar> letters;
-    int reached = 0;
-    for (const AccessLetter &access : accessLetters(&dialog)) {
-        if (access.captioned == dialog.okButton() || access.captioned == dialog.cancelButton())
-            continue;
-        auto *label = qobject_cast<QLabel *>(access.captioned);
-        using Band = PageSetupDialog::Band;
-        // Both bands' "Text:" are reached through their group's letter.
-        if (label && (label->buddy() == dialog.textField(Band::Header) || label->buddy() == dialog.textField(Band::Footer)))
-            continue;
-        const QString name = label ? label->text() : QString::fromLatin1(access.captioned->metaObject()->className());
-        QVERIFY2(!access.letter.isNull(), qPrintable(name));
-        QVERIFY2(!letters.contains(access.letter), qPrintable(name));
-        letters.insert(access.letter);
-        if (access.captioned == dialog.paperButton())
-            continue;   // would open the printer's paper dialog
-        QWidget *target = label ? label->buddy() : access.captioned;
-        QWidget *focus = pressAltLetter(&dialog, access.letter);
-        QVERIFY2(focus == target || target->isAncestorOf(focus), qPrintable(name));
-        if (auto *clicked = qobject_cast<QAbstractButton *>(target))
-            QTRY_VERIFY(!clicked->isDown());
-        ++reached;
-    }
-    QCOMPARE(reached, 1 + 4 + 2 * 2);
+    // Both bands' "Text:" are reached through their group's letter.
+    using Band = PageSetupDialog::Band;
+    const AccessCheck check = checkAccessLetters(
+        &dialog,
+        [&dialog](QWidget *control) {
+            auto *label = qobject_cast<QLabel *>(control);
+            return control != dialog.okButton() && control != dialog.cancelButton()
+                && !(label && (label->buddy() == dialog.textField(Band::Header)
+                               || label->buddy() == dialog.textField(Band::Footer)));
+        },
+        [&dialog](QWidget *control) { return control != dialog.paperButton(); });
+    QCOMPARE(check.faults, QStringList());
+    QCOMPARE(check.reached, 1 + 4 + 2 * 2);
 }
 
 void TestReportPageWindows::escClosesTheFontChooser()

@@ -3,12 +3,14 @@
 #include "controls/paintedbutton.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
+#include <QSet>
 #include <QTest>
 
 // A control of a window that shows a caption, and the letter its caption marks ("&"; null: none).
@@ -56,10 +58,44 @@ inline QList<AccessLetter> accessLetters(QWidget *window)
     return out;
 }
 
-// Alt with `letter` pressed where the window's focus is; the control that has the focus after.
-inline QWidget *pressAltLetter(QWidget *window, QChar letter)
+struct AccessCheck
 {
-    QWidget *at = window->focusWidget() ? window->focusWidget() : window;
-    QTest::keyClick(at, letter.toLatin1(), Qt::AltModifier);
-    return QApplication::focusWidget();
+    QStringList faults;
+    int reached = 0;   // controls that Alt with their letter reached
+};
+
+// Checks the captioned controls of a shown, active window that `wanted` accepts, in the order they
+// were made: each has a letter no other has, and Alt with it (pressed where the focus is) brings
+// the focus to it, to a label's buddy or into a group box. A control `pressed` refuses (one that
+// would open a window) is not pressed.
+inline AccessCheck checkAccessLetters(QWidget *window, const std::function<bool(QWidget *)> &wanted,
+                                      const std::function<bool(QWidget *)> &pressed = {})
+{
+    AccessCheck check;
+    QSet<QChar> letters;
+    for (const AccessLetter &access : accessLetters(window)) {
+        if (!wanted(access.captioned))
+            continue;
+        auto *label = qobject_cast<QLabel *>(access.captioned);
+        const QString name = label ? label->text() : QString::fromLatin1(access.captioned->metaObject()->className());
+        if (access.letter.isNull() || letters.contains(access.letter)) {
+            check.faults << name + QStringLiteral(": no letter of its own");
+            continue;
+        }
+        letters.insert(access.letter);
+        if (pressed && !pressed(access.captioned))
+            continue;
+        QWidget *target = label ? label->buddy() : access.captioned;
+        QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, access.letter.toLatin1(),
+                        Qt::AltModifier);
+        QWidget *focus = QApplication::focusWidget();
+        if (focus != target && !target->isAncestorOf(focus))
+            check.faults << name + QStringLiteral(": Alt+") + access.letter + QStringLiteral(" missed it");
+        else
+            ++check.reached;
+        // A button clicks a moment after its letter.
+        if (auto *button = qobject_cast<QAbstractButton *>(target))
+            QTest::qWaitFor([button] { return !button->isDown(); });
+    }
+    return check;
 }

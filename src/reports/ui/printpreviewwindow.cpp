@@ -313,7 +313,8 @@ void PrintPreviewWindow::keyPressEvent(QKeyEvent *event)
 
 bool PrintPreviewWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    // The box takes its keys from its line edit's focus proxy, the box itself.
+    // Typed keys reach the box (its line edit's focus proxy), which hands them to the edit
+    // directly, past any filter there.
     if (watched == m_zoomBox && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
