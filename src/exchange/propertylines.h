@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // One property as read: its name (byte for byte), its parameters and its value split into items.
 struct PropertyValue
 {
@@ -31,13 +33,6 @@ enum class EntryFileRefusal {
     TooManyFields, // a card beyond MaxCardFieldRows
 };
 
-// The bytes of a card or calendar file as the property reader takes them: a UTF-8 byte-order
-// mark dropped; a UTF-16 file (with its mark) decoded as the delimited reader does, to UTF-8.
-QByteArray entryFileBytes(const QByteArray &bytes);
-// Why a file whose frame lines are wrong is refused: NotText when its start holds bytes no text
-// file has, else NoFrame.
-EntryFileRefusal frameRefusal(const QByteArray &bytes);
-
 class PropertyLines
 {
 public:
@@ -48,8 +43,14 @@ public:
     // into the bytes, which the object keeps.
     explicit PropertyLines(const QByteArray &bytes);
 
-    const QList<QByteArray> &lines() const { return m_lines; }
-    int count() const { return int(m_lines.size()); }
+    // A line: a view into the kept bytes.
+    QByteArray line(int index) const
+    {
+        const Span &s = m_spans.at(index);
+        return QByteArray::fromRawData(m_bytes.constData() + s.start, s.size);
+    }
+    QList<QByteArray> lines() const;
+    int count() const { return int(m_spans.size()); }
 
     // Removes empty lines at both ends (a line of blanks stays).
     void trimEmptyEnds();
@@ -67,9 +68,23 @@ public:
     // A property name without its group ("item1.TEL" is a TEL, as address books write them).
     static QByteArray withoutGroup(const QByteArray &name);
 
+    // A card or calendar file as its reader takes it, when it is not too large and its first and
+    // last lines (trimmed) are the frame lines `isBegin` and `isEnd` accept; otherwise none, and
+    // *refusal says why (NotText when the start holds bytes no text file has). A UTF-8 byte-order
+    // mark is dropped and a UTF-16 file (with its mark) decoded as the delimited reader does;
+    // empty lines at both ends are removed.
+    static std::optional<PropertyLines> openEntryFile(const QByteArray &bytes, bool (*isBegin)(QByteArrayView),
+                                                      bool (*isEnd)(QByteArrayView), EntryFileRefusal *refusal);
+
 private:
+    // Where each line lies in the bytes: a file of a million lines costs no object per line.
+    struct Span
+    {
+        qsizetype start = 0;
+        qsizetype size = 0;
+    };
     QByteArray m_bytes;
-    QList<QByteArray> m_lines;
+    QList<Span> m_spans;
 };
 
 // The Part-wise split of one value: ";" separates components (a leading ";" gives an empty item, a

@@ -362,7 +362,7 @@ int readZoneBlock(const PropertyLines &lines, int begin, bool escapes, CalendarZ
             }
             continue;
         }
-        const QByteArray &line = lines.lines().at(i);
+        const QByteArray line = lines.line(i);
         if (line.isEmpty() || line.at(0) == ' ' || line.at(0) == '\t' || depth > 1)
             continue;
         const QByteArray name = PropertyLines::nameOf(line);
@@ -656,18 +656,12 @@ CalendarFile readVCalendarFile(const QByteArray &bytes, const QTimeZone &zone, c
                                int limit, bool sundayFirst)
 {
     CalendarFile file;
-    if (bytes.size() > PropertyLines::MaxBytes) {
-        file.refusal = EntryFileRefusal::TooLarge;
+    const std::optional<PropertyLines> opened = PropertyLines::openEntryFile(
+        bytes, [](QByteArrayView t) { return t == "BEGIN:VCALENDAR"; }, [](QByteArrayView t) { return t == "END:VCALENDAR"; },
+        &file.refusal);
+    if (!opened)
         return file;
-    }
-    const QByteArray text = entryFileBytes(bytes);
-    PropertyLines lines(text);
-    lines.trimEmptyEnds();
-    if (lines.count() == 0 || lines.trimmedView(0) != "BEGIN:VCALENDAR"
-        || lines.trimmedView(lines.count() - 1) != "END:VCALENDAR") {
-        file.refusal = frameRefusal(text);
-        return file;
-    }
+    const PropertyLines &lines = *opened;
 
     static const QList<QByteArray> read = {"DTSTART", "DTEND", "DURATION", "RRULE", "DESCRIPTION",
                                            "SUMMARY", "PRIORITY", "VERSION"};
@@ -720,7 +714,7 @@ CalendarFile readVCalendarFile(const QByteArray &bytes, const QTimeZone &zone, c
             }
             continue;
         }
-        const QByteArray &line = lines.lines().at(i);
+        const QByteArray line = lines.line(i);
         if (depth > 0 || (inEntry && !event) || line.isEmpty() || line.at(0) == ' ' || line.at(0) == '\t')
             continue; // VALARM and the like; entries only counted; folded lines of skipped properties
         const QByteArray name = PropertyLines::nameOf(line);

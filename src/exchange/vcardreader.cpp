@@ -219,17 +219,10 @@ struct CardBuilder
 VCardFile readVCardFile(const QByteArray &bytes, const Options *options, QDate today, int limit)
 {
     VCardFile file;
-    if (bytes.size() > PropertyLines::MaxBytes) {
-        file.refusal = EntryFileRefusal::TooLarge;
+    const std::optional<PropertyLines> opened = PropertyLines::openEntryFile(bytes, isCardBegin, isCardEnd, &file.refusal);
+    if (!opened)
         return file;
-    }
-    const QByteArray text = entryFileBytes(bytes);
-    PropertyLines lines(text);
-    lines.trimEmptyEnds();
-    if (lines.count() == 0 || !isCardBegin(lines.trimmedView(0)) || !isCardEnd(lines.trimmedView(lines.count() - 1))) {
-        file.refusal = frameRefusal(text);
-        return file;
-    }
+    const PropertyLines &lines = *opened;
 
     std::optional<CardBuilder> card;
     int depth = 0;         // cards nested in a card (AGENT) are passed over
@@ -265,7 +258,7 @@ VCardFile readVCardFile(const QByteArray &bytes, const Options *options, QDate t
             }
             continue;
         }
-        const QByteArray &line = lines.lines().at(i);
+        const QByteArray line = lines.line(i);
         if (depth != 1 || !card || overfull || line.isEmpty() || line.at(0) == ' ' || line.at(0) == '\t')
             continue;
         const QByteArray name = PropertyLines::nameOf(line);

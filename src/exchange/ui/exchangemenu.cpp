@@ -38,12 +38,6 @@ QByteArray storedDescription(const QByteArray &plainUtf8)
     return RichText::saveDocument(&document);
 }
 
-QString entriesNotReadNotice(int count)
-{
-    return fillPlaceholders(uiText("Add from more entries message", "Entries in the file not read: <%n>."),
-                            {{QStringLiteral("<%n>"), QString::number(count)}});
-}
-
 } // namespace
 
 ExchangeMenu::ExchangeMenu(AppContext &context, QWidget *mainWindow) : m_context(context), m_mainWindow(mainWindow) {}
@@ -153,8 +147,11 @@ void ExchangeMenu::reportRefusal(EntryFileRefusal refusal, bool calendar)
     }
 }
 
-void ExchangeMenu::finishAddFrom(QWidget *editor, const QStringList &notices)
+void ExchangeMenu::finishAddFrom(QWidget *editor, int notRead, QStringList notices)
 {
+    if (notRead > 0)
+        notices.prepend(fillPlaceholders(uiText("Add from more entries message", "Entries in the file not read: <%n>."),
+                                         {{QStringLiteral("<%n>"), QString::number(notRead)}}));
     if (!notices.isEmpty())
         showMessage(editor ? editor : m_mainWindow.data(), MessageKind::Information, notices.join(u'\n'));
     if (editor) {
@@ -180,12 +177,10 @@ void ExchangeMenu::addFromVCard()
     card.description = storedDescription(card.description);
     QWidget *editor = m_openCard ? m_openCard(card) : nullptr;
     QStringList notices;
-    if (file.notRead > 0)
-        notices << entriesNotReadNotice(file.notRead);
     if (file.birthdaysWithoutYear > 0)
         notices << uiText("Add from birthday without year message",
                           "The birthday has no year and was left out: the birthday field holds whole dates only.");
-    finishAddFrom(editor, notices);
+    finishAddFrom(editor, file.notRead, notices);
 }
 
 void ExchangeMenu::addFromVCalendar()
@@ -223,8 +218,6 @@ void ExchangeMenu::addFromVCalendar()
     }
     QWidget *editor = m_openEvent ? m_openEvent(event) : nullptr;
     QStringList notices;
-    if (file.notRead > 0)
-        notices << entriesNotReadNotice(file.notRead);
     if (file.repetitionsNotKept > 0)
         notices << uiText("Add from repetition not kept message",
                           "The repetition of the event was not kept: the program cannot repeat it that way.");
@@ -234,5 +227,5 @@ void ExchangeMenu::addFromVCalendar()
                                     {{QStringLiteral("<%z>"), file.zonesReadAsLocal.join(QLatin1String(", "))}});
     if (disarmed.remindersGiven > 0)
         notices << disarmedNotice(disarmed);
-    finishAddFrom(editor, notices);
+    finishAddFrom(editor, file.notRead, notices);
 }

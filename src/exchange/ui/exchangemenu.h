@@ -57,9 +57,9 @@ private:
     // "Error reading file." with the reason below it, when there is one to give.
     void reportFileError(const QString &reason = {});
     void reportRefusal(EntryFileRefusal refusal, bool calendar);
-    // The notices about what the file held beyond the opened entry, over the new editor, which
-    // then comes to the front.
-    void finishAddFrom(QWidget *editor, const QStringList &notices);
+    // The count of entries not read and the notices about what the file held beyond the opened
+    // entry, over the new editor, which then comes to the front.
+    void finishAddFrom(QWidget *editor, int notRead, QStringList notices);
 
     AppContext &m_context;
     QPointer<QWidget> m_mainWindow;
