@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -309,9 +310,61 @@ private slots:
         emit wizard->separatorBox()->activated(1);
         QTRY_VERIFY(!wizard->isReading());
         QCOMPARE(wizard->previewTable().header, (QStringList{"A", "B"}));
-        // The mark list made before stays as it was.
-        QCOMPARE(wizard->markList()->count(), 1);
     }
+
+    // A separator changed on step 2 makes a new preview and a new mark list: step 2.1 and step 3
+    // offer the new columns, and the records arrive with their values.
+    void separatorChangeRenewsTheMarks()
+    {
+        DelimitedImporter importer(m_test->context.clock(), m_test->context.passwords(), [] { return QString(); });
+        auto wizard = wizardOn(MainPage::AddressBook, Importers{&importer, nullptr, nullptr});
+        chooseFile(*wizard, writeFile(QStringLiteral("semi.csv"),
+                                      "Title;Email;City\r\nAnn Smith;ann@example.org;Berlin\r\nBob Jones;bob@example.org;Paris\r\n"));
+        toStep2(*wizard);
+        QCOMPARE(wizard->previewTable().header, QStringList{"Title;Email;City"});
+        wizard->next();
+        QCOMPARE(wizard->markList()->count(), 1);
+        wizard->back();
+        wizard->separatorBox()->setCurrentIndex(1);
+        emit wizard->separatorBox()->activated(1);
+        QTRY_VERIFY(!wizard->isReading());
+        QCOMPARE(wizard->previewTable().header, (QStringList{"Title", "Email", "City"}));
+        wizard->next();
+        QCOMPARE(wizard->markList()->count(), 3);
+        wizard->next();
+        QCOMPARE(wizard->mapping().pairLines(), (QStringList{"Email -> Email", "Title -> Title"}));
+        wizard->next();
+        QTRY_VERIFY(!m_messages->texts().isEmpty());
+        QVERIFY2(m_messages->texts().first().startsWith(QStringLiteral("Import completed.")), qPrintable(m_messages->texts().first()));
+        QSqlQuery q = m_data->db.query();
+        QVERIFY(q.exec(QStringLiteral("SELECT Title, Email, (SELECT group_concat(FieldName || '=' || Contents) FROM AddressBookFields "
+                                      "f WHERE f.OwnerID = CAST(a.ID AS TEXT)) FROM AddressBook a ORDER BY ID")));
+        QStringList stored;
+        while (q.next())
+            stored << q.value(0).toString() + '|' + q.value(1).toString().trimmed() + '|' + q.value(2).toString().trimmed();
+        QCOMPARE(stored, (QStringList{"Ann Smith|ann@example.org|City=Berlin", "Bob Jones|bob@example.org|City=Paris"}));
+    }
+
+    // A file beyond the reader's limits names the limit it broke.
+    void readingLimitsAreNamed_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("too many fields") << "A,B\n" + QByteArray("x,").repeated(2001) + "\n"
+                                         << "Error reading file.\nLine 2 has more than " + QLocale().toString(2000) + " fields.";
+    }
+    void readingLimitsAreNamed()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        auto wizard = wizardOn(MainPage::Notes);
+        chooseFile(*wizard, writeFile(QStringLiteral("wide.csv"), bytes));
+        wizard->next();
+        QTRY_VERIFY(!m_messages->texts().isEmpty());
+        QCOMPARE(m_messages->texts(), QStringList{message});
+        QCOMPARE(wizard->page(), ImportWizard::Page::Step1);
+    }
+
 
     void backAndNextRebuildThePairs()
     {
@@ -470,7 +523,8 @@ private slots:
             QVERIFY(m_messages->texts().at(0).contains(QStringLiteral("FOREIGN KEY")));
             QCOMPARE(m_data->notes(), 0);
         } else {
-            QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("Import completed.")});
+            QCOMPARE(m_messages->texts(),
+                     QStringList{QStringLiteral("Import completed.\n2 records were read from the 3 lines below the header.")});
             QCOMPARE(m_data->notes(), 2);
         }
     }
