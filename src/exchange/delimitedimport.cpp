@@ -409,7 +409,7 @@ QString delimitedReadNotice(const DelimitedTable &table)
     if (table.linesBelowHeader <= 0)
         return {};
     QString notice = fillPlaceholders(uiText("Import lines read message",
-                                             "<%n> records were read from the <%l> lines below the header."),
+                                             "Lines below the header: <%l>; records read from them: <%n>."),
                                       {{QStringLiteral("<%n>"), QString::number(table.rowCount())},
                                        {QStringLiteral("<%l>"), QString::number(table.linesBelowHeader)}});
     if (table.unclosedFieldLine > 0)

@@ -181,14 +181,18 @@ bool DelimitedReader::addCell(const char *text, qsizetype size)
 bool DelimitedReader::splitLine(const char *t, qsizetype n)
 {
     const QByteArray lineBreak = cellLineBreak().toLatin1();
+    // Where the unquoted text from `from` ends: at the next separator or the line end.
+    const auto fieldEnd = [&](qsizetype from) {
+        const auto *sep = static_cast<const char *>(std::memchr(t + from, m_sep, size_t(n - from)));
+        return sep ? sep - t : n;
+    };
     qsizetype i = 0;
     while (i < n) {
         if (t[i] != '"') {
-            const auto *sep = static_cast<const char *>(std::memchr(t + i, m_sep, size_t(n - i)));
-            const qsizetype end = sep ? sep - t : n;
+            const qsizetype end = fieldEnd(i);
             if (!addCell(t + i, end - i))
                 return false;
-            i = sep ? end + 1 : n;
+            i = std::min(end + 1, n);
             continue;
         }
         // A quoted field: doubled quotes are one quote; a lone quote closes it before the
@@ -242,11 +246,10 @@ bool DelimitedReader::splitLine(const char *t, qsizetype n)
                 i = j + 2;
                 break;
             }
-            const auto *sep = static_cast<const char *>(std::memchr(t + j, m_sep, size_t(n - j)));
-            const qsizetype end = sep ? sep - t : n;
+            const qsizetype end = fieldEnd(j);
             if (!appendToField(t + j, end - j))
                 return false;
-            i = sep ? end + 1 : n;
+            i = std::min(end + 1, n);
             break;
         }
         if (!addCell(m_field.constData(), m_field.size()))

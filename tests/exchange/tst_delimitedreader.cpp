@@ -33,6 +33,18 @@ DelimitedTable parse(const QString &text, QChar separator, DelimitedReadStatus *
     return reader.status() == DelimitedReadStatus::Done ? reader.takeTable() : DelimitedTable::empty();
 }
 
+// Reads `bytes` as a file.
+DelimitedReadStatus readBytes(const QByteArray &bytes, DelimitedTable *table)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("in.csv"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return DelimitedReadStatus::Unreadable;
+    file.close();
+    return readDelimitedFile(path, QLatin1Char(','), table);
+}
+
 } // namespace
 
 class TestDelimitedReader : public QObject
@@ -192,14 +204,8 @@ private slots:
         const QByteArray exported = "\"Title\",\"Text\",\"Color\"\r\n"
                                     "\"Say \"\"hi\"\"\",\"line 1\r\nline 2\r\n\r\nline 4\",\"3\"\r\n"
                                     "\"Caf\xE9\",,\"0\"\r\n";
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("notes.csv"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(exported);
-        file.close();
         DelimitedTable table;
-        QCOMPARE(readDelimitedFile(path, QLatin1Char(','), &table), DelimitedReadStatus::Done);
+        QCOMPARE(readBytes(exported, &table), DelimitedReadStatus::Done);
         QCOMPARE(flatten(table), (QStringList{"Title|Text|Color",
                                               "Say \"hi\"|line 1\n\rline 2\n\r\n\rline 4|3",
                                               "Caf\u00e9||0"}));
@@ -212,14 +218,8 @@ private slots:
         QByteArray bytes = "Title,Text\n";
         for (int i = 0; i < 100000; ++i)
             bytes += i == 4 ? QByteArray("\"5 inch\" screen,x\n") : "R" + QByteArray::number(i) + ",x\n";
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("inch.csv"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        file.close();
         DelimitedTable table;
-        QCOMPARE(readDelimitedFile(path, QLatin1Char(','), &table), DelimitedReadStatus::Done);
+        QCOMPARE(readBytes(bytes, &table), DelimitedReadStatus::Done);
         QCOMPARE(table.rowCount(), 100000);
         QCOMPARE(table.linesBelowHeader, 100000);
         QCOMPARE(table.unclosedFieldLine, 0);

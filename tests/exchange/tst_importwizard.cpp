@@ -524,7 +524,7 @@ private slots:
             QCOMPARE(m_data->notes(), 0);
         } else {
             QCOMPARE(m_messages->texts(),
-                     QStringList{QStringLiteral("Import completed.\n2 records were read from the 3 lines below the header.")});
+                     QStringList{QStringLiteral("Import completed.\nLines below the header: 3; records read from them: 2.")});
             QCOMPARE(m_data->notes(), 2);
         }
     }
