@@ -241,12 +241,13 @@ private slots:
             for (int i = 0; i < 2001; ++i)
                 wide += "a,";
             path = writeFile(QStringLiteral("wide.csv"), wide + "b");
-            expected = QStringLiteral("Error reading file.");
+            // The message names the limit.
+            expected = QStringLiteral("Error reading file.\nLine 1 has more than %1 fields.").arg(QLocale().toString(2000));
         } else {
             // Refused by its size alone: the (sparse) file is never read.
             path = writeFile(QStringLiteral("huge.csv"), "h\n");
             QVERIFY(QFile::resize(path, 257LL * 1024 * 1024));
-            expected = QStringLiteral("The file %1 is too large to import.").arg(path);
+            expected = QStringLiteral("The file %1 is too large to import.\nFiles up to 256 MB can be imported.").arg(path);
         }
         auto wizard = wizardOn(MainPage::Notes);
         chooseFile(*wizard, path);
@@ -332,7 +333,7 @@ private slots:
         wizard->next();
         QCOMPARE(wizard->markList()->count(), 3);
         wizard->next();
-        QCOMPARE(wizard->mapping().pairLines(), (QStringList{"Email -> Email", "Title -> Title"}));
+        QCOMPARE(wizard->mapping().pairLines(), (QStringList{"Title -> Title", "Email -> Email"}));
         wizard->next();
         QTRY_VERIFY(!m_messages->texts().isEmpty());
         QVERIFY2(m_messages->texts().first().startsWith(QStringLiteral("Import completed.")), qPrintable(m_messages->texts().first()));
@@ -344,27 +345,6 @@ private slots:
             stored << q.value(0).toString() + '|' + q.value(1).toString().trimmed() + '|' + q.value(2).toString().trimmed();
         QCOMPARE(stored, (QStringList{"Ann Smith|ann@example.org|City=Berlin", "Bob Jones|bob@example.org|City=Paris"}));
     }
-
-    // A file beyond the reader's limits names the limit it broke.
-    void readingLimitsAreNamed_data()
-    {
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("too many fields") << "A,B\n" + QByteArray("x,").repeated(2001) + "\n"
-                                         << "Error reading file.\nLine 2 has more than " + QLocale().toString(2000) + " fields.";
-    }
-    void readingLimitsAreNamed()
-    {
-        QFETCH(QByteArray, bytes);
-        QFETCH(QString, message);
-        auto wizard = wizardOn(MainPage::Notes);
-        chooseFile(*wizard, writeFile(QStringLiteral("wide.csv"), bytes));
-        wizard->next();
-        QTRY_VERIFY(!m_messages->texts().isEmpty());
-        QCOMPARE(m_messages->texts(), QStringList{message});
-        QCOMPARE(wizard->page(), ImportWizard::Page::Step1);
-    }
-
 
     void backAndNextRebuildThePairs()
     {
