@@ -65,19 +65,13 @@ private:
 
 QPointer<TurnWatch> g_watch;
 
-bool mayActivateNow()
-{
-    return LateWindows::mayActivate(LateWindows::userTurnedSinceStart(), QApplication::activeWindow() != nullptr);
-}
+bool mayActivateNow() { return LateWindows::mayActivate(LateWindows::userTurnedSinceStart()); }
 
 } // namespace
 
 namespace LateWindows {
 
-bool mayActivate(bool userTurnedSinceStart, bool programWindowActive)
-{
-    return !userTurnedSinceStart || !programWindowActive;
-}
+bool mayActivate(bool userTurnedSinceStart) { return !userTurnedSinceStart; }
 
 void watchFromNow(QWidget *startWindow)
 {

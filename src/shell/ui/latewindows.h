@@ -9,9 +9,10 @@ class QWidget;
 // raised only, as desktop notifications do.
 namespace LateWindows {
 
-// Whether a window opened on its own may take the keyboard: as long as the user has not turned
-// to a window of the program since the start, or while no window of the program is active.
-bool mayActivate(bool userTurnedSinceStart, bool programWindowActive);
+// Whether a window opened on its own may take the keyboard: only as long as the user has not
+// turned to a window of the program since the start. Not even while none of its windows is
+// active: between a window closing and the next one's activation none is.
+bool mayActivate(bool userTurnedSinceStart);
 
 // From now on, notes when the user turns to a window of the program: a key or mouse button
 // pressed in any of them, or a window activated other than `startWindow` (the main window the
