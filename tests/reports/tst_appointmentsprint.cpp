@@ -4,6 +4,7 @@
 #include "../support/testcontext.h"
 
 #include "controls/datefield.h"
+#include "controls/dialogbutton.h"
 #include "reports/reportstyles.h"
 #include "reports/ui/appointmentsprintdialog.h"
 #include "reports/ui/reportprintdialogs.h"
@@ -18,6 +19,7 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -74,6 +76,7 @@ private slots:
     void timesWithoutSeconds();
     void periodFieldsShowWholeDates_data();
     void periodFieldsShowWholeDates();
+    void cancelWhileBuilding();
 
 private:
     void choosePeriod(AppointmentsPrintDialog &dialog, QDate first, QDate last);
@@ -314,6 +317,29 @@ void TestAppointmentsPrint::periodFieldsShowWholeDates()
             QVERIFY2(line->width() >= needed, qPrintable(QStringLiteral("%1: %2 < %3").arg(line->text()).arg(line->width()).arg(needed)));
         }
     }
+}
+
+void TestAppointmentsPrint::cancelWhileBuilding()
+{
+    // Sixty years of days: the dialog answers while they are built, and Cancel stops them.
+    AppointmentsPrintDialog dialog(&m_run->context, QDate(2023, 3, 1), DayTable::ByBegin);
+    choosePeriod(dialog, QDate(2000, 1, 1), QDate(2059, 12, 31));
+    bool building = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        building = !dialog.okButton()->isEnabled();
+        dialog.reject();
+    });
+    QVERIFY(!dialog.print());
+    QVERIFY(building);
+    QCOMPARE(dialog.result(), 0);
+    QVERIFY(dialog.okButton()->isEnabled());
+    QCOMPARE(dialog.progressBar()->value(), dialog.progressBar()->minimum());
+    QVERIFY(!ReportWindow::current());
+    // Asked again, it builds.
+    choosePeriod(dialog, QDate(2023, 3, 1), QDate(2023, 3, 31));
+    QVERIFY(dialog.print());
+    QVERIFY(ReportWindow::current());
+    QVERIFY(ReportWindow::current()->document()->toPlainText().contains(QStringLiteral("weekly")));
 }
 
 QTEST_MAIN(TestAppointmentsPrint)
