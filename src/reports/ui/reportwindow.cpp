@@ -136,6 +136,9 @@ ReportWindow::ReportWindow(AppContext *context)
     statusBar()->addWidget(m_status, 1);
     statusBar()->setSizeGripEnabled(true);
 
+    // Pages formatted for the preview and printing hold until the report changes.
+    connect(document(), &QTextDocument::contentsChange, this, [this] { m_printing->forgetPages(); });
+
     m_viewMenu = new ReadOnlyTextMenu(view, this);
     view->installEventFilter(this);
     view->viewport()->installEventFilter(this);
@@ -388,7 +391,9 @@ void ReportWindow::finishReport()
 {
     RichTextView *view = m_editor->activeView();
     document()->setUndoRedoEnabled(true);
-    view->moveCursor(QTextCursor::Start);
+    // A new cursor: moving the one the build carried to the end would lay the whole report out
+    // first, holding the program for as long as that takes.
+    view->setTextCursor(QTextCursor(document()));
     setViewMode(true);
     document()->setModified(false);
     m_fileName.clear();
