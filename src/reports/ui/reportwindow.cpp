@@ -384,6 +384,11 @@ QTextCursor ReportWindow::beginReport()
     m_editor->load(QByteArray());
     // Building a report is no edit the user could undo.
     document()->setUndoRedoEnabled(false);
+    // The caret stays at the start while the report grows behind it: a caret carried to the
+    // end would have the whole report laid out before it could be moved back.
+    QTextCursor caret(document());
+    caret.setKeepPositionOnInsert(true);
+    m_editor->activeView()->setTextCursor(caret);
     return QTextCursor(document());
 }
 
@@ -391,8 +396,6 @@ void ReportWindow::finishReport()
 {
     RichTextView *view = m_editor->activeView();
     document()->setUndoRedoEnabled(true);
-    // A new cursor: moving the one the build carried to the end would lay the whole report out
-    // first, holding the program for as long as that takes.
     view->setTextCursor(QTextCursor(document()));
     setViewMode(true);
     document()->setModified(false);
