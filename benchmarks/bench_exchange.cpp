@@ -1,7 +1,7 @@
 // Export of the sample database's 20,000 appointments to delimited text and to XML (which also
 // reads its bytes back before it replaces the target), against the sqlite3 shell writing the
 // same columns of the same rows as CSV in the same run; the read of 5,000 cards against the
-// property layer alone; the contact editor of a card of 50 properties against the empty editor
+// property layer alone; Add from on card and calendar files at the size limit; the contact editor of a card of 50 properties against the empty editor
 // of New. Each runs repeatedly; min and median are reported.
 #include "benchmain.h"
 #include "addressbook/ui/addresseditor.h"
@@ -11,6 +11,7 @@
 #include "data/schema.h"
 #include "exchange/propertylines.h"
 #include "exchange/textexportwriter.h"
+#include "exchange/vcalendarreader.h"
 #include "exchange/vcardreader.h"
 #include "platform/clock.h"
 #include "platform/shell.h"
@@ -110,6 +111,38 @@ void readCards(benchmark::State &state)
         benchmark::DoNotOptimize(readVCards(cardFile(), nullptr, QDate(2024, 1, 1)).size());
 }
 BENCHMARK(readCards)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", minimum);
+
+// File > Add from on a file just under the size limit: the first entry read, the others counted.
+// state.range(0): 0 cards, 1 calendar events.
+void addFromLargeFile(benchmark::State &state)
+{
+    static const QByteArray cards = [] {
+        QByteArray out;
+        while (out.size() + cardFile().size() <= PropertyLines::MaxBytes)
+            out += cardFile();
+        return out;
+    }();
+    static const QByteArray events = [] {
+        QByteArray out = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
+        const QByteArray event = "BEGIN:VEVENT\r\nSUMMARY:Weekly meeting of the sales team\r\nDTSTART;TZID=Europe/"
+                                 "Berlin:20240513T090000\r\nDTEND;TZID=Europe/Berlin:20240513T100000\r\nRRULE:FREQ="
+                                 "WEEKLY;BYDAY=MO\r\nDESCRIPTION:Figures of the week\\, plans\r\nBEGIN:VALARM\r\n"
+                                 "TRIGGER:-PT15M\r\nACTION:DISPLAY\r\nEND:VALARM\r\nEND:VEVENT\r\n";
+        while (out.size() + event.size() + 15 <= PropertyLines::MaxBytes)
+            out += event;
+        return out + "END:VCALENDAR\r\n";
+    }();
+    qsizetype notRead = 0;
+    for (auto _ : state) {
+        if (state.range(0) == 0)
+            notRead = readVCardFile(cards, nullptr, QDate(2024, 1, 1), 1).notRead;
+        else
+            notRead = readVCalendarFile(events, QTimeZone("Europe/Berlin"), {}, 1).notRead;
+    }
+    state.counters["entries counted"] = double(notRead);
+    state.counters["MB"] = double(state.range(0) == 0 ? cards.size() : events.size()) / (1 << 20);
+}
+BENCHMARK(addFromLargeFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("min", minimum);
 
 void propertyLinesAlone(benchmark::State &state)
 {

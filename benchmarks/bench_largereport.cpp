@@ -230,7 +230,7 @@ qint64 printToPdf(ReportWindow *window, const QString &pdf)
     QObject::connect(&job, &FormattingJob::finished, &loop, &QEventLoop::quit);
     loop.exec();
     std::unique_ptr<ReportPaginator> pages = job.takePages();
-    if (!pages || !ReportPrinting::printPages(*pages, printer, 1, INT_MAX, window))
+    if (!pages || ReportPrinting::printPages(*pages, printer, 1, INT_MAX, window) != ReportPrinting::Outcome::Printed)
         qFatal("printing failed");
     return QFileInfo(pdf).size();
 }
@@ -280,7 +280,7 @@ void decemberPdf(benchmark::State &state)
         printer.printer().setOutputFileName(pdf);
         printer.printer().setPageSize(QPageSize(QPageSize::A4));
         ReportPaginator pages(*window->document(), printer.device(), window->printSettings(), Today, QTime(10, 0));
-        if (!ReportPrinting::printPages(pages, printer, 1, INT_MAX, nullptr))
+        if (ReportPrinting::printPages(pages, printer, 1, INT_MAX, nullptr) != ReportPrinting::Outcome::Printed)
             qFatal("printing failed");
         size = QFileInfo(pdf).size();
     }

@@ -3,6 +3,7 @@
 // regard to case, no cell beyond the limit), and a table whose cells hold no line breaks reads
 // back equal from the quoted form the export writes.
 
+#include "data/exportrules.h"
 #include "exchange/delimitedreader.h"
 
 #include <QCoreApplication>
@@ -34,9 +35,10 @@ DelimitedReadStatus read(const QString &text, QChar separator, DelimitedTable *t
     return reader.status();
 }
 
+// As the export writes a cell: neutralised, quotes doubled, in quotes.
 QString quoted(const QString &cell)
 {
-    QString out = cell;
+    QString out = neutralizeFormulaCell(cell);
     out.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + out + QLatin1Char('"');
 }
@@ -63,8 +65,8 @@ bool holdsLineBreaks(const DelimitedTable &table)
     for (const QString &name : table.header)
         if (breaks(name))
             return true;
-    for (const QStringList &row : table.rows)
-        for (const QString &cell : row)
+    for (int r = 0; r < table.rowCount(); ++r)
+        for (const QString &cell : table.row(r))
             if (breaks(cell))
                 return true;
     return false;
@@ -92,7 +94,8 @@ void check(const QByteArray &bytes)
             std::abort();
         names.insert(locale.toLower(name));
     }
-    for (const QStringList &row : table.rows) {
+    for (int r = 0; r < table.rowCount(); ++r) {
+        const QStringList row = table.row(r);
         if (row.size() > table.columnCount())
             std::abort();
         for (const QString &cell : row)

@@ -1,5 +1,5 @@
 // Fuzz entry point for the calendar reader: any bytes read without a crash or a hang, in a zone
-// with daylight time, and every event read has the one-time, not-completed defaults.
+// with daylight time, and every event read has a repetition the editor shows, not completed.
 
 #include "exchange/vcalendarreader.h"
 
@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     for (const QByteArray &input : {bytes, "BEGIN:VCALENDAR\r\n" + bytes + "\r\nEND:VCALENDAR\r\n"}) {
         for (const AppointmentEditorState &event : readVCalendar(input, zone))
-            if (event.kind() != 0 || event.completion != 0 || event.priority < 0 || event.priority > 2)
+            if (event.kind() < 0 || event.completion != 0 || event.priority < 0 || event.priority > 2)
                 std::abort();
     }
     return 0;

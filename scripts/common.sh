@@ -22,39 +22,56 @@ install_packages() {
 # library, which ends in "undefined reference to vtable". When the set of source files changes,
 # drop the moc time stamps so every moc step runs again.
 refresh_moc_when_files_change() {
-    local list stamp="$BUILD_DIR/.source-files"
+    local dir=$1 list stamp="$1/.source-files"
     list=$(cd "$ROOT" && find src tests -name '*.h' -o -name '*.cpp' | LC_ALL=C sort | md5sum)
     if [ "$list" != "$(cat "$stamp" 2>/dev/null)" ]; then
-        find "$BUILD_DIR" -path '*_autogen/timestamp' -delete 2>/dev/null || true
+        find "$dir" -path '*_autogen/timestamp' -delete 2>/dev/null || true
         printf '%s\n' "$list" > "$stamp"
     fi
 }
 
-build() {
-    install_packages
-    local generator=()
-    local launcher=()
-    [ -f "$BUILD_DIR/CMakeCache.txt" ] || generator=(-G Ninja)
+# configure <build folder> <cmake options...>
+configure() {
+    local dir=$1 generator=() launcher=()
+    shift
+    [ -f "$dir/CMakeCache.txt" ] || generator=(-G Ninja)
     # ccache is optional; where it is installed, rebuilds in other checkouts reuse its objects.
     command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-    cmake -S "$ROOT" -B "$BUILD_DIR" "${generator[@]}" "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    refresh_moc_when_files_change
+    cmake -S "$ROOT" -B "$dir" "${generator[@]}" "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    refresh_moc_when_files_change "$dir"
+}
+
+build() {
+    install_packages
+    configure "$BUILD_DIR"
     cmake --build "$BUILD_DIR" --parallel "$(nproc)" "$@"
 }
 
-# The libFuzzer form of the fuzz targets needs clang; where clang is installed they are built with
-# it in a build folder of their own (the main build's compiler only builds the standalone form).
-build_fuzz_targets() {
-    local dir="${BUILD_DIR}-fuzz"
-    if ! command -v clang >/dev/null || ! command -v clang++ >/dev/null; then
-        echo "clang not found: the libFuzzer targets are not built"
-        return 0
+# The tests again, built with clang under AddressSanitizer and UndefinedBehaviorSanitizer in a build
+# folder of their own, with the libFuzzer form of the fuzz targets, whose short runs join the tests
+# there. Any sanitizer report fails its test.
+SANITIZE_DIR="${AMBRELL_SANITIZE_DIR:-${BUILD_DIR}-sanitize}"
+
+have_clang() {
+    command -v clang >/dev/null && command -v clang++ >/dev/null && return 0
+    # scripts/packages.txt brings clang: a CI run without it has lost its sanitizer tests.
+    if [ "${CI:-}" = true ]; then
+        echo "clang not found: the sanitizer tests cannot run" >&2
+        exit 1
     fi
-    local generator=() launcher=()
-    [ -f "$dir/CMakeCache.txt" ] || generator=(-G Ninja)
-    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-    cmake -S "$ROOT" -B "$dir" "${generator[@]}" "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-        -DAMBRELL_BUILD_TESTS=OFF -DAMBRELL_BUILD_BENCHMARKS=OFF >/dev/null
-    cmake --build "$dir" --parallel "$(nproc)" --target fuzz_storeddocument
+    echo "clang not found: the sanitizer tests and the fuzz targets are skipped"
+    return 1
+}
+
+build_sanitized() {
+    configure "$SANITIZE_DIR" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DAMBRELL_SANITIZE=ON -DAMBRELL_BUILD_BENCHMARKS=OFF
+    cmake --build "$SANITIZE_DIR" --parallel "$(nproc)"
+}
+
+# run_tests <build folder> <ctest arguments...>
+run_tests() {
+    local dir=$1
+    shift
+    (cd "$dir" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" "$@")
 }

@@ -91,9 +91,13 @@ bool ContactWriter::deleteFields(qint64 id)
             return fail(m_deleteFields.lastError().text());
         m_deletePrepared = true;
     }
+    if (m_db.refusesWrites())
+        return fail(m_db.lastError());
     m_deleteFields.bindValue(0, QString::number(id));
-    if (!m_deleteFields.exec())
+    if (!m_deleteFields.exec()) {
+        m_db.noteWriteFailure(m_deleteFields.lastError());
         return fail(m_deleteFields.lastError().text());
+    }
     m_deleteFields.finish();
     return true;
 }

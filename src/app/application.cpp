@@ -43,6 +43,7 @@
 #include "shell/settingsstore.h"
 #include "shell/singleinstance.h"
 #include "shell/ui/afterfirstpaint.h"
+#include "shell/ui/latewindows.h"
 #include "shell/ui/databasecommands.h"
 #include "shell/ui/frameservices.h"
 #include "shell/ui/mainwindow.h"
@@ -94,6 +95,7 @@ Application::Application(Platform platform)
 
 Application::~Application()
 {
+    LateWindows::stopWatching();
     m_recovery.reset();
     // Nothing reaches an opener, the link follower or the stickers while they go.
     if (m_context)
@@ -174,6 +176,9 @@ bool Application::start()
     if (m_platform.instance && m_platform.instance->holdsLock())
         removeStaleScratchFolders(m_database.path());
     showMainWindowAtStart();
+    // From here the user may turn to the program (answer the kept changes' question, open an
+    // editor) before the windows it opens on its own come.
+    LateWindows::watchFromNow(m_mainWindow.get());
     // The splash stays up until the main window has painted (closed at once when it stays hidden).
     closeSplash();
     if (m_stickersDue)
@@ -276,8 +281,8 @@ void Application::createMainWindow()
     m_exchange->setHelp(m_help.get());
     m_exchange->setWorkspace(m_recordCommands.get());
     m_exchange->setAddFromTargets(
-        [opener = m_addressEditors.get()](const ContactRecord &card) { opener->openFilled(card); },
-        [editors](const AppointmentEditorState &event) { editors->openNew(event, true); });
+        [opener = m_addressEditors.get()](const ContactRecord &card) -> QWidget * { return opener->openFilled(card); },
+        [editors](const AppointmentEditorState &event) -> QWidget * { return editors->openNew(event, true); });
     m_databaseExport = std::make_unique<DatabaseFileExportWriter>();
     m_exchange->setDatabaseExportWriter(m_databaseExport.get());
     m_databaseImport = std::make_unique<DatabaseFileImport>(
@@ -496,7 +501,8 @@ void Application::closeSplash() { m_shellWindows->closeSplash(); }
 // Today and the tip wait for the main window's first paint.
 void Application::openToday()
 {
-    runAfterFirstPaint(m_mainWindow.get(), m_mainWindow.get(), [this] { m_findToday.openToday(); });
+    runAfterFirstPaint(m_mainWindow.get(), m_mainWindow.get(),
+                       [this] { m_today->openAtStart(m_context->clock().today().date()); });
 }
 void Application::showTipOfTheDay()
 {

@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-TimeField::TimeField(QWidget *parent) : QTimeEdit(parent)
+TimeField::TimeField(QWidget *parent) : Base(parent)
 {
     // Clicks into the text reach the line edit, not the spin box.
     lineEdit()->installEventFilter(this);
@@ -16,13 +16,19 @@ bool TimeField::eventFilter(QObject *watched, QEvent *event)
         m_replaceSection = true;
         m_wholeSection = -1;
     }
-    return QTimeEdit::eventFilter(watched, event);
+    return Base::eventFilter(watched, event);
 }
 
 bool TimeField::selectionSpansSections() const
 {
     const QLineEdit *edit = lineEdit();
     return edit->hasSelectedText() && edit->selectedText().size() > sectionText(currentSection()).size();
+}
+
+bool TimeField::sectionSelected() const
+{
+    const QLineEdit *edit = lineEdit();
+    return edit->hasSelectedText() && edit->selectedText() == sectionText(currentSection());
 }
 
 void TimeField::startSection(int index)
@@ -45,31 +51,23 @@ void TimeField::setRefused(bool refused)
 
 void TimeField::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_Meta:
-    case Qt::Key_CapsLock:
-        // A modifier pressed on its own (Shift for ":") is part of typing, not a step away from it.
-        QTimeEdit::keyPressEvent(event);
+    if (isModifierKey(event->key())) {
+        Base::keyPressEvent(event);
         return;
-    default: break;
     }
     const QString typed = event->text();
     const bool printable = typed.size() == 1 && typed.at(0).isPrint() && !(event->modifiers() & Qt::ControlModifier);
     if (!printable) {
         m_wholeSection = -1;
         m_replaceSection = false;
-        QTimeEdit::keyPressEvent(event);
+        Base::keyPressEvent(event);
         return;
     }
     const QChar c = typed.at(0);
     if (selectionSpansSections())
         startSection(0);
-    else if (m_replaceSection && !lineEdit()->hasSelectedText())
-        setSelectedSection(currentSection());
+    else if (m_wholeSection < 0 && c.isLetterOrNumber() && (m_replaceSection || sectionSelected()))
+        startSection(currentSectionIndex());
     m_replaceSection = false;
 
     if (m_wholeSection >= 0) {
@@ -108,7 +106,7 @@ void TimeField::keyPressEvent(QKeyEvent *event)
 
     const QString before = text();
     const int sectionBefore = currentSectionIndex();
-    QTimeEdit::keyPressEvent(event);
+    Base::keyPressEvent(event);
     const bool taken = text() != before || currentSectionIndex() != sectionBefore;
     setRefused(!taken);
     if (!taken) {
@@ -128,13 +126,13 @@ void TimeField::keyPressEvent(QKeyEvent *event)
 
 void TimeField::focusInEvent(QFocusEvent *event)
 {
-    QTimeEdit::focusInEvent(event);
+    Base::focusInEvent(event);
     m_wholeSection = -1;
 }
 
 void TimeField::focusOutEvent(QFocusEvent *event)
 {
-    QTimeEdit::focusOutEvent(event);
+    Base::focusOutEvent(event);
     m_wholeSection = -1;
     m_replaceSection = false;
     setRefused(false);

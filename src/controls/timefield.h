@@ -1,15 +1,18 @@
 #pragma once
 
+#include "controls/sectionededit.h"
+
 #include <QTimeEdit>
 
 // A time edit that takes a typed time as typed. The plain edit reads keys section by section
 // from the caret: a caret set by a click sits inside a full section, so digits change nothing,
-// and a whole time typed over a selection lands in the wrong sections. Here the first digit
-// after a click replaces the section under the caret, and digits typed over a selection of more
-// than one section fill the sections from the first on (a separator or a full section moves on).
+// and the separator of a whole time lands a section too far once the section before it filled
+// itself ("23:35" gives 23:30:35). Here typing that starts a section (reached by Tab, the arrows
+// or a click) or a selection of several sections reads a whole time from there: digits fill the
+// section, and a separator or a full section moves on to the next.
 // A key the time cannot take is refused visibly: the field beeps and shows its text in red
 // until the next accepted key or the focus leaves; the time is never changed silently.
-class TimeField : public QTimeEdit
+class TimeField : public SectionedEdit<QTimeEdit>
 {
     Q_OBJECT
 
@@ -26,7 +29,11 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    using Base = SectionedEdit<QTimeEdit>;
+
     bool selectionSpansSections() const;
+    // The whole current section is selected, as Tab, the arrows and a finished section leave it.
+    bool sectionSelected() const;
     void startSection(int index);
     void setRefused(bool refused);
 

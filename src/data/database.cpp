@@ -329,12 +329,61 @@ void Database::close()
         appender->detach();
     m_conn.reset();
     m_transactionDepth = 0;
+    m_storageFault = StorageFault::None;
 }
 
 bool Database::fail(const QString &error)
 {
     m_lastError = error;
     return false;
+}
+
+bool Database::failQuery(const QSqlError &error)
+{
+    noteWriteFailure(error);
+    return fail(error.text());
+}
+
+void Database::noteWriteFailure(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    if (ok) {
+        noteWriteFailure(code);
+        return;
+    }
+    // The driver's commit gives no code: SQLite's connection still holds it.
+    if (sqlite3 *handle = isOpen() ? sqliteHandleOf(connection()) : nullptr)
+        noteWriteFailure(sqlite3_errcode(handle));
+}
+
+void Database::noteWriteFailure(int code)
+{
+    // Outside a transaction nothing is left half done: the caller has the failure itself.
+    if (m_storageFault != StorageFault::None || m_transactionDepth == 0)
+        return;
+    if ((code & 0xff) == SQLITE_FULL)
+        m_storageFault = StorageFault::DiskFull;
+    else if ((code & 0xff) == SQLITE_IOERR)
+        m_storageFault = StorageFault::WriteError;
+}
+
+Database::StorageFault Database::storageFault()
+{
+    if (m_storageFault == StorageFault::None && m_transactionDepth > 0 && isOpen()) {
+        sqlite3 *handle = sqliteHandleOf(connection());
+        if (handle && sqlite3_get_autocommit(handle))
+            m_storageFault = StorageFault::TransactionLost;
+    }
+    return m_storageFault;
+}
+
+bool Database::refusesWrites()
+{
+    if (m_transactionDepth == 0 || storageFault() == StorageFault::None)
+        return false;
+    fail(QStringLiteral("An earlier write of this transaction failed; nothing more is written."));
+    return true;
 }
 
 OpenResult Database::open(const QString &path, bool refuseProtected)
@@ -443,9 +492,11 @@ bool Database::exec(const QString &sql, const QVariantList &values, int *rowsAff
     m_lastError.clear();
     if (!isOpen())
         return fail(QStringLiteral("The database is not open."));
+    if (refusesWrites())
+        return false;
     QSqlQuery q(connection());
     if (!q.prepare(sql) || !bindAll(q, values) || !q.exec())
-        return fail(q.lastError().text());
+        return failQuery(q.lastError());
     if (rowsAffected)
         *rowsAffected = q.numRowsAffected();
     return true;
@@ -527,6 +578,8 @@ std::optional<qint64> Database::append(const QString &table, const RowValues &va
     m_lastError.clear();
     if (!isOpen())
         return fail(QStringLiteral("The database is not open.")), std::nullopt;
+    if (refusesWrites())
+        return std::nullopt;
     QStringList columns;
     QVariantList bound;
     if (!prepareWrite(table, values, &columns, &bound))
@@ -543,7 +596,7 @@ std::optional<qint64> Database::append(const QString &table, const RowValues &va
     }
     QSqlQuery q(connection());
     if (!q.prepare(sql) || !bindAll(q, bound) || !q.exec())
-        return fail(q.lastError().text()), std::nullopt;
+        return failQuery(q.lastError()), std::nullopt;
     bool ok = false;
     const qint64 id = q.lastInsertId().toLongLong(&ok);
     if (!ok)
@@ -556,6 +609,8 @@ WriteResult Database::updateById(const QString &table, qint64 id, const RowValue
     m_lastError.clear();
     if (!isOpen())
         return fail(QStringLiteral("The database is not open.")), WriteResult::Failed;
+    if (refusesWrites())
+        return WriteResult::Failed;
     QStringList columns;
     QVariantList bound;
     if (!prepareWrite(table, values, &columns, &bound))
@@ -573,7 +628,7 @@ WriteResult Database::updateById(const QString &table, qint64 id, const RowValue
     QSqlQuery q(connection());
     if (!q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE ID = ?").arg(name, columns.join(QStringLiteral(", "))))
         || !bindAll(q, bound) || !q.exec())
-        return fail(q.lastError().text()), WriteResult::Failed;
+        return failQuery(q.lastError()), WriteResult::Failed;
     return q.numRowsAffected() > 0 ? WriteResult::Ok : WriteResult::NoSuchRow;
 }
 
@@ -585,12 +640,14 @@ WriteResult Database::deleteById(const QString &table, qint64 id)
         return fail(QStringLiteral("Unknown table %1.").arg(table)), WriteResult::Failed;
     if (!isOpen())
         return fail(QStringLiteral("The database is not open.")), WriteResult::Failed;
+    if (refusesWrites())
+        return WriteResult::Failed;
     QSqlQuery q(connection());
     if (!q.prepare(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(quoted(def->name))))
         return fail(q.lastError().text()), WriteResult::Failed;
     q.bindValue(0, id);
     if (!q.exec())
-        return fail(q.lastError().text()), WriteResult::Failed;
+        return failQuery(q.lastError()), WriteResult::Failed;
     return q.numRowsAffected() > 0 ? WriteResult::Ok : WriteResult::NoSuchRow;
 }
 
@@ -1039,12 +1096,13 @@ namespace {
 // Savepoint names are fixed text with the nesting depth: nothing from outside reaches them.
 QString savepointName(int level) { return QStringLiteral("ambrell_nested_%1").arg(level); }
 
-bool runStatement(QSqlDatabase conn, const QString &sql, QString *error)
+bool runStatement(Database &db, const QString &sql, QString *error)
 {
-    QSqlQuery q(conn);
+    QSqlQuery q(db.connection());
     if (q.exec(sql))
         return true;
     *error = q.lastError().text();
+    db.noteWriteFailure(q.lastError());
     return false;
 }
 
@@ -1060,13 +1118,17 @@ Transaction::Transaction(Database &db) : m_db(db)
     QSqlDatabase conn = db.connection();
     const int level = db.m_transactionDepth;
     if (level == 0) {
+        db.m_storageFault = Database::StorageFault::None;
         if (!conn.transaction()) {
-            db.fail(conn.lastError().text());
+            db.failQuery(conn.lastError());
             return;
         }
     } else {
+        // A savepoint outside the lost transaction would start one of its own.
+        if (db.refusesWrites())
+            return;
         QString error;
-        if (!runStatement(conn, QStringLiteral("SAVEPOINT ") + savepointName(level), &error)) {
+        if (!runStatement(db, QStringLiteral("SAVEPOINT ") + savepointName(level), &error)) {
             db.fail(error);
             return;
         }
@@ -1105,12 +1167,21 @@ bool Transaction::commit()
         rollback();
         return m_db.fail(QStringLiteral("A transaction inside this one was still open."));
     }
+    // A write of it failed for want of room or by the file: what the rest wrote does not land alone.
+    if (m_db.refusesWrites()) {
+        const QString error = m_db.lastError();
+        rollback();
+        return m_db.fail(error);
+    }
     QSqlDatabase conn = m_db.connection();
     QString error;
     const bool ok = m_level == 0 ? conn.commit()
-                                 : runStatement(conn, QStringLiteral("RELEASE ") + savepointName(m_level), &error);
+                                 : runStatement(m_db, QStringLiteral("RELEASE ") + savepointName(m_level), &error);
     if (!ok) {
-        m_db.fail(m_level == 0 ? conn.lastError().text() : error);
+        if (m_level == 0)
+            m_db.failQuery(conn.lastError());
+        else
+            m_db.fail(error);
         rollback();
         return false;
     }
@@ -1134,8 +1205,8 @@ void Transaction::rollback()
         // transaction goes on.
         QString error;
         const QString name = savepointName(m_level);
-        if (!runStatement(conn, QStringLiteral("ROLLBACK TO ") + name, &error)
-            || !runStatement(conn, QStringLiteral("RELEASE ") + name, &error))
+        if (!runStatement(m_db, QStringLiteral("ROLLBACK TO ") + name, &error)
+            || !runStatement(m_db, QStringLiteral("RELEASE ") + name, &error))
             m_db.fail(error);
     }
     end();

@@ -14,6 +14,7 @@
 #include <optional>
 
 struct sqlite3;
+class QSqlError;
 class RowAppender;
 class SqliteConnection;
 struct ColumnDef;
@@ -171,6 +172,25 @@ public:
     quint64 opening() const { return isOpen() ? m_opening : 0; }
     // Whether a Transaction is open on this connection.
     bool inTransaction() const { return m_transactionDepth > 0; }
+
+    // A failure of the file rather than of the data. SQLite may roll a whole transaction back on
+    // a full disk or an I/O error; the Transactions still open would then go on in autocommit,
+    // each later write landing on its own. So once one is seen inside a transaction, every write
+    // is refused until the outermost transaction has ended, and the bulk writers end their run.
+    enum class StorageFault {
+        None,
+        DiskFull,        // SQLITE_FULL
+        WriteError,      // SQLITE_IOERR
+        TransactionLost, // SQLite ended the transaction by itself
+    };
+    // The fault seen since the outermost transaction began (kept after it ended, for its message).
+    StorageFault storageFault();
+    // SQLite's result code of a failed write, or the driver's error holding it: remembers a
+    // storage fault (for writers that run statements of their own on the connection).
+    void noteWriteFailure(int code);
+    void noteWriteFailure(const QSqlError &error);
+    // True, with lastError set, when a write must not run: a storage fault inside a transaction.
+    bool refusesWrites();
     // Whether a bulk writer (an import, an export) is at work, also between its transactions, or
     // a Transaction is open: background writers such as the reminder pass wait meanwhile.
     bool isBusy() const { return m_transactionDepth > 0 || m_bulkWriters > 0; }
@@ -195,6 +215,8 @@ private:
     friend class RowAppender;
     friend class BulkWork;
     bool fail(const QString &error);
+    // fail() with the error's text, noting a storage fault by its code.
+    bool failQuery(const QSqlError &error);
     template <typename T>
     ReadResult<T> failRead(const QString &error)
     {
@@ -214,6 +236,7 @@ private:
     QString m_lastError;
     int m_transactionDepth = 0;
     int m_bulkWriters = 0;
+    StorageFault m_storageFault = StorageFault::None;
     // Appenders holding SQLite statements on this connection: let go of before it closes, as an
     // unfinished statement would keep the file open.
     QList<RowAppender *> m_appenders;

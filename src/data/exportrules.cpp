@@ -5,7 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStorageInfo>
 #include <QUrl>
+
+#include <cerrno>
 
 std::optional<QString> exportLinkTarget(const QString &target)
 {
@@ -65,13 +68,25 @@ QString normalizeLineBreaks(const QString &text, const QString &lineBreak)
 
 QString neutralizeFormulaCell(const QString &text)
 {
-    if (text.isEmpty())
+    // Apostrophes already in front count as part of the text: "'=1" goes out as "''=1", so a
+    // reader that drops the one apostrophe gets every value back as it was.
+    qsizetype k = 0;
+    while (k < text.size() && text.at(k) == QLatin1Char('\''))
+        ++k;
+    if (k == text.size())
         return text;
-    const QChar first = text.at(0);
-    if (first == QLatin1Char('=') || first == QLatin1Char('+') || first == QLatin1Char('-')
-        || first == QLatin1Char('@'))
+    switch (text.at(k).unicode()) {
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r':
+    case '\n':
         return QLatin1Char('\'') + text;
-    return text;
+    default:
+        return text;
+    }
 }
 
 QString escapeVCardText(const QString &text)
@@ -130,11 +145,15 @@ bool openOwnerOnlyForWriting(QFile &file)
 
 bool saveUserFile(const QString &path, const QByteArray &bytes, QString *error)
 {
-    const auto failWith = [error](const QString &message) {
+    const auto failWith = [&](const QString &message) {
+        // A write that fails for want of room says so; the file device often only has "Unknown error".
+        const QStorageInfo disk(QFileInfo(path).absolutePath());
+        const bool full = errno == ENOSPC || (disk.isValid() && disk.bytesAvailable() < bytes.size());
         if (error)
-            *error = message;
+            *error = full ? QStringLiteral("The disk is full.") : message;
         return false;
     };
+    errno = 0;
     const bool isNew = !QFileInfo::exists(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))

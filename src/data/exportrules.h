@@ -20,7 +20,9 @@ std::optional<QString> exportLinkTarget(const QString &target);
 QString normalizeLineBreaks(const QString &text, const QString &lineBreak = QStringLiteral("\r\n"));
 
 // A delimited-text cell as spreadsheet programs read it safely: a text that begins with "=",
-// "+", "-" or "@" (which they would run as a formula) gets a leading apostrophe.
+// "+", "-" or "@" (which they would run as a formula), or with Tab or a line break (which some
+// strip before looking), gets a leading apostrophe; so does one that begins with apostrophes
+// before such a character, so that taking one apostrophe away always gives the value back.
 QString neutralizeFormulaCell(const QString &text);
 
 // A delimited-text cell's value: line breaks as CR LF, then neutralized.

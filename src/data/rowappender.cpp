@@ -144,6 +144,8 @@ std::optional<qint64> RowAppender::append(const RowValues &values)
     }
     if (m_table.isEmpty())
         return fail(QStringLiteral("Unknown table."));
+    if (m_db.refusesWrites())
+        return fail(m_db.lastError());
     Prepared *prepared = statementFor(values);
     if (!prepared)
         return std::nullopt;
@@ -163,7 +165,11 @@ std::optional<qint64> RowAppender::append(const RowValues &values)
         const ColumnKind kind = prepared->columns.at(i)->kind;
         const int type = in.value.typeId();
         int bound = SQLITE_OK;
-        if (in.fromText && (kind == ColumnKind::Integer || kind == ColumnKind::Moment)) {
+        if (in.value.isNull() && !in.fromText) {
+            // A value read as NULL (a null variant, whatever its type) stays NULL, as
+            // convertStoredValue gives it.
+            bound = sqlite3_bind_null(stmt, int(i + 1));
+        } else if (in.fromText && (kind == ColumnKind::Integer || kind == ColumnKind::Moment)) {
             QVariant v;
             QString error;
             if (!convertStoredValue(*prepared->columns.at(i), in, &v, &error)) {
@@ -172,7 +178,7 @@ std::optional<qint64> RowAppender::append(const RowValues &values)
             }
             bound = bindSqliteValue(stmt, int(i + 1), v);
         } else if (type == QMetaType::QString) {
-            // A null text binds empty, as convertStoredValue gives it.
+            // A null text (not a null variant) binds empty, as convertStoredValue gives it.
             const QString &text = *static_cast<const QString *>(in.value.constData());
             QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
             char *end = encoder.appendToBuffer(next, text);
@@ -198,6 +204,8 @@ std::optional<qint64> RowAppender::append(const RowValues &values)
     }
     const int step = sqlite3_step(stmt);
     const QString error = step == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(handle));
+    if (step != SQLITE_DONE)
+        m_db.noteWriteFailure(step);
     const qint64 id = sqlite3_last_insert_rowid(handle);
     // Reset at once: a statement left running would hold the transaction's commit back. The
     // bindings go with the buffers they point into.

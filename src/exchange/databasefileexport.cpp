@@ -3,14 +3,17 @@
 #include "data/database.h"
 #include "data/rowappender.h"
 #include "data/schema.h"
+#include "exchange/importrun.h"
 #include "exchange/recordcopy.h"
 #include "exchange/samefile.h"
 #include "shell/texts.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -44,6 +47,30 @@ struct TemporaryFile
         }
     }
 };
+
+// The temporary files an earlier export to `target` left when it was killed: a complete copy of
+// its records may lie there, hidden. An export to that name removes them before it writes.
+void removeLeftovers(const QFileInfo &target)
+{
+    const QDir folder = target.absoluteDir();
+    const QString prefix = QStringLiteral(".") + target.fileName() + QLatin1Char('.');
+    const QStringList names = folder.entryList({prefix + QStringLiteral("*.tmp"), prefix + QStringLiteral("*.tmp-journal")},
+                                               QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        // Only the names this writer gives: the prefix, base-36 letters, ".tmp".
+        QString middle = name.mid(prefix.size());
+        if (middle.endsWith(QLatin1String("-journal")))
+            middle.chop(8);
+        if (!middle.endsWith(QLatin1String(".tmp")))
+            continue;
+        middle.chop(4);
+        const bool ours = !middle.isEmpty() && std::all_of(middle.cbegin(), middle.cend(), [](QChar c) {
+            return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+        });
+        if (ours)
+            QFile::remove(folder.filePath(name));
+    }
+}
 
 DatabaseExportWriter::Result failure(const QString &why)
 {
@@ -287,6 +314,7 @@ DatabaseExportWriter::Result DatabaseFileExportWriter::write(Database &source, c
     if (isSameFile(target, source.path()))
         return {false, uiText("Export error message 3", "Cannot export database to itself.")};
     const QFileInfo info(target);
+    removeLeftovers(info);
     TemporaryFile temporary;
     temporary.path = info.absolutePath() + QStringLiteral("/.") + info.fileName()
                      + QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate64(), 0, 36);
@@ -295,16 +323,21 @@ DatabaseExportWriter::Result DatabaseFileExportWriter::write(Database &source, c
         temporary.path.clear(); // nothing was left behind
         return failure(why);
     }
+    // A full disk is said in the program's words rather than SQLite's.
+    const auto writeFailure = [&why](Database &written) {
+        const QString fault = storageFaultText(written.storageFault());
+        return failure(fault.isEmpty() ? why : fault);
+    };
     if (copiesInSql(source, selection, kindOf(selection.page))) {
         if (!fillInSql(source, temporary.path, selection, progress, &why))
-            return failure(why);
+            return writeFailure(source);
     } else {
         Database out;
         const OpenResult opened = out.open(temporary.path, false);
         if (!opened.ok())
             return failure(opened.error);
         if (!fill(source, out, selection, progress, &why))
-            return failure(why);
+            return writeFailure(out);
         out.close();
     }
     // One step: the old target stays whole until the new file replaces it.

@@ -20,6 +20,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+
+#include <algorithm>
+
 namespace {
 
 const QList<RecordKind> &importOrder()
@@ -59,6 +63,21 @@ QString incompleteMessage(const QString &file, const QString &what)
                             {{QStringLiteral("<%f>"), file}, {QStringLiteral("<%s>"), what}});
 }
 
+QString damagedMessage(const QString &file)
+{
+    return fillPlaceholders(uiText("Database file damaged message",
+                                   "The file <%f> is damaged and cannot be imported. Import was aborted."),
+                            {{QStringLiteral("<%f>"), file}});
+}
+
+// Whether the source's last failure was SQLite finding the file damaged or no database.
+bool sourceDamaged(Database &source)
+{
+    sqlite3 *handle = source.isOpen() ? sqliteHandleOf(source.connection()) : nullptr;
+    const int code = handle ? sqlite3_errcode(handle) & 0xff : SQLITE_OK;
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
+
 // The columns a table of the source has (lower case); a view or a virtual table counts as missing.
 std::optional<QSet<QString>> sourceColumns(Database &source, const QString &table, QString *error)
 {
@@ -93,10 +112,11 @@ struct KindPlan
 class DatabaseFileJob : public ImportJob
 {
 public:
-    DatabaseFileJob(Database &db, std::unique_ptr<Database> source, PasswordVault &vault, PasswordVault sourceVault,
-                    QList<KindPlan> plans, QString keyMissing, Moment now)
-        : m_db(db), m_source(std::move(source)), m_vault(vault), m_sourceVault(std::move(sourceVault)),
-          m_plans(std::move(plans)), m_contacts(db), m_keyMissing(std::move(keyMissing)), m_now(now)
+    DatabaseFileJob(Database &db, std::unique_ptr<Database> source, QString file, PasswordVault &vault,
+                    PasswordVault sourceVault, QList<KindPlan> plans, QString keyMissing, Moment now)
+        : m_db(db), m_source(std::move(source)), m_file(std::move(file)), m_vault(vault),
+          m_sourceVault(std::move(sourceVault)), m_plans(std::move(plans)), m_contacts(db),
+          m_keyMissing(std::move(keyMissing)), m_now(now)
     {
     }
     ~DatabaseFileJob() override
@@ -164,6 +184,9 @@ public:
     QString error() const override { return m_error; }
     QList<RecordKind> kindsWritten() const override { return m_visited; }
     QString endNotice() const override { return disarmedNotice(m_tally); }
+    // What was copied so far lands with its links rewritten as after a whole run: a link to a
+    // record not brought along becomes plain text.
+    bool keepSoFar() override { return remapLinks(); }
 
 private:
     const KindPlan &planOf(RecordKind kind) const
@@ -176,7 +199,9 @@ private:
 
     bool fail(const QString &error, ImportProgress &progress)
     {
-        m_error = error.isEmpty() ? QStringLiteral("Unknown error.") : error;
+        m_error = sourceDamaged(*m_source) ? damagedMessage(m_file)
+                  : error.isEmpty()        ? QStringLiteral("Unknown error.")
+                                           : error;
         for (RecordKind kind : std::as_const(m_visited))
             progress.addStatus(captionOf(kind), false);
         return false;
@@ -300,6 +325,7 @@ private:
 
     Database &m_db;
     std::unique_ptr<Database> m_source;
+    QString m_file; // the source's name, for the messages
     PasswordVault &m_vault;
     PasswordVault m_sourceVault;
     QList<KindPlan> m_plans;
@@ -341,8 +367,15 @@ DatabaseFileImport::DatabaseFileImport(PasswordVault &vault, Services services)
 
 ImportStart DatabaseFileImport::prepare(Database &db, const QString &sourceFile, const QString &openDatabasePath)
 {
-    if (!QFileInfo(sourceFile).isFile())
+    const QFileInfo info(sourceFile);
+    const QString file = info.fileName();
+    if (!info.exists())
         return refused(uiText("Import error message 1", "File was not found. Import was aborted."));
+    // A pipe or a device would block the window or never end.
+    if (!info.isFile())
+        return refused(fillPlaceholders(uiText("Import not a file message",
+                                               "<%f> is not a regular file. Import was aborted."),
+                                        {{QStringLiteral("<%f>"), file}}));
     if (isSameFile(sourceFile, openDatabasePath) || isSameFile(sourceFile, db.path()))
         return refused(uiText("Import error message 2", "Cannot import database to itself."));
     auto source = std::make_unique<Database>();
@@ -350,7 +383,7 @@ ImportStart DatabaseFileImport::prepare(Database &db, const QString &sourceFile,
     if (opened.status == OpenStatus::InUse)
         return refused(busyMessage());
     if (!opened.ok())
-        return refused(opened.error);
+        return refused(opened.problem == OpenProblem::NotDatabase ? damagedMessage(file) : opened.error);
     // One read transaction for the run: nobody changes the file while it is copied.
     if (!source->exec(QStringLiteral("BEGIN")))
         return refused(source->lastError());
@@ -358,14 +391,14 @@ ImportStart DatabaseFileImport::prepare(Database &db, const QString &sourceFile,
     if (!lock.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !lock.next()) {
         const QSqlError error = lock.lastError();
         source->exec(QStringLiteral("ROLLBACK"));
-        return refused(isBusyError(error) ? busyMessage() : error.text());
+        return refused(isBusyError(error) ? busyMessage() : isDamagedError(error) ? damagedMessage(file) : error.text());
     }
     lock.finish();
     auto giveUp = [&](const QString &message) {
+        const bool damaged = sourceDamaged(*source);
         source->exec(QStringLiteral("ROLLBACK"));
-        return refused(message);
+        return refused(damaged ? damagedMessage(file) : message);
     };
-    const QString file = QFileInfo(sourceFile).fileName();
 
     // Every table and column read, before anything is written.
     QString error;
@@ -386,10 +419,21 @@ ImportStart DatabaseFileImport::prepare(Database &db, const QString &sourceFile,
     }
     needed.append({QStringLiteral("AddressBookFields"), QList<RecordCopy::Column>{{"ID"}, {"OwnerID"}} + RecordCopy::fieldColumns()});
     QHash<QString, QString> selectLists;
+    QList<QSet<QString>> present;
     for (const Needed &table : std::as_const(needed)) {
         const std::optional<QSet<QString>> have = sourceColumns(*source, table.table, &error);
         if (!have)
             return giveUp(error);
+        present.append(*have);
+    }
+    // None of the tables at all: an empty file, or another program's database.
+    if (std::all_of(present.cbegin(), present.cend(), [](const QSet<QString> &columns) { return columns.isEmpty(); }))
+        return giveUp(fillPlaceholders(uiText("Database file foreign message",
+                                              "The file <%f> is not an Ambrell database. Import was aborted."),
+                                       {{QStringLiteral("<%f>"), file}}));
+    for (qsizetype t = 0; t < needed.size(); ++t) {
+        const Needed &table = needed.at(t);
+        const QSet<QString> *have = &present.at(t);
         if (have->isEmpty())
             return giveUp(incompleteMessage(file, table.table));
         QStringList list;
@@ -451,7 +495,7 @@ ImportStart DatabaseFileImport::prepare(Database &db, const QString &sourceFile,
     ImportStart start;
     start.status = ImportStart::Status::Ready;
     const Moment now = m_services.now ? m_services.now() : SystemClock().now();
-    start.job = std::make_unique<DatabaseFileJob>(db, std::move(source), m_vault, std::move(sourceVault), plans,
+    start.job = std::make_unique<DatabaseFileJob>(db, std::move(source), file, m_vault, std::move(sourceVault), plans,
                                                   m_services.keyMissingMessage ? m_services.keyMissingMessage() : QString(),
                                                   now);
     return start;

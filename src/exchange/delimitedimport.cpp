@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "richtext/storeddocument.h"
 #include "shell/notecolors.h"
+#include "shell/texts.h"
 
 #include <algorithm>
 #include <memory>
@@ -388,6 +389,7 @@ public:
     int importedCount() const override { return m_imported; }
     int failedCount() const override { return m_failed; }
     QList<RecordKind> kindsWritten() const override { return {recordKindOf(m_input.kind)}; }
+    QString endNotice() const override { return delimitedReadNotice(m_input.table); }
     void landed() override { m_busy.reset(); }
 
 private:
@@ -402,6 +404,23 @@ private:
 
 } // namespace
 
+QString delimitedReadNotice(const DelimitedTable &table)
+{
+    if (table.linesBelowHeader <= 0)
+        return {};
+    QString notice = fillPlaceholders(uiText("Import lines read message",
+                                             "Lines below the header: <%l>; records read from them: <%n>."),
+                                      {{QStringLiteral("<%n>"), QString::number(table.rowCount())},
+                                       {QStringLiteral("<%l>"), QString::number(table.linesBelowHeader)}});
+    if (table.unclosedFieldLine > 0)
+        notice += QLatin1Char('\n')
+                  + fillPlaceholders(uiText("Import unclosed field message",
+                                            "The quoted field that begins on line <%n> runs to the end of the file: "
+                                            "a closing quote may be missing."),
+                                     {{QStringLiteral("<%n>"), QString::number(table.unclosedFieldLine)}});
+    return notice;
+}
+
 DelimitedImporter::DelimitedImporter(const Clock &clock, PasswordVault &vault, std::function<QString()> lockedMessage)
     : m_clock(clock), m_vault(vault), m_lockedMessage(std::move(lockedMessage))
 {
@@ -414,6 +433,17 @@ ImportStart DelimitedImporter::prepare(Database &db, const DelimitedImportInput 
         start.status = ImportStart::Status::Refused;
         start.message = m_lockedMessage ? m_lockedMessage() : QString();
         return start;
+    }
+    // A pair naming a column the table does not have would store its records without the value.
+    for (const QString &source : input.sourceFieldNames) {
+        if (!input.table.header.contains(source)) {
+            start.status = ImportStart::Status::Refused;
+            start.message = fillPlaceholders(uiText("Import missing column message",
+                                                    "The source field <%s> is not a column of the file. Please "
+                                                    "pair the fields again."),
+                                             {{QStringLiteral("<%s>"), source}});
+            return start;
+        }
     }
     start.status = ImportStart::Status::Ready;
     start.job = std::make_unique<DelimitedImportJob>(db, input, m_locale, m_clock, m_vault);

@@ -30,3 +30,8 @@ private:
     std::function<QString()> m_lockedMessage;
     QLocale m_locale;
 };
+
+// The end message's line on how the file was read: its records against its lines below the
+// header, and a quoted field that ran to the end of the file; empty for a table not read from a
+// file. A count far below the lines shows records taken into one cell.
+QString delimitedReadNotice(const DelimitedTable &table);

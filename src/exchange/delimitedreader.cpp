@@ -8,13 +8,7 @@
 #include <QLocale>
 #include <QStringDecoder>
 
-DelimitedTable DelimitedTable::empty()
-{
-    DelimitedTable table;
-    table.header = {QStringLiteral("Untitled")};
-    table.rows = {QStringList()};
-    return table;
-}
+#include <cstring>
 
 QString decodeDelimitedBytes(const QByteArray &bytes)
 {
@@ -29,6 +23,23 @@ QString decodeDelimitedBytes(const QByteArray &bytes)
     return decodeText(bytes);
 }
 
+bool looksLikeText(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return true;
+    const QByteArrayView start = bytes.first(std::min<qsizetype>(bytes.size(), 4096));
+    qsizetype control = 0;
+    for (const char c : start) {
+        const quint8 u = quint8(c);
+        if (u == 0)
+            return false;
+        // Tab, line and page breaks, and the end-of-file mark old editors leave, are text.
+        if (u < 32 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v' && u != 0x1A && u != 0x1B)
+            ++control;
+    }
+    return control * 20 <= start.size();
+}
+
 QChar delimitedSeparator(int index)
 {
     switch (index) {
@@ -38,15 +49,38 @@ QChar delimitedSeparator(int index)
     }
 }
 
+namespace {
+
+// The UTF-16 units of UTF-8 text, as QString counts them: the cell limit is one of characters.
+qsizetype utf16Units(const char *text, qsizetype size)
+{
+    qsizetype units = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto b = uchar(text[i]);
+        if ((b & 0xC0) != 0x80)
+            units += b >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
+// What the export puts an apostrophe before (neutralizeFormulaCell).
+bool isNeutralized(char c)
+{
+    return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r' || c == '\n';
+}
+
+} // namespace
+
 DelimitedReader::DelimitedReader(QString path, QChar separator, DelimitedLimits limits)
-    : m_path(std::move(path)), m_sep(separator), m_limits(limits)
+    : m_path(std::move(path)), m_sep(separator.toLatin1()), m_limits(limits)
 {
 }
 
 DelimitedReader DelimitedReader::fromText(QString text, QChar separator, DelimitedLimits limits)
 {
     DelimitedReader reader(QString(), separator, limits);
-    reader.m_text = std::move(text);
+    reader.m_bytes = text.toUtf8();
+    reader.m_bytes.squeeze();
     reader.m_textGiven = true;
     return reader;
 }
@@ -82,7 +116,19 @@ bool DelimitedReader::start()
         m_status = DelimitedReadStatus::Unreadable;
         return false;
     }
-    m_text = decodeDelimitedBytes(bytes);
+    // Valid UTF-8 is read as it stands; other text is converted, its bytes dropped first.
+    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
+    if (!bytes.startsWith("\xFF\xFE") && !bytes.startsWith("\xFE\xFF")
+        && QByteArrayView(bytes).sliced(bom ? 3 : 0).isValidUtf8()) {
+        m_bytes = std::move(bytes);
+        m_pos = bom ? 3 : 0;
+    } else {
+        QString text = decodeDelimitedBytes(bytes);
+        bytes = QByteArray();
+        m_bytes = text.toUtf8();
+        text = QString();
+        m_bytes.squeeze(); // the conversion keeps room for three bytes a character
+    }
     return true;
 }
 
@@ -92,109 +138,151 @@ void DelimitedReader::stop()
         m_status = DelimitedReadStatus::Stopped;
 }
 
-bool DelimitedReader::readLine(QStringView *line)
+bool DelimitedReader::malformed(Limit limit)
 {
-    if (m_pos >= m_text.size())
+    m_status = DelimitedReadStatus::Malformed;
+    m_exceeded = limit;
+    return false;
+}
+
+bool DelimitedReader::readLine(const char **line, qsizetype *size)
+{
+    if (m_pos >= m_bytes.size())
         return false;
-    const qsizetype end = m_text.indexOf(QLatin1Char('\n'), m_pos);
-    qsizetype stop = end < 0 ? m_text.size() : end;
-    const qsizetype next = end < 0 ? m_text.size() : end + 1;
-    if (end >= 0 && stop > m_pos && m_text.at(stop - 1) == QLatin1Char('\r'))
+    const char *data = m_bytes.constData();
+    const auto *found = static_cast<const char *>(std::memchr(data + m_pos, '\n', size_t(m_bytes.size() - m_pos)));
+    const qsizetype end = found ? found - data : m_bytes.size();
+    qsizetype stop = end;
+    if (found && stop > m_pos && data[stop - 1] == '\r')
         --stop;
-    *line = QStringView(m_text).mid(m_pos, stop - m_pos);
-    m_pos = next;
+    *line = data + m_pos;
+    *size = stop - m_pos;
+    m_pos = found ? end + 1 : end;
+    ++m_lines;
     return true;
 }
 
-bool DelimitedReader::appendToCell(QString *cell, QStringView text)
+bool DelimitedReader::appendToField(const char *text, qsizetype size)
 {
-    if (cell->size() + text.size() > m_limits.maxCellLength) {
-        m_status = DelimitedReadStatus::Malformed;
-        return false;
-    }
-    cell->append(text);
+    m_fieldUnits += utf16Units(text, size);
+    if (m_fieldUnits > m_limits.maxCellLength)
+        return malformed(Limit::CellLength);
+    m_field.append(text, size);
     return true;
 }
 
-bool DelimitedReader::splitLine(QStringView line, QStringList *row)
+bool DelimitedReader::addCell(const char *text, qsizetype size)
 {
-    const QChar quote = QLatin1Char('"');
-    QStringView t = line;
-    qsizetype i = 0;
-    while (i < t.size()) {
-        if (row->size() >= m_limits.maxColumns) {
-            m_status = DelimitedReadStatus::Malformed;
-            return false;
+    if (m_rowCells >= m_limits.maxColumns)
+        return malformed(Limit::Columns);
+    if (size > m_limits.maxCellLength && utf16Units(text, size) > m_limits.maxCellLength)
+        return malformed(Limit::CellLength);
+    // The export's apostrophe before a formula character goes again.
+    if (size >= 2 && text[0] == '\'') {
+        qsizetype k = 1;
+        while (k < size && text[k] == '\'')
+            ++k;
+        if (k < size && isNeutralized(text[k])) {
+            ++text;
+            --size;
         }
-        if (t.at(i) != quote) {
-            const qsizetype sep = t.indexOf(m_sep, i);
-            const qsizetype end = sep < 0 ? t.size() : sep;
-            if (end - i > m_limits.maxCellLength) {
-                m_status = DelimitedReadStatus::Malformed;
+    }
+    if (m_headerLines < 0)
+        m_header.append(QString::fromUtf8(text, size));
+    else
+        m_table.appendCell(text, size);
+    ++m_rowCells;
+    return true;
+}
+
+bool DelimitedReader::splitLine(const char *t, qsizetype n)
+{
+    const QByteArray lineBreak = cellLineBreak().toLatin1();
+    // Where the unquoted text from `from` ends: at the next separator or the line end.
+    const auto fieldEnd = [&](qsizetype from) {
+        const auto *sep = static_cast<const char *>(std::memchr(t + from, m_sep, size_t(n - from)));
+        return sep ? sep - t : n;
+    };
+    qsizetype i = 0;
+    while (i < n) {
+        if (t[i] != '"') {
+            const qsizetype end = fieldEnd(i);
+            if (!addCell(t + i, end - i))
                 return false;
-            }
-            row->append(t.mid(i, end - i).toString());
-            i = sep < 0 ? t.size() : sep + 1;
+            i = std::min(end + 1, n);
             continue;
         }
-        // A quoted field: q counts the quotes seen, the opening one included. A quote closes the
-        // field only when the count is then even and the quote ends the line or stands before
-        // the separator; any other lone quote is dropped.
-        QString cell;
-        int q = 1;
+        // A quoted field: doubled quotes are one quote; a lone quote closes it before the
+        // separator or at the line end, else it and the text up to the separator end the field.
+        // The room of the last field is kept for the next, unless it was a large one.
+        if (m_field.capacity() > (1 << 20))
+            m_field = QByteArray();
+        m_field.resize(0);
+        m_fieldUnits = 0;
+        const int firstLine = m_lines;
         qsizetype j = i + 1;
-        qsizetype run = j; // start of the characters not yet copied into the cell
-        bool ended = false;
-        while (!ended) {
-            if (j >= t.size()) {
-                if (!appendToCell(&cell, t.mid(run, j - run)) || !appendToCell(&cell, cellLineBreak()))
+        qsizetype run = j; // start of the characters not yet copied into the field
+        for (;;) {
+            const auto *quote = j < n ? static_cast<const char *>(std::memchr(t + j, '"', size_t(n - j))) : nullptr;
+            if (!quote) {
+                // The field runs on over the line end; each empty line adds one more break.
+                if (!appendToField(t + run, n - run) || !appendToField(lineBreak.constData(), lineBreak.size()))
                     return false;
-                QStringView next;
+                const char *next = nullptr;
+                qsizetype size = 0;
                 bool more = false;
-                while (readLine(&next)) {
-                    if (!next.isEmpty()) {
+                while (readLine(&next, &size)) {
+                    if (size > 0) {
                         more = true;
                         break;
                     }
-                    if (!appendToCell(&cell, cellLineBreak()))
+                    if (!appendToField(lineBreak.constData(), lineBreak.size()))
                         return false;
                 }
                 if (!more) {
                     // The file ended inside the field.
-                    row->append(cell);
-                    return true;
+                    m_table.unclosedFieldLine = firstLine;
+                    return addCell(m_field.constData(), m_field.size());
                 }
                 t = next;
+                n = size;
                 j = run = 0;
-                i = 0;
                 continue;
             }
-            if (t.at(j) != quote) {
-                ++j;
-                continue;
-            }
-            if (j + 1 < t.size() && t.at(j + 1) == quote) {
-                if (!appendToCell(&cell, t.mid(run, j + 1 - run)))
+            j = quote - t;
+            if (j + 1 < n && t[j + 1] == '"') {
+                if (!appendToField(t + run, j + 1 - run))
                     return false;
-                q += 2;
                 j += 2;
                 run = j;
                 continue;
             }
-            if (!appendToCell(&cell, t.mid(run, j - run)))
+            if (!appendToField(t + run, j - run))
                 return false;
-            ++q;
-            if (q % 2 == 0 && (j + 1 == t.size() || t.at(j + 1) == m_sep)) {
-                ended = true;
+            if (j + 1 == n || t[j + 1] == m_sep) {
                 i = j + 2;
-            } else {
-                ++j;
-                run = j;
+                break;
             }
+            const qsizetype end = fieldEnd(j);
+            if (!appendToField(t + j, end - j))
+                return false;
+            i = std::min(end + 1, n);
+            break;
         }
-        row->append(cell);
+        if (!addCell(m_field.constData(), m_field.size()))
+            return false;
     }
     return true;
+}
+
+void DelimitedReader::endRow()
+{
+    m_columns = std::max(m_columns, m_rowCells);
+    m_rowCells = 0;
+    if (m_headerLines < 0)
+        m_headerLines = m_lines;
+    else
+        m_table.endRow();
 }
 
 bool DelimitedReader::step(int lines)
@@ -202,34 +290,33 @@ bool DelimitedReader::step(int lines)
     if (m_status != DelimitedReadStatus::Reading)
         return false;
     for (int n = 0; n < lines; ++n) {
-        QStringView line;
-        if (!readLine(&line)) {
+        const char *line = nullptr;
+        qsizetype size = 0;
+        if (!readLine(&line, &size)) {
             finish();
             return false;
         }
-        QStringList row;
-        if (!splitLine(line, &row))
+        if (!splitLine(line, size))
             return false;
-        m_columns = std::max(m_columns, int(row.size()));
-        m_rows.append(std::move(row));
+        endRow();
     }
     return true;
 }
 
 void DelimitedReader::finish()
 {
-    m_table = DelimitedTable();
-    QStringList header = m_rows.isEmpty() ? QStringList() : m_rows.takeFirst();
+    QStringList header = std::move(m_header);
     const int columns = std::max(1, m_columns);
     while (header.size() < columns)
         header.append(QString());
     fixHeaderNames(&header);
     m_table.header = std::move(header);
-    m_table.rows = std::move(m_rows);
-    if (m_table.rows.isEmpty())
-        m_table.rows.append(QStringList());
-    m_rows.clear();
-    m_text.clear();
+    if (m_table.rowCount() == 0)
+        m_table.endRow();
+    m_table.linesBelowHeader = m_lines - std::max(0, m_headerLines);
+    m_bytes = QByteArray();
+    m_field = QByteArray();
+    m_table.squeeze();
     m_status = DelimitedReadStatus::Done;
 }
 

@@ -7,13 +7,18 @@
 
 // Reads a delimited text file for the import: ",", ";" or Tab between fields, the first line the
 // header, double-quoted fields with doubled quotes and line breaks inside. Well-formed files
-// read as RFC 4180 says; a stray quote inside a quoted field is dropped and the field runs on
-// until a quote that ends the line or stands before a separator closes it with an even count
-// of quotes. The file is opened for reading only and never changed.
+// read as RFC 4180 says. A quoted field closes at a lone quote that ends the line or stands before
+// a separator; a lone quote followed by anything else ends the quoted part as spreadsheet
+// programs read it: the quote and the rest up to the separator are text of the field, so one
+// stray quote never runs a field over the following lines. A cell that begins with apostrophes
+// followed by a character the export neutralises ("=", "+", "-", "@", Tab, a line break) loses
+// its first apostrophe: the export's files read back as they were written.
 //
 // The bytes are decoded first: a UTF-16 byte-order mark picks UTF-16, else UTF-8 when valid
-// (its byte-order mark dropped), else Windows-1252. Limits keep a hostile file from taking the
-// program down: the file size, the length of one cell and the number of columns.
+// (its byte-order mark dropped), else Windows-1252; the reader works on UTF-8 and keeps the
+// records compact (DelimitedTable), so reading costs about twice the file's size. Limits keep a
+// hostile file from taking the program down: the file size, the length of one cell and the
+// number of columns.
 
 enum class DelimitedReadStatus {
     Reading,   // not yet ended
@@ -34,6 +39,10 @@ struct DelimitedLimits
 // Bytes to text: a UTF-16 byte-order mark (either order) picks UTF-16, else decodeText().
 QString decodeDelimitedBytes(const QByteArray &bytes);
 
+// Whether the first bytes of a file read as text: no NUL (unless a UTF-16 byte-order mark says
+// so) and hardly any other control byte. A picture or program named .csv does not.
+bool looksLikeText(QByteArrayView bytes);
+
 // The separator of the wizard's separator list: 0 ",", 1 ";", 2 Tab.
 QChar delimitedSeparator(int index);
 
@@ -53,28 +62,45 @@ public:
     void stop();
 
     DelimitedReadStatus status() const { return m_status; }
-    // Characters of the text examined so far, against the whole.
+    // What made the file Malformed, and the line (from 1) where reading stopped.
+    enum class Limit { None, CellLength, Columns };
+    Limit exceeded() const { return m_exceeded; }
+    int line() const { return m_lines; }
+    const DelimitedLimits &limits() const { return m_limits; }
+    // Bytes of the text examined so far, against the whole.
     qsizetype position() const { return m_pos; }
-    qsizetype size() const { return m_text.size(); }
+    qsizetype size() const { return m_bytes.size(); }
+    // Bytes the reader holds: the file's text and the records read so far.
+    qsizetype heldBytes() const { return m_bytes.capacity() + m_field.capacity() + m_table.heldBytes(); }
     // Valid once the status is Done.
     const DelimitedTable &table() const { return m_table; }
     DelimitedTable takeTable() { return std::move(m_table); }
 
 private:
-    bool readLine(QStringView *line);
-    bool splitLine(QStringView line, QStringList *row);
-    bool appendToCell(QString *cell, QStringView text);
+    bool readLine(const char **line, qsizetype *size);
+    bool splitLine(const char *line, qsizetype size);
+    // Appends to the quoted field being read; false past the cell limit.
+    bool appendToField(const char *text, qsizetype size);
+    bool addCell(const char *text, qsizetype size);
+    void endRow();
     void finish();
+    bool malformed(Limit limit);
 
     QString m_path;
-    QChar m_sep;
+    char m_sep;
     DelimitedLimits m_limits;
-    QString m_text;
+    QByteArray m_bytes; // the file as UTF-8
     qsizetype m_pos = 0;
     bool m_textGiven = false;
     DelimitedReadStatus m_status = DelimitedReadStatus::Reading;
-    QList<QStringList> m_rows;
+    Limit m_exceeded = Limit::None;
+    QByteArray m_field;        // the quoted field being read
+    qsizetype m_fieldUnits = 0; // its length in UTF-16 units, as the cell limit counts
+    int m_rowCells = 0;
     int m_columns = 0;
+    int m_lines = 0;
+    int m_headerLines = -1; // lines the header took, once read
+    QStringList m_header;
     DelimitedTable m_table;
 };
 

@@ -47,10 +47,25 @@ class CellFormatter
 public:
     explicit CellFormatter(const DelimitedTextFormat &format) : m_format(format) {}
 
+    // A text cell is neutralised: a spreadsheet runs none as a formula.
     QString text(const FieldDef &field, const QVariant &value)
     {
         if (value.isNull())
             return {};
+        switch (field.type) {
+        case FieldType::String:
+        case FieldType::WideString:
+        case FieldType::Memo:
+        case FieldType::WideMemo:
+            return neutralizeFormulaCell(plain(field, value));
+        default:
+            return plain(field, value);
+        }
+    }
+
+private:
+    QString plain(const FieldDef &field, const QVariant &value)
+    {
         switch (field.type) {
         case FieldType::Date: return date(value.toDate());
         case FieldType::Time: return time(value.toTime());
@@ -76,7 +91,6 @@ public:
         }
     }
 
-private:
     QString date(QDate d)
     {
         auto it = m_dates.constFind(d.toJulianDay());
@@ -127,9 +141,9 @@ QByteArray delimitedTextBytes(const DataTable &table, const DelimitedTextFormat 
     for (int f = 0; f < fields.size(); ++f) {
         if (f)
             out += ',';
-        // Names are quoted even when empty.
+        // Names are quoted even when empty; a free field's name is the user's text.
         out += '"';
-        out += QString(fields[f].name).replace(u'"', QStringLiteral("\"\"")).toUtf8();
+        out += neutralizeFormulaCell(fields[f].name).replace(u'"', QStringLiteral("\"\"")).toUtf8();
         out += '"';
     }
     out += "\r\n";

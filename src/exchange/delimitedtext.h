@@ -25,7 +25,9 @@ struct DelimitedTextFormat
 //   column name stands in double quotes with its double quotes doubled, separator or not;
 // - line breaks inside a value (CR LF, lone CR, lone LF) reach the file as CR LF; a memo's
 //   trailing line break is dropped, empty lines inside it stay;
-// - dates and times by `format`; UTF-8 without a byte-order mark.
+// - dates and times by `format`; UTF-8 without a byte-order mark;
+// - a text cell or a name that a spreadsheet would run as a formula gets a leading apostrophe
+//   (neutralizeFormulaCell), which the delimited reader takes away again.
 // Other text goes out as stored, control characters included.
 QByteArray delimitedTextBytes(const DataTable &table, const DelimitedTextFormat &format);
 

@@ -34,11 +34,33 @@ bool ImportRun::begin()
     return true;
 }
 
+QString storageFaultText(Database::StorageFault fault)
+{
+    switch (fault) {
+    case Database::StorageFault::None:
+        break;
+    case Database::StorageFault::DiskFull:
+        return uiText("Disk full message", "The disk is full.");
+    case Database::StorageFault::WriteError:
+        return uiText("Disk write error message", "The database file could not be written (disk I/O error).");
+    case Database::StorageFault::TransactionLost:
+        return uiText("Transaction lost message", "The database ended the import's transaction early.");
+    }
+    return {};
+}
+
 bool ImportRun::step(int records)
 {
     if (m_state != State::Running)
         return false;
-    if (m_job.step(records, m_progress))
+    const bool more = m_job.step(records, m_progress);
+    // A full disk or a file that cannot be written ends the run: SQLite may have rolled the
+    // transaction back already, and the rows after it must not land on their own.
+    if (const Database::StorageFault fault = m_db.storageFault(); fault != Database::StorageFault::None) {
+        fail(storageFaultText(fault));
+        return false;
+    }
+    if (more)
         return true;
     const QString error = m_job.error();
     if (!error.isEmpty())
@@ -53,14 +75,15 @@ bool ImportRun::land()
     if ((m_state != State::Running && m_state != State::Ended) || !m_transaction)
         return false;
     if (m_state == State::Running && !m_job.keepSoFar()) {
-        const QString error = m_job.error();
-        fail(error.isEmpty() ? m_db.lastError() : error);
+        const QString error = storageFaultText(m_db.storageFault());
+        fail(!error.isEmpty() ? error : !m_job.error().isEmpty() ? m_job.error() : m_db.lastError());
         return false;
     }
     const bool committed = m_transaction->commit();
     m_transaction.reset();
     if (!committed) {
-        fail(m_db.lastError());
+        const QString error = storageFaultText(m_db.storageFault());
+        fail(error.isEmpty() ? m_db.lastError() : error);
         return false;
     }
     m_state = State::Landed;
@@ -102,12 +125,19 @@ void announceImported(AppContext &context, const QList<RecordKind> &kinds)
 
 QString disarmedNotice(const DisarmTally &tally)
 {
+    // One text for one and one for more: each language words its own singular.
     QStringList lines;
-    if (tally.remindersGiven > 0)
+    if (tally.remindersGiven == 1)
+        lines << uiText("Import reminder given message", "1 reminder already past arrived as given.");
+    else if (tally.remindersGiven > 1)
         lines << fillPlaceholders(uiText("Import reminders given message",
                                          "<%n> reminders already past arrived as given."),
                                   {{QStringLiteral("<%n>"), QString::number(tally.remindersGiven)}});
-    if (tally.actionsSwitchedOff > 0)
+    if (tally.actionsSwitchedOff == 1)
+        lines << uiText("Import action off message",
+                        "1 alarm action that opens files, starts programs or shuts down the computer arrived "
+                        "switched off; turn it on again in the editor.");
+    else if (tally.actionsSwitchedOff > 1)
         lines << fillPlaceholders(uiText("Import actions off message",
                                          "<%n> alarm actions that open files, start programs or shut down the "
                                          "computer arrived switched off; turn them on again in the editor."),

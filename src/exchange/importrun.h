@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/database.h"
 #include "exchange/importprogress.h"
 
 #include <QString>
@@ -7,7 +8,6 @@
 #include <memory>
 
 class AppContext;
-class Database;
 class Transaction;
 struct DisarmTally;
 
@@ -51,6 +51,9 @@ private:
     State m_state = State::Ready;
     QString m_error;
 };
+
+// The user's words for a storage fault of the database (empty for none).
+QString storageFaultText(Database::StorageFault fault);
 
 // Tells the views what an import added: the lists of each kind, the reminder queues of
 // appointments and address-book records, the selected day and the busy-day marks.

@@ -1,6 +1,10 @@
 #include "exchange/propertylines.h"
 
+#include "exchange/delimitedreader.h"
+
 #include <QStringDecoder>
+
+#include <cstring>
 
 namespace {
 
@@ -98,6 +102,20 @@ QByteArray unescape(const QByteArray &text)
     return out;
 }
 
+QByteArray entryFileBytes(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return bytes.mid(3);
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return decodeDelimitedBytes(bytes).toUtf8();
+    return bytes;
+}
+
+EntryFileRefusal frameRefusal(const QByteArray &bytes)
+{
+    return looksLikeText(bytes) ? EntryFileRefusal::NoFrame : EntryFileRefusal::NotText;
+}
+
 } // namespace
 
 QByteArray PropertyValue::param(const char *key) const
@@ -115,48 +133,86 @@ QByteArray PropertyValue::param(const char *key) const
     return {};
 }
 
-PropertyLines::PropertyLines(const QByteArray &bytes)
+PropertyLines::PropertyLines(const QByteArray &bytes) : m_bytes(bytes)
 {
-    qsizetype end = bytes.indexOf('\0');
+    qsizetype end = m_bytes.indexOf('\0');
     if (end < 0)
-        end = bytes.size();
+        end = m_bytes.size();
+    const char *data = m_bytes.constData();
+    qsizetype breaks = 1;
+    for (const char *p = data; (p = static_cast<const char *>(std::memchr(p, '\n', data + end - p))); ++p)
+        ++breaks;
+    m_spans.reserve(breaks);
     qsizetype start = 0;
     qsizetype i = 0;
     while (i < end) {
-        const char c = bytes.at(i);
+        const char c = data[i];
         if (c == '\r' || c == '\n') {
-            m_lines.append(bytes.mid(start, i - start));
-            i += (c == '\r' && i + 1 < end && bytes.at(i + 1) == '\n') ? 2 : 1;
+            m_spans.append(Span{start, i - start});
+            i += (c == '\r' && i + 1 < end && data[i + 1] == '\n') ? 2 : 1;
             start = i;
         } else {
             ++i;
         }
     }
     if (start < end)
-        m_lines.append(bytes.mid(start, end - start));
+        m_spans.append(Span{start, end - start});
+}
+
+QList<QByteArray> PropertyLines::lines() const
+{
+    QList<QByteArray> out;
+    out.reserve(m_spans.size());
+    for (int i = 0; i < count(); ++i)
+        out.append(line(i));
+    return out;
+}
+
+std::optional<PropertyLines> PropertyLines::openEntryFile(const QByteArray &bytes, bool (*isBegin)(QByteArrayView),
+                                                         bool (*isEnd)(QByteArrayView), EntryFileRefusal *refusal)
+{
+    if (bytes.size() > MaxBytes) {
+        *refusal = EntryFileRefusal::TooLarge;
+        return std::nullopt;
+    }
+    const QByteArray text = entryFileBytes(bytes);
+    PropertyLines lines(text);
+    lines.trimEmptyEnds();
+    if (lines.count() == 0 || !isBegin(lines.trimmedView(0)) || !isEnd(lines.trimmedView(lines.count() - 1))) {
+        *refusal = frameRefusal(text);
+        return std::nullopt;
+    }
+    *refusal = EntryFileRefusal::None;
+    return lines;
 }
 
 void PropertyLines::trimEmptyEnds()
 {
     qsizetype first = 0;
-    while (first < m_lines.size() && m_lines.at(first).isEmpty())
+    while (first < m_spans.size() && m_spans.at(first).size == 0)
         ++first;
-    qsizetype last = m_lines.size();
-    while (last > first && m_lines.at(last - 1).isEmpty())
+    qsizetype last = m_spans.size();
+    while (last > first && m_spans.at(last - 1).size == 0)
         --last;
-    m_lines = m_lines.mid(first, last - first);
+    m_spans = m_spans.mid(first, last - first);
 }
 
 QByteArray PropertyLines::trimmed(int index) const
 {
-    const QByteArray &line = m_lines.at(index);
+    return trimmedView(index).toByteArray();
+}
+
+QByteArrayView PropertyLines::trimmedView(int index) const
+{
+    const Span &span = m_spans.at(index);
+    const char *line = m_bytes.constData() + span.start;
     qsizetype a = 0;
-    qsizetype b = line.size();
-    while (a < b && quint8(line.at(a)) <= 32)
+    qsizetype b = span.size;
+    while (a < b && quint8(line[a]) <= 32)
         ++a;
-    while (b > a && quint8(line.at(b - 1)) <= 32)
+    while (b > a && quint8(line[b - 1]) <= 32)
         --b;
-    return line.mid(a, b - a);
+    return QByteArrayView(line + a, b - a);
 }
 
 QByteArray PropertyLines::nameOf(const QByteArray &line)
@@ -164,13 +220,19 @@ QByteArray PropertyLines::nameOf(const QByteArray &line)
     qsizetype i = 0;
     while (i < line.size() && line.at(i) != ';' && line.at(i) != ':')
         ++i;
-    return line.left(i);
+    return withoutGroup(line.left(i));
+}
+
+QByteArray PropertyLines::withoutGroup(const QByteArray &name)
+{
+    const qsizetype dot = name.indexOf('.');
+    return dot < 0 ? name : name.mid(dot + 1);
 }
 
 PropertyValue PropertyLines::read(int index, int *last, bool escapes) const
 {
     PropertyValue p;
-    QByteArray text = m_lines.at(index);
+    QByteArray text = line(index);
     int j = index;
     bool inQuotes = false;
     qsizetype colon = valueColon(text, 0, &inQuotes);
@@ -181,7 +243,7 @@ PropertyValue PropertyLines::read(int index, int *last, bool escapes) const
         qp = isQuotedPrintable(p.params);
     }
     while (j + 1 < count()) {
-        const QByteArray &next = m_lines.at(j + 1);
+        const QByteArray next = line(j + 1);
         if (isBlockLine(next)) {
             break; // a damaged value does not swallow the end of its card or event
         } else if (qp && text.endsWith('=')) {
@@ -209,7 +271,7 @@ PropertyValue PropertyLines::read(int index, int *last, bool escapes) const
         p.name = nameOf(text);
         return p;
     }
-    p.name = p.params.isEmpty() ? QByteArray() : p.params.takeFirst();
+    p.name = p.params.isEmpty() ? QByteArray() : withoutGroup(p.params.takeFirst());
     p.hasValue = true;
     p.items = splitPropertyValue(text.mid(colon + 1), qp, p.param("CHARSET"), escapes);
     return p;
@@ -278,7 +340,8 @@ QString decodeCharset(const QByteArray &bytes, const QByteArray &charset)
     if (ascii)
         return QString::fromLatin1(bytes);
     if (!charset.isEmpty()) {
-        QStringDecoder named(charset.constData(), QStringDecoder::Flag::Stateless);
+        const QByteArray name(charset.constData(), charset.size()); // terminated, as the decoder wants
+        QStringDecoder named(name.constData(), QStringDecoder::Flag::Stateless);
         if (named.isValid())
             return named.decode(bytes);
     }

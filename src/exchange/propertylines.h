@@ -8,10 +8,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // One property as read: its name (byte for byte), its parameters and its value split into items.
 struct PropertyValue
 {
-    QByteArray name;            // before the first ";" or ":"
+    QByteArray name;            // before the first ";" or ":", without its group
     QByteArray nameLine;        // the unfolded line up to the first ":" outside quotes
     QList<QByteArray> params;   // as written, between the ";"s
     QStringList items;          // components, each cut at its line breaks
@@ -21,22 +23,40 @@ struct PropertyValue
     QByteArray param(const char *key) const;
 };
 
+// Why a card or calendar file gave nothing to open.
+enum class EntryFileRefusal {
+    None,
+    TooLarge,      // over PropertyLines::MaxBytes
+    NotText,       // binary bytes where the frame should be
+    NoFrame,       // not framed as a card or calendar file
+    NoEntry,       // framed, but no entry reads (a calendar of tasks only, events without a begin)
+    TooManyFields, // a card beyond MaxCardFieldRows
+};
+
 class PropertyLines
 {
 public:
     // Files larger than this are refused before reading.
     static constexpr qsizetype MaxBytes = 32 * 1024 * 1024;
 
-    // The text ends at the first NUL; lines end at CR LF, a lone LF or a lone CR.
+    // The text ends at the first NUL; lines end at CR LF, a lone LF or a lone CR. The lines point
+    // into the bytes, which the object keeps.
     explicit PropertyLines(const QByteArray &bytes);
 
-    const QList<QByteArray> &lines() const { return m_lines; }
-    int count() const { return int(m_lines.size()); }
+    // A line: a view into the kept bytes.
+    QByteArray line(int index) const
+    {
+        const Span &s = m_spans.at(index);
+        return QByteArray::fromRawData(m_bytes.constData() + s.start, s.size);
+    }
+    QList<QByteArray> lines() const;
+    int count() const { return int(m_spans.size()); }
 
     // Removes empty lines at both ends (a line of blanks stays).
     void trimEmptyEnds();
     // The line without blanks and control characters at both ends.
     QByteArray trimmed(int index) const;
+    QByteArrayView trimmedView(int index) const;
 
     // Reads the property that starts at `index`: folded lines (a leading blank or tab) are joined
     // to it, and a quoted-printable value also takes the lines after each soft break ("=" at the
@@ -45,9 +65,26 @@ public:
     PropertyValue read(int index, int *last, bool escapes) const;
     // Only the name of the property at `index` (no value decoded): for skipping quickly.
     static QByteArray nameOf(const QByteArray &line);
+    // A property name without its group ("item1.TEL" is a TEL, as address books write them).
+    static QByteArray withoutGroup(const QByteArray &name);
+
+    // A card or calendar file as its reader takes it, when it is not too large and its first and
+    // last lines (trimmed) are the frame lines `isBegin` and `isEnd` accept; otherwise none, and
+    // *refusal says why (NotText when the start holds bytes no text file has). A UTF-8 byte-order
+    // mark is dropped and a UTF-16 file (with its mark) decoded as the delimited reader does;
+    // empty lines at both ends are removed.
+    static std::optional<PropertyLines> openEntryFile(const QByteArray &bytes, bool (*isBegin)(QByteArrayView),
+                                                      bool (*isEnd)(QByteArrayView), EntryFileRefusal *refusal);
 
 private:
-    QList<QByteArray> m_lines;
+    // Where each line lies in the bytes: a file of a million lines costs no object per line.
+    struct Span
+    {
+        qsizetype start = 0;
+        qsizetype size = 0;
+    };
+    QByteArray m_bytes;
+    QList<Span> m_spans;
 };
 
 // The Part-wise split of one value: ";" separates components (a leading ";" gives an empty item, a

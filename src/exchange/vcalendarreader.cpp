@@ -1,6 +1,8 @@
 #include "exchange/vcalendarreader.h"
 
-#include "exchange/propertylines.h"
+#include "appointments/recurrence.h"
+
+#include <cstring>
 
 namespace {
 
@@ -14,78 +16,30 @@ int number(QStringView digits)
     return digits.toInt();
 }
 
-struct EventBuilder
+bool startsWithNoCase(QByteArrayView text, const char *prefix)
 {
-    QString title;
-    QStringList description;
-    QString priority;
-    Moment begin, end;
-    bool hasBegin = false, hasEnd = false, valueError = false;
+    const qsizetype n = qsizetype(std::strlen(prefix));
+    return text.size() >= n && qstrnicmp(text.data(), n, prefix, n) == 0;
+}
 
-    void apply(const PropertyValue &p, const QTimeZone &zone)
-    {
-        if (p.name == "DTSTART" || p.name == "DTEND") {
-            const QString value = p.items.value(0);
-            if (value.isEmpty())
-                return;
-            const std::optional<Moment> m = readCalendarMoment(value, p.param("TZID"), zone);
-            if (!m) {
-                valueError = true;
-            } else if (p.name == "DTSTART") {
-                begin = *m;
-                hasBegin = true;
-            } else {
-                end = *m;
-                hasEnd = true;
-            }
-        } else if (p.name == "DESCRIPTION") {
-            if (!p.items.isEmpty())
-                description = p.items;
-        } else if (p.name == "SUMMARY") {
-            for (const QString &s : p.items)
-                title = title.isEmpty() ? s : title + u' ' + s;
-        } else if (p.name == "PRIORITY") {
-            if (!p.items.isEmpty())
-                priority = p.items.first();
-        }
-    }
-
-    bool ok() const { return hasBegin && hasEnd && !valueError; }
-
-    AppointmentEditorState state(const NewAppointmentDefaults &defaults) const
-    {
-        AppointmentEditorState s = AppointmentEditorRules::newOnDay(begin.date(), begin, defaults);
-        s.title = title;
-        s.begin = begin;
-        s.end = end;
-        if (!description.isEmpty())
-            s.description = description.join(u'\n').toUtf8();
-        s.priority = priority == QLatin1String("1") ? 0 : priority == QLatin1String("5") ? 2 : 1;
-        s.completion = 0;
-        s.recurrence.repeat = RepeatCode::Once;
-        return s;
-    }
+// Times of a file as written: nothing converted yet, since the zone a TZID names may be defined
+// further down the file.
+struct WrittenTime
+{
+    QDate date;
+    QTime time;
+    bool utc = false;
+    bool dateOnly = false; // a whole day
 };
 
-bool isEntryBlock(const QByteArray &t, const char *verb)
+std::optional<WrittenTime> readWrittenTime(QStringView v, bool dateOnly)
 {
-    const QByteArray upper = t.toUpper();
-    return upper == QByteArray(verb) + ":VEVENT" || upper == QByteArray(verb) + ":VTODO";
-}
-
-} // namespace
-
-std::optional<Moment> utcToLocal(const QDateTime &utc, const QTimeZone &zone)
-{
-    if (!utc.isValid() || !zone.isValid())
-        return std::nullopt;
-    const QDateTime local = utc.toTimeZone(zone);
-    return Moment::fromDateTime(local.date(), local.time());
-}
-
-std::optional<Moment> readCalendarMoment(const QString &value, const QByteArray &tzid, const QTimeZone &zone)
-{
-    const QStringView v(value);
+    if (dateOnly || (v.size() == 8 && number(v) >= 0)) {
+        const QDate date(v.size() == 8 ? number(v.mid(0, 4)) : -1, number(v.mid(4, 2)), number(v.mid(6, 2)));
+        if (v.size() != 8 || !date.isValid() || date.year() < 1)
+            return std::nullopt;
+        return WrittenTime{date, QTime(0, 0), false, true};
+    }
     if (v.size() < 8)
         return std::nullopt;
     const bool oneDigitDay = v.at(7) == u'T';
@@ -103,74 +57,700 @@ std::optional<Moment> readCalendarMoment(const QString &value, const QByteArray 
     if (year < 0 || month < 0 || day < 0 || !date.isValid() || hour < 0 || minute < 0 || second < 0 || !time.isValid())
         return std::nullopt;
     const bool utc = v.size() > t + 6 && (v.at(t + 6) == u'Z' || v.at(t + 6) == u'z');
-    if (utc)
-        return utcToLocal(QDateTime(date, time, QTimeZone::utc()), zone);
-    if (!tzid.isEmpty()) {
-        const QTimeZone named(tzid);
-        if (named.isValid())
-            return utcToLocal(QDateTime(date, time, named), zone);
-    }
-    return Moment::fromDateTime(date, time);
+    return WrittenTime{date, time, utc, false};
 }
 
-QList<AppointmentEditorState> readVCalendar(const QByteArray &bytes, const QTimeZone &zone,
-                                            const NewAppointmentDefaults &defaults)
-{
-    if (bytes.size() > PropertyLines::MaxBytes)
-        return {};
-    PropertyLines lines(bytes);
-    lines.trimEmptyEnds();
-    if (lines.count() == 0 || lines.trimmed(0) != "BEGIN:VCALENDAR"
-        || lines.trimmed(lines.count() - 1) != "END:VCALENDAR")
-        return {};
+// A naive local time as a value to compare: the date and time in UTC, whatever the system's zone.
+QDateTime naive(QDate date, QTime time) { return QDateTime(date, time, QTimeZone::utc()); }
 
-    static const QList<QByteArray> read = {"DTSTART", "DTEND", "DESCRIPTION", "SUMMARY", "PRIORITY", "VERSION"};
-    QList<EventBuilder> events;
-    EventBuilder calendar; // the calendar's own lines, for a file without event blocks
-    bool inEvent = false;
-    int depth = 0;      // blocks open inside the calendar (or inside the event)
-    bool escapes = false;
-    for (int i = 1; i + 1 < lines.count(); ++i) {
-        const QByteArray &line = lines.lines().at(i);
-        const QByteArray t = lines.trimmed(i);
-        if (t.toUpper().startsWith("BEGIN:")) {
-            if (!inEvent && depth == 0 && isEntryBlock(t, "BEGIN")) {
-                inEvent = true;
-                events.append(EventBuilder());
-            } else {
-                ++depth;
+// "+0530", "-0500", "+053000": seconds east of UTC.
+std::optional<int> readOffset(QStringView v)
+{
+    v = v.trimmed();
+    if (v.size() != 5 && v.size() != 7)
+        return std::nullopt;
+    const int sign = v.at(0) == u'-' ? -1 : v.at(0) == u'+' ? 1 : 0;
+    const int hours = number(v.mid(1, 2));
+    const int minutes = number(v.mid(3, 2));
+    const int seconds = v.size() == 7 ? number(v.mid(5, 2)) : 0;
+    if (sign == 0 || hours < 0 || minutes < 0 || seconds < 0 || hours > 23 || minutes > 59 || seconds > 59)
+        return std::nullopt;
+    return sign * (hours * 3600 + minutes * 60 + seconds);
+}
+
+// An iCalendar DURATION ("PT1H30M", "P1D", "-P1W"): whole days and the milliseconds beyond them.
+struct Duration
+{
+    qint64 days = 0;
+    qint64 ms = 0;
+};
+
+std::optional<Duration> readDuration(QStringView v)
+{
+    v = v.trimmed();
+    int sign = 1;
+    if (!v.isEmpty() && (v.at(0) == u'+' || v.at(0) == u'-')) {
+        sign = v.at(0) == u'-' ? -1 : 1;
+        v = v.mid(1);
+    }
+    if (v.size() < 2 || v.at(0).toUpper() != u'P')
+        return std::nullopt;
+    Duration d;
+    bool inTime = false, any = false;
+    qint64 value = -1;
+    for (qsizetype i = 1; i < v.size(); ++i) {
+        const QChar c = v.at(i).toUpper();
+        if (c >= u'0' && c <= u'9') {
+            value = std::max<qint64>(value, 0) * 10 + (c.unicode() - '0');
+            if (value > 100000000)
+                return std::nullopt;
+            continue;
+        }
+        if (c == u'T' && value < 0 && !inTime) {
+            inTime = true;
+            continue;
+        }
+        if (value < 0)
+            return std::nullopt;
+        if (!inTime && c == u'W')
+            d.days += value * 7;
+        else if (!inTime && c == u'D')
+            d.days += value;
+        else if (inTime && c == u'H')
+            d.ms += value * 3600000;
+        else if (inTime && c == u'M')
+            d.ms += value * 60000;
+        else if (inTime && c == u'S')
+            d.ms += value * 1000;
+        else
+            return std::nullopt;
+        value = -1;
+        any = true;
+    }
+    if (!any || value >= 0)
+        return std::nullopt;
+    d.days *= sign;
+    d.ms *= sign;
+    return d;
+}
+
+// "MO" .. "SU" as 1 Monday .. 7 Sunday; 0 when not a weekday.
+int weekdayOf(QStringView v)
+{
+    static const char *const names[] = {"MO", "TU", "WE", "TH", "FR", "SA", "SU"};
+    for (int i = 0; i < 7; ++i)
+        if (v.compare(QLatin1String(names[i]), Qt::CaseInsensitive) == 0)
+            return i + 1;
+    return 0;
+}
+
+// A BYDAY item: "2SU", "-1FR", "MO". week 0: no position.
+struct WeekdayItem
+{
+    int week = 0;
+    int weekday = 0; // 0: the item does not read
+};
+
+WeekdayItem weekdayItem(QStringView v)
+{
+    v = v.trimmed();
+    if (v.size() < 2)
+        return {};
+    const int weekday = weekdayOf(v.right(2));
+    QStringView position = v.chopped(2);
+    int sign = 1;
+    if (!position.isEmpty() && (position.at(0) == u'+' || position.at(0) == u'-')) {
+        sign = position.at(0) == u'-' ? -1 : 1;
+        position = position.mid(1);
+    }
+    const int week = position.isEmpty() ? 0 : number(position);
+    if (weekday == 0 || week < 0 || week > 53)
+        return {};
+    return {sign * week, weekday};
+}
+
+// The "KEY=value" parts of a rule, keys in upper case.
+QHash<QString, QString> ruleParts(const QStringList &items)
+{
+    QHash<QString, QString> parts;
+    for (const QString &item : items) {
+        const qsizetype eq = item.indexOf(u'=');
+        if (eq > 0)
+            parts.insert(item.left(eq).trimmed().toUpper(), item.mid(eq + 1).trimmed());
+    }
+    return parts;
+}
+
+// The program's `DOW` (1 Sunday .. 7 Saturday) of an ISO weekday (1 Monday .. 7 Sunday).
+int programDow(int isoWeekday) { return isoWeekday % 7 + 1; }
+
+// The pattern of an iCalendar RRULE that the program's recurrence repeats in the same way; none
+// for the others. The series end is not set here.
+std::optional<RecurrencePattern> patternOfRule(const QHash<QString, QString> &parts, QDate begin)
+{
+    static const QStringList known = {"FREQ", "INTERVAL", "COUNT", "UNTIL", "BYDAY", "BYMONTHDAY", "BYMONTH",
+                                      "BYSETPOS", "WKST"};
+    for (auto it = parts.cbegin(); it != parts.cend(); ++it)
+        if (!known.contains(it.key()))
+            return std::nullopt; // hours, year days, week numbers: nothing the program repeats by
+    const QString freq = parts.value(QStringLiteral("FREQ")).toUpper();
+    const int interval = parts.contains(QStringLiteral("INTERVAL")) ? number(parts.value(QStringLiteral("INTERVAL"))) : 1;
+    if (interval < 1 || interval > 999)
+        return std::nullopt;
+    const auto list = [&parts](const char *key) {
+        const QString value = parts.value(QLatin1String(key));
+        return value.isEmpty() ? QStringList() : value.split(u',');
+    };
+    const QStringList byDay = list("BYDAY"), byMonthDay = list("BYMONTHDAY"), byMonth = list("BYMONTH"),
+                      bySetPos = list("BYSETPOS");
+    if (bySetPos.size() > 1 || byMonth.size() > 1 || byMonthDay.size() > 1)
+        return std::nullopt;
+    QList<WeekdayItem> days;
+    for (const QString &d : byDay) {
+        const WeekdayItem item = weekdayItem(d);
+        if (item.weekday == 0)
+            return std::nullopt;
+        days.append(item);
+    }
+    // One positioned weekday ("2TU", or "TU" with BYSETPOS=2) as `W_NUM` and `DOW`; the program's
+    // fifth-else-fourth is the last one of the month.
+    const auto positioned = [&](RecurrencePattern &p) {
+        if (days.size() != 1 || !byMonthDay.isEmpty())
+            return false;
+        int week = days.first().week;
+        if (!bySetPos.isEmpty()) {
+            if (week != 0)
+                return false;
+            const QString position = bySetPos.first().trimmed();
+            week = position == u"-1" ? -1 : number(position);
+        }
+        if (week == -1)
+            week = 5; // the last of the month: the program's fifth, else fourth
+        else if (week < 1 || week > 4)
+            return false; // a fifth that some months lack is no rule of the program's
+        p.wNum = week;
+        p.dow = programDow(days.first().weekday);
+        return true;
+    };
+    const auto monthDay = [&]() -> int { // day of the month; -1 (the last day) as 31
+        if (byMonthDay.isEmpty())
+            return byDay.isEmpty() ? begin.day() : 0;
+        const QString d = byMonthDay.first().trimmed();
+        if (d == u"-1")
+            return 31;
+        const int n = number(d);
+        return n >= 1 && n <= 31 ? n : 0;
+    };
+
+    RecurrencePattern p;
+    if (freq == u"DAILY") {
+        if (!byMonthDay.isEmpty() || !byMonth.isEmpty() || !bySetPos.isEmpty())
+            return std::nullopt;
+        if (days.isEmpty()) {
+            p.repeat = RepeatCode::EveryNDays;
+            p.countVal = interval;
+            return p;
+        }
+        QList<int> weekdays;
+        for (const WeekdayItem &d : days)
+            if (d.week == 0)
+                weekdays.append(d.weekday);
+        std::sort(weekdays.begin(), weekdays.end());
+        if (interval == 1 && weekdays == QList<int>{1, 2, 3, 4, 5}) {
+            p.repeat = RepeatCode::EveryWeekday;
+            return p;
+        }
+        return std::nullopt;
+    }
+    if (freq == u"WEEKLY") {
+        if (!byMonthDay.isEmpty() || !byMonth.isEmpty() || !bySetPos.isEmpty())
+            return std::nullopt;
+        p.repeat = RepeatCode::Weekly;
+        p.countVal = interval;
+        for (const WeekdayItem &d : days) {
+            if (d.week != 0)
+                return std::nullopt;
+            p.weekDays |= RecurrencePattern::weekDayBit(programDow(d.weekday));
+        }
+        if (p.weekDays == 0)
+            p.weekDays = RecurrencePattern::weekDayBit(programDow(begin.dayOfWeek()));
+        return p;
+    }
+    if (freq == u"MONTHLY") {
+        if (!byMonth.isEmpty())
+            return std::nullopt;
+        p.countVal = interval;
+        if (days.isEmpty() && bySetPos.isEmpty()) {
+            p.repeat = RepeatCode::MonthlyOnDay;
+            p.dayM = monthDay();
+            return p.dayM > 0 ? std::optional(p) : std::nullopt;
+        }
+        p.repeat = RepeatCode::MonthlyOnWeekday;
+        return positioned(p) ? std::optional(p) : std::nullopt;
+    }
+    if (freq == u"YEARLY") {
+        if (interval != 1)
+            return std::nullopt; // the program repeats a year at a time
+        p.monthY = byMonth.isEmpty() ? begin.month() : number(byMonth.first());
+        if (p.monthY < 1 || p.monthY > 12)
+            return std::nullopt;
+        if (days.isEmpty() && bySetPos.isEmpty()) {
+            p.repeat = RepeatCode::YearlyOnDay;
+            p.dayM = monthDay();
+            return p.dayM > 0 ? std::optional(p) : std::nullopt;
+        }
+        p.repeat = RepeatCode::YearlyOnWeekday;
+        return positioned(p) ? std::optional(p) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// The day a yearly observance rule gives in a year.
+std::optional<QDate> ruleDay(const CalendarZones::Observance &o, int year)
+{
+    const QDate first(year, o.month, 1);
+    if (!first.isValid())
+        return std::nullopt;
+    QDate d;
+    if (o.weekday == 0) {
+        d = QDate(year, o.month, o.monthDay > 0 ? o.monthDay : o.start.date().day());
+        return d.isValid() ? std::optional(d) : std::nullopt;
+    }
+    if (o.week > 0) {
+        d = first.addDays((o.weekday - first.dayOfWeek() + 7) % 7 + 7 * (o.week - 1));
+    } else if (o.week < 0) {
+        const QDate last(year, o.month, first.daysInMonth());
+        d = last.addDays(-((last.dayOfWeek() - o.weekday + 7) % 7) - 7 * (-o.week - 1));
+    } else {
+        const QDate from(year, o.month, std::max(1, o.monthDay));
+        d = from.addDays((o.weekday - from.dayOfWeek() + 7) % 7);
+    }
+    if (!d.isValid() || d.month() != o.month)
+        return std::nullopt;
+    return d;
+}
+
+// A VTIMEZONE block from its BEGIN line; the index of its END line.
+int readZoneBlock(const PropertyLines &lines, int begin, bool escapes, CalendarZones &zones)
+{
+    QByteArray tzid;
+    QList<CalendarZones::Observance> observances;
+    std::optional<CalendarZones::Observance> current;
+    bool offsetsRead = false, fromRead = false;
+    int depth = 0;
+    int i = begin + 1;
+    for (; i + 1 < lines.count(); ++i) {
+        const QByteArrayView t = lines.trimmedView(i);
+        if (startsWithNoCase(t, "BEGIN:")) {
+            const QByteArrayView kind = t.sliced(6);
+            if (depth++ == 0 && (kind.compare("STANDARD", Qt::CaseInsensitive) == 0
+                                 || kind.compare("DAYLIGHT", Qt::CaseInsensitive) == 0)) {
+                current.emplace();
+                offsetsRead = fromRead = false;
             }
             continue;
         }
-        if (t.toUpper().startsWith("END:")) {
-            if (depth > 0)
-                --depth;
-            else
-                inEvent = false;
+        if (startsWithNoCase(t, "END:")) {
+            if (depth == 0)
+                break;
+            if (--depth == 0 && current) {
+                if (!fromRead)
+                    current->offsetFrom = current->offsetTo;
+                if (offsetsRead && current->start.isValid())
+                    observances.append(*current);
+                current.reset();
+            }
             continue;
         }
-        if (depth > 0 || line.isEmpty() || line.at(0) == ' ' || line.at(0) == '\t')
-            continue; // VTIMEZONE, VALARM and the like; folded lines of skipped properties
+        const QByteArray line = lines.line(i);
+        if (line.isEmpty() || line.at(0) == ' ' || line.at(0) == '\t' || depth > 1)
+            continue;
         const QByteArray name = PropertyLines::nameOf(line);
+        static const QList<QByteArray> read = {"TZID", "DTSTART", "TZOFFSETFROM", "TZOFFSETTO", "RRULE", "RDATE"};
         if (!read.contains(name))
             continue;
         int last = i;
         const PropertyValue p = lines.read(i, &last, escapes);
         i = last;
-        if (p.name == "VERSION") {
-            escapes = p.items.value(0).trimmed().startsWith(u'2');
+        if (p.name == "TZID" && depth == 0) {
+            tzid = p.items.join(u';').toUtf8();
             continue;
         }
-        (inEvent ? events.last() : calendar).apply(p, zone);
+        if (!current || depth != 1)
+            continue;
+        if (p.name == "DTSTART") {
+            const std::optional<WrittenTime> w = readWrittenTime(p.items.value(0), false);
+            if (w)
+                current->start = naive(w->date, w->time);
+        } else if (p.name == "TZOFFSETFROM" || p.name == "TZOFFSETTO") {
+            const std::optional<int> offset = readOffset(p.items.value(0));
+            if (offset) {
+                (p.name == "TZOFFSETFROM" ? current->offsetFrom : current->offsetTo) = *offset;
+                offsetsRead = offsetsRead || p.name == "TZOFFSETTO";
+                fromRead = fromRead || p.name == "TZOFFSETFROM";
+            }
+        } else if (p.name == "RRULE") {
+            const QHash<QString, QString> parts = ruleParts(p.items);
+            if (parts.value(QStringLiteral("FREQ")).toUpper() != u"YEARLY")
+                continue;
+            current->month = number(parts.value(QStringLiteral("BYMONTH")));
+            const WeekdayItem day = weekdayItem(parts.value(QStringLiteral("BYDAY")));
+            current->week = day.week;
+            current->weekday = day.weekday;
+            // Older writers give the week as a range of days: BYDAY=SU;BYMONTHDAY=8,9,10,11,12,13,14.
+            current->monthDay = number(parts.value(QStringLiteral("BYMONTHDAY")).section(u',', 0, 0));
+            if (current->month < 1 || current->month > 12)
+                current->month = 0;
+            if (const QString until = parts.value(QStringLiteral("UNTIL")); !until.isEmpty())
+                if (const std::optional<WrittenTime> w = readWrittenTime(until, false); w)
+                    current->until = w->date;
+        } else if (p.name == "RDATE") {
+            for (const QString &item : p.items.join(u';').split(u','))
+                if (const std::optional<WrittenTime> w = readWrittenTime(item.trimmed(), false); w)
+                    current->dates.append(naive(w->date, w->time));
+        }
     }
-    if (events.isEmpty())
+    if (!tzid.isEmpty() && !observances.isEmpty())
+        zones.add(tzid, observances);
+    return i;
+}
+
+// One event as the file gives it; its times are converted once the whole file is read.
+struct EventBuilder
+{
+    QString title;
+    QStringList description;
+    QString priority;
+    std::optional<WrittenTime> begin, end;
+    QByteArray beginZone, endZone;
+    std::optional<Duration> duration;
+    QStringList rule;
+    bool valueError = false;
+
+    void apply(const PropertyValue &p)
+    {
+        if (p.name == "DTSTART" || p.name == "DTEND") {
+            const QString value = p.items.value(0);
+            if (value.isEmpty())
+                return;
+            const bool dateOnly = p.param("VALUE").toUpper() == "DATE";
+            const std::optional<WrittenTime> w = readWrittenTime(value, dateOnly);
+            if (!w) {
+                valueError = true;
+            } else if (p.name == "DTSTART") {
+                begin = w;
+                beginZone = p.param("TZID");
+            } else {
+                end = w;
+                endZone = p.param("TZID");
+            }
+        } else if (p.name == "DURATION") {
+            if (!p.items.isEmpty()) {
+                duration = readDuration(p.items.first());
+                valueError = valueError || !duration;
+            }
+        } else if (p.name == "RRULE") {
+            if (!p.items.isEmpty())
+                rule = p.items;
+        } else if (p.name == "DESCRIPTION") {
+            if (!p.items.isEmpty())
+                description = p.items;
+        } else if (p.name == "SUMMARY") {
+            for (const QString &s : p.items)
+                title = title.isEmpty() ? s : title + u' ' + s;
+        } else if (p.name == "PRIORITY") {
+            if (!p.items.isEmpty())
+                priority = p.items.first();
+        }
+    }
+
+    bool reads() const { return begin && !valueError; }
+};
+
+// How the file is read as a whole.
+struct CalendarContext
+{
+    QTimeZone zone;
+    CalendarZones zones;
+    bool version2 = false; // iCalendar
+    bool sundayFirst = false;
+};
+
+// High, Normal, Low from a priority text. iCalendar counts 1-4 high, 5 medium, 6-9 low (0 none);
+// vCalendar 1.0 files have 1 high and 5 low.
+int priorityOf(const QString &text, bool version2)
+{
+    if (!version2)
+        return text == QLatin1String("1") ? 0 : text == QLatin1String("5") ? 2 : 1;
+    const int n = number(text);
+    return n >= 1 && n <= 4 ? 0 : n >= 6 && n <= 9 ? 2 : 1;
+}
+
+std::optional<Moment> momentOf(const WrittenTime &w, const QByteArray &tzid, const CalendarContext &c,
+                               bool *readAsLocal)
+{
+    if (w.dateOnly)
+        return Moment::fromDate(w.date); // a whole day is the same day everywhere
+    QString value = w.date.toString(QStringLiteral("yyyyMMdd")) + u'T' + w.time.toString(QStringLiteral("hhmmss"));
+    if (w.utc)
+        value += u'Z';
+    return readCalendarMoment(value, tzid, c.zone, &c.zones, readAsLocal);
+}
+
+// The repetition of the rule on the state, with its end; false when the program cannot repeat so.
+bool applyRule(AppointmentEditorState &s, const QStringList &rule, const CalendarContext &c)
+{
+    const QHash<QString, QString> parts = ruleParts(rule);
+    std::optional<RecurrencePattern> pattern = patternOfRule(parts, s.begin.date());
+    if (!pattern)
+        return false;
+    const QString count = parts.value(QStringLiteral("COUNT")), until = parts.value(QStringLiteral("UNTIL"));
+    if (!count.isEmpty() && !until.isEmpty())
+        return false;
+    if (!count.isEmpty()) {
+        const int n = number(count);
+        const std::optional<QDate> last = n >= 1 ? RecurrenceRules::nthOccurrenceDate(*pattern, s.begin.date(), n, c.sundayFirst)
+                                                 : std::nullopt;
+        if (!last)
+            return false;
+        pattern->perType = SeriesEnd::AfterCount;
+        pattern->repeatCount = n;
+        pattern->perDate = Moment::fromDate(*last);
+    } else if (!until.isEmpty()) {
+        const std::optional<WrittenTime> w = readWrittenTime(until, false);
+        bool local = false;
+        const std::optional<Moment> end = w ? momentOf(*w, QByteArray(), c, &local) : std::nullopt;
+        if (!end)
+            return false;
+        QDate last = end->date();
+        pattern->perType = SeriesEnd::OnDate;
+        pattern->repeatCount = RecurrenceRules::countOccurrencesUntil(*pattern, s.begin.date(), last, c.sundayFirst);
+        pattern->perDate = Moment::fromDate(last);
+    }
+    const RecurrenceCheck check = RecurrenceRules::validateRecurrence(*pattern, s.begin, s.end, c.sundayFirst);
+    if (!check.accepted)
+        return false;
+    AppointmentEditorRules::moveBegin(s, check.begin);
+    s.recurrence = *pattern;
+    s.datesEnabled = false;
+    return true;
+}
+
+std::optional<AppointmentEditorState> eventState(const EventBuilder &e, const CalendarContext &c,
+                                                 const NewAppointmentDefaults &defaults, CalendarFile &file)
+{
+    bool beginLocal = false, endLocal = false;
+    const std::optional<Moment> begin = momentOf(*e.begin, e.beginZone, c, &beginLocal);
+    if (!begin)
+        return std::nullopt;
+    std::optional<Moment> end;
+    if (e.end) {
+        end = momentOf(*e.end, e.endZone, c, &endLocal);
+        // A whole day that ends where it begins (or before) still takes its day.
+        if (end && e.begin->dateOnly && e.end->dateOnly && *end <= *begin)
+            end = begin->addDays(1);
+    } else if (e.duration) {
+        end = begin->addDays(e.duration->days).addMSecs(e.duration->ms);
+    } else {
+        end = e.begin->dateOnly ? begin->addDays(1) : *begin;
+    }
+    if (!end || !end->date().isValid())
+        return std::nullopt;
+    AppointmentEditorState s = AppointmentEditorRules::newOnDay(begin->date(), *begin, defaults);
+    s.title = e.title;
+    s.begin = *begin;
+    s.end = *end;
+    if (!e.description.isEmpty())
+        s.description = e.description.join(u'\n').toUtf8();
+    s.priority = priorityOf(e.priority, c.version2);
+    s.completion = 0;
+    s.recurrence.repeat = RepeatCode::Once;
+    if (!e.rule.isEmpty() && !applyRule(s, e.rule, c))
+        ++file.repetitionsNotKept;
+    for (const auto &[local, zone] : {std::pair{beginLocal, e.beginZone}, std::pair{endLocal, e.endZone}}) {
+        const QString name = QString::fromUtf8(zone);
+        if (local && !file.zonesReadAsLocal.contains(name))
+            file.zonesReadAsLocal.append(name);
+    }
+    return s;
+}
+
+} // namespace
+
+void CalendarZones::add(const QByteArray &tzid, QList<Observance> observances)
+{
+    m_zones.insert(tzid, std::move(observances));
+}
+
+std::optional<int> CalendarZones::offsetAt(const QByteArray &tzid, const QDateTime &local) const
+{
+    const auto found = m_zones.constFind(tzid);
+    if (found == m_zones.cend() || found->isEmpty())
+        return std::nullopt;
+    // The latest change at or before the time decides; before the first, the offset it left.
+    std::optional<QDateTime> latest;
+    int offset = 0;
+    const Observance *earliest = nullptr;
+    const auto consider = [&](const QDateTime &onset, const Observance &o) {
+        if (onset <= local && (!latest || onset > *latest)) {
+            latest = onset;
+            offset = o.offsetTo;
+        }
+    };
+    for (const Observance &o : *found) {
+        if (!earliest || o.start < earliest->start)
+            earliest = &o;
+        consider(o.start, o);
+        for (const QDateTime &d : o.dates)
+            consider(d, o);
+        if (o.month == 0)
+            continue;
+        for (int year = local.date().year() - 1; year <= local.date().year(); ++year) {
+            const std::optional<QDate> day = ruleDay(o, year);
+            if (day && (!o.until || *day <= *o.until)) {
+                const QDateTime onset = naive(*day, o.start.time());
+                if (onset >= o.start)
+                    consider(onset, o);
+            }
+        }
+    }
+    return latest ? offset : earliest->offsetFrom;
+}
+
+std::optional<Moment> utcToLocal(const QDateTime &utc, const QTimeZone &zone)
+{
+    if (!utc.isValid() || !zone.isValid())
+        return std::nullopt;
+    const QDateTime local = utc.toTimeZone(zone);
+    return Moment::fromDateTime(local.date(), local.time());
+}
+
+std::optional<Moment> readCalendarMoment(const QString &value, const QByteArray &tzid, const QTimeZone &zone,
+                                         const CalendarZones *fileZones, bool *readAsLocal)
+{
+    const std::optional<WrittenTime> w = readWrittenTime(value, false);
+    if (!w || w->dateOnly)
+        return std::nullopt;
+    if (w->utc)
+        return utcToLocal(QDateTime(w->date, w->time, QTimeZone::utc()), zone);
+    if (!tzid.isEmpty()) {
+        QTimeZone named(tzid);
+        if (!named.isValid()) {
+            const QByteArray iana = QTimeZone::windowsIdToDefaultIanaId(tzid); // "Eastern Standard Time"
+            if (!iana.isEmpty())
+                named = QTimeZone(iana);
+        }
+        if (named.isValid())
+            return utcToLocal(QDateTime(w->date, w->time, named), zone);
+        if (fileZones) {
+            if (const std::optional<int> offset = fileZones->offsetAt(tzid, naive(w->date, w->time)))
+                return utcToLocal(naive(w->date, w->time).addSecs(-*offset), zone);
+        }
+        if (readAsLocal)
+            *readAsLocal = true;
+    }
+    return Moment::fromDateTime(w->date, w->time);
+}
+
+CalendarFile readVCalendarFile(const QByteArray &bytes, const QTimeZone &zone, const NewAppointmentDefaults &defaults,
+                               int limit, bool sundayFirst)
+{
+    CalendarFile file;
+    const std::optional<PropertyLines> opened = PropertyLines::openEntryFile(
+        bytes, [](QByteArrayView t) { return t == "BEGIN:VCALENDAR"; }, [](QByteArrayView t) { return t == "END:VCALENDAR"; },
+        &file.refusal);
+    if (!opened)
+        return file;
+    const PropertyLines &lines = *opened;
+
+    static const QList<QByteArray> read = {"DTSTART", "DTEND", "DURATION", "RRULE", "DESCRIPTION",
+                                           "SUMMARY", "PRIORITY", "VERSION"};
+    CalendarContext context;
+    context.zone = zone;
+    context.sundayFirst = sundayFirst;
+    QList<EventBuilder> events;
+    EventBuilder calendar; // the calendar's own lines, for a file without entry blocks
+    std::optional<EventBuilder> event; // the event being read
+    bool inEntry = false; // in an entry block: an event being read, or an entry only counted
+    int entries = 0;
+    int depth = 0;        // blocks open inside the calendar (or inside the entry)
+    for (int i = 1; i + 1 < lines.count(); ++i) {
+        const QByteArrayView t = lines.trimmedView(i);
+        if (startsWithNoCase(t, "BEGIN:")) {
+            const QByteArrayView kind = t.sliced(6);
+            const auto is = [&kind](const char *name) { return kind.compare(name, Qt::CaseInsensitive) == 0; };
+            if (inEntry || depth > 0) {
+                ++depth;
+            } else if (is("VEVENT")) {
+                inEntry = true;
+                ++entries;
+                if (limit < 0 || events.size() < limit)
+                    event.emplace();
+                else
+                    ++file.notRead;
+            } else if (is("VTODO") || is("VJOURNAL") || is("VFREEBUSY")) {
+                inEntry = true; // not an appointment
+                ++entries;
+                ++file.notRead;
+            } else if (is("VTIMEZONE")) {
+                i = readZoneBlock(lines, i, context.version2, context.zones);
+            } else {
+                ++depth;
+            }
+            continue;
+        }
+        if (startsWithNoCase(t, "END:")) {
+            if (depth > 0) {
+                --depth;
+            } else if (inEntry) {
+                inEntry = false;
+                if (event) {
+                    if (event->reads())
+                        events.append(std::move(*event));
+                    else
+                        ++file.notRead;
+                    event.reset();
+                }
+            }
+            continue;
+        }
+        const QByteArray line = lines.line(i);
+        if (depth > 0 || (inEntry && !event) || line.isEmpty() || line.at(0) == ' ' || line.at(0) == '\t')
+            continue; // VALARM and the like; entries only counted; folded lines of skipped properties
+        const QByteArray name = PropertyLines::nameOf(line);
+        if (!read.contains(name))
+            continue;
+        int last = i;
+        const PropertyValue p = lines.read(i, &last, context.version2);
+        i = last;
+        if (p.name == "VERSION") {
+            context.version2 = p.items.value(0).trimmed().startsWith(u'2');
+            continue;
+        }
+        (event ? *event : calendar).apply(p);
+    }
+    if (event) { // an entry left open at the end of the calendar
+        if (event->reads())
+            events.append(std::move(*event));
+        else
+            ++file.notRead;
+    }
+    if (entries == 0 && calendar.reads())
         events.append(calendar);
 
-    QList<AppointmentEditorState> result;
     for (const EventBuilder &e : std::as_const(events)) {
-        if (!e.ok())
-            return {};
-        result.append(e.state(defaults));
+        if (std::optional<AppointmentEditorState> s = eventState(e, context, defaults, file))
+            file.events.append(std::move(*s));
+        else
+            ++file.notRead;
     }
-    return result;
+    if (file.events.isEmpty())
+        file.refusal = EntryFileRefusal::NoEntry;
+    return file;
+}
+
+QList<AppointmentEditorState> readVCalendar(const QByteArray &bytes, const QTimeZone &zone,
+                                            const NewAppointmentDefaults &defaults)
+{
+    return readVCalendarFile(bytes, zone, defaults).events;
 }

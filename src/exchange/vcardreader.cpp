@@ -5,8 +5,8 @@
 
 namespace {
 
-bool isCardBegin(const QByteArray &t) { return t == "BEGIN:VCARD" || t == "Begin : vcard"; }
-bool isCardEnd(const QByteArray &t) { return t == "END:VCARD"; }
+bool isCardBegin(QByteArrayView t) { return t == "BEGIN:VCARD" || t == "Begin : vcard"; }
+bool isCardEnd(QByteArrayView t) { return t == "END:VCARD"; }
 
 QString joinNonEmpty(const QString &a, const QString &b, const QString &separator)
 {
@@ -19,14 +19,42 @@ QString joinNonEmpty(const QString &a, const QString &b, const QString &separato
 
 QString item(const QStringList &items, int i) { return i < items.size() ? items.at(i) : QString(); }
 
-// The first parameter of a TEL or ADR line, as the label's type.
-QString lineType(const QByteArray &nameLine)
+// The words of the TYPE parameters of a line, in upper case (TYPE=work,pref and TYPE="cell").
+QStringList typeWords(const PropertyValue &p)
 {
-    const QByteArray rest = (nameLine + ':').mid(4);
-    qsizetype end = 0;
-    while (end < rest.size() && rest.at(end) != ';' && rest.at(end) != ':')
-        ++end;
-    return QString::fromUtf8(rest.left(end));
+    QStringList words;
+    for (const QByteArray &param : p.params) {
+        const qsizetype eq = param.indexOf('=');
+        if (eq < 0 || param.left(eq).trimmed().toUpper() != "TYPE")
+            continue;
+        QByteArray value = param.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+            value = value.mid(1, value.size() - 2);
+        for (const QByteArray &w : value.split(','))
+            if (const QString word = QString::fromUtf8(w.trimmed()).toUpper(); !word.isEmpty() && !words.contains(word))
+                words.append(word);
+    }
+    return words;
+}
+
+// The type of a TEL or ADR line for its label: the first parameter as written (WORK of
+// TEL;WORK;VOICE), or, when that is a "KEY=value", the TYPE words (WORK of TEL;TYPE=work,pref):
+// raw parameters make no label. For a phone, VOICE and FAX say nothing the label does not.
+QString lineType(const PropertyValue &p, bool phone)
+{
+    if (p.params.isEmpty())
+        return {};
+    const QByteArray &first = p.params.first();
+    if (!first.contains('=')) {
+        const QString type = QString::fromUtf8(first);
+        return phone && (type == QLatin1String("FAX") || type == QLatin1String("VOICE")) ? QString() : type;
+    }
+    QStringList words = typeWords(p);
+    words.removeIf([phone](const QString &word) {
+        return word == QLatin1String("PREF") || word == QLatin1String("INTERNET")
+               || (phone && (word == QLatin1String("VOICE") || word == QLatin1String("FAX")));
+    });
+    return words.join(QLatin1String(", "));
 }
 
 QString labelWithType(const QString &label, const QString &type)
@@ -34,8 +62,15 @@ QString labelWithType(const QString &label, const QString &type)
     return type.isEmpty() ? label : label + QStringLiteral(" (") + type + u')';
 }
 
-// yyyymmdd or yyyy-mm-dd, anything after the date (a time) ignored.
-QDate birthday(const QString &text)
+// A birthday as written: yyyymmdd or yyyy-mm-dd, anything after the date (a time) ignored; the
+// year may be left out as "--mmdd" (or "--mm-dd") or written as "XXXX".
+struct Birthday
+{
+    QDate date;               // valid when the whole date reads
+    bool withoutYear = false; // day and month read, the year not given
+};
+
+Birthday birthday(const QString &text)
 {
     auto number = [](QStringView digits) {
         for (QChar c : digits)
@@ -43,12 +78,29 @@ QDate birthday(const QString &text)
                 return -1;
         return digits.isEmpty() ? -1 : digits.toInt();
     };
+    auto dayAndMonth = [&](QStringView v) { // mmdd or mm-dd
+        if (v.size() >= 5 && v.at(2) == u'-')
+            return QDate(2000, number(v.mid(0, 2)), number(v.mid(3, 2))).isValid(); // a leap year
+        return v.size() >= 4 && QDate(2000, number(v.mid(0, 2)), number(v.mid(2, 2))).isValid();
+    };
     const QStringView v(text);
-    if (v.size() >= 10 && v.at(4) == u'-' && v.at(7) == u'-')
-        return QDate(number(v.mid(0, 4)), number(v.mid(5, 2)), number(v.mid(8, 2)));
-    if (v.size() >= 8)
-        return QDate(number(v.mid(0, 4)), number(v.mid(4, 2)), number(v.mid(6, 2)));
-    return {};
+    if (v.startsWith(u"--"))
+        return {QDate(), dayAndMonth(v.mid(2))};
+    if (v.size() >= 4 && v.first(4).compare(u"XXXX", Qt::CaseInsensitive) == 0)
+        return {QDate(), dayAndMonth(v.mid(v.size() >= 5 && v.at(4) == u'-' ? 5 : 4))};
+    int year = -1, month = -1, day = -1;
+    if (v.size() >= 10 && v.at(4) == u'-' && v.at(7) == u'-') {
+        year = number(v.mid(0, 4));
+        month = number(v.mid(5, 2));
+        day = number(v.mid(8, 2));
+    } else if (v.size() >= 8) {
+        year = number(v.mid(0, 4));
+        month = number(v.mid(4, 2));
+        day = number(v.mid(6, 2));
+    }
+    if (year < 1)
+        return {};
+    return {QDate(year, month, day), false};
 }
 
 struct CardBuilder
@@ -56,7 +108,8 @@ struct CardBuilder
     ContactRecord record;
     QString first, middle, last;
     bool phone = false, fax = false, address = false;
-    QStringList notes;
+    bool birthdayWithoutYear = false;
+    QStringList notes, emails, urls;
     QString phoneLabel = uiText("Template Phone", "Phone");
     QString faxLabel = uiText("Template Fax", "Fax");
     QString addressLabel = uiText("Template Address", "Address");
@@ -88,10 +141,9 @@ struct CardBuilder
         } else if (name == "NOTE") {
             notes += items;
         } else if (name == "TEL") {
-            const bool isFax = p.nameLine.contains("FAX") || items.join(u';').contains(QLatin1String("FAX"));
-            QString type = lineType(p.nameLine);
-            if (type == QLatin1String("FAX") || type == QLatin1String("VOICE"))
-                type.clear();
+            const bool isFax = p.nameLine.contains("FAX") || items.join(u';').contains(QLatin1String("FAX"))
+                               || typeWords(p).contains(QLatin1String("FAX"));
+            const QString type = lineType(p, true);
             if (!items.isEmpty()) {
                 append(labelWithType(isFax ? faxLabel : phoneLabel, type), items.first());
                 (isFax ? fax : phone) = true;
@@ -110,22 +162,26 @@ struct CardBuilder
                 if (!s.isEmpty())
                     lines.append(s);
             if (!items.isEmpty()) {
-                append(labelWithType(addressLabel, lineType(p.nameLine)), lines.join(u'\n'));
+                append(labelWithType(addressLabel, lineType(p, false)), lines.join(u'\n'));
                 address = true;
             }
-        } else if (name == "URL") {
-            if (!items.isEmpty())
-                record.internet = items.join(u'\n');
-        } else if (name == "EMAIL") {
-            if (!items.isEmpty())
-                record.email = items.join(u'\n');
+        } else if (name == "URL" || name == "EMAIL") {
+            // Every address a line, as the other imports fill the boxes: a second one is no
+            // replacement for the first.
+            QStringList &list = name == "URL" ? urls : emails;
+            for (const QString &s : items)
+                if (!s.trimmed().isEmpty() && !list.contains(s))
+                    list.append(s);
         } else if (name == "BDAY") {
             if (!item(items, 0).isEmpty()) {
-                const QDate date = birthday(items.first());
-                if (date.isValid()) {
+                const Birthday read = birthday(items.first());
+                if (read.date.isValid()) {
                     record.birthdayTicked = true;
                     record.remindTicked = true;
-                    record.birthDate = date;
+                    record.birthDate = read.date;
+                    birthdayWithoutYear = false;
+                } else if (read.withoutYear && !record.birthdayTicked) {
+                    birthdayWithoutYear = true; // the birthday field holds a whole date only
                 }
             }
         }
@@ -151,46 +207,59 @@ struct CardBuilder
             append(addressLabel);
         if (!notes.isEmpty())
             record.description = notes.join(u'\n').toUtf8();
+        if (!emails.isEmpty())
+            record.email = emails.join(u'\n');
+        if (!urls.isEmpty())
+            record.internet = urls.join(u'\n');
     }
 };
 
 } // namespace
 
-QList<ContactRecord> readVCards(const QByteArray &bytes, const Options *options, QDate today)
+VCardFile readVCardFile(const QByteArray &bytes, const Options *options, QDate today, int limit)
 {
-    if (bytes.size() > PropertyLines::MaxBytes)
-        return {};
-    PropertyLines lines(bytes);
-    lines.trimEmptyEnds();
-    if (lines.count() == 0 || !isCardBegin(lines.trimmed(0)) || !isCardEnd(lines.trimmed(lines.count() - 1)))
-        return {};
+    VCardFile file;
+    const std::optional<PropertyLines> opened = PropertyLines::openEntryFile(bytes, isCardBegin, isCardEnd, &file.refusal);
+    if (!opened)
+        return file;
+    const PropertyLines &lines = *opened;
 
-    QList<ContactRecord> cards;
     std::optional<CardBuilder> card;
-    int depth = 0; // cards nested in a card (AGENT) are passed over
+    int depth = 0;         // cards nested in a card (AGENT) are passed over
+    bool counting = false; // a card beyond the limit: its frame only is followed
+    bool overfull = false; // the card has more rows than a card may
     bool escapes = false;
     for (int i = 0; i < lines.count(); ++i) {
-        const QByteArray &line = lines.lines().at(i);
-        const QByteArray t = lines.trimmed(i);
+        const QByteArrayView t = lines.trimmedView(i);
         if (isCardBegin(t)) {
             if (depth++ == 0) {
-                card.emplace();
-                card->record = ContactRecord::cardRecord(options, today);
-                escapes = false;
+                counting = limit >= 0 && file.cards.size() >= limit;
+                if (counting) {
+                    ++file.notRead;
+                } else {
+                    card.emplace();
+                    card->record = ContactRecord::cardRecord(options, today);
+                    escapes = false;
+                    overfull = false;
+                }
             }
             continue;
         }
         if (isCardEnd(t)) {
             if (depth > 0 && --depth == 0 && card) {
                 card->finish(options);
-                if (card->record.fields.count() > MaxCardFieldRows)
-                    return {};
-                cards.append(std::move(card->record));
+                if (overfull || card->record.fields.count() > MaxCardFieldRows) {
+                    ++file.notRead;
+                } else {
+                    file.birthdaysWithoutYear += card->birthdayWithoutYear ? 1 : 0;
+                    file.cards.append(std::move(card->record));
+                }
                 card.reset();
             }
             continue;
         }
-        if (depth != 1 || !card || line.isEmpty() || line.at(0) == ' ' || line.at(0) == '\t')
+        const QByteArray line = lines.line(i);
+        if (depth != 1 || !card || overfull || line.isEmpty() || line.at(0) == ' ' || line.at(0) == '\t')
             continue;
         const QByteArray name = PropertyLines::nameOf(line);
         static const QList<QByteArray> read = {"N", "FN", "ORG", "TITLE", "NOTE", "TEL", "ADR", "ROLE",
@@ -206,8 +275,14 @@ QList<ContactRecord> readVCards(const QByteArray &bytes, const Options *options,
             continue;
         }
         card->apply(p);
-        if (card->record.fields.count() > MaxCardFieldRows + 3)
-            return {};
+        overfull = card->record.fields.count() > MaxCardFieldRows + 3;
     }
-    return cards;
+    if (file.cards.isEmpty())
+        file.refusal = file.notRead > 0 ? EntryFileRefusal::TooManyFields : EntryFileRefusal::NoEntry;
+    return file;
+}
+
+QList<ContactRecord> readVCards(const QByteArray &bytes, const Options *options, QDate today)
+{
+    return readVCardFile(bytes, options, today).cards;
 }

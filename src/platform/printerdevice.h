@@ -27,6 +27,15 @@ public:
     virtual void setJobName(const QString &name) = 0;
     // Drops the job being painted.
     virtual void abort() = 0;
+    // Before the first page is painted: a job printed to a file (PDF) is written beside the
+    // chosen name, so that the file of that name stays whole until the job is. False when the
+    // job cannot start there.
+    virtual bool beginJob() = 0;
+    // After the painting ended (`painted`: every page, and the device closed well): the file
+    // written beside takes the chosen name, or goes. False when the job did not reach its target.
+    virtual bool finishJob(bool painted) = 0;
+    // Where the job goes, for messages: the file's name, or the printer's.
+    virtual QString target() const = 0;
 };
 
 // The printer of the print module ("ambrell-print"), looked for in `moduleFolders` (see

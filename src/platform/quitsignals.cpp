@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <fcntl.h>
 #include <mutex>
@@ -20,7 +21,9 @@ int g_sockets[2] = {-1, -1};
 // The watchdog's wake-up: a byte per signal, or the end of the pipe when the object goes.
 int g_watch[2] = {-1, -1};
 std::atomic<bool> g_quitStarted{false};
-std::thread g_watchdog;
+// Held by pointer: exit() while the bridge lives (Qt calls it when the display connection is lost)
+// would destroy a joinable std::thread object, and that terminates the process.
+std::thread *g_watchdog = nullptr;
 
 // The file a held process leaves behind; made on the GUI thread, read by the watchdog.
 struct PublishedFile
@@ -38,6 +41,30 @@ void writePublished()
     if (!g_published.bytes.empty())
         writeOwnerOnlyFile(g_published.path.c_str(), g_published.tempPath.c_str(), g_published.bytes.data(),
                            g_published.bytes.size());
+}
+
+void stopWatchdog()
+{
+    if (g_watch[1] >= 0) {
+        ::close(g_watch[1]); // the watchdog reads the end and returns
+        g_watch[1] = -1;
+    }
+    if (g_watchdog) {
+        if (g_watchdog->joinable())
+            g_watchdog->join();
+        delete g_watchdog;
+        g_watchdog = nullptr;
+    }
+}
+
+// exit() while the bridge lives: the program is ended from inside the run (Qt does it when the
+// display connection is lost), so no before-quit step can run. Widgets are no longer safe to
+// read while exit() destroys what static storage holds, so the copy last published is written
+// the way the watchdog writes it for a held loop.
+void endedWhileRunning()
+{
+    stopWatchdog();
+    writePublished();
 }
 
 // The event loop takes a signal at once unless a long step (a huge value laid out, a slow
@@ -72,7 +99,9 @@ QuitSignals::QuitSignals(QObject *parent) : QObject(parent)
         QCoreApplication::exit(0);
     });
     if (::pipe(g_watch) == 0)
-        g_watchdog = std::thread(watch);
+        g_watchdog = new std::thread(watch);
+    static const bool atExit = std::atexit(endedWhileRunning) == 0;
+    Q_UNUSED(atExit);
     struct sigaction action = {};
     action.sa_handler = &QuitSignals::handle;
     sigemptyset(&action.sa_mask);
@@ -87,12 +116,7 @@ QuitSignals::~QuitSignals()
     ::signal(SIGHUP, SIG_DFL);
     delete m_notifier;
     m_notifier = nullptr;
-    if (g_watch[1] >= 0) {
-        ::close(g_watch[1]); // the watchdog reads the end and returns
-        g_watch[1] = -1;
-    }
-    if (g_watchdog.joinable())
-        g_watchdog.join();
+    stopWatchdog();
     for (int *fds : {g_sockets, g_watch}) {
         for (int i = 0; i < 2; ++i) {
             if (fds[i] >= 0)

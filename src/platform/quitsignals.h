@@ -15,7 +15,8 @@ class QSocketNotifier;
 //
 // Unsaved work survives either way: the event loop runs the before-quit step (which writes what
 // it must) before it exits; a held loop cannot, so the watchdog first writes the file last
-// published with publishRecovery, using plain system calls only.
+// published with publishRecovery, using plain system calls only. The same copy is written when the
+// process is ended by exit() while the object lives (Qt ends it so when the display goes away).
 class QuitSignals : public QObject
 {
     Q_OBJECT

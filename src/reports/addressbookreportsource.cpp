@@ -62,7 +62,6 @@ bool AddressBookReportSource::read(Database &db, std::optional<qint64> id, QStri
     AddressBookFilter filter;
     filter.itemsOnly = true;
     filter.id = id;
-    filter.orderByTitle = true;
     Cursor records = db.addressBook(filter);
     if (!records.isValid())
         return failed(records.errorText().isEmpty() ? db.lastError() : records.errorText());
@@ -70,6 +69,7 @@ bool AddressBookReportSource::read(Database &db, std::optional<qint64> id, QStri
         m_rows.append(records.row());
     if (records.hasError())
         return failed(records.errorText());
+    sortAsListTitles(m_rows);
     if (id) {
         if (m_rows.isEmpty())
             return true;

@@ -1,5 +1,7 @@
 #include "reports/pagemacros.h"
 
+#include "data/moment.h"
+
 namespace {
 void replaceEach(QString &text, QLatin1String macro, const QString &value, qsizetype limit)
 {
@@ -20,6 +22,7 @@ QString expandPageMacros(const QString &text, int page, int pageCount, const QDa
     if (out.contains(QLatin1String("&d")))
         replaceEach(out, QLatin1String("&d"), locale.toString(date, QLocale::ShortFormat), limit);
     if (out.contains(QLatin1String("&t")))
-        replaceEach(out, QLatin1String("&t"), locale.toString(time, QLocale::LongFormat), limit);
+        replaceEach(out, QLatin1String("&t"), locale.toString(time, naiveTimeFormat(locale, QLocale::LongFormat)),
+                    limit);
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/passwordvault.h"
+#include "data/titleorder.h"
 #include "shell/texts.h"
 
 #include <QLocale>
@@ -10,6 +11,45 @@ QString withoutTrailingColon(const QString &text)
 {
     return text.endsWith(QLatin1Char(':')) ? text.chopped(1) : text;
 }
+
+void sortAsListTitles(QList<Row> &rows)
+{
+    QStringList titles;
+    QList<qint64> ids;
+    titles.reserve(rows.size());
+    ids.reserve(rows.size());
+    for (const Row &row : std::as_const(rows)) {
+        titles.append(row.text(QStringLiteral("Title")));
+        ids.append(row.id());
+    }
+    QList<Row> sorted;
+    sorted.reserve(rows.size());
+    for (const qsizetype i : TitleOrder::ascending(titles, ids))
+        sorted.append(std::move(rows[i]));
+    rows = std::move(sorted);
+}
+
+namespace {
+
+// The notes list's order by date: notes without one last, equal dates by title (code points)
+// and ID.
+void sortAsListDates(QList<Row> &rows)
+{
+    const QString modified = QStringLiteral("Modified");
+    const QString title = QStringLiteral("Title");
+    std::stable_sort(rows.begin(), rows.end(), [&](const Row &a, const Row &b) {
+        const std::optional<Moment> ma = a.optionalMoment(modified), mb = b.optionalMoment(modified);
+        if (ma.has_value() != mb.has_value())
+            return ma.has_value();
+        if (ma && *ma != *mb)
+            return *ma < *mb;
+        if (const int c = a.text(title).compare(b.text(title)); c != 0)
+            return c < 0;
+        return a.id() < b.id();
+    });
+}
+
+} // namespace
 
 NotesReportCaptions NotesReportCaptions::translated()
 {
@@ -27,10 +67,7 @@ bool NotesReportSource::read(Database &db, std::optional<qint64> id, int sortCol
     ReadResult<QList<Row>> rows = id
         ? db.readRows(QStringLiteral("SELECT ID, Title, Modified, Notes FROM Notes WHERE ID = ? AND Type = ?"),
                       {*id, type})
-        : db.readRows(sortColumn == ByModified
-                          ? QStringLiteral("SELECT ID, Title, Modified, Notes FROM Notes WHERE Type = ? ORDER BY Modified, ID")
-                          : QStringLiteral("SELECT ID, Title, Modified, Notes FROM Notes WHERE Type = ? ORDER BY Title, ID"),
-                      {type});
+        : db.readRows(QStringLiteral("SELECT ID, Title, Modified, Notes FROM Notes WHERE Type = ? ORDER BY ID"), {type});
     m_current = 0;
     if (rows.failed()) {
         m_rows.clear();
@@ -39,6 +76,10 @@ bool NotesReportSource::read(Database &db, std::optional<qint64> id, int sortCol
         return false;
     }
     m_rows = std::move(rows).value();
+    if (sortColumn == ByModified)
+        sortAsListDates(m_rows);
+    else
+        sortAsListTitles(m_rows);
     return true;
 }
 
@@ -89,7 +130,7 @@ bool PasswordsReportSource::read(Database &db, const PasswordVault &vault, std::
     const QString type = QStringLiteral("1");
     ReadResult<QList<Row>> rows = id
         ? db.readRows(QStringLiteral("SELECT * FROM Passwords WHERE ID = ? AND Type = ?"), {*id, type})
-        : db.readRows(QStringLiteral("SELECT * FROM Passwords WHERE Type = ? ORDER BY Title, ID"), {type});
+        : db.readRows(QStringLiteral("SELECT * FROM Passwords WHERE Type = ? ORDER BY ID"), {type});
     m_rows.clear();
     m_current = 0;
     m_sawDamage = false;
@@ -98,7 +139,9 @@ bool PasswordsReportSource::read(Database &db, const PasswordVault &vault, std::
             *error = rows.error();
         return false;
     }
-    for (const Row &row : *rows) {
+    QList<Row> read = std::move(rows).value();
+    sortAsListTitles(read);
+    for (const Row &row : std::as_const(read)) {
         const PasswordVault::Revealed revealed = vault.reveal(row.text(QStringLiteral("Passwords")));
         QString password;
         switch (revealed.status) {

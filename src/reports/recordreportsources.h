@@ -89,3 +89,6 @@ private:
 
 // A translation of a field label without one trailing ":".
 QString withoutTrailingColon(const QString &text);
+
+// Rows with "ID" and "Title" in the order the record lists show them by title (ascending).
+void sortAsListTitles(QList<Row> &rows);

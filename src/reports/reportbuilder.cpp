@@ -6,6 +6,7 @@
 #include "richtext/storeddocument.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QPointer>
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -453,9 +454,26 @@ struct ReportBuilder::Assembly
         editing->beginEditBlock();
     }
 
+    // The table the header ends with: its rows head the rows the details add to it.
+    QPointer<QTextTable> headed;
+    int headingRows = 0;
+
+    void noteHeadingRows()
+    {
+        flushJoined();
+        headed = trailingTable();
+        headingRows = headed ? headed->rows() : 0;
+    }
+
     void finish()
     {
         flushJoined();
+        // A list's column headings print again at the top of each page it goes on to.
+        if (headed && headed->rows() > headingRows) {
+            QTextTableFormat format = headed->format();
+            format.setHeaderRowCount(headingRows);
+            headed->setFormat(format);
+        }
         editing->endEditBlock();
         editing.reset();
         if (!pageSize.isNull())
@@ -566,8 +584,8 @@ struct ReportBuilder::Assembly
     }
 
     // Takes the rows of `next` (the copy's leading table) to join `previous`, and removes the
-    // table from the copy.
-    void takeRows(QTextTable *previous, QTextTable *next, QTextDocument *copy)
+    // table from the copy. `across`: `next` is one cell that joins as a row spanning every column.
+    void takeRows(QTextTable *previous, QTextTable *next, QTextDocument *copy, bool across = false)
     {
         const QColor previousColor = RichText::tableLook(previous).color;
         const QColor nextColor = RichText::tableLook(next).color;
@@ -581,7 +599,8 @@ struct ReportBuilder::Assembly
                 const QTextTableCell from = next->cellAt(r, c);
                 QTextCharFormat format = from.format();
                 format.clearProperty(QTextFormat::ObjectIndex);
-                Cell cell{joinedRows + r, c, format, {}, false, {}, {}, from.rowSpan(), from.columnSpan()};
+                Cell cell{joinedRows + r, c, format, {}, false, {}, {}, from.rowSpan(),
+                          across ? previous->columns() : from.columnSpan()};
                 // A cell without colour showed its table's colour: it keeps that look in the other table.
                 if (nextColor != previousColor && !RichText::cellColor(next, r, c).isValid())
                     cell.color = nextColor;
@@ -846,6 +865,22 @@ struct ReportBuilder::Assembly
         joinedRow = nullptr;
     }
 
+    // A group's heading. One that is a single cell and nothing else, after a table of more
+    // columns, joins that table as a row across all of them: a list keeps one column geometry,
+    // and its heading rows, through all its groups.
+    void appendHeading(QTextDocument *copy)
+    {
+        QTextTable *next = leadingTable(copy);
+        QTextTable *previous = next ? trailingTable() : nullptr;
+        if (previous && previous->columns() > 1 && next->rows() == 1 && next->columns() == 1
+            && copy->lastBlock().length() == 1 && next->lastPosition() + 1 == copy->lastBlock().position()) {
+            adoptPictures(copy, report);
+            takeRows(previous, next, copy, true);
+            return;
+        }
+        append(copy);
+    }
+
     void append(QTextDocument *copy)
     {
         adoptPictures(copy, report);
@@ -917,6 +952,7 @@ void ReportBuilder::build(const ReportTemplate &reportTemplate, QTextDocument *t
     RichText::prepareDocument(target);
     Assembly report(target, m_fragmentCells);
     appendSection(reportTemplate.header, report);
+    report.noteHeadingRows();
     const int records = m_source.recordCount();
     if (m_started)
         m_started(records);
@@ -1104,6 +1140,7 @@ void ReportBuilder::build(const ReportTemplate &reportTemplate, QTextDocument *t
     if (groups.count > 0 && groups.open(0) > 0)
         m_source.setRecord(0);
     appendSection(reportTemplate.header, report);
+    report.noteHeadingRows();
     if (m_started)
         m_started(groups.count);
     for (int group = 0; group < groups.count; ++group) {
@@ -1114,7 +1151,7 @@ void ReportBuilder::build(const ReportTemplate &reportTemplate, QTextDocument *t
             heading.setDocumentLayout(new NoLayout(&heading));
             RichText::prepareDocument(&heading);
             groups.heading(&heading);
-            appendCopy(&heading, report);
+            report.appendHeading(&heading);
         }
         for (int i = 0; i < records; ++i) {
             m_source.setRecord(i);

@@ -7,15 +7,36 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 #include <QTextDocument>
+#include <QUrl>
+
+#include <algorithm>
 
 namespace ReportFiles {
 
 namespace {
+
+constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// A report may hold every password in clear: a new file is made owner-only, as the exports are;
+// a file replaced keeps its mode (QSaveFile carries it over).
+bool openReportFile(QSaveFile &file)
+{
+    const bool isNew = !QFileInfo::exists(file.fileName());
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (isNew && !file.setPermissions(OwnerOnly)) {
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
 bool writeFile(const QString &fileName, const QByteArray &bytes)
 {
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!openReportFile(file))
         return false;
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
@@ -23,6 +44,19 @@ bool writeFile(const QString &fileName, const QByteArray &bytes)
     }
     return file.commit();
 }
+
+// The pictures of the report `base` in the pictures folder: "<base>_<N>.<ext>".
+bool isPictureOf(const QString &fileName, const QString &base)
+{
+    if (!fileName.startsWith(base + QLatin1Char('_')))
+        return false;
+    const QString rest = fileName.mid(base.size() + 1);
+    const qsizetype dot = rest.indexOf(QLatin1Char('.'));
+    if (dot <= 0 || rest.indexOf(QLatin1Char('.'), dot + 1) >= 0)
+        return false;
+    return std::all_of(rest.begin(), rest.begin() + dot, [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 } // namespace
 
 QString extension(Format format)
@@ -60,7 +94,7 @@ bool formatOf(const QString &fileName, Format *format)
 bool saveRtf(const QTextDocument &document, const QString &fileName)
 {
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!openReportFile(file))
         return false;
     if (!RichText::RtfWriter::write(document, file)) {
         file.cancelWriting();
@@ -74,25 +108,54 @@ bool saveHtml(const QTextDocument &document, const QString &fileName)
     const QFileInfo info(fileName);
     QDir folder = info.dir();
     const QString images = QStringLiteral("images");
+    const QString base = info.completeBaseName();
+    // The page and its pictures are replaced together: the new pictures take numbers the old
+    // page does not use, the page is replaced, and only then do the old pictures go. Until the
+    // page is in place the old one keeps all of its own.
+    QSet<QString> taken;
+    QStringList before;
+    if (folder.exists(images)) {
+        const QStringList names = QDir(folder.filePath(images)).entryList(QDir::Files | QDir::Hidden);
+        for (const QString &name : names) {
+            if (!isPictureOf(name, base))
+                continue;
+            before.append(name);
+            taken.insert(name.left(name.lastIndexOf(QLatin1Char('.'))));
+        }
+    }
     bool folderReady = false;
+    int lastNumber = 0;
+    QStringList written;
     RichText::HtmlOptions options;
     options.title = QStringLiteral("Ambrell Report");
     options.pictureSizes = true;
     options.linkAddress = [](const QString &tag) { return RichText::exportLinkAddress(tag); };
     // Named after the report, so that reports saved in one folder keep their own pictures.
-    options.pictureSink = [&](const QByteArray &bytes, const QByteArray &format, int number) -> QString {
-        if (!folderReady && !folder.exists(images) && !folder.mkpath(images))
-            return {};
+    options.pictureSink = [&](const QByteArray &bytes, const QByteArray &format, int) -> QString {
+        if (!folderReady && !folder.exists(images)) {
+            if (!folder.mkpath(images) || !QFile::setPermissions(folder.filePath(images), OwnerOnly | QFileDevice::ExeOwner))
+                return {};
+        }
         folderReady = true;
-        const QString name = images + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('_')
-                             + QString::number(number) + QLatin1Char('.')
-                             + (format == "jpeg" ? QStringLiteral("jpg") : QString::fromLatin1(format));
-        return writeFile(folder.filePath(name), bytes) ? name : QString();
+        QString stem;
+        do
+            stem = base + QLatin1Char('_') + QString::number(++lastNumber);
+        while (taken.contains(stem));
+        const QString name = stem + QLatin1Char('.') + (format == "jpeg" ? QStringLiteral("jpg") : QString::fromLatin1(format));
+        if (!writeFile(folder.filePath(images + QLatin1Char('/') + name), bytes))
+            return {};
+        written.append(name);
+        // The address as a browser reads it: "#", "?" and "%" in a report's name are no
+        // fragment, query or escape there.
+        return QString::fromLatin1(QUrl::toPercentEncoding(images + QLatin1Char('/') + name, "/"));
     };
     const QString html = RichText::documentHtml(&document, options);
-    if (html.isEmpty())
-        return false;
-    return writeFile(fileName, html.toUtf8());
+    const bool saved = !html.isEmpty() && writeFile(fileName, html.toUtf8());
+    QDir pictures(folder.filePath(images));
+    // A failed save leaves the old report as it was; a saved one drops the pictures it replaced.
+    for (const QString &name : saved ? before : written)
+        pictures.remove(name);
+    return saved;
 }
 
 bool save(const QTextDocument &document, const QString &fileName, Format format)

@@ -18,10 +18,13 @@ QString withExtension(const QString &fileName, Format format);
 bool formatOf(const QString &fileName, Format *format);
 
 // Writes the whole report; false when the file (or, for HTML, a picture) could not be written.
-// The file is replaced only when everything was written.
+// The file is replaced only when everything was written. New files (and a new pictures folder)
+// are owner-only.
 bool saveRtf(const QTextDocument &document, const QString &fileName);
-// The HTML is titled "Ambrell Report"; picture N is written as "images/<base name>_<N>.png" beside
-// it (the folder made when missing) with its size; an internal link is written without address.
+// The HTML is titled "Ambrell Report"; its pictures are written as "images/<base name>_<N>.png"
+// beside it (the folder made when missing), numbered from 1 past the numbers the report saved
+// there before still uses, and addressed URL-encoded, with their sizes; the old report's
+// pictures go once the new page is in place. An internal link is written without address.
 bool saveHtml(const QTextDocument &document, const QString &fileName);
 bool save(const QTextDocument &document, const QString &fileName, Format format);
 

@@ -48,7 +48,10 @@ void forEachPicture(const QTextDocument &document, Visit visit)
 
 // Pictures keep their stored bytes; those wider than the print area are drawn scaled to fit,
 // and those never decoded (over the pixel limit) keep their size as an empty box.
-void fitPictures(const QTextDocument &source, QTextDocument &copy, qreal maxWidth)
+// Sizes in the document are screen pixels, as the report window shows them; the copy is laid
+// out in the device's pixels, so each size is given in those: `devicePerScreen` device pixels
+// for a screen pixel (12.5 on a 1200-dpi printer). `maxWidth` is in screen pixels.
+void fitPictures(const QTextDocument &source, QTextDocument &copy, qreal maxWidth, QSizeF devicePerScreen)
 {
     const QList<QTextFormat> formats = copy.allFormats();
     if (std::none_of(formats.cbegin(), formats.cend(), [](const QTextFormat &f) { return f.isImageFormat(); }))
@@ -69,9 +72,9 @@ void fitPictures(const QTextDocument &source, QTextDocument &copy, qreal maxWidt
             qreal width = image.width();
             qreal height = image.height();
             if (!image.hasProperty(QTextFormat::ImageWidth) || !image.hasProperty(QTextFormat::ImageHeight)) {
-                const QSize own = store->pictureSize(image.name());
+                QSize own = store->pictureSize(image.name());
                 if (!own.isValid())
-                    continue;
+                    own = QSize(16, 16);   // the picture handler's box for a picture it cannot read
                 const qreal w = own.width(), h = own.height();
                 if (!image.hasProperty(QTextFormat::ImageWidth) && !image.hasProperty(QTextFormat::ImageHeight)) {
                     width = w;
@@ -86,8 +89,8 @@ void fitPictures(const QTextDocument &source, QTextDocument &copy, qreal maxWidt
                 height = height * maxWidth / width;
                 width = maxWidth;
             }
-            image.setWidth(width);
-            image.setHeight(height);
+            image.setWidth(width * devicePerScreen.width());
+            image.setHeight(height * devicePerScreen.height());
             for (int i = 0; i < it.fragment().length(); ++i)
                 changes.append({it.fragment().position() + i, image});
         }
@@ -168,7 +171,8 @@ void ReportPaginator::setUp()
 {
     m_setUp = true;
     RichText::prepareDocument(m_layout.get());
-    fitPictures(*m_layout, *m_layout, m_printArea.width() * ScreenDpi / m_deviceDpiX);
+    fitPictures(*m_layout, *m_layout, m_printArea.width() * ScreenDpi / m_deviceDpiX,
+                QSizeF(m_deviceDpiX / ScreenDpi, m_dpiY / ScreenDpi));
     QAbstractTextDocumentLayout *layout = m_layout->documentLayout();
     layout->installEventFilter(new NoLazyLayout(layout));
     layout->setPaintDevice(m_device);

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 // A report template: a data-packet file ("*.rep") whose first row holds the owner (the list it
 // prints), the caption shown in the print dialogs and three sections, each the stored form of a
@@ -51,7 +52,10 @@ public:
 
     static TemplateList load(const QString &folder, const QString &owner);
 
-    const QList<Entry> &entries() const { return m_entries; }
+    const QList<Entry> &entries() const & { return m_entries; }
+    // A temporary list hands its entries over: a loop over load(...).entries() would otherwise
+    // walk a list that is gone before the loop starts.
+    QList<Entry> entries() && { return std::move(m_entries); }
     bool isEmpty() const { return m_entries.isEmpty(); }
 
 private:

@@ -45,12 +45,25 @@ bool isDroppedChar(char16_t u)
     return u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2029 || u == 0xFDD0 || u == 0xFDD1 || u == 0xFFFC;
 }
 
+// RTF colours are opaque: a transparent one (pasted web text's "background-color:
+// transparent") is no colour at all, a partly transparent one is written as it shows on white.
+QColor opaqueColor(const QColor &color)
+{
+    if (!color.isValid() || color.alpha() == 0)
+        return {};
+    if (color.alpha() == 255)
+        return color;
+    const qreal a = color.alphaF();
+    const auto onWhite = [a](qreal c) { return qRound((c * a + (1 - a)) * 255); };
+    return QColor(onWhite(color.redF()), onWhite(color.greenF()), onWhite(color.blueF()));
+}
+
 QColor solidColor(const QTextFormat &format, int property)
 {
     if (!format.hasProperty(property))
         return {};
     const QBrush brush = format.brushProperty(property);
-    return brush.style() == Qt::SolidPattern ? brush.color() : QColor();
+    return brush.style() == Qt::SolidPattern ? opaqueColor(brush.color()) : QColor();
 }
 
 qint64 itemIdOf(const QTextCharFormat &format)
@@ -749,8 +762,8 @@ private:
     {
         QByteArray out(side);
         out += "\\brdrs\\brdrw" + QByteArray::number(borderTwips(widthPixels));
-        if (color.isValid())
-            out += "\\brdrcf" + QByteArray::number(colorIndex(color));
+        if (const QColor shown = opaqueColor(color); shown.isValid())
+            out += "\\brdrcf" + QByteArray::number(colorIndex(shown));
         return out;
     }
 
@@ -783,8 +796,8 @@ private:
             for (const char *side : {"\\clbrdrt", "\\clbrdrl", "\\clbrdrb", "\\clbrdrr"})
                 style.cellBorders += border(side, look.cellBorderWidth, look.cellBorderColor);
         }
-        if (look.color.isValid())
-            style.tableColor = "\\clcbpat" + QByteArray::number(colorIndex(look.color));
+        if (const QColor shown = opaqueColor(look.color); shown.isValid())
+            style.tableColor = "\\clcbpat" + QByteArray::number(colorIndex(shown));
         style.edges.reserve(edges.size());
         for (const int edge : edges)
             style.edges.push_back("\\cellx" + QByteArray::number(edge));

@@ -4,6 +4,7 @@
 #include "data/database.h"
 #include "data/schema.h"
 #include "data/shownline.h"
+#include "data/titleorder.h"
 #include "data/valuepeek.h"
 #include "workspace/listroles.h"
 
@@ -33,14 +34,6 @@ QString presence(const char *column)
     return QStringLiteral("CASE typeof(%1) WHEN 'null' THEN 0 WHEN 'text' THEN -1 "
                           "WHEN 'blob' THEN length(%1) > 0 ELSE 1 END")
         .arg(QLatin1String(column));
-}
-
-QCollator titleCollator(const QLocale &locale)
-{
-    QCollator collator(locale);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(false);
-    return collator;
 }
 
 // The condition on a set of IDs bound after the type; none for 0.
@@ -247,7 +240,7 @@ void RecordListModel::setRows(QList<RecordListRow> rows)
     beginResetModel();
     m_entries.clear();
     m_entries.reserve(rows.size());
-    const QCollator collator = titleCollator(m_locale);
+    const QCollator collator = TitleOrder::collator(m_locale);
     for (RecordListRow &r : rows) {
         Entry e{std::move(r), std::nullopt};
         if (!e.row.title.isEmpty())

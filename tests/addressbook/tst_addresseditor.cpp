@@ -341,6 +341,7 @@ private slots:
         const QList<QWidget *> walked = tabWalk(e->titleEdit(), 120);
         QCOMPARE(namesOf(walked), namesOf(expected));
         QCOMPARE(walked, expected);
+        QCOMPARE(dateTimeFieldsHoldingTab(e), QStringList()); // the birthday takes one Tab
     }
 
     void gridKeys()
@@ -399,7 +400,7 @@ private slots:
     }
 
     // Tab and Shift+Tab in an open cell editor commit and step like Tab on the grid; typing on a
-    // current cell replaces its text.
+    // current value replaces its text, and typing on a named field's name goes to its value.
     void gridTypingAndTab_data()
     {
         QTest::addColumn<int>("key");
@@ -434,10 +435,19 @@ private slots:
         QCOMPARE(grid->fields().at(0).value, QStringLiteral("Lee"));
         QVERIFY(cellIs(1, FieldGridModel::NameColumn));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(grid));
+        // Typed on the name that Tab reached, the keys fill the value; the label stays.
+        type(QStringLiteral("Ann"));
+        QVERIFY(cellIs(1, FieldGridModel::ValueColumn));
+        press(); // the value to the next field's name
+        QCOMPARE(nameOf(e, 1), QStringLiteral("First name"));
+        QCOMPARE(grid->fields().at(1).value, QStringLiteral("Ann"));
+        QVERIFY(cellIs(2, FieldGridModel::NameColumn));
+        // A name changes when asked for.
+        QTest::keyClick(grid, Qt::Key_F2);
         type(QStringLiteral("Given"));
         press(); // name to the value of the same field
-        QCOMPARE(nameOf(e, 1), QStringLiteral("Given"));
-        QVERIFY(cellIs(1, FieldGridModel::ValueColumn));
+        QCOMPARE(nameOf(e, 2), QStringLiteral("Given"));
+        QVERIFY(cellIs(2, FieldGridModel::ValueColumn));
 
         // The old text is replaced, never prepended to.
         grid->setCurrentField(0, FieldGridModel::ValueColumn);
@@ -463,6 +473,14 @@ private slots:
         press(); // the last value leaves for the photo's Browse, next in reading order
         QCOMPARE(grid->fields().at(6).value, QStringLiteral("Main St"));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(e->browseButton()));
+
+        // A new field has no name to lose: typing names it.
+        e->addFieldButton()->click();
+        QVERIFY(cellIs(7, FieldGridModel::NameColumn));
+        type(QStringLiteral("Mobile"));
+        press();
+        QCOMPARE(nameOf(e, 7), QStringLiteral("Mobile"));
+        QCOMPARE(grid->fields().at(7).value, QString());
     }
 
     void escapeEndsTheCellFirst()

@@ -129,6 +129,15 @@ struct Fixture : MessageRecorder
         p.trayAvailable = [trayAvailable] { return trayAvailable; };
         return p;
     }
+    // The next start shows the main window, Today and the tip, without the splash.
+    void storeStartWindows()
+    {
+        QSettings settings(settingsFile, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Main/Splash"), false);
+        settings.setValue(QStringLiteral("Main/OpenToday"), true);
+        settings.setValue(QStringLiteral("Main/ShowTips"), true);
+        settings.setValue(QStringLiteral("Main/Open"), true);
+    }
 };
 
 } // namespace
@@ -144,6 +153,8 @@ private slots:
     void databaseFileThroughTheMenus();
     void keptChangesAreOfferedAtTheNextStart();
     void otherWindowsWaitForTheMainWindowsFirstPaint();
+    void startWindowsLeaveTheKeyboardToTheUser_data();
+    void startWindowsLeaveTheKeyboardToTheUser();
     void startMakesOnlyTheShownPage_data();
     void startMakesOnlyTheShownPage();
     void everyWayInReachesItsPage_data();
@@ -390,13 +401,7 @@ void TestApplication::otherWindowsWaitForTheMainWindowsFirstPaint()
     for (QWidget *window : QApplication::topLevelWidgets())
         if (qobject_cast<RecordSticker *>(window) || qobject_cast<TodayWindow *>(window) || qobject_cast<TipWindow *>(window))
             delete window;
-    {
-        QSettings settings(f.settingsFile, QSettings::IniFormat);
-        settings.setValue(QStringLiteral("Main/Splash"), false);
-        settings.setValue(QStringLiteral("Main/OpenToday"), true);
-        settings.setValue(QStringLiteral("Main/ShowTips"), true);
-        settings.setValue(QStringLiteral("Main/Open"), true);
-    }
+    f.storeStartWindows();
     ShowingOrder order;
     qApp->installEventFilter(&order);
     Application second(f.platform(true));
@@ -406,6 +411,49 @@ void TestApplication::otherWindowsWaitForTheMainWindowsFirstPaint()
     QVERIFY2(order.seen.isEmpty(), qPrintable(order.seen.join(QLatin1Char(','))));
     QTRY_COMPARE(order.seen, (QStringList{"main painted", "sticker", "today", "tip"}));
     qApp->removeEventFilter(&order);
+}
+
+void TestApplication::startWindowsLeaveTheKeyboardToTheUser_data()
+{
+    QTest::addColumn<bool>("insertAtOnce");
+    QTest::newRow("quiet start") << false;
+    QTest::newRow("Insert before the first paint") << true;
+}
+
+// Today and the tip come after the main window's first paint, on a loaded machine after the
+// user has pressed Insert: then the new editor keeps the keyboard.
+void TestApplication::startWindowsLeaveTheKeyboardToTheUser()
+{
+    QFETCH(bool, insertAtOnce);
+    Fixture f;
+    f.storeStartWindows();
+    Application application(f.platform(true));
+    QVERIFY(application.start());
+    QWidget *editor = nullptr;
+    if (insertAtOnce) {
+        QTest::keyClick(application.mainWindow(), Qt::Key_Insert);
+        const QList<RecordWindow *> editors = application.context().windows().openEditors();
+        QCOMPARE(editors.size(), 1);
+        editor = qobject_cast<QWidget *>(editors.first()->windowObject());
+        QVERIFY(editor && editor->isVisible());
+    }
+    const auto shown = [](auto *type) {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (qobject_cast<decltype(type)>(window) && window->isVisible())
+                return window;
+        return static_cast<QWidget *>(nullptr);
+    };
+    QTRY_VERIFY(shown(static_cast<TipWindow *>(nullptr)) && shown(static_cast<TodayWindow *>(nullptr)));
+    QWidget *tip = shown(static_cast<TipWindow *>(nullptr));
+    QWidget *today = shown(static_cast<TodayWindow *>(nullptr));
+    // This platform activates every window it shows; a window system takes the attribute.
+    QCOMPARE(tip->testAttribute(Qt::WA_ShowWithoutActivating), insertAtOnce);
+    QCOMPARE(today->testAttribute(Qt::WA_ShowWithoutActivating), insertAtOnce);
+    if (!insertAtOnce)
+        QTRY_COMPARE(QApplication::activeWindow(), tip);
+    delete editor;
+    delete tip;
+    delete today;
 }
 
 namespace {

@@ -19,6 +19,7 @@
 #include "../support/fakeclock.h"
 #include "../support/fakeshell.h"
 #include "../support/fakesoundplayer.h"
+#include "../support/tabwalk.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -421,6 +422,7 @@ void TestAppointmentDialogs::savePassesAndKeys()
     // An end equal to the begin passes; F1 opens help 41.
     AppointmentEditor *same = f.newEditor(at(2025, 3, 10, 9), at(2025, 3, 10, 9));
     f.customize(same, [&](RecurrenceDialog &d) {
+        QCOMPARE(dateTimeFieldsHoldingTab(&d), QStringList()); // one Tab each, not one per section
         QTest::keyClick(&d, Qt::Key_F1);
         QCOMPARE(f.shell.urls.size(), 1);
         QVERIFY(f.shell.urls[0].toString().endsWith(QLatin1String("recurrence-options.html")));

@@ -434,6 +434,31 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), e->descriptionTab());
         QTest::keyClick(e->descriptionTab(), Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget(), e->generalTab());
+        // Each date and time field takes one Tab, not one per section.
+        QCOMPARE(dateTimeFieldsHoldingTab(e), QStringList());
+    }
+
+    // Keyboard only: a title, Tab to the begin time, a whole time typed, Enter.
+    void typedBeginTimeIsStored()
+    {
+        Fixture f;
+        QPointer<AppointmentEditor> e = f.newEditor(at(2025, 3, 3, 9), at(2025, 3, 3, 10));
+        e->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(e));
+        e->titleEdit()->setFocus();
+        QTest::keyClicks(e->titleEdit(), QStringLiteral("Late call"));
+        QTest::keyClick(e->titleEdit(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), e->beginTime());
+        QTest::keyClicks(e->beginTime(), QStringLiteral("23"));
+        QTest::keyPress(e->beginTime(), Qt::Key_Shift);
+        QTest::keyClick(e->beginTime(), ':', Qt::ShiftModifier);
+        QTest::keyRelease(e->beginTime(), Qt::Key_Shift, Qt::ShiftModifier);
+        QTest::keyClicks(e->beginTime(), QStringLiteral("45"));
+        QTest::keyClick(e->beginTime(), Qt::Key_Return);
+        QCOMPARE(f.tasks.all().size(), 1);
+        QCOMPARE(f.tasks.all().last().bDate, std::optional<Moment>(at(2025, 3, 3, 23, 45)));
+        QCOMPARE(f.tasks.all().last().endDate, std::optional<Moment>(at(2025, 3, 4, 0, 45)));
     }
 
     void saveAfterSnoozeKeepsTheSnooze_data()

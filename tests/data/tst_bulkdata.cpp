@@ -320,6 +320,11 @@ void TestBulkData::delimitedCells_data()
     QTest::newRow("minus") << "-2" << "'-2";
     QTest::newRow("at") << "@SUM(A1)" << "'@SUM(A1)";
     QTest::newRow("inner equals") << "a=b" << "a=b";
+    QTest::newRow("tab") << "\tx" << "'\tx";
+    QTest::newRow("leading line break") << "\nx" << "'\r\nx";
+    QTest::newRow("apostrophe before a formula") << "'=1" << "''=1";
+    QTest::newRow("apostrophe before text") << "'a" << "'a";
+    QTest::newRow("apostrophes alone") << "''" << "''";
     QTest::newRow("line breaks") << "a\nb\r\nc\rd\n\re" << "a\r\nb\r\nc\r\nd\r\ne";
     QTest::newRow("empty lines kept") << "a\n\nb" << "a\r\n\r\nb";
     QTest::newRow("empty") << "" << "";

@@ -6,6 +6,7 @@
 #include "appointments/appointmenteditorstate.h"
 #include "exchange/propertylines.h"
 #include "exchange/ui/exchangemenu.h"
+#include "exchange/vcardreader.h"
 #include "richtext/storeddocument.h"
 
 #include <QFile>
@@ -34,6 +35,14 @@ class TestAddFrom : public QObject
     QStringList m_asked;    // filter and last file of each open dialog
     QString m_choice;
     bool m_flagWhileAsked = false;
+    QWidget *m_editor = nullptr; // what the openers give back
+
+    // The file chosen for the next command.
+    void choose(const QString &name, const QByteArray &content)
+    {
+        m_choice = path(name);
+        QVERIFY(writeFile(m_choice, content));
+    }
 
     QString path(const QString &name) const { return m_services->dir.filePath(name); }
 
@@ -45,8 +54,15 @@ private slots:
         m_cards.clear();
         m_events.clear();
         m_asked.clear();
-        m_menu->setAddFromTargets([this](const ContactRecord &r) { m_cards << r; },
-                                  [this](const AppointmentEditorState &s) { m_events << s; });
+        m_menu->setAddFromTargets(
+            [this](const ContactRecord &r) -> QWidget * {
+                m_cards << r;
+                return m_editor;
+            },
+            [this](const AppointmentEditorState &s) -> QWidget * {
+                m_events << s;
+                return m_editor;
+            });
         m_menu->setOpenFileRunner([this](const QString &filter, const QString &last) {
             m_asked << filter << last;
             m_flagWhileAsked = isMessageBoxUp();
@@ -75,7 +91,8 @@ private slots:
                                            "DTEND:20270310T110000\r\nDESCRIPTION:A;B\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"));
         m_choice = path("one.vcs");
         m_menu->addFromVCalendar();
-        QCOMPARE(m_asked, (QStringList{"vCard files (*.vcf)", "", "vCalendar files (*.vcs)", path("two.vcf")}));
+        QCOMPARE(m_asked, (QStringList{"vCard files (*.vcf)", "", "vCalendar files (*.vcs *.ics);;All files (*)",
+                                       path("two.vcf")}));
         QCOMPARE(m_events.size(), 1);
         QCOMPARE(m_events.first().begin, Moment::fromDateTime(QDate(2027, 3, 10), QTime(10, 0)).value());
         QCOMPARE(RichText::plainTextOfStored(m_events.first().description), QStringLiteral("A\nB"));
@@ -86,22 +103,28 @@ private slots:
     {
         QTest::addColumn<QString>("name"); // the file chosen; empty: cancelled
         QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<bool>("error");
-        QTest::newRow("cancelled") << QString() << QByteArray() << false;
-        QTest::newRow("missing") << "gone.vcs" << QByteArray() << false;
-        QTest::newRow("no frame") << "bad.vcs" << QByteArray("BEGIN:VCARD\r\nEND:VCARD\r\n") << true;
-        QTest::newRow("date only") << "date.vcs"
-                                   << QByteArray("BEGIN:VCALENDAR\r\nDTSTART:20040512\r\nDTEND:20040512T100000\r\n"
-                                                 "END:VCALENDAR\r\n") << true;
-        QTest::newRow("a folder") << "folder.vcs" << QByteArray() << true;
-        QTest::newRow("too large") << "large.vcs" << QByteArray() << true;
+        QTest::addColumn<QString>("error"); // the line below "Error reading file."; null: no message
+        QTest::newRow("cancelled") << QString() << QByteArray() << QString();
+        QTest::newRow("missing") << "gone.vcs" << QByteArray() << QString();
+        QTest::newRow("no frame") << "bad.vcs" << QByteArray("BEGIN:VCARD\r\nEND:VCARD\r\n")
+                                  << "It is not a calendar file: it does not begin with BEGIN:VCALENDAR and end with "
+                                     "END:VCALENDAR.";
+        QTest::newRow("not text") << "photo.ics" << QByteArray("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11)
+                                  << "The file is not a text file.";
+        QTest::newRow("tasks only") << "tasks.ics"
+                                    << QByteArray("BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nDUE:20040512\r\nEND:VTODO\r\n"
+                                                  "END:VCALENDAR\r\n")
+                                    << "The file holds no event that can be read: tasks and journal entries are not "
+                                       "read, and an event needs a begin that reads.";
+        QTest::newRow("a folder") << "folder.vcs" << QByteArray() << "It is not a regular file.";
+        QTest::newRow("too large") << "large.vcs" << QByteArray() << "The file is larger than 32 MB.";
     }
 
     void nothingOrAnError()
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, content);
-        QFETCH(bool, error);
+        QFETCH(QString, error);
         MessageRecorder messages;
         m_choice = name.isEmpty() ? QString() : path(name);
         if (!content.isEmpty())
@@ -114,13 +137,104 @@ private slots:
         }
         m_menu->addFromVCalendar();
         QVERIFY(m_events.isEmpty());
-        if (error) {
-            QCOMPARE(messages.texts(), QStringList{"Error reading file."});
+        if (!error.isNull()) {
+            QCOMPARE(messages.texts(), QStringList{"Error reading file.\n" + error});
             QCOMPARE(messages.messages.first().kind, MessageKind::Error);
             QVERIFY(messages.messages.first().messageBoxUp);
         } else {
             QVERIFY(messages.messages.isEmpty());
         }
+    }
+
+    void onlyTheFirstEntryIsRead()
+    {
+        // The card after the first is counted, not read: one the reader would refuse costs nothing.
+        MessageRecorder messages;
+        QByteArray cards = "BEGIN:VCARD\r\nFN:First\r\nEND:VCARD\r\nBEGIN:VCARD\r\n";
+        for (int i = 0; i <= MaxCardFieldRows; ++i)
+            cards += "TEL:1\r\n";
+        choose("many.vcf", cards + "END:VCARD\r\n");
+        m_menu->addFromVCard();
+        QCOMPARE(m_cards.size(), 1);
+        QCOMPARE(m_cards.first().title, QStringLiteral("First"));
+        QCOMPARE(messages.texts(), QStringList{"Entries in the file not read: 1."});
+    }
+
+    void noticesOfWhatWasNotKept_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("isCard");
+        QTest::addColumn<QString>("notice");
+        const QByteArray event = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nDTSTART%1:20270601T090000\r\n%2"
+                                 "END:VEVENT\r\nBEGIN:VTODO\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
+        const auto calendar = [&event](const char *start, const char *more) {
+            return QString::fromLatin1(event).arg(QLatin1String(start), QLatin1String(more)).toLatin1();
+        };
+        QTest::newRow("plain") << calendar("", "") << false << "Entries in the file not read: 1.";
+        QTest::newRow("repetition") << calendar("", "RRULE:FREQ=HOURLY\r\n") << false
+                                    << "Entries in the file not read: 1.\nThe repetition of the event was not kept: "
+                                       "the program cannot repeat it that way.";
+        QTest::newRow("unknown zone") << calendar(";TZID=Mars/Base", "") << false
+                                      << "Entries in the file not read: 1.\nThe time zone Mars/Base is not known: the "
+                                         "times were read as local time.";
+        QTest::newRow("birthday without a year")
+            << QByteArray("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Cy\r\nBDAY:--0415\r\nEND:VCARD\r\n") << true
+            << "The birthday has no year and was left out: the birthday field holds whole dates only.";
+    }
+
+    void noticesOfWhatWasNotKept()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, isCard);
+        QFETCH(QString, notice);
+        MessageRecorder messages;
+        choose(isCard ? "one.vcf" : "one.ics", content);
+        isCard ? m_menu->addFromVCard() : m_menu->addFromVCalendar();
+        QCOMPARE(m_cards.size() + m_events.size(), 1);
+        QCOMPARE(messages.texts(), QStringList{notice});
+        QCOMPARE(messages.messages.first().kind, MessageKind::Information);
+    }
+
+    void aPastEventArrivesWithItsReminderGiven_data()
+    {
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<ReminderBox>("box");
+        QTest::addColumn<QStringList>("texts");
+        // The clock reads 10 March 2027, 09:00; the reminder is 15 minutes ahead of the begin.
+        QTest::newRow("past") << QByteArray("20270310T091000") << ReminderBox::Grayed
+                              << QStringList{"1 reminder already past arrived as given."};
+        QTest::newRow("ahead") << QByteArray("20270310T092000") << ReminderBox::Checked << QStringList{};
+    }
+
+    void aPastEventArrivesWithItsReminderGiven()
+    {
+        QFETCH(QByteArray, start);
+        QFETCH(ReminderBox, box);
+        QFETCH(QStringList, texts);
+        MessageRecorder messages;
+        choose("past.ics", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART:" + start + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+        m_menu->addFromVCalendar();
+        QCOMPARE(m_events.size(), 1);
+        QCOMPARE(m_events.first().reminderBox, box);
+        QCOMPARE(messages.texts(), texts);
+    }
+
+    void theEditorComesToTheFront()
+    {
+        MessageRecorder messages;
+        QWidget main, editor;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        main.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &main);
+        m_editor = &editor;
+        choose("two.vcf", "BEGIN:VCARD\r\nFN:One\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:Two\r\nEND:VCARD\r\n");
+        m_menu->addFromVCard();
+        m_editor = nullptr;
+        QCOMPARE(messages.texts(), QStringList{"Entries in the file not read: 1."});
+        QTRY_COMPARE(QApplication::activeWindow(), &editor);
     }
 };
 

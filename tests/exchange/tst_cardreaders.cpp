@@ -33,6 +33,20 @@ ContactRecord oneCard(const QByteArray &bytes)
 
 QDateTime at(QDate d, int h, int m = 0) { return QDateTime(d, QTime(h, m), QTimeZone::utc()); }
 
+Moment local(QDate d, int h, int m = 0) { return *Moment::fromDateTime(d, QTime(h, m)); }
+
+QByteArray utf16(const QByteArray &utf8, bool bigEndian)
+{
+    const QString text = QString::fromUtf8(utf8);
+    QByteArray out(bigEndian ? "\xFE\xFF" : "\xFF\xFE", 2);
+    for (const QChar c : text) {
+        const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+        out.append(bigEndian ? hi : lo);
+        out.append(bigEndian ? lo : hi);
+    }
+    return out;
+}
+
 } // namespace
 
 class TestCardReaders : public QObject
@@ -66,11 +80,29 @@ private slots:
     void eventFrames();
     void priority_data();
     void priority();
+
+    void encodings_data();
+    void encodings();
+    void refusals_data();
+    void refusals();
+    void firstEntryReadOthersCounted();
+    void everyAddress();
+    void birthdayWithoutYear_data();
+    void birthdayWithoutYear();
+    void eventTimes_data();
+    void eventTimes();
+    void entriesThatAreNotEvents();
+    void repetition_data();
+    void repetition();
+    void timeZones_data();
+    void timeZones();
 };
 
 void TestCardReaders::lines()
 {
-    const PropertyLines l(QByteArray("a\r\nb\nc\rd\r\n\r\ne\0f\nignored", 26));
+    // The whole literal but its terminator: the reader stops at the NUL inside it.
+    static constexpr char bytes[] = "a\r\nb\nc\rd\r\n\r\ne\0f\nignored";
+    const PropertyLines l(QByteArray(bytes, sizeof bytes - 1));
     QCOMPARE(l.lines(), (QList<QByteArray>{"a", "b", "c", "d", "", "e"}));
     QCOMPARE(PropertyLines(QByteArray()).count(), 0);
     PropertyLines t("\n\nX\n  \n\n");
@@ -212,7 +244,15 @@ void TestCardReaders::fieldRows_data()
         << QList<QByteArray>{"TEL;VOICE;WORK:123", "TEL;WORK;FAX:456", "TEL;FAX;HOME:789", "TEL;PREF;CELL:555",
                              "TEL:556", "TEL;TYPE=HOME:557"}
         << QStringList{"Phone=123", "Fax (WORK)=456", "Fax=789", "Phone (PREF)=555", "Phone=556",
-                       "Phone (TYPE=HOME)=557", "Address="};
+                       "Phone (HOME)=557", "Address="};
+    QTest::newRow("TYPE parameters read as words")
+        << QList<QByteArray>{"TEL;TYPE=work,pref:1", "TEL;TYPE=WORK;TYPE=VOICE:2", "TEL;VALUE=uri;TYPE=\"cell,voice\":3",
+                             "TEL;TYPE=fax,home:4", "TEL;CHARSET=UTF-8:5", "ADR;TYPE=home,pref:;;Road"}
+        << QStringList{"Phone (WORK)=1", "Phone (WORK)=2", "Phone (CELL)=3", "Fax (HOME)=4", "Phone=5",
+                       "Address (HOME)=Road"};
+    QTest::newRow("grouped properties")
+        << QList<QByteArray>{"item1.TEL:+49 30 1234", "item1.X-ABLabel:Office", "item2.ADR;TYPE=WORK:;;Lane 2"}
+        << QStringList{"Phone=+49 30 1234", "Fax=", "Address (WORK)=Lane 2"};
     QTest::newRow("ADR before TEL")
         << QList<QByteArray>{"ADR:;;Road", "TEL;CELL:5"}
         << QStringList{"Phone=", "Fax=", "Address=Road", "Phone (CELL)=5"};
@@ -238,7 +278,7 @@ void TestCardReaders::memosNotesAndBirthday()
                                           "NOTE:Third", "PHOTO;ENCODING=BASE64;TYPE=JPEG:AAAA", " BBBB", " N:Not;Me",
                                           "BDAY;VALUE=date:1970-03-15"}));
     QCOMPARE(r.internet, QStringLiteral("http://x/?id="));
-    QCOMPARE(r.email, QStringLiteral("new@x"));
+    QCOMPARE(r.email, QStringLiteral("old@x\nnew@x"));
     QCOMPARE(QString::fromUtf8(r.description), QStringLiteral("Café\nSecond\nThird"));
     QVERIFY(r.photo.isNull());
     QCOMPARE(r.fields.at(0).value, QString());
@@ -401,12 +441,12 @@ void TestCardReaders::eventFrames_data()
     QTest::newRow("no event block") << "\r\n BEGIN:VCALENDAR\r\n" + times + "END:VCALENDAR \r\n\r\n" << 1;
     QTest::newRow("lower-case frame") << "begin:vcalendar\r\n" + times + "end:vcalendar\r\n" << 0;
     QTest::newRow("blank line at the end") << "BEGIN:VCALENDAR\r\n" + times + "END:VCALENDAR\r\n \r\n" << 0;
-    QTest::newRow("date-only begin") << calendar({"DTSTART:20040512", "DTSTART:20040512T090000", "DTEND:20040512T100000"}) << 0;
-    QTest::newRow("no end") << calendar({"DTSTART:20040512T090000"}) << 0;
-    QTest::newRow("empty end") << calendar({"DTSTART:20040512T090000", "DTEND:"}) << 0;
+    QTest::newRow("bad begin") << calendar({"DTSTART:2004051", "DTSTART:20040512T090000", "DTEND:20040512T100000"}) << 0;
+    QTest::newRow("no begin") << calendar({"DTEND:20040512T090000"}) << 0;
+    QTest::newRow("empty begin") << calendar({"DTSTART:", "DTEND:20040512T090000"}) << 0;
     QTest::newRow("lower-case names") << calendar({"dtstart:20040512T090000", "dtend:20040512T100000"}) << 0;
     QTest::newRow("second event bad") << calendar({"BEGIN:VEVENT", "DTSTART:20040512T090000", "DTEND:20040512T100000",
-                                                   "END:VEVENT", "BEGIN:VTODO", "DTSTART:2004", "END:VTODO"}) << 0;
+                                                   "END:VEVENT", "BEGIN:VEVENT", "DTSTART:2004", "END:VEVENT"}) << 1;
 }
 
 void TestCardReaders::eventFrames()
@@ -418,23 +458,328 @@ void TestCardReaders::eventFrames()
 
 void TestCardReaders::priority_data()
 {
+    QTest::addColumn<QByteArray>("version");
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<int>("priority");
-    QTest::newRow("1") << QByteArray("PRIORITY:1") << 0;
-    QTest::newRow("5") << QByteArray("PRIORITY:5") << 2;
-    QTest::newRow("3") << QByteArray("PRIORITY:3") << 1;
-    QTest::newRow("blank 1") << QByteArray("PRIORITY: 1") << 1;
-    QTest::newRow("none") << QByteArray("X-NONE:1") << 1;
+    QTest::newRow("1") << QByteArray() << QByteArray("PRIORITY:1") << 0;
+    QTest::newRow("5") << QByteArray() << QByteArray("PRIORITY:5") << 2;
+    QTest::newRow("3") << QByteArray() << QByteArray("PRIORITY:3") << 1;
+    QTest::newRow("blank 1") << QByteArray() << QByteArray("PRIORITY: 1") << 1;
+    QTest::newRow("none") << QByteArray() << QByteArray("X-NONE:1") << 1;
+    QTest::newRow("1.0: 5") << QByteArray("1.0") << QByteArray("PRIORITY:5") << 2;
+    // iCalendar counts 1-4 high, 5 medium, 6-9 low, 0 undefined.
+    const struct { const char *value; int priority; } iCalendar[] = {
+        {"1", 0}, {"4", 0}, {"5", 1}, {"6", 2}, {"9", 2}, {"0", 1}, {"10", 1}};
+    for (const auto &row : iCalendar)
+        QTest::addRow("2.0: %s", row.value) << QByteArray("2.0") << "PRIORITY:" + QByteArray(row.value) << row.priority;
 }
 
 void TestCardReaders::priority()
 {
+    QFETCH(QByteArray, version);
     QFETCH(QByteArray, line);
     QFETCH(int, priority);
-    const QList<AppointmentEditorState> e =
-        readVCalendar(calendar({"DTSTART:20040512T090000", "DTEND:20040512T100000", line}), QTimeZone::utc());
+    QList<QByteArray> body{"DTSTART:20040512T090000", "DTEND:20040512T100000", line};
+    if (!version.isEmpty())
+        body.prepend("VERSION:" + version);
+    const QList<AppointmentEditorState> e = readVCalendar(calendar(body), QTimeZone::utc());
     QCOMPARE(e.size(), 1);
     QCOMPARE(e.first().priority, priority);
+}
+
+void TestCardReaders::encodings_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray card = ::card({"VERSION:3.0", "FN:J\xC3\xBCrgen"});
+    const QByteArray calendar = ::calendar({"BEGIN:VEVENT", "SUMMARY:J\xC3\xBCrgen", "DTSTART:20240512T090000",
+                                            "DTEND:20240512T100000", "END:VEVENT"});
+    for (const auto &[name, text] : {std::pair{"card", card}, std::pair{"calendar", calendar}}) {
+        QTest::addRow("%s, UTF-8 with mark", name) << "\xEF\xBB\xBF" + text;
+        QTest::addRow("%s, UTF-16LE", name) << utf16(text, false);
+        QTest::addRow("%s, UTF-16BE", name) << utf16(text, true);
+    }
+}
+
+void TestCardReaders::encodings()
+{
+    QFETCH(QByteArray, bytes);
+    const QString title = QStringLiteral("Jürgen");
+    if (QByteArray(QTest::currentDataTag()).startsWith("card")) {
+        QCOMPARE(oneCard(bytes).title, title);
+    } else {
+        const QList<AppointmentEditorState> events = readVCalendar(bytes, QTimeZone::utc());
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events.first().title, title);
+    }
+}
+
+void TestCardReaders::refusals_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("isCalendar");
+    QTest::addColumn<EntryFileRefusal>("refusal");
+    QTest::newRow("card: no frame") << QByteArray("FN:x\r\n") << false << EntryFileRefusal::NoFrame;
+    QTest::newRow("card: binary") << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16) << false
+                                  << EntryFileRefusal::NotText;
+    QTest::newRow("card: too large") << QByteArray(PropertyLines::MaxBytes + 1, 'x') << false
+                                     << EntryFileRefusal::TooLarge;
+    QList<QByteArray> phones(MaxCardFieldRows, "TEL:1");
+    QTest::newRow("card: too many fields") << card(phones) << false << EntryFileRefusal::TooManyFields;
+    QTest::newRow("calendar: no frame") << QByteArray("BEGIN:VEVENT\r\nEND:VEVENT\r\n") << true
+                                        << EntryFileRefusal::NoFrame;
+    QTest::newRow("calendar: binary") << QByteArray("\0\0\0\x18" "ftypmp42", 12) << true << EntryFileRefusal::NotText;
+    QTest::newRow("calendar: tasks only")
+        << calendar({"BEGIN:VTODO", "DUE:20240512T090000", "END:VTODO"}) << true << EntryFileRefusal::NoEntry;
+    QTest::newRow("calendar: event without a begin")
+        << calendar({"BEGIN:VEVENT", "DTEND:20240512T090000", "END:VEVENT"}) << true << EntryFileRefusal::NoEntry;
+}
+
+void TestCardReaders::refusals()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, isCalendar);
+    QFETCH(EntryFileRefusal, refusal);
+    if (isCalendar) {
+        const CalendarFile f = readVCalendarFile(bytes, QTimeZone::utc());
+        QVERIFY(f.events.isEmpty());
+        QCOMPARE(f.refusal, refusal);
+    } else {
+        const VCardFile f = readVCardFile(bytes, nullptr, QDate(2024, 1, 1));
+        QVERIFY(f.cards.isEmpty());
+        QCOMPARE(f.refusal, refusal);
+    }
+}
+
+void TestCardReaders::firstEntryReadOthersCounted()
+{
+    // A card that cannot be read is counted, and no longer costs the file its other cards.
+    const QList<QByteArray> phones(MaxCardFieldRows + 1, "TEL:1");
+    const QByteArray cards = card(phones) + card({"FN:Second"}) + card({"FN:Third"}) + card({"FN:Fourth"});
+    const VCardFile first = readVCardFile(cards, nullptr, QDate(2024, 1, 1), 1);
+    QCOMPARE(first.cards.size(), 1);
+    QCOMPARE(first.cards.first().title, QStringLiteral("Second"));
+    QCOMPARE(first.notRead, 3);
+    const VCardFile all = readVCardFile(cards, nullptr, QDate(2024, 1, 1));
+    QCOMPARE(all.cards.size(), 3);
+    QCOMPARE(all.notRead, 1);
+
+    const QByteArray events = calendar({"BEGIN:VEVENT", "SUMMARY:No begin", "END:VEVENT",
+                                        "BEGIN:VEVENT", "SUMMARY:One", "DTSTART:20240512T090000", "END:VEVENT",
+                                        "BEGIN:VEVENT", "SUMMARY:Two", "DTSTART:20240513T090000", "END:VEVENT",
+                                        "BEGIN:VTODO", "DUE:20240514", "END:VTODO"});
+    const CalendarFile calendarFirst = readVCalendarFile(events, QTimeZone::utc(), {}, 1);
+    QCOMPARE(calendarFirst.events.size(), 1);
+    QCOMPARE(calendarFirst.events.first().title, QStringLiteral("One"));
+    QCOMPARE(calendarFirst.notRead, 3);
+}
+
+void TestCardReaders::everyAddress()
+{
+    const ContactRecord r = oneCard(card({"VERSION:3.0", "EMAIL;TYPE=WORK:ann@work.example", "item2.EMAIL:ann@home.example",
+                                          "EMAIL:ann@work.example", "URL:http://a.example", "URL;TYPE=HOME:http://b.example"}));
+    QCOMPARE(r.email, QStringLiteral("ann@work.example\nann@home.example"));
+    QCOMPARE(r.internet, QStringLiteral("http://a.example\nhttp://b.example"));
+}
+
+void TestCardReaders::birthdayWithoutYear_data()
+{
+    QTest::addColumn<QList<QByteArray>>("body");
+    QTest::addColumn<QDate>("birthday"); // invalid: none ticked
+    QTest::addColumn<int>("withoutYear");
+    QTest::newRow("--0415") << QList<QByteArray>{"BDAY:--0415"} << QDate() << 1;
+    QTest::newRow("--04-15") << QList<QByteArray>{"BDAY:--04-15"} << QDate() << 1;
+    QTest::newRow("XXXX0415") << QList<QByteArray>{"BDAY:XXXX0415"} << QDate() << 1;
+    QTest::newRow("29 February") << QList<QByteArray>{"BDAY:--0229"} << QDate() << 1;
+    QTest::newRow("no such day") << QList<QByteArray>{"BDAY:--0231"} << QDate() << 0;
+    QTest::newRow("year -1 refused") << QList<QByteArray>{"BDAY:-0010415"} << QDate() << 0;
+    QTest::newRow("a whole date wins") << QList<QByteArray>{"BDAY:--0415", "BDAY:19700415"} << QDate(1970, 4, 15) << 0;
+}
+
+void TestCardReaders::birthdayWithoutYear()
+{
+    QFETCH(QList<QByteArray>, body);
+    QFETCH(QDate, birthday);
+    QFETCH(int, withoutYear);
+    const VCardFile f = readVCardFile(card(body), nullptr, QDate(2024, 1, 1));
+    QCOMPARE(f.cards.size(), 1);
+    QCOMPARE(f.cards.first().birthdayTicked, birthday.isValid());
+    QCOMPARE(f.cards.first().birthDate, birthday.isValid() ? birthday : QDate(2024, 1, 1));
+    QCOMPARE(f.birthdaysWithoutYear, withoutYear);
+}
+
+void TestCardReaders::eventTimes_data()
+{
+    QTest::addColumn<QList<QByteArray>>("body"); // of the second event; the first is a plain timed one
+    QTest::addColumn<Moment>("begin");
+    QTest::addColumn<Moment>("end");
+    const QDate may12(2024, 5, 12), may13(2024, 5, 13);
+    QTest::newRow("whole day") << QList<QByteArray>{"DTSTART;VALUE=DATE:20240512", "DTEND;VALUE=DATE:20240513"}
+                               << local(may12, 0) << local(may13, 0);
+    QTest::newRow("two days") << QList<QByteArray>{"DTSTART;VALUE=DATE:20240512", "DTEND;VALUE=DATE:20240514"}
+                              << local(may12, 0) << local(QDate(2024, 5, 14), 0);
+    QTest::newRow("whole day, no end") << QList<QByteArray>{"DTSTART;VALUE=DATE:20240512"} << local(may12, 0)
+                                       << local(may13, 0);
+    QTest::newRow("whole day ending on its day") << QList<QByteArray>{"DTSTART;VALUE=DATE:20240512", "DTEND;VALUE=DATE:20240512"}
+                                                 << local(may12, 0) << local(may13, 0);
+    QTest::newRow("date without VALUE") << QList<QByteArray>{"DTSTART:20240512"} << local(may12, 0) << local(may13, 0);
+    QTest::newRow("duration") << QList<QByteArray>{"DTSTART:20240512T090000", "DURATION:PT1H30M"} << local(may12, 9)
+                              << local(may12, 10, 30);
+    QTest::newRow("duration of days") << QList<QByteArray>{"DURATION:P1W2D", "DTSTART:20240512T090000"}
+                                      << local(may12, 9) << local(QDate(2024, 5, 21), 9);
+    QTest::newRow("whole day and duration") << QList<QByteArray>{"DTSTART;VALUE=DATE:20240512", "DURATION:P2D"}
+                                            << local(may12, 0) << local(QDate(2024, 5, 14), 0);
+    QTest::newRow("DTEND before DURATION") << QList<QByteArray>{"DTSTART:20240512T090000", "DTEND:20240512T093000", "DURATION:PT5H"}
+                                           << local(may12, 9) << local(may12, 9, 30);
+    QTest::newRow("no end") << QList<QByteArray>{"DTSTART:20240512T090000"} << local(may12, 9) << local(may12, 9);
+}
+
+void TestCardReaders::eventTimes()
+{
+    QFETCH(QList<QByteArray>, body);
+    QFETCH(Moment, begin);
+    QFETCH(Moment, end);
+    // As the second event: a later entry reads on its own, and never costs the file its first.
+    const QList<AppointmentEditorState> events = readVCalendar(
+        calendar(QList<QByteArray>{"VERSION:2.0", "BEGIN:VEVENT", "DTSTART:20240101T090000", "DTEND:20240101T100000",
+                                   "END:VEVENT", "BEGIN:VEVENT"}
+                 + body + QList<QByteArray>{"END:VEVENT"}),
+        QTimeZone("Europe/Berlin"));
+    QCOMPARE(events.size(), 2);
+    QCOMPARE(events.at(1).begin, begin);
+    QCOMPARE(events.at(1).end, end);
+}
+
+void TestCardReaders::entriesThatAreNotEvents()
+{
+    const CalendarFile f = readVCalendarFile(
+        calendar({"BEGIN:VTODO", "DUE:20240512", "END:VTODO", "BEGIN:VEVENT", "SUMMARY:Meeting",
+                  "DTSTART:20240512T090000", "DTEND:20240512T100000", "END:VEVENT", "BEGIN:VJOURNAL",
+                  "DTSTART:20240512T090000", "SUMMARY:Diary", "END:VJOURNAL"}),
+        QTimeZone::utc());
+    QCOMPARE(f.events.size(), 1);
+    QCOMPARE(f.events.first().title, QStringLiteral("Meeting"));
+    QCOMPARE(f.notRead, 2);
+}
+
+void TestCardReaders::repetition_data()
+{
+    QTest::addColumn<QByteArray>("rule");
+    QTest::addColumn<RecurrencePattern>("pattern"); // repeat Once: not kept
+    QTest::addColumn<QDate>("first");              // the first day, where the program's rule puts it
+    // The events begin on Monday 13 May 2024, 09:00-10:00.
+    const QDate may13(2024, 5, 13);
+    const auto pattern = [](RepeatCode code, int countVal, std::initializer_list<int> fields = {}) {
+        RecurrencePattern p;
+        p.repeat = code;
+        p.countVal = countVal;
+        const QList<int> f(fields);
+        p.weekDays = quint8(f.value(0));
+        p.dayM = f.value(1);
+        p.monthY = f.value(2);
+        p.wNum = f.value(3);
+        p.dow = f.value(4);
+        return p;
+    };
+    const quint8 monday = RecurrencePattern::weekDayBit(2), wednesday = RecurrencePattern::weekDayBit(4);
+    QTest::newRow("weekly") << QByteArray("FREQ=WEEKLY;BYDAY=MO,WE") << pattern(RepeatCode::Weekly, 1, {monday | wednesday}) << may13;
+    QTest::newRow("weekly, its own day") << QByteArray("FREQ=WEEKLY;INTERVAL=2") << pattern(RepeatCode::Weekly, 2, {monday}) << may13;
+    QTest::newRow("daily") << QByteArray("FREQ=DAILY;INTERVAL=3") << pattern(RepeatCode::EveryNDays, 3) << may13;
+    QTest::newRow("working days") << QByteArray("FREQ=DAILY;BYDAY=MO,TU,WE,TH,FR") << pattern(RepeatCode::EveryWeekday, 0) << may13;
+    QTest::newRow("monthly on its day") << QByteArray("FREQ=MONTHLY") << pattern(RepeatCode::MonthlyOnDay, 1, {0, 13}) << may13;
+    QTest::newRow("monthly, last day") << QByteArray("FREQ=MONTHLY;BYMONTHDAY=-1") << pattern(RepeatCode::MonthlyOnDay, 1, {0, 31})
+                                       << QDate(2024, 5, 31);
+    QTest::newRow("second Monday") << QByteArray("FREQ=MONTHLY;BYDAY=2MO") << pattern(RepeatCode::MonthlyOnWeekday, 1, {0, 0, 0, 2, 2}) << may13;
+    QTest::newRow("last Monday by position") << QByteArray("FREQ=MONTHLY;INTERVAL=3;BYDAY=MO;BYSETPOS=-1")
+                                             << pattern(RepeatCode::MonthlyOnWeekday, 3, {0, 0, 0, 5, 2})
+                                             << QDate(2024, 5, 27);
+    QTest::newRow("yearly") << QByteArray("FREQ=YEARLY") << pattern(RepeatCode::YearlyOnDay, 0, {0, 13, 5}) << may13;
+    QTest::newRow("yearly on a weekday") << QByteArray("FREQ=YEARLY;BYMONTH=5;BYDAY=2MO")
+                                         << pattern(RepeatCode::YearlyOnWeekday, 0, {0, 0, 5, 2, 2}) << may13;
+    RecurrencePattern counted = pattern(RepeatCode::EveryNDays, 2);
+    counted.perType = SeriesEnd::AfterCount;
+    counted.repeatCount = 4;
+    counted.perDate = Moment::fromDate(QDate(2024, 5, 19));
+    QTest::newRow("count") << QByteArray("FREQ=DAILY;INTERVAL=2;COUNT=4") << counted << may13;
+    RecurrencePattern until = pattern(RepeatCode::Weekly, 1, {monday});
+    until.perType = SeriesEnd::OnDate;
+    until.repeatCount = 3;
+    until.perDate = Moment::fromDate(QDate(2024, 5, 27));
+    QTest::newRow("until") << QByteArray("FREQ=WEEKLY;UNTIL=20240527T070000Z") << until << may13;
+    for (const char *rule : {"FREQ=HOURLY", "FREQ=DAILY;BYHOUR=9,17", "FREQ=YEARLY;INTERVAL=2",
+                             "FREQ=MONTHLY;BYDAY=MO,TU", "FREQ=MONTHLY;BYDAY=5MO", "FREQ=WEEKLY;BYDAY=1MO",
+                             "FREQ=DAILY;INTERVAL=0", "X-UNKNOWN", "FREQ=DAILY;COUNT=3;UNTIL=20240601"})
+        QTest::addRow("not kept: %s", rule) << QByteArray(rule) << RecurrencePattern() << may13;
+}
+
+void TestCardReaders::repetition()
+{
+    QFETCH(QByteArray, rule);
+    QFETCH(RecurrencePattern, pattern);
+    QFETCH(QDate, first);
+    const CalendarFile f = readVCalendarFile(
+        calendar({"VERSION:2.0", "BEGIN:VEVENT", "DTSTART:20240513T090000", "DTEND:20240513T100000", "RRULE:" + rule,
+                  "END:VEVENT"}),
+        QTimeZone("Europe/Berlin"));
+    QCOMPARE(f.events.size(), 1);
+    const AppointmentEditorState &e = f.events.first();
+    QCOMPARE(e.recurrence, pattern);
+    QCOMPARE(f.repetitionsNotKept, pattern.repeat == RepeatCode::Once ? 1 : 0);
+    QCOMPARE(e.datesEnabled, pattern.repeat == RepeatCode::Once);
+    QCOMPARE(e.begin, local(first, 9));
+    QCOMPARE(e.end, local(first, 10));
+}
+
+void TestCardReaders::timeZones_data()
+{
+    QTest::addColumn<QList<QByteArray>>("zoneLines"); // VTIMEZONE blocks of the file
+    QTest::addColumn<QByteArray>("tzid");
+    QTest::addColumn<QTime>("january"); // 15 January 09:00 in the zone, in Berlin
+    QTest::addColumn<QTime>("july");    // 15 July 09:00
+    QTest::addColumn<bool>("readAsLocal");
+    const QList<QByteArray> eastern = {
+        "BEGIN:VTIMEZONE", "TZID:Eastern Time (US & Canada)",
+        "BEGIN:STANDARD", "DTSTART:16010101T020000", "TZOFFSETFROM:-0400", "TZOFFSETTO:-0500",
+        "RRULE:FREQ=YEARLY;BYDAY=1SU;BYMONTH=11", "END:STANDARD",
+        "BEGIN:DAYLIGHT", "DTSTART:16010101T020000", "TZOFFSETFROM:-0500", "TZOFFSETTO:-0400",
+        "RRULE:FREQ=YEARLY;BYDAY=2SU;BYMONTH=3", "END:DAYLIGHT", "END:VTIMEZONE"};
+    const QList<QByteArray> olderRules = {
+        "BEGIN:VTIMEZONE", "TZID:US-Eastern",
+        "BEGIN:STANDARD", "DTSTART:19671029T020000", "RRULE:FREQ=YEARLY;BYDAY=SU;BYMONTHDAY=1,2,3,4,5,6,7;BYMONTH=11",
+        "TZOFFSETFROM:-0400", "TZOFFSETTO:-0500", "END:STANDARD",
+        "BEGIN:DAYLIGHT", "DTSTART:19870405T020000", "RRULE:FREQ=YEARLY;BYDAY=SU;BYMONTHDAY=8,9,10,11,12,13,14;BYMONTH=3",
+        "TZOFFSETFROM:-0500", "TZOFFSETTO:-0400", "END:DAYLIGHT", "END:VTIMEZONE"};
+    const QList<QByteArray> india = {"BEGIN:VTIMEZONE", "TZID:India Time", "BEGIN:STANDARD", "DTSTART:19700101T000000",
+                                     "TZOFFSETFROM:+0530", "TZOFFSETTO:+0530", "END:STANDARD", "END:VTIMEZONE"};
+    QTest::newRow("known zone") << QList<QByteArray>{} << QByteArray("America/New_York") << QTime(15, 0) << QTime(15, 0) << false;
+    QTest::newRow("Windows name") << QList<QByteArray>{} << QByteArray("Eastern Standard Time") << QTime(15, 0)
+                                  << QTime(15, 0) << false;
+    QTest::newRow("quoted Windows name") << QList<QByteArray>{} << QByteArray("\"W. Europe Standard Time\"")
+                                         << QTime(9, 0) << QTime(9, 0) << false;
+    QTest::newRow("defined in the file") << eastern << QByteArray("\"Eastern Time (US & Canada)\"") << QTime(15, 0)
+                                         << QTime(15, 0) << false;
+    QTest::newRow("older rules") << olderRules << QByteArray("US-Eastern") << QTime(15, 0) << QTime(15, 0) << false;
+    QTest::newRow("fixed offset") << india << QByteArray("India Time") << QTime(4, 30) << QTime(5, 30) << false;
+    QTest::newRow("unknown") << QList<QByteArray>{} << QByteArray("Mars/Base") << QTime(9, 0) << QTime(9, 0) << true;
+}
+
+void TestCardReaders::timeZones()
+{
+    QFETCH(QList<QByteArray>, zoneLines);
+    QFETCH(QByteArray, tzid);
+    QFETCH(QTime, january);
+    QFETCH(QTime, july);
+    QFETCH(bool, readAsLocal);
+    QList<QByteArray> body{"VERSION:2.0"};
+    for (const char *day : {"20240115", "20240715"})
+        body << "BEGIN:VEVENT" << "DTSTART;TZID=" + tzid + ":" + day + "T090000"
+             << "DTEND;TZID=" + tzid + ":" + day + "T100000" << "END:VEVENT";
+    body << zoneLines; // after the events: the definition is looked up once the file is read
+    const CalendarFile f = readVCalendarFile(calendar(body), QTimeZone("Europe/Berlin"));
+    QCOMPARE(f.events.size(), 2);
+    QCOMPARE(f.events.at(0).begin.time(), january);
+    QCOMPARE(f.events.at(1).begin.time(), july);
+    QCOMPARE(f.events.at(1).end, f.events.at(1).begin.addSecs(3600));
+    QCOMPARE(f.zonesReadAsLocal, readAsLocal ? QStringList{QString::fromUtf8(tzid)} : QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestCardReaders)

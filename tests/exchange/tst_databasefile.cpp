@@ -7,7 +7,9 @@
 #include "exchange/databasefileexport.h"
 #include "exchange/databasefileimport.h"
 #include "exchange/importrun.h"
+#include "exchange/recordcopy.h"
 #include "exportdb.h"
+#include "../support/fulldiskvfs.h"
 #include "importfixture.h"
 #include "data/internallink.h"
 #include "platform/keystore.h"
@@ -17,10 +19,12 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTextCursor>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -256,6 +260,78 @@ private slots:
                  m_source.rows(QStringLiteral("SELECT Title, '0', State, Notes, Modified FROM Notes WHERE Type = '1'")));
     }
 
+    // Export, then import into a fresh database: every carried column arrives with its type, NULL
+    // as NULL (an empty text where none was stored reads as a damaged date or picture).
+    void valuesKeepTheirType()
+    {
+        Place into;
+        QVERIFY(into.open(m_keys));
+        const QList<std::tuple<MainPage, RecordKind, QString>> lists = {
+            {MainPage::Appointments, RecordKind::Appointment, QStringLiteral("1")},
+            {MainPage::AddressBook, RecordKind::Address, QStringLiteral("Type = '1'")},
+            {MainPage::Passwords, RecordKind::Password, QStringLiteral("Type = '1'")},
+            {MainPage::Notes, RecordKind::Note, QStringLiteral("Type = '1'")}};
+        for (const auto &[page, kind, items] : lists) {
+            const QString file = exportAll(page, QStringLiteral("typed%1.abx").arg(int(page)));
+            QVERIFY(!file.isEmpty());
+            const Outcome outcome = importInto(into, file);
+            QVERIFY2(outcome.landed, qPrintable(outcome.message + outcome.error));
+            QStringList quoted;
+            for (const RecordCopy::Column &column : RecordCopy::columnsOf(kind))
+                if (column.carry == RecordCopy::Carry::Stored && qstrcmp(column.name, "Passwords") != 0)
+                    quoted.append(QStringLiteral("quote(\"%1\")").arg(QLatin1String(column.name)));
+            const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY 1")
+                                    .arg(quoted.join(QStringLiteral(" || '|' || ")), RecordCopy::tableOf(kind), items);
+            const QList<QVariantList> arrived = into.rows(sql);
+            QCOMPARE(arrived, m_source.rows(sql));
+            QVERIFY(!arrived.isEmpty());
+            QVERIFY2(arrived.first().first().toString().contains(QLatin1String("NULL")), qPrintable(arrived.first().first().toString()));
+        }
+        QCOMPARE(into.rows(QStringLiteral("SELECT quote(FieldName), quote(Contents) FROM AddressBookFields ORDER BY RNo")),
+                 m_source.rows(QStringLiteral("SELECT quote(FieldName), quote(Contents) FROM AddressBookFields ORDER BY RNo")));
+    }
+
+    // Stopped midway and kept: the internal links of what landed are rewritten as after a whole
+    // run, never left naming the source's IDs (which here belong to other local records).
+    void keptPartHasItsLinksRewritten()
+    {
+        Place from;
+        QVERIFY(from.open(m_keys));
+        const Moment begin = ExportDb::at(QDate(2030, 1, 1), QTime(9, 0));
+        const qint64 linked = from.data.appointment(QStringLiteral("linked"), begin);
+        for (int i = 0; i < 59; ++i)
+            from.data.appointment(QStringLiteral("filler"), begin);
+        RowValues note;
+        note.setText(QStringLiteral("Type"), QStringLiteral("1")).setText(QStringLiteral("Title"), QStringLiteral("Linking"))
+            .setBlob(QStringLiteral("Notes"), linkDocument({{QStringLiteral("meeting"), InternalLink::make(RecordKind::Appointment, linked)},
+                                                            {QStringLiteral("later"), InternalLink::make(RecordKind::Note, 1000)}}));
+        from.data.add(QStringLiteral("Notes"), note);
+        for (int i = 0; i < 60; ++i)
+            from.data.item(QStringLiteral("Notes"), QStringLiteral("Z later"));
+
+        Place into;
+        QVERIFY(into.open(m_keys));
+        for (int i = 0; i < 70; ++i)
+            into.data.appointment(QStringLiteral("local"), begin);
+        DatabaseFileImport importer(*into.vault, {[](const QString &) { return true; }, [] { return QString(); }, {}});
+        ImportStart start = importer.prepare(into.db(), from.path(), into.path());
+        QCOMPARE(start.status, ImportStart::Status::Ready);
+        RecordedProgress progress;
+        ImportRun run(into.db(), *start.job, progress);
+        QVERIFY(run.begin());
+        QVERIFY(run.step(50));
+        QVERIFY(run.step(50));
+        QVERIFY(run.isRunning());
+        QVERIFY(run.land());
+        QCOMPARE(into.count(QStringLiteral("SELECT count(*) FROM Notes WHERE Title = 'Z later'")), 39);
+        const qint64 arrived = into.count(QStringLiteral("SELECT ID FROM Tasks WHERE Task = 'linked'"));
+        QVERIFY(arrived > 70);
+        const QList<QVariantList> stored = into.rows(QStringLiteral("SELECT Notes FROM Notes WHERE Title = 'Linking'"));
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(linksOf(stored.first().first().toByteArray()),
+                 QStringList{QStringLiteral("meeting=") + InternalLink::make(RecordKind::Appointment, arrived)});
+    }
+
     // A source written with a key this computer lacks: asked first; Yes brings empty passwords.
     void sourceKeyMissing()
     {
@@ -309,6 +385,16 @@ private slots:
     void exportTargets()
     {
         const QDir dir(m_source.data.dir.path());
+        // Hidden copies an export killed before its end left behind go with the next export to
+        // that name; files of other names stay.
+        const QStringList leftovers = {QStringLiteral(".existing.abx.k3x9q.tmp"), QStringLiteral(".existing.abx.k3x9q.tmp-journal"),
+                                       QStringLiteral(".existing.abx.0a.tmp")};
+        const QStringList others = {QStringLiteral(".other.abx.k3x9q.tmp"), QStringLiteral(".existing.abx.mine.tmp.bak"),
+                                    QStringLiteral(".existing.abx.My-Copy.tmp")};
+        for (const QString &name : leftovers + others) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
         // An existing target holds only the new rows afterwards.
         Place old;
         QVERIFY(old.open(m_keys));
@@ -317,6 +403,10 @@ private slots:
         const QString existing = dir.filePath(QStringLiteral("existing.abx"));
         QVERIFY(QFile::copy(old.data.dir.filePath(QStringLiteral("test.abx")), existing));
         QVERIFY(exportPage(m_source, MainPage::Notes, existing).ok);
+        for (const QString &name : leftovers)
+            QVERIFY2(!QFile::exists(dir.filePath(name)), qPrintable(name));
+        for (const QString &name : others)
+            QVERIFY2(QFile::remove(dir.filePath(name)), qPrintable(name));
         Place check;
         QVERIFY(check.data.db.open(existing, false).ok());
         QCOMPARE(check.rows(QStringLiteral("SELECT Title FROM Notes")), (QList<QVariantList>{{QStringLiteral("Ideas")}}));
@@ -351,6 +441,26 @@ private slots:
         QVERIFY(QDir(dir).entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden).isEmpty());
     }
 
+    // A disk that fills up while the new file is written: the message says so, the old target
+    // stays, and no copy is left behind.
+    void exportOnAFullDisk()
+    {
+        const QDir dir(m_source.data.dir.path());
+        const QString target = dir.filePath(QStringLiteral("full.abx"));
+        QVERIFY(exportPage(m_source, MainPage::Notes, target).ok);
+        const QByteArray before = hashOf(target);
+        FullDiskVfs disk;
+        QVERIFY(exportPage(m_source, MainPage::Notes, dir.filePath(QStringLiteral("counted.abx"))).ok);
+        const int writes = disk.writes();
+        disk.failAfter(writes - 1, writes);
+        const DatabaseExportWriter::Result result = exportPage(m_source, MainPage::Notes, target);
+        QVERIFY(disk.failures() > 0);
+        QVERIFY(!result.ok);
+        QCOMPARE(result.message, QStringLiteral("Cannot create new database.\nThe disk is full."));
+        QCOMPARE(hashOf(target), before);
+        QVERIFY(dir.entryList({QStringLiteral(".full.abx.*")}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+
     // Refused before anything is written.
     void importRefusals_data()
     {
@@ -358,7 +468,9 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("no file") << "gone" << "File was not found. Import was aborted.";
         QTest::newRow("protected") << "UPDATE Additional SET F_Value = 'x'" << "Database is password protected.";
-        QTest::newRow("not a database") << "garbage" << "file is not a database";
+        QTest::newRow("damaged") << "garbage" << "The file source.abx is damaged and cannot be imported.";
+        QTest::newRow("empty file") << "empty" << "The file source.abx is not an Ambrell database.";
+        QTest::newRow("named pipe") << "pipe" << "source.abx is not a regular file.";
         QTest::newRow("missing column") << "ALTER TABLE Notes DROP COLUMN Notes"
                                         << "The file source.abx is not a complete Ambrell database (Notes.Notes is missing).";
         QTest::newRow("view") << "DROP TABLE AddressBookFields; CREATE VIEW AddressBookFields AS SELECT * FROM Notes"
@@ -385,12 +497,15 @@ private slots:
             source.db().close();
         }
         QVERIFY(QFile::rename(source.data.dir.filePath(QStringLiteral("test.abx")), path));
-        if (damage == QLatin1String("gone"))
+        if (damage == QLatin1String("gone") || damage == QLatin1String("pipe"))
             QVERIFY(QFile::remove(path));
-        if (damage == QLatin1String("garbage")) {
+        if (damage == QLatin1String("pipe"))
+            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        if (damage == QLatin1String("garbage") || damage == QLatin1String("empty")) {
             QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(QByteArray(4096, 'x'));
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            if (damage == QLatin1String("garbage"))
+                f.write(QByteArray(4096, 'x'));
         }
         Place into;
         QVERIFY(into.open(m_keys));
@@ -566,7 +681,8 @@ private slots:
         const Outcome outcome = importInto(into, path);
         QVERIFY2(!outcome.refused, qPrintable(outcome.message));
         QVERIFY(!outcome.landed);
-        QVERIFY2(!outcome.error.isEmpty(), "the database's text is shown");
+        QCOMPARE(outcome.error, QStringLiteral("The file %1 is damaged and cannot be imported. Import was aborted.")
+                                    .arg(QFileInfo(path).fileName()));
         QCOMPARE(outcome.progress.rows, (QStringList{QStringLiteral("Appointments failed"), QStringLiteral("Address Book failed"),
                                                       QStringLiteral("Notes failed")}));
         QCOMPARE(into.allRecords(), 0);

@@ -33,6 +33,18 @@ DelimitedTable parse(const QString &text, QChar separator, DelimitedReadStatus *
     return reader.status() == DelimitedReadStatus::Done ? reader.takeTable() : DelimitedTable::empty();
 }
 
+// Reads `bytes` as a file.
+DelimitedReadStatus readBytes(const QByteArray &bytes, DelimitedTable *table)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("in.csv"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return DelimitedReadStatus::Unreadable;
+    file.close();
+    return readDelimitedFile(path, QLatin1Char(','), table);
+}
+
 } // namespace
 
 class TestDelimitedReader : public QObject
@@ -61,8 +73,13 @@ private slots:
             << "h\n\"first\n\nlast\"" << "," << QStringList{"h", "first\n\r\n\rlast"};
         QTest::newRow("fields after a multi-line field stay in the row")
             << "h1,h2\n\"a\nb\",c\nd,e" << "," << QStringList{"h1|h2", "a\n\rb|c", "d|e"};
-        QTest::newRow("blank before separator does not close")
-            << "h1,h2\n\"a\" ,b\nc\" x\",d" << "," << QStringList{"h1|h2", "a ,b\n\rc x|d"};
+        QTest::newRow("text after a closing quote")
+            << "h1,h2\n\"a\" ,b\nc\" x\",d" << "," << QStringList{"h1|h2", "a\" |b", "c\" x\"|d"};
+        QTest::newRow("stray quote before the separator")
+            << "h1,h2\n\"Meeting notes,\"first,x\ny,z" << "," << QStringList{"h1|h2", "Meeting notes,\"first|x", "y|z"};
+        QTest::newRow("neutralised cells lose one apostrophe")
+            << "'=h,'x\n'+1,''-2,'\t3,'@,'=\n\"'\n\",'" << ","
+            << QStringList{"=h|'x|Untitled|Untitled1|Untitled2", "+1|'-2|\t3|@|=", "\n\r|'|||"};
         QTest::newRow("open quote at end of file") << "h\n\"abc" << "," << QStringList{"h", "abc\n\r"};
         QTest::newRow("blank line") << "h\na\n\nb" << "," << QStringList{"h", "a", "", "b"};
         QTest::newRow("one trailing line end") << "h\na\n" << "," << QStringList{"h", "a"};
@@ -187,17 +204,61 @@ private slots:
         const QByteArray exported = "\"Title\",\"Text\",\"Color\"\r\n"
                                     "\"Say \"\"hi\"\"\",\"line 1\r\nline 2\r\n\r\nline 4\",\"3\"\r\n"
                                     "\"Caf\xE9\",,\"0\"\r\n";
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("notes.csv"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(exported);
-        file.close();
         DelimitedTable table;
-        QCOMPARE(readDelimitedFile(path, QLatin1Char(','), &table), DelimitedReadStatus::Done);
+        QCOMPARE(readBytes(exported, &table), DelimitedReadStatus::Done);
         QCOMPARE(flatten(table), (QStringList{"Title|Text|Color",
                                               "Say \"hi\"|line 1\n\rline 2\n\r\n\rline 4|3",
                                               "Caf\u00e9||0"}));
+    }
+
+    // A field that only begins with a quote ends as spreadsheet programs end it: the stray quote
+    // and the text after it up to the separator belong to the field, and no later line is lost.
+    void strayQuoteKeepsEveryRecord()
+    {
+        QByteArray bytes = "Title,Text\n";
+        for (int i = 0; i < 100000; ++i)
+            bytes += i == 4 ? QByteArray("\"5 inch\" screen,x\n") : "R" + QByteArray::number(i) + ",x\n";
+        DelimitedTable table;
+        QCOMPARE(readBytes(bytes, &table), DelimitedReadStatus::Done);
+        QCOMPARE(table.rowCount(), 100000);
+        QCOMPARE(table.linesBelowHeader, 100000);
+        QCOMPARE(table.unclosedFieldLine, 0);
+        QCOMPARE(table.row(4), (QStringList{"5 inch\" screen", "x"}));
+        QCOMPARE(table.row(5), (QStringList{"R5", "x"}));
+        QCOMPARE(table.cell(99999, 0), QStringLiteral("R99999"));
+        QCOMPARE(table.cell(3, 0), QStringLiteral("R3"));
+
+        // A quote that never closes still takes the rest of the file, but says where it began.
+        const DelimitedTable open = parse(QStringLiteral("h\na\n\"b\nc\nd"), QLatin1Char(','));
+        QCOMPARE(open.rowCount(), 2);
+        QCOMPARE(open.linesBelowHeader, 4);
+        QCOMPARE(open.unclosedFieldLine, 3);
+    }
+
+    // The reader holds the file once and the records about once more, whatever their shape;
+    // the one-character cells that made the old reader hold 31 times the file included.
+    void memoryStaysNearTheFileSize_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("one-character cells") << QByteArray("a,").repeated(999) + "a\n";
+        QTest::newRow("empty cells") << QByteArray(",").repeated(1000) + "\n";
+        QTest::newRow("quoted cells") << QByteArray("\"x\"\"y\",").repeated(300) + "\"z\"\n";
+        QTest::newRow("short lines") << QByteArray("ab\n");
+        QTest::newRow("empty lines") << QByteArray("\n");
+    }
+    void memoryStaysNearTheFileSize()
+    {
+        QFETCH(QByteArray, line);
+        const QByteArray text = "h\n" + line.repeated(int(4'000'000 / line.size()));
+        DelimitedReader reader = DelimitedReader::fromText(QString::fromUtf8(text), QLatin1Char(','));
+        QVERIFY(reader.start());
+        qsizetype peak = 0;
+        while (reader.step(500))
+            peak = std::max(peak, reader.heldBytes());
+        QCOMPARE(reader.status(), DelimitedReadStatus::Done);
+        QVERIFY2(peak <= 4 * text.size(), qPrintable(QStringLiteral("%1 of %2").arg(peak).arg(text.size())));
+        QVERIFY2(reader.table().heldBytes() <= 2 * text.size(),
+                 qPrintable(QStringLiteral("%1 of %2").arg(reader.table().heldBytes()).arg(text.size())));
     }
 
     void readsInSlicesAndStops()

@@ -1,4 +1,5 @@
 #include "exchange/importrun.h"
+#include "data/importrules.h"
 #include "../support/fakeclock.h"
 #include "importfixture.h"
 #include "../support/testcontext.h"
@@ -89,6 +90,31 @@ private slots:
         QVERIFY(test.context.marksDirty());
         QCOMPARE(reminders.size(), 2);
         QCOMPARE(reminders.at(1).at(0).value<RecordKind>(), RecordKind::Address);
+    }
+
+    void disarmedNoticeSaysOneOrMore_data()
+    {
+        QTest::addColumn<int>("given");
+        QTest::addColumn<int>("switchedOff");
+        QTest::addColumn<QString>("notice");
+        const QString one = QStringLiteral("1 reminder already past arrived as given.");
+        const QString action = QStringLiteral("1 alarm action that opens files, starts programs or shuts down the "
+                                              "computer arrived switched off; turn it on again in the editor.");
+        QTest::newRow("one reminder") << 1 << 0 << one;
+        QTest::newRow("two reminders") << 2 << 0 << QStringLiteral("2 reminders already past arrived as given.");
+        QTest::newRow("one of each") << 1 << 1 << one + u'\n' + action;
+        QTest::newRow("actions") << 0 << 3
+                                 << QStringLiteral("3 alarm actions that open files, start programs or shut down the "
+                                                   "computer arrived switched off; turn them on again in the editor.");
+        QTest::newRow("none") << 0 << 0 << QString();
+    }
+
+    void disarmedNoticeSaysOneOrMore()
+    {
+        QFETCH(int, given);
+        QFETCH(int, switchedOff);
+        QFETCH(QString, notice);
+        QCOMPARE(disarmedNotice(DisarmTally{given, switchedOff}), notice);
     }
 };
 

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -229,6 +230,7 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::newRow("too many columns") << "wide";
         QTest::newRow("too large") << "huge";
+        QTest::newRow("not text") << "picture";
     }
     void unreadableFilesStayOnStep1()
     {
@@ -240,12 +242,17 @@ private slots:
             for (int i = 0; i < 2001; ++i)
                 wide += "a,";
             path = writeFile(QStringLiteral("wide.csv"), wide + "b");
-            expected = QStringLiteral("Error reading file.");
+            // The message names the limit.
+            expected = QStringLiteral("Error reading file.\nLine 1 has more than %1 fields.").arg(QLocale().toString(2000));
+        } else if (kind == QLatin1String("picture")) {
+            // A picture named .csv: no preview of garbage.
+            path = writeFile(QStringLiteral("picture.csv"), QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10", 20));
+            expected = QStringLiteral("The file %1 is not a text file: it cannot be imported as delimited text.").arg(path);
         } else {
             // Refused by its size alone: the (sparse) file is never read.
             path = writeFile(QStringLiteral("huge.csv"), "h\n");
             QVERIFY(QFile::resize(path, 257LL * 1024 * 1024));
-            expected = QStringLiteral("The file %1 is too large to import.").arg(path);
+            expected = QStringLiteral("The file %1 is too large to import.\nFiles up to 256 MB can be imported.").arg(path);
         }
         auto wizard = wizardOn(MainPage::Notes);
         chooseFile(*wizard, path);
@@ -309,8 +316,39 @@ private slots:
         emit wizard->separatorBox()->activated(1);
         QTRY_VERIFY(!wizard->isReading());
         QCOMPARE(wizard->previewTable().header, (QStringList{"A", "B"}));
-        // The mark list made before stays as it was.
+    }
+
+    // A separator changed on step 2 makes a new preview and a new mark list: step 2.1 and step 3
+    // offer the new columns, and the records arrive with their values.
+    void separatorChangeRenewsTheMarks()
+    {
+        DelimitedImporter importer(m_test->context.clock(), m_test->context.passwords(), [] { return QString(); });
+        auto wizard = wizardOn(MainPage::AddressBook, Importers{&importer, nullptr, nullptr});
+        chooseFile(*wizard, writeFile(QStringLiteral("semi.csv"),
+                                      "Title;Email;City\r\nAnn Smith;ann@example.org;Berlin\r\nBob Jones;bob@example.org;Paris\r\n"));
+        toStep2(*wizard);
+        QCOMPARE(wizard->previewTable().header, QStringList{"Title;Email;City"});
+        wizard->next();
         QCOMPARE(wizard->markList()->count(), 1);
+        wizard->back();
+        wizard->separatorBox()->setCurrentIndex(1);
+        emit wizard->separatorBox()->activated(1);
+        QTRY_VERIFY(!wizard->isReading());
+        QCOMPARE(wizard->previewTable().header, (QStringList{"Title", "Email", "City"}));
+        wizard->next();
+        QCOMPARE(wizard->markList()->count(), 3);
+        wizard->next();
+        QCOMPARE(wizard->mapping().pairLines(), (QStringList{"Title -> Title", "Email -> Email"}));
+        wizard->next();
+        QTRY_VERIFY(!m_messages->texts().isEmpty());
+        QVERIFY2(m_messages->texts().first().startsWith(QStringLiteral("Import completed.")), qPrintable(m_messages->texts().first()));
+        QSqlQuery q = m_data->db.query();
+        QVERIFY(q.exec(QStringLiteral("SELECT Title, Email, (SELECT group_concat(FieldName || '=' || Contents) FROM AddressBookFields "
+                                      "f WHERE f.OwnerID = CAST(a.ID AS TEXT)) FROM AddressBook a ORDER BY ID")));
+        QStringList stored;
+        while (q.next())
+            stored << q.value(0).toString() + '|' + q.value(1).toString().trimmed() + '|' + q.value(2).toString().trimmed();
+        QCOMPARE(stored, (QStringList{"Ann Smith|ann@example.org|City=Berlin", "Bob Jones|bob@example.org|City=Paris"}));
     }
 
     void backAndNextRebuildThePairs()
@@ -470,7 +508,8 @@ private slots:
             QVERIFY(m_messages->texts().at(0).contains(QStringLiteral("FOREIGN KEY")));
             QCOMPARE(m_data->notes(), 0);
         } else {
-            QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("Import completed.")});
+            QCOMPARE(m_messages->texts(),
+                     QStringList{QStringLiteral("Import completed.\nLines below the header: 3; records read from them: 2.")});
             QCOMPARE(m_data->notes(), 2);
         }
     }

@@ -480,12 +480,12 @@ private slots:
         QTest::addColumn<QStringList>("notice"); // the counts the end message names
         const QDateTime future = dt(2026, 8, 1, 9), past = dt(2026, 5, 1, 9);
         QTest::newRow("message ahead") << "0" << future << "0" << "Y" << true << QStringList();
-        QTest::newRow("message past") << "0" << past << "0" << "G" << false << QStringList{"1 reminders"};
-        QTest::newRow("program ahead") << "1" << future << "0" << "Y" << true << QStringList{"1 alarm actions"};
-        QTest::newRow("shut down ahead") << "2" << future << "0" << "Y" << true << QStringList{"1 alarm actions"};
-        QTest::newRow("restart ahead") << "3" << future << "0" << "Y" << true << QStringList{"1 alarm actions"};
+        QTest::newRow("message past") << "0" << past << "0" << "G" << false << QStringList{"1 reminder already"};
+        QTest::newRow("program ahead") << "1" << future << "0" << "Y" << true << QStringList{"1 alarm action that"};
+        QTest::newRow("shut down ahead") << "2" << future << "0" << "Y" << true << QStringList{"1 alarm action that"};
+        QTest::newRow("restart ahead") << "3" << future << "0" << "Y" << true << QStringList{"1 alarm action that"};
         QTest::newRow("log off past") << "4" << past << "0" << "G" << false
-                                      << QStringList{"1 reminders", "1 alarm actions"};
+                                      << QStringList{"1 reminder already", "1 alarm action that"};
         QTest::newRow("unknown code") << "7" << future << "0" << "Y" << true << QStringList();
     }
     void importedRecordsArriveDisarmed()

@@ -14,8 +14,10 @@
 #include "recordsdb.h"
 #include "richtext/richdocument.h"
 #include "richtext/rtfwriter.h"
+#include "richtext/storeddocument.h"
 #include "richtext/ui/richtextview.h"
 #include "shell/appcontext.h"
+#include "shell/databasemessages.h"
 #include "shell/editrecovery.h"
 #include "shell/options.h"
 #include "shell/settingsbackend.h"
@@ -446,6 +448,64 @@ private slots:
         NoteEditor *again = qobject_cast<NoteEditor *>(f.notes.lastOpened());
         QCOMPARE(again->richText()->document()->toPlainText(), QStringLiteral("body"));
         QVERIFY(!again->isDirty());
+    }
+
+    void damagedTextIsToldAndKeptUntilEdited_data()
+    {
+        QTest::addColumn<bool>("password");
+        QTest::addColumn<bool>("editText");
+        QTest::newRow("note, title changed") << false << false;
+        QTest::newRow("password, title changed") << true << false;
+        QTest::newRow("note, text edited") << false << true;
+    }
+
+    // A stored text that reads only in part is said at opening, and goes back byte for byte
+    // unless the text itself is edited.
+    void damagedTextIsToldAndKeptUntilEdited()
+    {
+        QFETCH(bool, password);
+        QFETCH(bool, editText);
+        Fixture f;
+        QTextDocument source;
+        source.setPlainText(QStringLiteral("milk and bread\nand a long line after it"));
+        const QByteArray whole = RichText::saveDocument(&source);
+        const QByteArray damaged = whole.left(whole.size() - 3);
+        QTextDocument probe;
+        QVERIFY(RichText::loadedDamaged(damaged, RichText::loadDocument(damaged, &probe)));
+
+        TwoPageRecordEditor *made = password ? static_cast<TwoPageRecordEditor *>(f.newPassword())
+                                             : static_cast<TwoPageRecordEditor *>(f.newNote());
+        QTest::mouseClick(made->ok(), Qt::LeftButton);
+        const qint64 id = f.lastChangedId();
+        const QString table = password ? P : N;
+        const QString column = password ? QStringLiteral("Description") : QStringLiteral("Notes");
+        QVERIFY(f.records.db.exec(QStringLiteral("UPDATE \"%1\" SET \"%2\" = ? WHERE ID = ?").arg(table, column),
+                                  {damaged, id}));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(f.messages.isEmpty());
+
+        (password ? f.passwords : f.notes).openRecord(id);
+        auto *opened = qobject_cast<TwoPageRecordEditor *>((password ? f.passwords : f.notes).editorOf(id));
+        QVERIFY(opened);
+        QCOMPARE(f.messages, QStringList{storedTextDamagedMessage()});
+        QVERIFY(!opened->isDirty());
+        if (editText)
+            QTextCursor(opened->richText()->document()).insertText(QStringLiteral("eggs "));
+        else
+            (password ? qobject_cast<PasswordEditor *>(opened)->titleEdit() : qobject_cast<NoteEditor *>(opened)->titleEdit())
+                ->setText(QStringLiteral("renamed"));
+        QTest::mouseClick(opened->ok(), Qt::LeftButton);
+        const QByteArray stored = f.records.value(table, id, column).toByteArray();
+        if (editText) {
+            QVERIFY(stored != damaged);
+            QTextDocument reread;
+            QCOMPARE(RichText::loadDocument(stored, &reread), RichText::LoadResult::Document);
+            QVERIFY(reread.toPlainText().startsWith(QStringLiteral("eggs ")));
+        } else {
+            QCOMPARE(stored, damaged);
+            QCOMPARE(f.records.value(table, id, QStringLiteral("Title")).toString(), QStringLiteral("renamed"));
+        }
+        QCOMPARE(f.messages.size(), 1);
     }
 
     // A run ended by a bare signal keeps what the open editors had not saved; the next start shows

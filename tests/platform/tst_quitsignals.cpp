@@ -1,6 +1,8 @@
+#include "../support/privatexserver.h"
 #include "platform/quitsignals.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -8,6 +10,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <csignal>
 #include <cstdio>
@@ -15,6 +18,7 @@
 
 namespace {
 const char HeldOption[] = "--held-event-loop";
+const char DisplayOption[] = "--on-display";
 
 const QByteArray Kept("kept contents \0 with a zero", 28);
 
@@ -29,6 +33,22 @@ int runHeld(const char *keptFile)
     std::fflush(stdout);
     std::this_thread::sleep_for(std::chrono::minutes(5));
     return 0;
+}
+// A run with a window on the X display named by DISPLAY, with contents published to keep; it
+// says so once the window is shown and runs until the display goes away.
+int runOnDisplay(int &argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    QuitSignals bridge;
+    QuitSignals::publishRecovery(QString::fromLocal8Bit(argv[2]), Kept);
+    QWindow window;
+    window.resize(100, 80);
+    window.show();
+    QTimer::singleShot(0, [] {
+        std::printf("shown\n");
+        std::fflush(stdout);
+    });
+    return QGuiApplication::exec();
 }
 } // namespace
 
@@ -103,6 +123,39 @@ private slots:
         }
     }
 
+    // Qt ends the process with exit() when its display goes away (a session that dies, a remote
+    // display dropped): no abort, and the published contents are kept as for a held loop.
+    void lostDisplayEndsWithoutAbort()
+    {
+        PrivateXServer server;
+        if (!server.start())
+            QSKIP("No X server could be started here");
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("kept.dat"));
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), server.display());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(DisplayOption), file});
+        QVERIFY(child.waitForStarted());
+        QByteArray out;
+        while (!out.contains('\n') && child.waitForReadyRead(60000))
+            out += child.readAllStandardOutput();
+        QCOMPARE(out, QByteArray("shown\n"));
+
+        server.stop();
+        QVERIFY(child.waitForFinished(60000));
+        const QByteArray errors = child.readAllStandardError();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit, errors.constData());
+        QCOMPARE(child.exitCode(), 1);
+        QVERIFY2(!errors.contains("terminate called"), errors.constData());
+        QFile kept(file);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), Kept);
+        QVERIFY(!QFile::exists(file + QStringLiteral(".part")));
+    }
+
     void ownerOnlyFileReplacesAnOldOne()
     {
         QTemporaryDir dir;
@@ -125,6 +178,8 @@ private slots:
 
 int main(int argc, char **argv)
 {
+    if (argc >= 3 && qstrcmp(argv[1], DisplayOption) == 0)
+        return runOnDisplay(argc, argv);
     QCoreApplication app(argc, argv);
     if (argc >= 2 && qstrcmp(argv[1], HeldOption) == 0)
         return runHeld(argc >= 3 ? argv[2] : nullptr);

@@ -4,6 +4,7 @@
 #include "../support/fakeshell.h"
 #include "../support/fakesoundplayer.h"
 #include "../support/messagerecorder.h"
+#include "../support/tabwalk.h"
 #include "../support/testpaths.h"
 #include "reminders/todayprinthooks.h"
 #include "reminders/ui/reminderservices.h"
@@ -157,6 +158,9 @@ void TestTodayWindow::keysAndArrowsStepTheView()
 {
     Fixture f;
     TodayWindow *w = f.open(QDate(2025, 1, 31));
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QCOMPARE(dateTimeFieldsHoldingTab(w), QStringList()); // the date takes one Tab
     QTest::keyClick(w, Qt::Key_M, Qt::ControlModifier);
     QCOMPARE(w->range(), (AgendaRange{QDate(2025, 1, 1), QDate(2025, 1, 31)}));
     w->next();

@@ -1,10 +1,13 @@
 #include "../appointments/tasksdb.h"
 #include "../support/fakeclock.h"
 #include "../support/messagerecorder.h"
+#include "../support/pdftext.h"
+#include "../support/tabwalk.h"
 #include "../support/testcontext.h"
 
 #include "controls/datefield.h"
 #include "controls/dialogbutton.h"
+#include "reports/reportpaginator.h"
 #include "reports/reportstyles.h"
 #include "reports/ui/appointmentsprintdialog.h"
 #include "reports/ui/reportprintdialogs.h"
@@ -16,8 +19,13 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTextBlock>
@@ -41,6 +49,14 @@ bool isHeading(QTextTable *table)
 {
     return table->rows() == 1 && table->columns() == 1
         && table->format().background().color() == QColor(244, 244, 244);
+}
+
+// A day's heading joined into the list: one grey cell across all columns.
+bool isHeadingRow(QTextTable *table, int row)
+{
+    const QTextTableCell cell = table->cellAt(row, 0);
+    return table->columns() > 1 && cell.columnSpan() == table->columns()
+        && cell.format().background().color() == QColor(244, 244, 244);
 }
 
 QList<QImage> images(QTextDocument *report)
@@ -67,6 +83,8 @@ private slots:
     void init();
     void cleanup();
     void monthGroupedByDate();
+    void listHeadingsOverTheirColumnsOnEveryPage_data();
+    void listHeadingsOverTheirColumnsOnEveryPage();
     void priorityPictures();
     void oneDayUngrouped();
     void refusals();
@@ -77,6 +95,7 @@ private slots:
     void periodFieldsShowWholeDates_data();
     void periodFieldsShowWholeDates();
     void cancelWhileBuilding();
+    void tabFollowsReadingOrder();
 
 private:
     void choosePeriod(AppointmentsPrintDialog &dialog, QDate first, QDate last);
@@ -139,13 +158,17 @@ void TestAppointmentsPrint::monthGroupedByDate()
         auto *table = qobject_cast<QTextTable *>(frame);
         if (!table)
             continue;
-        if (isHeading(table)) {
-            headings << cellText(table, 0, 0);
-            continue;
-        }
-        for (int r = 0; r < table->rows(); ++r)
-            if (cellText(table, r, 0) != u"Title")
+        QVERIFY(!isHeading(table));
+        // The column headings, then the days' headings and rows: one table, its heading row
+        // repeated on each page.
+        QCOMPARE(table->format().headerRowCount(), 1);
+        QCOMPARE(cellText(table, 0, 0), QStringLiteral("Title"));
+        for (int r = 1; r < table->rows(); ++r) {
+            if (isHeadingRow(table, r))
+                headings << cellText(table, r, 0);
+            else
                 details << cellText(table, r, 0) + " " + cellText(table, r, 1);
+        }
     }
     const QLocale locale;
     QStringList expectedHeadings;
@@ -163,6 +186,100 @@ void TestAppointmentsPrint::monthGroupedByDate()
     QVERIFY(text.contains("0%"));
     QVERIFY(!text.contains("100%"));
     QVERIFY(images(report).contains(QImage::fromData(AppointmentsReportSource::completedPicture())));
+}
+
+void TestAppointmentsPrint::listHeadingsOverTheirColumnsOnEveryPage_data()
+{
+    QTest::addColumn<bool>("grouped");
+    QTest::newRow("grouped by date") << true;
+    QTest::newRow("not grouped") << false;
+}
+
+void TestAppointmentsPrint::listHeadingsOverTheirColumnsOnEveryPage()
+{
+    QFETCH(bool, grouped);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    // Four appointments a day for six weeks, with titles of different lengths: several pages.
+    const QDate first(2024, 1, 1);
+    for (int day = 0; day < 42; ++day) {
+        for (int i = 0; i < 4; ++i) {
+            const QDate date = first.addDays(day);
+            AppointmentRecord record = TasksDb::appointment(
+                QStringLiteral("appt%1%2").arg(day).arg(QString(i * 6, QLatin1Char('x'))),
+                at(date.year(), date.month(), date.day(), 8 + 2 * i), at(date.year(), date.month(), date.day(), 9 + 2 * i));
+            record.completion = 25 * i;
+            m_tasks->store(record);
+        }
+    }
+    AppointmentsPrintDialog dialog(&m_run->context, first, DayTable::ByBegin);
+    choosePeriod(dialog, first, first.addDays(41));
+    dialog.groupBox()->setChecked(grouped);
+    QVERIFY(dialog.print());
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("list.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setResolution(1200);
+        PrintSettings settings;
+        settings.headerText.clear();
+        settings.footerText.clear();
+        ReportPaginator pages(*ReportWindow::current()->document(), writer, settings, first, QTime(9, 0));
+        QVERIFY(pages.pageCount() >= 3);
+        QPainter painter(&writer);
+        for (int page = 1; page <= pages.pageCount(); ++page) {
+            if (page > 1)
+                writer.newPage();
+            pages.paintPage(painter, page);
+        }
+    }
+    const QList<PdfWord> words = pdfWords(pdf);
+    QVERIFY(!words.isEmpty());
+    const QRegularExpression date(QStringLiteral("^\\d\\d/\\d\\d/\\d{4}$"));
+    const QRegularExpression time(QStringLiteral("^\\d\\d:\\d\\d$"));
+    const QRegularExpression percent(QStringLiteral("^\\d+%$"));
+    const int pages = words.last().page;
+    for (int page = 1; page <= pages; ++page) {
+        QList<PdfWord> onPage;
+        for (const PdfWord &word : words)
+            if (word.page == page)
+                onPage << word;
+        // The heading row: the first "Title" of the page and the words beside it.
+        const auto title = std::find_if(onPage.cbegin(), onPage.cend(), [](const PdfWord &w) { return w.text == u"Title"; });
+        QVERIFY2(title != onPage.cend(), qPrintable(QStringLiteral("no headings on page %1").arg(page)));
+        QStringList row;
+        QList<qreal> x;
+        for (const PdfWord &word : std::as_const(onPage)) {
+            if (qAbs(word.box.top() - title->box.top()) < 1) {
+                row << word.text;
+                x << word.box.left();
+            }
+        }
+        QCOMPARE(row, (QStringList{"Title", "Begin", "Date", "Begin", "Time", "End", "Date", "End", "Time", "Completion"}));
+        const qreal titleX = x.at(0), beginDateX = x.at(1), beginTimeX = x.at(3), endDateX = x.at(5),
+                    endTimeX = x.at(7), completionX = x.at(9);
+        const auto near = [](qreal a, qreal b) { return qAbs(a - b) < 1.5; };
+        int cells = 0;
+        for (const PdfWord &word : std::as_const(onPage)) {
+            if (word.box.top() < title->box.bottom())
+                continue;
+            bool placed = true;
+            if (date.match(word.text).hasMatch())
+                placed = near(word.box.left(), beginDateX) || near(word.box.left(), endDateX);
+            else if (time.match(word.text).hasMatch())
+                placed = near(word.box.left(), beginTimeX) || near(word.box.left(), endTimeX);
+            else if (percent.match(word.text).hasMatch())
+                placed = near(word.box.left(), completionX);
+            else if (word.text.startsWith(QLatin1String("appt")))
+                placed = near(word.box.left(), titleX);
+            else
+                continue;
+            ++cells;
+            QVERIFY2(placed, qPrintable(QStringLiteral("page %1: \"%2\" at %3").arg(page).arg(word.text).arg(word.box.left())));
+        }
+        QVERIFY(cells > 20);
+    }
 }
 
 void TestAppointmentsPrint::priorityPictures()
@@ -340,6 +457,28 @@ void TestAppointmentsPrint::cancelWhileBuilding()
     QVERIFY(dialog.print());
     QVERIFY(ReportWindow::current());
     QVERIFY(ReportWindow::current()->document()->toPlainText().contains(QStringLiteral("weekly")));
+}
+
+void TestAppointmentsPrint::tabFollowsReadingOrder()
+{
+    AppointmentsPrintDialog dialog(&m_run->context, QDate(2023, 3, 1), DayTable::ByBegin);
+    dialog.allChoice()->setChecked(true);
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    // Row by row: the period with its calendar buttons, "Group by date" above the template box,
+    // then the buttons.
+    const QList<QWidget *> expected{dialog.allChoice(),
+                                    dialog.fromField()->editor(),
+                                    dialog.fromField()->calendarButton(),
+                                    dialog.toField()->editor(),
+                                    dialog.toField()->calendarButton(),
+                                    dialog.groupBox(),
+                                    dialog.templateBox(),
+                                    dialog.okButton(),
+                                    dialog.findChildren<DialogButton *>().last()};
+    QCOMPARE(namesOf(tabWalk(dialog.allChoice())), namesOf(expected));
+    QCOMPARE(tabWalk(dialog.allChoice()), expected);
 }
 
 QTEST_MAIN(TestAppointmentsPrint)

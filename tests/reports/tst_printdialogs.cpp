@@ -1,8 +1,10 @@
 #include "../passwords_notes/recordsdb.h"
+#include "../support/accessletters.h"
 #include "../support/fakeclock.h"
 #include "../support/messagerecorder.h"
 #include "../support/testcontext.h"
 
+#include "controls/dialogbutton.h"
 #include "reports/ui/notesprintdialog.h"
 #include "reports/ui/passwordsprintdialog.h"
 #include "reports/ui/reportprintdialogs.h"
@@ -39,6 +41,8 @@ private slots:
     void refusals();
     void currentRecordCheck();
     void pagesWithoutDialogShowNothing();
+    void lettersReachTheControls_data();
+    void lettersReachTheControls();
 
 private:
     int selectTemplate(TemplatePrintDialog &dialog, const QString &caption);
@@ -220,6 +224,38 @@ void TestPrintDialogs::pagesWithoutDialogShowNothing()
         QVERIFY(made->windowFlags().testFlag(Qt::CustomizeWindowHint));
         QVERIFY(!(made->windowFlags() & Qt::WindowMinMaxButtonsHint));
     }
+}
+
+void TestPrintDialogs::lettersReachTheControls_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::newRow("address book") << int(MainPage::AddressBook);
+    QTest::newRow("notes") << int(MainPage::Notes);
+    QTest::newRow("passwords") << int(MainPage::Passwords);
+    QTest::newRow("appointments") << int(MainPage::Appointments);
+}
+
+void TestPrintDialogs::lettersReachTheControls()
+{
+    QFETCH(int, page);
+    MessageRecorder messages;
+    ReportPrintDialogs dialogs(&m_run->context, nullptr);
+    PrintPreset preset;
+    preset.page = MainPage(page);
+    preset.day = QDate(2025, 1, 2);
+    std::unique_ptr<TemplatePrintDialog> dialog(dialogs.makeDialog(nullptr, preset));
+    dialog->setTemplateFolder(shipped);
+    dialog->show();
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    // Each caption that leads to a control has a letter of its own, and Alt with it reaches the
+    // control; OK and Cancel answer Enter and Esc. ("From:" is pressed before "to:" needs it.)
+    const AccessCheck check = checkAccessLetters(dialog.get(), [](QWidget *control) {
+        auto *button = qobject_cast<DialogButton *>(control);
+        return !button || !(button->isDefault() || button->isCancel());
+    });
+    QCOMPARE(check.faults, QStringList());
+    QCOMPARE(check.reached, preset.page == MainPage::Appointments ? 5 : 3);
 }
 
 QTEST_MAIN(TestPrintDialogs)

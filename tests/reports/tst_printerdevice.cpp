@@ -1,3 +1,5 @@
+#include "../support/filesizelimit.h"
+#include "../support/messagerecorder.h"
 #include "../support/pdftext.h"
 #include "reportsample.h"
 
@@ -6,6 +8,8 @@
 #include "reports/ui/reportprinting.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QProcess>
 #include <QStandardPaths>
@@ -27,6 +31,47 @@ QStringList pdfPages(const QString &pdf)
         page.remove(QLatin1Char(' ')).remove(QLatin1Char('\n'));
     return pages;
 }
+
+QByteArray bytesOf(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A printer that takes the job and then refuses its second page.
+class RefusingPrinter final : public PrinterDevice
+{
+public:
+    explicit RefusingPrinter(const QString &pdf) : m_writer(pdf) { m_writer.setPageSize(QPageSize(QPageSize::A4)); }
+    QPagedPaintDevice &device() override { return m_writer; }
+    bool choosePages(QWidget *, int, int *from, int *to) override
+    {
+        *from = 1;
+        *to = INT_MAX;
+        return true;
+    }
+    void choosePaper(QWidget *) override {}
+    void setJobName(const QString &) override {}
+    void abort() override {}
+    bool beginJob() override { return true; }
+    bool finishJob(bool painted) override { return painted; }
+    QString target() const override { return QStringLiteral("Office printer"); }
+
+private:
+    struct Writer : QPdfWriter
+    {
+        using QPdfWriter::QPdfWriter;
+        bool newPage() override { return false; }
+    } m_writer;
+};
+
+QTextDocument *sampleReport(QTextDocument *document)
+{
+    RichText::prepareDocument(document);
+    QTextCursor cursor(document);
+    buildSampleReport(cursor);
+    return document;
+}
 } // namespace
 
 class TestPrinterDevice : public QObject
@@ -39,6 +84,8 @@ private slots:
     void printsTheChosenPagesToPdf();
     void printDialogGivesTheChosenPages_data();
     void printDialogGivesTheChosenPages();
+    void printToFileKeepsTheOldFileUntilDone();
+    void failedPrintIsTold();
 };
 
 void TestPrinterDevice::printsTheChosenPagesToPdf_data()
@@ -69,7 +116,7 @@ void TestPrinterDevice::printsTheChosenPagesToPdf()
     printer.printer().setPageSize(QPageSize(QPageSize::A4));
     ReportPaginator pages(document, printer.device(), PrintSettings(), Day, Time);
     QCOMPARE(pages.pageCount(), 3);
-    QVERIFY(ReportPrinting::printPages(pages, printer, from, to, nullptr));
+    QCOMPARE(ReportPrinting::printPages(pages, printer, from, to, nullptr), ReportPrinting::Outcome::Printed);
     const QStringList texts = pdfPages(pdf);
     QCOMPARE(texts.size(), printed.size());
     // Each page with its header and footer.
@@ -122,6 +169,53 @@ void TestPrinterDevice::printDialogGivesTheChosenPages()
     QVERIFY(offered);
     QCOMPARE(chosenFrom, from);
     QCOMPARE(chosenTo, to);
+}
+
+void TestPrinterDevice::printToFileKeepsTheOldFileUntilDone()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    QTextDocument document;
+    sampleReport(&document);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    QFile old(pdf);
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("the old PDF") > 0);
+    old.close();
+    QtPrinterDevice printer;
+    printer.printer().setPageSize(QPageSize(QPageSize::A4));
+    printer.printer().setOutputFileName(pdf);
+    ReportPaginator pages(document, printer.device(), PrintSettings(), Day, Time);
+    const QDir folder(dir.path());
+    {
+        // The disk fills while the pages are written: the old PDF stays whole, nothing is left.
+        FileSizeLimit disk(4000);
+        QVERIFY(disk.isSet());
+        QCOMPARE(ReportPrinting::printPages(pages, printer, 1, INT_MAX, nullptr), ReportPrinting::Outcome::Failed);
+    }
+    QCOMPARE(bytesOf(pdf), QByteArray("the old PDF"));
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), QStringList{"report.pdf"});
+    QCOMPARE(printer.printer().outputFileName(), pdf);
+    QCOMPARE(printer.target(), QDir::toNativeSeparators(pdf));
+    // Printed: the new PDF under the chosen name, nothing beside it.
+    QCOMPARE(ReportPrinting::printPages(pages, printer, 1, INT_MAX, nullptr), ReportPrinting::Outcome::Printed);
+    QCOMPARE(pdfPages(pdf).size(), 3);
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), QStringList{"report.pdf"});
+    QCOMPARE(printer.printer().outputFileName(), pdf);
+    // A folder that cannot take the file.
+    printer.printer().setOutputFileName(dir.filePath(QStringLiteral("gone/report.pdf")));
+    QCOMPARE(ReportPrinting::printPages(pages, printer, 1, INT_MAX, nullptr), ReportPrinting::Outcome::Failed);
+}
+
+void TestPrinterDevice::failedPrintIsTold()
+{
+    QTemporaryDir dir;
+    QTextDocument document;
+    sampleReport(&document);
+    ReportPrinting printing(std::make_unique<RefusingPrinter>(dir.filePath(QStringLiteral("refused.pdf"))));
+    MessageRecorder messages;
+    QVERIFY(!printing.print(nullptr, document, PrintSettings(), Day, Time));
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("The report could not be printed on Office printer.")});
 }
 
 QTEST_MAIN(TestPrinterDevice)

@@ -3,9 +3,11 @@
 
 #include "data/passwordvault.h"
 #include "platform/keystore.h"
+#include "reports/addressbookreportsource.h"
 #include "reports/recordreportsources.h"
 #include "reports/reportbuilder.h"
 #include "reports/reporttemplate.h"
+#include "workspace/recordlistmodel.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -159,6 +161,7 @@ private slots:
     void markRemovalAndKeptPlaceholders();
     void insertedContentIsNeverWalked();
     void notesInListOrder();
+    void printAllFollowsTheListOrder();
     void passwordFields();
     void rowsWithoutCopiesMatchCopies_data();
     void rowsWithoutCopiesMatchCopies();
@@ -210,8 +213,9 @@ void TestReportBuilder::shippedTemplatesAreListed()
         {"Appointments", {"Appointments - list", "Appointments - details"}},
     };
     for (const auto &[owner, captions] : expected) {
+        const TemplateList list = TemplateList::load(folder, owner);
         QStringList listed;
-        for (const TemplateList::Entry &e : TemplateList::load(folder, owner).entries())
+        for (const TemplateList::Entry &e : list.entries())
             listed << e.caption;
         QCOMPARE(listed, captions);
     }
@@ -462,6 +466,64 @@ void TestReportBuilder::notesInListOrder()
     QCOMPARE(titles(std::nullopt, NotesReportSource::ByModified), (QStringList{"b", "c", "a"}));
     QCOMPARE(titles(std::nullopt, 5), (QStringList{"a", "b", "c"}));
     QCOMPARE(titles(b, 0), (QStringList{"b"}));
+}
+
+void TestReportBuilder::printAllFollowsTheListOrder()
+{
+    // Capitals, accents, numbers in titles, an empty title, titles equal but for case and a
+    // repeated one: every "Print all" lists them as the list does (notes by date too).
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    RecordsDb records;
+    QVERIFY(records.open());
+    const QStringList titles{"apple", "Zebra", "\u00c9mile", "banana", "Apple pie", "Note 100", "Note 1009",
+                             "Note 1010", "", "Apple", "apple", "emu", "zoo"};
+    QHash<qint64, QString> titleOf;
+    for (const char *table : {"Notes", "Passwords", "AddressBook"}) {
+        for (qsizetype i = 0; i < titles.size(); ++i) {
+            RowValues v;
+            v.setText("Type", "1").setText("State", "0").setText("OwnerID", "0").setText("Title", titles.at(i));
+            // Dates with ties and one note without a date.
+            if (i % 5 != 4)
+                v.setMoment("Modified", Moment::fromDate(QDate(2025, 1, 1)).value().addDays(double(i % 3)));
+            const qint64 id = records.db.append(QString::fromLatin1(table), v).value_or(0);
+            QVERIFY(id > 0);
+            titleOf.insert(id, titles.at(i));
+        }
+    }
+    const auto listed = [&](RecordListKind kind, int column) {
+        RecordListModel model(kind);
+        [&] { QVERIFY(model.refill(records.db, false)); }();
+        model.sort(column);
+        QStringList out;
+        for (int r = 0; r < model.recordCount(); ++r)
+            out << titleOf.value(model.idAt(r).value_or(0));
+        return out;
+    };
+    const auto printed = [](ReportFieldSource &source) {
+        QStringList out;
+        for (int i = 0; i < source.recordCount(); ++i) {
+            source.setRecord(i);
+            out << source.fieldValue("Title").text;
+        }
+        return out;
+    };
+    for (const int column : {int(NotesReportSource::ByTitle), int(NotesReportSource::ByModified)}) {
+        NotesReportSource notes;
+        QVERIFY(notes.read(records.db, std::nullopt, column));
+        QCOMPARE(printed(notes), listed(RecordListKind::Notes, column == NotesReportSource::ByModified
+                                                                ? int(RecordListModel::ModifiedKey)
+                                                                : int(RecordListModel::Title)));
+    }
+    const QStringList byTitle = listed(RecordListKind::Notes, RecordListModel::Title);
+    QCOMPARE(byTitle.mid(0, 4), (QStringList{"Apple", "apple", "apple", "Apple pie"}));
+    QCOMPARE(byTitle.last(), QString());
+    PasswordVault vault(std::make_shared<MemoryKeyStore>(), {});
+    PasswordsReportSource passwords;
+    QVERIFY(passwords.read(records.db, vault, std::nullopt));
+    QCOMPARE(printed(passwords), listed(RecordListKind::Passwords, RecordListModel::Title));
+    AddressBookReportSource book;
+    QVERIFY(book.read(records.db, std::nullopt));
+    QCOMPARE(printed(book), listed(RecordListKind::Addresses, RecordListModel::Title));
 }
 
 void TestReportBuilder::passwordFields()

@@ -1,7 +1,9 @@
 #include "reportsample.h"
 
+#include "../support/accessletters.h"
 #include "../support/fakeclock.h"
 #include "../support/messagerecorder.h"
+#include "../support/tabwalk.h"
 #include "../support/testcontext.h"
 #include "controls/dialogbutton.h"
 #include "controls/imagebutton.h"
@@ -17,10 +19,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -88,6 +93,8 @@ private slots:
     void cleanup();
     void previewOpensOnTheFirstPage();
     void previewOfOnePageOrNone();
+    void previewPageKeys();
+    void largePagesArePicturedWhereInView();
     void zoomBox_data();
     void zoomBox();
     void fittedZoomBecomesFixedOnFocusLoss();
@@ -96,6 +103,8 @@ private slots:
     void unknownAlignmentAndFontSize();
     void cancelWritesNothing();
     void marginsLeavingNoRoomAreRefused();
+    void pageSetupAccessLetters();
+    void escClosesTheFontChooser();
 
 private:
     ReportWindow *makeReport(int pages);
@@ -162,6 +171,17 @@ void TestReportPageWindows::previewOpensOnTheFirstPage()
         return states;
     };
     QCOMPARE(enabled(), (QList<bool>{false, false, true, true}));
+    // Enabled page buttons are blue, disabled ones not.
+    const auto blue = [](QWidget *button) {
+        const QImage image = button->grab().toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (QColor(image.pixel(x, y)).blue() > QColor(image.pixel(x, y)).red() + 80)
+                    return true;
+        return false;
+    };
+    QVERIFY(!blue(preview.navigationButton(0)) && !blue(preview.navigationButton(1)));
+    QVERIFY(blue(preview.navigationButton(2)) && blue(preview.navigationButton(3)));
     // Every page is painted on its way; only a few pictures are kept.
     for (int page = 2; page <= 5; ++page) {
         QTest::mouseClick(preview.navigationButton(2), Qt::LeftButton);
@@ -218,11 +238,106 @@ void TestReportPageWindows::previewOfOnePageOrNone()
     QVERIFY(!shown);
 }
 
+void TestReportPageWindows::previewPageKeys()
+{
+    ReportWindow *window = makeReport(5);
+    PrintPreviewWindow preview(*window, nullptr, window);
+    preview.show();
+    preview.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&preview));
+    PreviewPages *pages = preview.pages();
+    // The page view has the focus from the start, so the keys turn the pages at once.
+    QCOMPARE(QApplication::focusWidget(), pages);
+    const auto press = [pages](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        return pages->currentPage();
+    };
+    QCOMPARE(press(Qt::Key_PageDown), 2);
+    QCOMPARE(press(Qt::Key_End), 5);
+    QCOMPARE(press(Qt::Key_PageDown), 5);
+    QCOMPARE(press(Qt::Key_PageUp), 4);
+    QCOMPARE(press(Qt::Key_Home), 1);
+    QCOMPARE(press(Qt::Key_PageUp), 1);
+    QCOMPARE(press(Qt::Key_End, Qt::ControlModifier), 5);
+    QCOMPARE(preview.pageLabel()->text(), QStringLiteral("5 of 5"));
+    QCOMPARE(press(Qt::Key_Home, Qt::ControlModifier), 1);
+
+    // A page taller than the view is read down to its end before the next shows from its top,
+    // and back up the same way.
+    pages->setPercent(200);
+    QScrollBar *scroll = pages->verticalScrollBar();
+    QVERIFY(scroll->maximum() > 0);
+    int steps = 0;
+    while (press(Qt::Key_PageDown) == 1 && steps < 100)
+        ++steps;
+    QVERIFY(steps > 0);
+    QCOMPARE(pages->currentPage(), 2);
+    QCOMPARE(scroll->value(), 0);
+    QCOMPARE(press(Qt::Key_PageUp), 1);
+    QCOMPARE(scroll->value(), scroll->maximum());
+    QCOMPARE(press(Qt::Key_PageUp), 1);
+    QVERIFY(scroll->value() < scroll->maximum());
+
+    // Tab reaches the enabled page buttons as every other control, and Space presses them.
+    press(Qt::Key_Home);
+    const QList<QWidget *> walk = tabWalk(preview.printButton());
+    const QList<QWidget *> expected{preview.printButton(),        preview.pageSetupButton(),
+                                    preview.zoomBox(),            preview.navigationButton(2),
+                                    preview.navigationButton(3), pages};
+    QCOMPARE(namesOf(walk), namesOf(expected));
+    QCOMPARE(walk, expected);
+    preview.navigationButton(2)->setFocus(Qt::TabFocusReason);
+    QCOMPARE(press(Qt::Key_Space), 2);
+    preview.navigationButton(3)->setFocus(Qt::TabFocusReason);
+    QCOMPARE(press(Qt::Key_Space), 5);
+    // The keys work from the buttons too.
+    QCOMPARE(press(Qt::Key_Home), 1);
+}
+
+void TestReportPageWindows::largePagesArePicturedWhereInView()
+{
+    ReportWindow *window = makeReport(3);
+    window->printing().device().setPageSize(QPageSize(QPageSize::A3));
+    PrintPreviewWindow preview(*window, nullptr, window);
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    PreviewPages *pages = preview.pages();
+    pages->setPercent(500);
+    for (int page = 1; page <= 3; ++page) {
+        pages->setCurrentPage(page);
+        pages->viewport()->grab();
+        QVERIFY(pages->cachedPictures() >= 1);
+        QVERIFY(pages->cachedPixels() <= PreviewPages::CachedPixels);
+    }
+    // What shows follows the scrolling: two views that overlap show the same there.
+    pages->setCurrentPage(1);
+    QScrollBar *across = pages->horizontalScrollBar();
+    QScrollBar *down = pages->verticalScrollBar();
+    const auto viewAt = [&](int x, int y) {
+        across->setValue(x);
+        down->setValue(y);
+        return pages->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage first = viewAt(300, 300);
+    const QImage second = viewAt(337, 353);
+    const QRect shared(1, 1, first.width() - 39, first.height() - 55);
+    const QImage a = first.copy(shared.translated(37, 53));
+    const QImage b = second.copy(shared);
+    int dark = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            dark += qGray(a.pixel(x, y)) < 128 ? 1 : 0;
+    QVERIFY(dark > 0);
+    QCOMPARE(a, b);
+}
+
 void TestReportPageWindows::zoomBox_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("zoom");   // 0: refused
     QTest::newRow("number") << "75" << 75;
+    QTest::newRow("not an entry") << "33" << 33;
+    QTest::newRow("prefix of an entry") << "10" << 10;
     QTest::newRow("percent") << "75%" << 75;
     QTest::newRow("blanks") << " 75% " << 75;
     QTest::newRow("below") << "9" << 0;
@@ -244,8 +359,12 @@ void TestReportPageWindows::zoomBox()
     preview.applyZoomText();
     QCOMPARE(preview.pages()->percent(), 150);
     MessageRecorder messages;
-    preview.zoomBox()->setEditText(text);
-    QTest::keyClick(preview.zoomBox()->lineEdit(), Qt::Key_Return);
+    // Typed as a user types: the box has the focus and hands the keys to its line edit.
+    preview.zoomBox()->setFocus();
+    preview.zoomBox()->lineEdit()->selectAll();
+    QTest::keyClick(preview.zoomBox(), Qt::Key_Backspace);
+    QTest::keyClicks(preview.zoomBox(), text);
+    QTest::keyClick(preview.zoomBox(), Qt::Key_Return);
     QVERIFY(preview.isVisible());
     if (zoom == 0) {
         QCOMPARE(messages.texts(), QStringList{ZoomRangeMessage});
@@ -411,6 +530,58 @@ void TestReportPageWindows::marginsLeavingNoRoomAreRefused()
     emit dialog.okButton()->clicked();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(window->printSettings().leftMargin, 95);
+}
+
+void TestReportPageWindows::pageSetupAccessLetters()
+{
+    ReportWindow *window = makeReport(1);
+    PageSetupDialog dialog(*window, nullptr, nullptr, window);
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    // Each caption that leads to a control has a letter of its own and Alt with it gets there:
+    // the margins' group and each margin, each band's group (its text) and its check box, "Paper...".
+    // Both bands' "Text:" are reached through their group's letter.
+    using Band = PageSetupDialog::Band;
+    const AccessCheck check = checkAccessLetters(
+        &dialog,
+        [&dialog](QWidget *control) {
+            auto *label = qobject_cast<QLabel *>(control);
+            return control != dialog.okButton() && control != dialog.cancelButton()
+                && !(label && (label->buddy() == dialog.textField(Band::Header)
+                               || label->buddy() == dialog.textField(Band::Footer)));
+        },
+        [&dialog](QWidget *control) { return control != dialog.paperButton(); });
+    QCOMPARE(check.faults, QStringList());
+    QCOMPARE(check.reached, 1 + 4 + 2 * 2);
+}
+
+void TestReportPageWindows::escClosesTheFontChooser()
+{
+    ReportWindow *window = makeReport(1);
+    const FontSetting before = window->printSettings().headerFont;
+    PageSetupDialog dialog(*window, nullptr, nullptr, window);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    bool met = false;
+    bool stayed = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *chooser = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!chooser || chooser == &dialog || !chooser->findChild<QFontDialog *>())
+            return;
+        met = true;
+        QWidget *focus = chooser->findChild<QFontDialog *>()->focusWidget();
+        QTest::keyClick(focus ? focus : chooser->findChild<QFontDialog *>(), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        stayed = chooser->isVisible();
+        if (stayed)
+            chooser->reject();
+    });
+    QTest::mouseClick(dialog.fontButton(PageSetupDialog::Band::Header), Qt::LeftButton);
+    QVERIFY(met);
+    QVERIFY(!stayed);
+    QCOMPARE(dialog.chosenFont(PageSetupDialog::Band::Header), before);
+    QVERIFY(dialog.isVisible());
 }
 
 QTEST_MAIN(TestReportPageWindows)

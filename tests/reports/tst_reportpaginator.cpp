@@ -59,6 +59,8 @@ private slots:
     void widePictureScaledToFit();
     void everyPictureIsPrinted();
     void repeatedPictureIsOneImageInPdf();
+    void picturesPrintAtTheirScreenSize_data();
+    void picturesPrintAtTheirScreenSize();
 
 private:
     QTextDocument m_report;
@@ -282,6 +284,63 @@ void TestReportPaginator::repeatedPictureIsOneImageInPdf()
     QVERIFY2(kinds.value(QStringLiteral("image")) >= pageCount, "every page shows the marks");
     QCOMPARE(images.size(), marks.size());
     QVERIFY(masks.size() <= marks.size());
+}
+
+void TestReportPaginator::picturesPrintAtTheirScreenSize_data()
+{
+    QTest::addColumn<int>("dpi");
+    QTest::newRow("screen") << 96;
+    QTest::newRow("300 dpi") << 300;
+    QTest::newRow("printer, 1200 dpi") << 1200;
+}
+
+void TestReportPaginator::picturesPrintAtTheirScreenSize()
+{
+    // The report window shows a 120 x 80 picture at 120 x 80 pixels of 1/96 inch: the page shows
+    // it as large (90 x 60 points), on any device, and the text makes room for it.
+    QFETCH(int, dpi);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty())
+        QSKIP("pdfimages (poppler-utils) is not installed");
+    QTextDocument document;
+    RichText::prepareDocument(&document);
+    QTextCursor cursor(&document);
+    cursor.insertText(QStringLiteral("Before "));
+    QImage picture(120, 80, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    RichText::insertPicture(cursor, picture);
+    cursor.insertText(QStringLiteral(" After"));
+    cursor.insertBlock();
+    cursor.insertText(QStringLiteral("Below"));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("picture.pdf"));
+    PrintSettings settings;
+    settings.headerText.clear();
+    settings.footerText.clear();
+    settings.topMargin = 20;
+    {
+        QPdfWriter writer(pdf);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setResolution(dpi);
+        ReportPaginator pages(document, writer, settings, Day, Time);
+        QCOMPARE(pages.pageCount(), 1);
+        QPainter painter(&writer);
+        pages.paintPage(painter, 1);
+    }
+    const QList<QPointF> resolutions = pdfPictureResolutions(pdf);
+    QCOMPARE(resolutions.size(), 1);
+    QVERIFY2(qAbs(resolutions.first().x() - 96) <= 1 && qAbs(resolutions.first().y() - 96) <= 1,
+             qPrintable(QStringLiteral("%1 x %2 ppi").arg(resolutions.first().x()).arg(resolutions.first().y())));
+    QHash<QString, QRectF> at;
+    for (const PdfWord &word : pdfWords(pdf))
+        at.insert(word.text, word.box);
+    QVERIFY(at.contains(QStringLiteral("Before")) && at.contains(QStringLiteral("After")) && at.contains(QStringLiteral("Below")));
+    const qreal gap = at.value(QStringLiteral("After")).left() - at.value(QStringLiteral("Before")).right();
+    QVERIFY2(gap > 90 && gap < 100, qPrintable(QString::number(gap)));
+    // The first line is as tall as the picture: its text stands on the picture's foot.
+    const qreal top = settings.topMargin * 72 / 25.4;
+    const qreal line = at.value(QStringLiteral("Before")).bottom() - top;
+    QVERIFY2(line > 58 && line < 70, qPrintable(QString::number(line)));
+    QVERIFY(at.value(QStringLiteral("Below")).top() > at.value(QStringLiteral("Before")).bottom());
 }
 
 QTEST_MAIN(TestReportPaginator)

@@ -35,8 +35,8 @@ void TestReportRules::pageMacros_data()
     QTest::newRow("twice") << "&p&p" << 3 << 5 << "33";
     QTest::newRow("case counts") << "&p/&P" << 1 << 12 << "1/12";
     const QLocale us(QLocale::English, QLocale::UnitedStates);
-    QTest::newRow("date and time") << "&d &t" << 1 << 1
-                                   << "3/14/26 " + us.toString(QTime(21, 5, 7), QLocale::LongFormat);
+    // The long time without the zone Qt's long format adds ("UTC", or a long zone name).
+    QTest::newRow("date and time") << "&d &t" << 1 << 1 << "3/14/26 " + us.toString(QTime(21, 5, 7), "h:mm:ss AP");
     QTest::newRow("no macro") << "& p &x &" << 1 << 1 << "& p &x &";
     QTest::newRow("empty") << "" << 1 << 1 << "";
 }

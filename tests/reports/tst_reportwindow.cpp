@@ -271,6 +271,22 @@ void TestReportWindow::failedWriteIsReported()
              QStringList{QStringLiteral("The file %1 could not be saved.").arg(QDir::toNativeSeparators(target))});
     QVERIFY(window->document()->isModified());
     QVERIFY(!QFile::exists(target));
+    QVERIFY(window->reportFileName().isEmpty());
+
+    // A Save As that fails keeps the name the report was last saved under: the status bar, the
+    // next Save and the close question go on using it.
+    const QString good = QDir(m_run->dir.path()).filePath(QStringLiteral("good.rtf"));
+    answerSaves({{good, ReportFiles::Format::Rtf}, {target, ReportFiles::Format::Rtf}});
+    QVERIFY(window->save());
+    window->document()->setModified(true);
+    QVERIFY(!window->saveAs());
+    QCOMPARE(messages.texts().size(), 2);
+    QCOMPARE(window->reportFileName(), good);
+    QCOMPARE(window->statusLabel()->text(), QDir::toNativeSeparators(good));
+    QVERIFY(QFile::remove(good));
+    QVERIFY(window->save());
+    QCOMPARE(m_asked, 3);
+    QVERIFY(QFile::exists(good));
 }
 
 void TestReportWindow::overwriteNoReturnsToTheDialog()

@@ -237,7 +237,7 @@ void TestTodayPrintout::entryKinds_data()
     QTest::newRow("appointment") << 1 << "Dentist" << false << normal << true << false;
     QTest::newRow("completed appointment") << 1 << "Dentist" << true << int(ReportStyles::Completed) << true << false;
     QTest::newRow("birthday") << 3 << "Birthday: Ann" << false << int(ReportStyles::Birthday) << false << true;
-    QTest::newRow("unknown kind") << 7 << "Other" << false << normal << false << false;
+    QTest::newRow("no kind") << int(AgendaRow::None) << "Other" << false << normal << false << false;
     QTest::newRow("markup and line breaks as typed") << 1 << "A & B <b>x</b>\nnext" << false << normal << true << false;
     QTest::newRow("empty text") << 1 << "" << false << -1 << false << false;
 }

@@ -41,6 +41,7 @@ private Q_SLOTS:
     void selectionAndClipboard();
     void refusedDevice();
     void keptPictureFormats();
+    void transparentColorsWriteNoColor();
 };
 
 namespace {
@@ -552,6 +553,42 @@ void TestRtfWriter::keptPictureFormats()
     QCOMPARE(loadDocument(data->data(QString::fromLatin1(storedMimeType)), &pasted), LoadResult::Document);
     QCOMPARE(pictureBytes(&pasted, QStringLiteral("ambrell-picture:0")), jpeg);
     QCOMPARE(pictureBytes(&pasted, QStringLiteral("ambrell-picture:3")), turned);
+}
+
+void TestRtfWriter::transparentColorsWriteNoColor()
+{
+    // What a paste from a web page carries: a text and a background with alpha 0, a table and a
+    // cell of no visible colour. None may come out as black; a half-transparent colour is written
+    // as it shows on white.
+    QTextDocument doc;
+    prepareDocument(&doc);
+    QTextCursor cursor(&doc);
+    QTextCharFormat transparent;
+    transparent.setForeground(QColor(0, 0, 0, 0));
+    transparent.setBackground(QColor(0, 0, 0, 0));
+    cursor.insertText(QStringLiteral("Pasted from a web page"), transparent);
+    cursor.insertBlock();
+    QTextCharFormat half;
+    half.setBackground(QColor(255, 0, 0, 128));
+    cursor.insertText(QStringLiteral("half"), half);
+    cursor.insertBlock();
+    QTextTable *table = insertStandardTable(cursor, 1, 2);
+    TableLook look = tableLook(table);
+    look.color = QColor(10, 20, 30, 0);
+    setTableLook(table, look);
+    setCellColor(table, 0, 1, QColor(40, 50, 60, 0));
+    const QByteArray rtf = RtfWriter::toRtf(doc);
+    verifyWellFormed(rtf);
+    const QByteArray colors = rtf.mid(rtf.indexOf("{\\colortbl"), rtf.indexOf('}', rtf.indexOf("{\\colortbl")) - rtf.indexOf("{\\colortbl"));
+    QVERIFY2(!colors.contains("\\red10\\green20\\blue30;") && !colors.contains("\\red40\\green50\\blue60;"),
+             colors.constData());
+    QVERIFY2(colors.contains("\\red255\\green127\\blue127;") || colors.contains("\\red255\\green128\\blue128;"),
+             colors.constData());
+    const qsizetype pasted = rtf.indexOf("Pasted from a web page");
+    const QByteArray pastedFormat = rtf.mid(rtf.lastIndexOf("\\plain", pasted), pasted - rtf.lastIndexOf("\\plain", pasted));
+    for (const char *word : {"\\cf", "\\chcbpat", "\\highlight"})
+        QVERIFY2(!pastedFormat.contains(word), pastedFormat.constData());
+    QVERIFY2(!rtf.contains("\\clcbpat"), rtf.constData());
 }
 
 QTEST_MAIN(TestRtfWriter)

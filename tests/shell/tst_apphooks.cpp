@@ -93,7 +93,7 @@ private slots:
     void calendarKeysWinOverWindowShortcuts();
     void previewKeys_data();
     void previewKeys();
-    void listsDoNotMove();
+    void listsKeepLeftAndRightButGetHomeAndEnd();
     void rightNeedsACurrentRecord();
     void everythingPassesBeforeTheMainWindowExists();
     void hotKeyCaptureField();
@@ -176,10 +176,11 @@ void TestAppHooks::previewKeys()
     QCOMPARE(workspace->calls.last(), QStringLiteral("close"));
 }
 
-void TestAppHooks::listsDoNotMove()
+void TestAppHooks::listsKeepLeftAndRightButGetHomeAndEnd()
 {
-    QTableWidget table(3, 3);
-    // A list with columns: Left, Right, Home and End would move the current cell.
+    QWidget window;
+    auto *table = new QTableWidget(3, 3, &window);
+    // A list with columns: Left and Right would move the current cell.
     class TableWorkspace : public FakeWorkspace
     {
     public:
@@ -189,16 +190,30 @@ void TestAppHooks::listsDoNotMove()
             return receiver == table ? WorkspaceList::Passwords : WorkspaceList::None;
         }
     } tableWorkspace;
-    tableWorkspace.table = &table;
+    tableWorkspace.table = table;
     hooks->setTargets(&tableWorkspace);
-    table.setCurrentCell(1, 1);
-    for (Qt::Key key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End}) {
-        QTest::keyClick(&table, key);
-        QCOMPARE(table.currentRow(), 1);
-        QCOMPARE(table.currentColumn(), 1);
+    QAction shortcut(&window);
+    shortcut.setShortcut(Qt::Key_End);
+    int triggered = 0;
+    connect(&shortcut, &QAction::triggered, this, [&] { ++triggered; });
+    window.addAction(&shortcut);
+    window.show();
+    table->setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    table->setCurrentCell(1, 1);
+    for (Qt::Key key : {Qt::Key_Left, Qt::Key_Right}) {
+        QTest::keyClick(table, key);
+        QCOMPARE(table->currentRow(), 1);
+        QCOMPARE(table->currentColumn(), 1);
     }
-    QTest::keyClick(&table, Qt::Key_Down); // other keys still reach the list
-    QCOMPARE(table.currentRow(), 2);
+    // Home and End are the list's own (a plain table takes them sideways), never a window shortcut's.
+    QTest::keyClick(table, Qt::Key_End);
+    QCOMPARE(table->currentColumn(), 2);
+    QCOMPARE(triggered, 0);
+    QTest::keyClick(table, Qt::Key_Home);
+    QCOMPARE(table->currentColumn(), 0);
+    QTest::keyClick(table, Qt::Key_Down); // other keys reach the list as well
+    QCOMPARE(table->currentRow(), 2);
     QVERIFY(tableWorkspace.calls.isEmpty());
 }
 

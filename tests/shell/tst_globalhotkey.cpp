@@ -1,10 +1,9 @@
 // The X11 key grab against a private Xvfb server, with keys typed through XTest. Skips where no
 // X server can be started; every wait is bounded.
+#include "../support/privatexserver.h"
 #include "platform/globalhotkey.h"
 
 #include <QApplication>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 #include <QWidget>
 
@@ -17,68 +16,8 @@
 #include <memory>
 
 namespace {
-QString g_display;          // ":N" of the private server, empty when none could start
-QProcess *g_server = nullptr;
-
-void stopServer();
-
-// Starts Xvfb on a free display number it picks itself. A server that quits at once (it lost a
-// race for the number with another test run) is replaced. No reset when the last client leaves:
-// the probe would otherwise leave the server restarting just as the application connects.
-bool tryStartServer(const QString &xvfb)
-{
-    g_server = new QProcess;
-    g_server->setProcessChannelMode(QProcess::SeparateChannels);
-    g_server->start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                           QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                           QStringLiteral("320x240x24"), QStringLiteral("-noreset")});
-    if (!g_server->waitForStarted(5000))
-        return false;
-    QByteArray out;
-    for (int i = 0; i < 50 && !out.contains('\n'); ++i) {
-        if (g_server->state() != QProcess::Running)
-            return false;
-        g_server->waitForReadyRead(100);
-        out += g_server->readAllStandardOutput();
-    }
-    bool ok = false;
-    const int number = out.trimmed().toInt(&ok);
-    if (!ok || g_server->waitForFinished(200))
-        return false;
-    const QString display = QStringLiteral(":%1").arg(number);
-    xcb_connection_t *probe = xcb_connect(display.toLatin1().constData(), nullptr);
-    const bool reachable = probe && !xcb_connection_has_error(probe);
-    if (probe)
-        xcb_disconnect(probe);
-    if (!reachable || g_server->state() != QProcess::Running)
-        return false;
-    g_display = display;
-    return true;
-}
-
-void startServer()
-{
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty())
-        return;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (tryStartServer(xvfb))
-            return;
-        stopServer();
-    }
-}
-
-void stopServer()
-{
-    if (!g_server)
-        return;
-    g_server->terminate();
-    if (!g_server->waitForFinished(3000))
-        g_server->kill();
-    g_server->waitForFinished(1000);
-    delete g_server;
-    g_server = nullptr;
-}
+PrivateXServer g_server;
+QString g_display; // ":N" of the private server, empty when none could start
 
 // A second client typing on the server.
 class Typist
@@ -245,7 +184,8 @@ void TestGlobalHotKey::refusedKeyLeavesNoGrab()
 
 int main(int argc, char *argv[])
 {
-    startServer();
+    if (g_server.start())
+        g_display = g_server.display();
     if (!g_display.isEmpty()) {
         qputenv("DISPLAY", g_display.toLatin1());
         qputenv("QT_QPA_PLATFORM", "xcb;offscreen");
@@ -258,7 +198,7 @@ int main(int argc, char *argv[])
         TestGlobalHotKey test;
         result = QTest::qExec(&test, argc, argv);
     }
-    stopServer();
+    g_server.stop();
     return result;
 }
 

@@ -16,6 +16,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 
 RecordEditorSetup testSetup()
@@ -282,6 +284,29 @@ private slots:
         TestEditor *second = g.open();
         QCOMPARE(second->size(), QSize(300, 200));
         QVERIFY(!second->isMaximized());
+    }
+
+    // A close or a deferred delete that comes after the run's context is gone (flushed at quit, a
+    // teardown) touches nothing of it.
+    void outlivesTheContext()
+    {
+        Fixture f;
+        auto context = std::make_unique<AppContext>(
+            AppPaths(QStringLiteral(AMBRELL_TEST_RESOURCE_DIR), f.dir.filePath(QStringLiteral("user"))), f.clock,
+            f.shell, f.settings);
+        QPointer<TestEditor> closed = new TestEditor({context.get(), nullptr, nullptr});
+        QPointer<TestEditor> open = new TestEditor({context.get(), nullptr, nullptr});
+        closed->open(QStringLiteral("closed"));
+        open->open(QStringLiteral("open"));
+        QVERIFY(closed->close());
+        QVERIFY(closed);
+        context.reset();
+
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!closed);
+        QVERIFY(open->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!open);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "shell/version2offer.h"
 #include "shell/ui/aboutwindow.h"
 #include "shell/ui/artworkcache.h"
+#include "shell/ui/latewindows.h"
 #include "shell/ui/linklabel.h"
 #include "shell/ui/messagebox.h"
 #include "shell/ui/newsletterdialog.h"
@@ -93,6 +94,8 @@ private slots:
     void damagedArtworkIsDrawnAgain();
     void tipOpenedOnce();
     void tipStaysAboveTheMainWindow();
+    void lateWindowsLeaveTheKeyboardToTheUser_data();
+    void lateWindowsLeaveTheKeyboardToTheUser();
     void offerNeedsAllSevenFiles_data();
     void offerNeedsAllSevenFiles();
     void offerAnswers_data();
@@ -387,6 +390,64 @@ void TestSmallWindows::tipStaysAboveTheMainWindow()
     QVERIFY(tip->windowFlags().testFlag(Qt::CustomizeWindowHint));
     QVERIFY(!tip->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     QTRY_COMPARE(QApplication::activeWindow(), tip.data());
+    tip->close();
+    QTRY_VERIFY(tip.isNull());
+}
+
+void TestSmallWindows::lateWindowsLeaveTheKeyboardToTheUser_data()
+{
+    QTest::addColumn<bool>("keyInMainWindow");
+    QTest::addColumn<bool>("editorOpens");
+    QTest::newRow("quiet start") << false << false;
+    QTest::newRow("Insert pressed, the editor active") << true << true;
+    QTest::newRow("Insert pressed, the editor not yet shown") << true << false;
+    QTest::newRow("another window activated") << false << true;
+}
+
+// On a loaded machine the start's own windows come after the user has begun: then they show,
+// raised, and the keyboard stays where the user is. At a quiet start the tip takes it.
+void TestSmallWindows::lateWindowsLeaveTheKeyboardToTheUser()
+{
+    QFETCH(bool, keyInMainWindow);
+    QFETCH(bool, editorOpens);
+    const auto shell = windows();
+    QWidget mainWindow;
+    mainWindow.resize(600, 400);
+    shell->setMainWindow(&mainWindow);
+    mainWindow.show();
+    QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
+    LateWindows::watchFromNow(&mainWindow);
+    // The main window the start shows, its activation coming late, is no turn of the user's.
+    mainWindow.activateWindow();
+    if (keyInMainWindow)
+        QTest::keyClick(&mainWindow, Qt::Key_Insert);
+    QWidget editor;
+    editor.resize(300, 200);
+    if (editorOpens) {
+        editor.show();
+        editor.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+    }
+    const bool turned = keyInMainWindow || editorOpens;
+    QCOMPARE(LateWindows::userTurnedSinceStart(), turned);
+
+    QWidget reminder;
+    reminder.resize(200, 100);
+    LateWindows::show(&reminder);
+    shell->showTipOfTheDay();
+    QPointer<TipWindow> tip(shell->tipWindow());
+    QVERIFY(tip && tip->isVisible() && reminder.isVisible());
+    // This platform activates every window it shows; a window system takes the attribute.
+    QCOMPARE(tip->testAttribute(Qt::WA_ShowWithoutActivating), turned);
+    QCOMPARE(reminder.testAttribute(Qt::WA_ShowWithoutActivating), turned);
+    if (turned) {
+        // Asked for (Help > Tip of the day), it takes the keyboard.
+        shell->openTipOfTheDay();
+    }
+    QTRY_COMPARE(QApplication::activeWindow(), tip.data());
+    // The late windows' own activations are no turn of the user's either.
+    QCOMPARE(LateWindows::userTurnedSinceStart(), turned);
+    LateWindows::stopWatching();
     tip->close();
     QTRY_VERIFY(tip.isNull());
 }

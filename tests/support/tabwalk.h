@@ -1,13 +1,14 @@
 #pragma once
 
 #include <QApplication>
+#include <QDateTimeEdit>
 #include <QTest>
 #include <QTextEdit>
 #include <QWidget>
 
 // Presses Tab (Ctrl+Tab in a text editor, where Tab types a tab) from `start` until the focus
 // comes back to it or `limit` keys were pressed, and lists the controls the focus visited in
-// order. A control is listed once however many Tabs it takes (the sections of a time field).
+// order. A control is listed once however many Tabs it takes (the cells of a grid).
 inline QList<QWidget *> tabWalk(QWidget *start, int limit = 80)
 {
     QList<QWidget *> visited;
@@ -35,4 +36,27 @@ inline QStringList namesOf(const QList<QWidget *> &widgets)
     for (const QWidget *w : widgets)
         out << (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName());
     return out;
+}
+
+// The shown date and time fields of `window` that one Tab or one Shift+Tab does not leave (a plain
+// date-time edit walks its sections with them), each by object name or class and index.
+inline QStringList dateTimeFieldsHoldingTab(QWidget *window)
+{
+    QStringList holding;
+    const QList<QDateTimeEdit *> edits = window->findChildren<QDateTimeEdit *>();
+    for (int i = 0; i < edits.size(); ++i) {
+        QDateTimeEdit *edit = edits.at(i);
+        if (!edit->isVisible() || !edit->isEnabled())
+            continue;
+        for (const bool back : {false, true}) {
+            edit->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            QTest::keyClick(edit, back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+            if (QApplication::focusWidget() == edit) {
+                holding << (edit->objectName().isEmpty() ? QStringLiteral("%1 %2").arg(QLatin1String(edit->metaObject()->className())).arg(i)
+                                                         : edit->objectName());
+                break;
+            }
+        }
+    }
+    return holding;
 }

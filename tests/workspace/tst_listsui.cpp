@@ -3,9 +3,11 @@
 #include "../support/fakeshell.h"
 #include "../support/testpaths.h"
 
+#include "richtext/storeddocument.h"
 #include "richtext/ui/recordtextviewer.h"
 #include "shell/appcontext.h"
 #include "shell/settingsstore.h"
+#include "shell/ui/apphooks.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/messagebox.h"
 #include "workspace/daylistmodel.h"
@@ -13,13 +15,16 @@
 #include "workspace/recordlistmodel.h"
 #include "workspace/ui/daylistview.h"
 #include "workspace/ui/previewpopup.h"
+#include "workspace/ui/recordlinkfollower.h"
 #include "workspace/ui/recordlistview.h"
 #include "workspace/ui/workspace.h"
 #include "workspace/ui/workspacelists.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
@@ -53,6 +58,7 @@ private slots:
     void refillsSelectChangedAndFollowDeletes();
     void hiddenListFillsWhenShown();
     void longListShowsRowsAsReached();
+    void homeAndEndGoToTheFirstAndLastRecord();
     void layoutSurvivesRestart();
     void narrowDayListKeepsTitle();
     void dayListSpansFollowTheShownRows();
@@ -63,6 +69,7 @@ private slots:
     void appointmentPreviewFromThePicture();
     void addressPreviewOpensAtTheTop();
     void pressOutsideOnlyCloses();
+    void refusedLinkInThePreviewIsTold();
 
 private:
     void start();
@@ -263,9 +270,9 @@ void TestListsUi::longListShowsRowsAsReached()
 
     view->setFocus();
     QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
-    QVERIFY(view->selectedRow() >= 399);
+    QCOMPARE(view->selectedRow(), 399); // the last record, above the empty row
     view->viewport()->grab();
-    QCOMPARE(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
+    QVERIFY(view->verticalScrollBar()->value() >= view->verticalScrollBar()->maximum() - 1);
     QCOMPARE(picture(399, RecordListModel::Email), int(ListPicture::Email));
     QCOMPARE(picture(398, RecordListModel::Email), int(ListPicture::None));
 
@@ -290,6 +297,54 @@ void TestListsUi::longListShowsRowsAsReached()
     QCOMPARE(picture(378, RecordListModel::Title), int(ListPicture::Reminder));
     QCOMPARE(picture(0, RecordListModel::Email), int(ListPicture::None));
     QCOMPARE(picture(1, RecordListModel::Email), int(ListPicture::Email));
+}
+
+// Home and End on a list, through the application's key hook as in the program: the first and the
+// last record (not the empty rows under it), selected and scrolled into view, the columns as they
+// were; no window shortcut takes the keys.
+void TestListsUi::homeAndEndGoToTheFirstAndLastRecord()
+{
+    for (int i = 0; i < 60; ++i)
+        addAddress(QStringLiteral("c%1").arg(i, 2, 10, QLatin1Char('0')));
+    m_db.db.append(QStringLiteral("Notes"), RowValues().setText("Type", "1").setText("Title", "a"));
+    m_db.db.append(QStringLiteral("Notes"), RowValues().setText("Type", "1").setText("Title", "b"));
+    start();
+    ApplicationHooks hooks;
+    hooks.install();
+    hooks.setTargets(m_workspace.get());
+    QAction shortcut(m_window.get());
+    shortcut.setShortcut(Qt::Key_End);
+    QSignalSpy triggered(&shortcut, &QAction::triggered);
+    m_window->QWidget::addAction(&shortcut);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+
+    RecordListView *view = list(RecordListKind::Addresses);
+    const auto shown = [view](int row) {
+        return view->viewport()->rect().contains(view->visualRect(view->model()->index(row, 0)));
+    };
+    view->setFocus();
+    QVERIFY(!shown(59));
+    QTest::keyClick(view, Qt::Key_End);
+    QCOMPARE(view->selectedRow(), 59);
+    QVERIFY(shown(59));
+    QCOMPARE(view->currentIndex().column(), 0);
+    QCOMPARE(m_workspace->selectedRecordId(MainPage::AddressBook), QString::number(*view->access()->idAt(59)));
+    QCOMPARE(triggered.size(), 0);
+    QTest::keyClick(view, Qt::Key_Home);
+    QCOMPARE(view->selectedRow(), 0);
+    QVERIFY(shown(0));
+    QCOMPARE(view->currentIndex().column(), 0);
+
+    m_window->selectPage(MainPage::Notes);
+    RecordListView *notes = list(RecordListKind::Notes);
+    QVERIFY(notes->model()->rowCount() > 2);
+    notes->setFocus();
+    QTest::keyClick(notes, Qt::Key_End);
+    QCOMPARE(notes->selectedRow(), 1);
+    QTest::keyClick(notes, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(notes->selectedRow(), 0);
+    QCOMPARE(triggered.size(), 0);
 }
 
 void TestListsUi::layoutSurvivesRestart()
@@ -548,6 +603,67 @@ void TestListsUi::pressOutsideOnlyCloses()
     QTest::mousePress(popup, Qt::LeftButton, {}, QPoint(-20, -20));
     QTRY_VERIFY(!m_workspace->previewExists());
     QCOMPARE(edit.size(), 0);
+}
+
+// A refused link's message runs its own event loop, and there the pop-up closes, having lost the
+// activation to the message: the pop-up, the message on its stack and the click in progress
+// outlive the message, and the pop-up goes once the click is done.
+void TestListsUi::refusedLinkInThePreviewIsTold()
+{
+    QTextDocument note;
+    note.setHtml(QStringLiteral("<p>Log in at <a href=\"smb://192.0.2.7/share/x.desktop\">https://bank.example/login</a> "
+                                "today</p>"));
+    m_db.db.append(QStringLiteral("Notes"), RowValues().setText("Type", "1").setText("Title", "n").setBlob(
+                                                "Notes", RichText::saveDocument(&note)));
+    RecordLinkFollower follower(m_shell, {});
+    m_context->hooks().setLinkFollower(&follower);
+    start();
+    m_window->selectPage(MainPage::Notes);
+    m_workspace->lists().refresh(RecordListKind::Notes);
+    m_workspace->lists().showPreview(WorkspaceList::Notes, 0);
+    QPointer<PreviewPopup> popup = m_workspace->lists().preview();
+    QVERIFY(popup && popup->isVisible());
+    RecordTextViewer *viewer = popup->viewer();
+    QTest::mouseMove(popup, viewer->geometry().center());
+    QVERIFY(!popup->holdsMouse());
+    popup->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(popup));
+    QTextCursor inLink(viewer->document());
+    inLink.setPosition(QStringLiteral("Log in at http").size());
+    const QPoint linkPoint = viewer->cursorRect(inLink).center();
+    QCOMPARE(viewer->linkAt(linkPoint), QStringLiteral("smb://192.0.2.7/share/x.desktop"));
+
+    // Real message boxes: the box's own event loop is where the pop-up closes.
+    setMessageInterceptor({});
+    QString told;
+    bool popupClosedMeanwhile = false;
+    QTimer answer;
+    QElapsedTimer waited;
+    waited.start();
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || ((QApplication::activeWindow() != box || (popup && popup->isVisible())) && waited.elapsed() < 5000))
+            return;
+        // Posted deletions run in the box's loop before it is answered.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        popupClosedMeanwhile = popup && !popup->isVisible();
+        told = box->text();
+        answer.stop();
+        box->button(QMessageBox::Ok)->click();
+    });
+    answer.start(20);
+    QTest::mouseClick(viewer->viewport(), Qt::LeftButton, {}, linkPoint);
+    QVERIFY(!answer.isActive());
+    QVERIFY(popupClosedMeanwhile);
+    QVERIFY(told.contains(QStringLiteral("smb://192.0.2.7/share/x.desktop")));
+    QVERIFY(m_shell.urls.isEmpty());
+    QTRY_VERIFY(!popup);
+    QVERIFY(!m_workspace->previewExists());
+    // The program goes on: the list shows its preview again.
+    m_workspace->lists().showPreview(WorkspaceList::Notes, 0);
+    QVERIFY(m_workspace->previewExists());
+    m_workspace->lists().closePreview();
+    m_context->hooks().setLinkFollower(nullptr);
 }
 
 QTEST_MAIN(TestListsUi)

@@ -379,6 +379,16 @@ void FieldGrid::openMemoEditor()
 
 bool FieldGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
 {
+    // A name changes only when asked for (F2, a double click, a click on the current name). Tab
+    // stops on each name, so keys typed on a named field's name go to its value: filling the
+    // fields from the keyboard never overwrites their labels. A field without a name yet takes
+    // them as its name.
+    if (trigger == AnyKeyPressed && index.column() == C::NameColumn && state() != EditingState
+        && !index.data(Qt::DisplayRole).toString().isEmpty()) {
+        const QModelIndex value = index.siblingAtColumn(C::ValueColumn);
+        setCurrentIndex(value);
+        return edit(value, trigger, event);
+    }
     const bool memo = m_openMemoNext;
     m_openMemoNext = false;
     if (state() != EditingState)

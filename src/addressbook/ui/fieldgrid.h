@@ -41,7 +41,8 @@ private:
 
 // The grid of the contact editor over a FieldList: only a data row's name or value can be
 // current; arrows skip the separators; Tab and Shift+Tab go name, value, next field's name and
-// from the last value out of the grid. The button column of the current value opens a taller
+// from the last value out of the grid; keys typed on a named field's name edit its value (F2 or a
+// double click edits the name). The button column of the current value opens a taller
 // multi-line editor.
 class FieldGrid : public QTableView
 {

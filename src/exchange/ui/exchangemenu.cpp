@@ -2,6 +2,9 @@
 
 #include "addressbook/contactrecord.h"
 #include "appointments/appointmenteditorstate.h"
+#include "appointments/recurrence.h"
+#include "data/importrules.h"
+#include "exchange/importrun.h"
 #include "exchange/propertylines.h"
 #include "exchange/ui/exportwindow.h"
 #include "exchange/ui/importwizard.h"
@@ -86,31 +89,77 @@ std::optional<QByteArray> ExchangeMenu::chooseAndRead(const QString &filter)
     const QFileInfo info(path);
     if (!info.exists())
         return std::nullopt;
+    if (!info.isFile()) {
+        reportFileError(uiText("Add from not a file message", "It is not a regular file."));
+        return std::nullopt;
+    }
+    if (info.size() > PropertyLines::MaxBytes) {
+        reportRefusal(EntryFileRefusal::TooLarge, false);
+        return std::nullopt;
+    }
     QFile file(path);
-    if (!info.isFile() || info.size() > PropertyLines::MaxBytes || !file.open(QIODevice::ReadOnly)) {
-        reportFileError();
+    if (!file.open(QIODevice::ReadOnly)) {
+        reportFileError(file.errorString());
         return std::nullopt;
     }
     QByteArray bytes = file.read(PropertyLines::MaxBytes + 1);
-    if (file.error() != QFileDevice::NoError || bytes.size() > PropertyLines::MaxBytes) {
-        reportFileError();
+    if (bytes.size() > PropertyLines::MaxBytes) {
+        reportRefusal(EntryFileRefusal::TooLarge, false);
+        return std::nullopt;
+    }
+    if (file.error() != QFileDevice::NoError) {
+        reportFileError(file.errorString());
         return std::nullopt;
     }
     return bytes;
 }
 
-void ExchangeMenu::reportFileError()
+void ExchangeMenu::reportFileError(const QString &reason)
 {
-    showMessage(m_mainWindow, MessageKind::Error, uiText("Error reading file message", "Error reading file."));
+    QString text = uiText("Error reading file message", "Error reading file.");
+    if (!reason.isEmpty())
+        text += u'\n' + reason;
+    showMessage(m_mainWindow, MessageKind::Error, text);
 }
 
-void ExchangeMenu::reportEntriesNotRead(qsizetype count)
+void ExchangeMenu::reportRefusal(EntryFileRefusal refusal, bool calendar)
 {
-    if (count <= 0)
-        return;
-    showMessage(m_mainWindow, MessageKind::Information,
-                fillPlaceholders(uiText("Add from more entries message", "Entries in the file not read: <%n>."),
-                                 {{QStringLiteral("<%n>"), QString::number(count)}}));
+    switch (refusal) {
+    case EntryFileRefusal::None: return reportFileError();
+    case EntryFileRefusal::TooLarge:
+        return reportFileError(uiText("Add from too large message", "The file is larger than 32 MB."));
+    case EntryFileRefusal::NotText:
+        return reportFileError(uiText("Add from not text message", "The file is not a text file."));
+    case EntryFileRefusal::NoFrame:
+        return reportFileError(calendar ? uiText("Add from no calendar message",
+                                                 "It is not a calendar file: it does not begin with BEGIN:VCALENDAR "
+                                                 "and end with END:VCALENDAR.")
+                                        : uiText("Add from no card message",
+                                                 "It is not a vCard file: it does not begin with BEGIN:VCARD and end "
+                                                 "with END:VCARD."));
+    case EntryFileRefusal::NoEntry:
+        return reportFileError(calendar ? uiText("Add from no event message",
+                                                 "The file holds no event that can be read: tasks and journal "
+                                                 "entries are not read, and an event needs a begin that reads.")
+                                        : uiText("Add from no whole card message", "The file holds no complete card."));
+    case EntryFileRefusal::TooManyFields:
+        return reportFileError(uiText("Add from too many fields message", "The card has more than 500 fields."));
+    }
+}
+
+void ExchangeMenu::finishAddFrom(QWidget *editor, int notRead, QStringList notices)
+{
+    if (notRead > 0)
+        notices.prepend(fillPlaceholders(uiText("Add from more entries message", "Entries in the file not read: <%n>."),
+                                         {{QStringLiteral("<%n>"), QString::number(notRead)}}));
+    if (!notices.isEmpty())
+        showMessage(editor ? editor : m_mainWindow.data(), MessageKind::Information, notices.join(u'\n'));
+    if (editor) {
+        // The box hands the focus back to whichever window the system picks: the new editor is
+        // what the user is after.
+        editor->raise();
+        editor->activateWindow();
+    }
 }
 
 void ExchangeMenu::addFromVCard()
@@ -118,21 +167,26 @@ void ExchangeMenu::addFromVCard()
     const std::optional<QByteArray> bytes = chooseAndRead(QStringLiteral("vCard files (*.vcf)"));
     if (!bytes)
         return;
-    const QList<ContactRecord> cards = readVCards(*bytes, m_context.options(), m_context.clock().now().date());
-    if (cards.isEmpty()) {
-        reportFileError();
+    // Only the first card opens: the others are counted, not read.
+    const VCardFile file = readVCardFile(*bytes, m_context.options(), m_context.clock().now().date(), 1);
+    if (file.cards.isEmpty()) {
+        reportRefusal(file.refusal, false);
         return;
     }
-    ContactRecord card = cards.constFirst();
+    ContactRecord card = file.cards.constFirst();
     card.description = storedDescription(card.description);
-    if (m_openCard)
-        m_openCard(card);
-    reportEntriesNotRead(cards.size() - 1);
+    QWidget *editor = m_openCard ? m_openCard(card) : nullptr;
+    QStringList notices;
+    if (file.birthdaysWithoutYear > 0)
+        notices << uiText("Add from birthday without year message",
+                          "The birthday has no year and was left out: the birthday field holds whole dates only.");
+    finishAddFrom(editor, file.notRead, notices);
 }
 
 void ExchangeMenu::addFromVCalendar()
 {
-    const std::optional<QByteArray> bytes = chooseAndRead(QStringLiteral("vCalendar files (*.vcs)"));
+    const std::optional<QByteArray> bytes =
+        chooseAndRead(QStringLiteral("vCalendar files (*.vcs *.ics);;All files (*)"));
     if (!bytes)
         return;
     NewAppointmentDefaults defaults;
@@ -143,14 +197,35 @@ void ExchangeMenu::addFromVCalendar()
         defaults.playSound = options->appointments.playSound;
         defaults.soundFile = options->appointments.soundFile;
     }
-    const QList<AppointmentEditorState> events = readVCalendar(*bytes, QTimeZone::systemTimeZone(), defaults);
-    if (events.isEmpty()) {
-        reportFileError();
+    const bool sundayFirst = m_context.localeValues().sundayFirst;
+    const CalendarFile file = readVCalendarFile(*bytes, QTimeZone::systemTimeZone(), defaults, 1, sundayFirst);
+    if (file.events.isEmpty()) {
+        reportRefusal(file.refusal, true);
         return;
     }
-    AppointmentEditorState event = events.constFirst();
+    AppointmentEditorState event = file.events.constFirst();
     event.description = storedDescription(event.description);
-    if (m_openEvent)
-        m_openEvent(event);
-    reportEntriesNotRead(events.size() - 1);
+    // An event from the past arrives with its reminder given, as every import brings it, rather
+    // than one that fires the moment it is saved.
+    DisarmTally disarmed;
+    if (event.reminderBox == ReminderBox::Checked) {
+        const std::optional<Moment> remind = RecurrenceRules::computeReminderTime(
+            event.begin, event.amount, std::max(event.unit, 0), event.recurrence, sundayFirst);
+        if (remind && *remind < m_context.clock().now()) {
+            event.reminderBox = ReminderBox::Grayed;
+            disarmed.remindersGiven = 1;
+        }
+    }
+    QWidget *editor = m_openEvent ? m_openEvent(event) : nullptr;
+    QStringList notices;
+    if (file.repetitionsNotKept > 0)
+        notices << uiText("Add from repetition not kept message",
+                          "The repetition of the event was not kept: the program cannot repeat it that way.");
+    if (!file.zonesReadAsLocal.isEmpty())
+        notices << fillPlaceholders(uiText("Add from zone read as local message",
+                                           "The time zone <%z> is not known: the times were read as local time."),
+                                    {{QStringLiteral("<%z>"), file.zonesReadAsLocal.join(QLatin1String(", "))}});
+    if (disarmed.remindersGiven > 0)
+        notices << disarmedNotice(disarmed);
+    finishAddFrom(editor, file.notRead, notices);
 }

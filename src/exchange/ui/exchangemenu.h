@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exchange/importers.h"
+#include "exchange/propertylines.h"
 #include "shell/ui/mainwindowhooks.h"
 
 #include <QPointer>
@@ -37,9 +38,10 @@ public:
     // File > Add from: the first entry of a card or calendar file in a new, unsaved editor.
     void addFromVCard() override;
     void addFromVCalendar() override;
-    // Where the entries go: the contact and appointment editor openers.
-    void setAddFromTargets(std::function<void(const ContactRecord &)> card,
-                           std::function<void(const AppointmentEditorState &)> event)
+    // Where the entries go: the contact and appointment editor openers, each giving the editor it
+    // opened (brought to the front once the notices are read).
+    void setAddFromTargets(std::function<QWidget *(const ContactRecord &)> card,
+                           std::function<QWidget *(const AppointmentEditorState &)> event)
     {
         m_openCard = std::move(card);
         m_openEvent = std::move(event);
@@ -52,8 +54,12 @@ private:
     // The chosen file's bytes; none when nothing is to be read (cancelled, missing, refused with a
     // message already shown).
     std::optional<QByteArray> chooseAndRead(const QString &filter);
-    void reportFileError();
-    void reportEntriesNotRead(qsizetype count);
+    // "Error reading file." with the reason below it, when there is one to give.
+    void reportFileError(const QString &reason = {});
+    void reportRefusal(EntryFileRefusal refusal, bool calendar);
+    // The count of entries not read and the notices about what the file held beyond the opened
+    // entry, over the new editor, which then comes to the front.
+    void finishAddFrom(QWidget *editor, int notRead, QStringList notices);
 
     AppContext &m_context;
     QPointer<QWidget> m_mainWindow;
@@ -61,8 +67,8 @@ private:
     WorkspaceCommands *m_workspace = nullptr;
     DatabaseExportWriter *m_databaseWriter = nullptr;
     Importers m_importers;
-    std::function<void(const ContactRecord &)> m_openCard;
-    std::function<void(const AppointmentEditorState &)> m_openEvent;
+    std::function<QWidget *(const ContactRecord &)> m_openCard;
+    std::function<QWidget *(const AppointmentEditorState &)> m_openEvent;
     OpenFileRunner m_openFile;
     QString m_lastAddFromFile; // shared by both commands
 };

@@ -21,12 +21,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -616,7 +618,15 @@ void ImportWizard::next()
         return;
     switch (page()) {
     case Page::Step1: {
-        if (m_importFile.isEmpty() || !QFileInfo(m_importFile).isFile()) {
+        const QFileInfo info(m_importFile);
+        if (!m_importFile.isEmpty() && info.exists() && !info.isFile() && !info.isDir()) {
+            // A pipe or a device: reading it would block the window.
+            showMessage(this, MessageKind::Warning,
+                        fillPlaceholders(uiText("Import not a file message", "<%f> is not a regular file. Import was aborted."),
+                                         {{QStringLiteral("<%f>"), m_importFile}}));
+            return;
+        }
+        if (m_importFile.isEmpty() || !info.isFile()) {
             browse();
             return;
         }
@@ -710,10 +720,27 @@ void ImportWizard::back()
 
 void ImportWizard::startReading(Page onSuccess)
 {
+    {
+        // A picture or program named .csv would preview as rows of garbage: say what it is.
+        // (A file over the size limit is refused by its size alone, unread.)
+        QFile file(m_importFile);
+        if (file.size() <= DelimitedLimits().maxFileBytes && file.open(QIODevice::ReadOnly)
+            && !looksLikeText(file.read(4096))) {
+            showMessage(this, MessageKind::Error,
+                        fillPlaceholders(uiText("Import file not text message",
+                                                "The file <%f> is not a text file: it cannot be imported as "
+                                                "delimited text."),
+                                         {{QStringLiteral("<%f>"), m_importFile}}));
+            return;
+        }
+    }
     m_readingFor = onSuccess;
     m_reader = std::make_unique<DelimitedReader>(m_importFile, delimitedSeparator(m_separatorBox->currentIndex()));
-    if (onSuccess == Page::Step2 && page() == Page::Step2)
+    if (onSuccess == Page::Step2 && page() == Page::Step2) {
+        // The marks of step 2.1 name the columns of the preview they were made from.
         m_previewModel->setTable(DelimitedTable::empty());
+        m_markList->clear();
+    }
     QApplication::setOverrideCursor(Qt::BusyCursor);
     bool started = false;
     try {
@@ -755,22 +782,36 @@ void ImportWizard::readSlice()
     switch (reader->status()) {
     case DelimitedReadStatus::Done:
         if (page() == Page::Step1) {
-            if (destinationKind() == ImportKind::AddressBook)
-                m_markList->clear();
             setPage(Page::Step2);
             m_back->show();
         }
+        // A new preview, a new mark list: step 2.1 fills it from the preview's columns.
+        m_markList->clear();
         m_previewModel->setTable(reader->takeTable());
         return;
     case DelimitedReadStatus::TooLarge:
         showMessage(this, MessageKind::Warning,
                     fillPlaceholders(uiText("Import file too large message", "The file <%f> is too large to import."),
-                                     {{QStringLiteral("<%f>"), m_importFile}}));
+                                     {{QStringLiteral("<%f>"), m_importFile}})
+                        + QLatin1Char('\n')
+                        + fillPlaceholders(uiText("Import file limit message", "Files up to <%n> MB can be imported."),
+                                           {{QStringLiteral("<%n>"), QString::number(reader->limits().maxFileBytes >> 20)}}));
         return;
     case DelimitedReadStatus::Unreadable:
-    case DelimitedReadStatus::Malformed:
         showMessage(this, MessageKind::Error, uiText("Error reading file message", "Error reading file."));
         return;
+    case DelimitedReadStatus::Malformed: {
+        const bool columns = reader->exceeded() == DelimitedReader::Limit::Columns;
+        const QString why = columns ? uiText("Import too many fields message", "Line <%l> has more than <%n> fields.")
+                                    : uiText("Import field too long message",
+                                             "A field that begins on or before line <%l> is longer than <%n> characters.");
+        const qint64 limit = columns ? reader->limits().maxColumns : reader->limits().maxCellLength;
+        showMessage(this, MessageKind::Error,
+                    uiText("Error reading file message", "Error reading file.") + QLatin1Char('\n')
+                        + fillPlaceholders(why, {{QStringLiteral("<%l>"), QString::number(reader->line())},
+                                                 {QStringLiteral("<%n>"), QLocale().toString(limit)}}));
+        return;
+    }
     case DelimitedReadStatus::Stopped:
     case DelimitedReadStatus::Reading:
         return;

@@ -60,7 +60,6 @@ NoteEditor *NoteEditor::createNew(const PasswordNoteServices &services, qint64 o
     note.ownerId = ownerId;
     editor->fill(note);
     editor->showEditor();
-    editor->warnIfDamaged();
     return editor;
 }
 
@@ -70,6 +69,7 @@ NoteEditor *NoteEditor::createForRecord(const PasswordNoteServices &services, co
     editor->setModeText(QString::fromLatin1(EditModeText));
     editor->fill(note);
     editor->showEditor();
+    editor->warnIfDamaged();
     return editor;
 }
 

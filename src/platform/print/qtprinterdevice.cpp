@@ -1,9 +1,17 @@
 #include "platform/print/qtprinterdevice.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
+#include <QTemporaryFile>
 
 #include <climits>
+#include <cstdio>
+#include <utility>
+
+#include <unistd.h>
 
 bool QtPrinterDevice::choosePages(QWidget *parent, int pageCount, int *from, int *to)
 {
@@ -31,4 +39,51 @@ void QtPrinterDevice::choosePaper(QWidget *parent)
 {
     QPageSetupDialog dialog(&m_printer, parent);
     dialog.exec();
+}
+
+bool QtPrinterDevice::beginJob()
+{
+    m_file = m_printer.outputFileName();
+    m_writing.clear();
+    if (m_file.isEmpty())
+        return true;
+    // The PDF engine empties its file when painting starts and fills it at the end: it gets a
+    // file of its own beside the chosen one (made owner-only; a file replaced keeps its mode).
+    QTemporaryFile beside(m_file + QStringLiteral(".XXXXXX"));
+    beside.setAutoRemove(false);
+    if (!beside.open())
+        return false;
+    m_writing = beside.fileName();
+    beside.close();
+    m_printer.setOutputFileName(m_writing);
+    return true;
+}
+
+bool QtPrinterDevice::finishJob(bool painted)
+{
+    if (m_writing.isEmpty())
+        return painted;
+    m_printer.setOutputFileName(m_file);
+    const QString writing = std::exchange(m_writing, QString());
+    bool placed = painted;
+    if (placed) {
+        // The PDF engine does not tell a write that failed (a full disk): a whole PDF ends
+        // with its end-of-file mark.
+        QFile written(writing);
+        placed = written.open(QIODevice::ReadOnly) && written.seek(qMax<qint64>(0, written.size() - 1024))
+                 && written.read(1024).contains("%%EOF") && ::fsync(written.handle()) == 0;
+        written.close();
+        if (placed && QFileInfo::exists(m_file))
+            written.setPermissions(QFileInfo(m_file).permissions());
+        placed = placed && std::rename(QFile::encodeName(writing).constData(), QFile::encodeName(m_file).constData()) == 0;
+    }
+    if (!placed)
+        QFile::remove(writing);
+    return placed;
+}
+
+QString QtPrinterDevice::target() const
+{
+    const QString file = m_writing.isEmpty() ? m_printer.outputFileName() : m_file;
+    return file.isEmpty() ? m_printer.printerName() : QDir::toNativeSeparators(file);
 }

@@ -4,6 +4,7 @@
 #include "controls/plainlabel.h"
 #include "platform/systemactions.h"
 #include "shell/texts.h"
+#include "shell/ui/latewindows.h"
 #include "shell/ui/messagebox.h"
 
 #include <QCloseEvent>
@@ -147,9 +148,9 @@ void AlarmActionWindow::offer()
     m_confirmed = false;
     showCountdown();
     m_countdown.start();
-    show();
-    raise();
-    activateWindow();
+    // Comes at an alarm's time: keys the user is typing elsewhere in the program must not
+    // answer it.
+    LateWindows::show(this);
 }
 
 void AlarmActionWindow::showCountdown()

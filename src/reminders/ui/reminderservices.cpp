@@ -4,6 +4,7 @@
 #include "reminders/reminderstore.h"
 #include "shell/appcontext.h"
 #include "shell/ui/help.h"
+#include "shell/ui/latewindows.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -66,11 +67,9 @@ ReminderWave ReminderServices::fillWindow(QPointer<Window> &window, const std::f
         delete window.data();
         return wave;
     }
-    if (!fill.listed.isEmpty() || created) {
-        window->show();
-        window->raise();
-        window->activateWindow();
-    }
+    // Reminders come at their time, whatever the user is doing in the program meanwhile.
+    if (!fill.listed.isEmpty() || created)
+        LateWindows::show(window);
     return wave;
 }
 

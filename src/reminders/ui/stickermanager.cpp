@@ -10,6 +10,7 @@
 #include "shell/appcontext.h"
 #include "shell/texts.h"
 #include "shell/ui/afterfirstpaint.h"
+#include "shell/ui/latewindows.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/messagebox.h"
 #include "shell/ui/windowplacement.h"
@@ -128,7 +129,11 @@ RecordSticker *StickerManager::showSticker(RecordKind kind, qint64 id, bool stor
     }
     if (storeVisible && markStickerVisible(*db, kind, id) == WriteResult::Failed)
         showMessage(nullptr, MessageKind::Error, db->lastError());
-    showPaintedOnce(sticker);
+    // Reopened at start, a sticker is a window the program opens on its own.
+    if (storeVisible)
+        showPaintedOnce(sticker);
+    else
+        LateWindows::show(sticker);
     // A colour chosen now (at random, or the options' of the day) is stored at once: the sticker
     // keeps it at the next start, moved or not. Its place stays as it is until the user moves it.
     if (!columns.color) {

@@ -49,7 +49,8 @@ public:
 
     // `ShowAppointmentSticker`, `ShowAddressSticker`, `ShowNoteSticker`: raises an open sticker of
     // the record, else opens one (S_Visible "Y" when `storeVisible`). Null when the record is gone
-    // or could not be read (the failure is reported).
+    // or could not be read (the failure is reported). Without `storeVisible` (a reopening) the
+    // sticker is a window the program opens on its own (LateWindows).
     RecordSticker *showSticker(RecordKind kind, qint64 id, bool storeVisible);
     // Opens the stickers stored as open, without storing anything: appointments, address-book
     // records, then notes, each in ID order, at most MaxReopened in all.

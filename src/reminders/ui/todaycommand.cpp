@@ -2,6 +2,7 @@
 
 #include "reminders/todayprinthooks.h"
 #include "reminders/ui/todaywindow.h"
+#include "shell/ui/latewindows.h"
 #include "shell/ui/windowplacement.h"
 
 namespace {
@@ -21,11 +22,19 @@ TodayCommand::~TodayCommand()
 
 void TodayCommand::setPrintHooks(TodayPrintHooks *hooks) { m_print = hooks ? hooks : &noPrint; }
 
-void TodayCommand::open(QDate day)
+TodayWindow *TodayCommand::prepared(QDate day)
 {
     if (!m_window)
         m_window = new TodayWindow(m_context, *m_print, m_help, m_mainWindow);
     m_window->setDate(day);
+    return m_window;
+}
+
+void TodayCommand::openAtStart(QDate day) { LateWindows::show(prepared(day)); }
+
+void TodayCommand::open(QDate day)
+{
+    prepared(day);
     if (m_window->isVisible()) {
         restoreAndRaiseWindow(m_window);
         m_window->activateWindow();

@@ -24,9 +24,13 @@ public:
     // Sets the date field to `day` without rerunning the view (an open window keeps its range)
     // and shows the window.
     void open(QDate day);
+    // The same at start, where a new window is one the program opens on its own (LateWindows).
+    void openAtStart(QDate day);
     TodayWindow *window() const { return m_window; }
 
 private:
+    TodayWindow *prepared(QDate day);
+
     AppContext &m_context;
     const HelpService *m_help;
     const QWidget *m_mainWindow;

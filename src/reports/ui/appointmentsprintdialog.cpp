@@ -2,6 +2,7 @@
 
 #include "appointments/ui/appointmentdialogparts.h"
 #include "controls/datefield.h"
+#include "controls/dialogbutton.h"
 #include "controls/plainlabel.h"
 #include "data/database.h"
 #include "reports/recordreportsources.h"
@@ -229,6 +230,7 @@ AppointmentsPrintDialog::AppointmentsPrintDialog(AppContext *context, QDate day,
     m_toLabel = plainLabel(new QLabel(QStringLiteral("to:"), this));
     m_toLabel->setGeometry(230, 51, 24, 15);
     m_to = AppointmentDialogParts::dateField(this, 256, 48, 104, calendar);
+    m_toLabel->setBuddy(m_to->editor());
     const Moment preset = Moment::fromDate(m_day).value_or(Moment());
     m_from->setMoment(preset);
     m_to->setMoment(preset);
@@ -237,10 +239,15 @@ AppointmentsPrintDialog::AppointmentsPrintDialog(AppContext *context, QDate day,
     m_group->setGeometry(392 - 128, 87, 120, 17);
     connect(currentChoice(), &QRadioButton::toggled, this, [this] { enableFields(); });
     connect(allChoice(), &QRadioButton::toggled, this, [this] { enableFields(); });
-    setTabOrder(allChoice(), m_from);
-    setTabOrder(m_from, m_to);
-    setTabOrder(m_to, templateBox());
-    setTabOrder(templateBox(), m_group);
+    // Reading order. The framed date fields come after the base's controls; each frame moves with
+    // its edit and calendar button as one once it has a focus policy (its edit takes the focus).
+    QWidget *fromFrame = m_from->parentWidget();
+    QWidget *toFrame = m_to->parentWidget();
+    for (QWidget *frame : {fromFrame, toFrame})
+        frame->setFocusPolicy(Qt::WheelFocus);
+    const QList<QWidget *> order{allChoice(), fromFrame, toFrame, m_group, templateBox(), okButton()};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
     enableFields();
     placeFields();
 }
@@ -301,6 +308,11 @@ void AppointmentsPrintDialog::translateTexts()
     m_group->setText(uiText("Group by date", "Group by date"));
     questionLabel()->setText(uiText("Print window text 2", "Please select the period of time you want to print:"));
     placeFields();
+}
+
+QList<QWidget *> AppointmentsPrintDialog::captionedControls() const
+{
+    return {currentChoice(), allChoice(), m_toLabel, m_group, templateLabel()};
 }
 
 bool AppointmentsPrintDialog::prepareSource()

@@ -103,6 +103,7 @@ protected:
     bool buildReport(ReportBuilder &builder, const ReportTemplate &chosen, QTextDocument *report) override;
     void translateTexts() override;
     bool hasCurrentRecord() const override { return true; }
+    QList<QWidget *> captionedControls() const override;
 
 private:
     void enableFields();

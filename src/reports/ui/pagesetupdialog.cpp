@@ -1,5 +1,6 @@
 #include "reports/ui/pagesetupdialog.h"
 
+#include "controls/accessletters.h"
 #include "controls/designlayout.h"
 #include "controls/dialogbutton.h"
 #include "controls/imagebutton.h"
@@ -111,6 +112,7 @@ PageSetupDialog::PageSetupDialog(ReportWindow &report, const HelpService *help, 
     auto *marginsGroup = new QGroupBox(
         translatedOr("Margins", "Margins (millimeters)", QStringLiteral("Margins (millimeters)"), language), this);
     auto *marginsGrid = new QGridLayout(marginsGroup);
+    QList<QWidget *> captioned{marginsGroup};
     const char *marginKeys[4] = {"Top", "Bottom", "Left", "Right"};
     for (int i = 0; i < 4; ++i) {
         const QString english = QString::fromLatin1(marginKeys[i]);
@@ -119,6 +121,7 @@ PageSetupDialog::PageSetupDialog(ReportWindow &report, const HelpService *help, 
         m_margins[i] = new NumericEdit(marginsGroup);
         m_margins[i]->setRange(0, PrintSettings::MaxMargin);
         label->setBuddy(m_margins[i]->edit());
+        captioned << label;
         const int row = i / 2;
         const int column = (i % 2) * 3;
         marginsGrid->addWidget(label, row, column);
@@ -162,6 +165,8 @@ PageSetupDialog::PageSetupDialog(ReportWindow &report, const HelpService *help, 
             connect(button, &ImageButton::clicked, this, [this, band, a] { chooseAlignment(Band(band), a); });
         }
         m_firstPage[band] = new QCheckBox(uiText("Print on the first page option", "Print on the first page"), group);
+        // The group's letter leads to its text: both bands' "Text:" would want the same one.
+        captioned << group << m_firstPage[band];
         grid->addWidget(m_firstPage[band], 1, 0, 1, 6);
         layout->addWidget(group, QRect(14, band == 0 ? 112 : 194, 347, 78), Qt::Vertical,
                           DesignLayout::Across::Stretch);
@@ -187,6 +192,8 @@ PageSetupDialog::PageSetupDialog(ReportWindow &report, const HelpService *help, 
     m_cancel->setCancel(true);
     layout->addWidget(m_cancel, QRect(287, 344, 80, 25), Qt::Horizontal | Qt::Vertical,
                       DesignLayout::Across::KeepRight);
+    captioned << m_paper;
+    assignAccessLetters(captioned);
     connect(m_paper, &DialogButton::clicked, this, &PageSetupDialog::choosePaper);
     connect(m_ok, &DialogButton::clicked, this, &PageSetupDialog::accept);
     connect(m_cancel, &DialogButton::clicked, this, &PageSetupDialog::reject);

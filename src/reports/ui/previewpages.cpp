@@ -138,15 +138,23 @@ QRect PreviewPages::pageRect() const
     return QRect(QPoint(x, y), size);
 }
 
-const QImage &PreviewPages::picture(int page, QSize size)
+qint64 PreviewPages::cachedPixels() const
+{
+    qint64 pixels = 0;
+    for (const Picture &picture : m_cache)
+        pixels += qint64(picture.image.width()) * picture.image.height();
+    return pixels;
+}
+
+const QImage &PreviewPages::picture(int page, QSize size, const QRect &part)
 {
     for (qsizetype i = 0; i < m_cache.size(); ++i) {
-        if (m_cache[i].page == page && m_cache[i].size == size) {
+        if (m_cache[i].page == page && m_cache[i].size == size && m_cache[i].part == part) {
             m_cache.move(i, 0);
             return m_cache.front().image;
         }
     }
-    QImage image(size, QImage::Format_RGB32);
+    QImage image(part.size(), QImage::Format_RGB32);
     image.fill(Qt::white);
     // The header and footer fonts resolve against the painter's device: give the picture the
     // printer's resolution so that they come out at the size they print.
@@ -157,12 +165,13 @@ const QImage &PreviewPages::picture(int page, QSize size)
         QPainter painter(&image);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
         const QRectF paper = m_pages->paperRect();
+        painter.translate(-part.topLeft());
         painter.scale(size.width() / paper.width(), size.height() / paper.height());
         painter.translate(-paper.topLeft());
         m_pages->paintPage(painter, page);
     }
-    m_cache.prepend({page, size, image});
-    while (m_cache.size() > CachedPictures)
+    m_cache.prepend({page, size, part, image});
+    while (m_cache.size() > CachedPictures || (m_cache.size() > 1 && cachedPixels() > CachedPixels))
         m_cache.removeLast();
     return m_cache.front().image;
 }
@@ -174,7 +183,11 @@ void PreviewPages::paintEvent(QPaintEvent *event)
         return;
     QPainter painter(viewport());
     const QRect page = pageRect();
-    painter.drawImage(page.topLeft(), picture(m_page, page.size()));
+    QRect part(QPoint(0, 0), page.size());
+    if (qint64(page.width()) * page.height() > WholePagePixels)
+        part = page.intersected(viewport()->rect()).translated(-page.topLeft());
+    if (!part.isEmpty())
+        painter.drawImage(page.topLeft() + part.topLeft(), picture(m_page, page.size(), part));
     painter.setPen(QPen(PageBorder, 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(page.adjusted(-1, -1, 0, 0));
@@ -187,6 +200,22 @@ void PreviewPages::paintEvent(QPaintEvent *event)
                          area.width() * sx, area.height() * sy);
     painter.setPen(QPen(Qt::gray, 1, Qt::DotLine));
     painter.drawRect(margins);
+    if (hasFocus()) {
+        painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        painter.drawRect(viewport()->rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+void PreviewPages::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void PreviewPages::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
 }
 
 void PreviewPages::resizeEvent(QResizeEvent *event)

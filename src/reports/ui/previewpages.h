@@ -8,7 +8,8 @@ class ReportPaginator;
 
 // The print preview's page view: the current page of a laid-out report on a grey-blue
 // background, framed and with its margins outlined. Only the page in view is painted, into one
-// of a few cached images, so a long report costs no more than its layout.
+// of a few cached images, so a long report costs no more than its layout; a page too large at
+// its zoom to keep whole is painted only where it is in view.
 class PreviewPages : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -32,8 +33,14 @@ public:
     // A fixed zoom (clamped to 1..500).
     void setPercent(int percent);
 
-    // How many page pictures are kept.
+    // Pixels a page picture may have; a larger page is pictured only where in view.
+    static constexpr qint64 WholePagePixels = 4'000'000;
+    // Pixels all kept pictures may have together (the newest is always kept).
+    static constexpr qint64 CachedPixels = 12'000'000;
+
+    // How many page pictures are kept, and their pixels.
     int cachedPictures() const { return int(m_cache.size()); }
+    qint64 cachedPixels() const;
     // The page's rectangle in the viewport.
     QRect pageRect() const;
 
@@ -46,18 +53,21 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     struct Picture
     {
         int page;
-        QSize size;
+        QSize size;   // the whole page's at the zoom
+        QRect part;   // the piece of the page pictured, in the page's pixels
         QImage image;
     };
     QSizeF paperAt100() const;   // the sheet in screen pixels at 100 %
     void updateZoom();
     void updateScrollBars();
-    const QImage &picture(int page, QSize size);
+    const QImage &picture(int page, QSize size, const QRect &part);
 
     const ReportPaginator *m_pages = nullptr;
     qreal m_deviceDpi = 96;

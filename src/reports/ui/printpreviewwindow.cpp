@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPagedPaintDevice>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -111,7 +112,8 @@ PrintPreviewWindow::PrintPreviewWindow(ReportWindow &report, const HelpService *
                          QStringLiteral("50%"), QStringLiteral("25%"), QStringLiteral("10%"), m_pageWidthText,
                          m_wholePageText});
     m_zoomBox->setMinimumContentsLength(10);
-    m_zoomBox->lineEdit()->installEventFilter(this);
+    // Completing a typed "10" to the entry "100%" would apply a zoom nobody typed.
+    m_zoomBox->setCompleter(nullptr);
     m_zoomBox->installEventFilter(this);
     row->addWidget(m_zoomBox);
     row->addSpacing(8);
@@ -128,10 +130,12 @@ PrintPreviewWindow::PrintPreviewWindow(ReportWindow &report, const HelpService *
         button->setToolTip(plainToolTip(uiText(hints[i][0], hints[i][1])));
         button->setAccessibleName(button->toolTip());
         button->setFont(bold);
+        // Blue while enabled; disabled, the style's grey.
         QPalette palette = button->palette();
-        palette.setColor(QPalette::ButtonText, NavigationColor);
+        palette.setColor(QPalette::Active, QPalette::ButtonText, NavigationColor);
+        palette.setColor(QPalette::Inactive, QPalette::ButtonText, NavigationColor);
         button->setPalette(palette);
-        button->setFocusPolicy(Qt::NoFocus);
+        button->setFocusPolicy(Qt::TabFocus);
         m_navigation[i] = button;
         if (i == 2) {
             m_pageLabel = new QLabel(bar);
@@ -156,6 +160,8 @@ PrintPreviewWindow::PrintPreviewWindow(ReportWindow &report, const HelpService *
     column->setSpacing(0);
     column->addWidget(bar);
     column->addWidget(m_pages, 1);
+    m_pages->installEventFilter(this);
+    m_pages->setFocus();
 
     connect(m_print, &ImageButton::clicked, this, &PrintPreviewWindow::printReport);
     connect(m_pageSetup, &ImageButton::clicked, this, &PrintPreviewWindow::pageSetup);
@@ -344,10 +350,48 @@ void PrintPreviewWindow::done(int result)
     QDialog::done(result);
 }
 
+bool PrintPreviewWindow::pageKey(const QKeyEvent &event)
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    QScrollBar *scroll = m_pages->verticalScrollBar();
+    switch (event.key()) {
+    case Qt::Key_PageDown:
+        if (modifiers != Qt::NoModifier)
+            return false;
+        // A page taller than the view is read down to its end before the next one shows.
+        if (scroll->value() < scroll->maximum())
+            scroll->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        else if (m_pages->currentPage() < pageCount())
+            nextPage();
+        return true;
+    case Qt::Key_PageUp:
+        if (modifiers != Qt::NoModifier)
+            return false;
+        if (scroll->value() > 0) {
+            scroll->triggerAction(QAbstractSlider::SliderPageStepSub);
+        } else if (m_pages->currentPage() > 1) {
+            previousPage();
+            scroll->setValue(scroll->maximum());
+        }
+        return true;
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        if (modifiers != Qt::NoModifier && modifiers != Qt::ControlModifier)
+            return false;
+        if (event.key() == Qt::Key_Home)
+            firstPage();
+        else
+            lastPage();
+        return true;
+    default:
+        return false;
+    }
+}
+
 void PrintPreviewWindow::keyPressEvent(QKeyEvent *event)
 {
     // Only the close box closes the preview.
-    if (event->key() == Qt::Key_Escape) {
+    if (event->key() == Qt::Key_Escape || pageKey(*event)) {
         event->accept();
         return;
     }
@@ -356,13 +400,18 @@ void PrintPreviewWindow::keyPressEvent(QKeyEvent *event)
 
 bool PrintPreviewWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_zoomBox->lineEdit() && event->type() == QEvent::KeyPress) {
+    // Typed keys reach the box (its line edit's focus proxy), which hands them to the edit
+    // directly, past any filter there.
+    if (watched == m_zoomBox && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             applyZoomText();
             return true;
         }
     }
+    // The page view would only scroll on the page keys.
+    if (watched == m_pages && event->type() == QEvent::KeyPress && pageKey(*static_cast<QKeyEvent *>(event)))
+        return true;
     if (watched == m_zoomBox && event->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         // The box's own drop-down list and the range message take the focus only for a moment.

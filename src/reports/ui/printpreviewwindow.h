@@ -76,6 +76,9 @@ private:
     // `pages` shown, of which the first `ready` (all: -1) are final.
     void showPages(std::shared_ptr<ReportPaginator> pages, int ready);
     void pagesFormatted();
+    // Page Down/Up (through a page taller than the view first), Home/End and Ctrl+Home/End;
+    // false for any other key.
+    bool pageKey(const QKeyEvent &event);
 
     ReportWindow &m_report;
     const HelpService *m_help;

@@ -43,6 +43,11 @@ ReportPrinting::ReportPrinting(QStringList moduleFolders)
 {
 }
 
+ReportPrinting::ReportPrinting(std::unique_ptr<PrinterDevice> printer)
+    : m_kept(std::make_unique<Kept>()), m_loaded(true), m_printer(std::move(printer))
+{
+}
+
 ReportPrinting::~ReportPrinting() = default;
 
 std::shared_ptr<ReportPaginator> ReportPrinting::keptPages(const QTextDocument &document, const PrintSettings &settings)
@@ -199,7 +204,12 @@ bool ReportPrinting::print(QWidget *parent, const QTextDocument &document, const
     if (!pages)
         return false;
     pages->setMoment(date, time);
-    return printPages(*pages, *printer, from, to, parent);
+    const Outcome outcome = printPages(*pages, *printer, from, to, parent);
+    if (outcome == Outcome::Failed)
+        showMessage(parent, MessageKind::Warning,
+                    fillPlaceholders(uiText("Print error message", "The report could not be printed on <%p>."),
+                                     {{QStringLiteral("<%p>"), printer->target()}}));
+    return outcome == Outcome::Printed;
 }
 
 void ReportPrinting::choosePaper(QWidget *parent)
@@ -210,16 +220,21 @@ void ReportPrinting::choosePaper(QWidget *parent)
         showUnavailable(parent);
 }
 
-bool ReportPrinting::printPages(ReportPaginator &pages, PrinterDevice &printer, int from, int to, QWidget *parent)
+ReportPrinting::Outcome ReportPrinting::printPages(ReportPaginator &pages, PrinterDevice &printer, int from, int to,
+                                                   QWidget *parent)
 {
     from = qMax(1, from);
     to = qMin(to, pages.pageCount());
     if (from > to)
-        return false;
+        return Outcome::Cancelled;
+    if (!printer.beginJob())
+        return Outcome::Failed;
     QPagedPaintDevice &device = printer.device();
     QPainter painter;
-    if (!painter.begin(&device))
-        return false;
+    if (!painter.begin(&device)) {
+        printer.finishJob(false);
+        return Outcome::Failed;
+    }
     QProgressDialog progress(QString(), uiText("Cancel", "Cancel"), 0, to - from + 1, parent);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(1000);
@@ -237,14 +252,17 @@ bool ReportPrinting::printPages(ReportPaginator &pages, PrinterDevice &printer, 
         if (progress.wasCanceled()) {
             printer.abort();
             painter.end();
-            return false;
+            printer.finishJob(false);
+            return Outcome::Cancelled;
         }
         if (page > from && !device.newPage()) {
             painter.end();
-            return false;
+            printer.finishJob(false);
+            return Outcome::Failed;
         }
         pages.paintPage(painter, page);
     }
     progress.setValue(to - from + 1);
-    return painter.end();
+    const bool ended = painter.end();
+    return printer.finishJob(ended) ? Outcome::Printed : Outcome::Failed;
 }

@@ -26,6 +26,8 @@ public:
     // The module is looked for in the program's module folders (see platform/modulefolders.h).
     ReportPrinting();
     explicit ReportPrinting(QStringList moduleFolders);
+    // Prints on `printer` (a printer already made, not the module's).
+    explicit ReportPrinting(std::unique_ptr<PrinterDevice> printer);
     ~ReportPrinting();
 
     // The device reports are laid out for: the printer, or the PDF page without the module.
@@ -33,7 +35,8 @@ public:
     // The print dialog (see PrinterDevice::choosePages) before anything is formatted, then the
     // chosen pages as the job "Report": the pages kept for the document when they fit the
     // printer chosen, else formatted with a progress window. False when cancelled, when nothing
-    // was printed or when printing is not available.
+    // was printed or when printing is not available; a job that failed is told in a message
+    // over `parent`.
     bool print(QWidget *parent, const QTextDocument &document, const PrintSettings &settings, const QDate &date,
                const QTime &time);
 
@@ -62,10 +65,11 @@ public:
     // The printer's setup (printer, paper size, orientation).
     void choosePaper(QWidget *parent);
 
+    enum class Outcome { Printed, Cancelled, Failed };
     // Prints pages `from` to `to` (from 1) of a report laid out on `printer`'s device; a long run
-    // shows a progress dialog over `parent` whose Cancel aborts the job. False when aborted or
-    // failed.
-    static bool printPages(ReportPaginator &pages, PrinterDevice &printer, int from, int to, QWidget *parent);
+    // shows a progress dialog over `parent` whose Cancel aborts the job. No page in the range
+    // prints nothing (Cancelled).
+    static Outcome printPages(ReportPaginator &pages, PrinterDevice &printer, int from, int to, QWidget *parent);
 
 private:
     PrinterDevice *printer();

@@ -540,7 +540,7 @@ QString ReportWindow::startFolder() const
     return m_context->paths().ensureUserSubdir(QStringLiteral("Reports"));
 }
 
-bool ReportWindow::chooseFile(const QString &startIn)
+bool ReportWindow::chooseFile(const QString &startIn, QString *chosenName)
 {
     QString folder = startIn;
     for (;;) {
@@ -582,36 +582,40 @@ bool ReportWindow::chooseFile(const QString &startIn)
                 continue;
             }
         }
-        m_fileName = name;
+        *chosenName = name;
         return true;
     }
 }
 
 bool ReportWindow::save()
 {
-    if (m_fileName.isEmpty() && !chooseFile(startFolder()))
+    QString name = m_fileName;
+    if (name.isEmpty() && !chooseFile(startFolder(), &name))
         return false;
-    return writeReport();
+    return writeReport(name);
 }
 
 bool ReportWindow::saveAs()
 {
-    if (!chooseFile(startFolder()))
+    QString name;
+    if (!chooseFile(startFolder(), &name))
         return false;
-    return writeReport();
+    return writeReport(name);
 }
 
-bool ReportWindow::writeReport()
+bool ReportWindow::writeReport(const QString &name)
 {
     ReportFiles::Format format;
-    if (m_fileName.isEmpty() || !ReportFiles::formatOf(m_fileName, &format))
+    if (name.isEmpty() || !ReportFiles::formatOf(name, &format))
         return false;
-    if (!ReportFiles::save(*document(), m_fileName, format)) {
+    if (!ReportFiles::save(*document(), name, format)) {
         showMessage(this, MessageKind::Warning,
                     fillPlaceholders(uiText("Save error message", "The file <%f> could not be saved."),
-                                     {{QStringLiteral("<%f>"), QDir::toNativeSeparators(m_fileName)}}));
+                                     {{QStringLiteral("<%f>"), QDir::toNativeSeparators(name)}}));
         return false;
     }
+    // The report takes the name only once it is saved under it.
+    m_fileName = name;
     document()->setModified(false);
     showFileName();
     return true;

@@ -125,8 +125,9 @@ private:
                          std::function<void()> run);
     void prepareMenu(QMenu *menu);
     void addKey(const QKeySequence &key, std::function<void()> run);
-    bool writeReport();
-    bool chooseFile(const QString &folder);
+    // Saves under `name`, which becomes the report's file name when the save succeeds.
+    bool writeReport(const QString &name);
+    bool chooseFile(const QString &folder, QString *chosenName);
     QString startFolder() const;
     void showFileName();
     void showHelp();

@@ -1,5 +1,6 @@
 #include "reports/ui/templateprintdialog.h"
 
+#include "controls/accessletters.h"
 #include "controls/designlayout.h"
 #include "controls/dialogbutton.h"
 #include "controls/plainlabel.h"
@@ -76,6 +77,7 @@ TemplatePrintDialog::TemplatePrintDialog(AppContext *context, Design design, QWi
     layout->addWidget(m_templateLabel, QRect(8, 82 + extra / 3, width - 16, 15));
     m_templates = new QComboBox(this);
     m_templates->setEditable(false);
+    m_templateLabel->setBuddy(m_templates);
     layout->addWidget(m_templates, QRect(8, 98 + extra / 3, width - 16, 21), across, Across::Stretch);
     layout->addWidget(rule(this), QRect(8, 126 + extra / 3, width - 16, 1), Qt::Horizontal, Across::Stretch);
     m_progressLabel = plainLabel(new QLabel(QStringLiteral("Printing:"), this));
@@ -144,9 +146,15 @@ void TemplatePrintDialog::translateTexts()
     m_cancel->setCaption(uiText("Cancel", "Cancel"));
 }
 
+QList<QWidget *> TemplatePrintDialog::captionedControls() const
+{
+    return {m_current, m_all, m_templateLabel};
+}
+
 void TemplatePrintDialog::showEvent(QShowEvent *event)
 {
     translateTexts();
+    assignAccessLetters(captionedControls());
     loadTemplates();
     QDialog::showEvent(event);
 }

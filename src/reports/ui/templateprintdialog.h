@@ -54,6 +54,7 @@ public:
     QComboBox *templateBox() const { return m_templates; }
     QProgressBar *progressBar() const { return m_progress; }
     QLabel *questionLabel() const { return m_question; }
+    QLabel *templateLabel() const { return m_templateLabel; }
     DialogButton *okButton() const { return m_ok; }
     // The listed template files, index for index with the template box.
     const TemplateList &templates() const { return m_list; }
@@ -78,6 +79,8 @@ protected:
     virtual void translateTexts();
     // "Print current ..." picked while the list has no current record: the message, then all.
     virtual bool hasCurrentRecord() const = 0;
+    // The controls whose captions get access letters, in reading order.
+    virtual QList<QWidget *> captionedControls() const;
 
     void showEvent(QShowEvent *event) override;
     AppContext *context() const { return m_context; }

@@ -86,7 +86,13 @@ bool ApplicationHooks::handleKey(QObject *receiver, const QKeyEvent *key, bool p
     const WorkspaceList list = m_targets->listOf(receiver);
     if (list == WorkspaceList::None)
         return false;
-    if (!press || list == WorkspaceList::Passwords || k == Qt::Key_Home || k == Qt::Key_End)
+    // No window shortcut takes these keys from a list.
+    if (!press)
+        return true;
+    // The list moves to its first or last record itself, keeping its column.
+    if (k == Qt::Key_Home || k == Qt::Key_End)
+        return false;
+    if (list == WorkspaceList::Passwords)
         return true;
     if (k == Qt::Key_Left) {
         if (m_targets->previewExists() && m_targets->previewVisible())

@@ -31,9 +31,10 @@ public:
 
 // Sees every key before the focused widget does: Page Up, Page Down and Home on the month
 // calendar turn the month or go to today; Left closes and Right opens the description preview on
-// the appointment, address and note lists; on the lists Left, Right, Home and End never move the
-// list itself. When the application becomes active while a message box is up, the box comes to
-// the front.
+// the appointment, address and note lists; on the lists Left and Right never move the list
+// itself, and Home and End reach the list (which goes to its first or last record) but no window
+// shortcut. When the application becomes active while a message box is up, the box comes to the
+// front.
 class ApplicationHooks : public QObject
 {
     Q_OBJECT

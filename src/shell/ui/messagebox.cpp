@@ -2,12 +2,67 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QPointer>
 #include <QTimer>
 
 #include <optional>
 
 namespace {
 MessageInterceptor g_interceptor;
+
+// A box runs its own event loop. A window that closes meanwhile (the preview pop-up closes when
+// its message takes the activation) would be deleted there, and with it the box on the stack
+// and the caller's frame. The box's window and the active one are held instead: a close only
+// hides them, and they are deleted once the box has returned to its caller.
+class CloseHold final : public QObject
+{
+public:
+    explicit CloseHold(QWidget *parent)
+    {
+        hold(parent ? parent->window() : nullptr);
+        hold(QApplication::activeWindow());
+    }
+    ~CloseHold() override
+    {
+        for (const Held &held : m_held) {
+            if (!held.window)
+                continue;
+            held.window->removeEventFilter(this);
+            held.window->setAttribute(Qt::WA_DeleteOnClose);
+            if (held.closed && !held.window->isVisible())
+                held.window->deleteLater();
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close)
+            for (Held &held : m_held)
+                if (held.window == watched)
+                    held.closed = true;
+        return false;
+    }
+
+private:
+    struct Held
+    {
+        QPointer<QWidget> window;
+        bool closed = false;
+    };
+
+    void hold(QWidget *window)
+    {
+        // A window held by an outer box stays that box's.
+        if (!window || !window->testAttribute(Qt::WA_DeleteOnClose))
+            return;
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->installEventFilter(this);
+        m_held.append({window});
+    }
+
+    QList<Held> m_held;
+};
 
 QMessageBox::Icon iconOf(MessageKind kind)
 {
@@ -42,6 +97,7 @@ QMessageBox::StandardButton askQuestionWithOptOut(QWidget *parent, const QString
     *optedOut = false;
     if (g_interceptor)
         return g_interceptor({MessageKind::Warning, text, true, true, optedOut});
+    CloseHold hold(parent);
     QMessageBox box(QMessageBox::Question, QStringLiteral("Ambrell"), text, QMessageBox::Yes | QMessageBox::No,
                     parent ? parent : QApplication::activeWindow());
     prepare(box);
@@ -65,6 +121,7 @@ void showMessage(QWidget *parent, MessageKind kind, const QString &text, bool ra
         g_interceptor({kind, text, false, isMessageBoxUp()});
         return;
     }
+    CloseHold hold(parent);
     QMessageBox box(iconOf(kind), QStringLiteral("Ambrell"), text, QMessageBox::Ok, parent ? parent : QApplication::activeWindow());
     prepare(box);
     box.exec();
@@ -76,6 +133,7 @@ QMessageBox::StandardButton askQuestion(QWidget *parent, const QString &text, QM
     MessageBoxUpGuard guard;
     if (g_interceptor)
         return g_interceptor({MessageKind::Warning, text, true, true});
+    CloseHold hold(parent);
     QMessageBox box(QMessageBox::Question, QStringLiteral("Ambrell"), text, buttons,
                     parent ? parent : QApplication::activeWindow());
     prepare(box);

@@ -180,6 +180,8 @@ std::optional<FontSetting> OptionsDialogs::chooseFont(QWidget *parent, const Fon
     auto *chooser = new QFontDialog(font.toQFont(), &dialog);
     chooser->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
     chooser->setWindowFlags(Qt::Widget);
+    // Embedded, the chooser still answers Esc as a dialog and hides itself: the whole dialog goes.
+    QObject::connect(chooser, &QDialog::rejected, &dialog, &QDialog::reject);
     ColorValue color = font.color;
     auto *colorButton = new QToolButton(&dialog);
     colorButton->setFixedSize(40, 20);

@@ -50,8 +50,10 @@ RecordEditorWindow::RecordEditorWindow(const RecordEditorServices &services, Rec
     setMinimumSize(m_setup.designedSize);
     resize(m_setup.designedSize);
 
-    if (m_services.context)
-        m_services.context->windows().add(static_cast<RecordWindow *>(this));
+    if (m_services.context) {
+        m_registry = &m_services.context->windows();
+        m_registry->add(static_cast<RecordWindow *>(this));
+    }
     if (m_services.help && m_setup.helpContext > 0)
         installHelpKey(this, *m_services.help, m_setup.helpContext);
     // The window previews the keys of all its controls.
@@ -61,8 +63,8 @@ RecordEditorWindow::RecordEditorWindow(const RecordEditorServices &services, Rec
 RecordEditorWindow::~RecordEditorWindow()
 {
     qApp->removeEventFilter(this);
-    if (m_services.context)
-        m_services.context->windows().remove(static_cast<RecordWindow *>(this));
+    if (m_registry)
+        m_registry->remove(static_cast<RecordWindow *>(this));
 }
 
 bool RecordEditorWindow::isDirty() const
@@ -163,12 +165,12 @@ void RecordEditorWindow::closeEvent(QCloseEvent *event)
     }
     if (!m_closed) {
         m_closed = true;
-        if (m_services.context)
-            storeStoredPlacement(this, m_services.context->settings(), m_setup.placementPaths());
+        if (AppContext *context = liveContext())
+            storeStoredPlacement(this, context->settings(), m_setup.placementPaths());
     }
     // Closed: no opener finds it any more, though it is deleted only later.
-    if (m_services.context)
-        m_services.context->windows().remove(static_cast<RecordWindow *>(this));
+    if (m_registry)
+        m_registry->remove(static_cast<RecordWindow *>(this));
     qApp->removeEventFilter(this);
     event->accept();
 }

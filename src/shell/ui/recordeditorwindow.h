@@ -13,6 +13,7 @@
 class AppContext;
 class DialogButton;
 class HelpService;
+class WindowRegistry;
 
 // What every record editor is given by its opener; all of it outlives the editors.
 struct RecordEditorServices
@@ -145,8 +146,12 @@ protected:
 private:
     bool enterMeansOk(const QWidget *focus) const;
     void cancelClicked();
+    // The context while it lives: a close or a deferred delete may come after the run's context
+    // (and the registry it owns) is gone.
+    AppContext *liveContext() const { return m_registry.isNull() ? nullptr : m_services.context; }
 
     RecordEditorServices m_services;
+    QPointer<WindowRegistry> m_registry;
     RecordEditorSetup m_setup;
     QString m_modeText;
     qint64 m_recordId = 0;

@@ -4,6 +4,7 @@
 #include "shell/version2offer.h"
 #include "shell/ui/aboutwindow.h"
 #include "shell/ui/afterfirstpaint.h"
+#include "shell/ui/latewindows.h"
 #include "shell/ui/newsletterdialog.h"
 #include "shell/ui/splashwindow.h"
 #include "shell/ui/tipwindow.h"
@@ -75,7 +76,7 @@ void ShellWindows::closeSplash()
 
 TipWindow *ShellWindows::tipWindow() const { return m_tip; }
 
-void ShellWindows::openTipOfTheDay()
+TipWindow *ShellWindows::placedTip()
 {
     if (!m_tip) {
         m_tip = new TipWindow(m_settings, m_help);
@@ -90,6 +91,14 @@ void ShellWindows::openTipOfTheDay()
         m_tip->winId();
         m_tip->windowHandle()->setTransientParent(m_mainWindow->windowHandle());
     }
+    return m_tip;
+}
+
+void ShellWindows::showTipOfTheDay() { LateWindows::show(placedTip()); }
+
+void ShellWindows::openTipOfTheDay()
+{
+    placedTip();
     showPaintedOnce(m_tip);
     m_tip->raise();
     m_tip->activateWindow();

@@ -39,7 +39,8 @@ public:
     // Frees the splash window, once the main window has painted when it is showing: the splash
     // is seen until the program is. A dialog shown meanwhile (a start-up message) hides it.
     void closeSplash() override;
-    void showTipOfTheDay() override { openTipOfTheDay(); }
+    // The tip at start, a window the program opens on its own (LateWindows).
+    void showTipOfTheDay() override;
     SplashWindow *splash() const { return m_splash.get(); }
 
     // Help > Tip of the day: creates the window when it is not open, else only re-centres it and
@@ -66,6 +67,8 @@ protected:
 private:
     int run(QDialog &dialog);
     void freeSplash();
+    // The tip window made or re-centred, a transient of the main window, not shown yet.
+    TipWindow *placedTip();
 
     SettingsStore &m_settings;
     Shell &m_shell;

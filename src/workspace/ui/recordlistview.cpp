@@ -299,6 +299,19 @@ void RecordListView::updateSpans()
             setSpan(row, 0, 1, 2);
 }
 
+QModelIndex RecordListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    // The table's own Home and End go sideways to the first or last column; here they go to the
+    // first and the last record (not the empty rows under it) and keep the column.
+    if (cursorAction == MoveHome || cursorAction == MoveEnd) {
+        const int records = m_access ? m_access->recordCount() : 0;
+        const int row = cursorAction == MoveEnd && records > 0 ? records - 1 : 0;
+        const QModelIndex current = currentIndex();
+        return m_model->index(row, current.isValid() ? current.column() : 0);
+    }
+    return QTableView::moveCursor(cursorAction, modifiers);
+}
+
 bool RecordListView::viewportEvent(QEvent *event)
 {
     if (event->type() == QEvent::Paint && m_access) {

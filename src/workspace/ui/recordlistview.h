@@ -31,7 +31,8 @@ struct ListViewLayout
 // the width the others leave; empty rows fill the view. A left release after a press in this list
 // on an active picture cell reports the cell; a double click asks for Edit on a record row and
 // New on an empty row; a right press selects its row before the context menu opens; a left press
-// in a drag column of a record row followed by 10 pixels of movement asks for a drag.
+// in a drag column of a record row followed by 10 pixels of movement asks for a drag. Home and End
+// select the first and the last record.
 class RecordListView : public QTableView
 {
     Q_OBJECT
@@ -75,6 +76,7 @@ signals:
     void dragRequested(int row);
 
 protected:
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     bool viewportEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

@@ -1,0 +1,30 @@
+#pragma once
+
+class QWidget;
+
+// Windows the program opens on its own once it runs (the tip of the day, the Today window and the
+// reopened stickers after the first paint, the reminder windows at their time) may come while the
+// user is already at work in another window of the program, on a loaded machine even right after
+// the start. They must not take the keyboard from it: they show without activating and are
+// raised only, as desktop notifications do.
+namespace LateWindows {
+
+// Whether a window opened on its own may take the keyboard: only as long as the user has not
+// turned to a window of the program since the start. Not even while none of its windows is
+// active: between a window closing and the next one's activation none is.
+bool mayActivate(bool userTurnedSinceStart);
+
+// From now on, notes when the user turns to a window of the program: a key or mouse button
+// pressed in any of them, or a window activated other than `startWindow` (the main window the
+// start shows) and the windows shown here. Once per process; a later call starts over.
+void watchFromNow(QWidget *startWindow);
+// Ends the watch: from then on, as before it, windows opened on their own always activate.
+void stopWatching();
+bool userTurnedSinceStart();
+
+// Shows `window` as one opened on its own: painted once and raised, and activated (again at the
+// next turn of the event loop, after a window manager has mapped it) only where mayActivate
+// allows at that moment; else it keeps Qt::WA_ShowWithoutActivating until shown here again.
+void show(QWidget *window);
+
+} // namespace LateWindows

@@ -1,0 +1,175 @@
+#include "../support/filesizelimit.h"
+
+#include "reports/reportfiles.h"
+#include "richtext/richdocument.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QUrl>
+
+namespace {
+
+constexpr QFileDevice::Permissions OwnerReadWrite = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// A report of a line of text, `text` after it, and two pictures of `color`.
+void fillReport(QTextDocument *report, const QColor &color, const QString &text = {})
+{
+    RichText::prepareDocument(report);
+    QTextCursor cursor(report);
+    cursor.insertText(QStringLiteral("Password: s3cret "));
+    for (int i = 0; i < 2; ++i) {
+        QImage picture(20 + i, 10, QImage::Format_RGB32);
+        picture.fill(color);
+        RichText::insertPicture(cursor, picture);
+    }
+    cursor.insertText(text);
+}
+
+QByteArray bytesOf(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The pictures a saved page shows, as a browser finds them: each "src" resolved against the page.
+QStringList pictureFiles(const QString &page)
+{
+    static const QRegularExpression source(QStringLiteral("<img[^>]* src=\"([^\"]*)\""));
+    const QUrl base = QUrl::fromLocalFile(page);
+    QStringList files;
+    const QString html = QString::fromUtf8(bytesOf(page));
+    for (auto it = source.globalMatch(html); it.hasNext();)
+        files << base.resolved(QUrl(it.next().captured(1))).toLocalFile();
+    return files;
+}
+
+QFileDevice::Permissions modeOf(const QString &fileName)
+{
+    return QFileInfo(fileName).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+}
+
+} // namespace
+
+class TestReportFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void newReportsAreOwnerOnly();
+    void pictureAddressesFindTheirFiles_data();
+    void pictureAddressesFindTheirFiles();
+    void htmlPageAndPicturesReplacedTogether();
+};
+
+void TestReportFiles::newReportsAreOwnerOnly()
+{
+    // A report may print every password in clear: new files as private as the exports.
+    QTemporaryDir dir;
+    QTextDocument report;
+    fillReport(&report, Qt::red);
+    const QString rtf = dir.filePath(QStringLiteral("passwords.rtf"));
+    const QString htm = dir.filePath(QStringLiteral("passwords.htm"));
+    QVERIFY(ReportFiles::saveRtf(report, rtf));
+    QVERIFY(ReportFiles::saveHtml(report, htm));
+    QCOMPARE(modeOf(rtf), OwnerReadWrite);
+    QCOMPARE(modeOf(htm), OwnerReadWrite);
+    QCOMPARE(modeOf(dir.filePath(QStringLiteral("images"))), OwnerReadWrite | QFileDevice::ExeOwner);
+    const QStringList pictures = pictureFiles(htm);
+    QCOMPARE(pictures.size(), 2);
+    for (const QString &picture : pictures)
+        QCOMPARE(modeOf(picture), OwnerReadWrite);
+    // A file the user opened to others stays so when saved over.
+    const QFileDevice::Permissions shared = OwnerReadWrite | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QVERIFY(QFile::setPermissions(rtf, shared));
+    QVERIFY(ReportFiles::saveRtf(report, rtf));
+    QCOMPARE(modeOf(rtf), shared);
+}
+
+void TestReportFiles::pictureAddressesFindTheirFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << "week";
+    QTest::newRow("number sign") << "Invoice #12";
+    QTest::newRow("question mark") << "what?";
+    QTest::newRow("percent and hex") << "100%41 off";
+    QTest::newRow("non-ASCII") << QString::fromUtf8("Zo\u00eb \u65e5\u672c");
+}
+
+void TestReportFiles::pictureAddressesFindTheirFiles()
+{
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    QTextDocument report;
+    fillReport(&report, Qt::red);
+    const QString page = dir.filePath(name + QStringLiteral(".htm"));
+    QVERIFY(ReportFiles::saveHtml(report, page));
+    // The files keep the report's name; the page's addresses lead to them.
+    QCOMPARE(pictureFiles(page), (QStringList{dir.filePath(QStringLiteral("images/%1_1.png").arg(name)),
+                                              dir.filePath(QStringLiteral("images/%1_2.png").arg(name))}));
+    for (const QString &file : pictureFiles(page))
+        QVERIFY2(QFile::exists(file), qPrintable(file));
+}
+
+void TestReportFiles::htmlPageAndPicturesReplacedTogether()
+{
+    QTemporaryDir dir;
+    const QString page = dir.filePath(QStringLiteral("report.htm"));
+    const QDir images(dir.filePath(QStringLiteral("images")));
+    // Another report's pictures in the same folder are never touched.
+    QTextDocument other;
+    fillReport(&other, Qt::green);
+    QVERIFY(ReportFiles::saveHtml(other, dir.filePath(QStringLiteral("report_1.htm"))));
+    QTextDocument oldReport;
+    fillReport(&oldReport, Qt::red);
+    QVERIFY(ReportFiles::saveHtml(oldReport, page));
+    const QByteArray oldPage = bytesOf(page);
+    QList<QByteArray> oldPictures;
+    for (const QString &file : pictureFiles(page))
+        oldPictures << bytesOf(file);
+    QCOMPARE(oldPictures.size(), 2);
+    const QStringList otherPictures = pictureFiles(dir.filePath(QStringLiteral("report_1.htm")));
+    const QStringList before = images.entryList(QDir::Files);
+
+    // The new page is too large for the disk, its pictures are not: the old page keeps its own.
+    QTextDocument newReport;
+    fillReport(&newReport, Qt::blue, QString(40000, QLatin1Char('x')));
+    {
+        FileSizeLimit disk(8000);
+        QVERIFY(disk.isSet());
+        QVERIFY(!ReportFiles::saveHtml(newReport, page));
+    }
+    QCOMPARE(bytesOf(page), oldPage);
+    QList<QByteArray> shown;
+    for (const QString &file : pictureFiles(page))
+        shown << bytesOf(file);
+    QCOMPARE(shown, oldPictures);
+    QCOMPARE(images.entryList(QDir::Files), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"report.htm", "report_1.htm"}));
+
+    // Saved: the new page with the new pictures, the old pictures gone.
+    QVERIFY(ReportFiles::saveHtml(newReport, page));
+    const QStringList newPictures = pictureFiles(page);
+    QCOMPARE(newPictures.size(), 2);
+    for (qsizetype i = 0; i < newPictures.size(); ++i) {
+        QImage picture;
+        QVERIFY(picture.load(newPictures.at(i)));
+        QCOMPARE(picture.pixelColor(0, 0), QColor(Qt::blue));
+        QCOMPARE(picture.width(), 20 + i);
+    }
+    QStringList left;
+    for (const QString &file : newPictures + otherPictures)
+        left << QFileInfo(file).fileName();
+    left.sort();
+    QCOMPARE(images.entryList(QDir::Files, QDir::Name), left);
+    for (const QString &file : otherPictures)
+        QVERIFY(QImage(file).pixelColor(0, 0) == QColor(Qt::green));
+}
+
+QTEST_MAIN(TestReportFiles)
+#include "tst_reportfiles.moc"
