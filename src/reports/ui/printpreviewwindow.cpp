@@ -136,6 +136,8 @@ PrintPreviewWindow::PrintPreviewWindow(ReportWindow &report, const HelpService *
 
 PrintPreviewWindow::~PrintPreviewWindow()
 {
+    // The zoom box still signals while the base classes delete it (focus leaving its edit).
+    m_zoomBox->disconnect(this);
     m_pages->setPages(nullptr, 96);
 }
 
