@@ -319,7 +319,7 @@ void TestSpelling::editsBetweenSlicesLeaveNoParagraphUnmarked()
     // Slices go on where the last one stopped; an edit between them (the place gone, paragraphs
     // before it waiting again) or a scroll must not leave a paragraph without its marks.
     QStringList lines;
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < 100000; ++i)
         lines << QStringLiteral("teh cat %1").arg(i);
     QTextDocument doc;
     doc.documentLayout();
@@ -342,7 +342,7 @@ void TestSpelling::editsBetweenSlicesLeaveNoParagraphUnmarked()
     // Paragraphs go, the place the slices had come to among them; new ones come.
     QTextCursor cut(doc.findBlockByNumber(100));
     cut.setPosition(doc.findBlockByNumber(14000).position(), QTextCursor::KeepAnchor);
-    cut.insertText(QStringLiteral("teh cat\n").repeated(8000));
+    cut.insertText(QStringLiteral("teh cat\n").repeated(40000));
     QCoreApplication::processEvents();
     QVERIFY(marks.hasPendingMarks());
     cut.setPosition(doc.findBlockByNumber(2000).position());
