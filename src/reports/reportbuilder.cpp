@@ -946,6 +946,7 @@ void ReportBuilder::insertDocument(QTextCursor &cursor, QTextDocument *part, con
 
 void ReportBuilder::build(const ReportTemplate &reportTemplate, QTextDocument *target)
 {
+    m_stopped = false;
     m_markedLooks.clear();
     target->clear();
     RichText::prepareDocument(target);
@@ -960,12 +961,28 @@ void ReportBuilder::build(const ReportTemplate &reportTemplate, QTextDocument *t
         appendSection(reportTemplate.details, report);
         if (m_advanced)
             m_advanced(i + 1);
+        if (stopping())
+            break;
     }
     finishReport(reportTemplate, report);
 }
 
+bool ReportBuilder::stopping()
+{
+    m_stopped = m_stopped || (m_stop && m_stop());
+    return m_stopped;
+}
+
 void ReportBuilder::finishReport(const ReportTemplate &reportTemplate, Assembly &report)
 {
+    if (m_stopped) {
+        report.joined.clear();
+        report.joinTo = nullptr;
+        report.finish();
+        report.report->clear();
+        RichText::prepareDocument(report.report);
+        return;
+    }
     appendSection(reportTemplate.footer, report);
     report.flushJoined();
     clearMarkedLooks(report.report, report.clean);
@@ -1115,6 +1132,7 @@ void ReportBuilder::appendCopy(QTextDocument *copy, Assembly &report)
 
 void ReportBuilder::build(const ReportTemplate &reportTemplate, QTextDocument *target, const ReportGroups &groups)
 {
+    m_stopped = false;
     m_markedLooks.clear();
     target->clear();
     RichText::prepareDocument(target);
@@ -1141,6 +1159,8 @@ void ReportBuilder::build(const ReportTemplate &reportTemplate, QTextDocument *t
         }
         if (m_advanced)
             m_advanced(group + 1);
+        if (stopping())
+            break;
     }
     finishReport(reportTemplate, report);
 }

@@ -96,6 +96,10 @@ public:
     }
     // started(records) once before the details, advanced(done) after each record.
     void setProgress(std::function<void(int)> started, std::function<void(int)> advanced);
+    // Asked after each record (each group of a grouped build): true stops the build, which
+    // leaves the report empty. The caller may let the event loop run in it.
+    void setStop(std::function<bool()> stop) { m_stop = std::move(stop); }
+    bool wasStopped() const { return m_stopped; }
 
     // Empties `report` and builds into it; the build leaves no undo step.
     void build(const ReportTemplate &reportTemplate, QTextDocument *report);
@@ -115,8 +119,10 @@ public:
 private:
     struct Assembly;
     void appendSection(const QByteArray &section, Assembly &report);
-    // The footer and the placeholders' looks cleared; closes the report's edit.
+    // The footer and the placeholders' looks cleared; closes the report's edit. Stopped: the
+    // edit closed on an empty report.
     void finishReport(const ReportTemplate &reportTemplate, Assembly &report);
+    bool stopping();
     void appendCopy(QTextDocument *copy, Assembly &report);
     // appendDocument() with the pictures of `part` kept in the store of `pictures`.
     static void insertDocument(QTextCursor &cursor, QTextDocument *part, const QTextDocument *pictures);
@@ -138,6 +144,8 @@ private:
     QTextCharFormat m_linkFormat;
     std::function<void(int)> m_started;
     std::function<void(int)> m_advanced;
+    std::function<bool()> m_stop;
+    bool m_stopped = false;
     QList<QTextCharFormat> m_markedLooks;
     bool m_fragmentCells = false;
 };

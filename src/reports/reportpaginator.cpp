@@ -17,11 +17,34 @@
 #include <QTextDocument>
 #include <QTextFrame>
 
+#include <QElapsedTimer>
+#include <QTextImageFormat>
+
 #include <algorithm>
 #include <limits>
 
 namespace {
 constexpr qreal ScreenDpi = 96.0;
+
+// Qt lays a document out on a timer of its own, in strides that grow to hundreds of thousands of
+// characters: a copy laid out step by step keeps that timer from holding the event loop.
+class NoLazyLayout : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::Timer; }
+};
+
+template <typename Visit>
+void forEachPicture(const QTextDocument &document, Visit visit)
+{
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                visit(it.fragment().charFormat().toImageFormat());
+}
 
 // Pictures keep their stored bytes; those wider than the print area are drawn scaled to fit,
 // and those never decoded (over the pixel limit) keep their size as an empty box.
@@ -96,7 +119,26 @@ Qt::Alignment alignmentOf(const QString &name, bool *valid)
 
 ReportPaginator::ReportPaginator(const QTextDocument &document, QPagedPaintDevice &device,
                                  const PrintSettings &settings, const QDate &date, const QTime &time)
-    : m_settings(settings), m_date(date), m_time(time)
+    : ReportPaginator(document, device, settings, date, time, Deferred())
+{
+    setUp();
+}
+
+ReportPaginator::ReportPaginator(const QTextDocument &document, QPagedPaintDevice &device,
+                                 const PrintSettings &settings, const QDate &date, const QTime &time, Deferred)
+    : ReportPaginator(std::unique_ptr<QTextDocument>(document.clone()), device, settings, date, time)
+{
+    // The pictures' bytes come along, since the source may change before the copy is set up.
+    PictureStore *pictures = PictureStore::of(m_layout.get());
+    forEachPicture(*m_layout, [&](const QTextImageFormat &image) {
+        if (pictures->bytes(image.name()).isEmpty())
+            pictures->insert(image.name(), RichText::pictureBytes(&document, image.name()));
+    });
+}
+
+ReportPaginator::ReportPaginator(std::unique_ptr<QTextDocument> copy, QPagedPaintDevice &device,
+                                 const PrintSettings &settings, const QDate &date, const QTime &time)
+    : m_layout(std::move(copy)), m_settings(settings), m_date(date), m_time(time)
 {
     // Stored margins that would cover the paper are reduced so that the text keeps some room.
     device.setPageMargins(fittedMargins(settings, device.pageLayout().fullRect(QPageLayout::Millimeter).size()),
@@ -107,6 +149,7 @@ ReportPaginator::ReportPaginator(const QTextDocument &document, QPagedPaintDevic
     m_dpiY = dpiY;
     m_deviceDpiX = dpiX;
     m_pageLayout = layout;
+    m_device = &device;
     // Device units: the painter's origin is the top left of the paint rectangle.
     const QRectF paint = layout.paintRectPoints().toRectF();
     const QRectF full = layout.fullRectPoints().toRectF();
@@ -118,17 +161,71 @@ ReportPaginator::ReportPaginator(const QTextDocument &document, QPagedPaintDevic
     m_printArea = QRectF(0, 0, paintDevice.width(), paintDevice.height());
     m_paper = toDevice(full).translated(-paintDevice.topLeft());
 
-    m_layout.reset(document.clone());
-    // No layout until the page size is set at the end: the clone keeps the source's page size,
+    // No layout until the page size is set at the end: the copy keeps the source's page size,
     // and any but an empty one lays the whole copy out again on each change below.
     m_layout->setPageSize(QSizeF(0, 0));
     m_layout->setUndoRedoEnabled(false);
+}
+
+void ReportPaginator::setUp()
+{
+    m_setUp = true;
     RichText::prepareDocument(m_layout.get());
-    fitPictures(document, *m_layout, m_printArea.width() * ScreenDpi / dpiX, QSizeF(dpiX / ScreenDpi, dpiY / ScreenDpi));
-    m_layout->documentLayout()->setPaintDevice(&device);
+    fitPictures(*m_layout, *m_layout, m_printArea.width() * ScreenDpi / m_deviceDpiX,
+                QSizeF(m_deviceDpiX / ScreenDpi, m_dpiY / ScreenDpi));
+    QAbstractTextDocumentLayout *layout = m_layout->documentLayout();
+    layout->installEventFilter(new NoLazyLayout(layout));
+    layout->setPaintDevice(m_device);
     m_layout->setDocumentMargin(0);
-    m_borders = std::make_unique<TableBorders>(*m_layout, &device);
+    m_borders = std::make_unique<TableBorders>(*m_layout, m_device);
     m_layout->setPageSize(m_printArea.size());
+}
+
+bool ReportPaginator::layOutStep(int ms)
+{
+    if (!m_setUp)
+        setUp();
+    if (m_laidOut)
+        return true;
+    QAbstractTextDocumentLayout *layout = m_layout->documentLayout();
+    const qint64 total = m_layout->characterCount();
+    // Qt lays out as far as a paragraph asked for; the stride follows the time a stride took.
+    QElapsedTimer clock;
+    clock.start();
+    while (m_laidOutTo < total && clock.elapsed() < ms) {
+        QElapsedTimer stride;
+        stride.start();
+        qint64 to = std::min(total - 1, m_laidOutTo + m_stride);
+        // A stride ends past the table it reaches into: a table laid out in part comes out
+        // otherwise than one laid out whole.
+        QTextBlock block = m_layout->findBlock(int(to));
+        QTextFrame *frame = QTextCursor(block).currentFrame();
+        while (frame && frame->parentFrame() && frame->parentFrame() != m_layout->rootFrame())
+            frame = frame->parentFrame();
+        if (frame && frame != m_layout->rootFrame()) {
+            to = std::min(total - 1, qint64(frame->lastPosition()) + 1);
+            block = m_layout->findBlock(int(to));
+        }
+        layout->blockBoundingRect(block);
+        m_laidOutTo = to + 1;
+        const qint64 took = stride.elapsed();
+        if (took < ms / 4)
+            m_stride = std::min(m_stride * 2, 1 << 22);
+        else if (took > ms)
+            m_stride = std::max(m_stride / 2, 200);
+    }
+    if (m_laidOutTo < total)
+        return false;
+    layout->documentSize();   // whatever the strides left
+    m_borders->prepare();
+    m_laidOut = true;
+    return true;
+}
+
+double ReportPaginator::laidOutShare() const
+{
+    const qint64 total = m_layout->characterCount();
+    return m_laidOut || total <= 0 ? 1.0 : std::min(1.0, double(m_laidOutTo) / double(total));
 }
 
 ReportPaginator::~ReportPaginator() = default;

@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QTime>
 
+#include <functional>
 #include <memory>
 
 class QPagedPaintDevice;
@@ -25,9 +26,36 @@ public:
     // settings' margins; the document is only read here and may change afterwards.
     ReportPaginator(const QTextDocument &document, QPagedPaintDevice &device, const PrintSettings &settings,
                     const QDate &date, const QTime &time);
+    // Formatting in two halves, so that the long one runs away from the GUI thread: this makes
+    // the copy (on the document's thread) and sets the device's margins; layOut() does the rest
+    // on the thread the copy (copy()) lives in then.
+    struct Deferred {};
+    ReportPaginator(const QTextDocument &document, QPagedPaintDevice &device, const PrintSettings &settings,
+                    const QDate &date, const QTime &time, Deferred);
+    // The same over a copy made already, its pictures in its own store.
+    ReportPaginator(std::unique_ptr<QTextDocument> copy, QPagedPaintDevice &device, const PrintSettings &settings,
+                    const QDate &date, const QTime &time);
     ~ReportPaginator();
     ReportPaginator(const ReportPaginator &) = delete;
     ReportPaginator &operator=(const ReportPaginator &) = delete;
+
+    // Lays the copy out for about `ms` milliseconds, as far as it gets (a table goes whole), and
+    // at the end reads its tables' geometry; true once all is laid out. Without it the layout
+    // happens on first need, all at once.
+    bool layOutStep(int ms);
+    bool isLaidOut() const { return m_laidOut; }
+    // Of the copy's characters laid out, 0..1.
+    double laidOutShare() const;
+    // The copy being laid out.
+    const QTextDocument *copy() const { return m_layout.get(); }
+    // The date and time the macros show from now on.
+    void setMoment(const QDate &date, const QTime &time)
+    {
+        m_date = date;
+        m_time = time;
+    }
+    // The settings the pages were made with.
+    const PrintSettings &settings() const { return m_settings; }
 
     int pageCount() const;
     // Gives `device` the settings' margins, as the constructor does; true when its page and
@@ -48,6 +76,7 @@ public:
     QString bandText(Band band, int page) const;
 
 private:
+    void setUp();
     void paintBand(QPainter &painter, Band band, int page) const;
 
     std::unique_ptr<QTextDocument> m_layout;
@@ -60,4 +89,9 @@ private:
     qreal m_dpiY = 96;
     int m_deviceDpiX = 0;
     QPageLayout m_pageLayout;
+    QPagedPaintDevice *m_device = nullptr;
+    bool m_setUp = false;
+    qint64 m_laidOutTo = 0;
+    int m_stride = 2000;
+    bool m_laidOut = false;
 };

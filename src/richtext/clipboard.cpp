@@ -28,6 +28,7 @@ QString documentHtml(const QTextDocument *document, const HtmlOptions &options)
     if (!options.title.isNull())
         copy->setMetaInformation(QTextDocument::DocumentTitle, options.title);
     int pictures = 0;
+    QHash<QString, QString> addresses;   // by the picture's name in the document
     struct Line { int width; QColor color; };
     QList<Line> lines;
     struct Change { int position; int length; QTextCharFormat format; };
@@ -38,21 +39,29 @@ QString documentHtml(const QTextDocument *document, const HtmlOptions &options)
             const QTextCharFormat format = fragment.charFormat();
             if (format.isImageFormat()) {
                 QTextImageFormat image = format.toImageFormat();
-                // Browsers and office programs read PNG, JPEG and GIF; a JPEG turned by its
-                // orientation tag is turned by them too.
-                QByteArray kind;
-                const QByteArray bytes = PictureStore::inFormat(pictureBytes(document, image.name()),
-                                                                {"png", "jpeg", "gif"}, &kind, true);
-                if (!bytes.isEmpty()) {
-                    if (options.pictureSink) {
-                        const QString address = options.pictureSink(bytes, kind, ++pictures);
-                        if (address.isEmpty())
+                // A picture the document repeats is written once and addressed wherever it stands;
+                // an empty address: not written, the picture stays as it is.
+                auto known = addresses.constFind(image.name());
+                if (known == addresses.constEnd()) {
+                    // Browsers and office programs read PNG, JPEG and GIF; a JPEG turned by its
+                    // orientation tag is turned by them too.
+                    QByteArray kind;
+                    const QByteArray bytes = PictureStore::inFormat(pictureBytes(document, image.name()),
+                                                                    {"png", "jpeg", "gif"}, &kind, true);
+                    QString written;
+                    if (!bytes.isEmpty() && options.pictureSink) {
+                        written = options.pictureSink(bytes, kind, ++pictures);
+                        if (written.isEmpty())
                             return {};
-                        image.setName(address);
-                    } else {
-                        image.setName(QStringLiteral("data:image/") + QString::fromLatin1(kind)
-                                      + QStringLiteral(";base64,") + QString::fromLatin1(bytes.toBase64()));
+                    } else if (!bytes.isEmpty()) {
+                        written = QStringLiteral("data:image/") + QString::fromLatin1(kind) + QStringLiteral(";base64,")
+                                  + QString::fromLatin1(bytes.toBase64());
                     }
+                    known = addresses.insert(image.name(), written);
+                }
+                const QString address = *known;
+                if (!address.isEmpty()) {
+                    image.setName(address);
                     const QSize own = PictureStore::find(document)->pictureSize(format.toImageFormat().name());
                     const qint64 w = own.width(), h = own.height();
                     if (options.pictureSizes && own.isValid()) {

@@ -26,7 +26,8 @@ struct HtmlOptions
     QString title;
     // Where each picture goes: given its encoded bytes, their format ("png", "jpeg" or "gif") and
     // its number (from 1, in document order), the address to write; an empty address fails the
-    // whole export. Unset: embedded as data.
+    // whole export. Asked once per picture however often the document shows it. Unset: embedded
+    // as data.
     std::function<QString(const QByteArray &bytes, const QByteArray &format, int number)> pictureSink;
     // The address a link's tag is written with; an empty address writes the text without a link.
     // Unset: the export address (an internal link has none).

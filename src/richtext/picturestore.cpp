@@ -125,6 +125,8 @@ QByteArray PictureStore::inFormat(const QByteArray &bytes, const QList<QByteArra
 
 QString PictureStore::add(const QByteArray &bytes)
 {
+    if (const auto known = m_names.constFind(bytes); known != m_names.constEnd())
+        return *known;
     QString name;
     do
         name = pictureScheme + QString::number(m_next++);
@@ -137,8 +139,17 @@ void PictureStore::insert(const QString &name, const QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return;
+    const auto kept = m_bytes.constFind(name);
+    if (kept != m_bytes.constEnd()) {
+        if (*kept == bytes)
+            return;   // decoded pictures of it stay good
+        if (const auto owner = m_names.constFind(*kept); owner != m_names.constEnd() && *owner == name)
+            m_names.erase(owner);
+    }
     release(name);
     m_bytes.insert(name, bytes);
+    if (!m_names.contains(bytes))
+        m_names.insert(bytes, name);
     quint32 width = 0, height = 0;
     QSize size;
     if (pngSize(bytes, &width, &height)) {
@@ -266,6 +277,7 @@ void PictureStore::setMaxDecodedPixels(quint64 pixels)
 void PictureStore::clear()
 {
     m_bytes.clear();
+    m_names.clear();
     m_sizes.clear();
     m_decoded.clear();
     m_charges.clear();

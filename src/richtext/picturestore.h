@@ -44,7 +44,9 @@ public:
     static QByteArray inFormat(const QByteArray &bytes, const QList<QByteArray> &accepted, QByteArray *format,
                                bool turnedAccepted = false);
 
-    // Keeps encoded picture bytes (a kept format) under a new name.
+    // Keeps encoded picture bytes (a kept format) under a new name, or gives the name the same
+    // bytes are kept under already: a picture repeated throughout a document is kept, decoded
+    // and written once.
     QString add(const QByteArray &bytes);
     // Keeps encoded picture bytes under a name that came with copied content.
     void insert(const QString &name, const QByteArray &bytes);
@@ -88,6 +90,7 @@ private:
     void noteShowing() const;
 
     QHash<QString, QByteArray> m_bytes;
+    QHash<QByteArray, QString> m_names;   // the first name each bytes are kept under
     QHash<QString, QSize> m_sizes;
     mutable QCache<QString, QImage> m_decoded{int(CacheBytes / 1024)};
     mutable QHash<QString, Charge> m_charges;

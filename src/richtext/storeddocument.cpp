@@ -1311,7 +1311,8 @@ private:
             QByteArray png;
             if (!readBytes(&png, m_limits.maxPictureBytes) || !PictureStore::isKept(png))
                 return false;
-            store->add(png);
+            // Named by its place, as the formats name it, even where it repeats another.
+            store->insert(QStringLiteral("ambrell-picture:") + QString::number(count - 1), png);
         }
         if (m_highestPicture >= count)
             return false;

@@ -27,6 +27,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -93,6 +94,7 @@ private slots:
     void timesWithoutSeconds();
     void periodFieldsShowWholeDates_data();
     void periodFieldsShowWholeDates();
+    void cancelWhileBuilding();
     void tabFollowsReadingOrder();
 
 private:
@@ -432,6 +434,29 @@ void TestAppointmentsPrint::periodFieldsShowWholeDates()
             QVERIFY2(line->width() >= needed, qPrintable(QStringLiteral("%1: %2 < %3").arg(line->text()).arg(line->width()).arg(needed)));
         }
     }
+}
+
+void TestAppointmentsPrint::cancelWhileBuilding()
+{
+    // Sixty years of days: the dialog answers while they are built, and Cancel stops them.
+    AppointmentsPrintDialog dialog(&m_run->context, QDate(2023, 3, 1), DayTable::ByBegin);
+    choosePeriod(dialog, QDate(2000, 1, 1), QDate(2059, 12, 31));
+    bool building = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        building = !dialog.okButton()->isEnabled();
+        dialog.reject();
+    });
+    QVERIFY(!dialog.print());
+    QVERIFY(building);
+    QCOMPARE(dialog.result(), 0);
+    QVERIFY(dialog.okButton()->isEnabled());
+    QCOMPARE(dialog.progressBar()->value(), dialog.progressBar()->minimum());
+    QVERIFY(!ReportWindow::current());
+    // Asked again, it builds.
+    choosePeriod(dialog, QDate(2023, 3, 1), QDate(2023, 3, 31));
+    QVERIFY(dialog.print());
+    QVERIFY(ReportWindow::current());
+    QVERIFY(ReportWindow::current()->document()->toPlainText().contains(QStringLiteral("weekly")));
 }
 
 void TestAppointmentsPrint::tabFollowsReadingOrder()

@@ -3,6 +3,7 @@
 #include "reportsample.h"
 
 #include "reports/reportpaginator.h"
+#include "richtext/picturestore.h"
 #include "richtext/richdocument.h"
 
 #include <QPainter>
@@ -57,6 +58,7 @@ private slots:
     void pagesFitOnlyTheirPaper();
     void widePictureScaledToFit();
     void everyPictureIsPrinted();
+    void repeatedPictureIsOneImageInPdf();
     void picturesPrintAtTheirScreenSize_data();
     void picturesPrintAtTheirScreenSize();
 
@@ -204,7 +206,7 @@ void TestReportPaginator::everyPictureIsPrinted()
     QTextCursor cursor(&document);
     for (int i = 0; i < 8; ++i) {
         QTextImageFormat picture;
-        picture.setName(RichText::addPicturePng(&document, PngFixture::zeroRows(3000, 3000, 3000)));
+        picture.setName(RichText::addPicturePng(&document, PngFixture::zeroRows(3000 + i, 3000, 3000)));
         picture.setWidth(60);
         picture.setHeight(60);
         cursor.insertImage(picture);
@@ -225,6 +227,63 @@ void TestReportPaginator::everyPictureIsPrinted()
     }
     for (int i = 0; i < 8; ++i)
         QCOMPARE(page.pixelColor(i * 60 + 20, 20), QColor(Qt::black));
+}
+
+void TestReportPaginator::repeatedPictureIsOneImageInPdf()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty())
+        QSKIP("pdfimages (poppler-utils) is not installed");
+    // A list's priority and completion marks: a few small pictures shown on every row of pages.
+    QTextDocument document;
+    RichText::prepareDocument(&document);
+    QTextCursor cursor(&document);
+    QList<QByteArray> marks;
+    for (const QColor color : {QColor(Qt::red), QColor(Qt::blue), QColor(255, 160, 0, 128)}) {
+        QImage mark(16, 16, QImage::Format_ARGB32);
+        mark.fill(Qt::transparent);
+        QPainter(&mark).fillRect(2, 2, 12, 12, color);
+        marks << PictureStore::encodePng(mark);
+    }
+    for (int row = 0; row < 300; ++row) {
+        cursor.insertText(QStringLiteral("Row %1 ").arg(row));
+        QVERIFY(RichText::insertPicturePng(cursor, marks.at(row % marks.size())));
+        cursor.insertBlock();
+    }
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("marks.pdf"));
+    int pageCount = 0;
+    {
+        QPdfWriter writer(pdf);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setResolution(1200);
+        ReportPaginator pages(document, writer, PrintSettings(), Day, Time);
+        pageCount = pages.pageCount();
+        QPainter painter(&writer);
+        for (int page = 1; page <= pageCount; ++page) {
+            if (page > 1)
+                writer.newPage();
+            pages.paintPage(painter, page);
+        }
+    }
+    QVERIFY(pageCount > 3);
+    QProcess list;
+    list.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    QVERIFY(list.waitForFinished(30000));
+    // One image object (and its mask) per picture, shown on every page that holds it.
+    QMap<QString, int> kinds;
+    QSet<QString> images;
+    QSet<QString> masks;
+    const QStringList lines = QString::fromLocal8Bit(list.readAllStandardOutput()).split(QLatin1Char('\n'));
+    for (const QString &line : lines.mid(2)) {
+        const QStringList fields = line.simplified().split(QLatin1Char(' '));
+        if (fields.size() < 12)
+            continue;
+        ++kinds[fields.at(2)];
+        (fields.at(2) == QLatin1String("image") ? images : masks).insert(fields.at(10));
+    }
+    QVERIFY2(kinds.value(QStringLiteral("image")) >= pageCount, "every page shows the marks");
+    QCOMPARE(images.size(), marks.size());
+    QVERIFY(masks.size() <= marks.size());
 }
 
 void TestReportPaginator::picturesPrintAtTheirScreenSize_data()

@@ -258,9 +258,13 @@ void TestPictureDecoding::budgetDrawsTheRestAsPlaceholders()
     QTextDocument doc;
     RichText::prepareDocument(&doc);
     QTextCursor cursor(&doc);
-    const QImage red = [] { QImage i(100, 100, QImage::Format_RGB32); i.fill(Qt::red); return i; }();
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5; ++i) {
+        // Five pictures, not one five times: a corner pixel tells them apart.
+        QImage red(100, 100, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        red.setPixel(0, 0, qRgb(i, 0, 0));
         QVERIFY(RichText::insertPicturePng(cursor, PictureStore::encodePng(red)));
+    }
     PictureStore *store = PictureStore::of(&doc);
     store->setBudgetPixels(3 * 100 * 100);
     doc.setPageSize(QSizeF(2000, -1));

@@ -1,4 +1,5 @@
 #include "richtext/clipboard.h"
+#include "richtext/picturestore.h"
 #include "richtext/richdocument.h"
 #include "richtext/storeddocument.h"
 #include "testdocument.h"
@@ -28,6 +29,7 @@ private Q_SLOTS:
     void plainTextRoundTrip();
     void lineAndPictureDraw();
     void clipboardForms();
+    void repeatedPictureKeptOnce();
 };
 
 void TestRichDocument::standardTextStyles_data()
@@ -272,6 +274,57 @@ void TestRichDocument::clipboardForms()
     QCOMPARE(plainText(&pasted), data->text());
 
     QVERIFY(!selectionMimeData(QTextCursor(&doc)));
+}
+
+void TestRichDocument::repeatedPictureKeptOnce()
+{
+    const QByteArray red = PictureStore::encodePng(TestDocument::picture(16));
+    QImage blueImage(16, 16, QImage::Format_ARGB32);
+    blueImage.fill(Qt::blue);
+    const QByteArray blue = PictureStore::encodePng(blueImage);
+    QTextDocument doc;
+    prepareDocument(&doc);
+    QTextCursor cursor(&doc);
+    for (int i = 0; i < 50; ++i) {
+        QVERIFY(insertPicturePng(cursor, red));
+        QVERIFY(insertPicturePng(cursor, blue));
+    }
+    PictureStore *store = PictureStore::of(&doc);
+    const QString redName = store->add(red);
+    QCOMPARE(store->add(blue), store->add(blue));
+    QVERIFY(redName != store->add(blue));
+    QSet<QString> names;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                names.insert(it.fragment().charFormat().toImageFormat().name());
+    QCOMPARE(names.size(), 2);
+
+    // Bytes put under a name anew leave the name to them: the old bytes get a name of their own.
+    store->insert(redName, blue);
+    QVERIFY(store->add(red) != redName);
+    store->insert(redName, red);
+
+    // Stored and read back: still two pictures, each shown where it stood.
+    QTextDocument back;
+    QCOMPARE(loadDocument(saveDocument(&doc), &back), LoadResult::Document);
+    QStringList order;
+    for (auto it = back.begin().begin(); !it.atEnd(); ++it)
+        order << QString::fromLatin1(pictureBytes(&back, it.fragment().charFormat().toImageFormat().name()) == red ? "r" : "b");
+    QCOMPARE(order.size(), 100);
+    QCOMPARE(order.mid(0, 4), (QStringList{"r", "b", "r", "b"}));
+
+    // An HTML export writes each picture once, however often it is shown.
+    HtmlOptions options;
+    int written = 0;
+    options.pictureSink = [&](const QByteArray &, const QByteArray &, int number) {
+        ++written;
+        return QStringLiteral("p%1.png").arg(number);
+    };
+    const QString html = documentHtml(&back, options);
+    QCOMPARE(written, 2);
+    QCOMPARE(html.count(QStringLiteral("src=\"p1.png\"")), 50);
+    QCOMPARE(html.count(QStringLiteral("src=\"p2.png\"")), 50);
 }
 
 QTEST_MAIN(TestRichDocument)

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -30,9 +31,10 @@ PreviewPages::PreviewPages(QWidget *parent) : QAbstractScrollArea(parent)
 
 PreviewPages::~PreviewPages() = default;
 
-void PreviewPages::setPages(const ReportPaginator *pages, qreal deviceDpi)
+void PreviewPages::setPages(const ReportPaginator *pages, qreal deviceDpi, int shown)
 {
     m_pages = pages;
+    m_shown = shown;
     m_deviceDpi = deviceDpi > 0 ? deviceDpi : 96;
     m_cache.clear();
     const int count = pageCount();
@@ -47,7 +49,9 @@ void PreviewPages::setPages(const ReportPaginator *pages, qreal deviceDpi)
 
 int PreviewPages::pageCount() const
 {
-    return m_pages ? m_pages->pageCount() : 0;
+    if (!m_pages)
+        return 0;
+    return m_shown < 0 ? m_pages->pageCount() : std::min(m_shown, m_pages->pageCount());
 }
 
 void PreviewPages::setCurrentPage(int page)

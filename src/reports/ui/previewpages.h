@@ -20,8 +20,9 @@ public:
     ~PreviewPages() override;
 
     // `pages` (laid out for a device of `deviceDpi`) must outlive the view or be replaced; null
-    // shows nothing. The cached pictures are dropped; the page stays where it was when it exists.
-    void setPages(const ReportPaginator *pages, qreal deviceDpi);
+    // shows nothing. Only the first `shown` pages are shown (all: -1), while the rest is being
+    // formatted. The cached pictures are dropped; the page stays where it was when it exists.
+    void setPages(const ReportPaginator *pages, qreal deviceDpi, int shown = -1);
     int pageCount() const;
     int currentPage() const { return m_page; }
     void setCurrentPage(int page);
@@ -70,6 +71,7 @@ private:
 
     const ReportPaginator *m_pages = nullptr;
     qreal m_deviceDpi = 96;
+    int m_shown = -1;
     int m_page = 0;
     Mode m_mode = Mode::WholePage;
     int m_percent = 100;

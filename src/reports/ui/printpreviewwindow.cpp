@@ -3,12 +3,14 @@
 #include "controls/core/plaintooltip.h"
 #include "controls/imagebutton.h"
 #include "platform/clock.h"
+#include "reports/formattingjob.h"
 #include "reports/pagerules.h"
 #include "reports/reportpaginator.h"
 #include "reports/ui/previewpages.h"
 #include "reports/ui/reportpictures.h"
 #include "reports/ui/reportprinting.h"
 #include "reports/ui/reportwindow.h"
+#include "richtext/clipboard.h"
 #include "shell/appcontext.h"
 #include "shell/texts.h"
 #include "shell/ui/help.h"
@@ -22,7 +24,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPagedPaintDevice>
+#include <QProgressBar>
 #include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -34,6 +40,39 @@ const QColor NavigationColor(3, 126, 226);
 Moment nowOf(const ReportWindow &report)
 {
     return report.appContext() ? report.appContext()->clock().now() : SystemClock().now();
+}
+
+// Where the first pages of a long report end: the first paragraph or table that starts this
+// many characters in. What comes before it lays out as it does in the whole report.
+constexpr int HeadCharacters = 4000;
+
+// The report's beginning formatted at once, for its first pages to show while the whole is
+// formatted; null when its first table is too long for that.
+std::shared_ptr<ReportPaginator> headPages(const QTextDocument &document, QPagedPaintDevice &device,
+                                           const PrintSettings &settings, const Moment &now)
+{
+    int cut = -1;
+    for (auto it = document.rootFrame()->begin(); !it.atEnd(); ++it) {
+        const int start = it.currentFrame() ? it.currentFrame()->firstPosition() - 1 : it.currentBlock().position();
+        if (start >= HeadCharacters) {
+            cut = start;
+            break;
+        }
+    }
+    if (cut < 0 || cut > 2 * ReportPrinting::QuickCharacters)
+        return nullptr;
+    QTextCursor selection(const_cast<QTextDocument *>(&document));
+    selection.setPosition(cut, QTextCursor::KeepAnchor);
+    QTextDocument head;
+    head.setDefaultFont(document.defaultFont());
+    head.setDefaultTextOption(document.defaultTextOption());
+    head.setUseDesignMetrics(document.useDesignMetrics());
+    head.setDocumentMargin(document.documentMargin());
+    head.setUndoRedoEnabled(false);
+    RichText::copySelection(selection, &head);
+    head.rootFrame()->setFrameFormat(document.rootFrame()->frameFormat());
+    head.setIndentWidth(document.indentWidth());
+    return std::make_shared<ReportPaginator>(head, device, settings, now.date(), now.time());
 }
 
 } // namespace
@@ -108,6 +147,13 @@ PrintPreviewWindow::PrintPreviewWindow(ReportWindow &report, const HelpService *
     }
     row->addStretch(1);
 
+    m_progress = new QProgressBar(bar);
+    m_progress->setRange(0, 100);
+    m_progress->setTextVisible(false);
+    m_progress->setMaximumWidth(120);
+    m_progress->hide();
+    row->addWidget(m_progress);
+
     m_pages = new PreviewPages(this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -138,6 +184,9 @@ PrintPreviewWindow::~PrintPreviewWindow()
 {
     // The zoom box still signals while the base classes delete it (focus leaving its edit).
     m_zoomBox->disconnect(this);
+    // Closed before all pages were formatted: nothing of the formatting stays.
+    if (m_job)
+        m_report.printing().stopFormatting();
     m_pages->setPages(nullptr, 96);
 }
 
@@ -147,7 +196,7 @@ void PrintPreviewWindow::open(ReportWindow &report, const HelpService *help, con
     if (report.document()->isEmpty())
         return;
     PrintPreviewWindow preview(report, help, &report);
-    if (preview.pageCount() == 0)
+    if (preview.isFormatted() && preview.pageCount() == 0)
         return;
     preview.setPageSetupOpener(pageSetup);
     centreWindow(&preview, &report);
@@ -156,17 +205,49 @@ void PrintPreviewWindow::open(ReportWindow &report, const HelpService *help, con
 
 int PrintPreviewWindow::pageCount() const
 {
-    return m_paginator ? m_paginator->pageCount() : 0;
+    return m_paginator && m_formatted ? m_paginator->pageCount() : 0;
 }
 
 void PrintPreviewWindow::formatPages()
 {
-    QPagedPaintDevice &printer = m_report.printing().device();
+    ReportPrinting &printing = m_report.printing();
     const Moment now = nowOf(m_report);
-    auto paginator = std::make_unique<ReportPaginator>(*m_report.document(), printer, m_report.printSettings(),
-                                                       now.date(), now.time());
-    m_pages->setPages(paginator.get(), printer.logicalDpiX());
-    m_paginator = std::move(paginator);
+    if (m_job)
+        disconnect(m_job, nullptr, this, nullptr);
+    m_job = printing.startFormatting(*m_report.document(), m_report.printSettings(), now.date(), now.time());
+    if (!m_job) {
+        pagesFormatted();
+        return;
+    }
+    m_formatted = false;
+    std::shared_ptr<ReportPaginator> head =
+        headPages(*m_report.document(), printing.device(), m_report.printSettings(), now);
+    showPages(head, head ? head->pageCount() - 1 : 0);
+    m_progress->setValue(m_job->percent());
+    m_progress->show();
+    connect(m_job, &FormattingJob::progressed, m_progress, &QProgressBar::setValue);
+    connect(m_job, &FormattingJob::finished, this, [this] {
+        m_job = nullptr;
+        pagesFormatted();
+    });
+}
+
+void PrintPreviewWindow::pagesFormatted()
+{
+    m_progress->hide();
+    const Moment now = nowOf(m_report);
+    std::shared_ptr<ReportPaginator> pages = m_report.printing().keptPages(*m_report.document(), m_report.printSettings());
+    if (pages)
+        pages->setMoment(now.date(), now.time());
+    m_formatted = pages != nullptr;
+    showPages(std::move(pages), -1);
+}
+
+void PrintPreviewWindow::showPages(std::shared_ptr<ReportPaginator> pages, int ready)
+{
+    QPagedPaintDevice &printer = m_report.printing().device();
+    m_pages->setPages(pages.get(), printer.logicalDpiX(), ready);
+    m_paginator = std::move(pages);
     if (m_pages->currentPage() == 0)
         m_pages->setCurrentPage(1);
     updateNavigation();
@@ -226,12 +307,14 @@ void PrintPreviewWindow::lastPage()
 void PrintPreviewWindow::updateNavigation()
 {
     const int page = m_pages->currentPage();
-    const int count = pageCount();
+    const int shown = m_pages->pageCount();
     m_navigation[0]->setEnabled(page > 1);
     m_navigation[1]->setEnabled(page > 1);
-    m_navigation[2]->setEnabled(page < count);
-    m_navigation[3]->setEnabled(page < count);
-    m_pageLabel->setText(QStringLiteral("%1 %2 %3").arg(page).arg(m_pageOfText).arg(count));
+    m_navigation[2]->setEnabled(page < shown);
+    m_navigation[3]->setEnabled(page < shown && m_formatted);
+    // The count is not known before the last page is formatted.
+    const QString count = m_formatted ? QString::number(pageCount()) : QStringLiteral("?");
+    m_pageLabel->setText(QStringLiteral("%1 %2 %3").arg(page).arg(m_pageOfText, count));
 }
 
 void PrintPreviewWindow::printReport()
@@ -239,9 +322,13 @@ void PrintPreviewWindow::printReport()
     const Moment now = nowOf(m_report);
     if (!m_report.printing().print(this, *m_report.document(), m_report.printSettings(), now.date(), now.time()))
         return;
-    // The printer chosen may lay the pages out differently.
-    formatPages();
-    applyZoomText();
+    // Another printer chosen lays the pages out anew: those printed are shown from now on.
+    const std::shared_ptr<ReportPaginator> kept =
+        m_report.printing().keptPages(*m_report.document(), m_report.printSettings());
+    if (kept && kept != m_paginator) {
+        pagesFormatted();
+        applyZoomText();
+    }
 }
 
 void PrintPreviewWindow::pageSetup()

@@ -8,11 +8,13 @@
 #include <memory>
 #include <optional>
 
+class FormattingJob;
 class HelpService;
 class ImageButton;
 class PreviewPages;
 class QComboBox;
 class QLabel;
+class QProgressBar;
 class QToolButton;
 class ReportPaginator;
 class ReportWindow;
@@ -34,8 +36,12 @@ public:
     // the report has no page.
     static void open(ReportWindow &report, const HelpService *help, const PageSetupOpener &pageSetup);
 
-    // Lays the report out again (after its settings or printer changed) and keeps the page.
+    // Shows the report's pages for its settings and printer: those kept by the report window, or
+    // those formatted now. A long report shows its first pages at once, the rest and the page
+    // count when its formatting (on a thread of its own, with a progress bar here) is done.
     void formatPages();
+    // Whether the page count is known: every page is formatted.
+    bool isFormatted() const { return m_formatted; }
     // The zoom box's text applied: a mode name, or a percentage 10..500; otherwise the range
     // message and nothing changes.
     void applyZoomText();
@@ -51,8 +57,10 @@ public:
     QComboBox *zoomBox() const { return m_zoomBox; }
     QToolButton *navigationButton(int index) const { return m_navigation[index]; }   // first..last
     QLabel *pageLabel() const { return m_pageLabel; }
+    QProgressBar *progressBar() const { return m_progress; }
     ImageButton *printButton() const { return m_print; }
     ImageButton *pageSetupButton() const { return m_pageSetup; }
+    // The report's page count; 0 until known.
     int pageCount() const;
     QString pageWidthText() const { return m_pageWidthText; }
     QString wholePageText() const { return m_wholePageText; }
@@ -65,13 +73,19 @@ protected:
 
 private:
     void updateNavigation();
+    // `pages` shown, of which the first `ready` (all: -1) are final.
+    void showPages(std::shared_ptr<ReportPaginator> pages, int ready);
+    void pagesFormatted();
     // Page Down/Up (through a page taller than the view first), Home/End and Ctrl+Home/End;
     // false for any other key.
     bool pageKey(const QKeyEvent &event);
 
     ReportWindow &m_report;
     const HelpService *m_help;
-    std::unique_ptr<ReportPaginator> m_paginator;
+    std::shared_ptr<ReportPaginator> m_paginator;
+    FormattingJob *m_job = nullptr;   // the report window's, while it runs
+    bool m_formatted = false;
+    QProgressBar *m_progress = nullptr;
     PreviewPages *m_pages;
     QComboBox *m_zoomBox;
     QToolButton *m_navigation[4];

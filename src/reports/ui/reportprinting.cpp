@@ -2,23 +2,156 @@
 
 #include "platform/modulefolders.h"
 #include "platform/printerdevice.h"
+#include "reports/formattingjob.h"
 #include "reports/reportpaginator.h"
 #include "shell/messageboxflag.h"
 #include "shell/texts.h"
 #include "shell/ui/messagebox.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProgressDialog>
+#include <QTextDocument>
+
+namespace {
+int g_formattings = 0;
+} // namespace
+
+int ReportPrinting::formattingCount()
+{
+    return g_formattings;
+}
 
 ReportPrinting::ReportPrinting() : ReportPrinting(moduleFolders(QCoreApplication::applicationDirPath())) {}
 
-ReportPrinting::ReportPrinting(QStringList moduleFolders) : m_folders(std::move(moduleFolders)) {}
+struct ReportPrinting::Kept
+{
+    const QTextDocument *document = nullptr;
+    PrintSettings settings;
+    std::shared_ptr<ReportPaginator> pages;
+    // The formatting under way, and what for.
+    std::unique_ptr<FormattingJob> job;
+    const QTextDocument *jobDocument = nullptr;
+    PrintSettings jobSettings;
+};
 
-ReportPrinting::ReportPrinting(std::unique_ptr<PrinterDevice> printer) : m_loaded(true), m_printer(std::move(printer)) {}
+ReportPrinting::ReportPrinting(QStringList moduleFolders)
+    : m_folders(std::move(moduleFolders)), m_kept(std::make_unique<Kept>())
+{
+}
+
+ReportPrinting::ReportPrinting(std::unique_ptr<PrinterDevice> printer)
+    : m_kept(std::make_unique<Kept>()), m_loaded(true), m_printer(std::move(printer))
+{
+}
 
 ReportPrinting::~ReportPrinting() = default;
+
+std::shared_ptr<ReportPaginator> ReportPrinting::keptPages(const QTextDocument &document, const PrintSettings &settings)
+{
+    if (!m_kept->pages || m_kept->document != &document || !(m_kept->settings == settings))
+        return nullptr;
+    // Another printer or paper lays the pages out differently.
+    if (!m_kept->pages->fits(device())) {
+        m_kept->pages.reset();
+        return nullptr;
+    }
+    return m_kept->pages;
+}
+
+void ReportPrinting::keep(const QTextDocument &document, const PrintSettings &settings,
+                          std::shared_ptr<ReportPaginator> pages)
+{
+    m_kept->document = &document;
+    m_kept->settings = settings;
+    m_kept->pages = std::move(pages);
+}
+
+void ReportPrinting::forgetPages()
+{
+    m_kept->pages.reset();
+    stopFormatting();
+}
+
+void ReportPrinting::stopFormatting()
+{
+    m_kept->job.reset();
+    m_kept->jobDocument = nullptr;
+}
+
+FormattingJob *ReportPrinting::startFormatting(const QTextDocument &document, const PrintSettings &settings,
+                                               const QDate &date, const QTime &time)
+{
+    if (keptPages(document, settings))
+        return nullptr;
+    Kept &kept = *m_kept;
+    if (kept.job && kept.jobDocument == &document && kept.jobSettings == settings)
+        return kept.job.get();
+    stopFormatting();
+    ++g_formattings;
+    if (document.characterCount() <= QuickCharacters) {
+        keep(document, settings, std::make_shared<ReportPaginator>(document, device(), settings, date, time));
+        m_kept->pages->pageCount();
+        return nullptr;
+    }
+    kept.job = std::make_unique<FormattingJob>(document, device(), settings, date, time);
+    kept.jobDocument = &document;
+    kept.jobSettings = settings;
+    FormattingJob *job = kept.job.get();
+    QObject::connect(job, &FormattingJob::finished, job, [this, job, &document, settings] {
+        if (m_kept->job.get() != job)
+            return;
+        std::shared_ptr<ReportPaginator> pages = job->takePages();
+        if (pages)
+            keep(document, settings, std::move(pages));
+        // Dropped once its signal is through.
+        m_kept->job.release()->deleteLater();
+        m_kept->jobDocument = nullptr;
+    });
+    return job;
+}
+
+std::shared_ptr<ReportPaginator> ReportPrinting::formattedPages(QWidget *parent, const QTextDocument &document,
+                                                                const PrintSettings &settings, const QDate &date,
+                                                                const QTime &time)
+{
+    if (std::shared_ptr<ReportPaginator> pages = keptPages(document, settings))
+        return pages;
+    // Pages formatted for a printer changed meanwhile do not fit: formatted once more.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        // A formatting under way for the preview goes on when this one is cancelled.
+        const bool ours = !m_kept->job || m_kept->jobDocument != &document || !(m_kept->jobSettings == settings);
+        FormattingJob *job = startFormatting(document, settings, date, time);
+        if (!job)
+            return keptPages(document, settings);
+        QProgressDialog progress(QString(), uiText("Cancel", "Cancel"), 0, 100, parent);
+        // Shown at once: it holds the report window while its pages are formatted.
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(0);
+        progress.setAutoClose(false);
+        progress.setAutoReset(false);
+        progress.show();
+        QEventLoop loop;
+        QObject::connect(job, &FormattingJob::progressed, &progress,
+                         [&progress](int percent) { progress.setValue(percent); });
+        QObject::connect(job, &FormattingJob::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+        QObject::connect(job, &QObject::destroyed, &loop, &QEventLoop::quit);
+        QObject::connect(&progress, &QProgressDialog::canceled, &loop, &QEventLoop::quit);
+        progress.setValue(job->percent());
+        loop.exec();
+        if (progress.wasCanceled()) {
+            if (ours && m_kept->job.get() == job)
+                stopFormatting();
+            return nullptr;
+        }
+        if (std::shared_ptr<ReportPaginator> pages = keptPages(document, settings))
+            return pages;
+    }
+    return nullptr;
+}
 
 PrinterDevice *ReportPrinting::printer()
 {
@@ -59,16 +192,18 @@ bool ReportPrinting::print(QWidget *parent, const QTextDocument &document, const
         return false;
     }
     const MessageBoxUpGuard up;
-    auto pages = std::make_unique<ReportPaginator>(document, printer->device(), settings, date, time);
+    // The dialog comes first: the page count is known only when the pages are kept already.
+    const std::shared_ptr<ReportPaginator> kept = keptPages(document, settings);
     int from = 1;
     int to = 1;
-    if (!printer->choosePages(parent, pages->pageCount(), &from, &to))
+    if (!printer->choosePages(parent, kept ? kept->pageCount() : UnknownPageCount, &from, &to))
         return false;
     printer->setJobName(QStringLiteral("Report"));
-    // Laid out again only when another printer or paper was chosen: for a long report the layout
-    // costs about as much as the painting.
-    if (!pages->fits(printer->device()))
-        pages = std::make_unique<ReportPaginator>(document, printer->device(), settings, date, time);
+    // Formatted again only when another printer or paper was chosen.
+    const std::shared_ptr<ReportPaginator> pages = formattedPages(parent, document, settings, date, time);
+    if (!pages)
+        return false;
+    pages->setMoment(date, time);
     const Outcome outcome = printPages(*pages, *printer, from, to, parent);
     if (outcome == Outcome::Failed)
         showMessage(parent, MessageKind::Warning,
@@ -103,8 +238,17 @@ ReportPrinting::Outcome ReportPrinting::printPages(ReportPaginator &pages, Print
     QProgressDialog progress(QString(), uiText("Cancel", "Cancel"), 0, to - from + 1, parent);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(1000);
+    // The program answers between pages, also before the progress window shows.
+    QElapsedTimer sinceTurn;
+    sinceTurn.start();
     for (int page = from; page <= to; ++page) {
         progress.setValue(page - from);
+        if (sinceTurn.elapsed() >= 30) {
+            // Until the window shows and holds the report window, clicks wait.
+            QCoreApplication::processEvents(progress.isVisible() ? QEventLoop::AllEvents
+                                                                 : QEventLoop::ExcludeUserInputEvents);
+            sinceTurn.restart();
+        }
         if (progress.wasCanceled()) {
             printer.abort();
             painter.end();

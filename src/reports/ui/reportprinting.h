@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class FormattingJob;
 class PrinterDevice;
 class QPagedPaintDevice;
 class QPdfWriter;
@@ -31,11 +32,36 @@ public:
 
     // The device reports are laid out for: the printer, or the PDF page without the module.
     QPagedPaintDevice &device();
-    // The print dialog (see PrinterDevice::choosePages), then the chosen pages as the job
-    // "Report". False when cancelled, when nothing was printed or when printing is not available;
-    // a job that failed is told in a message over `parent`.
+    // The print dialog (see PrinterDevice::choosePages) before anything is formatted, then the
+    // chosen pages as the job "Report": the pages kept for the document when they fit the
+    // printer chosen, else formatted with a progress window. False when cancelled, when nothing
+    // was printed or when printing is not available; a job that failed is told in a message
+    // over `parent`.
     bool print(QWidget *parent, const QTextDocument &document, const PrintSettings &settings, const QDate &date,
                const QTime &time);
+
+    // Pages are formatted once for a document, its settings and the device's paper and
+    // resolution, and kept for the preview and printing until one of these changes.
+    // The kept pages when they still fit; null otherwise.
+    std::shared_ptr<ReportPaginator> keptPages(const QTextDocument &document, const PrintSettings &settings);
+    // The document changed: its pages go, and a formatting under way stops.
+    void forgetPages();
+    // The kept pages, or the formatting of them, started unless one for the same document and
+    // settings is under way. A short document is formatted at once (null then); a long one on a
+    // thread of its own (FormattingJob), whose pages are kept when it finishes.
+    FormattingJob *startFormatting(const QTextDocument &document, const PrintSettings &settings, const QDate &date,
+                                   const QTime &time);
+    void stopFormatting();
+    // The kept pages, or pages formatted now with a progress window over `parent` whose Cancel
+    // gives null (stopping the formatting unless it was under way before).
+    std::shared_ptr<ReportPaginator> formattedPages(QWidget *parent, const QTextDocument &document,
+                                                    const PrintSettings &settings, const QDate &date, const QTime &time);
+    // How many times a report has been formatted in this process (for tests of what is reused).
+    static int formattingCount();
+    // Documents of at most this many characters are formatted at once, on the calling thread.
+    static constexpr int QuickCharacters = 8000;
+    // What the print dialog offers before the pages are counted.
+    static constexpr int UnknownPageCount = 9999;
     // The printer's setup (printer, paper size, orientation).
     void choosePaper(QWidget *parent);
 
@@ -49,7 +75,11 @@ private:
     PrinterDevice *printer();
     static void showUnavailable(QWidget *parent);
 
+    struct Kept;
+    void keep(const QTextDocument &document, const PrintSettings &settings, std::shared_ptr<ReportPaginator> pages);
+
     QStringList m_folders;
+    std::unique_ptr<Kept> m_kept;
     bool m_loaded = false;
     std::unique_ptr<PrinterDevice> m_printer;
     std::unique_ptr<QPdfWriter> m_page;

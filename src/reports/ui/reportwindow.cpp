@@ -136,6 +136,9 @@ ReportWindow::ReportWindow(AppContext *context)
     statusBar()->addWidget(m_status, 1);
     statusBar()->setSizeGripEnabled(true);
 
+    // Pages formatted for the preview and printing hold until the report changes.
+    connect(document(), &QTextDocument::contentsChange, this, [this] { m_printing->forgetPages(); });
+
     m_viewMenu = new ReadOnlyTextMenu(view, this);
     view->installEventFilter(this);
     view->viewport()->installEventFilter(this);
@@ -388,7 +391,12 @@ void ReportWindow::finishReport()
 {
     RichTextView *view = m_editor->activeView();
     document()->setUndoRedoEnabled(true);
-    view->moveCursor(QTextCursor::Start);
+    // Where the caret was, at the end of the report, would be laid out first: with a null page
+    // size nothing is, and restored, the layout starts over lazily from what is shown.
+    const QSizeF pageSize = document()->pageSize();
+    document()->setPageSize(QSizeF(0, 0));
+    view->setTextCursor(QTextCursor(document()));
+    document()->setPageSize(pageSize);
     setViewMode(true);
     document()->setModified(false);
     m_fileName.clear();

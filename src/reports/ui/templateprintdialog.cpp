@@ -16,6 +16,8 @@
 #include "shell/ui/windowplacement.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
@@ -177,6 +179,16 @@ void TemplatePrintDialog::checkCurrentRecord()
     m_all->setFocus();
 }
 
+void TemplatePrintDialog::reject()
+{
+    // A build under way stops first; the dialog stays as it was before OK.
+    if (m_building) {
+        m_stopRequested = true;
+        return;
+    }
+    QDialog::reject();
+}
+
 bool TemplatePrintDialog::buildReport(ReportBuilder &builder, const ReportTemplate &chosen, QTextDocument *report)
 {
     builder.build(chosen, report);
@@ -206,10 +218,29 @@ bool TemplatePrintDialog::print()
     builder.setLinkFormat(window->textStyle(ReportStyles::Jump1));
     builder.setProgress([this](int records) { m_progress->setRange(0, records); m_progress->setValue(0); },
                         [this](int done) { m_progress->setValue(done); });
+    // The dialog answers while the report is built: Cancel (or Esc, or the close box) stops it.
+    QElapsedTimer sinceTurn;
+    sinceTurn.start();
+    builder.setStop([this, &sinceTurn] {
+        if (sinceTurn.elapsed() >= 30) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 30);
+            sinceTurn.restart();
+        }
+        return m_stopRequested;
+    });
+    m_building = true;
+    m_stopRequested = false;
+    m_ok->setEnabled(false);
+    m_templates->setEnabled(false);
     // Built straight into the window's document: the build keeps its layout idle until the end,
     // so a staging copy would only copy the whole report once more.
-    if (!buildReport(builder, *chosen, window->beginReport().document())) {
+    const bool built = buildReport(builder, *chosen, window->beginReport().document());
+    m_building = false;
+    m_ok->setEnabled(true);
+    m_templates->setEnabled(true);
+    if (!built || builder.wasStopped()) {
         window->close();
+        m_progress->setValue(m_progress->minimum());
         return false;
     }
     window->finishReport();

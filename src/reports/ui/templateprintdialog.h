@@ -61,8 +61,10 @@ public:
 
     // Lists the templates again (done at each showing).
     void loadTemplates();
-    // OK: builds and closes; false when it refused (a message was shown).
+    // OK: builds and closes; false when it refused (a message was shown) or was stopped.
     bool print();
+    // While a report is built: stops the build and keeps the dialog open.
+    void reject() override;
 
 protected:
     // Reads the records of the chosen print; false stops the print (the dialog said why).
@@ -108,4 +110,6 @@ private:
     QProgressBar *m_progress = nullptr;
     DialogButton *m_ok = nullptr;
     DialogButton *m_cancel = nullptr;
+    bool m_building = false;
+    bool m_stopRequested = false;
 };

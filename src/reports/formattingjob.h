@@ -1,0 +1,51 @@
+#pragma once
+
+#include "reports/printsettings.h"
+
+#include <QDate>
+#include <QObject>
+#include <QTime>
+
+#include <memory>
+
+class QPagedPaintDevice;
+class QTextDocument;
+class ReportPaginator;
+
+// Formats a report's pages in steps of a few hundredths of a second on the event loop, so that a
+// long report leaves the program answering: the document is copied a stretch at a time, then the
+// copy laid out a stride at a time. Qt lays a table out whole, so a single long table holds the
+// loop for as long as it takes. Dropping the job stops the work; nothing of it remains. The
+// document must not change while it is copied.
+class FormattingJob : public QObject
+{
+    Q_OBJECT
+public:
+    FormattingJob(const QTextDocument &document, QPagedPaintDevice &device, const PrintSettings &settings,
+                  const QDate &date, const QTime &time, QObject *parent = nullptr);
+    ~FormattingJob() override;
+
+    // Of the work done, 0..100.
+    int percent() const { return m_percent; }
+    bool isFinished() const { return m_finished; }
+    // The pages once finished (null when the layout failed); the job keeps none.
+    std::unique_ptr<ReportPaginator> takePages();
+
+signals:
+    void progressed(int percent);
+    void finished();
+
+private:
+    class StretchCopy;
+    void step();
+
+    std::unique_ptr<StretchCopy> m_copying;
+    std::unique_ptr<ReportPaginator> m_pages;
+    int m_percent = 0;
+    int m_stride = 2000;
+    QPagedPaintDevice *m_device;
+    PrintSettings m_settings;
+    QDate m_date;
+    QTime m_time;
+    bool m_finished = false;
+};

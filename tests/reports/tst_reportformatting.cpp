@@ -1,0 +1,253 @@
+#include "reportsample.h"
+
+#include "../support/fakeclock.h"
+#include "../support/testcontext.h"
+#include "controls/dialogbutton.h"
+#include "controls/numericedit.h"
+#include "reports/formattingjob.h"
+#include "reports/reportpaginator.h"
+#include "reports/ui/pagesetupdialog.h"
+#include "reports/ui/previewpages.h"
+#include "reports/ui/printpreviewwindow.h"
+#include "reports/ui/reportprinting.h"
+#include "reports/ui/reportwindow.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextTable>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+
+namespace {
+
+// Answers the next print dialog: prints all pages to `pdf` (or cancels), after noting what it
+// offered and how many formattings had been made by then.
+struct PrintAnswer
+{
+    QString pdf;
+    bool accept = true;
+    bool asked = false;
+    int maxPage = 0;
+    int formattingsThen = 0;
+
+    void arm(QObject *context)
+    {
+        QTimer::singleShot(0, context, [this] { answer(); });
+    }
+    void answer()
+    {
+        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            QTimer::singleShot(10, [this] { answer(); });
+            return;
+        }
+        asked = true;
+        maxPage = dialog->maxPage();
+        formattingsThen = ReportPrinting::formattingCount();
+        dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+        dialog->printer()->setOutputFileName(pdf);
+        dialog->done(accept ? QDialog::Accepted : QDialog::Rejected);
+    }
+};
+
+// Cancels the first progress window that shows up over `over`.
+void cancelProgressOver(QWidget *over, bool *cancelled)
+{
+    if (auto *progress = over->findChild<QProgressDialog *>()) {
+        emit progress->canceled();   // as its button does
+        *cancelled = true;
+        return;
+    }
+    QTimer::singleShot(1, over, [over, cancelled] { cancelProgressOver(over, cancelled); });
+}
+
+} // namespace
+
+class TestReportFormatting : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void formattedOnceForPreviewAndPrint();
+    void longReportFormatsInSteps();
+    void cancelledFormattingLeavesNothing();
+
+private:
+    // A report of `lines` lines: 3000 are about 75 pages, formatted on a thread of their own.
+    ReportWindow *makeReport(int lines);
+
+    FakeClock m_clock;
+    std::unique_ptr<TestContext> m_run;
+    QPointer<ReportWindow> m_window;
+    QTemporaryDir m_dir;
+};
+
+void TestReportFormatting::init()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    m_run = std::make_unique<TestContext>(m_clock);
+}
+
+void TestReportFormatting::cleanup()
+{
+    delete m_window;
+    m_run.reset();
+}
+
+ReportWindow *TestReportFormatting::makeReport(int lines)
+{
+    m_window = ReportWindow::create(&m_run->context, nullptr);
+    QTextCursor cursor = m_window->beginReport();
+    buildSampleReport(cursor, lines);
+    // Tables among the paragraphs, some with a picture, as the lists print them.
+    QImage mark(16, 16, QImage::Format_ARGB32);
+    mark.fill(Qt::red);
+    for (int i = 0; i < lines / 20; ++i) {
+        cursor.insertBlock();
+        QTextTable *table = cursor.insertTable(2, 3);
+        table->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("Row %1").arg(i));
+        QTextCursor cell = table->cellAt(1, 2).firstCursorPosition();
+        RichText::insertPicture(cell, mark);
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(QStringLiteral("After table %1").arg(i));
+    }
+    m_window->finishReport();
+    return m_window;
+}
+
+void TestReportFormatting::formattedOnceForPreviewAndPrint()
+{
+    ReportWindow *window = makeReport(3000);
+    QVERIFY(window->document()->characterCount() > ReportPrinting::QuickCharacters);
+    const int before = ReportPrinting::formattingCount();
+
+    // Print from the report window: the dialog before any formatting, then one formatting.
+    PrintAnswer first{m_dir.filePath(QStringLiteral("first.pdf"))};
+    first.arm(this);
+    window->print();
+    QVERIFY(first.asked);
+    QCOMPARE(first.formattingsThen, before);
+    QCOMPARE(first.maxPage, ReportPrinting::UnknownPageCount);
+    QVERIFY(QFile::exists(first.pdf));
+    QCOMPARE(ReportPrinting::formattingCount(), before + 1);
+
+    // The preview shows those pages: complete at once, nothing formatted again.
+    PrintPreviewWindow preview(*window, nullptr, window);
+    QVERIFY(preview.isFormatted());
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    QVERIFY(preview.pageCount() > 50);
+    QCOMPARE(preview.pageLabel()->text(), QStringLiteral("1 of %1").arg(preview.pageCount()));
+    QCOMPARE(ReportPrinting::formattingCount(), before + 1);
+
+    // Print from the preview: the dialog knows the count; still the same pages.
+    PrintAnswer second{m_dir.filePath(QStringLiteral("second.pdf"))};
+    second.arm(this);
+    preview.printReport();
+    QVERIFY(second.asked);
+    QCOMPARE(second.maxPage, preview.pageCount());
+    QVERIFY(QFile::exists(second.pdf));
+    QCOMPARE(ReportPrinting::formattingCount(), before + 1);
+
+    // Another page setup formats again, once.
+    preview.setPageSetupOpener([window](PrintPreviewWindow &over) {
+        PageSetupDialog dialog(*window, nullptr, nullptr, &over);
+        dialog.marginField(PageSetupDialog::Top)->edit()->setText(QStringLiteral("60"));
+        emit dialog.okButton()->clicked();
+    });
+    const int pages = preview.pageCount();
+    preview.pageSetup();
+    QTRY_VERIFY(preview.isFormatted());
+    QVERIFY(preview.pageCount() > pages);
+    QCOMPARE(ReportPrinting::formattingCount(), before + 2);
+
+    // A changed report formats again.
+    QTextCursor(window->document()).insertText(QStringLiteral("More "));
+    QVERIFY(!window->printing().keptPages(*window->document(), window->printSettings()));
+}
+
+void TestReportFormatting::longReportFormatsInSteps()
+{
+    ReportWindow *window = makeReport(6000);
+    PrintPreviewWindow preview(*window, nullptr, window);
+    // The first pages show at once, the count is not known yet.
+    QVERIFY(!preview.isFormatted());
+    QVERIFY(preview.pages()->pageCount() >= 1);
+    QCOMPARE(preview.pages()->currentPage(), 1);
+    QCOMPARE(preview.pageLabel()->text(), QStringLiteral("1 of ?"));
+    QVERIFY(!preview.progressBar()->isHidden());
+    QVERIFY(!preview.navigationButton(3)->isEnabled());
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    const QImage early = preview.pages()->viewport()->grab().toImage();
+    // The event loop turns while the rest is formatted.
+    int turns = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&turns] { ++turns; });
+    ticker.start(5);
+    QTRY_VERIFY_WITH_TIMEOUT(preview.isFormatted(), 60000);
+    QVERIFY(turns > 0);
+    QVERIFY(preview.progressBar()->isHidden());
+    QCOMPARE(preview.pageLabel()->text(), QStringLiteral("1 of %1").arg(preview.pageCount()));
+    QCOMPARE(preview.pages()->viewport()->grab().toImage(), early);
+    // The pages are those of a copy made and laid out at once, and the first pages shown were
+    // theirs.
+    ReportPaginator whole(*window->document(), window->printing().device(), window->printSettings(),
+                          m_clock.now().date(), m_clock.now().time());
+    QCOMPARE(preview.pageCount(), whole.pageCount());
+    const std::shared_ptr<ReportPaginator> kept = window->printing().keptPages(*window->document(), window->printSettings());
+    QVERIFY(kept);
+    // Laid out the same: every paragraph and table of the report in the same place.
+    const QTextDocument *steps = kept->copy();
+    const QTextDocument *once = whole.copy();
+    QCOMPARE(steps->toPlainText(), once->toPlainText());
+    QList<QRectF> placesInSteps, placesOnce;
+    for (auto it = steps->rootFrame()->begin(); !it.atEnd(); ++it)
+        placesInSteps << (it.currentFrame() ? steps->documentLayout()->frameBoundingRect(it.currentFrame())
+                                            : steps->documentLayout()->blockBoundingRect(it.currentBlock()));
+    for (auto it = once->rootFrame()->begin(); !it.atEnd(); ++it)
+        placesOnce << (it.currentFrame() ? once->documentLayout()->frameBoundingRect(it.currentFrame())
+                                         : once->documentLayout()->blockBoundingRect(it.currentBlock()));
+    QCOMPARE(placesInSteps, placesOnce);
+}
+
+void TestReportFormatting::cancelledFormattingLeavesNothing()
+{
+    ReportWindow *window = makeReport(6000);
+    ReportPrinting &printing = window->printing();
+    {
+        // The preview closed while its pages are formatted: the formatting stops, nothing is kept.
+        PrintPreviewWindow preview(*window, nullptr, window);
+        QVERIFY(!preview.isFormatted());
+    }
+    QVERIFY(!printing.keptPages(*window->document(), window->printSettings()));
+
+    // Cancel in the progress window of Print: nothing printed, nothing kept.
+    PrintAnswer answer{m_dir.filePath(QStringLiteral("cancelled.pdf"))};
+    answer.arm(this);
+    bool cancelled = false;
+    QTimer::singleShot(0, window, [window, &cancelled] { cancelProgressOver(window, &cancelled); });
+    window->print();
+    QVERIFY(answer.asked);
+    QVERIFY(cancelled);
+    QVERIFY(!QFile::exists(answer.pdf));
+    QVERIFY(!printing.keptPages(*window->document(), window->printSettings()));
+    QVERIFY(window->isVisible());
+}
+
+QTEST_MAIN(TestReportFormatting)
+#include "tst_reportformatting.moc"
