@@ -119,21 +119,15 @@ Qt::Alignment alignmentOf(const QString &name, bool *valid)
 
 ReportPaginator::ReportPaginator(const QTextDocument &document, QPagedPaintDevice &device,
                                  const PrintSettings &settings, const QDate &date, const QTime &time)
-    : ReportPaginator(document, device, settings, date, time, Deferred())
-{
-    setUp();
-}
-
-ReportPaginator::ReportPaginator(const QTextDocument &document, QPagedPaintDevice &device,
-                                 const PrintSettings &settings, const QDate &date, const QTime &time, Deferred)
     : ReportPaginator(std::unique_ptr<QTextDocument>(document.clone()), device, settings, date, time)
 {
-    // The pictures' bytes come along, since the source may change before the copy is set up.
+    // The pictures' bytes come along: the copy's layout has no other way to them.
     PictureStore *pictures = PictureStore::of(m_layout.get());
     forEachPicture(*m_layout, [&](const QTextImageFormat &image) {
         if (pictures->bytes(image.name()).isEmpty())
             pictures->insert(image.name(), RichText::pictureBytes(&document, image.name()));
     });
+    setUp();
 }
 
 ReportPaginator::ReportPaginator(std::unique_ptr<QTextDocument> copy, QPagedPaintDevice &device,

@@ -26,13 +26,8 @@ public:
     // settings' margins; the document is only read here and may change afterwards.
     ReportPaginator(const QTextDocument &document, QPagedPaintDevice &device, const PrintSettings &settings,
                     const QDate &date, const QTime &time);
-    // Formatting in two halves, so that the long one runs away from the GUI thread: this makes
-    // the copy (on the document's thread) and sets the device's margins; layOut() does the rest
-    // on the thread the copy (copy()) lives in then.
-    struct Deferred {};
-    ReportPaginator(const QTextDocument &document, QPagedPaintDevice &device, const PrintSettings &settings,
-                    const QDate &date, const QTime &time, Deferred);
-    // The same over a copy made already, its pictures in its own store.
+    // The same over a copy made already, its pictures in its own store, laid out on first need
+    // or by layOutStep().
     ReportPaginator(std::unique_ptr<QTextDocument> copy, QPagedPaintDevice &device, const PrintSettings &settings,
                     const QDate &date, const QTime &time);
     ~ReportPaginator();

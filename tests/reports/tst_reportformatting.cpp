@@ -33,7 +33,8 @@
 namespace {
 
 // Answers the next print dialog: prints all pages to `pdf` (or cancels), after noting what it
-// offered and how many formattings had been made by then.
+// offered and how many formattings had been made by then. It looks for the dialog only while it
+// lives, so that a dialog that never comes leaves no timer behind.
 struct PrintAnswer
 {
     QString pdf;
@@ -41,18 +42,19 @@ struct PrintAnswer
     bool asked = false;
     int maxPage = 0;
     int formattingsThen = 0;
+    QTimer poll;
 
-    void arm(QObject *context)
+    void arm()
     {
-        QTimer::singleShot(0, context, [this] { answer(); });
+        QObject::connect(&poll, &QTimer::timeout, &poll, [this] { answer(); });
+        poll.start(1);
     }
     void answer()
     {
         auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
-        if (!dialog) {
-            QTimer::singleShot(10, [this] { answer(); });
+        if (!dialog)
             return;
-        }
+        poll.stop();
         asked = true;
         maxPage = dialog->maxPage();
         formattingsThen = ReportPrinting::formattingCount();
@@ -62,16 +64,24 @@ struct PrintAnswer
     }
 };
 
-// Cancels the first progress window that shows up over `over`.
-void cancelProgressOver(QWidget *over, bool *cancelled)
+// Cancels the first progress window that shows up over `over` while it lives.
+struct ProgressCanceller
 {
-    if (auto *progress = over->findChild<QProgressDialog *>()) {
-        emit progress->canceled();   // as its button does
-        *cancelled = true;
-        return;
+    bool cancelled = false;
+    QTimer poll;
+
+    explicit ProgressCanceller(QWidget *over)
+    {
+        QObject::connect(&poll, &QTimer::timeout, &poll, [this, over] {
+            if (auto *progress = over->findChild<QProgressDialog *>()) {
+                poll.stop();
+                emit progress->canceled();   // as its button does
+                cancelled = true;
+            }
+        });
+        poll.start(1);
     }
-    QTimer::singleShot(1, over, [over, cancelled] { cancelProgressOver(over, cancelled); });
-}
+};
 
 } // namespace
 
@@ -87,7 +97,7 @@ private slots:
     void cancelledFormattingLeavesNothing();
 
 private:
-    // A report of `lines` lines: 3000 are about 75 pages, formatted on a thread of their own.
+    // A report of `lines` lines: 3000 are about 75 pages, formatted in steps.
     ReportWindow *makeReport(int lines);
 
     FakeClock m_clock;
@@ -137,7 +147,7 @@ void TestReportFormatting::formattedOnceForPreviewAndPrint()
 
     // Print from the report window: the dialog before any formatting, then one formatting.
     PrintAnswer first{m_dir.filePath(QStringLiteral("first.pdf"))};
-    first.arm(this);
+    first.arm();
     window->print();
     QVERIFY(first.asked);
     QCOMPARE(first.formattingsThen, before);
@@ -156,7 +166,7 @@ void TestReportFormatting::formattedOnceForPreviewAndPrint()
 
     // Print from the preview: the dialog knows the count; still the same pages.
     PrintAnswer second{m_dir.filePath(QStringLiteral("second.pdf"))};
-    second.arm(this);
+    second.arm();
     preview.printReport();
     QVERIFY(second.asked);
     QCOMPARE(second.maxPage, preview.pageCount());
@@ -238,12 +248,11 @@ void TestReportFormatting::cancelledFormattingLeavesNothing()
 
     // Cancel in the progress window of Print: nothing printed, nothing kept.
     PrintAnswer answer{m_dir.filePath(QStringLiteral("cancelled.pdf"))};
-    answer.arm(this);
-    bool cancelled = false;
-    QTimer::singleShot(0, window, [window, &cancelled] { cancelProgressOver(window, &cancelled); });
+    answer.arm();
+    ProgressCanceller canceller(window);
     window->print();
     QVERIFY(answer.asked);
-    QVERIFY(cancelled);
+    QVERIFY(canceller.cancelled);
     QVERIFY(!QFile::exists(answer.pdf));
     QVERIFY(!printing.keptPages(*window->document(), window->printSettings()));
     QVERIFY(window->isVisible());

@@ -226,14 +226,18 @@ void TestReportPageWindows::previewOfOnePageOrNone()
     }
     delete m_window;
     window = makeReport(0);
-    // A modal preview would never return here: a safety net closes any that shows.
+    // A modal preview would never return here: a safety net closes any that shows. It goes with
+    // this test: a timer left armed would close another test's window and write to a gone frame.
     bool shown = false;
-    QTimer::singleShot(2000, this, [&shown] {
+    QTimer safetyNet;
+    safetyNet.setSingleShot(true);
+    connect(&safetyNet, &QTimer::timeout, this, [&shown] {
         if (QWidget *modal = QApplication::activeModalWidget()) {
             shown = true;
             modal->close();
         }
     });
+    safetyNet.start(0);
     PrintPreviewWindow::open(*window, nullptr, {});
     QVERIFY(!shown);
 }

@@ -38,7 +38,7 @@ public:
 
     // Shows the report's pages for its settings and printer: those kept by the report window, or
     // those formatted now. A long report shows its first pages at once, the rest and the page
-    // count when its formatting (on a thread of its own, with a progress bar here) is done.
+    // count when its formatting (in steps on the event loop, with a progress bar here) is done.
     void formatPages();
     // Whether the page count is known: every page is formatted.
     bool isFormatted() const { return m_formatted; }

@@ -47,8 +47,8 @@ public:
     // The document changed: its pages go, and a formatting under way stops.
     void forgetPages();
     // The kept pages, or the formatting of them, started unless one for the same document and
-    // settings is under way. A short document is formatted at once (null then); a long one on a
-    // thread of its own (FormattingJob), whose pages are kept when it finishes.
+    // settings is under way. A short document is formatted at once (null then); a long one in
+    // steps on the event loop (FormattingJob), whose pages are kept when it finishes.
     FormattingJob *startFormatting(const QTextDocument &document, const PrintSettings &settings, const QDate &date,
                                    const QTime &time);
     void stopFormatting();
