@@ -42,7 +42,7 @@ struct PrintAnswer
     bool asked = false;
     int maxPage = 0;
     int formattingsThen = 0;
-    QTimer poll;
+    QTimer poll{nullptr};
 
     void arm()
     {
@@ -68,7 +68,7 @@ struct PrintAnswer
 struct ProgressCanceller
 {
     bool cancelled = false;
-    QTimer poll;
+    QTimer poll{nullptr};
 
     explicit ProgressCanceller(QWidget *over)
     {
