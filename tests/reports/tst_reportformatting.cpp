@@ -208,7 +208,7 @@ void TestReportFormatting::longReportFormatsInSteps()
     int turns = 0;
     QTimer ticker;
     connect(&ticker, &QTimer::timeout, this, [&turns] { ++turns; });
-    ticker.start(5);
+    ticker.start(0);   // each turn of the loop, however fast the machine
     QTRY_VERIFY_WITH_TIMEOUT(preview.isFormatted(), 60000);
     QVERIFY(turns > 0);
     QVERIFY(preview.progressBar()->isHidden());

@@ -384,6 +384,11 @@ QTextCursor ReportWindow::beginReport()
     m_editor->load(QByteArray());
     // Building a report is no edit the user could undo.
     document()->setUndoRedoEnabled(false);
+    // The caret stays at the start while the report goes in after it: left at the end, it would
+    // have the whole report laid out for it at once.
+    QTextCursor caret(document());
+    caret.setKeepPositionOnInsert(true);
+    m_editor->activeView()->setTextCursor(caret);
     return QTextCursor(document());
 }
 
@@ -391,12 +396,8 @@ void ReportWindow::finishReport()
 {
     RichTextView *view = m_editor->activeView();
     document()->setUndoRedoEnabled(true);
-    // Where the caret was, at the end of the report, would be laid out first: with a null page
-    // size nothing is, and restored, the layout starts over lazily from what is shown.
-    const QSizeF pageSize = document()->pageSize();
-    document()->setPageSize(QSizeF(0, 0));
+    // A caret of its own, at the start where the build kept it, that moves on with typing.
     view->setTextCursor(QTextCursor(document()));
-    document()->setPageSize(pageSize);
     setViewMode(true);
     document()->setModified(false);
     m_fileName.clear();

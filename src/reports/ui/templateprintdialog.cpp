@@ -219,12 +219,12 @@ bool TemplatePrintDialog::print()
     builder.setProgress([this](int records) { m_progress->setRange(0, records); m_progress->setValue(0); },
                         [this](int done) { m_progress->setValue(done); });
     // The dialog answers while the report is built: Cancel (or Esc, or the close box) stops it.
+    // The first record already lets the loop turn, so that a Cancel pressed at once is seen.
     QElapsedTimer sinceTurn;
-    sinceTurn.start();
     builder.setStop([this, &sinceTurn] {
-        if (sinceTurn.elapsed() >= 30) {
+        if (!sinceTurn.isValid() || sinceTurn.elapsed() >= 30) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 30);
-            sinceTurn.restart();
+            sinceTurn.start();
         }
         return m_stopRequested;
     });
