@@ -188,7 +188,7 @@ bool DelimitedReader::addCell(const char *text, qsizetype size)
         }
     }
     if (m_headerLines < 0)
-        m_header.append(QString::fromUtf8(text, size));
+        m_header.append(cellFromUtf8(text, size));
     else
         m_table.appendCell(text, size);
     ++m_rowCells;

@@ -1,5 +1,9 @@
 #include "exchange/delimitedtable.h"
 
+#include <QStringDecoder>
+
+#include <cstring>
+
 namespace {
 
 // A cell's length plus one, seven bits a byte, the low bits first; zero ends a row.
@@ -110,7 +114,7 @@ QString DelimitedTable::cell(int row, int column) const
     qsizetype size = 0;
     for (int c = 0; takeLength(m_data, at, &size); ++c, at += size) {
         if (c == column)
-            return QString::fromUtf8(m_data.constData() + at, size);
+            return cellFromUtf8(m_data.constData() + at, size);
     }
     return {};
 }
@@ -123,8 +127,16 @@ QStringList DelimitedTable::row(int row) const
         return cells;
     qsizetype size = 0;
     while (takeLength(m_data, at, &size)) {
-        cells.append(QString::fromUtf8(m_data.constData() + at, size));
+        cells.append(cellFromUtf8(m_data.constData() + at, size));
         at += size;
     }
     return cells;
+}
+
+QString cellFromUtf8(const char *data, qsizetype size)
+{
+    if (size < 3 || std::memcmp(data, "\xEF\xBB\xBF", 3) != 0)
+        return QString::fromUtf8(data, size);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(QByteArrayView(data, size));
 }

@@ -9,6 +9,10 @@
 // carriage return. The delimited-text row writers split cells at it.
 inline QString cellLineBreak() { return QStringLiteral("\n\r"); }
 
+// A cell's UTF-8 bytes as text. QString::fromUtf8 drops a byte-order mark at the start, but inside
+// a file it is a character of the cell.
+QString cellFromUtf8(const char *data, qsizetype size);
+
 // A delimited text file as read for the import: the header (the first line, its names made
 // non-blank and unique) and the records. A record may hold fewer cells than the header has
 // columns; the missing ones read as empty. There is always at least one column and one record.

@@ -243,6 +243,16 @@ std::optional<RecurrencePattern> patternOfRule(const QHash<QString, QString> &pa
     };
 
     RecurrencePattern p;
+    // Months and years repeat on a day of the month or on a positioned weekday.
+    const auto onDayOrWeekday = [&](RepeatCode onDay, RepeatCode onWeekday) -> std::optional<RecurrencePattern> {
+        if (days.isEmpty() && bySetPos.isEmpty()) {
+            p.repeat = onDay;
+            p.dayM = monthDay();
+            return p.dayM > 0 ? std::optional(p) : std::nullopt;
+        }
+        p.repeat = onWeekday;
+        return positioned(p) ? std::optional(p) : std::nullopt;
+    };
     if (freq == u"DAILY") {
         if (!byMonthDay.isEmpty() || !byMonth.isEmpty() || !bySetPos.isEmpty())
             return std::nullopt;
@@ -280,13 +290,7 @@ std::optional<RecurrencePattern> patternOfRule(const QHash<QString, QString> &pa
         if (!byMonth.isEmpty())
             return std::nullopt;
         p.countVal = interval;
-        if (days.isEmpty() && bySetPos.isEmpty()) {
-            p.repeat = RepeatCode::MonthlyOnDay;
-            p.dayM = monthDay();
-            return p.dayM > 0 ? std::optional(p) : std::nullopt;
-        }
-        p.repeat = RepeatCode::MonthlyOnWeekday;
-        return positioned(p) ? std::optional(p) : std::nullopt;
+        return onDayOrWeekday(RepeatCode::MonthlyOnDay, RepeatCode::MonthlyOnWeekday);
     }
     if (freq == u"YEARLY") {
         if (interval != 1)
@@ -294,13 +298,7 @@ std::optional<RecurrencePattern> patternOfRule(const QHash<QString, QString> &pa
         p.monthY = byMonth.isEmpty() ? begin.month() : number(byMonth.first());
         if (p.monthY < 1 || p.monthY > 12)
             return std::nullopt;
-        if (days.isEmpty() && bySetPos.isEmpty()) {
-            p.repeat = RepeatCode::YearlyOnDay;
-            p.dayM = monthDay();
-            return p.dayM > 0 ? std::optional(p) : std::nullopt;
-        }
-        p.repeat = RepeatCode::YearlyOnWeekday;
-        return positioned(p) ? std::optional(p) : std::nullopt;
+        return onDayOrWeekday(RepeatCode::YearlyOnDay, RepeatCode::YearlyOnWeekday);
     }
     return std::nullopt;
 }

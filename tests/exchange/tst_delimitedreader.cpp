@@ -158,6 +158,9 @@ private slots:
         QTest::newRow("Windows-1252") << QByteArray("Name,Caf\xE9\r\nx,y\r\n") << QStringList{"Name|Caf\u00e9", "x|y"};
         QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBFName,Caf\xC3\xA9\nx,y")
                                         << QStringList{"Name|Caf\u00e9", "x|y"};
+        // Only the file's own mark goes: one at the start of a name or cell is part of it.
+        QTest::newRow("marks inside") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFName,b\n\xEF\xBB\xBF\xEF\xBB\xBF,\"\xEF\xBB\xBFy\"")
+                                      << QStringList{QStringLiteral("\uFEFFName|b"), QStringLiteral("\uFEFF\uFEFF|\uFEFFy")};
     }
     void decodesTheFileBytes()
     {

@@ -433,13 +433,19 @@ void TestSmallWindows::lateWindowsLeaveTheKeyboardToTheUser()
 
     QWidget reminder;
     reminder.resize(200, 100);
+    reminder.winId(); // its platform window made before, as the tip's is
     LateWindows::show(&reminder);
     shell->showTipOfTheDay();
     QPointer<TipWindow> tip(shell->tipWindow());
     QVERIFY(tip && tip->isVisible() && reminder.isVisible());
-    // This platform activates every window it shows; a window system takes the attribute.
-    QCOMPARE(tip->testAttribute(Qt::WA_ShowWithoutActivating), turned);
-    QCOMPARE(reminder.testAttribute(Qt::WA_ShowWithoutActivating), turned);
+    // This platform activates every window it shows; a window system takes what the platform
+    // window says when it is mapped.
+    const auto mapsWithoutActivating = [](QWidget *window) {
+        return window->testAttribute(Qt::WA_ShowWithoutActivating)
+               && window->windowHandle()->property("_q_showWithoutActivating").toBool();
+    };
+    QCOMPARE(mapsWithoutActivating(tip), turned);
+    QCOMPARE(mapsWithoutActivating(&reminder), turned);
     if (turned) {
         // Asked for (Help > Tip of the day), it takes the keyboard.
         shell->openTipOfTheDay();

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -89,6 +90,10 @@ void show(QWidget *window)
         g_watch->addOwn(window);
     const bool activate = mayActivateNow();
     window->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
+    // Qt passes the attribute to the platform window only when it creates it; one made earlier
+    // (to place the window or set its transient parent) would map asking for the keyboard.
+    if (QWindow *handle = window->windowHandle())
+        handle->setProperty("_q_showWithoutActivating", !activate);
     showPaintedOnce(window);
     window->raise();
     if (!activate)
