@@ -26,6 +26,7 @@
 #include "shell/ui/printdialogs.h"
 #include "../support/testcontext.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QComboBox>
@@ -50,6 +51,7 @@ private slots:
     void init();
     void cleanup();
     void oneWindowBuiltAsAView();
+    void reportLaidOutOnlyWhenShown();
     void viewAndEditModes();
     void saveForcesTheExtension_data();
     void saveForcesTheExtension();
@@ -151,6 +153,32 @@ void TestReportWindow::oneWindowBuiltAsAView()
     QCOMPARE(messages.texts(), QStringList{QStringLiteral("Please close the print preview window.")});
     QVERIFY(window->close());
     QVERIFY(!ReportWindow::current());
+}
+
+// A report goes into a hidden window without being laid out (a report that is one long table is
+// laid out whole for every width); shown, the window lays it out at its view's width, with the
+// caret at the start. Built again into the shown window, it is laid out as it goes.
+void TestReportWindow::reportLaidOutOnlyWhenShown()
+{
+    m_window = ReportWindow::create(&m_run->context, nullptr);
+    QTextCursor cursor = m_window->beginReport();
+    QTextDocument *document = m_window->document();
+    buildSampleReport(cursor, 5);
+    const QTextBlock last = document->lastBlock();
+    QVERIFY(document->documentLayout()->blockBoundingRect(last).isNull());
+    m_window->finishReport();
+    QVERIFY(m_window->isVisible());
+    RichTextView *view = m_window->editor()->activeView();
+    QCOMPARE(document->pageSize().width(), qreal(view->viewport()->width()));
+    QVERIFY(!document->documentLayout()->blockBoundingRect(document->lastBlock()).isNull());
+    QCOMPARE(view->textCursor().position(), 0);
+
+    cursor = m_window->beginReport();
+    buildSampleReport(cursor, 5);
+    QVERIFY(!document->pageSize().isNull());
+    m_window->finishReport();
+    QCOMPARE(document->pageSize().width(), qreal(view->viewport()->width()));
+    QCOMPARE(view->textCursor().position(), 0);
 }
 
 void TestReportWindow::viewAndEditModes()

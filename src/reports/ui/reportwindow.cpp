@@ -27,6 +27,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -34,6 +35,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QResizeEvent>
 #include <QSet>
 #include <QStatusBar>
 #include <QTextDocument>
@@ -389,6 +391,13 @@ QTextCursor ReportWindow::beginReport()
     QTextCursor caret(document());
     caret.setKeepPositionOnInsert(true);
     m_editor->activeView()->setTextCursor(caret);
+    // A hidden window lays nothing out before it shows: its view's width is not known yet, and a
+    // report that is one long table would be laid out whole for each width it passed through.
+    m_pageSizeWhenShown.reset();
+    if (!isVisible()) {
+        m_pageSizeWhenShown = document()->pageSize();
+        document()->setPageSize(QSizeF(0, 0));
+    }
     return QTextCursor(document());
 }
 
@@ -403,6 +412,14 @@ void ReportWindow::finishReport()
     m_fileName.clear();
     showFileName();
     show();
+    if (m_pageSizeWhenShown && document()->pageSize().isNull()) {
+        // The view lays the report out at its width, as it does on showing (see RichTextView).
+        QResizeEvent resize(view->viewport()->size(), QSize());
+        QCoreApplication::sendEvent(view->viewport(), &resize);
+        if (document()->pageSize().isNull())
+            document()->setPageSize(*m_pageSizeWhenShown);
+    }
+    m_pageSizeWhenShown.reset();
     raise();
     activateWindow();
 }

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ImageButton;
 class QLabel;
@@ -137,6 +138,9 @@ private:
     RichTextEditor *m_editor = nullptr;
     std::unique_ptr<ReportPrinting> m_printing;
     PrintSettings m_printSettings;
+    // The page size a window hidden at beginReport() had: its view gives the report one when it
+    // shows.
+    std::optional<QSizeF> m_pageSizeWhenShown;
     QString m_fileName;
     QString m_lastName;
     ReportFiles::Format m_lastFormat = ReportFiles::Format::Rtf;

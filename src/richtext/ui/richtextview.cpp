@@ -147,8 +147,12 @@ void RichTextView::showEvent(QShowEvent *e)
         if (view)
             view->followDocument(view == this);
     // Its size may have settled while it was hidden, so no resize of its own follows; QTextEdit
-    // lays the document out again only on a change of width: hand it one from "no width".
-    QResizeEvent resize(viewport()->size(), QSize());
+    // lays the document out again only on a change of width: hand it one from "no width". Where
+    // the document is laid out at this width already (a resize on showing did it), a resize from
+    // the same size has only the scroll bars follow: a second layout of a report that is one long
+    // table would cost as much as the first.
+    const bool laidOut = lineWrapMode() == WidgetWidth && document()->pageSize().width() == viewport()->width();
+    QResizeEvent resize(viewport()->size(), laidOut ? viewport()->size() : QSize());
     QCoreApplication::sendEvent(viewport(), &resize);
 }
 
