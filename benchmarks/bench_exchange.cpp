@@ -4,6 +4,7 @@
 // property layer alone; Add from on card and calendar files at the size limit; the contact editor of a card of 50 properties against the empty editor
 // of New. Each runs repeatedly; min and median are reported.
 #include "benchmain.h"
+#include "benchhost.h"
 #include "addressbook/ui/addresseditor.h"
 #include "addressbook/ui/addresseditoropener.h"
 #include "benchsample.h"
@@ -183,26 +184,15 @@ const QByteArray &largeCard()
 }
 
 // The composed pieces the contact editor needs, on an empty database.
-struct EditorHost
+struct EditorHost : BenchHost
 {
-    QTemporaryDir dir;
-    SystemClock clock;
-    DesktopShell shell;
-    IniSettingsBackend backend{dir.filePath(QStringLiteral("settings.ini"))};
-    SettingsStore settings{backend};
-    Options options;
-    Database db;
-    AppContext context{AppPaths(QStringLiteral(AMBRELL_BIN_DIR), dir.filePath(QStringLiteral("user"))), clock, shell,
-                       settings};
     AddressEditorOpener opener{AddressEditorServices{{&context, nullptr, nullptr}, nullptr, [] { return false; }, {}}};
 
     EditorHost()
     {
         const QString path = dir.filePath(QStringLiteral("bench.abx"));
         createEmptyDatabase(path);
-        db.open(path, false);
-        context.setDatabase(&db);
-        context.setOptions(&options);
+        open(path);
     }
     // The editor just opened, shown and painted once.
     bool settle()

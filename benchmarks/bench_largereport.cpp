@@ -12,6 +12,7 @@
 //    the floor the report is held against; pdf_mb each file's size.
 // peak_rss_mb is the process's peak: run one benchmark per process to read it.
 #include "benchmain.h"
+#include "benchhost.h"
 #include "benchsample.h"
 #include "controls/dialogbutton.h"
 #include "controls/datefield.h"
@@ -61,28 +62,16 @@ double peakRssMb()
 }
 
 // The 20k sample (the sample tool's defaults) around the day the issue was measured.
-struct Host
+struct Host : BenchHost
 {
-    QTemporaryDir dir;
-    SystemClock clock;
-    DesktopShell shell;
-    IniSettingsBackend backend{dir.filePath(QStringLiteral("settings.ini"))};
-    SettingsStore settings{backend};
-    Options options;
-    Database db;
-    AppContext context{AppPaths(QStringLiteral(AMBRELL_BIN_DIR), dir.filePath(QStringLiteral("user"))), clock, shell,
-                       settings};
-
     Host()
     {
         const QString path = dir.filePath(QStringLiteral("sample20k.abx"));
         QString error;
         if (!writeSampleDatabase(path, SampleSizes(), Moment::fromDate(Today).value(), &error))
             qFatal("cannot write the sample: %s", qPrintable(error));
-        if (!db.open(path, false).ok())
+        if (!open(path))
             qFatal("cannot open the sample");
-        context.setDatabase(&db);
-        context.setOptions(&options);
     }
 };
 
