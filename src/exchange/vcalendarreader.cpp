@@ -321,6 +321,8 @@ std::optional<RecurrencePattern> patternOfRule(const QHash<QString, QString> &pa
             return std::nullopt; // the program repeats a year at a time
         if (byMonth.isEmpty() && !byMonthDay.isEmpty())
             return std::nullopt; // a day of every month
+        if (byMonth.isEmpty() && !byDay.isEmpty())
+            return std::nullopt; // weekdays counted in the whole year
         p.monthY = byMonth.isEmpty() ? begin.month() : number(byMonth.first());
         if (p.monthY < 1 || p.monthY > 12)
             return std::nullopt;

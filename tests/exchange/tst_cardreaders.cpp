@@ -731,7 +731,7 @@ void TestCardReaders::repetition_data()
                              // every month's 15th; months without the day are skipped, not moved
                              "FREQ=YEARLY;BYMONTHDAY=15", "FREQ=MONTHLY;BYMONTHDAY=31", "FREQ=MONTHLY;BYMONTHDAY=29",
                              "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29", "FREQ=YEARLY;BYMONTH=4;BYMONTHDAY=31",
-                             "FREQ=WEEKLY;WKST=XX"})
+                             "FREQ=WEEKLY;WKST=XX", "FREQ=YEARLY;BYDAY=2MO"})
         QTest::addRow("not kept: %s", rule) << QByteArray(rule) << RecurrencePattern() << may13;
 }
 
