@@ -185,8 +185,8 @@ QHash<QString, QString> ruleParts(const QStringList &items)
 int programDow(int isoWeekday) { return isoWeekday % 7 + 1; }
 
 // The pattern of an iCalendar RRULE that the program's recurrence repeats in the same way; none
-// for the others. The series end is not set here. begin is the start in the system's zone, written
-// the date the file gives it: the rule's days are days of the written one.
+// for the others. The series end is not set here. begin is the start's date in the system's zone,
+// written the date the file gives it: the rule's days are days of the written one.
 std::optional<RecurrencePattern> patternOfRule(const QHash<QString, QString> &parts, QDate begin, QDate written,
                                                bool sundayFirst)
 {
