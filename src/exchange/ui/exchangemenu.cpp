@@ -206,14 +206,20 @@ void ExchangeMenu::addFromVCalendar()
     AppointmentEditorState event = file.events.constFirst();
     event.description = storedDescription(event.description);
     // An event from the past arrives with its reminder given, as every import brings it, rather
-    // than one that fires the moment it is saved.
+    // than one that fires the moment it is saved; a series still going on reminds at its next
+    // occurrence.
     DisarmTally disarmed;
     if (event.reminderBox == ReminderBox::Checked) {
+        const Moment now = m_context.clock().now();
         const std::optional<Moment> remind = RecurrenceRules::computeReminderTime(
             event.begin, event.amount, std::max(event.unit, 0), event.recurrence, sundayFirst);
-        if (remind && *remind < m_context.clock().now()) {
-            event.reminderBox = ReminderBox::Grayed;
-            disarmed.remindersGiven = 1;
+        if (remind && *remind < now) {
+            event.remindFromNextOccurrence = event.kind() > 0;
+            if (!event.remindFromNextOccurrence
+                || !RecurrenceRules::nextReminder({event.begin, event.end, event.recurrence}, *remind, now, sundayFirst)) {
+                event.reminderBox = ReminderBox::Grayed;
+                disarmed.remindersGiven = 1;
+            }
         }
     }
     QWidget *editor = m_openEvent ? m_openEvent(event) : nullptr;
