@@ -20,6 +20,7 @@
 #include "shell/ui/messagebox.h"
 #include "shell/ui/windowplacement.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -55,6 +56,7 @@ void ExchangeMenu::openExport(MainPage page)
     window->adjustSize();
     centreWindow(window, m_mainWindow);
     window->exec();
+    giveKeyboardBack();
 }
 
 void ExchangeMenu::openImport(MainPage page)
@@ -64,6 +66,15 @@ void ExchangeMenu::openImport(MainPage page)
     wizard.adjustSize();
     centreWindow(&wizard, m_mainWindow);
     wizard.exec();
+    giveKeyboardBack();
+}
+
+// The window and its last message close one right after the other; a window manager may then
+// leave the keyboard with neither the main window nor any other.
+void ExchangeMenu::giveKeyboardBack()
+{
+    if (m_mainWindow && m_mainWindow->isVisible() && !QApplication::activeModalWidget())
+        m_mainWindow->activateWindow();
 }
 
 std::optional<QByteArray> ExchangeMenu::chooseAndRead(const QString &filter)
