@@ -49,6 +49,9 @@ struct AppointmentEditorState
     std::optional<Moment> damagedEndShown;
     // The row as it was read (edit mode): unknown values are written back from it.
     std::optional<AppointmentRecord> stored;
+    // A series brought in from outside whose first reminders are past: saved, it reminds at its
+    // next occurrence rather than at once for a past one (and arrives given when none is left).
+    bool remindFromNextOccurrence = false;
 
     bool isEditMode() const { return modeCaption == QLatin1String(EditAppointmentCaption); }
     bool hasDamagedDate() const { return damagedBeginShown || damagedEndShown; }

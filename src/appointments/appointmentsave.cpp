@@ -99,18 +99,24 @@ AppointmentRecord rowToSave(const AppointmentEditorState &state, const QByteArra
     r.endDate = state.end;
 
     std::optional<Moment> remind;
-    if (state.reminderBox == ReminderBox::Checked) {
+    ReminderBox box = state.reminderBox;
+    if (box == ReminderBox::Checked) {
         remind = RecurrenceRules::computeReminderTime(state.begin, state.amount, std::max(state.unit, 0),
                                                       state.recurrence, sundayFirst);
         if (!remind && reminderRefused)
             *reminderRefused = true;
+        if (remind && state.remindFromNextOccurrence && state.kind() > 0) {
+            remind = RecurrenceRules::nextReminder({state.begin, state.end, state.recurrence}, *remind, now, sundayFirst);
+            if (!remind)
+                box = ReminderBox::Grayed;
+        }
     }
     ReminderSettings settings;
     settings.amount = state.amount;
     settings.unit = state.unit;
     state.alarm.writeTo(settings);
     const std::optional<QString> storedUnit = r.remindBeforeVal;
-    applyReminderOnSave(r, state.reminderBox, settings, remind);
+    applyReminderOnSave(r, box, settings, remind);
     if (state.unit < 0 && state.reminderBox != ReminderBox::Unchecked && state.stored)
         r.remindBeforeVal = storedUnit;
 

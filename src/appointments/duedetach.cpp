@@ -19,7 +19,11 @@ DetachResult detachDueOccurrence(Database &db, qint64 seriesId, Moment now, bool
         return {Status::NotDue, std::nullopt, {}};
 
     const RecurrenceRow row = series.recurrenceRow();
-    const QDate due = RecurrenceRules::dueOccurrence(row, *series.remind, now, sundayFirst);
+    // A series armed at a later occurrence than its first (one brought in while its earlier
+    // reminders were past) is due from that occurrence on, at the series' lead.
+    const QDate due = std::max(RecurrenceRules::dueOccurrence(row, *series.remind, now, sundayFirst),
+                               RecurrenceRules::dueOccurrence(row, row.begin.addMSecs(-seriesReminderLeadMs(series)),
+                                                              now, sundayFirst));
     const SeriesSplitPlan plan = planSeriesSplit(series, SplitRequest{due, false, true}, sundayFirst);
     // A row the rules cannot split (an import's malformed pattern) is reminded as it stands, so
     // the reminder pass always goes on.

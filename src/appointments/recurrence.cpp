@@ -979,4 +979,18 @@ QDate dueOccurrence(const RecurrenceRow &row, Moment remind, Moment now, bool su
     return toDate(latestOccurrence(s, latestDue).value_or(s.anchor));
 }
 
+std::optional<Moment> nextReminder(const RecurrenceRow &row, Moment remind, Moment now, bool sundayFirst)
+{
+    if (remind >= now)
+        return remind;
+    const std::optional<OccurrenceNeighbours> around =
+        occurrenceNeighbours(row, dueOccurrence(row, remind, now, sundayFirst), sundayFirst);
+    if (!around || around->nextBegin <= around->occurrenceBegin)
+        return std::nullopt;
+    const std::optional<Moment> &last = row.pattern.perDate;
+    if (row.pattern.perType != SeriesEnd::Never && last && around->nextBegin.serialDay() > last->serialDay())
+        return std::nullopt;
+    return around->nextBegin.addMSecs(remind.msecs() - row.begin.msecs());
+}
+
 } // namespace RecurrenceRules

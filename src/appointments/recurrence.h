@@ -264,4 +264,9 @@ std::optional<Moment> computeReminderTime(Moment begin, int amount, int unit,
 // being begin - remind. The anchor when no later occurrence qualifies.
 QDate dueOccurrence(const RecurrenceRow &row, Moment remind, Moment now, bool sundayFirst);
 
+// The reminder moment of the first occurrence whose reminder is not before now (remind being the
+// anchor's, at the same lead); remind itself when it is not past. None when the series ends
+// (`Per_Date`) before such an occurrence or the pattern has none.
+std::optional<Moment> nextReminder(const RecurrenceRow &row, Moment remind, Moment now, bool sundayFirst);
+
 } // namespace RecurrenceRules

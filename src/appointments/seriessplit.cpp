@@ -17,12 +17,10 @@ void setPlainRecurrence(AppointmentRecord &r)
     r.dow = 0;
 }
 
-namespace {
-
 // The lead of the series' reminder: the stored amount and unit. A unit the editor never stores,
 // or an amount whose lead reaches beyond the calendar (a damaged row), falls back to the lead the
 // row's own reminder shows.
-qint64 reminderLeadMs(const AppointmentRecord &series)
+qint64 seriesReminderLeadMs(const AppointmentRecord &series)
 {
     // Longer than the calendar holds (0001 to 9999), and far from overflowing a moment.
     constexpr qint64 MaxLeadMs = 3700000 * Moment::MsPerDay;
@@ -42,6 +40,8 @@ qint64 reminderLeadMs(const AppointmentRecord &series)
         return lead;
     return series.bDate.value_or(Moment()).msecs() - series.remind->msecs();
 }
+
+namespace {
 
 // The columns every new row takes from the series.
 AppointmentRecord copiedColumns(const AppointmentRecord &s)
@@ -164,7 +164,7 @@ SeriesSplitPlan planSeriesSplit(const AppointmentRecord &series, const SplitRequ
     const Moment anchor = row.begin;
     const bool first = occurrence->begin == anchor;
     const bool nextRemains = !series.perDate || around->nextBegin.serialDay() <= series.perDate->serialDay();
-    const std::optional<qint64> lead = series.remind ? std::optional<qint64>(reminderLeadMs(series)) : std::nullopt;
+    const std::optional<qint64> lead = series.remind ? std::optional<qint64>(seriesReminderLeadMs(series)) : std::nullopt;
     const auto reminderFor = [&](Moment begin) -> std::optional<Moment> {
         return lead ? std::optional<Moment>(begin.addMSecs(-*lead)) : std::nullopt;
     };

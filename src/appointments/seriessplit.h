@@ -51,6 +51,10 @@ struct SeriesSplitPlan
     bool writesNothing() const { return kind == SplitCase::NotRecurring || kind == SplitCase::NotAnOccurrence; }
 };
 
+// The lead of a series' reminder (its `Remind` set): the stored amount and unit, else what the row's
+// own reminder shows.
+qint64 seriesReminderLeadMs(const AppointmentRecord &series);
+
 // The split of the series row at request.date. New rows carry no ID and no `Modified`; the
 // executor stamps `Modified` at each write.
 SeriesSplitPlan planSeriesSplit(const AppointmentRecord &series, const SplitRequest &request, bool sundayFirst);

@@ -3,8 +3,11 @@
 #include "controls/paintedbutton.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QSet>
 
 namespace {
@@ -66,26 +69,80 @@ QString withMark(const QString &text, int index)
 
 } // namespace
 
-void assignAccessLetters(const QList<QWidget *> &captioned)
+QStringList withAccessLetters(const QStringList &captions)
 {
     QSet<QChar> used;
     const auto isFree = [&used](QChar c) { return c.isLetterOrNumber() && !used.contains(c.toCaseFolded()); };
-    for (QWidget *widget : captioned) {
-        int marked = -1;
-        const QString text = unmarked(captionOf(widget), &marked);
-        if (marked >= 0 && (marked >= text.size() || !isFree(text.at(marked))))
-            marked = -1;
+    QStringList marked;
+    for (const QString &caption : captions) {
+        int mark = -1;
+        const QString text = unmarked(caption, &mark);
+        if (mark >= 0 && (mark >= text.size() || !isFree(text.at(mark))))
+            mark = -1;
         // A word's first letter reads best; any free one will do.
-        for (int i = 0; i < text.size() && marked < 0; ++i) {
+        for (int i = 0; i < text.size() && mark < 0; ++i) {
             if (isFree(text.at(i)) && (i == 0 || !text.at(i - 1).isLetterOrNumber()))
-                marked = i;
+                mark = i;
         }
-        for (int i = 0; i < text.size() && marked < 0; ++i) {
+        for (int i = 0; i < text.size() && mark < 0; ++i) {
             if (isFree(text.at(i)))
-                marked = i;
+                mark = i;
         }
-        if (marked >= 0)
-            used.insert(text.at(marked).toCaseFolded());
-        setCaptionOf(widget, withMark(text, marked));
+        if (mark >= 0)
+            used.insert(text.at(mark).toCaseFolded());
+        marked.append(withMark(text, mark));
+    }
+    return marked;
+}
+
+void assignAccessLetters(const QList<QWidget *> &captioned)
+{
+    QStringList captions;
+    for (const QWidget *widget : captioned)
+        captions.append(captionOf(widget));
+    const QStringList marked = withAccessLetters(captions);
+    for (qsizetype i = 0; i < captioned.size(); ++i)
+        setCaptionOf(captioned.at(i), marked.at(i));
+}
+
+void assignAccessLetters(QMenu *menu)
+{
+    QList<QAction *> items;
+    QStringList captions;
+    for (QAction *action : menu->actions()) {
+        if (action->isSeparator() || !action->isVisible())
+            continue;
+        // A shortcut shown after a tab is no part of the caption.
+        const QString text = action->text();
+        items.append(action);
+        captions.append(text.left(text.indexOf(QLatin1Char('\t'))));
+    }
+    const QStringList marked = withAccessLetters(captions);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QString text = items.at(i)->text();
+        const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+        const QString caption = tab < 0 ? marked.at(i) : marked.at(i) + text.mid(tab);
+        if (caption != text)
+            items.at(i)->setText(caption);
     }
 }
+
+namespace {
+
+class MenuLetters final : public QObject
+{
+public:
+    explicit MenuLetters(QMenu *menu) : QObject(menu) { menu->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            assignAccessLetters(static_cast<QMenu *>(watched));
+        return false;
+    }
+};
+
+} // namespace
+
+void keepAccessLetters(QMenu *menu) { new MenuLetters(menu); }

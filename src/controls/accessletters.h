@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 
+class QMenu;
 class QWidget;
 
 // Gives the captions of a window's controls access letters: each of `captioned`, in the order
@@ -12,3 +14,13 @@ class QWidget;
 // letter is free, so a translation's own choice stands and a second run changes nothing; a
 // caption with no free letter gets none. Run again after the captions were set anew.
 void assignAccessLetters(const QList<QWidget *> &captioned);
+
+// The same for captions alone: each of `captions` with its access letter, in the order given.
+QStringList withAccessLetters(const QStringList &captions);
+
+// The same for the visible items of a menu, in their order (a submenu's item too, not its items).
+void assignAccessLetters(QMenu *menu);
+
+// Gives `menu`'s items their letters each time it shows: after what updated its items as it
+// opened (an item shown, hidden or renamed), in whatever language is loaded.
+void keepAccessLetters(QMenu *menu);

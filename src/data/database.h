@@ -185,6 +185,13 @@ public:
     };
     // The fault seen since the outermost transaction began (kept after it ended, for its message).
     StorageFault storageFault();
+    // Between transactions: the fault of one that ended is no longer told (a step that fails
+    // before its own transaction begins must not report an earlier one's full disk).
+    void forgetStorageFault()
+    {
+        if (m_transactionDepth == 0)
+            m_storageFault = StorageFault::None;
+    }
     // SQLite's result code of a failed write, or the driver's error holding it: remembers a
     // storage fault (for writers that run statements of their own on the connection).
     void noteWriteFailure(int code);

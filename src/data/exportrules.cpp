@@ -147,8 +147,13 @@ bool saveUserFile(const QString &path, const QByteArray &bytes, QString *error)
 {
     const auto failWith = [&](const QString &message) {
         // A write that fails for want of room says so; the file device often only has "Unknown error".
+        // A cause the system named other than room (no access, a read-only disk) is told as it is.
+        const int cause = errno;
+        const bool otherCause = cause == EACCES || cause == EPERM || cause == EROFS || cause == ENOENT
+                                || cause == ENOTDIR || cause == EISDIR;
         const QStorageInfo disk(QFileInfo(path).absolutePath());
-        const bool full = errno == ENOSPC || (disk.isValid() && disk.bytesAvailable() < bytes.size());
+        const bool full = cause == ENOSPC || cause == EDQUOT
+                          || (!otherCause && disk.isValid() && disk.bytesAvailable() < bytes.size());
         if (error)
             *error = full ? QStringLiteral("The disk is full.") : message;
         return false;

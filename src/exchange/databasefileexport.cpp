@@ -329,6 +329,7 @@ DatabaseExportWriter::Result DatabaseFileExportWriter::write(Database &source, c
         return failure(fault.isEmpty() ? why : fault);
     };
     if (copiesInSql(source, selection, kindOf(selection.page))) {
+        source.forgetStorageFault();
         if (!fillInSql(source, temporary.path, selection, progress, &why))
             return writeFailure(source);
     } else {

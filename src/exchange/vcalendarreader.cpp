@@ -185,8 +185,10 @@ QHash<QString, QString> ruleParts(const QStringList &items)
 int programDow(int isoWeekday) { return isoWeekday % 7 + 1; }
 
 // The pattern of an iCalendar RRULE that the program's recurrence repeats in the same way; none
-// for the others. The series end is not set here.
-std::optional<RecurrencePattern> patternOfRule(const QHash<QString, QString> &parts, QDate begin)
+// for the others. The series end is not set here. begin is the start's date in the system's zone,
+// written the date the file gives it: the rule's days are days of the written one.
+std::optional<RecurrencePattern> patternOfRule(const QHash<QString, QString> &parts, QDate begin, QDate written,
+                                               bool sundayFirst)
 {
     static const QStringList known = {"FREQ", "INTERVAL", "COUNT", "UNTIL", "BYDAY", "BYMONTHDAY", "BYMONTH",
                                       "BYSETPOS", "WKST"};
@@ -212,6 +214,13 @@ std::optional<RecurrencePattern> patternOfRule(const QHash<QString, QString> &pa
             return std::nullopt;
         days.append(item);
     }
+    // Days of the week or month named in the start's own zone lie elsewhere in the system's; only
+    // plain weekdays of a weekly rule move along with the start.
+    const qint64 shift = written.daysTo(begin);
+    if (shift != 0 && freq != u"WEEKLY" && (!byDay.isEmpty() || !byMonthDay.isEmpty()))
+        return std::nullopt;
+    if (shift != 0 && !byMonth.isEmpty() && written.month() != begin.month())
+        return std::nullopt;
     // One positioned weekday ("2TU", or "TU" with BYSETPOS=2) as `W_NUM` and `DOW`; the program's
     // fifth-else-fourth is the last one of the month.
     const auto positioned = [&](RecurrencePattern &p) {
@@ -232,14 +241,17 @@ std::optional<RecurrencePattern> patternOfRule(const QHash<QString, QString> &pa
         p.dow = programDow(days.first().weekday);
         return true;
     };
-    const auto monthDay = [&]() -> int { // day of the month; -1 (the last day) as 31
-        if (byMonthDay.isEmpty())
-            return byDay.isEmpty() ? begin.day() : 0;
-        const QString d = byMonthDay.first().trimmed();
+    // Day of the month; -1 (the last day) as 31. A day that some of the rule's months lack is
+    // skipped there, where the program would move it to the month's last day: none.
+    const auto monthDay = [&](int month) -> int {
+        if (byMonthDay.isEmpty() && !byDay.isEmpty())
+            return 0;
+        const QString d = byMonthDay.isEmpty() ? QString::number(begin.day()) : byMonthDay.first().trimmed();
         if (d == u"-1")
             return 31;
         const int n = number(d);
-        return n >= 1 && n <= 31 ? n : 0;
+        const int shortest = month == 0 ? 28 : QDate(2023, month, 1).daysInMonth(); // 2023: no leap day
+        return n >= 1 && n <= shortest ? n : 0;
     };
 
     RecurrencePattern p;
@@ -247,7 +259,7 @@ std::optional<RecurrencePattern> patternOfRule(const QHash<QString, QString> &pa
     const auto onDayOrWeekday = [&](RepeatCode onDay, RepeatCode onWeekday) -> std::optional<RecurrencePattern> {
         if (days.isEmpty() && bySetPos.isEmpty()) {
             p.repeat = onDay;
-            p.dayM = monthDay();
+            p.dayM = monthDay(p.monthY);
             return p.dayM > 0 ? std::optional(p) : std::nullopt;
         }
         p.repeat = onWeekday;
@@ -277,10 +289,22 @@ std::optional<RecurrencePattern> patternOfRule(const QHash<QString, QString> &pa
             return std::nullopt;
         p.repeat = RepeatCode::Weekly;
         p.countVal = interval;
+        const int ruleWeekStart = parts.contains(QStringLiteral("WKST")) ? weekdayOf(parts.value(QStringLiteral("WKST"))) : 1;
+        if (ruleWeekStart == 0)
+            return std::nullopt;
+        // Every few weeks, several days go by the rule's weeks; the program's weeks begin on the
+        // user's first day. Both must put the days (moved with the start) in one week alike.
+        const int weekStartOffset = ((sundayFirst ? 7 : 1) - ruleWeekStart + 7) % 7;
+        std::optional<qint64> programWeek;
         for (const WeekdayItem &d : days) {
             if (d.week != 0)
                 return std::nullopt;
-            p.weekDays |= RecurrencePattern::weekDayBit(programDow(d.weekday));
+            const qint64 day = (d.weekday - ruleWeekStart + 7) % 7 + shift; // from the rule's week start
+            const qint64 week = (day - weekStartOffset + 70) / 7; // whole weeks, kept positive
+            if (interval > 1 && programWeek && *programWeek != week)
+                return std::nullopt;
+            programWeek = week;
+            p.weekDays |= RecurrencePattern::weekDayBit(programDow(int(((d.weekday - 1 + shift) % 7 + 7) % 7 + 1)));
         }
         if (p.weekDays == 0)
             p.weekDays = RecurrencePattern::weekDayBit(programDow(begin.dayOfWeek()));
@@ -295,6 +319,10 @@ std::optional<RecurrencePattern> patternOfRule(const QHash<QString, QString> &pa
     if (freq == u"YEARLY") {
         if (interval != 1)
             return std::nullopt; // the program repeats a year at a time
+        if (byMonth.isEmpty() && !byMonthDay.isEmpty())
+            return std::nullopt; // a day of every month
+        if (byMonth.isEmpty() && !byDay.isEmpty())
+            return std::nullopt; // weekdays counted in the whole year
         p.monthY = byMonth.isEmpty() ? begin.month() : number(byMonth.first());
         if (p.monthY < 1 || p.monthY > 12)
             return std::nullopt;
@@ -496,10 +524,10 @@ std::optional<Moment> momentOf(const WrittenTime &w, const QByteArray &tzid, con
 }
 
 // The repetition of the rule on the state, with its end; false when the program cannot repeat so.
-bool applyRule(AppointmentEditorState &s, const QStringList &rule, const CalendarContext &c)
+bool applyRule(AppointmentEditorState &s, QDate written, const QStringList &rule, const CalendarContext &c)
 {
     const QHash<QString, QString> parts = ruleParts(rule);
-    std::optional<RecurrencePattern> pattern = patternOfRule(parts, s.begin.date());
+    std::optional<RecurrencePattern> pattern = patternOfRule(parts, s.begin.date(), written, c.sundayFirst);
     if (!pattern)
         return false;
     const QString count = parts.value(QStringLiteral("COUNT")), until = parts.value(QStringLiteral("UNTIL"));
@@ -563,7 +591,7 @@ std::optional<AppointmentEditorState> eventState(const EventBuilder &e, const Ca
     s.priority = priorityOf(e.priority, c.version2);
     s.completion = 0;
     s.recurrence.repeat = RepeatCode::Once;
-    if (!e.rule.isEmpty() && !applyRule(s, e.rule, c))
+    if (!e.rule.isEmpty() && !applyRule(s, e.begin->date, e.rule, c))
         ++file.repetitionsNotKept;
     for (const auto &[local, zone] : {std::pair{beginLocal, e.beginZone}, std::pair{endLocal, e.endZone}}) {
         const QString name = QString::fromUtf8(zone);
@@ -682,10 +710,7 @@ CalendarFile readVCalendarFile(const QByteArray &bytes, const QTimeZone &zone, c
             } else if (is("VEVENT")) {
                 inEntry = true;
                 ++entries;
-                if (limit < 0 || events.size() < limit)
-                    event.emplace();
-                else
-                    ++file.notRead;
+                event.emplace(); // the limit counts events that convert, once the zones are known
             } else if (is("VTODO") || is("VJOURNAL") || is("VFREEBUSY")) {
                 inEntry = true; // not an appointment
                 ++entries;
@@ -737,7 +762,10 @@ CalendarFile readVCalendarFile(const QByteArray &bytes, const QTimeZone &zone, c
         events.append(calendar);
 
     for (const EventBuilder &e : std::as_const(events)) {
-        if (std::optional<AppointmentEditorState> s = eventState(e, context, defaults, file))
+        std::optional<AppointmentEditorState> s;
+        if (limit < 0 || file.events.size() < limit)
+            s = eventState(e, context, defaults, file);
+        if (s)
             file.events.append(std::move(*s));
         else
             ++file.notRead;

@@ -67,8 +67,8 @@ struct CalendarFile
 };
 
 // The events of a vCalendar file, each one VEVENT block (the calendar's own lines when it has no
-// entry block), in file order, up to `limit` events (negative: all; the later entries are only
-// counted), in new-appointment editors made with `defaults`: title, description (plain UTF-8
+// entry block), in file order, up to `limit` events (negative: all; an event that does not read
+// takes no place, the entries after the limit are only counted), in new-appointment editors made with `defaults`: title, description (plain UTF-8
 // text, one line a paragraph), begin and end in `zone`, priority, the repetition where the
 // program can repeat it so (weeks start on Monday for the file's rules unless `sundayFirst`),
 // completion 0. A date without a time is a whole-day appointment. A missing end is the begin (a

@@ -63,6 +63,9 @@ void stopWatchdog()
 // the way the watchdog writes it for a held loop.
 void endedWhileRunning()
 {
+    // The process is ending already; a quit signal now would write to the watchdog's closed pipe.
+    ::signal(SIGTERM, SIG_IGN);
+    ::signal(SIGHUP, SIG_IGN);
     stopWatchdog();
     writePublished();
 }

@@ -5,7 +5,9 @@
 #include "richtext/rtfwriter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 #include <QTextDocument>
@@ -55,6 +57,24 @@ bool isPictureOf(const QString &fileName, const QString &base)
     if (dot <= 0 || rest.indexOf(QLatin1Char('.'), dot + 1) >= 0)
         return false;
     return std::all_of(rest.begin(), rest.begin() + dot, [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// The pictures a saved page shows from `images`, by file name.
+QSet<QString> picturesShownBy(const QString &page, const QString &images)
+{
+    QSet<QString> names;
+    QFile file(page);
+    if (!file.open(QIODevice::ReadOnly))
+        return names;
+    static const QRegularExpression source(QStringLiteral("<img[^>]* src=\"([^\"]*)\""));
+    const QString html = QString::fromUtf8(file.readAll());
+    const QString prefix = images + QLatin1Char('/');
+    for (const QRegularExpressionMatch &match : source.globalMatch(html)) {
+        const QString address = QUrl::fromPercentEncoding(match.captured(1).toUtf8());
+        if (address.startsWith(prefix))
+            names.insert(address.mid(prefix.size()));
+    }
+    return names;
 }
 
 } // namespace
@@ -112,14 +132,18 @@ bool saveHtml(const QTextDocument &document, const QString &fileName)
     // The page and its pictures are replaced together: the new pictures take numbers the old
     // page does not use, the page is replaced, and only then do the old pictures go. Until the
     // page is in place the old one keeps all of its own.
+    // A page of the same name with another suffix ("a.htm" beside "a.html") numbers its pictures
+    // alike: only those the old page shows are its own.
     QSet<QString> taken;
     QStringList before;
     if (folder.exists(images)) {
+        const QSet<QString> shown = picturesShownBy(fileName, images);
         const QStringList names = QDir(folder.filePath(images)).entryList(QDir::Files | QDir::Hidden);
         for (const QString &name : names) {
             if (!isPictureOf(name, base))
                 continue;
-            before.append(name);
+            if (shown.contains(name))
+                before.append(name);
             taken.insert(name.left(name.lastIndexOf(QLatin1Char('.'))));
         }
     }

@@ -68,6 +68,7 @@ private Q_SLOTS:
     void dueOccurrence();
     void detachIsAReminderSplit();
     void detachRefusesRowsNotDue();
+    void detachOfASeriesArmedLater();
 
 private:
     SplitResult split(qint64 id, QDate date, bool deleteMode, bool fromReminder = false, bool sundayFirst = true)
@@ -728,6 +729,25 @@ void TestSeriesSplit::detachRefusesRowsNotDue()
     QCOMPARE(bad.remindId, std::optional(idBad));
     QCOMPARE(m.all().mid(0, 2), before);
     QCOMPARE(m.all().size(), 3);
+}
+
+void TestSeriesSplit::detachOfASeriesArmedLater()
+{
+    // Every 2 days from Monday 4 March 2024 09:00, 30 minutes before, armed at Friday's occurrence
+    // (the earlier ones were past when it came in): Friday's is the one reminded.
+    AppointmentRecord series = withReminder(everyDays(2, at(2024, 3, 4, 9), at(2024, 3, 4, 10)), 30);
+    series.remind = at(2024, 3, 8, 8, 30);
+    const qint64 id = m.store(series);
+    const DetachResult r = detachDueOccurrence(m.db, id, at(2024, 3, 8, 8, 45), true, clock);
+    QCOMPARE(r.status, DetachResult::Status::Detached);
+    const QList<AppointmentRecord> rows = m.all();
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[0].perDate, std::optional(at(2024, 3, 6)));
+    QCOMPARE(rows[0].remindCheck, std::optional<QString>("G"));
+    QCOMPARE(rows[1].bDate, std::optional(at(2024, 3, 10, 9)));
+    QCOMPARE(rows[1].remind, std::optional(at(2024, 3, 10, 8, 30)));
+    QCOMPARE(r.remindId, rows[2].id);
+    QCOMPARE(rows[2].bDate, std::optional(at(2024, 3, 8, 9)));
 }
 
 QTEST_GUILESS_MAIN(TestSeriesSplit)

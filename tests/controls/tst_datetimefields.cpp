@@ -84,6 +84,7 @@ void TestDateTimeFields::typedTimesAreTakenAsTyped_data()
     QTest::newRow("click on the hour, then a whole time") << hms << "click 1" << "10:15" << QTime(10, 15) << false;
     QTest::newRow("click on the minutes, then minutes and seconds") << hms << "click 4" << "7:5" << QTime(2, 7, 5) << false;
     QTest::newRow("Right to the minutes, then a whole time") << hms << "tab right" << "45:30" << QTime(2, 45, 30) << false;
+    QTest::newRow("Tab in, the hour erased, then a whole time") << hms << "tab backspace" << "23:45" << QTime(23, 45) << false;
     QTest::newRow("a separator past the last section is refused") << hms << "tab" << "23:45:00:" << QTime(23, 45) << true;
 }
 
@@ -109,6 +110,8 @@ void TestDateTimeFields::typedTimesAreTakenAsTyped()
         QCOMPARE(QApplication::focusWidget(), field);
         if (start.endsWith(QLatin1String("right")))
             QTest::keyClick(field, Qt::Key_Right);
+        else if (start.endsWith(QLatin1String("backspace")))
+            QTest::keyClick(field, Qt::Key_Backspace);
     } else {
         field->setFocus();
         const int at = start.mid(6).toInt();

@@ -4,6 +4,7 @@
 
 #include "addressbook/contactrecord.h"
 #include "appointments/appointmenteditorstate.h"
+#include "appointments/appointmentsave.h"
 #include "exchange/propertylines.h"
 #include "exchange/ui/exchangemenu.h"
 #include "exchange/vcardreader.h"
@@ -198,25 +199,44 @@ private slots:
     void aPastEventArrivesWithItsReminderGiven_data()
     {
         QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<QByteArray>("rule");
         QTest::addColumn<ReminderBox>("box");
         QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<Moment>("remind"); // as saved now; none: given
         // The clock reads 10 March 2027, 09:00; the reminder is 15 minutes ahead of the begin.
-        QTest::newRow("past") << QByteArray("20270310T091000") << ReminderBox::Grayed
-                              << QStringList{"1 reminder already past arrived as given."};
-        QTest::newRow("ahead") << QByteArray("20270310T092000") << ReminderBox::Checked << QStringList{};
+        const QStringList given{"1 reminder already past arrived as given."};
+        const auto at = [](QDate d, int h, int m) { return Moment::fromDateTime(d, QTime(h, m)).value(); };
+        QTest::newRow("past") << QByteArray("20270310T091000") << QByteArray() << ReminderBox::Grayed << given << Moment();
+        QTest::newRow("ahead") << QByteArray("20270310T092000") << QByteArray() << ReminderBox::Checked << QStringList{}
+                               << at(QDate(2027, 3, 10), 9, 5);
+        // Wednesdays since 2020: the next one is 10 March at 09:10, whose reminder is past; then 17 March.
+        QTest::newRow("series going on") << QByteArray("20200101T091000") << QByteArray("FREQ=WEEKLY")
+                                         << ReminderBox::Checked << QStringList{} << at(QDate(2027, 3, 17), 8, 55);
+        QTest::newRow("series ahead today") << QByteArray("20200101T092000") << QByteArray("FREQ=WEEKLY")
+                                            << ReminderBox::Checked << QStringList{} << at(QDate(2027, 3, 10), 9, 5);
+        QTest::newRow("series ended") << QByteArray("20200101T091000") << QByteArray("FREQ=WEEKLY;UNTIL=20270309T000000Z")
+                                      << ReminderBox::Grayed << given << Moment();
+        QTest::newRow("series ending today") << QByteArray("20200101T091000") << QByteArray("FREQ=WEEKLY;UNTIL=20270310T235900Z")
+                                             << ReminderBox::Grayed << given << Moment();
     }
 
     void aPastEventArrivesWithItsReminderGiven()
     {
         QFETCH(QByteArray, start);
+        QFETCH(QByteArray, rule);
         QFETCH(ReminderBox, box);
         QFETCH(QStringList, texts);
+        QFETCH(Moment, remind);
         MessageRecorder messages;
-        choose("past.ics", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART:" + start + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+        choose("past.ics", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART:" + start + "\r\n"
+                               + (rule.isEmpty() ? QByteArray() : "RRULE:" + rule + "\r\n") + "END:VEVENT\r\nEND:VCALENDAR\r\n");
         m_menu->addFromVCalendar();
         QCOMPARE(m_events.size(), 1);
         QCOMPARE(m_events.first().reminderBox, box);
         QCOMPARE(messages.texts(), texts);
+        // Saved, a series reminds at its next occurrence rather than at once for a past one.
+        const AppointmentRecord row = AppointmentSave::rowToSave(m_events.first(), {}, m_clock.now(), false, nullptr);
+        QCOMPARE(row.remind, remind == Moment() ? std::nullopt : std::optional(remind));
     }
 
     void theEditorComesToTheFront()

@@ -35,6 +35,21 @@ QDateTime at(QDate d, int h, int m = 0) { return QDateTime(d, QTime(h, m), QTime
 
 Moment local(QDate d, int h, int m = 0) { return *Moment::fromDateTime(d, QTime(h, m)); }
 
+// A repetition: weekDays, dayM, monthY, wNum, dow in that order.
+RecurrencePattern patternOf(RepeatCode code, int countVal, std::initializer_list<int> fields = {})
+{
+    RecurrencePattern p;
+    p.repeat = code;
+    p.countVal = countVal;
+    const QList<int> f(fields);
+    p.weekDays = quint8(f.value(0));
+    p.dayM = f.value(1);
+    p.monthY = f.value(2);
+    p.wNum = f.value(3);
+    p.dow = f.value(4);
+    return p;
+}
+
 QByteArray utf16(const QByteArray &utf8, bool bigEndian)
 {
     const QString text = QString::fromUtf8(utf8);
@@ -94,6 +109,8 @@ private slots:
     void entriesThatAreNotEvents();
     void repetition_data();
     void repetition();
+    void repetitionDays_data();
+    void repetitionDays();
     void timeZones_data();
     void timeZones();
 };
@@ -571,6 +588,17 @@ void TestCardReaders::firstEntryReadOthersCounted()
     QCOMPARE(calendarFirst.events.size(), 1);
     QCOMPARE(calendarFirst.events.first().title, QStringLiteral("One"));
     QCOMPARE(calendarFirst.notRead, 3);
+
+    // An event that reads but cannot be converted (a UTC time without a zone to convert it to)
+    // leaves the place to the next one.
+    const QByteArray unconverted = calendar({"BEGIN:VEVENT", "SUMMARY:UTC", "DTSTART:20240512T090000Z", "END:VEVENT",
+                                             "BEGIN:VEVENT", "SUMMARY:Floating", "DTSTART:20240513T090000", "END:VEVENT",
+                                             "BEGIN:VEVENT", "SUMMARY:Later", "DTSTART:20240514T090000", "END:VEVENT"});
+    const CalendarFile converted = readVCalendarFile(unconverted, QTimeZone(), {}, 1);
+    QCOMPARE(converted.refusal, EntryFileRefusal::None);
+    QCOMPARE(converted.events.size(), 1);
+    QCOMPARE(converted.events.first().title, QStringLiteral("Floating"));
+    QCOMPARE(converted.notRead, 2);
 }
 
 void TestCardReaders::everyAddress()
@@ -668,46 +696,42 @@ void TestCardReaders::repetition_data()
     QTest::addColumn<QDate>("first");              // the first day, where the program's rule puts it
     // The events begin on Monday 13 May 2024, 09:00-10:00.
     const QDate may13(2024, 5, 13);
-    const auto pattern = [](RepeatCode code, int countVal, std::initializer_list<int> fields = {}) {
-        RecurrencePattern p;
-        p.repeat = code;
-        p.countVal = countVal;
-        const QList<int> f(fields);
-        p.weekDays = quint8(f.value(0));
-        p.dayM = f.value(1);
-        p.monthY = f.value(2);
-        p.wNum = f.value(3);
-        p.dow = f.value(4);
-        return p;
-    };
     const quint8 monday = RecurrencePattern::weekDayBit(2), wednesday = RecurrencePattern::weekDayBit(4);
-    QTest::newRow("weekly") << QByteArray("FREQ=WEEKLY;BYDAY=MO,WE") << pattern(RepeatCode::Weekly, 1, {monday | wednesday}) << may13;
-    QTest::newRow("weekly, its own day") << QByteArray("FREQ=WEEKLY;INTERVAL=2") << pattern(RepeatCode::Weekly, 2, {monday}) << may13;
-    QTest::newRow("daily") << QByteArray("FREQ=DAILY;INTERVAL=3") << pattern(RepeatCode::EveryNDays, 3) << may13;
-    QTest::newRow("working days") << QByteArray("FREQ=DAILY;BYDAY=MO,TU,WE,TH,FR") << pattern(RepeatCode::EveryWeekday, 0) << may13;
-    QTest::newRow("monthly on its day") << QByteArray("FREQ=MONTHLY") << pattern(RepeatCode::MonthlyOnDay, 1, {0, 13}) << may13;
-    QTest::newRow("monthly, last day") << QByteArray("FREQ=MONTHLY;BYMONTHDAY=-1") << pattern(RepeatCode::MonthlyOnDay, 1, {0, 31})
+    QTest::newRow("weekly") << QByteArray("FREQ=WEEKLY;BYDAY=MO,WE") << patternOf(RepeatCode::Weekly, 1, {monday | wednesday}) << may13;
+    QTest::newRow("weekly, its own day") << QByteArray("FREQ=WEEKLY;INTERVAL=2") << patternOf(RepeatCode::Weekly, 2, {monday}) << may13;
+    QTest::newRow("daily") << QByteArray("FREQ=DAILY;INTERVAL=3") << patternOf(RepeatCode::EveryNDays, 3) << may13;
+    QTest::newRow("working days") << QByteArray("FREQ=DAILY;BYDAY=MO,TU,WE,TH,FR") << patternOf(RepeatCode::EveryWeekday, 0) << may13;
+    QTest::newRow("monthly on its day") << QByteArray("FREQ=MONTHLY") << patternOf(RepeatCode::MonthlyOnDay, 1, {0, 13}) << may13;
+    QTest::newRow("monthly, last day") << QByteArray("FREQ=MONTHLY;BYMONTHDAY=-1") << patternOf(RepeatCode::MonthlyOnDay, 1, {0, 31})
                                        << QDate(2024, 5, 31);
-    QTest::newRow("second Monday") << QByteArray("FREQ=MONTHLY;BYDAY=2MO") << pattern(RepeatCode::MonthlyOnWeekday, 1, {0, 0, 0, 2, 2}) << may13;
+    QTest::newRow("second Monday") << QByteArray("FREQ=MONTHLY;BYDAY=2MO") << patternOf(RepeatCode::MonthlyOnWeekday, 1, {0, 0, 0, 2, 2}) << may13;
     QTest::newRow("last Monday by position") << QByteArray("FREQ=MONTHLY;INTERVAL=3;BYDAY=MO;BYSETPOS=-1")
-                                             << pattern(RepeatCode::MonthlyOnWeekday, 3, {0, 0, 0, 5, 2})
+                                             << patternOf(RepeatCode::MonthlyOnWeekday, 3, {0, 0, 0, 5, 2})
                                              << QDate(2024, 5, 27);
-    QTest::newRow("yearly") << QByteArray("FREQ=YEARLY") << pattern(RepeatCode::YearlyOnDay, 0, {0, 13, 5}) << may13;
+    QTest::newRow("yearly") << QByteArray("FREQ=YEARLY") << patternOf(RepeatCode::YearlyOnDay, 0, {0, 13, 5}) << may13;
     QTest::newRow("yearly on a weekday") << QByteArray("FREQ=YEARLY;BYMONTH=5;BYDAY=2MO")
-                                         << pattern(RepeatCode::YearlyOnWeekday, 0, {0, 0, 5, 2, 2}) << may13;
-    RecurrencePattern counted = pattern(RepeatCode::EveryNDays, 2);
+                                         << patternOf(RepeatCode::YearlyOnWeekday, 0, {0, 0, 5, 2, 2}) << may13;
+    QTest::newRow("yearly, 30 June") << QByteArray("FREQ=YEARLY;BYMONTH=6;BYMONTHDAY=30")
+                                     << patternOf(RepeatCode::YearlyOnDay, 0, {0, 30, 6}) << QDate(2024, 6, 30);
+    QTest::newRow("yearly, last of February") << QByteArray("FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-1")
+                                              << patternOf(RepeatCode::YearlyOnDay, 0, {0, 31, 2}) << QDate(2025, 2, 28);
+    RecurrencePattern counted = patternOf(RepeatCode::EveryNDays, 2);
     counted.perType = SeriesEnd::AfterCount;
     counted.repeatCount = 4;
     counted.perDate = Moment::fromDate(QDate(2024, 5, 19));
     QTest::newRow("count") << QByteArray("FREQ=DAILY;INTERVAL=2;COUNT=4") << counted << may13;
-    RecurrencePattern until = pattern(RepeatCode::Weekly, 1, {monday});
+    RecurrencePattern until = patternOf(RepeatCode::Weekly, 1, {monday});
     until.perType = SeriesEnd::OnDate;
     until.repeatCount = 3;
     until.perDate = Moment::fromDate(QDate(2024, 5, 27));
     QTest::newRow("until") << QByteArray("FREQ=WEEKLY;UNTIL=20240527T070000Z") << until << may13;
     for (const char *rule : {"FREQ=HOURLY", "FREQ=DAILY;BYHOUR=9,17", "FREQ=YEARLY;INTERVAL=2",
                              "FREQ=MONTHLY;BYDAY=MO,TU", "FREQ=MONTHLY;BYDAY=5MO", "FREQ=WEEKLY;BYDAY=1MO",
-                             "FREQ=DAILY;INTERVAL=0", "X-UNKNOWN", "FREQ=DAILY;COUNT=3;UNTIL=20240601"})
+                             "FREQ=DAILY;INTERVAL=0", "X-UNKNOWN", "FREQ=DAILY;COUNT=3;UNTIL=20240601",
+                             // every month's 15th; months without the day are skipped, not moved
+                             "FREQ=YEARLY;BYMONTHDAY=15", "FREQ=MONTHLY;BYMONTHDAY=31", "FREQ=MONTHLY;BYMONTHDAY=29",
+                             "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29", "FREQ=YEARLY;BYMONTH=4;BYMONTHDAY=31",
+                             "FREQ=WEEKLY;WKST=XX", "FREQ=YEARLY;BYDAY=2MO"})
         QTest::addRow("not kept: %s", rule) << QByteArray(rule) << RecurrencePattern() << may13;
 }
 
@@ -727,6 +751,82 @@ void TestCardReaders::repetition()
     QCOMPARE(e.datesEnabled, pattern.repeat == RepeatCode::Once);
     QCOMPARE(e.begin, local(first, 9));
     QCOMPARE(e.end, local(first, 10));
+}
+
+void TestCardReaders::repetitionDays_data()
+{
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<QByteArray>("rule");
+    QTest::addColumn<bool>("sundayFirst");
+    QTest::addColumn<RecurrencePattern>("pattern"); // repeat Once: not kept
+    QTest::addColumn<Moment>("begin");             // in Berlin, where the program's rule puts it
+    const auto bit = [](int dow) { return int(RecurrencePattern::weekDayBit(dow)); };
+    const int sunday = bit(1), monday = bit(2), tuesday = bit(3), wednesday = bit(4), saturday = bit(7);
+    const RecurrencePattern notKept;
+    // Tuesday 2 January 20:00 in New York is Wednesday 3 January 02:00 in Berlin.
+    const QByteArray newYorkTuesday("DTSTART;TZID=America/New_York:20240102T200000");
+    const Moment wednesday3 = local(QDate(2024, 1, 3), 2);
+    QTest::newRow("weekday moves with the start") << newYorkTuesday << QByteArray("FREQ=WEEKLY;BYDAY=TU") << false
+                                                  << patternOf(RepeatCode::Weekly, 1, {wednesday}) << wednesday3;
+    QTest::newRow("weekdays move with the start") << newYorkTuesday << QByteArray("FREQ=WEEKLY;BYDAY=TU,FR") << false
+                                                  << patternOf(RepeatCode::Weekly, 1, {wednesday | saturday}) << wednesday3;
+    QTest::newRow("UTC day") << QByteArray("DTSTART:20240102T233000Z") << QByteArray("FREQ=WEEKLY;BYDAY=TU") << false
+                             << patternOf(RepeatCode::Weekly, 1, {wednesday}) << local(QDate(2024, 1, 3), 0, 30);
+    QTest::newRow("same day") << QByteArray("DTSTART;TZID=America/New_York:20240102T100000")
+                              << QByteArray("FREQ=WEEKLY;BYDAY=TU") << false
+                              << patternOf(RepeatCode::Weekly, 1, {tuesday}) << local(QDate(2024, 1, 2), 16);
+    QTest::newRow("working days") << newYorkTuesday << QByteArray("FREQ=DAILY;BYDAY=MO,TU,WE,TH,FR") << false
+                                  << notKept << wednesday3;
+    QTest::newRow("day of the month") << QByteArray("DTSTART;TZID=America/New_York:20240115T200000")
+                                      << QByteArray("FREQ=MONTHLY;BYMONTHDAY=15") << false << notKept
+                                      << local(QDate(2024, 1, 16), 2);
+    QTest::newRow("positioned weekday") << newYorkTuesday << QByteArray("FREQ=MONTHLY;BYDAY=1TU") << false << notKept
+                                        << wednesday3;
+    QTest::newRow("no day named") << QByteArray("DTSTART;TZID=America/New_York:20240115T200000")
+                                  << QByteArray("FREQ=MONTHLY") << false
+                                  << patternOf(RepeatCode::MonthlyOnDay, 1, {0, 16}) << local(QDate(2024, 1, 16), 2);
+    QTest::newRow("into another month") << QByteArray("DTSTART;TZID=America/New_York:20240531T200000")
+                                        << QByteArray("FREQ=YEARLY;BYMONTH=5") << false << notKept
+                                        << local(QDate(2024, 6, 1), 2);
+    QTest::newRow("31st, no day named") << QByteArray("DTSTART:20240131T090000") << QByteArray("FREQ=MONTHLY") << false
+                                        << notKept << local(QDate(2024, 1, 31), 9);
+
+    // Weeks of a rule every other week: Monday 13 May 2024, 09:00.
+    const QByteArray may13("DTSTART:20240513T090000");
+    const Moment may13At9 = local(QDate(2024, 5, 13), 9);
+    QTest::newRow("other week start") << may13 << QByteArray("FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,SU") << true << notKept
+                                      << may13At9;
+    QTest::newRow("same week start") << may13 << QByteArray("FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,SU") << false
+                                     << patternOf(RepeatCode::Weekly, 2, {monday | sunday}) << may13At9;
+    QTest::newRow("week start given") << may13 << QByteArray("FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,SU;WKST=SU") << true
+                                      << patternOf(RepeatCode::Weekly, 2, {monday | sunday}) << may13At9;
+    QTest::newRow("weeks alike") << may13 << QByteArray("FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,WE") << true
+                                 << patternOf(RepeatCode::Weekly, 2, {monday | wednesday}) << may13At9;
+    QTest::newRow("every week") << may13 << QByteArray("FREQ=WEEKLY;BYDAY=MO,SU") << true
+                                << patternOf(RepeatCode::Weekly, 1, {monday | sunday}) << may13At9;
+    // Saturday 20:00 in New York is Sunday in Berlin: Friday and Saturday become Saturday and Sunday.
+    const QByteArray newYorkSaturday("DTSTART;TZID=America/New_York:20240106T200000");
+    QTest::newRow("moved, weeks alike") << newYorkSaturday << QByteArray("FREQ=WEEKLY;INTERVAL=2;BYDAY=FR,SA") << false
+                                        << patternOf(RepeatCode::Weekly, 2, {saturday | sunday})
+                                        << local(QDate(2024, 1, 7), 2);
+    QTest::newRow("moved across the week start") << newYorkSaturday << QByteArray("FREQ=WEEKLY;INTERVAL=2;BYDAY=FR,SA")
+                                                 << true << notKept << local(QDate(2024, 1, 7), 2);
+}
+
+void TestCardReaders::repetitionDays()
+{
+    QFETCH(QByteArray, start);
+    QFETCH(QByteArray, rule);
+    QFETCH(bool, sundayFirst);
+    QFETCH(RecurrencePattern, pattern);
+    QFETCH(Moment, begin);
+    const CalendarFile f = readVCalendarFile(
+        calendar({"VERSION:2.0", "BEGIN:VEVENT", start, "DURATION:PT1H", "RRULE:" + rule, "END:VEVENT"}),
+        QTimeZone("Europe/Berlin"), {}, -1, sundayFirst);
+    QCOMPARE(f.events.size(), 1);
+    QCOMPARE(f.events.first().recurrence, pattern);
+    QCOMPARE(f.repetitionsNotKept, pattern.repeat == RepeatCode::Once ? 1 : 0);
+    QCOMPARE(f.events.first().begin, begin);
 }
 
 void TestCardReaders::timeZones_data()

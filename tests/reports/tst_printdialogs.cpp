@@ -14,6 +14,7 @@
 #include "richtext/ui/richtextview.h"
 #include "shell/messageboxflag.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QPointer>
@@ -247,7 +248,9 @@ void TestPrintDialogs::lettersReachTheControls()
     dialog->setTemplateFolder(shipped);
     dialog->show();
     dialog->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    // The application's active window, which the letters' shortcuts go by; a window test can
+    // pass while another window's late activation is still to come.
+    QTRY_COMPARE(QApplication::activeWindow(), dialog.get());
     // Each caption that leads to a control has a letter of its own, and Alt with it reaches the
     // control; OK and Cancel answer Enter and Esc. ("From:" is pressed before "to:" needs it.)
     const AccessCheck check = checkAccessLetters(dialog.get(), [](QWidget *control) {

@@ -125,6 +125,8 @@ void TestReportFiles::htmlPageAndPicturesReplacedTogether()
     QTextDocument other;
     fillReport(&other, Qt::green);
     QVERIFY(ReportFiles::saveHtml(other, dir.filePath(QStringLiteral("report_1.htm"))));
+    // Nor those of a page of the same name with another suffix, which numbers its pictures alike.
+    QVERIFY(ReportFiles::saveHtml(other, dir.filePath(QStringLiteral("report.html"))));
     QTextDocument oldReport;
     fillReport(&oldReport, Qt::red);
     QVERIFY(ReportFiles::saveHtml(oldReport, page));
@@ -133,7 +135,9 @@ void TestReportFiles::htmlPageAndPicturesReplacedTogether()
     for (const QString &file : pictureFiles(page))
         oldPictures << bytesOf(file);
     QCOMPARE(oldPictures.size(), 2);
-    const QStringList otherPictures = pictureFiles(dir.filePath(QStringLiteral("report_1.htm")));
+    const QStringList otherPictures = pictureFiles(dir.filePath(QStringLiteral("report_1.htm")))
+                                      + pictureFiles(dir.filePath(QStringLiteral("report.html")));
+    QCOMPARE(otherPictures.size(), 4);
     const QStringList before = images.entryList(QDir::Files);
 
     // The new page is too large for the disk, its pictures are not: the old page keeps its own.
@@ -150,7 +154,7 @@ void TestReportFiles::htmlPageAndPicturesReplacedTogether()
         shown << bytesOf(file);
     QCOMPARE(shown, oldPictures);
     QCOMPARE(images.entryList(QDir::Files), before);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"report.htm", "report_1.htm"}));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"report.htm", "report.html", "report_1.htm"}));
 
     // Saved: the new page with the new pictures, the old pictures gone.
     QVERIFY(ReportFiles::saveHtml(newReport, page));

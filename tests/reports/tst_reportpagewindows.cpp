@@ -539,10 +539,12 @@ void TestReportPageWindows::marginsLeavingNoRoomAreRefused()
 void TestReportPageWindows::pageSetupAccessLetters()
 {
     ReportWindow *window = makeReport(1);
+    // The report window's own activation done first: it must not come after the dialog's.
+    QVERIFY(QTest::qWaitForWindowActive(window));
     PageSetupDialog dialog(*window, nullptr, nullptr, window);
     dialog.show();
     dialog.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QTRY_COMPARE(QApplication::activeWindow(), &dialog);
     // Each caption that leads to a control has a letter of its own and Alt with it gets there:
     // the margins' group and each margin, each band's group (its text) and its check box, "Paper...".
     // Both bands' "Text:" are reached through their group's letter.
@@ -556,7 +558,7 @@ void TestReportPageWindows::pageSetupAccessLetters()
                                || label->buddy() == dialog.textField(Band::Footer)));
         },
         [&dialog](QWidget *control) { return control != dialog.paperButton(); });
-    QCOMPARE(check.faults, QStringList());
+    QVERIFY2(check.faults.isEmpty(), qPrintable(check.faults.join(QStringLiteral("; "))));
     QCOMPARE(check.reached, 1 + 4 + 2 * 2);
 }
 

@@ -472,10 +472,38 @@ void TestMainWindow::menusOpenWithAltAndTheirLetter()
     QFETCH(int, menu);
     FakeSteps steps;
     QVERIFY(m_window->startUp(steps));
+    m_window->setLanguageItems({QStringLiteral("Deutsch"), QStringLiteral("English")}, QStringLiteral("English"));
     activate();
     QMenu *opened = m_window->menuBar()->actions().at(menu)->menu();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QTRY_VERIFY(opened->isVisible());
+    // Every item has a letter of its own; the language names under File have none.
+    QSet<QChar> letters;
+    for (QAction *item : opened->actions()) {
+        if (item->isSeparator() || !item->isVisible())
+            continue;
+        const QString text = item->text();
+        const qsizetype mark = text.indexOf(QLatin1Char('&'));
+        QVERIFY2(mark >= 0 && mark + 1 < text.size() && text.indexOf(QLatin1Char('&'), mark + 1) < 0, qPrintable(text));
+        const QChar letter = text.at(mark + 1).toCaseFolded();
+        QVERIFY2(!letters.contains(letter), qPrintable(text));
+        letters.insert(letter);
+        if (QMenu *languages = item->objectName() == QLatin1String("language") ? item->menu() : nullptr) {
+            for (QAction *name : languages->actions())
+                QVERIFY(!name->text().remove(QStringLiteral("&&")).contains(QLatin1Char('&')));
+        }
+    }
+    QVERIFY(!letters.isEmpty());
+    if (menu == 1) {
+        // The letter reaches its item: View, then Notes' letter.
+        m_window->selectPage(MainPage::Appointments);
+        const QString notes = m_window->action(MainWindow::Action::Notes)->text();
+        const QChar letter = notes.at(notes.indexOf(QLatin1Char('&')) + 1);
+        QTest::keyClick(opened, Qt::Key(Qt::Key_A + (letter.toUpper().unicode() - 'A')));
+        QTRY_VERIFY(!opened->isVisible());
+        QCOMPARE(m_window->currentPage(), MainPage::Notes);
+        return;
+    }
     QTest::keyClick(opened, Qt::Key_Escape);
     QTRY_VERIFY(!opened->isVisible());
     QVERIFY(m_window->isVisible());

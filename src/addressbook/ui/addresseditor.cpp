@@ -183,7 +183,8 @@ QWidget *AddressEditor::buildGeneralPage()
     m_loadPhotoLabel = plainLabel(new QLabel(QStringLiteral("Load photo:")));
     m_browse = new QToolButton;
     m_browse->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-    m_browse->setAutoRaise(true);
+    // A raised button: a flat one shows no focus, and this one is a Tab stop.
+    m_browse->setAutoRaise(false);
     m_browse->setCursor(Qt::PointingHandCursor);
     m_browse->setToolTip(QStringLiteral("Browse"));
     m_browse->setAccessibleName(QStringLiteral("Browse"));

@@ -20,6 +20,7 @@
 #include "shell/ui/messagebox.h"
 #include "shell/ui/windowplacement.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -55,6 +56,7 @@ void ExchangeMenu::openExport(MainPage page)
     window->adjustSize();
     centreWindow(window, m_mainWindow);
     window->exec();
+    giveKeyboardBack();
 }
 
 void ExchangeMenu::openImport(MainPage page)
@@ -64,6 +66,15 @@ void ExchangeMenu::openImport(MainPage page)
     wizard.adjustSize();
     centreWindow(&wizard, m_mainWindow);
     wizard.exec();
+    giveKeyboardBack();
+}
+
+// The window and its last message close one right after the other; a window manager may then
+// leave the keyboard with neither the main window nor any other.
+void ExchangeMenu::giveKeyboardBack()
+{
+    if (m_mainWindow && m_mainWindow->isVisible() && !QApplication::activeModalWidget())
+        m_mainWindow->activateWindow();
 }
 
 std::optional<QByteArray> ExchangeMenu::chooseAndRead(const QString &filter)
@@ -206,14 +217,20 @@ void ExchangeMenu::addFromVCalendar()
     AppointmentEditorState event = file.events.constFirst();
     event.description = storedDescription(event.description);
     // An event from the past arrives with its reminder given, as every import brings it, rather
-    // than one that fires the moment it is saved.
+    // than one that fires the moment it is saved; a series still going on reminds at its next
+    // occurrence.
     DisarmTally disarmed;
     if (event.reminderBox == ReminderBox::Checked) {
+        const Moment now = m_context.clock().now();
         const std::optional<Moment> remind = RecurrenceRules::computeReminderTime(
             event.begin, event.amount, std::max(event.unit, 0), event.recurrence, sundayFirst);
-        if (remind && *remind < m_context.clock().now()) {
-            event.reminderBox = ReminderBox::Grayed;
-            disarmed.remindersGiven = 1;
+        if (remind && *remind < now) {
+            event.remindFromNextOccurrence = event.kind() > 0;
+            if (!event.remindFromNextOccurrence
+                || !RecurrenceRules::nextReminder({event.begin, event.end, event.recurrence}, *remind, now, sundayFirst)) {
+                event.reminderBox = ReminderBox::Grayed;
+                disarmed.remindersGiven = 1;
+            }
         }
     }
     QWidget *editor = m_openEvent ? m_openEvent(event) : nullptr;

@@ -51,6 +51,7 @@ public:
     void setOpenFileRunner(OpenFileRunner runner) { m_openFile = std::move(runner); }
 
 private:
+    void giveKeyboardBack();
     // The chosen file's bytes; none when nothing is to be read (cancelled, missing, refused with a
     // message already shown).
     std::optional<QByteArray> chooseAndRead(const QString &filter);

@@ -1,5 +1,6 @@
 #include "shell/ui/mainwindow.h"
 
+#include "controls/accessletters.h"
 #include "controls/core/plaintooltip.h"
 #include "controls/imagebutton.h"
 #include "controls/plainlabel.h"
@@ -666,6 +667,11 @@ void MainWindow::buildMenus()
     MenuStyle::setIconless(m_monthGridMenu);
     connect(addAction(m_monthGridMenu, Action::GoToToday, -1), &QAction::triggered, this,
             [this] { m_workspace->goToToday(); });
+
+    // The language names under File get no letters.
+    for (QMenu *menu : {m_fileMenu, m_addFromMenu, m_viewMenu, m_toolsMenu, m_helpMenu, m_listMenu, m_trayMenu,
+                        m_monthGridMenu})
+        keepAccessLetters(menu);
 
     updateJournexItem();
 }
