@@ -7,6 +7,7 @@
 #include "controls/blueframe.h"
 #include "controls/datefield.h"
 #include "controls/dialogbutton.h"
+#include "controls/flatbuttonfocus.h"
 #include "controls/linefield.h"
 #include "controls/numericedit.h"
 #include "controls/plainlabel.h"
@@ -183,8 +184,8 @@ QWidget *AddressEditor::buildGeneralPage()
     m_loadPhotoLabel = plainLabel(new QLabel(QStringLiteral("Load photo:")));
     m_browse = new QToolButton;
     m_browse->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-    // A raised button: a flat one shows no focus, and this one is a Tab stop.
-    m_browse->setAutoRaise(false);
+    m_browse->setAutoRaise(true);
+    showFocusWhenFlat(m_browse); // a Tab stop
     m_browse->setCursor(Qt::PointingHandCursor);
     m_browse->setToolTip(QStringLiteral("Browse"));
     m_browse->setAccessibleName(QStringLiteral("Browse"));

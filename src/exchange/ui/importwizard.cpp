@@ -2,6 +2,7 @@
 
 #include "controls/designlayout.h"
 #include "controls/dialogbutton.h"
+#include "controls/flatbuttonfocus.h"
 #include "controls/imagebutton.h"
 #include "controls/plainlabel.h"
 #include "data/database.h"
@@ -18,7 +19,6 @@
 #include "shell/ui/shellartwork.h"
 #include "shell/ui/windowplacement.h"
 
-#include <QEvent>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -165,27 +165,12 @@ QLabel *pictureLabel(QWidget *page)
     return label;
 }
 
-// A flat button draws no focus: it is raised while it has the keyboard.
-class RaisedWhileFocused final : public QObject
-{
-public:
-    explicit RaisedWhileFocused(QToolButton *button) : QObject(button) { button->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
-            static_cast<QToolButton *>(watched)->setAutoRaise(event->type() == QEvent::FocusOut);
-        return false;
-    }
-};
-
 QToolButton *flatButton(QWidget *page)
 {
     auto *button = new QToolButton(page);
     button->setAutoRaise(true);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    new RaisedWhileFocused(button);
+    showFocusWhenFlat(button);
     return button;
 }
 

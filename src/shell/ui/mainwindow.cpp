@@ -818,27 +818,12 @@ void MainWindow::refreshAddressList() { m_workspace->refreshAddressList(); }
 // ---------------------------------------------------------------------------------------------
 // Texts
 
-namespace {
-// A menu title's access letter comes from its caption ("&File"); a caption without one gets its
-// first letter, so Alt and a letter open every menu in any language.
-QString withAccessLetter(const QString &caption)
-{
-    if (caption.contains(QLatin1Char('&')))
-        return caption;
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        if (caption.at(i).isLetterOrNumber())
-            return caption.left(i) + QLatin1Char('&') + caption.mid(i);
-    }
-    return caption;
-}
-} // namespace
-
 void MainWindow::translateTexts()
 {
     // While no language is loaded a few items keep their own captions.
     const bool languageLoaded = activeTextSource() != nullptr;
 
-    m_fileMenu->setTitle(withAccessLetter(uiText("Menu item File", "&File")));
+    m_fileMenu->setTitle(uiText("Menu item File", "&File"));
     action(Action::Hide)->setText(uiText("Menu item Hide", "Hide"));
     const QString find = uiText("Menu item Find", "Find...");
     action(Action::Find)->setText(find);
@@ -859,7 +844,7 @@ void MainWindow::translateTexts()
     action(Action::Exit)->setText(exitText);
     action(Action::TrayExit)->setText(exitText);
 
-    m_viewMenu->setTitle(withAccessLetter(uiText("Menu item View", "&View")));
+    m_viewMenu->setTitle(uiText("Menu item View", "&View"));
     const QString appointments = uiText("Appointments", "Appointments");
     action(Action::Appointments)->setText(languageLoaded ? appointments : QStringLiteral("Tasks List"));
     m_sectionButtons[0]->setCaption(appointments);
@@ -881,14 +866,22 @@ void MainWindow::translateTexts()
     action(Action::Journex)->setText(QStringLiteral("Journex"));
     action(Action::TrayShow)->setText(QStringLiteral("Ambrell"));
 
-    m_toolsMenu->setTitle(withAccessLetter(uiText("Menu item Tools", "&Tools")));
+    m_toolsMenu->setTitle(uiText("Menu item Tools", "&Tools"));
     const QString options = uiText("Menu item Options", "Options...");
     action(Action::Options)->setText(options);
     action(Action::TrayOptions)->setText(languageLoaded ? options : QStringLiteral("Options"));
     const QString dialer = uiText("Phone Dialer", "Phone Dialer");
     setHint(PageView::AddressBook, Tool::Dialer, dialer);
     action(Action::PhoneDialer)->setText(dialer + QStringLiteral("..."));
-    m_helpMenu->setTitle(withAccessLetter(uiText("Menu item Help", "&Help")));
+    m_helpMenu->setTitle(uiText("Menu item Help", "&Help"));
+    // Alt and a letter open every menu in any language: each title keeps its own letter while free.
+    const QList<QMenu *> bar{m_fileMenu, m_viewMenu, m_toolsMenu, m_helpMenu};
+    QStringList titles;
+    for (const QMenu *menu : bar)
+        titles.append(menu->title());
+    titles = withAccessLetters(titles);
+    for (qsizetype i = 0; i < bar.size(); ++i)
+        bar.at(i)->setTitle(titles.at(i));
     action(Action::Contents)->setText(uiText("Menu item Contents and index", "Contents and index"));
     action(Action::Homepage)->setText(uiText("Menu item Visit Ambrell homepage", "Visit Ambrell homepage"));
     action(Action::About)->setText(uiText("Menu item About Ambrell", "About Ambrell"));
