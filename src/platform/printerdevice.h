@@ -17,6 +17,9 @@ public:
 
     // The device pages are laid out for and painted on: the chosen printer's paper and resolution.
     virtual QPagedPaintDevice &device() = 0;
+    // The device the job under way is painted on, between beginJob() and finishJob(): device()
+    // itself where the job needs no device of its own.
+    virtual QPagedPaintDevice &jobDevice() { return device(); }
     // The print dialog for a document of `pageCount` pages: pages 1 to the count, copies and
     // collation, printing to a PDF file; no selection or current page. False when cancelled;
     // otherwise the pages chosen, `*to` past the last page when all are.

@@ -2,6 +2,7 @@
 // 50 MB in one line, and sent SIGTERM while it fills its lists: it ends at once, and the file is
 // whole with the values as they were.
 
+#include "../support/skipunlessci.h"
 #include "data/database.h"
 #include "tools/sampledatabase.h"
 
@@ -50,7 +51,7 @@ private slots:
         QFETCH(int, delayMs);
         const QString program = QStringLiteral(AMBRELL_TEST_RESOURCE_DIR "/ambrell");
         if (!QFileInfo(program).isExecutable())
-            QSKIP("the program is not built");
+            SKIP_UNLESS_CI("the program is not built");
         QTemporaryDir home;
         QVERIFY(home.isValid());
         const QString data = home.filePath(QStringLiteral("data"));

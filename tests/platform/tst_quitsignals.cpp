@@ -1,3 +1,4 @@
+#include "../support/skipunlessci.h"
 #include "../support/privatexserver.h"
 #include "platform/quitsignals.h"
 
@@ -129,7 +130,7 @@ private slots:
     {
         PrivateXServer server;
         if (!server.start())
-            QSKIP("No X server could be started here");
+            SKIP_UNLESS_CI("No X server could be started here");
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("kept.dat"));
         QProcess child;

@@ -1,3 +1,4 @@
+#include "../support/skipunlessci.h"
 #include "platform/systemactions.h"
 
 #include <QDBusConnection>
@@ -105,7 +106,7 @@ private slots:
     {
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
         if (daemon.isEmpty())
-            QSKIP("dbus-daemon is not installed");
+            SKIP_UNLESS_CI("dbus-daemon is not installed");
         m_system = std::make_unique<PrivateBus>(QStringLiteral("system"));
         m_session = std::make_unique<PrivateBus>(QStringLiteral("session"));
         QVERIFY(m_system->start(daemon));

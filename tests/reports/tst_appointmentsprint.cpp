@@ -1,3 +1,4 @@
+#include "../support/skipunlessci.h"
 #include "../appointments/tasksdb.h"
 #include "../support/fakeclock.h"
 #include "../support/messagerecorder.h"
@@ -199,7 +200,7 @@ void TestAppointmentsPrint::listHeadingsOverTheirColumnsOnEveryPage()
 {
     QFETCH(bool, grouped);
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-        QSKIP("pdftotext (poppler-utils) is not installed");
+        SKIP_UNLESS_CI("pdftotext (poppler-utils) is not installed");
     // Four appointments a day for six weeks, with titles of different lengths: several pages.
     const QDate first(2024, 1, 1);
     for (int day = 0; day < 42; ++day) {

@@ -1,3 +1,4 @@
+#include "../support/skipunlessci.h"
 #include "../support/filesizelimit.h"
 #include "../support/messagerecorder.h"
 #include "../support/pdftext.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QProcess>
@@ -104,7 +106,7 @@ void TestPrinterDevice::printsTheChosenPagesToPdf()
     QFETCH(int, to);
     QFETCH(QList<int>, printed);
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-        QSKIP("pdftotext (poppler-utils) is not installed");
+        SKIP_UNLESS_CI("pdftotext (poppler-utils) is not installed");
     QTextDocument document;
     RichText::prepareDocument(&document);
     QTextCursor cursor(&document);
@@ -174,9 +176,13 @@ void TestPrinterDevice::printDialogGivesTheChosenPages()
 void TestPrinterDevice::printToFileKeepsTheOldFileUntilDone()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-        QSKIP("pdftotext (poppler-utils) is not installed");
+        SKIP_UNLESS_CI("pdftotext (poppler-utils) is not installed");
+    // Long enough that the PDF outgrows the file's write buffer whatever the fonts: the failed
+    // write then reaches the PDF engine during the job, not only when the file closes.
     QTextDocument document;
-    sampleReport(&document);
+    RichText::prepareDocument(&document);
+    QTextCursor cursor(&document);
+    buildSampleReport(cursor, 1500);
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
     QFile old(pdf);
@@ -197,9 +203,10 @@ void TestPrinterDevice::printToFileKeepsTheOldFileUntilDone()
     QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), QStringList{"report.pdf"});
     QCOMPARE(printer.printer().outputFileName(), pdf);
     QCOMPARE(printer.target(), QDir::toNativeSeparators(pdf));
-    // Printed: the new PDF under the chosen name, nothing beside it.
+    // The next print of the same printer is whole: the failure is not carried over.
     QCOMPARE(ReportPrinting::printPages(pages, printer, 1, INT_MAX, nullptr), ReportPrinting::Outcome::Printed);
-    QCOMPARE(pdfPages(pdf).size(), 3);
+    QVERIFY2(QFileInfo(pdf).size() > 4 * 16384, "the report is too small to fail mid-job");
+    QCOMPARE(pdfPages(pdf).size(), pages.pageCount());
     QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), QStringList{"report.pdf"});
     QCOMPARE(printer.printer().outputFileName(), pdf);
     // A folder that cannot take the file.

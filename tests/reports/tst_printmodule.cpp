@@ -89,12 +89,13 @@ void TestWithoutPrintModule::previewAndMarginsStillWork()
     QCOMPARE(report.window->printing().device().pageLayout().pageSize().id(), QPageSize::A4);
     preview.setPageSetupOpener([&report](PrintPreviewWindow &over) {
         PageSetupDialog dialog(*report.window, nullptr, nullptr, &over);
-        dialog.marginField(PageSetupDialog::Top)->edit()->setText(QStringLiteral("90"));
+        // A print area under a third of the paper's: any report of over two pages gains some.
+        dialog.marginField(PageSetupDialog::Top)->edit()->setText(QStringLiteral("200"));
         emit dialog.okButton()->clicked();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     });
     preview.pageSetup();
-    QCOMPARE(report.window->printSettings().topMargin, 90);
+    QCOMPARE(report.window->printSettings().topMargin, 200);
     QVERIFY(preview.pageCount() > pages);
     QVERIFY(messages.messages.isEmpty());
     QVERIFY(!printSupportMapped());

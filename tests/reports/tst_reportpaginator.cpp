@@ -1,3 +1,4 @@
+#include "../support/skipunlessci.h"
 #include "../richtext/pngfixture.h"
 #include "../support/pdftext.h"
 #include "reportsample.h"
@@ -70,7 +71,7 @@ void TestReportPaginator::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-        QSKIP("pdftotext (poppler-utils) is not installed");
+        SKIP_UNLESS_CI("pdftotext (poppler-utils) is not installed");
     RichText::prepareDocument(&m_report);
     QTextCursor cursor(&m_report);
     buildSampleReport(cursor);
@@ -232,7 +233,7 @@ void TestReportPaginator::everyPictureIsPrinted()
 void TestReportPaginator::repeatedPictureIsOneImageInPdf()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty())
-        QSKIP("pdfimages (poppler-utils) is not installed");
+        SKIP_UNLESS_CI("pdfimages (poppler-utils) is not installed");
     // A list's priority and completion marks: a few small pictures shown on every row of pages.
     QTextDocument document;
     RichText::prepareDocument(&document);
@@ -300,7 +301,7 @@ void TestReportPaginator::picturesPrintAtTheirScreenSize()
     // it as large (90 x 60 points), on any device, and the text makes room for it.
     QFETCH(int, dpi);
     if (QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty())
-        QSKIP("pdfimages (poppler-utils) is not installed");
+        SKIP_UNLESS_CI("pdfimages (poppler-utils) is not installed");
     QTextDocument document;
     RichText::prepareDocument(&document);
     QTextCursor cursor(&document);

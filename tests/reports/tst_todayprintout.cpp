@@ -1,3 +1,4 @@
+#include "../support/skipunlessci.h"
 #include "../appointments/tasksdb.h"
 #include "../support/fakeclock.h"
 #include "../support/messagerecorder.h"
@@ -370,7 +371,7 @@ void TestTodayPrintout::printFromTodayRefusedWhileReportOpen()
 void TestTodayPrintout::pdfListsRowsInOrder()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-        QSKIP("pdftotext (poppler-utils) is not installed");
+        SKIP_UNLESS_CI("pdftotext (poppler-utils) is not installed");
     const TodayAgenda agenda = weekAgenda();
     QTextDocument document;
     TodayLayout::build(agenda, &document);

@@ -1,3 +1,4 @@
+#include "../support/skipunlessci.h"
 #include "pngfixture.h"
 #include "richtext/clipboard.h"
 #include "richtext/hyperlinks.h"
@@ -262,7 +263,7 @@ void TestRtfWriter::readerShowsEveryText()
 {
     const QString unrtf = QStandardPaths::findExecutable(QStringLiteral("unrtf"));
     if (unrtf.isEmpty())
-        QSKIP("unrtf is not installed");
+        SKIP_UNLESS_CI("unrtf is not installed");
     QTextDocument doc;
     fillDocument(&doc);
     QTemporaryDir dir;

@@ -1,3 +1,4 @@
+#include "../support/skipunlessci.h"
 #include "platform/spellchecker.h"
 #include "platform/thesaurus.h"
 #include "richtext/spellingcheckrun.h"
@@ -197,7 +198,7 @@ void TestSpelling::systemDictionary()
 {
     SpellChecker checker({QStringLiteral("/usr/share/hunspell")}, m_user->filePath(QStringLiteral("user.dic")));
     if (!checker.load(QStringLiteral("en_US")))
-        QSKIP("The system's en_US dictionary (hunspell-en-us) is not installed");
+        SKIP_UNLESS_CI("The system's en_US dictionary (hunspell-en-us) is not installed");
     QVERIFY(!checker.isAcceptable(QStringLiteral("teh")));
     QVERIFY(checker.isAcceptable(QStringLiteral("don’t")));
     QVERIFY(checker.suggest(QStringLiteral("teh")).contains(QStringLiteral("the")));

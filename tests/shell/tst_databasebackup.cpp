@@ -1,3 +1,4 @@
+#include "../support/skipunlessci.h"
 #include "backupfixture.h"
 
 #include "platform/apppaths.h"
@@ -194,7 +195,7 @@ void TestDatabaseBackup::cabinetRoundTrip()
     // The system's own cabinet tool reads it.
     const QString gcab = QStandardPaths::findExecutable(QStringLiteral("gcab"));
     if (gcab.isEmpty())
-        QSKIP("the gcab tool is not installed");
+        SKIP_UNLESS_CI("the gcab tool is not installed");
     QProcess tool;
     tool.start(gcab, {QStringLiteral("-t"), cab});
     QVERIFY(tool.waitForFinished());

@@ -1,5 +1,6 @@
 // The X11 key grab against a private Xvfb server, with keys typed through XTest. Skips where no
 // X server can be started; every wait is bounded.
+#include "../support/skipunlessci.h"
 #include "../support/privatexserver.h"
 #include "platform/globalhotkey.h"
 
@@ -73,7 +74,7 @@ private slots:
     {
         // Qt falls back to offscreen when the server went away before it connected.
         if (g_display.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("No X server could be started here");
+            SKIP_UNLESS_CI("No X server could be started here");
     }
     void grabbedKeyShowsMainWindow();
     void otherKeysAndReleasedKeyDoNothing();

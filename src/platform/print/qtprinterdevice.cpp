@@ -55,7 +55,18 @@ bool QtPrinterDevice::beginJob()
         return false;
     m_writing = beside.fileName();
     beside.close();
-    m_printer.setOutputFileName(m_writing);
+    m_job = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    m_job->setOutputFormat(QPrinter::PdfFormat);
+    m_job->setOutputFileName(m_writing);
+    m_job->setResolution(m_printer.resolution());
+    m_job->setPageLayout(m_printer.pageLayout());
+    m_job->setFullPage(m_printer.fullPage());
+    m_job->setColorMode(m_printer.colorMode());
+    m_job->setCopyCount(m_printer.copyCount());
+    m_job->setCollateCopies(m_printer.collateCopies());
+    m_job->setDocName(m_printer.docName());
+    m_job->setCreator(m_printer.creator());
+    m_job->setPdfVersion(m_printer.pdfVersion());
     return true;
 }
 
@@ -63,7 +74,7 @@ bool QtPrinterDevice::finishJob(bool painted)
 {
     if (m_writing.isEmpty())
         return painted;
-    m_printer.setOutputFileName(m_file);
+    m_job.reset();
     const QString writing = std::exchange(m_writing, QString());
     bool placed = painted;
     if (placed) {

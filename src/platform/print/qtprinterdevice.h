@@ -5,6 +5,8 @@
 #include <QPrinter>
 #include <QString>
 
+#include <memory>
+
 // The printer through Qt's print support: a high-resolution QPrinter with Qt's print and page
 // setup dialogs.
 class QtPrinterDevice final : public PrinterDevice
@@ -13,10 +15,11 @@ public:
     QtPrinterDevice() : m_printer(QPrinter::HighResolution) {}
 
     QPagedPaintDevice &device() override { return m_printer; }
+    QPagedPaintDevice &jobDevice() override { return m_job ? *m_job : m_printer; }
     bool choosePages(QWidget *parent, int pageCount, int *from, int *to) override;
     void choosePaper(QWidget *parent) override;
     void setJobName(const QString &name) override { m_printer.setDocName(name); }
-    void abort() override { m_printer.abort(); }
+    void abort() override { m_job ? m_job->abort() : m_printer.abort(); }
     bool beginJob() override;
     bool finishJob(bool painted) override;
     QString target() const override;
@@ -27,4 +30,7 @@ private:
     QPrinter m_printer;
     QString m_file;      // the chosen output file of the job under way
     QString m_writing;   // the file it is written to meanwhile
+    // The printer a print to a file is painted on. Qt's PDF engine keeps a failed write for its
+    // life and drops every later byte, so each job gets an engine of its own.
+    std::unique_ptr<QPrinter> m_job;
 };

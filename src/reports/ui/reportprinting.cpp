@@ -229,7 +229,7 @@ ReportPrinting::Outcome ReportPrinting::printPages(ReportPaginator &pages, Print
         return Outcome::Cancelled;
     if (!printer.beginJob())
         return Outcome::Failed;
-    QPagedPaintDevice &device = printer.device();
+    QPagedPaintDevice &device = printer.jobDevice();
     QPainter painter;
     if (!painter.begin(&device)) {
         printer.finishJob(false);
