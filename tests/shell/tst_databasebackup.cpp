@@ -1,4 +1,3 @@
-#include "../support/skipunlessci.h"
 #include "backupfixture.h"
 
 #include "platform/apppaths.h"
@@ -13,6 +12,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+// After glib's headers (the cabinet code's), which Qt's "signals" macro would break.
+#include "../support/skipunlessci.h"
 
 #include <unistd.h>
 
