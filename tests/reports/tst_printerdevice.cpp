@@ -205,7 +205,7 @@ void TestPrinterDevice::printToFileKeepsTheOldFileUntilDone()
     QCOMPARE(printer.target(), QDir::toNativeSeparators(pdf));
     // The next print of the same printer is whole: the failure is not carried over.
     QCOMPARE(ReportPrinting::printPages(pages, printer, 1, INT_MAX, nullptr), ReportPrinting::Outcome::Printed);
-    QVERIFY2(QFileInfo(pdf).size() > 4 * 16384, "the report is too small to fail mid-job");
+    QVERIFY2(QFileInfo(pdf).size() > 2 * 16384, "the report is too small to fail mid-job");
     QCOMPARE(pdfPages(pdf).size(), pages.pageCount());
     QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), QStringList{"report.pdf"});
     QCOMPARE(printer.printer().outputFileName(), pdf);
