@@ -159,12 +159,19 @@ private slots:
 
     void secretServiceRoundTrip()
     {
-        if (!SecretServiceKeyStore::isServiceAvailable())
+        // tst_passwordvault_keyring runs this on a private keyring, where the service must serve.
+        const bool privateKeyring = qEnvironmentVariableIsSet("AMBRELL_PRIVATE_KEYRING");
+        if (!SecretServiceKeyStore::isServiceAvailable()) {
+            if (privateKeyring)
+                QFAIL("No secret service on the private session bus");
             QSKIP("No secret service on the session bus");
+        }
         SecretServiceKeyStore store;
         const QString id = QStringLiteral("test-%1").arg(QCoreApplication::applicationPid());
-        if (!store.store(id, keyBytes('s')))
+        const bool stored = store.store(id, keyBytes('s'));
+        if (!stored && !privateKeyring)
             QSKIP("The secret service refused the key (locked keyring)");
+        QVERIFY(stored);
         QCOMPARE(store.find(id), keyBytes('s'));
     }
 
