@@ -4,12 +4,22 @@
 //    the event loop while the report is built and shown (and two seconds after, while the report
 //    window lays out what it shows).
 //  - yearPreview: the preview opened on the built report: first_page_ms until its first page is
-//    on screen, formatted_ms until every page is, and the longest gap meanwhile.
+//    on screen (pages_shown_first: how many it can show then; pages_shown_half: when the progress
+//    bar is half way), formatted_ms until every page is, and the longest gap meanwhile.
 //  - yearPdf: the pages formatted and printed to PDF as Print does it; pdf_mb the file's size.
+//    The pages are kept afterwards, as the report window keeps them; drop_ms is what dropping
+//    them holds the loop for (when the window closes or the report is formatted anew);
+//    shown_rss_mb: resident before printing, the report window open.
 //  - decemberBuild: December's report built (the dialog's OK).
-//  - decemberPdf: December formatted and printed to PDF on the GUI thread, against
+//  - decemberPdf: December formatted and printed to PDF as Print does it (its pages dropped at
+//    the end, as bare Qt drops its copy), against
 //    decemberPlainQt: bare Qt printing the same report's text as plain text (QTextDocument::print),
-//    the floor the report is held against; pdf_mb each file's size.
+//    the floor the report is held against, and decemberDocumentQt: bare Qt printing the report
+//    itself (its tables laid out and drawn by Qt), layout_ms the part of it that lays a copy out
+//    at the printer's resolution; pdf_mb each file's size.
+//  - yearDocumentQt: bare Qt printing the year's report to PDF as the report window holds it
+//    (QTextDocument::print, which lays a copy out at the printer's resolution and draws it): the
+//    memory floor for yearPreview and yearPdf. shown_rss_mb: resident before printing.
 // peak_rss_mb is the process's peak: run one benchmark per process to read it.
 #include "benchmain.h"
 #include "benchhost.h"
@@ -34,6 +44,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,14 +52,19 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPrinter>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTimer>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <climits>
+#include <fstream>
+#include <utility>
 
 namespace {
 
@@ -59,6 +75,13 @@ double peakRssMb()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) / 1024.0;
+}
+
+double residentMb()
+{
+    long pages = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 // The 20k sample (the sample tool's defaults) around the day the issue was measured.
@@ -139,12 +162,21 @@ ReportWindow *buildReport(QDate first, QDate last)
     return ReportWindow::current();
 }
 
-ReportWindow *yearReport()
+// The period's report, built again only when its window is no longer the current one.
+ReportWindow *reportOf(QDate first, QDate last)
 {
     static ReportWindow *built = nullptr;
-    if (!built || ReportWindow::current() != built)
-        built = buildReport(QDate(2026, 1, 1), QDate(2026, 12, 31));
+    static std::pair<QDate, QDate> period;
+    if (!built || ReportWindow::current() != built || period != std::pair(first, last)) {
+        built = buildReport(first, last);
+        period = {first, last};
+    }
     return built;
+}
+
+ReportWindow *yearReport()
+{
+    return reportOf(QDate(2026, 1, 1), QDate(2026, 12, 31));
 }
 
 void yearBuild(benchmark::State &state)
@@ -168,9 +200,10 @@ void yearPreview(benchmark::State &state)
     ReportWindow *window = yearReport();
     Gaps gaps;
     double firstPage = 0, formatted = 0, longest = 0;
-    int pages = 0;
+    int pages = 0, shownAtFirst = 0, shownAtHalf = -1;
     for (auto _ : state) {
         window->printing().forgetPages();
+        shownAtHalf = -1;
         QElapsedTimer clock;
         clock.start();
         gaps.start();
@@ -179,8 +212,12 @@ void yearPreview(benchmark::State &state)
             preview.show();
             preview.pages()->viewport()->repaint();
             firstPage = double(clock.nsecsElapsed()) / 1e6;
-            while (!preview.isFormatted())
+            shownAtFirst = preview.pages()->pageCount();
+            while (!preview.isFormatted()) {
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+                if (shownAtHalf < 0 && preview.progressBar()->value() >= 50)
+                    shownAtHalf = preview.pages()->pageCount();
+            }
             formatted = double(clock.nsecsElapsed()) / 1e6;
             pages = preview.pageCount();
             preview.lastPage();
@@ -189,6 +226,8 @@ void yearPreview(benchmark::State &state)
         longest = gaps.stop();
     }
     state.counters["first_page_ms"] = firstPage;
+    state.counters["pages_shown_first"] = shownAtFirst;
+    state.counters["pages_shown_half"] = shownAtHalf;
     state.counters["formatted_ms"] = formatted;
     state.counters["longest_gap_ms"] = longest;
     state.counters["pages"] = pages;
@@ -208,8 +247,9 @@ void yearClone(benchmark::State &state)
 }
 BENCHMARK(yearClone)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
-// Formats on the worker, as Print does, then prints every page to `pdf`; its size.
-qint64 printToPdf(ReportWindow *window, const QString &pdf)
+// Formats in steps, as Print does, then prints every page to `pdf`; its size. The pages are
+// handed to `kept`: the report window keeps them after printing.
+qint64 printToPdf(ReportWindow *window, const QString &pdf, std::shared_ptr<ReportPaginator> *kept)
 {
     QtPrinterDevice printer;
     printer.printer().setOutputFileName(pdf);
@@ -218,25 +258,35 @@ qint64 printToPdf(ReportWindow *window, const QString &pdf)
     QEventLoop loop;
     QObject::connect(&job, &FormattingJob::finished, &loop, &QEventLoop::quit);
     loop.exec();
-    std::unique_ptr<ReportPaginator> pages = job.takePages();
+    std::shared_ptr<ReportPaginator> pages = job.takePages();
     if (!pages || ReportPrinting::printPages(*pages, printer, 1, INT_MAX, window) != ReportPrinting::Outcome::Printed)
         qFatal("printing failed");
+    *kept = std::move(pages);
     return QFileInfo(pdf).size();
 }
 
 void yearPdf(benchmark::State &state)
 {
     ReportWindow *window = yearReport();
+    spin(2000);   // the window lays out what it shows
     QTemporaryDir dir;
     Gaps gaps;
-    double longest = 0;
+    double longest = 0, drop = 0, shown = 0;
     qint64 size = 0;
     for (auto _ : state) {
+        std::shared_ptr<ReportPaginator> kept;
+        shown = residentMb();
         gaps.start();
-        size = printToPdf(window, dir.filePath(QStringLiteral("year.pdf")));
+        size = printToPdf(window, dir.filePath(QStringLiteral("year.pdf")), &kept);
         longest = gaps.stop();
+        QElapsedTimer clock;
+        clock.start();
+        kept.reset();
+        drop = double(clock.nsecsElapsed()) / 1e6;
     }
     state.counters["longest_gap_ms"] = longest;
+    state.counters["drop_ms"] = drop;
+    state.counters["shown_rss_mb"] = shown;
     state.counters["pdf_mb"] = double(size) / 1e6;
     state.counters["peak_rss_mb"] = peakRssMb();
 }
@@ -244,10 +294,7 @@ BENCHMARK(yearPdf)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);
 
 ReportWindow *decemberReport()
 {
-    static ReportWindow *built = nullptr;
-    if (!built || ReportWindow::current() != built)
-        built = buildReport(QDate(2026, 12, 1), QDate(2026, 12, 31));
-    return built;
+    return reportOf(QDate(2026, 12, 1), QDate(2026, 12, 31));
 }
 
 void decemberBuild(benchmark::State &state)
@@ -264,18 +311,28 @@ void decemberPdf(benchmark::State &state)
     QTemporaryDir dir;
     qint64 size = 0;
     for (auto _ : state) {
-        QtPrinterDevice printer;
-        const QString pdf = dir.filePath(QStringLiteral("december.pdf"));
-        printer.printer().setOutputFileName(pdf);
-        printer.printer().setPageSize(QPageSize(QPageSize::A4));
-        ReportPaginator pages(*window->document(), printer.device(), window->printSettings(), Today, QTime(10, 0));
-        if (ReportPrinting::printPages(pages, printer, 1, INT_MAX, nullptr) != ReportPrinting::Outcome::Printed)
-            qFatal("printing failed");
-        size = QFileInfo(pdf).size();
+        std::shared_ptr<ReportPaginator> kept;
+        size = printToPdf(window, dir.filePath(QStringLiteral("december.pdf")), &kept);
     }
     state.counters["pdf_mb"] = double(size) / 1e6;
 }
 BENCHMARK(decemberPdf)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+
+// Bare Qt's printer for an A4 PDF at `pdf`.
+void setUpPdf(QPrinter &printer, const QString &pdf)
+{
+    printer.setOutputFileName(pdf);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+}
+
+// Bare Qt printing `document` to an A4 PDF at `pdf` (QTextDocument::print); the file's size.
+qint64 printWithQt(const QTextDocument &document, const QString &pdf)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    setUpPdf(printer, pdf);
+    document.print(&printer);
+    return QFileInfo(pdf).size();
+}
 
 void decemberPlainQt(benchmark::State &state)
 {
@@ -283,18 +340,57 @@ void decemberPlainQt(benchmark::State &state)
     QTemporaryDir dir;
     qint64 size = 0;
     for (auto _ : state) {
-        QPrinter printer(QPrinter::HighResolution);
-        const QString pdf = dir.filePath(QStringLiteral("plain.pdf"));
-        printer.setOutputFileName(pdf);
-        printer.setPageSize(QPageSize(QPageSize::A4));
         QTextDocument plain;
         plain.setPlainText(text);
-        plain.print(&printer);
-        size = QFileInfo(pdf).size();
+        size = printWithQt(plain, dir.filePath(QStringLiteral("plain.pdf")));
     }
     state.counters["pdf_mb"] = double(size) / 1e6;
 }
 BENCHMARK(decemberPlainQt)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+
+void decemberDocumentQt(benchmark::State &state)
+{
+    QTextDocument *document = decemberReport()->document();
+    QTemporaryDir dir;
+    qint64 size = 0;
+    double layout = 0;
+    for (auto _ : state) {
+        size = printWithQt(*document, dir.filePath(QStringLiteral("document.pdf")));
+
+        state.PauseTiming();
+        QPrinter printer(QPrinter::HighResolution);
+        setUpPdf(printer, dir.filePath(QStringLiteral("layout.pdf")));
+        std::unique_ptr<QTextDocument> copy(document->clone());
+        copy->documentLayout()->setPaintDevice(&printer);
+        copy->setPageSize(printer.pageRect(QPrinter::DevicePixel).size());
+        QElapsedTimer clock;
+        clock.start();
+        benchmark::DoNotOptimize(copy->pageCount());
+        layout = double(clock.nsecsElapsed()) / 1e6;
+        copy.reset();
+        state.ResumeTiming();
+    }
+    state.counters["layout_ms"] = layout;
+    state.counters["pdf_mb"] = double(size) / 1e6;
+}
+BENCHMARK(decemberDocumentQt)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+
+void yearDocumentQt(benchmark::State &state)
+{
+    ReportWindow *window = yearReport();
+    spin(2000);   // the window lays out what it shows
+    QTemporaryDir dir;
+    double shown = 0;
+    qint64 pdfSize = 0;
+    for (auto _ : state) {
+        shown = residentMb();
+        pdfSize = printWithQt(*window->document(), dir.filePath(QStringLiteral("qt.pdf")));
+    }
+    state.counters["shown_rss_mb"] = shown;
+    state.counters["pdf_mb"] = double(pdfSize) / 1e6;
+    state.counters["peak_rss_mb"] = peakRssMb();
+}
+BENCHMARK(yearDocumentQt)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(1);
 
 } // namespace
 

@@ -1,7 +1,6 @@
 #include "reports/formattingjob.h"
 
 #include "reports/reportpaginator.h"
-#include "richtext/picturestore.h"
 #include "richtext/richdocument.h"
 
 #include <QElapsedTimer>
@@ -11,6 +10,8 @@
 #include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTimer>
+
+#include <optional>
 
 
 namespace {
@@ -30,16 +31,19 @@ class FormattingJob::StretchCopy
 public:
     explicit StretchCopy(const QTextDocument &source) : m_source(source), m_copy(std::make_unique<QTextDocument>())
     {
-        m_copy->setUndoRedoEnabled(false);
-        m_copy->rootFrame()->setFrameFormat(source.rootFrame()->frameFormat());
-        m_copy->setDefaultFont(source.defaultFont());
-        m_copy->setDefaultTextOption(source.defaultTextOption());
-        m_copy->setIndentWidth(source.indentWidth());
-        m_copy->setUseDesignMetrics(source.useDesignMetrics());
-        m_copy->setDocumentMargin(source.documentMargin());
-        m_copy->setDefaultStyleSheet(source.defaultStyleSheet());
+        RichText::copySettings(source, m_copy.get());
         m_it = source.rootFrame()->begin();
         m_end = source.characterCount() - 1;
+        // Qt scans every frame of a document at the end of each edit that adds frames: the copy
+        // is one edit, or a report of many tables takes the square of their number to copy.
+        m_editing.emplace(m_copy.get());
+        m_editing->beginEditBlock();
+    }
+
+    ~StretchCopy()
+    {
+        if (m_editing)
+            m_editing->endEditBlock();
     }
 
     qint64 done() const { return m_from; }
@@ -63,29 +67,26 @@ public:
         QTextCursor range(const_cast<QTextDocument *>(&m_source));
         range.setPosition(m_from);
         range.setPosition(to, QTextCursor::KeepAnchor);
-        QTextCursor at(m_copy.get());
-        at.movePosition(QTextCursor::End);
-        at.insertFragment(QTextDocumentFragment(range));
+        const int start = m_copy->characterCount() - 1;
+        m_editing->setPosition(start);
+        m_editing->insertFragment(QTextDocumentFragment(range));
         m_from = to;
+        // The stretch's pictures with their bytes: the copy's layout has no other way to them.
+        RichText::copyPictureBytes(&m_source, m_copy.get(), m_copy->findBlock(start));
     }
 
-    // The copy with the bytes of its pictures.
+    // The copy, with the bytes of its pictures.
     std::unique_ptr<QTextDocument> take()
     {
-        PictureStore *pictures = PictureStore::of(m_copy.get());
-        for (QTextBlock block = m_copy->begin(); block.isValid(); block = block.next())
-            for (auto it = block.begin(); !it.atEnd(); ++it)
-                if (it.fragment().charFormat().isImageFormat()) {
-                    const QString name = it.fragment().charFormat().toImageFormat().name();
-                    if (pictures->bytes(name).isEmpty())
-                        pictures->insert(name, RichText::pictureBytes(&m_source, name));
-                }
+        m_editing->endEditBlock();
+        m_editing.reset();
         return std::move(m_copy);
     }
 
 private:
     const QTextDocument &m_source;
     std::unique_ptr<QTextDocument> m_copy;
+    std::optional<QTextCursor> m_editing;
     QTextFrame::iterator m_it;
     int m_from = 0;
     int m_end = 0;
@@ -116,7 +117,7 @@ void FormattingJob::step()
         const qint64 total = std::max<qint64>(1, m_copying->total());
         m_percent = int(m_copying->done() * CopyPercent / total);
         if (m_copying->finished()) {
-            m_pages = std::make_unique<ReportPaginator>(m_copying->take(), *m_device, m_settings, m_date, m_time);
+            m_pages = std::make_shared<ReportPaginator>(m_copying->take(), *m_device, m_settings, m_date, m_time);
             m_copying.reset();
         }
     } else if (m_pages->layOutStep(Slice)) {
@@ -132,7 +133,7 @@ void FormattingJob::step()
     QTimer::singleShot(0, this, &FormattingJob::step);
 }
 
-std::unique_ptr<ReportPaginator> FormattingJob::takePages()
+std::shared_ptr<ReportPaginator> FormattingJob::takePages()
 {
     return m_finished ? std::move(m_pages) : nullptr;
 }

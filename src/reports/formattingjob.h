@@ -29,7 +29,10 @@ public:
     int percent() const { return m_percent; }
     bool isFinished() const { return m_finished; }
     // The pages once finished (null when the layout failed); the job keeps none.
-    std::unique_ptr<ReportPaginator> takePages();
+    std::shared_ptr<ReportPaginator> takePages();
+    // The pages being formatted (null while the document is copied), those ready so far
+    // (ReportPaginator::readyPages()) shown while the rest is formatted.
+    std::shared_ptr<ReportPaginator> pages() const { return m_pages; }
 
 signals:
     void progressed(int percent);
@@ -40,7 +43,7 @@ private:
     void step();
 
     std::unique_ptr<StretchCopy> m_copying;
-    std::unique_ptr<ReportPaginator> m_pages;
+    std::shared_ptr<ReportPaginator> m_pages;
     int m_percent = 0;
     int m_stride = 2000;
     QPagedPaintDevice *m_device;

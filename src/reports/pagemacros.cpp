@@ -18,7 +18,7 @@ QString expandPageMacros(const QString &text, int page, int pageCount, const QDa
     QString out = text;
     const qsizetype limit = text.count(QLatin1Char('&'));
     replaceEach(out, QLatin1String("&p"), QString::number(page), limit);
-    replaceEach(out, QLatin1String("&P"), QString::number(pageCount), limit);
+    replaceEach(out, QLatin1String("&P"), pageCount < 0 ? QStringLiteral("?") : QString::number(pageCount), limit);
     if (out.contains(QLatin1String("&d")))
         replaceEach(out, QLatin1String("&d"), locale.toString(date, QLocale::ShortFormat), limit);
     if (out.contains(QLatin1String("&t")))

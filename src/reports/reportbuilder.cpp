@@ -1,5 +1,6 @@
 #include "reports/reportbuilder.h"
 
+#include "reports/reportstyles.h"
 #include "reports/reporttemplate.h"
 #include "richtext/picturestore.h"
 #include "richtext/richdocument.h"
@@ -552,6 +553,9 @@ struct ReportBuilder::Assembly
 
     bool columnsMatch(const QTextTable *previous, const QTextTable *next) const
     {
+        // A table a list goes on in may begin with a group's heading: the list's own columns count.
+        if (inList(previous))
+            previous = headed;
         if (previous->columns() != next->columns() || firstRowCellCount(previous) != firstRowCellCount(next))
             return false;
         for (int c = 0; c < previous->columns(); ++c)
@@ -627,6 +631,14 @@ struct ReportBuilder::Assembly
         remove.setPosition(next->firstPosition() - 1);
         remove.setPosition(next->lastPosition() + 1, QTextCursor::KeepAnchor);
         remove.removeSelectedText();
+        flushLongList();
+    }
+
+    // A list's rows join its tables a table at a time, as the report is made, not all at its end.
+    void flushLongList()
+    {
+        if (joinTo && joinedRows >= ListTableRows && inList(joinTo))
+            flushJoined();
     }
 
     // A row made without a copy joins `previous`.
@@ -639,6 +651,7 @@ struct ReportBuilder::Assembly
             joined.append(std::move(cell));
         }
         ++joinedRows;
+        flushLongList();
     }
 
     static QTextCharFormat formatOf(const Cell &cell)
@@ -753,8 +766,129 @@ struct ReportBuilder::Assembly
         }
     }
 
-    // The waiting rows into their table, which grows once.
+    // A list's table or one it goes on in.
+    bool inList(const QTextTable *table) const
+    {
+        return headed && (table == headed || table->format().hasProperty(ReportStyles::ContinuedList));
+    }
+
+    // The waiting rows into their table. A list goes on in a new table every ListTableRows rows,
+    // or sooner before a group's heading row: Qt lays a table out whole, and one long table held
+    // the report window and the printout until all of it was laid out.
     void flushJoined()
+    {
+        if (!joinTo)
+            return;
+        if (!inList(joinTo)) {
+            growJoined();
+            return;
+        }
+        const int columns = joinTo->columns();
+        // Where the waiting rows start new tables: never inside a cell spanning rows.
+        QList<int> cuts;
+        int rows = joinTo->rows();
+        int spanEnd = 0;
+        for (qsizetype i = 0; i < joined.size();) {
+            const int row = joined.at(i).row;
+            bool heading = false;
+            int rowEnd = row + 1;
+            for (; i < joined.size() && joined.at(i).row == row; ++i) {
+                heading = heading || joined.at(i).columnSpan >= columns;
+                rowEnd = std::max(rowEnd, row + joined.at(i).rowSpan);
+            }
+            if (row >= spanEnd && (rows >= ListTableRows || (heading && rows >= ListTableRows / 2))) {
+                cuts.append(row);
+                rows = 0;
+            }
+            spanEnd = std::max(spanEnd, rowEnd);
+            ++rows;
+        }
+        if (cuts.isEmpty()) {
+            growJoined();
+            return;
+        }
+        fixListColumns();
+        const QList<Cell> waiting = std::move(joined);
+        const int waitingRows = joinedRows;
+        const bool waitingClean = joinedClean;
+        QTextTable *table = joinTo;
+        cuts.append(waitingRows);
+        int from = 0;
+        qsizetype next = 0;   // the waiting cells come row by row
+        for (qsizetype k = 0; k < cuts.size(); ++k) {
+            const int to = cuts.at(k);
+            if (k > 0)
+                table = newListTable();
+            joined.clear();
+            for (; next < waiting.size() && waiting.at(next).row < to; ++next) {
+                joined.append(waiting.at(next));
+                joined.last().row -= from;
+            }
+            joinedRows = to - from;
+            joinedClean = waitingClean;
+            from = to;
+            if (joinedRows == 0)
+                continue;
+            joinTo = table;
+            const qsizetype cleanBefore = clean.size();
+            growJoined();
+            if (k > 0) {
+                // The row the table was made with goes.
+                table->removeRows(0, 1);
+                if (clean.size() > cleanBefore)
+                    clean.last() = {table->cellAt(0, 0).firstPosition(), table->lastPosition()};
+            }
+        }
+        joinTo = nullptr;
+    }
+
+    static constexpr int ListTableRows = 60;
+    bool listColumnsFixed = false;
+
+    // A list in several tables keeps one geometry: its columns take the shares of their
+    // headings' best widths (equal shares where those are missing).
+    void fixListColumns()
+    {
+        if (listColumnsFixed)
+            return;
+        listColumnsFixed = true;
+        QTextTableFormat format = headed->format();
+        if (!format.columnWidthConstraints().isEmpty())
+            return;
+        const int columns = headed->columns();
+        QList<int> widths;
+        for (int c = 0; c < columns; ++c) {
+            const QTextTableCell cell = headed->cellAt(0, c);
+            widths.append(cell.column() == c && cell.columnSpan() == 1
+                              ? cell.format().property(RichText::CellBestWidth).toInt() : 0);
+        }
+        const bool known = std::all_of(widths.cbegin(), widths.cend(), [](int w) { return w > 0; });
+        qreal total = 0;
+        for (int &w : widths) {
+            if (!known)
+                w = 1;
+            total += w;
+        }
+        QList<QTextLength> lengths;
+        for (int w : std::as_const(widths))
+            lengths.append(QTextLength(QTextLength::PercentageLength, 100.0 * w / total));
+        format.setColumnWidthConstraints(lengths);
+        headed->setFormat(format);
+    }
+
+    // A table at the end of the report that the list goes on in, made with one empty row.
+    QTextTable *newListTable()
+    {
+        QTextTableFormat format = headed->format();
+        format.setHeaderRowCount(0);
+        format.setProperty(ReportStyles::ContinuedList, true);
+        QTextCursor at(report);
+        at.setPosition(report->characterCount() - 1);
+        return at.insertTable(1, headed->columns(), format);
+    }
+
+    // The waiting rows into their table, which grows once.
+    void growJoined()
     {
         if (!joinTo)
             return;
@@ -975,6 +1109,16 @@ bool ReportBuilder::stopping()
 
 void ReportBuilder::finishReport(const ReportTemplate &reportTemplate, Assembly &report)
 {
+    // The last steps of a long report take a tenth of a second each: the loop turns between them,
+    // and a stop asked for meanwhile is still taken.
+    if (!m_stopped) {
+        appendSection(reportTemplate.footer, report);
+        report.flushJoined();
+        if (!stopping()) {
+            clearMarkedLooks(report.report, report.clean);
+            stopping();
+        }
+    }
     if (m_stopped) {
         report.joined.clear();
         report.joinTo = nullptr;
@@ -983,9 +1127,6 @@ void ReportBuilder::finishReport(const ReportTemplate &reportTemplate, Assembly 
         RichText::prepareDocument(report.report);
         return;
     }
-    appendSection(reportTemplate.footer, report);
-    report.flushJoined();
-    clearMarkedLooks(report.report, report.clean);
     report.finish();
 }
 

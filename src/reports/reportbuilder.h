@@ -100,6 +100,8 @@ public:
     // leaves the report empty. The caller may let the event loop run in it.
     void setStop(std::function<bool()> stop) { m_stop = std::move(stop); }
     bool wasStopped() const { return m_stopped; }
+    // Asks the stop callback once more (the loop turns there); true when a stop was asked for.
+    bool stopRequested() { return stopping(); }
 
     // Empties `report` and builds into it; the build leaves no undo step.
     void build(const ReportTemplate &reportTemplate, QTextDocument *report);

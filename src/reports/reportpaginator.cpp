@@ -2,9 +2,13 @@
 
 #include "reports/pagemacros.h"
 #include "reports/pagerules.h"
+#include "reports/reportstyles.h"
 #include "reports/tableborders.h"
+#include "richtext/picturehandler.h"
+#include "richtext/clipboard.h"
 #include "richtext/picturestore.h"
 #include "richtext/richdocument.h"
+#include "richtext/steppedlayout.h"
 #include "shell/colorvalue.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -14,94 +18,18 @@
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextTable>
 #include <QTextDocument>
 #include <QTextFrame>
 
 #include <QElapsedTimer>
-#include <QTextImageFormat>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
 constexpr qreal ScreenDpi = 96.0;
-
-// Qt lays a document out on a timer of its own, in strides that grow to hundreds of thousands of
-// characters: a copy laid out step by step keeps that timer from holding the event loop.
-class NoLazyLayout : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::Timer; }
-};
-
-template <typename Visit>
-void forEachPicture(const QTextDocument &document, Visit visit)
-{
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
-        for (auto it = block.begin(); !it.atEnd(); ++it)
-            if (it.fragment().charFormat().isImageFormat())
-                visit(it.fragment().charFormat().toImageFormat());
-}
-
-// Pictures keep their stored bytes; those wider than the print area are drawn scaled to fit,
-// and those never decoded (over the pixel limit) keep their size as an empty box.
-// Sizes in the document are screen pixels, as the report window shows them; the copy is laid
-// out in the device's pixels, so each size is given in those: `devicePerScreen` device pixels
-// for a screen pixel (12.5 on a 1200-dpi printer). `maxWidth` is in screen pixels.
-void fitPictures(const QTextDocument &source, QTextDocument &copy, qreal maxWidth, QSizeF devicePerScreen)
-{
-    const QList<QTextFormat> formats = copy.allFormats();
-    if (std::none_of(formats.cbegin(), formats.cend(), [](const QTextFormat &f) { return f.isImageFormat(); }))
-        return;   // no picture to walk the document for
-    PictureStore *store = PictureStore::of(&copy);
-    // A printout draws every page in one go and must show every picture: no decoding budget
-    // (the decoded pictures kept stay bounded by the store's cache).
-    store->setBudgetPixels(std::numeric_limits<quint64>::max());
-    struct Change { int position; QTextImageFormat format; };
-    QList<Change> changes;
-    for (QTextBlock block = copy.begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat f = it.fragment().charFormat();
-            if (!f.isImageFormat())
-                continue;
-            QTextImageFormat image = f.toImageFormat();
-            store->insert(image.name(), RichText::pictureBytes(&source, image.name()));
-            qreal width = image.width();
-            qreal height = image.height();
-            if (!image.hasProperty(QTextFormat::ImageWidth) || !image.hasProperty(QTextFormat::ImageHeight)) {
-                QSize own = store->pictureSize(image.name());
-                if (!own.isValid())
-                    own = QSize(16, 16);   // the picture handler's box for a picture it cannot read
-                const qreal w = own.width(), h = own.height();
-                if (!image.hasProperty(QTextFormat::ImageWidth) && !image.hasProperty(QTextFormat::ImageHeight)) {
-                    width = w;
-                    height = h;
-                } else if (!image.hasProperty(QTextFormat::ImageWidth)) {
-                    width = h ? height * w / h : 0;
-                } else {
-                    height = w ? width * h / w : 0;
-                }
-            }
-            if (width > maxWidth && width > 0) {
-                height = height * maxWidth / width;
-                width = maxWidth;
-            }
-            image.setWidth(width * devicePerScreen.width());
-            image.setHeight(height * devicePerScreen.height());
-            for (int i = 0; i < it.fragment().length(); ++i)
-                changes.append({it.fragment().position() + i, image});
-        }
-    }
-    for (const Change &change : std::as_const(changes)) {
-        QTextCursor cursor(&copy);
-        cursor.setPosition(change.position);
-        cursor.setPosition(change.position + 1, QTextCursor::KeepAnchor);
-        cursor.setCharFormat(change.format);
-    }
-}
 
 Qt::Alignment alignmentOf(const QString &name, bool *valid)
 {
@@ -122,12 +50,8 @@ ReportPaginator::ReportPaginator(const QTextDocument &document, QPagedPaintDevic
     : ReportPaginator(std::unique_ptr<QTextDocument>(document.clone()), device, settings, date, time)
 {
     // The pictures' bytes come along: the copy's layout has no other way to them.
-    PictureStore *pictures = PictureStore::of(m_layout.get());
-    forEachPicture(*m_layout, [&](const QTextImageFormat &image) {
-        if (pictures->bytes(image.name()).isEmpty())
-            pictures->insert(image.name(), RichText::pictureBytes(&document, image.name()));
-    });
-    setUp();
+    RichText::copyPictureBytes(&document, m_layout.get());
+    setUp(false);
 }
 
 ReportPaginator::ReportPaginator(std::unique_ptr<QTextDocument> copy, QPagedPaintDevice &device,
@@ -161,65 +85,177 @@ ReportPaginator::ReportPaginator(std::unique_ptr<QTextDocument> copy, QPagedPain
     m_layout->setUndoRedoEnabled(false);
 }
 
-void ReportPaginator::setUp()
+void ReportPaginator::setUp(bool inSteps)
 {
     m_setUp = true;
+    m_inSteps = inSteps;
     RichText::prepareDocument(m_layout.get());
-    fitPictures(*m_layout, *m_layout, m_printArea.width() * ScreenDpi / m_deviceDpiX,
-                QSizeF(m_deviceDpiX / ScreenDpi, m_dpiY / ScreenDpi));
+    // A printout draws every picture: no decoding budget (the decoded pictures kept stay
+    // bounded by the store's cache).
+    PictureStore::of(m_layout.get())->setBudgetPixels(std::numeric_limits<quint64>::max());
+    fitPictures(m_layout.get());
     QAbstractTextDocumentLayout *layout = m_layout->documentLayout();
-    layout->installEventFilter(new NoLazyLayout(layout));
+    // Qt's own lazy pass would hold the event loop for seconds at a time.
+    m_stepped = new SteppedLayout(m_layout.get());
     layout->setPaintDevice(m_device);
     m_layout->setDocumentMargin(0);
-    m_borders = std::make_unique<TableBorders>(*m_layout, m_device);
-    m_layout->setPageSize(m_printArea.size());
+    headLists();
+    m_borders = std::make_unique<TableBorders>(*m_layout, m_device,
+                                               inSteps ? TableBorders::Steps::Later : TableBorders::Steps::AtOnce);
+    if (!inSteps) {
+        m_layout->setPageSize(m_printArea.size());
+        m_paged = true;
+    }
+}
+
+// Sizes in the document are screen pixels, as the report window shows them; the copy is laid
+// out in the device's pixels (12.5 for a screen pixel on a 1200-dpi printer). Pictures wider
+// than the print area are drawn scaled to fit.
+void ReportPaginator::fitPictures(QTextDocument *document) const
+{
+    if (auto *pictures = dynamic_cast<PictureHandler *>(document->documentLayout()->handlerForObject(QTextFormat::ImageObject)))
+        pictures->setDeviceScale(m_printArea.width() * ScreenDpi / m_deviceDpiX,
+                                 QSizeF(m_deviceDpiX / ScreenDpi, m_dpiY / ScreenDpi));
+}
+
+// Qt repeats a table's heading rows only within that table: a list that goes on in further
+// tables gets its headings drawn here, in a band the layout leaves free at the top of every page.
+void ReportPaginator::headLists()
+{
+    const QList<QTextFrame *> frames = m_layout->rootFrame()->childFrames();
+    List *current = nullptr;
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        auto *table = qobject_cast<QTextTable *>(frames.at(i));
+        if (current && table && table->format().hasProperty(ReportStyles::ContinuedList)) {
+            current->last = table;
+            continue;
+        }
+        current = nullptr;
+        const int headingRows = table ? table->format().headerRowCount() : 0;
+        auto *next = i + 1 < frames.size() ? qobject_cast<QTextTable *>(frames.at(i + 1)) : nullptr;
+        if (headingRows <= 0 || headingRows >= table->rows() || !next
+            || !next->format().hasProperty(ReportStyles::ContinuedList))
+            continue;
+        List list;
+        list.first = list.last = table;
+        list.heading = std::make_unique<QTextDocument>();
+        QTextDocument *heading = list.heading.get();
+        RichText::copySettings(*m_layout, heading);
+        QTextCursor rows(m_layout.get());
+        rows.setPosition(table->cellAt(0, 0).firstPosition());
+        rows.setPosition(table->cellAt(headingRows - 1, table->columns() - 1).lastPosition(), QTextCursor::KeepAnchor);
+        RichText::copySelection(rows, heading);
+        if (auto *copied = qobject_cast<QTextTable *>(heading->rootFrame()->childFrames().value(0))) {
+            QTextTableFormat format = table->format();
+            format.setHeaderRowCount(0);
+            format.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+            copied->setFormat(format);
+        }
+        fitPictures(heading);
+        heading->documentLayout()->setPaintDevice(m_device);
+        heading->setTextWidth(m_printArea.width());
+        // The list's first table keeps its headings where they are.
+        QTextTableFormat format = table->format();
+        format.setHeaderRowCount(0);
+        table->setFormat(format);
+        m_lists.push_back(std::move(list));
+        current = &m_lists.back();
+    }
+    qreal band = 0;
+    for (const List &list : m_lists)
+        band = std::max(band, list.heading->size().height());
+    if (band > 0) {
+        QTextFrameFormat root = m_layout->rootFrame()->frameFormat();
+        // The layout takes frame margins in pixels of a 96-dpi screen.
+        root.setTopMargin(band * ScreenDpi / m_dpiY);
+        m_layout->rootFrame()->setFrameFormat(root);
+    }
+}
+
+// The pages each list's rows are on; while the copy is laid out in steps, as far as it is (a
+// list not yet laid out begins or goes on past the pages that can be painted).
+void ReportPaginator::placeLists() const
+{
+    if (m_listsPlaced)
+        return;
+    const bool whole = laidOutWhole();
+    const qint64 laidOutTo = whole ? std::numeric_limits<qint64>::max() : m_stepped->laidOutTo();
+    const qreal pageHeight = m_layout->pageSize().height();
+    QAbstractTextDocumentLayout *layout = m_layout->documentLayout();
+    const auto pageOf = [&](const QTextTableCell &cell) {
+        if (cell.lastPosition() >= laidOutTo)
+            return std::numeric_limits<int>::max();
+        const qreal top = layout->blockBoundingRect(cell.firstCursorPosition().block()).top();
+        return pageHeight > 0 ? int(top / pageHeight) + 1 : 1;
+    };
+    for (const List &list : m_lists) {
+        list.firstPage = pageOf(list.first->cellAt(0, 0));
+        list.lastPage = pageOf(list.last->cellAt(list.last->rows() - 1, 0));
+    }
+    m_listsPlaced = whole;
 }
 
 bool ReportPaginator::layOutStep(int ms)
 {
-    if (!m_setUp)
-        setUp();
+    if (!m_setUp) {
+        setUp(true);   // a step of its own
+        return false;
+    }
     if (m_laidOut)
         return true;
-    QAbstractTextDocumentLayout *layout = m_layout->documentLayout();
-    const qint64 total = m_layout->characterCount();
-    // Qt lays out as far as a paragraph asked for; the stride follows the time a stride took.
     QElapsedTimer clock;
     clock.start();
-    while (m_laidOutTo < total && clock.elapsed() < ms) {
-        QElapsedTimer stride;
-        stride.start();
-        qint64 to = std::min(total - 1, m_laidOutTo + m_stride);
-        // A stride ends past the table it reaches into: a table laid out in part comes out
-        // otherwise than one laid out whole.
-        QTextBlock block = m_layout->findBlock(int(to));
-        QTextFrame *frame = QTextCursor(block).currentFrame();
-        while (frame && frame->parentFrame() && frame->parentFrame() != m_layout->rootFrame())
-            frame = frame->parentFrame();
-        if (frame && frame != m_layout->rootFrame()) {
-            to = std::min(total - 1, qint64(frame->lastPosition()) + 1);
-            block = m_layout->findBlock(int(to));
-        }
-        layout->blockBoundingRect(block);
-        m_laidOutTo = to + 1;
-        const qint64 took = stride.elapsed();
-        if (took < ms / 4)
-            m_stride = std::min(m_stride * 2, 1 << 22);
-        else if (took > ms)
-            m_stride = std::max(m_stride / 2, 200);
-    }
-    if (m_laidOutTo < total)
+    // The tables are taken over before the layout begins, with the page size.
+    if (!m_paged) {
+        if (!m_borders->takeFor(ms))
+            return false;
+        m_layout->setPageSize(m_printArea.size());
+        m_paged = true;
         return false;
-    layout->documentSize();   // whatever the strides left
+    }
+    // While the tables can be read before the layout ends, reading them takes half of each
+    // step: the pages above both can be shown.
+    const bool early = m_borders->readsEarly();
+    if (!m_stepped->step(early ? std::max(1, ms / 2) : ms)) {
+        if (early) {
+            m_borders->prepareAbove(std::max(1, ms - int(clock.elapsed())), int(m_stepped->laidOutTo()));
+            updateReady();
+        }
+        return false;
+    }
+    m_layout->documentLayout()->documentSize();   // whatever the strides left
+    // The tables' geometry and cells are read in steps too.
+    const bool prepared = m_borders->prepareFor(std::max<int>(1, ms - int(clock.elapsed())));
+    updateReady();
+    if (!prepared)
+        return false;
     m_borders->prepare();
     m_laidOut = true;
+    placeLists();
     return true;
+}
+
+// The pages wholly above what is laid out and prepared so far can be shown.
+void ReportPaginator::updateReady()
+{
+    const qreal pageHeight = m_layout->pageSize().height();
+    const int to = int(std::min<qint64>(m_stepped->laidOutTo(), m_borders->walkedTo()));
+    if (pageHeight <= 0 || to <= 0)
+        return;
+    // Qt draws a page without laying out further only above the top of the last paragraph laid
+    // out (the layout stops where it notes its progress, at the next paragraph or table).
+    const QRectF last = m_layout->documentLayout()->blockBoundingRect(m_layout->findBlock(to - 1));
+    m_ready = std::max(m_ready, int(std::floor(last.top() / pageHeight)));
+}
+
+int ReportPaginator::readyPages() const
+{
+    return laidOutWhole() ? pageCount() : m_ready;
 }
 
 double ReportPaginator::laidOutShare() const
 {
-    const qint64 total = m_layout->characterCount();
-    return m_laidOut || total <= 0 ? 1.0 : std::min(1.0, double(m_laidOutTo) / double(total));
+    return m_laidOut ? 1.0 : m_stepped ? m_stepped->share() : 0.0;
 }
 
 ReportPaginator::~ReportPaginator() = default;
@@ -249,6 +285,19 @@ void ReportPaginator::paintPage(QPainter &painter, int page) const
     context.palette.setColor(QPalette::Text, Qt::black);
     m_borders->paintPage(painter, context);
     painter.restore();
+    placeLists();
+    for (const List &list : m_lists) {
+        if (page > list.firstPage && page <= list.lastPage) {
+            painter.save();
+            QAbstractTextDocumentLayout::PaintContext band;
+            band.palette.setColor(QPalette::Text, Qt::black);
+            band.clip = QRectF(QPointF(0, 0), list.heading->size());
+            painter.setClipRect(band.clip);
+            list.heading->documentLayout()->draw(&painter, band);
+            painter.restore();
+            break;
+        }
+    }
     paintBand(painter, Band::Header, page);
     paintBand(painter, Band::Footer, page);
 }
@@ -262,7 +311,8 @@ QString ReportPaginator::bandText(Band band, int page) const
     alignmentOf(header ? m_settings.headerAlignment : m_settings.footerAlignment, &valid);
     if (text.isEmpty() || !valid || (page == 1 && !onFirst))
         return {};
-    return expandPageMacros(text, page, pageCount(), m_date, m_time);
+    const bool known = m_countKnown && laidOutWhole();
+    return expandPageMacros(text, page, known ? pageCount() : -1, m_date, m_time);
 }
 
 QRectF ReportPaginator::bandRect(Band band, qreal textHeight) const

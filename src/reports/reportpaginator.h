@@ -8,12 +8,14 @@
 #include <QRectF>
 #include <QTime>
 
-#include <functional>
 #include <memory>
+#include <vector>
 
 class QPagedPaintDevice;
 class QPainter;
 class QTextDocument;
+class QTextTable;
+class SteppedLayout;
 class TableBorders;
 
 // A report laid out for a paged device (a printer, a PDF writer): a copy of the document whose
@@ -39,6 +41,9 @@ public:
     // happens on first need, all at once.
     bool layOutStep(int ms);
     bool isLaidOut() const { return m_laidOut; }
+    // The pages that can be painted: while laid out by layOutStep(), those wholly above what is
+    // laid out so far (their tables read), then all.
+    int readyPages() const;
     // Of the copy's characters laid out, 0..1.
     double laidOutShare() const;
     // The copy being laid out.
@@ -49,9 +54,13 @@ public:
         m_date = date;
         m_time = time;
     }
+    // Pages of the start of a report, shown while the whole is formatted: the page count the
+    // header and footer show is not known.
+    void setCountUnknown() { m_countKnown = false; }
     // The settings the pages were made with.
     const PrintSettings &settings() const { return m_settings; }
 
+    // Lays the whole copy out first when it is not yet.
     int pageCount() const;
     // Gives `device` the settings' margins, as the constructor does; true when its page and
     // resolution are then those these pages were laid out for, so they can be painted on it.
@@ -71,11 +80,29 @@ public:
     QString bandText(Band band, int page) const;
 
 private:
-    void setUp();
+    // A list that goes on in further tables, its headings repeated on the pages it goes on to.
+    struct List
+    {
+        QTextTable *first = nullptr;   // with the heading rows
+        QTextTable *last = nullptr;
+        std::unique_ptr<QTextDocument> heading;   // the heading rows, laid out as printed
+        mutable int firstPage = 0, lastPage = 0;   // from 1, the pages its rows are on
+    };
+
+    // Makes the copy ready for its layout; `inSteps`: the tables are taken over by layOutStep().
+    void setUp(bool inSteps);
+    void fitPictures(QTextDocument *document) const;
+    void headLists();
+    void placeLists() const;
+    void updateReady();
+    // Laid out on first need, or by layOutStep() to its end: nothing is read before its end.
+    bool laidOutWhole() const { return !m_inSteps || m_laidOut; }
     void paintBand(QPainter &painter, Band band, int page) const;
 
     std::unique_ptr<QTextDocument> m_layout;
     std::unique_ptr<TableBorders> m_borders;   // draws m_layout's pages, its plain tables' borders and cells
+    std::vector<List> m_lists;
+    mutable bool m_listsPlaced = false;   // their pages are known
     PrintSettings m_settings;
     QDate m_date;
     QTime m_time;
@@ -86,7 +113,10 @@ private:
     QPageLayout m_pageLayout;
     QPagedPaintDevice *m_device = nullptr;
     bool m_setUp = false;
-    qint64 m_laidOutTo = 0;
-    int m_stride = 2000;
+    bool m_paged = false;   // the copy has its page size, and is laid out from then on
+    SteppedLayout *m_stepped = nullptr;   // the copy's layout owns it
+    bool m_inSteps = false;
     bool m_laidOut = false;
+    int m_ready = 0;   // pages that can be painted while laid out in steps
+    bool m_countKnown = true;
 };

@@ -20,6 +20,9 @@ enum ParagraphStyle : int { Paragraph = 0, Centered, ParagraphStyleCount };
 
 // Char format property: the report text style a run was made from.
 constexpr int ReportStyleNumber = QTextFormat::UserProperty + 60;
+// Table format property: the table goes on with the rows of the list before it, whose first
+// table has the column headings.
+constexpr int ContinuedList = QTextFormat::UserProperty + 63;
 
 QString textStyleName(int number);
 QString paragraphStyleName(int number);

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -134,7 +135,7 @@ QColor fillOf(const QBrush &brush)
 }
 
 // A paragraph the layout draws with its text layout and at most a plain background: no list
-// item, marker or rule, no inline object.
+// item, marker or rule, no inline object but pictures (which the text layout draws as Qt does).
 // `objects`: whether the document has any format of an inline object at all.
 bool plainBlock(const QTextBlock &block, QHash<int, bool> &blocks, QHash<int, bool> &chars, bool objects)
 {
@@ -155,7 +156,8 @@ bool plainBlock(const QTextBlock &block, QHash<int, bool> &blocks, QHash<int, bo
         const int charIndex = it.fragment().charFormatIndex();
         auto charVerdict = chars.constFind(charIndex);
         if (charVerdict == chars.cend())
-            charVerdict = chars.insert(charIndex, it.fragment().charFormat().objectType() == QTextFormat::NoObject);
+            charVerdict = chars.insert(charIndex, it.fragment().charFormat().objectType() == QTextFormat::NoObject
+                                                      || it.fragment().charFormat().isImageFormat());
         if (!*charVerdict)
             return false;
     }
@@ -190,6 +192,12 @@ QPointF cellOrigin(const QAbstractTextDocumentLayout *layout, const QTextTableCe
 {
     const QTextBlock block = cell.firstCursorPosition().block();
     return layout->blockBoundingRect(block).topLeft() - block.layout()->position();
+}
+
+// Where a cell paragraph's layout draws, its cell's content starting at `origin`.
+QRectF blockRect(const QTextLayout *layout, const QPointF &origin)
+{
+    return layout->boundingRect().translated(origin + layout->position());
 }
 
 bool same(qreal a, qreal b)
@@ -255,15 +263,30 @@ private:
 
 } // namespace
 
-TableBorders::TableBorders(QTextDocument &document, QPaintDevice *device)
+TableBorders::TableBorders(QTextDocument &document, QPaintDevice *device, Steps steps)
     : m_document(document), m_device(device)
 {
-    QHash<int, bool> plain;
-    ContentFormats content;
-    content.objects = hasObjects(document);
-    for (QTextFrame *frame : document.rootFrame()->childFrames()) {
-        auto *table = qobject_cast<QTextTable *>(frame);
-        if (!table || !drawnHere(table, plain))
+    if (steps == Steps::AtOnce)
+        takeFor(-1);
+}
+
+bool TableBorders::takeFor(int ms)
+{
+    if (m_taken)
+        return true;
+    QElapsedTimer clock;
+    clock.start();
+    if (!m_taking) {
+        m_taking = std::make_unique<Taking>();
+        m_taking->frames = m_document.rootFrame()->childFrames();
+        m_taking->content.objects = hasObjects(m_document);
+    }
+    Taking &taking = *m_taking;
+    while (taking.next < taking.frames.size()) {
+        if (ms >= 0 && clock.elapsed() >= ms)
+            return false;
+        auto *table = qobject_cast<QTextTable *>(taking.frames.at(taking.next++));
+        if (!table || !drawnHere(table, taking.plain))
             continue;
         const int metrics = metricsFor(table->format());
         if (metrics >= 0) {
@@ -271,15 +294,17 @@ TableBorders::TableBorders(QTextDocument &document, QPaintDevice *device)
             t.table = table;
             t.style = table->format().borderStyle();
             t.metrics = metrics;
-            t.plainContent = collectContent(t, content);
+            t.plainContent = collectContent(t, taking.content);
             m_tables.append(t);
         }
     }
+    m_taking.reset();
+    m_taken = true;
     if (m_tables.isEmpty())
-        return;
+        return true;
     // Every border keeps its room in the layout; only its painting goes.
-    document.setUndoRedoEnabled(false);
-    QTextCursor edit(&document);
+    m_document.setUndoRedoEnabled(false);
+    QTextCursor edit(&m_document);
     edit.beginEditBlock();
     for (const Table &t : std::as_const(m_tables)) {
         // Frames inside cells take their page margins from the border as such.
@@ -292,11 +317,12 @@ TableBorders::TableBorders(QTextDocument &document, QPaintDevice *device)
         }
     }
     edit.endEditBlock();
+    return true;
 }
 
 // Cells holding paragraphs only, on plain backgrounds, in a table of a plain background: their
-// paragraphs and backgrounds are kept for drawing. Their text layouts keep the glyphs shaped for
-// the layout, which drawing would otherwise shape again (up to a bound, for memory).
+// paragraphs and backgrounds are kept for drawing. Their glyphs are shaped again when drawn:
+// keeping them from the layout held tens of megabytes for a long report and saved no time printing.
 bool TableBorders::collectContent(Table &t, ContentFormats &known)
 {
     const QTextTable *table = t.table;
@@ -335,10 +361,6 @@ bool TableBorders::collectContent(Table &t, ContentFormats &known)
             if (!plainBlock(block, known.blocks, known.chars, known.objects))
                 return false;
             ++content.blocks;
-            if (m_cachedCharacters < MaxCachedCharacters) {
-                m_cachedCharacters += block.length();
-                block.layout()->setCacheEnabled(true);
-            }
         }
     }
     return true;
@@ -460,8 +482,8 @@ int TableBorders::colourIndex(const QColor &colour)
 // As Qt's text layout draws one border: four edges, split where the rectangle crosses a page
 // (without the page's top and bottom margins for the table), the lighter edges of an inset or
 // outset border in the brush's lighter colour.
-void TableBorders::addBorder(Table &table, const QRectF &rect, qreal topMargin, qreal bottomMargin, qreal border,
-                             QTextFrameFormat::BorderStyle style, const QBrush &brush)
+void TableBorders::addBorder(QList<Edge> &edges, const QRectF &rect, qreal topMargin, qreal bottomMargin,
+                             qreal border, QTextFrameFormat::BorderStyle style, const QBrush &brush)
 {
     const qreal pageHeight = m_document.pageSize().height();
     const int topPage = pageHeight > 0 ? int(rect.top() / pageHeight) : 0;
@@ -479,25 +501,83 @@ void TableBorders::addBorder(Table &table, const QRectF &rect, qreal topMargin, 
                 continue;
         }
         const qreal l = clipped.left(), t = clipped.top(), r = clipped.right(), b = clipped.bottom();
-        const struct { qreal x1, y1, x2, y2; bool lighter; } edges[] = {
+        const struct { qreal x1, y1, x2, y2; bool lighter; } sides[] = {
             {l, t, l + border, b + border, outset},
             {l + border, t, r + border, t + border, outset},
             {r, t + border, r + border, b, inset},
             {l + border, b, r + border, b + border, inset},
         };
-        for (const auto &e : edges) {
+        for (const auto &e : sides) {
             const int colour = e.lighter ? light : plain;
-            if (colour < 0)
-                continue;
-            const QRectF edge(e.x1, e.y1, e.x2 - e.x1, e.y2 - e.y1);
-            table.edges.append({edge, colour});
-            table.top = table.edges.size() == 1 ? edge.top() : qMin(table.top, edge.top());
-            table.bottom = qMax(table.bottom, edge.bottom());
+            if (colour >= 0)
+                edges.append({QRectF(e.x1, e.y1, e.x2 - e.x1, e.y2 - e.y1), colour});
         }
     }
 }
 
-bool TableBorders::measure(Table &t)
+// The rectangle frameBoundingRect() gives a table, from what the layout has placed so far (that
+// call lays the whole document out first): its first cell's paragraph places it; the paragraph
+// after it, which the layout places at its end, gives its height (an empty one between two
+// tables has its top there, another empty one its bottom and the table's right, any other its
+// top); the lines of its last column, as wide as their cells' insides unless a word overflows,
+// give its width. None where these do not tell it.
+std::optional<QRectF> TableBorders::earlyFrame(const Table &t)
+{
+    const QAbstractTextDocumentLayout *layout = m_document.documentLayout();
+    const Metrics &m = m_metrics.at(t.metrics);
+    const QTextTable *table = t.table;
+    if ((table->format().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter) || !table->childFrames().isEmpty())
+        return std::nullopt;
+    const QTextBlock after = m_document.findBlock(table->lastPosition() + 1);
+    if (!after.isValid() || after.position() != table->lastPosition() + 1 || !after.isVisible())
+        return std::nullopt;
+    const QTextBlockFormat afterFormat = after.blockFormat();
+    if (afterFormat.hasProperty(QTextFormat::PageBreakPolicy) || afterFormat.hasProperty(QTextFormat::BackgroundBrush)
+        || afterFormat.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)
+        || after.text().startsWith(QChar::LineSeparator))
+        return std::nullopt;
+    const QPointF topLeft = cellOrigin(layout, table->cellAt(0, 0));
+    const QPointF pos = topLeft - QPointF(m.firstColumn + m.cellLeftPadding, m.firstRow + m.cellTopPadding);
+    const QRectF placed = layout->blockBoundingRect(after);
+    qreal bottom = placed.top();
+    std::optional<qreal> right;
+    if (after.length() == 1) {
+        const QTextFrame *next = m_document.frameAt(after.position() + 1);
+        while (next && next->parentFrame() && next->parentFrame() != m_document.rootFrame())
+            next = next->parentFrame();
+        const bool beforeTable = qobject_cast<const QTextTable *>(next) && next->firstPosition() == after.position() + 1;
+        if (!beforeTable) {
+            bottom = placed.bottom();
+            right = placed.left();
+        }
+    }
+    if (!right) {
+        const int last = table->columns() - 1;
+        qreal inside = std::numeric_limits<qreal>::max();
+        qreal originX = 0;
+        for (int r = 0; r < table->rows(); ++r) {
+            const QTextTableCell cell = table->cellAt(r, last);
+            if (cell.column() != last)
+                continue;
+            originX = cellOrigin(layout, cell).x();
+            for (QTextBlock b = cell.firstCursorPosition().block(); b.isValid() && b.position() <= cell.lastPosition();
+                 b = b.next()) {
+                const QTextBlockFormat f = b.blockFormat();
+                if (f.leftMargin() != 0 || f.rightMargin() != 0 || f.indent() != 0 || f.textIndent() != 0)
+                    return std::nullopt;
+                const QTextLayout *lines = b.layout();
+                for (int i = 0; i < lines->lineCount(); ++i)
+                    inside = std::min(inside, lines->lineAt(i).width());
+            }
+        }
+        if (inside == std::numeric_limits<qreal>::max())
+            return std::nullopt;
+        right = originX + inside + m.cellLeftPadding + 2 * m.padding + 2 * m.border + m.spacing + m.rightMargin;
+    }
+    return QRectF(topLeft, QSizeF(*right - pos.x(), bottom - pos.y()));
+}
+
+bool TableBorders::measure(Table &t, const QRectF &frame)
 {
     const QAbstractTextDocumentLayout *layout = m_document.documentLayout();
     const Metrics &m = m_metrics.at(t.metrics);
@@ -511,7 +591,6 @@ bool TableBorders::measure(Table &t)
 
     // The frame's bounding rectangle starts where cell (0, 0)'s content starts; one more cell
     // per row and per column gives the rest.
-    const QRectF frame = layout->frameBoundingRect(t.table);
     const QPointF pos = frame.topLeft() - QPointF(m.firstColumn + m.cellLeftPadding, m.firstRow + m.cellTopPadding);
     QList<qreal> columnAt(columns, -1), rowAt(rows, -1);
     columnAt[0] = m.firstColumn;
@@ -588,17 +667,19 @@ bool TableBorders::measure(Table &t)
     }
 
     const QPointF off = pos.toPoint();
-    const QBrush brush = format.borderBrush();
+    t.borderBrush = format.borderBrush();
+    t.cellTopMargin = effectiveTop + m.spacing + b;
+    t.cellBottomMargin = effectiveBottom + m.spacing + b;
+    t.cellsMade = false;
     t.edges.clear();
-    t.top = t.bottom = 0;
-    addBorder(t,
+    addBorder(t.edges,
               QRectF(off.x() + m.leftMargin, off.y() + m.topMargin,
                      frame.width() - 2 * b - m.leftMargin - m.rightMargin + b,
                      frame.height() - 2 * b - m.topMargin - m.bottomMargin + b),
-              effectiveTop, effectiveBottom, b, t.style, brush);
+              effectiveTop, effectiveBottom, b, t.style, t.borderBrush);
+    t.tableEdges = int(t.edges.size());
     const QTextFrameFormat::BorderStyle cellStyle = inverted(t.style);
     t.cellRects.clear();
-    t.cellEdges.clear();
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             const QTextTableCell cell = t.table->cellAt(r, c);
@@ -609,16 +690,19 @@ bool TableBorders::measure(Table &t)
                 ++last;
             const QRectF rect = QRectF(columnAt[c], rowAt[r], columnAt[last] + widths[last] - columnAt[c], heights[r])
                                     .translated(off);
-            if (t.plainContent) {
+            if (t.plainContent)
                 t.cellRects.append(rect);
-                t.cellEdges.append(int(t.edges.size()));
-            }
-            addBorder(t, QRectF(rect.left() - b, rect.top() - b, rect.width() + b, rect.height() + b),
-                      effectiveTop + m.spacing + b, effectiveBottom + m.spacing + b, b, cellStyle, brush);
+            addBorder(t.edges, QRectF(rect.left() - b, rect.top() - b, rect.width() + b, rect.height() + b),
+                      t.cellTopMargin, t.cellBottomMargin, b, cellStyle, t.borderBrush);
         }
     }
+    t.top = t.bottom = 0;
+    for (qsizetype i = 0; i < t.edges.size(); ++i) {
+        const QRectF &edge = t.edges.at(i).rect;
+        t.top = i == 0 ? edge.top() : qMin(t.top, edge.top());
+        t.bottom = qMax(t.bottom, edge.bottom());
+    }
     if (t.plainContent) {
-        t.cellEdges.append(int(t.edges.size()));
         // The layout draws a table from its position rounded to whole units.
         t.area = QRectF(off, frame.size());
         t.background = fillOf(format.background());
@@ -649,126 +733,270 @@ qreal TableBorders::contentBottom(const Table &t, int row, qreal tableY)
     return bottom;
 }
 
-void TableBorders::prepare()
+bool TableBorders::prepareFor(int ms)
 {
-    if (m_prepared)
-        return;
-    m_prepared = true;
-    QList<Table> kept;
-    kept.reserve(m_tables.size());
-    QList<Table> failed;
-    for (Table &t : m_tables) {
-        if (measure(t))
-            kept.append(std::move(t));
-        else
-            failed.append(t);
-    }
-    m_tables = std::move(kept);
-    for (const Table &t : std::as_const(failed))
-        t.table->setFormat(m_formats.at(t.metrics).toTableFormat());
-    if (!failed.isEmpty())
-        m_document.pageCount();   // lays out again what the formats changed, before anything is read
-    prepareCells();
+    return walk(ms, -1);
 }
 
-// The cells' rectangles and paragraphs, and what lies between the tables taken over. Qt draws
-// the page in the bands between those tables, so everything it draws there must lie in them:
-// no floating frame, no frame decoration of the document, no paragraph reaching into a table.
-void TableBorders::prepareCells()
+void TableBorders::prepare()
 {
-    QTextFrame *root = m_document.rootFrame();
-    const QTextFrameFormat rootFormat = root->frameFormat();
-    bool possible = rootFormat.background().style() == Qt::NoBrush && rootFormat.border() <= 0;
-    for (QTextFrame *frame : root->childFrames())
-        possible = possible && frame->frameFormat().position() == QTextFrameFormat::InFlow;
-    QHash<const QTextFrame *, int> taken;
-    for (int i = 0; possible && i < m_tables.size(); ++i) {
-        if (m_tables.at(i).plainContent)
-            taken.insert(m_tables.at(i).table, i);
-    }
-    if (taken.isEmpty())
-        return;
+    walk(-1, -1);
+}
 
+bool TableBorders::prepareAbove(int ms, int laidOutTo)
+{
+    return walk(ms, laidOutTo);
+}
+
+// The tables' geometry and cells, and what lies between the tables taken over, in document
+// order, as far as `limit` (-1: all, once the layout has ended). Qt draws the page in the bands
+// between those tables, so everything it draws there must lie in them: no floating frame, no
+// frame decoration of the document, no paragraph reaching into a table.
+bool TableBorders::walk(int ms, int limit)
+{
+    if (m_prepared)
+        return true;
+    const bool early = limit >= 0;
+    if (early && !m_early)
+        return false;
+    m_stepping = m_stepping || ms >= 0;
+    QElapsedTimer clock;
+    clock.start();
+    const auto timeUp = [&] { return ms >= 0 && clock.elapsed() >= ms; };
     const QAbstractTextDocumentLayout *layout = m_document.documentLayout();
-    m_frameClip = layout->frameBoundingRect(root);
-    ContentFormats known;
-    known.objects = hasObjects(m_document);
-    bool drawnBefore = false;
-    qreal gapTop = -std::numeric_limits<qreal>::max();
-    QList<QRectF> gapBlocks;   // what Qt draws in the current gap
-    for (auto it = root->begin(); !it.atEnd(); ++it) {
-        QTextFrame *frame = it.currentFrame();
-        const auto found = frame ? taken.constFind(frame) : taken.cend();
-        if (found != taken.cend()) {
-            const QRectF area = m_tables.at(*found).area;
-            for (const QRectF &rect : std::as_const(gapBlocks)) {
-                if (!withinGap(rect, gapTop, area.top())) {
-                    m_cellTables.clear();
-                    m_drawnBefore.clear();
-                    return;
-                }
+    if (!m_walk) {
+        m_walk = std::make_unique<Walk>();
+        QTextFrame *root = m_document.rootFrame();
+        m_walk->it = root->begin();
+        m_walk->known.objects = hasObjects(m_document);
+        const QTextFrameFormat rootFormat = root->frameFormat();
+        bool possible = rootFormat.background().style() == Qt::NoBrush && rootFormat.border() <= 0;
+        for (QTextFrame *frame : root->childFrames())
+            possible = possible && frame->frameFormat().position() == QTextFrameFormat::InFlow;
+        m_walk->possible = possible;
+        // The layout clips paragraphs to the root frame's inside: as wide as the page until known.
+        m_frameClip = QRectF(0, 0, m_document.pageSize().width(), std::numeric_limits<qreal>::max());
+    }
+    Walk &w = *m_walk;
+    while (!w.it.atEnd()) {
+        if (timeUp())
+            return false;
+        QTextFrame *frame = w.it.currentFrame();
+        const QTextBlock block = frame ? m_document.findBlock(frame->lastPosition() + 1) : w.it.currentBlock();
+        // What is read must be laid out: a table and the paragraph after it, which places its end.
+        if (early && block.position() + block.length() > limit)
+            return true;
+        if (!frame) {
+            if (!blankBlock(block, w.known.blocks, w.known.chars, w.known.objects)) {
+                w.drawnBefore = true;
+                w.gapBlocks.append(layout->blockBoundingRect(block));
             }
-            gapBlocks.clear();
-            m_cellTables.append(*found);
-            m_drawnBefore.append(drawnBefore);
-            drawnBefore = false;
-            gapTop = area.bottom();
-        } else if (frame) {
-            drawnBefore = true;
-        } else if (!blankBlock(it.currentBlock(), known.blocks, known.chars, known.objects)) {
-            drawnBefore = true;
-            gapBlocks.append(layout->blockBoundingRect(it.currentBlock()));
+        } else if (m_measured < m_tables.size() && m_tables.at(m_measured).table == frame) {
+            if (!takeMeasure(m_measured, early))
+                return false;
+        } else {
+            w.drawnBefore = true;
         }
+        ++w.it;
     }
-    for (const QRectF &rect : std::as_const(gapBlocks)) {
-        if (!withinGap(rect, gapTop, std::numeric_limits<qreal>::max())) {
-            m_cellTables.clear();
-            m_drawnBefore.clear();
-            return;
+    if (early)
+        return true;   // the rest once the layout has ended
+    if (!m_walked) {
+        m_walked = true;
+        for (const QRectF &rect : std::as_const(w.gapBlocks)) {
+            if (!withinGap(rect, w.gapTop, std::numeric_limits<qreal>::max()))
+                drawCellsWithQt();
         }
+        if (w.possible)
+            m_drawnBefore.append(w.drawnBefore);
+        m_frameClip = layout->frameBoundingRect(m_document.rootFrame());
     }
-    m_drawnBefore.append(drawnBefore);
+    checkEarly();
+    m_walk.reset();
+    m_prepared = true;
+    return true;
+}
 
-    QHash<int, QColor> blockFills;
-    for (int index : std::as_const(m_cellTables)) {
-        Table &t = m_tables[index];
-        const Metrics &m = m_metrics.at(t.metrics);
-        t.firstCell = int(m_cells.size());
-        for (int i = 0; i < t.cellRects.size(); ++i) {
-            const CellContent &content = t.content.at(i);
-            Cell c;
-            c.rect = t.cellRects.at(i);
-            c.origin = c.rect.topLeft() + QPointF(m.cellLeftPadding, m.cellTopPadding);
-            c.background = content.background;
-            c.firstEdge = t.cellEdges.at(i);
-            c.endEdge = t.cellEdges.at(i + 1);
-            t.interleaved = t.interleaved || c.background.isValid();
-            c.firstBlock = int(m_blocks.size());
-            QTextBlock block = content.first;
-            for (int n = 0; n < content.blocks; ++n, block = block.next()) {
-                const int format = block.blockFormatIndex();
-                auto fill = blockFills.constFind(format);
-                if (fill == blockFills.cend())
-                    fill = blockFills.insert(format, fillOf(block.blockFormat().background()));
-                // An empty line draws nothing without a selection.
-                if (!block.isVisible() || (block.length() == 1 && !fill->isValid()))
-                    continue;
-                Block b;
-                b.layout = block.layout();
-                b.rect = b.layout->boundingRect().translated(c.origin + b.layout->position());
-                b.background = *fill;
-                t.interleaved = t.interleaved || b.background.isValid();
-                m_blocks.append(b);
-            }
-            c.endBlock = int(m_blocks.size());
-            m_cells.append(c);
-        }
-        t.endCell = int(m_cells.size());
-        t.tableEdges = t.cellEdges.value(0);
-        t.cellRects.clear();
-        t.cellEdges.clear();
-        t.content.clear();
+int TableBorders::walkedTo() const
+{
+    if (m_prepared)
+        return std::numeric_limits<int>::max();
+    if (!m_walk || m_walk->it.atEnd())
+        return m_walk ? m_document.characterCount() : 0;
+    const QTextFrame *frame = m_walk->it.currentFrame();
+    return frame ? frame->firstPosition() - 1 : m_walk->it.currentBlock().position();
+}
+
+// Measures table `index` of m_tables, the next in the walk, and makes its cells; false when it
+// cannot be read before the layout has ended (the rest is then read once it has).
+bool TableBorders::takeMeasure(qsizetype index, bool early)
+{
+    Walk &w = *m_walk;
+    Table &t = m_tables[index];
+    const std::optional<QRectF> frame = early ? earlyFrame(t) : m_document.documentLayout()->frameBoundingRect(t.table);
+    if (!frame) {
+        m_early = false;
+        return false;
     }
+    if (!measure(t, *frame)) {
+        // Read once the layout has ended, as it would be then: giving it back changes the layout.
+        if (early) {
+            m_early = false;
+            return false;
+        }
+        ++m_measured;
+        giveBack(index);
+        w.drawnBefore = true;
+        return true;
+    }
+    ++m_measured;
+    t.frame = *frame;
+    t.early = early;
+    if (!t.plainContent || !w.possible) {
+        t.keepForDrawing();
+        w.drawnBefore = true;
+        return true;
+    }
+    for (const QRectF &rect : std::as_const(w.gapBlocks)) {
+        if (!withinGap(rect, w.gapTop, t.area.top())) {
+            t.keepForDrawing();
+            drawCellsWithQt();
+            w.drawnBefore = true;
+            return true;
+        }
+    }
+    w.gapBlocks.clear();
+    m_cellTables.append(int(index));
+    m_drawnBefore.append(w.drawnBefore);
+    w.drawnBefore = false;
+    w.gapTop = t.area.bottom();
+    makeCells(t);
+    return true;
+}
+
+// Qt draws every table's cells from now on.
+void TableBorders::drawCellsWithQt()
+{
+    if (m_walk)
+        m_walk->possible = false;
+    m_cellTables.clear();
+    m_drawnBefore.clear();
+}
+
+// Table `index`, not one whose cells are drawn here, gets its own format back, and Qt's
+// painting: its geometry does not add up. The layout is redone before anything more is read.
+void TableBorders::giveBack(qsizetype index)
+{
+    Table &t = m_tables[index];
+    t.table->setFormat(m_formats.at(t.metrics).toTableFormat());
+    t.edges = {};
+    t.cellsMade = false;
+    t.keepForDrawing();
+    t.plainContent = false;
+    t.givenBack = true;
+    // Tables follow each other down the document, those given back too.
+    t.top = t.bottom = index > 0 ? m_tables.at(index - 1).bottom : 0;
+    m_document.pageCount();
+}
+
+// Tables read before the layout had ended are measured again where the layout ended otherwise
+// (their cells moved with them); after a table given back, every table that follows is.
+void TableBorders::checkEarly()
+{
+    const QAbstractTextDocumentLayout *layout = m_document.documentLayout();
+    bool moved = false;
+    for (qsizetype i = 0; i < m_tables.size(); ++i) {
+        Table &t = m_tables[i];
+        if (t.givenBack || (!t.early && !moved))
+            continue;
+        const QRectF frame = layout->frameBoundingRect(t.table);
+        t.early = false;
+        if (!moved && same(frame.x(), t.frame.x()) && same(frame.y(), t.frame.y()) && same(frame.width(), t.frame.width())
+            && same(frame.height(), t.frame.height()))
+            continue;
+        const bool cells = m_cellTables.contains(int(i));
+        if (measure(t, frame)) {
+            t.frame = frame;
+            if (cells)
+                remakeCells(t);
+            t.keepForDrawing();
+            continue;
+        }
+        // What lies between the tables is not read again: Qt draws every cell.
+        drawCellsWithQt();
+        giveBack(i);
+        moved = true;
+    }
+}
+
+// A table's cells and paragraphs as they are drawn.
+void TableBorders::makeCells(Table &t)
+{
+    t.firstCell = int(m_cells.size());
+    for (int i = 0; i < t.cellRects.size(); ++i) {
+        const CellContent &content = t.content.at(i);
+        Cell c;
+        placeCell(t, i, c);
+        c.background = content.background;
+        t.interleaved = t.interleaved || c.background.isValid();
+        c.firstBlock = int(m_blocks.size());
+        QTextBlock block = content.first;
+        for (int n = 0; n < content.blocks; ++n, block = block.next()) {
+            const int format = block.blockFormatIndex();
+            auto fill = m_blockFills.constFind(format);
+            if (fill == m_blockFills.cend())
+                fill = m_blockFills.insert(format, fillOf(block.blockFormat().background()));
+            // An empty line draws nothing without a selection.
+            if (!block.isVisible() || (block.length() == 1 && !fill->isValid()))
+                continue;
+            Block b;
+            b.layout = block.layout();
+            b.rect = blockRect(b.layout, c.origin);
+            b.background = *fill;
+            t.interleaved = t.interleaved || b.background.isValid();
+            m_blocks.append(b);
+        }
+        c.endBlock = int(m_blocks.size());
+        m_cells.append(c);
+    }
+    t.endCell = int(m_cells.size());
+    keepTableEdges(t);
+    t.keepForDrawing();
+}
+
+// makeCells() again for the table's new geometry: its cells and paragraphs keep their order.
+void TableBorders::remakeCells(Table &t)
+{
+    for (int i = 0; i < t.cellRects.size(); ++i) {
+        Cell &c = m_cells[t.firstCell + i];
+        placeCell(t, i, c);
+        for (int bi = c.firstBlock; bi < c.endBlock; ++bi)
+            m_blocks[bi].rect = blockRect(m_blocks.at(bi).layout, c.origin);
+    }
+    keepTableEdges(t);
+}
+
+// The cells' borders are drawn from their rectangles from now on.
+void TableBorders::keepTableEdges(Table &t)
+{
+    t.edges.resize(t.tableEdges);
+    t.cellsMade = true;
+}
+
+// A cell's border as measure() adds it for the table.
+void TableBorders::cellEdges(const Table &t, const Cell &c, QList<Edge> &edges)
+{
+    const qreal b = m_metrics.at(t.metrics).border;
+    addBorder(edges, QRectF(c.rect.left() - b, c.rect.top() - b, c.rect.width() + b, c.rect.height() + b),
+              t.cellTopMargin, t.cellBottomMargin, b, inverted(t.style), t.borderBrush);
+}
+
+// Cell `i` of the table where measure() put it.
+void TableBorders::placeCell(const Table &t, int i, Cell &c) const
+{
+    const Metrics &m = m_metrics.at(t.metrics);
+    c.rect = t.cellRects.at(i);
+    c.origin = c.rect.topLeft() + QPointF(m.cellLeftPadding, m.cellTopPadding);
 }
 
 int TableBorders::cellTableCount() const
@@ -778,7 +1006,8 @@ int TableBorders::cellTableCount() const
 
 void TableBorders::paintPage(QPainter &painter, const QAbstractTextDocumentLayout::PaintContext &context)
 {
-    prepare();
+    if (!m_stepping)
+        prepare();
     QAbstractTextDocumentLayout *layout = m_document.documentLayout();
     const QRectF view = context.clip;
     // Cells are drawn here without selections or a cursor.
@@ -810,7 +1039,8 @@ void TableBorders::paintPage(QPainter &painter, const QAbstractTextDocumentLayou
             drawBand(top, area.top() - apart);
         top = qMax(top, area.bottom() + apart);
     }
-    if (m_drawnBefore.at(i))
+    // Past the last table read while the layout goes on, Qt may draw anything.
+    if (m_drawnBefore.value(i, true))
         drawBand(top, view.bottom());
 
     painter.save();
@@ -828,6 +1058,7 @@ void TableBorders::paintCells(QPainter &painter, const QRectF &view, const QRect
     const auto first = std::partition_point(m_cellTables.cbegin(), m_cellTables.cend(), [&](int index) {
         return m_tables.at(index).area.bottom() < view.top();
     });
+    QList<Edge> edges;
     for (auto it = first; it != m_cellTables.cend(); ++it) {
         const Table &t = m_tables.at(*it);
         if (t.area.top() > view.bottom())
@@ -836,7 +1067,7 @@ void TableBorders::paintCells(QPainter &painter, const QRectF &view, const QRect
         if (t.background.isValid())
             painter.fillRect(t.backgroundRect, QBrush(t.background));
         if (t.interleaved)
-            paintEdges(painter, t.edges, 0, t.tableEdges);
+            paintEdges(painter, t.edges.constData(), t.edges.constData() + t.tableEdges);
         const qreal b = m.border;
         const qreal cellTop = m.topMargin + m.padding + m.spacing + 2 * b;
         const qreal cellBottom = m.bottomMargin + m.padding + m.spacing + 2 * b;
@@ -844,8 +1075,11 @@ void TableBorders::paintCells(QPainter &painter, const QRectF &view, const QRect
             const Cell &cell = m_cells.at(ci);
             if (!cell.rect.adjusted(-b, -b, b, b).intersects(view))
                 continue;
-            if (t.interleaved)
-                paintEdges(painter, t.edges, cell.firstEdge, cell.endEdge);
+            if (t.interleaved) {
+                edges.clear();
+                cellEdges(t, cell, edges);
+                paintEdges(painter, edges.constData(), edges.constData() + edges.size());
+            }
             if (cell.background.isValid()) {
                 const int topPage = pageHeight > 0 ? int(cell.rect.top() / pageHeight) : 0;
                 const int bottomPage = pageHeight > 0 ? int(cell.rect.bottom() / pageHeight) : 0;
@@ -878,15 +1112,23 @@ void TableBorders::paintBorders(QPainter &painter, const QRectF &view)
 {
     if (m_tables.isEmpty())
         return;
-    // Top-level tables follow each other down the document.
-    auto first = std::partition_point(m_tables.cbegin(), m_tables.cend(),
-                                      [&view](const Table &t) { return t.bottom < view.top(); });
+    // Top-level tables follow each other down the document (those measured).
+    const auto end = m_tables.cbegin() + m_measured;
+    auto first = std::partition_point(m_tables.cbegin(), end, [&view](const Table &t) { return t.bottom < view.top(); });
     QList<QList<QRectF>> byColour(m_colours.size());
-    for (auto it = first; it != m_tables.cend() && it->top <= view.bottom(); ++it) {
+    QList<Edge> cells;
+    for (auto it = first; it != end && it->top <= view.bottom(); ++it) {
         if (it->interleaved)
             continue;
         for (const Edge &edge : it->edges)
             byColour[edge.colour].append(edge.rect);
+        if (it->cellsMade) {
+            cells.clear();
+            for (int ci = it->firstCell; ci < it->endCell; ++ci)
+                cellEdges(*it, m_cells.at(ci), cells);
+            for (const Edge &edge : std::as_const(cells))
+                byColour[edge.colour].append(edge.rect);
+        }
     }
     EdgeFill edges(painter);
     for (int i = 0; i < byColour.size(); ++i) {
@@ -901,13 +1143,13 @@ void TableBorders::paintBorders(QPainter &painter, const QRectF &view)
 }
 
 // Edges as paintBorders() draws them, in their order.
-void TableBorders::paintEdges(QPainter &painter, const QList<Edge> &edges, int from, int to)
+void TableBorders::paintEdges(QPainter &painter, const Edge *from, const Edge *to)
 {
     if (from >= to)
         return;
     EdgeFill fill(painter);
-    for (int i = from; i < to; ++i) {
-        fill.setColour(m_colours.at(edges.at(i).colour));
-        fill.fill(edges.at(i).rect);
+    for (const Edge *edge = from; edge != to; ++edge) {
+        fill.setColour(m_colours.at(edge->colour));
+        fill.fill(edge->rect);
     }
 }

@@ -7,7 +7,11 @@
 #include <QRectF>
 #include <QTextBlock>
 #include <QTextFormat>
+#include <QTextFrame>
 
+#include <algorithm>
+#include <limits>
+#include <memory>
 #include <optional>
 
 class QPaintDevice;
@@ -29,18 +33,41 @@ class QTextTable;
 // The cells of those tables are drawn here too where their content is plain text (Qt's table
 // painter copies each cell's format a dozen times per page): Qt draws only the bands of a page
 // outside them, and their backgrounds and text layouts are drawn as Qt draws them. A table
-// holding anything else (pictures, objects, lists, rules, frames, patterned backgrounds) is
+// holding anything else (objects but pictures, lists, rules, frames, patterned backgrounds) is
 // drawn by Qt, but for its borders.
 class TableBorders
 {
 public:
-    // `device` is the device the document will be laid out for.
-    TableBorders(QTextDocument &document, QPaintDevice *device);
+    enum class Steps { AtOnce, Later };
+    // `device` is the device the document will be laid out for. With Steps::Later the tables are
+    // taken over by takeFor(), which must end before the document is laid out.
+    TableBorders(QTextDocument &document, QPaintDevice *device, Steps steps = Steps::AtOnce);
+
+    // Takes the tables over for about `ms` milliseconds (unbounded with -1); true once done.
+    bool takeFor(int ms);
 
     // After layout and before the first page is drawn: reads the tables' geometry (once).
     void prepare();
+    // prepare() in steps of about `ms` milliseconds (unbounded with -1), true once done; what is
+    // left is done by prepare() or the first page drawn. A table whose geometry does not add up
+    // gets its own format back, and the layout redoes it.
+    bool prepareFor(int ms);
+    // While the document is laid out in steps: prepares, for about `ms` milliseconds, what lies
+    // before position `laidOutTo` (all before it laid out); true once it all is. Pages wholly
+    // above it can then be drawn; the first page drawn no longer prepares the rest, and
+    // prepareFor() ends the work once the layout has ended (what was read before the end and
+    // came out otherwise is read again). False from the first table that cannot be read before
+    // the layout ends.
+    bool prepareAbove(int ms, int laidOutTo);
+    // Whether prepareAbove() can still go on.
+    bool readsEarly() const { return m_early && !m_prepared; }
+    // Everything before this position is prepared.
+    int walkedTo() const;
     // The tables whose borders are drawn here.
-    int tableCount() const { return int(m_tables.size()); }
+    int tableCount() const
+    {
+        return int(std::count_if(m_tables.cbegin(), m_tables.cend(), [](const Table &t) { return !t.givenBack; }));
+    }
     // The tables whose cells are drawn here (after prepare()).
     int cellTableCount() const;
     // Paints the part of the document in `context.clip` (document coordinates, the painter
@@ -56,9 +83,6 @@ private:
         bool objects = true;   // whether the document holds any inline object, whose runs are then looked at
         QHash<int, std::optional<QColor>> cells;   // none: not drawn here
     };
-
-    // Characters whose shaped glyphs are kept from the layout for drawing (about 40 bytes each).
-    static constexpr qsizetype MaxCachedCharacters = 1 << 20;
 
     struct Edge
     {
@@ -89,7 +113,6 @@ private:
         QPointF origin;       // where its paragraphs' layouts are placed from
         QColor background;    // invalid: none
         int firstBlock = 0, endBlock = 0;
-        int firstEdge = 0, endEdge = 0;   // its border's edges in its table's
     };
     struct CellContent
     {
@@ -103,17 +126,32 @@ private:
         QTextFrameFormat::BorderStyle style = QTextFrameFormat::BorderStyle_None;
         int metrics = -1;
         qreal top = 0, bottom = 0;   // extent of its edges
+        // Its edges; once its cells are made, only its own border's: its cells' borders come from
+        // their rectangles as they are drawn (a long report has millions of edges).
         QList<Edge> edges;
+        bool cellsMade = false;
+        qreal cellTopMargin = 0, cellBottomMargin = 0;   // for its cells' borders, as addBorder() takes them
+        QBrush borderBrush;
         bool plainContent = false;   // its cells hold only text that can be drawn here
         QRectF area;                 // the frame as the layout places it for drawing
         QRectF backgroundRect;
         QColor background;           // invalid: none
         QList<CellContent> content;   // each cell's, in the order of cellRects, until prepared
         QList<QRectF> cellRects;      // the cells' rectangles in document coordinates, until prepared
-        QList<int> cellEdges;         // where each cell's edges start in `edges` (the table's come first)
         bool interleaved = false;     // backgrounds meet the edges: drawn cell by cell, in Qt's order
         int tableEdges = 0;           // the edges of the table's own border, first in `edges`
         int firstCell = 0, endCell = 0;
+        QRectF frame;                 // as measured
+        bool early = false;           // measured before the layout had ended
+        bool givenBack = false;       // Qt paints it
+        // What it keeps once its cells are made, or Qt draws them: its cell lists go (a long report
+        // has hundreds of thousands of cells), its edges stay at their size.
+        void keepForDrawing()
+        {
+            content = {};
+            cellRects = {};
+            edges.squeeze();
+        }
     };
 
     bool collectContent(Table &table, ContentFormats &known);
@@ -121,19 +159,30 @@ private:
     QTextTableFormat withoutBorderPainting(const QTextTableFormat &format, const Metrics &m, const QRectF &frame,
                                            const QPointF &secondCell);
     qreal deviceScale();
-    bool measure(Table &table);
+    bool walk(int ms, int limit);
+    bool takeMeasure(qsizetype index, bool early);
+    void drawCellsWithQt();
+    void giveBack(qsizetype index);
+    void checkEarly();
+    std::optional<QRectF> earlyFrame(const Table &table);
+    bool measure(Table &table, const QRectF &frame);
     qreal contentBottom(const Table &table, int row, qreal tableY);
-    void prepareCells();
+    void makeCells(Table &table);
+    void remakeCells(Table &table);
+    void keepTableEdges(Table &table);
+    void placeCell(const Table &table, int index, Cell &cell) const;
     void paintBorders(QPainter &painter, const QRectF &view);
-    void paintEdges(QPainter &painter, const QList<Edge> &edges, int from, int to);
+    void paintEdges(QPainter &painter, const Edge *from, const Edge *to);
+    void cellEdges(const Table &table, const Cell &cell, QList<Edge> &edges);
     void paintCells(QPainter &painter, const QRectF &view, const QRectF &clip, const QColor &text);
     int colourIndex(const QColor &colour);
-    void addBorder(Table &table, const QRectF &rect, qreal topMargin, qreal bottomMargin, qreal border,
+    void addBorder(QList<Edge> &edges, const QRectF &rect, qreal topMargin, qreal bottomMargin, qreal border,
                    QTextFrameFormat::BorderStyle style, const QBrush &brush);
 
     QTextDocument &m_document;
     QPaintDevice *m_device;
     QList<Table> m_tables;
+    qsizetype m_measured = 0;   // m_tables before this are measured (or given back)
     QList<QTextFrameFormat> m_formats;   // the looks measured, with their metrics in m_metrics
     QList<Metrics> m_metrics;
     QList<QColor> m_colours;
@@ -144,7 +193,31 @@ private:
     QList<Cell> m_cells;
     QList<Block> m_blocks;
     QRectF m_frameClip;   // the root frame's inside, which the layout clips paragraphs to
-    qsizetype m_cachedCharacters = 0;
+    // The tables being taken over.
+    struct Taking
+    {
+        QList<QTextFrame *> frames;
+        qsizetype next = 0;
+        QHash<int, bool> plain;
+        ContentFormats content;
+    };
+    std::unique_ptr<Taking> m_taking;
+    bool m_taken = false;
+    // The walk down the document that reads the tables and what lies between them.
+    struct Walk
+    {
+        QTextFrame::iterator it;
+        ContentFormats known;
+        bool possible = true;       // cells can be drawn here
+        bool drawnBefore = false;   // Qt draws something since the last table drawn here
+        qreal gapTop = -std::numeric_limits<qreal>::max();
+        QList<QRectF> gapBlocks;    // what Qt draws in the current gap
+    };
+    std::unique_ptr<Walk> m_walk;
+    bool m_walked = false;
+    bool m_early = true;       // tables can still be read before the layout ends
+    bool m_stepping = false;   // prepared in steps: a page drawn prepares nothing more
     bool m_prepared = false;
+    QHash<int, QColor> m_blockFills;     // paragraph backgrounds by format
     qreal m_scale = -1;
 };

@@ -137,16 +137,7 @@ void copySelection(const QTextCursor &selection, QTextDocument *part)
         return;
     QTextCursor(part).insertFragment(QTextDocumentFragment(selection));
     // The fragment names pictures of the source; bring their bytes along under the same names.
-    PictureStore *store = PictureStore::of(part);
-    for (QTextBlock block = part->begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat f = it.fragment().charFormat();
-            if (f.isImageFormat()) {
-                const QString name = f.toImageFormat().name();
-                store->insert(name, pictureBytes(selection.document(), name));
-            }
-        }
-    }
+    copyPictureBytes(selection.document(), part);
 }
 
 QMimeData *selectionMimeData(const QTextCursor &selection)

@@ -61,14 +61,22 @@ QSizeF PictureHandler::intrinsicSize(QTextDocument *document, int, const QTextFo
     const QTextImageFormat image = format.toImageFormat();
     const PictureStore *store = PictureStore::find(document);
     QSize own = store ? store->pictureSize(image.name()) : QSize();
-    if (!own.isValid()) {
-        if (image.hasProperty(QTextFormat::ImageWidth) && image.hasProperty(QTextFormat::ImageHeight))
-            return sizeOf(image, {});
-        const QImage other = resourceImage(document, image.name());
-        // Qt shows a missing picture as a small box.
-        own = other.isNull() ? QSize(16, 16) : other.deviceIndependentSize().toSize();
+    QSizeF size;
+    if (!own.isValid() && image.hasProperty(QTextFormat::ImageWidth) && image.hasProperty(QTextFormat::ImageHeight)) {
+        size = sizeOf(image, {});
+    } else {
+        if (!own.isValid()) {
+            const QImage other = resourceImage(document, image.name());
+            // Qt shows a missing picture as a small box.
+            own = other.isNull() ? QSize(16, 16) : other.deviceIndependentSize().toSize();
+        }
+        size = sizeOf(image, QSizeF(own));
     }
-    return sizeOf(image, QSizeF(own));
+    if (m_maxWidth > 0 && size.width() > m_maxWidth) {
+        size.setHeight(size.height() * m_maxWidth / size.width());
+        size.setWidth(m_maxWidth);
+    }
+    return QSizeF(size.width() * m_scale.width(), size.height() * m_scale.height());
 }
 
 void PictureHandler::drawObject(QPainter *painter, const QRectF &rect, QTextDocument *document, int,

@@ -15,7 +15,19 @@ class PictureHandler : public QObject, public QTextObjectInterface
 public:
     explicit PictureHandler(QObject *parent) : QObject(parent) {}
 
+    // For a copy laid out on a paged device: pictures wider than `maxWidth` (screen pixels, 0 for
+    // any) shrink to it, and each screen pixel takes `devicePerScreen` of the device's.
+    void setDeviceScale(qreal maxWidth, QSizeF devicePerScreen)
+    {
+        m_maxWidth = maxWidth;
+        m_scale = devicePerScreen;
+    }
+
     QSizeF intrinsicSize(QTextDocument *document, int positionInDocument, const QTextFormat &format) override;
     void drawObject(QPainter *painter, const QRectF &rect, QTextDocument *document, int positionInDocument,
                     const QTextFormat &format) override;
+
+private:
+    qreal m_maxWidth = 0;
+    QSizeF m_scale{1, 1};
 };

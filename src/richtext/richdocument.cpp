@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
 
@@ -287,6 +288,33 @@ QByteArray pictureBytes(const QTextDocument *document, const QString &name)
 {
     const PictureStore *store = PictureStore::find(document);
     return store ? store->bytes(name) : QByteArray();
+}
+
+void copySettings(const QTextDocument &source, QTextDocument *part)
+{
+    part->setUndoRedoEnabled(false);
+    part->rootFrame()->setFrameFormat(source.rootFrame()->frameFormat());
+    part->setDefaultFont(source.defaultFont());
+    part->setDefaultTextOption(source.defaultTextOption());
+    part->setDefaultStyleSheet(source.defaultStyleSheet());
+    part->setUseDesignMetrics(source.useDesignMetrics());
+    part->setDocumentMargin(source.documentMargin());
+    part->setIndentWidth(source.indentWidth());
+}
+
+void copyPictureBytes(const QTextDocument *source, QTextDocument *part, QTextBlock from)
+{
+    PictureStore *store = PictureStore::of(part);
+    for (QTextBlock block = from.isValid() ? from : part->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (!f.isImageFormat())
+                continue;
+            const QString name = f.toImageFormat().name();
+            if (store->bytes(name).isEmpty())
+                store->insert(name, pictureBytes(source, name));
+        }
+    }
 }
 
 QByteArray picturePng(const QTextDocument *document, const QString &name)

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextFormat>
 #include <QTextTableFormat>
@@ -103,6 +104,11 @@ std::optional<TextItem> textItemAt(const QTextDocument *document, int position);
 QList<TextItem> taggedItems(const QTextDocument *document);
 bool isReportPlaceholder(const TextItem &item);
 
+// Gives `part` the settings a clone of `source` has (default font, text option and style sheet,
+// design metrics, margin, indent, the root frame's format), and no undo: for a part copied out
+// of `source` to lay out as it does there.
+void copySettings(const QTextDocument &source, QTextDocument *part);
+
 // --- Pictures -----------------------------------------------------------------------------
 // Pictures live in the document as encoded bytes (PNG, or JPEG, GIF and BMP as they came);
 // they are decoded only when drawn.
@@ -112,6 +118,9 @@ bool insertPicturePng(QTextCursor &cursor, const QByteArray &png);
 bool insertPictureBytes(QTextCursor &cursor, const QByteArray &bytes);
 // The encoded bytes of a picture name used in the document, as kept; empty when unknown.
 QByteArray pictureBytes(const QTextDocument *document, const QString &name);
+// The pictures `part` names from block `from` on (the whole part by default), given the bytes
+// they have in `source` under the same names: for a part copied out of `source`.
+void copyPictureBytes(const QTextDocument *source, QTextDocument *part, QTextBlock from = {});
 // The picture as PNG bytes (converted when kept in another format); empty when unknown.
 QByteArray picturePng(const QTextDocument *document, const QString &name);
 // Registers encoded bytes (PNG or another kept format) under a new name of the document and

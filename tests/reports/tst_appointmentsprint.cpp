@@ -13,6 +13,7 @@
 #include "reports/ui/appointmentsprintdialog.h"
 #include "reports/ui/reportprintdialogs.h"
 #include "reports/ui/reportwindow.h"
+#include "richtext/richdocument.h"
 #include "workspace/listroles.h"
 #include "workspace/ui/listpictures.h"
 
@@ -86,6 +87,7 @@ private slots:
     void monthGroupedByDate();
     void listHeadingsOverTheirColumnsOnEveryPage_data();
     void listHeadingsOverTheirColumnsOnEveryPage();
+    void pagesReadyWhileFormattingAreFinal();
     void priorityPictures();
     void oneDayUngrouped();
     void refusals();
@@ -100,6 +102,7 @@ private slots:
 
 private:
     void choosePeriod(AppointmentsPrintDialog &dialog, QDate first, QDate last);
+    void storeSixWeeks(QDate first);
 
     FakeClock m_clock;
     std::unique_ptr<TestContext> m_run;
@@ -141,6 +144,21 @@ void TestAppointmentsPrint::choosePeriod(AppointmentsPrintDialog &dialog, QDate 
     dialog.allChoice()->setChecked(true);
     dialog.fromField()->setMoment(Moment::fromDate(first).value());
     dialog.toField()->setMoment(Moment::fromDate(last).value());
+}
+
+// Four appointments a day for six weeks, with titles of different lengths: several pages.
+void TestAppointmentsPrint::storeSixWeeks(QDate first)
+{
+    for (int day = 0; day < 42; ++day) {
+        for (int i = 0; i < 4; ++i) {
+            const QDate date = first.addDays(day);
+            AppointmentRecord record = TasksDb::appointment(
+                QStringLiteral("appt%1%2").arg(day).arg(QString(i * 6, QLatin1Char('x'))),
+                at(date.year(), date.month(), date.day(), 8 + 2 * i), at(date.year(), date.month(), date.day(), 9 + 2 * i));
+            record.completion = 25 * i;
+            m_tasks->store(record);
+        }
+    }
 }
 
 void TestAppointmentsPrint::monthGroupedByDate()
@@ -201,18 +219,8 @@ void TestAppointmentsPrint::listHeadingsOverTheirColumnsOnEveryPage()
     QFETCH(bool, grouped);
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         SKIP_UNLESS_CI("pdftotext (poppler-utils) is not installed");
-    // Four appointments a day for six weeks, with titles of different lengths: several pages.
     const QDate first(2024, 1, 1);
-    for (int day = 0; day < 42; ++day) {
-        for (int i = 0; i < 4; ++i) {
-            const QDate date = first.addDays(day);
-            AppointmentRecord record = TasksDb::appointment(
-                QStringLiteral("appt%1%2").arg(day).arg(QString(i * 6, QLatin1Char('x'))),
-                at(date.year(), date.month(), date.day(), 8 + 2 * i), at(date.year(), date.month(), date.day(), 9 + 2 * i));
-            record.completion = 25 * i;
-            m_tasks->store(record);
-        }
-    }
+    storeSixWeeks(first);
     AppointmentsPrintDialog dialog(&m_run->context, first, DayTable::ByBegin);
     choosePeriod(dialog, first, first.addDays(41));
     dialog.groupBox()->setChecked(grouped);
@@ -240,6 +248,9 @@ void TestAppointmentsPrint::listHeadingsOverTheirColumnsOnEveryPage()
     const QRegularExpression date(QStringLiteral("^\\d\\d/\\d\\d/\\d{4}$"));
     const QRegularExpression time(QStringLiteral("^\\d\\d:\\d\\d$"));
     const QRegularExpression percent(QStringLiteral("^\\d+%$"));
+    // Every row printed once.
+    QCOMPARE(std::count_if(words.cbegin(), words.cend(), [](const PdfWord &w) { return w.text.startsWith(QLatin1String("appt")); }),
+             42 * 4);
     const int pages = words.last().page;
     for (int page = 1; page <= pages; ++page) {
         QList<PdfWord> onPage;
@@ -249,6 +260,11 @@ void TestAppointmentsPrint::listHeadingsOverTheirColumnsOnEveryPage()
         // The heading row: the first "Title" of the page and the words beside it.
         const auto title = std::find_if(onPage.cbegin(), onPage.cend(), [](const PdfWord &w) { return w.text == u"Title"; });
         QVERIFY2(title != onPage.cend(), qPrintable(QStringLiteral("no headings on page %1").arg(page)));
+        // Once per page, above every row of the page.
+        QCOMPARE(std::count_if(onPage.cbegin(), onPage.cend(), [](const PdfWord &w) { return w.text == u"Title"; }), 1);
+        for (const PdfWord &word : std::as_const(onPage))
+            QVERIFY2(!word.text.startsWith(QLatin1String("appt")) || word.box.top() > title->box.bottom(),
+                     qPrintable(QStringLiteral("page %1: \"%2\" above the headings").arg(page).arg(word.text)));
         QStringList row;
         QList<qreal> x;
         for (const PdfWord &word : std::as_const(onPage)) {
@@ -281,6 +297,46 @@ void TestAppointmentsPrint::listHeadingsOverTheirColumnsOnEveryPage()
         }
         QVERIFY(cells > 20);
     }
+}
+
+// The pages that can be shown while the rest of a long list is formatted are those printed once
+// it all is: its tables read before the layout has ended, its headings over its columns.
+void TestAppointmentsPrint::pagesReadyWhileFormattingAreFinal()
+{
+    const QDate first(2024, 1, 1);
+    storeSixWeeks(first);
+    AppointmentsPrintDialog dialog(&m_run->context, first, DayTable::ByBegin);
+    choosePeriod(dialog, first, first.addDays(41));
+    QVERIFY(dialog.print());
+    const QTextDocument *report = ReportWindow::current()->document();
+    QTemporaryDir dir;
+    QPdfWriter writer(dir.filePath(QStringLiteral("unused.pdf")));
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(300);
+    std::unique_ptr<QTextDocument> copy(report->clone());
+    RichText::copyPictureBytes(report, copy.get());
+    ReportPaginator pages(std::move(copy), writer, PrintSettings(), first, QTime(9, 0));
+    const auto picture = [&pages](int page) {
+        const QRectF paper = pages.paperRect();
+        QImage image(QSize(400, int(400 * paper.height() / paper.width())), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.scale(image.width() / paper.width(), image.width() / paper.width());
+        painter.translate(-paper.topLeft());
+        pages.paintPage(painter, page);
+        return image;
+    };
+    QList<QImage> early;
+    // Steps as short as can be: the layout goes on a table at a time.
+    while (!pages.layOutStep(1)) {
+        while (early.size() < pages.readyPages())
+            early << picture(int(early.size()) + 1);
+    }
+    QVERIFY(pages.pageCount() >= 4);
+    QVERIFY(early.size() >= 2);
+    QVERIFY(early.size() < pages.pageCount());
+    for (int page = 1; page <= early.size(); ++page)
+        QVERIFY2(picture(page) == early.at(page - 1), qPrintable(QStringLiteral("page %1").arg(page)));
 }
 
 void TestAppointmentsPrint::priorityPictures()

@@ -6,6 +6,7 @@
 #include "reports/addressbookreportsource.h"
 #include "reports/recordreportsources.h"
 #include "reports/reportbuilder.h"
+#include "reports/reportstyles.h"
 #include "reports/reporttemplate.h"
 #include "workspace/recordlistmodel.h"
 
@@ -372,14 +373,25 @@ void TestReportBuilder::longReportsKeepTheirOrder()
     QCOMPARE(lines.first(), QStringLiteral("head"));
     QCOMPARE(lines.last(), QStringLiteral("foot"));
     if (tables) {
+        // The list goes on in tables of a few dozen rows, one column geometry throughout: the
+        // headings' best widths as shares.
         const QList<QTextTable *> found = topTables(&report);
-        QCOMPARE(found.size(), 1);
-        QTextTable *table = found.first();
-        QCOMPARE(table->rows(), records + 1);
-        for (int r = 0; r < records; ++r) {
-            QCOMPARE(cellText(table, r + 1, 0), titles.at(r));
-            QCOMPARE(cellText(table, r + 1, 1), QStringLiteral("Caption"));
+        QVERIFY(found.size() > 1);
+        QCOMPARE(found.first()->format().headerRowCount(), 1);
+        QCOMPARE(cellText(found.first(), 0, 0), QStringLiteral("head"));
+        const QList<QTextLength> shares{QTextLength(QTextLength::PercentageLength, 75),
+                                        QTextLength(QTextLength::PercentageLength, 25)};
+        QStringList read;
+        for (QTextTable *table : found) {
+            QCOMPARE(table->format().columnWidthConstraints(), shares);
+            QCOMPARE(table->format().hasProperty(ReportStyles::ContinuedList), table != found.first());
+            QVERIFY(table->rows() <= 60);
+            for (int r = table == found.first() ? 1 : 0; r < table->rows(); ++r) {
+                read.append(cellText(table, r, 0));
+                QCOMPARE(cellText(table, r, 1), QStringLiteral("Caption"));
+            }
         }
+        QCOMPARE(read, titles);
     } else {
         QCOMPARE(lines.mid(1, records), titles);
         QCOMPARE(lines.size(), records + 2);

@@ -204,13 +204,23 @@ void TestReportFormatting::longReportFormatsInSteps()
     preview.show();
     QVERIFY(QTest::qWaitForWindowExposed(&preview));
     const QImage early = preview.pages()->viewport()->grab().toImage();
-    // The event loop turns while the rest is formatted.
+    // The event loop turns while the rest is formatted, and more pages show as they are.
+    const int shownFirst = preview.pages()->pageCount();
     int turns = 0;
+    int shownMeanwhile = shownFirst;
     QTimer ticker;
-    connect(&ticker, &QTimer::timeout, this, [&turns] { ++turns; });
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        ++turns;
+        if (!preview.isFormatted()) {
+            shownMeanwhile = std::max(shownMeanwhile, preview.pages()->pageCount());
+            QCOMPARE(preview.navigationButton(2)->isEnabled(), preview.pages()->currentPage() < shownMeanwhile);
+        }
+    });
     ticker.start(0);   // each turn of the loop, however fast the machine
     QTRY_VERIFY_WITH_TIMEOUT(preview.isFormatted(), 60000);
     QVERIFY(turns > 0);
+    QVERIFY(shownMeanwhile > shownFirst);
+    QVERIFY(shownMeanwhile < preview.pageCount());
     QVERIFY(preview.progressBar()->isHidden());
     QCOMPARE(preview.pageLabel()->text(), QStringLiteral("1 of %1").arg(preview.pageCount()));
     QCOMPARE(preview.pages()->viewport()->grab().toImage(), early);

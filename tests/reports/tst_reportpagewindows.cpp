@@ -94,6 +94,7 @@ private slots:
     void previewOpensOnTheFirstPage();
     void previewOfOnePageOrNone();
     void previewPageKeys();
+    void pageKeysWhileFormatting();
     void largePagesArePicturedWhereInView();
     void zoomBox_data();
     void zoomBox();
@@ -296,6 +297,33 @@ void TestReportPageWindows::previewPageKeys()
     QCOMPARE(press(Qt::Key_Space), 5);
     // The keys work from the buttons too.
     QCOMPARE(press(Qt::Key_Home), 1);
+}
+
+// A long report's first pages show while the rest is formatted: Page Down turns them as the Next
+// button does, and End waits for the last page to be known. Their header tells no page count
+// until it is known (those pages alone are not the report).
+void TestReportPageWindows::pageKeysWhileFormatting()
+{
+    ReportWindow *window = makeReport(30);
+    window->printSettings().headerText = QStringLiteral("&p of &P");
+    PrintPreviewWindow preview(*window, nullptr, window);
+    preview.show();
+    PreviewPages *pages = preview.pages();
+    QVERIFY(!preview.isFormatted());
+    QVERIFY(pages->pageCount() >= 2);
+    QCOMPARE(preview.shownPages()->bandText(ReportPaginator::Band::Header, 2), QStringLiteral("2 of ?"));
+    QCOMPARE(pages->currentPage(), 1);
+    QTest::keyClick(pages, Qt::Key_End);
+    QCOMPARE(pages->currentPage(), 1);
+    QTest::keyClick(pages, Qt::Key_PageDown);
+    QCOMPARE(pages->currentPage(), 2);
+    QTest::keyClick(pages, Qt::Key_PageUp);
+    QCOMPARE(pages->currentPage(), 1);
+    QTRY_VERIFY(preview.isFormatted());
+    QTest::keyClick(pages, Qt::Key_End);
+    QCOMPARE(pages->currentPage(), preview.pageCount());
+    QCOMPARE(preview.shownPages()->bandText(ReportPaginator::Band::Header, 2),
+             QStringLiteral("2 of %1").arg(preview.pageCount()));
 }
 
 void TestReportPageWindows::largePagesArePicturedWhereInView()

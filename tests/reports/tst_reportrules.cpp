@@ -39,6 +39,7 @@ void TestReportRules::pageMacros_data()
     QTest::newRow("date and time") << "&d &t" << 1 << 1 << "3/14/26 " + us.toString(QTime(21, 5, 7), "h:mm:ss AP");
     QTest::newRow("no macro") << "& p &x &" << 1 << 1 << "& p &x &";
     QTest::newRow("empty") << "" << 1 << 1 << "";
+    QTest::newRow("count not known") << "&p of &P" << 3 << -1 << "3 of ?";
 }
 
 void TestReportRules::pageMacros()

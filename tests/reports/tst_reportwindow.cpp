@@ -6,6 +6,7 @@
 #include "../support/fakeclock.h"
 #include "../support/messagerecorder.h"
 #include "reports/ui/reportwindow.h"
+#include "richtext/steppedlayout.h"
 #include "richtext/hyperlinks.h"
 #include "richtext/paragraphformatting.h"
 #include "richtext/ui/colorpalettepopup.h"
@@ -28,6 +29,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QScrollBar>
 #include <QContextMenuEvent>
 #include <QComboBox>
 #include <QDir>
@@ -52,6 +54,7 @@ private slots:
     void cleanup();
     void oneWindowBuiltAsAView();
     void reportLaidOutOnlyWhenShown();
+    void longReportLaidOutInSteps();
     void viewAndEditModes();
     void saveForcesTheExtension_data();
     void saveForcesTheExtension();
@@ -179,6 +182,37 @@ void TestReportWindow::reportLaidOutOnlyWhenShown()
     m_window->finishReport();
     QCOMPARE(document->pageSize().width(), qreal(view->viewport()->width()));
     QCOMPARE(view->textCursor().position(), 0);
+}
+
+// The window lays a long report out a stride at a time (Qt's own pass holds the event loop for
+// ever longer strides): the layout still gets to the end, and the scroll bars follow it, also
+// after a change of width.
+void TestReportWindow::longReportLaidOutInSteps()
+{
+    m_window = ReportWindow::create(&m_run->context, nullptr);
+    QTextCursor cursor = m_window->beginReport();
+    buildSampleReport(cursor, 4000);
+    m_window->finishReport();
+    QTextDocument *document = m_window->document();
+    auto *stepped = document->documentLayout()->findChild<SteppedLayout *>();
+    QVERIFY(stepped);
+    RichTextView *view = m_window->editor()->activeView();
+    QScrollBar *bar = view->verticalScrollBar();
+    const auto barFollows = [&] {
+        QTRY_COMPARE(stepped->share(), 1.0);
+        QCoreApplication::processEvents();
+        // Read before anything here lays the rest out.
+        const int shown = bar->maximum();
+        const int whole = int(document->documentLayout()->documentSize().height()) - view->viewport()->height();
+        QVERIFY2(std::abs(shown - whole) <= 1, qPrintable(QStringLiteral("%1 against %2").arg(shown).arg(whole)));
+    };
+    barFollows();
+    if (QTest::currentTestFailed())
+        return;
+    const qreal width = document->pageSize().width();
+    m_window->resize(m_window->width() + 200, m_window->height());
+    QTRY_VERIFY(document->pageSize().width() > width);
+    barFollows();
 }
 
 void TestReportWindow::viewAndEditModes()

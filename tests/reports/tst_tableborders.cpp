@@ -398,13 +398,19 @@ void TestTableBorders::cellsQtMustDrawStayWithQt_data()
 {
     QTest::addColumn<Look>("look");
     QTest::addColumn<int>("cellTables");
+    // Pictures are drawn with their paragraphs' text, as Qt draws them: those tables' cells too.
     QTest::newRow("picture") << everyOther([](QTextTable *table) {
         QTextImageFormat picture;
         picture.setName(QStringLiteral("missing.png"));
         picture.setWidth(30);
         picture.setHeight(20);
         table->cellAt(0, 1).firstCursorPosition().insertImage(picture);
-    }) << 7;
+        QImage shown(12, 10, QImage::Format_RGB32);
+        shown.fill(QColor(200, 30, 60));
+        QTextCursor beside = table->cellAt(1, 0).lastCursorPosition();
+        beside.insertText(QStringLiteral(" and "));
+        RichText::insertPicture(beside, shown);
+    }) << 14;
     QTest::newRow("list") << everyOther([](QTextTable *table) {
         table->cellAt(1, 0).firstCursorPosition().createList(QTextListFormat::ListDisc);
     }) << 7;

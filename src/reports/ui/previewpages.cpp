@@ -47,11 +47,18 @@ void PreviewPages::setPages(const ReportPaginator *pages, qreal deviceDpi, int s
     viewport()->update();
 }
 
+void PreviewPages::setShown(int shown)
+{
+    m_shown = shown;
+    viewport()->update();
+}
+
 int PreviewPages::pageCount() const
 {
     if (!m_pages)
         return 0;
-    return m_shown < 0 ? m_pages->pageCount() : std::min(m_shown, m_pages->pageCount());
+    // Those being formatted would be laid out whole to be counted.
+    return m_shown < 0 ? m_pages->pageCount() : m_shown;
 }
 
 void PreviewPages::setCurrentPage(int page)

@@ -21,8 +21,11 @@ public:
 
     // `pages` (laid out for a device of `deviceDpi`) must outlive the view or be replaced; null
     // shows nothing. Only the first `shown` pages are shown (all: -1), while the rest is being
-    // formatted. The cached pictures are dropped; the page stays where it was when it exists.
+    // formatted (they must exist). The cached pictures are dropped; the page stays where it was
+    // when it exists.
     void setPages(const ReportPaginator *pages, qreal deviceDpi, int shown = -1);
+    // More of the same pages shown (keeping the pictures of those shown).
+    void setShown(int shown);
     int pageCount() const;
     int currentPage() const { return m_page; }
     void setCurrentPage(int page);

@@ -11,6 +11,7 @@
 #include "reports/ui/reportprinting.h"
 #include "reports/ui/reportwindow.h"
 #include "richtext/clipboard.h"
+#include "richtext/richdocument.h"
 #include "shell/appcontext.h"
 #include "shell/texts.h"
 #include "shell/ui/help.h"
@@ -64,15 +65,11 @@ std::shared_ptr<ReportPaginator> headPages(const QTextDocument &document, QPaged
     QTextCursor selection(const_cast<QTextDocument *>(&document));
     selection.setPosition(cut, QTextCursor::KeepAnchor);
     QTextDocument head;
-    head.setDefaultFont(document.defaultFont());
-    head.setDefaultTextOption(document.defaultTextOption());
-    head.setUseDesignMetrics(document.useDesignMetrics());
-    head.setDocumentMargin(document.documentMargin());
-    head.setUndoRedoEnabled(false);
+    RichText::copySettings(document, &head);
     RichText::copySelection(selection, &head);
-    head.rootFrame()->setFrameFormat(document.rootFrame()->frameFormat());
-    head.setIndentWidth(document.indentWidth());
-    return std::make_shared<ReportPaginator>(head, device, settings, now.date(), now.time());
+    auto pages = std::make_shared<ReportPaginator>(head, device, settings, now.date(), now.time());
+    pages->setCountUnknown();   // the head's own count is not the report's
+    return pages;
 }
 
 } // namespace
@@ -226,6 +223,7 @@ void PrintPreviewWindow::formatPages()
     m_progress->setValue(m_job->percent());
     m_progress->show();
     connect(m_job, &FormattingJob::progressed, m_progress, &QProgressBar::setValue);
+    connect(m_job, &FormattingJob::progressed, this, &PrintPreviewWindow::showReadyPages);
     connect(m_job, &FormattingJob::finished, this, [this] {
         m_job = nullptr;
         pagesFormatted();
@@ -241,6 +239,21 @@ void PrintPreviewWindow::pagesFormatted()
         pages->setMoment(now.date(), now.time());
     m_formatted = pages != nullptr;
     showPages(std::move(pages), -1);
+}
+
+// The pages being formatted, as far as they are, once they are more than those shown.
+void PrintPreviewWindow::showReadyPages()
+{
+    std::shared_ptr<ReportPaginator> pages = m_job ? m_job->pages() : nullptr;
+    const int ready = pages ? pages->readyPages() : 0;
+    if (ready <= m_pages->pageCount())
+        return;
+    if (pages == m_paginator) {
+        m_pages->setShown(ready);
+        updateNavigation();
+    } else {
+        showPages(std::move(pages), ready);
+    }
 }
 
 void PrintPreviewWindow::showPages(std::shared_ptr<ReportPaginator> pages, int ready)
@@ -363,7 +376,7 @@ bool PrintPreviewWindow::pageKey(const QKeyEvent &event)
         // A page taller than the view is read down to its end before the next one shows.
         if (scroll->value() < scroll->maximum())
             scroll->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        else if (m_pages->currentPage() < pageCount())
+        else if (m_pages->currentPage() < m_pages->pageCount())   // those shown while the rest is formatted
             nextPage();
         return true;
     case Qt::Key_PageUp:
@@ -382,7 +395,7 @@ bool PrintPreviewWindow::pageKey(const QKeyEvent &event)
             return false;
         if (event.key() == Qt::Key_Home)
             firstPage();
-        else
+        else if (m_formatted)   // the last page is not known before (as the Last button says)
             lastPage();
         return true;
     default:

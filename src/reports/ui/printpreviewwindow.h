@@ -60,6 +60,8 @@ public:
     QProgressBar *progressBar() const { return m_progress; }
     ImageButton *printButton() const { return m_print; }
     ImageButton *pageSetupButton() const { return m_pageSetup; }
+    // The pages shown (the first of them while the rest is formatted).
+    const ReportPaginator *shownPages() const { return m_paginator.get(); }
     // The report's page count; 0 until known.
     int pageCount() const;
     QString pageWidthText() const { return m_pageWidthText; }
@@ -76,6 +78,7 @@ private:
     // `pages` shown, of which the first `ready` (all: -1) are final.
     void showPages(std::shared_ptr<ReportPaginator> pages, int ready);
     void pagesFormatted();
+    void showReadyPages();
     // Page Down/Up (through a page taller than the view first), Home/End and Ctrl+Home/End;
     // false for any other key.
     bool pageKey(const QKeyEvent &event);

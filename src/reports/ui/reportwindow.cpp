@@ -9,6 +9,7 @@
 #include "richtext/ui/editorspelling.h"
 #include "richtext/ui/editorpictures.h"
 #include "richtext/ui/readonlytextmenu.h"
+#include "richtext/steppedlayout.h"
 #include "richtext/ui/richtexteditor.h"
 #include "richtext/ui/richtexttoolbar.h"
 #include "richtext/ui/richtextview.h"
@@ -123,6 +124,8 @@ ReportWindow::ReportWindow(AppContext *context)
     auto *panel = new QWidget(central);
     panel->setObjectName(QStringLiteral("reportToolbar"));
     m_editor = new RichTextEditor(RichTextEditor::Layout::Bare, this, context ? context->options() : nullptr, central);
+    // A long report is laid out a little at a time, the window answering meanwhile.
+    (new SteppedLayout(m_editor->document()))->stepOnEventLoop();
     buildToolbar(panel);
     box->addWidget(panel);
     m_ruler = m_editor->rulerSlot();

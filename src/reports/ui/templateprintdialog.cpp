@@ -238,7 +238,9 @@ bool TemplatePrintDialog::print()
     m_building = false;
     m_ok->setEnabled(true);
     m_templates->setEnabled(true);
-    if (!built || builder.wasStopped()) {
+    // The window shows after a turn of the loop of its own.
+    const bool stopped = builder.wasStopped() || (built && builder.stopRequested());
+    if (!built || stopped) {
         window->close();
         m_progress->setValue(m_progress->minimum());
         return false;
