@@ -235,11 +235,12 @@ bool TemplatePrintDialog::print()
     // Built straight into the window's document: the build keeps its layout idle until the end,
     // so a staging copy would only copy the whole report once more.
     const bool built = buildReport(builder, *chosen, window->beginReport().document());
+    // The window shows after a turn of the loop of its own; a Cancel in that turn still stops
+    // the build rather than closing the dialog.
+    const bool stopped = builder.wasStopped() || (built && builder.stopRequested());
     m_building = false;
     m_ok->setEnabled(true);
     m_templates->setEnabled(true);
-    // The window shows after a turn of the loop of its own.
-    const bool stopped = builder.wasStopped() || (built && builder.stopRequested());
     if (!built || stopped) {
         window->close();
         m_progress->setValue(m_progress->minimum());
