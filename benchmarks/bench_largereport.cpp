@@ -3,6 +3,8 @@
 //  - yearBuild: the print dialog's OK; longest_gap_ms is the longest time between two turns of
 //    the event loop while the report is built and shown (and two seconds after, while the report
 //    window lays out what it shows).
+//  - yearCancel: Cancel clicked two seconds into that build (cancel_ms until the work has ended;
+//    windows_opened must be 0).
 //  - yearPreview: the preview opened on the built report: first_page_ms until its first page is
 //    on screen (pages_shown_first: how many it can show then; pages_shown_half: when the progress
 //    bar is half way), formatted_ms until every page is, and the longest gap meanwhile.
@@ -194,6 +196,54 @@ void yearBuild(benchmark::State &state)
     state.counters["peak_rss_mb"] = peakRssMb();
 }
 BENCHMARK(yearBuild)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);
+
+// Cancel clicked two seconds into the year's build: cancel_ms until the dialog is back as before
+// OK (the report's document dropped with its window), windows_opened the report windows that
+// showed meanwhile (none is right), longest_gap_ms the longest stall from OK to then.
+void yearCancel(benchmark::State &state)
+{
+    host();
+    delete ReportWindow::current();
+    Gaps gaps;
+    double cancel = -1, longest = 0;
+    int opened = 0;
+    for (auto _ : state) {
+        AppointmentsPrintDialog dialog(&host().context, QDate(2026, 1, 1), DayTable::ByBegin);
+        dialog.loadTemplates();
+        dialog.templateBox()->setCurrentIndex(dialog.templateBox()->findText(QStringLiteral("Appointments - list")));
+        dialog.allChoice()->setChecked(true);
+        dialog.fromField()->setMoment(Moment::fromDate(QDate(2026, 1, 1)).value());
+        dialog.toField()->setMoment(Moment::fromDate(QDate(2026, 12, 31)).value());
+        dialog.groupBox()->setChecked(true);
+        DialogButton *cancelButton = dialog.findChildren<DialogButton *>().last();
+        QElapsedTimer clock;
+        opened = 0;
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&opened] {
+            if (ReportWindow *window = ReportWindow::current(); window && window->isVisible())
+                ++opened;
+        });
+        QTimer::singleShot(2000, cancelButton, [&] {
+            clock.start();
+            cancelButton->performClick();
+        });
+        gaps.start();
+        watch.start();
+        const bool printed = dialog.print();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        cancel = clock.isValid() ? double(clock.nsecsElapsed()) / 1e6 : -1;
+        watch.stop();
+        longest = gaps.stop();
+        if (printed || ReportWindow::current())
+            ++opened;
+        delete ReportWindow::current();
+    }
+    state.counters["cancel_ms"] = cancel;
+    state.counters["windows_opened"] = opened;
+    state.counters["longest_gap_ms"] = longest;
+}
+BENCHMARK(yearCancel)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);
 
 void yearPreview(benchmark::State &state)
 {
