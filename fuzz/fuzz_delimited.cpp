@@ -85,7 +85,7 @@ void check(const QByteArray &bytes)
     if (status != DelimitedReadStatus::Done)
         std::abort();
     const DelimitedLimits limits = fuzzLimits();
-    if (table.columnCount() < 1 || table.columnCount() > limits.maxColumns || table.rowCount() < 1)
+    if (table.columnCount() < 1 || table.columnCount() > limits.maxColumns)
         std::abort();
     const QLocale locale;
     QSet<QString> names;

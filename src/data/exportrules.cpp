@@ -75,18 +75,7 @@ QString neutralizeFormulaCell(const QString &text)
         ++k;
     if (k == text.size())
         return text;
-    switch (text.at(k).unicode()) {
-    case '=':
-    case '+':
-    case '-':
-    case '@':
-    case '\t':
-    case '\r':
-    case '\n':
-        return QLatin1Char('\'') + text;
-    default:
-        return text;
-    }
+    return isFormulaLead(text.at(k).unicode()) ? QLatin1Char('\'') + text : text;
 }
 
 QString escapeVCardText(const QString &text)

@@ -19,6 +19,14 @@ std::optional<QString> exportLinkTarget(const QString &target);
 // Every line break of a value (CR LF, a lone CR, a lone LF, LF CR) becomes `lineBreak`.
 QString normalizeLineBreaks(const QString &text, const QString &lineBreak = QStringLiteral("\r\n"));
 
+// Whether a cell beginning with `c` (after any apostrophes) is one spreadsheet programs would run
+// as a formula ("=", "+", "-", "@") or strip before looking (Tab, a line break). The export puts
+// an apostrophe before it; the import takes that apostrophe away again.
+constexpr bool isFormulaLead(char16_t c)
+{
+    return c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
 // A delimited-text cell as spreadsheet programs read it safely: a text that begins with "=",
 // "+", "-" or "@" (which they would run as a formula), or with Tab or a line break (which some
 // strip before looking), gets a leading apostrophe; so does one that begins with apostrophes

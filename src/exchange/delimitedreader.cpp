@@ -1,11 +1,13 @@
 #include "exchange/delimitedreader.h"
 
 #include "data/datapacket.h"
+#include "data/exportrules.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <cstring>
@@ -61,12 +63,6 @@ qsizetype utf16Units(const char *text, qsizetype size)
             units += b >= 0xF0 ? 2 : 1;
     }
     return units;
-}
-
-// What the export puts an apostrophe before (neutralizeFormulaCell).
-bool isNeutralized(char c)
-{
-    return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r' || c == '\n';
 }
 
 } // namespace
@@ -149,15 +145,23 @@ bool DelimitedReader::readLine(const char **line, qsizetype *size)
 {
     if (m_pos >= m_bytes.size())
         return false;
+    // CR LF, LF and a lone CR (classic Mac files) all end a line. The next of each is kept, so a
+    // file with only one kind is not searched again for the other at every line.
     const char *data = m_bytes.constData();
-    const auto *found = static_cast<const char *>(std::memchr(data + m_pos, '\n', size_t(m_bytes.size() - m_pos)));
-    const qsizetype end = found ? found - data : m_bytes.size();
-    qsizetype stop = end;
-    if (found && stop > m_pos && data[stop - 1] == '\r')
-        --stop;
+    const qsizetype total = m_bytes.size();
+    const auto next = [&](char c, qsizetype *cached) {
+        if (*cached < m_pos) {
+            const auto *found = static_cast<const char *>(std::memchr(data + m_pos, c, size_t(total - m_pos)));
+            *cached = found ? found - data : total;
+        }
+        return *cached;
+    };
+    const qsizetype lf = next('\n', &m_nextLf);
+    const qsizetype cr = next('\r', &m_nextCr);
+    const qsizetype end = std::min(lf, cr);
     *line = data + m_pos;
-    *size = stop - m_pos;
-    m_pos = found ? end + 1 : end;
+    *size = end - m_pos;
+    m_pos = end >= total ? total : end + (cr + 1 == lf ? 2 : 1);
     ++m_lines;
     return true;
 }
@@ -182,7 +186,7 @@ bool DelimitedReader::addCell(const char *text, qsizetype size)
         qsizetype k = 1;
         while (k < size && text[k] == '\'')
             ++k;
-        if (k < size && isNeutralized(text[k])) {
+        if (k < size && isFormulaLead(char16_t(uchar(text[k])))) {
             ++text;
             --size;
         }
@@ -311,8 +315,6 @@ void DelimitedReader::finish()
         header.append(QString());
     fixHeaderNames(&header);
     m_table.header = std::move(header);
-    if (m_table.rowCount() == 0)
-        m_table.endRow();
     m_table.linesBelowHeader = m_lines - std::max(0, m_headerLines);
     m_bytes = QByteArray();
     m_field = QByteArray();
@@ -346,23 +348,24 @@ bool isBlankName(const QString &name)
 void fixHeaderNames(QStringList *header)
 {
     const QLocale locale;
-    QHash<QString, int> present; // the names of the row as they stand, folded, with their counts
+    QHash<QString, int> later; // the names of the columns not yet fixed, folded, with their counts
     for (const QString &name : *header)
-        ++present[locale.toLower(name)];
+        ++later[locale.toLower(isBlankName(name) ? QStringLiteral("Untitled") : name)];
+    QSet<QString> taken; // the names given so far, folded
     for (QString &cell : *header) {
         const QString name = isBlankName(cell) ? QStringLiteral("Untitled") : cell;
-        const QString folded = locale.toLower(cell);
-        if (--present[folded] == 0)
-            present.remove(folded);
         // Appending digits leaves the folding of the name as it is, so it is folded once.
         const QString foldedName = locale.toLower(name);
+        if (--later[foldedName] == 0)
+            later.remove(foldedName);
         QString candidate = name;
         QString foldedCandidate = foldedName;
-        for (int k = 1; present.contains(foldedCandidate); ++k) {
+        // The first column of a name keeps it; a number never takes a name a later column has.
+        for (int k = 1; taken.contains(foldedCandidate) || (k > 1 && later.contains(foldedCandidate)); ++k) {
             candidate = name + QString::number(k);
             foldedCandidate = foldedName + QString::number(k);
         }
-        ++present[foldedCandidate];
+        taken.insert(foldedCandidate);
         cell = candidate;
     }
 }

@@ -6,7 +6,8 @@
 #include <QString>
 
 // Reads a delimited text file for the import: ",", ";" or Tab between fields, the first line the
-// header, double-quoted fields with doubled quotes and line breaks inside. Well-formed files
+// header, lines ended by CR LF, LF or a lone CR, double-quoted fields with doubled quotes and line
+// breaks inside. Well-formed files
 // read as RFC 4180 says. A quoted field closes at a lone quote that ends the line or stands before
 // a separator; a lone quote followed by anything else ends the quoted part as spreadsheet
 // programs read it: the quote and the rest up to the separator are text of the field, so one
@@ -91,6 +92,7 @@ private:
     DelimitedLimits m_limits;
     QByteArray m_bytes; // the file as UTF-8
     qsizetype m_pos = 0;
+    qsizetype m_nextLf = -1, m_nextCr = -1; // the next line-end characters at or after m_pos
     bool m_textGiven = false;
     DelimitedReadStatus m_status = DelimitedReadStatus::Reading;
     Limit m_exceeded = Limit::None;
@@ -108,8 +110,8 @@ private:
 DelimitedReadStatus readDelimitedFile(const QString &path, QChar separator, DelimitedTable *out,
                                       const DelimitedLimits &limits = {});
 
-// The header fix: a blank name (only blanks and control characters) becomes "Untitled"; a name
-// equal to another of the row without regard to case (by the user's locale) gets the smallest
-// number k = 1, 2... that makes it unique. Columns are fixed left to right against the names as
-// they stand, so of two equal names the left one is numbered: Name, Name -> Name1, Name.
+// The header fix: a blank name (only blanks and control characters) becomes "Untitled"; of names
+// equal without regard to case (by the user's locale) the first keeps its name and each later one
+// gets the smallest number k = 1, 2... that makes it unique, never a name a later column has:
+// Name, Name -> Name, Name1; A, A, A1 -> A, A2, A1.
 void fixHeaderNames(QStringList *header);

@@ -15,7 +15,8 @@ QString cellFromUtf8(const char *data, qsizetype size);
 
 // A delimited text file as read for the import: the header (the first line, its names made
 // non-blank and unique) and the records. A record may hold fewer cells than the header has
-// columns; the missing ones read as empty. There is always at least one column and one record.
+// columns; the missing ones read as empty. There is always at least one column; a file with no
+// line below its header has no record.
 //
 // The records are kept compact, about as many bytes as the file has: the cells of all rows lie
 // end to end as UTF-8, each after its length, each row ended by a zero byte. A cell is decoded when

@@ -1,3 +1,4 @@
+#include "data/exportrules.h"
 #include "exchange/delimitedreader.h"
 
 #include <QFile>
@@ -84,17 +85,30 @@ private slots:
         QTest::newRow("blank line") << "h\na\n\nb" << "," << QStringList{"h", "a", "", "b"};
         QTest::newRow("one trailing line end") << "h\na\n" << "," << QStringList{"h", "a"};
         QTest::newRow("two trailing line ends") << "h\na\n\n" << "," << QStringList{"h", "a", ""};
-        QTest::newRow("header only") << "h" << "," << QStringList{"h", ""};
-        QTest::newRow("empty file") << "" << "," << QStringList{"Untitled", ""};
+        // No line below the header: no record (the wizard says so rather than store an empty one).
+        QTest::newRow("header only") << "h" << "," << QStringList{"h"};
+        QTest::newRow("header and its line end") << "h1,h2\r\n" << "," << QStringList{"h1|h2"};
+        QTest::newRow("header and a lone CR") << "h1,h2\r" << "," << QStringList{"h1|h2"};
+        QTest::newRow("empty file") << "" << "," << QStringList{"Untitled"};
         QTest::newRow("CR LF line ends") << "h1,h2\r\na,b\r\n" << "," << QStringList{"h1|h2", "a|b"};
-        QTest::newRow("CR alone stays in the text") << "a\rb\rc" << "," << QStringList{"a\rb\rc", ""};
+        // A lone CR ends a line as CR LF and LF do.
+        QTest::newRow("classic Mac") << "Title,Text\rMac1,a\rMac2,b\r" << ","
+                                     << QStringList{"Title|Text", "Mac1|a", "Mac2|b"};
+        QTest::newRow("mixed line ends") << "h1,h2\nA,1\nB,2\rC,3\r\nD,4" << ","
+                                         << QStringList{"h1|h2", "A|1", "B|2", "C|3", "D|4"};
+        QTest::newRow("LF CR is two line ends") << "h\na\n\rb" << "," << QStringList{"h", "a", "", "b"};
+        QTest::newRow("CR inside quotes stays a line of the cell")
+            << "h1,h2\r\"a\rb\",c\rd,e" << "," << QStringList{"h1|h2", "a\n\rb|c", "d|e"};
         QTest::newRow("tab") << "h1\th2\na,1\tb" << "\t" << QStringList{"h1|h2", "a,1|b"};
-        QTest::newRow("Name, Name") << "Name,Name" << "," << QStringList{"Name1|Name", "|"};
-        QTest::newRow("A, A, A") << "A,A,A" << "," << QStringList{"A1|A2|A", "||"};
-        QTest::newRow("case-insensitive clash") << "Name,NAME" << "," << QStringList{"Name1|NAME", "|"};
-        QTest::newRow("leading blank is another name") << " Name,Name" << "," << QStringList{" Name|Name", "|"};
-        QTest::newRow("blank names in order") << " ,\t,x" << "," << QStringList{"Untitled|Untitled1|x", "||"};
-        QTest::newRow("number taken by a later column") << "A,A,A1" << "," << QStringList{"A2|A|A1", "||"};
+        // The first column of a name keeps it; later ones are numbered.
+        QTest::newRow("Name, Name") << "Name,Name" << "," << QStringList{"Name|Name1"};
+        QTest::newRow("Title, Title, Text") << "Title,Title,Text\nfirst,second,x" << ","
+                                            << QStringList{"Title|Title1|Text", "first|second|x"};
+        QTest::newRow("A, A, A") << "A,A,A" << "," << QStringList{"A|A1|A2"};
+        QTest::newRow("case-insensitive clash") << "Name,NAME" << "," << QStringList{"Name|NAME1"};
+        QTest::newRow("leading blank is another name") << " Name,Name" << "," << QStringList{" Name|Name"};
+        QTest::newRow("blank names in order") << " ,\t,x" << "," << QStringList{"Untitled|Untitled1|x"};
+        QTest::newRow("number taken by a later column") << "A,A,A1" << "," << QStringList{"A|A2|A1"};
     }
     void splitsAsTheRulesSay()
     {
@@ -262,6 +276,28 @@ private slots:
         QVERIFY2(peak <= 4 * text.size(), qPrintable(QStringLiteral("%1 of %2").arg(peak).arg(text.size())));
         QVERIFY2(reader.table().heldBytes() <= 2 * text.size(),
                  qPrintable(QStringLiteral("%1 of %2").arg(reader.table().heldBytes()).arg(text.size())));
+    }
+
+    // Whatever character a cell begins with, with or without apostrophes before it, the export's
+    // neutralised cell reads back as the value: both sides ask one rule which characters need it.
+    void neutralisedCellsReadBack()
+    {
+        QString text = QStringLiteral("h\n");
+        QStringList values;
+        for (char16_t c = 1; c < 128; ++c) {
+            if (c == u'\r' || c == u'\n' || c == u'"')
+                continue; // line breaks and quotes are the file's own
+            for (const QString &lead : {QString(), QStringLiteral("'"), QStringLiteral("''")}) {
+                const QString value = lead + QChar(c) + QStringLiteral("x");
+                values << value;
+                text += QLatin1Char('"') + neutralizeFormulaCell(value) + QStringLiteral("\"\n");
+            }
+        }
+        const DelimitedTable table = parse(text, QLatin1Char(','));
+        QStringList read;
+        for (int r = 0; r < table.rowCount(); ++r)
+            read << table.cell(r, 0);
+        QCOMPARE(read, values);
     }
 
     void readsInSlicesAndStops()

@@ -262,6 +262,27 @@ private slots:
         QCOMPARE(m_messages->texts(), QStringList{expected});
     }
 
+    // A header alone would go on to the pairing and store one empty record.
+    void filesWithoutRecordsStayOnStep1_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("header line") << QByteArray("Title,Text\r\n");
+        QTest::newRow("one line without a line end") << QByteArray("Title,Text");
+        QTest::newRow("one line ending in CR") << QByteArray("Title,Text\r");
+        QTest::newRow("no byte") << QByteArray();
+    }
+    void filesWithoutRecordsStayOnStep1()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString path = writeFile(QStringLiteral("none.csv"), bytes);
+        auto wizard = wizardOn(MainPage::Notes);
+        chooseFile(*wizard, path);
+        wizard->next();
+        QTRY_VERIFY(!wizard->isReading());
+        QCOMPARE(wizard->page(), ImportWizard::Page::Step1);
+        QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("The file holds no records.")});
+    }
+
     void addressBookMarks()
     {
         auto wizard = wizardOn(MainPage::AddressBook);

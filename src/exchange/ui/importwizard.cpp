@@ -783,6 +783,13 @@ void ImportWizard::readSlice()
     }
     switch (reader->status()) {
     case DelimitedReadStatus::Done:
+        if (reader->table().rowCount() == 0) {
+            // A header alone (or nothing) would pass on to the pairing and store an empty record.
+            showMessage(this, MessageKind::Warning, uiText("Import no records message", "The file holds no records."));
+            if (page() == Page::Step2)
+                back();
+            return;
+        }
         if (page() == Page::Step1) {
             setPage(Page::Step2);
             m_back->show();
