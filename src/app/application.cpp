@@ -293,12 +293,14 @@ void Application::createMainWindow()
                                                 == QMessageBox::Yes;
                                      },
                                      [] { return passwordKeyMissingMessage(); },
-                                     [context = m_context.get()] { return context->clock().now(); }});
+                                     [context = m_context.get()] { return context->clock().now(); },
+                                     [context = m_context.get()] { return context->localeValues().sundayFirst; }});
     window->setCommands(m_exchange.get());
     m_delimitedImporter = std::make_unique<DelimitedImporter>(m_context->clock(), m_context->passwords(),
                                                               passwordKeyMissingMessage);
-    m_version2Importer = std::make_unique<Version2FileImporter>(m_context->clock(), m_context->settings(),
-                                                                 m_context->options());
+    m_version2Importer = std::make_unique<Version2FileImporter>(
+        m_context->clock(), m_context->settings(), m_context->options(),
+        [context = m_context.get()] { return context->localeValues().sundayFirst; });
     Importers importers;
     importers.delimited = m_delimitedImporter.get();
     importers.databaseFile = m_databaseImport.get();

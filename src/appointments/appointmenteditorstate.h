@@ -9,6 +9,8 @@
 #include "data/moment.h"
 
 #include <QByteArray>
+#include <QDate>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -52,6 +54,11 @@ struct AppointmentEditorState
     // A series brought in from outside whose first reminders are past: saved, it reminds at its
     // next occurrence rather than at once for a past one (and arrives given when none is left).
     bool remindFromNextOccurrence = false;
+    // A series brought in from outside without some of its occurrences (a calendar file's
+    // cancelled dates): saved as a new row, each one is taken out of it as "Delete this
+    // occurrence" does, in the same transaction. In date order; each cut may store a row.
+    QList<QDate> cancelledDays;
+    static constexpr int MaxCancelledDays = 100;
 
     bool isEditMode() const { return modeCaption == QLatin1String(EditAppointmentCaption); }
     bool hasDamagedDate() const { return damagedBeginShown || damagedEndShown; }

@@ -1,6 +1,8 @@
 #include "appointments/appointmentsave.h"
 
+#include "appointments/seriessplit.h"
 #include "data/database.h"
+#include "platform/clock.h"
 
 namespace AppointmentSave {
 
@@ -130,6 +132,45 @@ AppointmentRecord rowToSave(const AppointmentEditorState &state, const QByteArra
     return r;
 }
 
+namespace {
+
+// The save's moment for every row it writes.
+class SaveClock final : public Clock
+{
+public:
+    explicit SaveClock(Moment now) : m_now(now) {}
+    Moment now() const override { return m_now; }
+
+private:
+    Moment m_now;
+};
+
+// Takes the cancelled days out of the series just stored as `id`, each as "Delete this
+// occurrence" does: a later day ends the series there and goes on in a continuation row, which
+// the next day then cuts. A day that is no occurrence (the dates were changed in the editor)
+// cancels nothing, and the row the editor shows is never deleted. False on a database failure.
+bool cancelOccurrences(Database &db, qint64 id, const QList<QDate> &days, Moment now, bool sundayFirst)
+{
+    const SaveClock clock(now);
+    qint64 series = id;
+    for (const QDate day : days) {
+        const ReadResult<std::optional<AppointmentRecord>> row = AppointmentStore::read(db, series);
+        if (row.failed() || !row->has_value())
+            return false;
+        const SeriesSplitPlan plan = planSeriesSplit(**row, SplitRequest{day, true, false}, sundayFirst);
+        if (plan.writesNothing() || plan.deleteSeries)
+            continue;
+        const SplitResult result = applySeriesSplitInTransaction(db, plan, clock);
+        if (result.status != SplitStatus::Done)
+            return false;
+        if (plan.actOn == SeriesSplitPlan::ActOn::Continuation && result.actOnId)
+            series = *result.actOnId;
+    }
+    return true;
+}
+
+} // namespace
+
 AppointmentSaveResult save(Database &db, const AppointmentEditorState &state, const QByteArray &description,
                            Moment now, bool sundayFirst, bool asNew)
 {
@@ -166,7 +207,7 @@ AppointmentSaveResult save(Database &db, const AppointmentEditorState &state, co
     const RowValues values = row.columnValues(columns);
     if (asNew || !state.isEditMode() || !state.recordId) {
         const std::optional<qint64> id = db.append(table, values);
-        if (!id || !transaction.commit()) {
+        if (!id || !cancelOccurrences(db, *id, state.cancelledDays, now, sundayFirst) || !transaction.commit()) {
             result.error = db.lastError();
             return result;
         }

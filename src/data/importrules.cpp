@@ -31,15 +31,55 @@ std::optional<Moment> momentOf(const RowValues::Value *v)
     return StoredNumber::moment(v->value);
 }
 
+int intOf(const RowValues &row, const char *column)
+{
+    const RowValues::Value *v = row.find(QLatin1String(column));
+    return v ? int(StoredNumber::whole(v->value).value_or(0)) : 0;
+}
+
+// The recurrence of a `Tasks` row to write; none for a row without one.
+std::optional<RecurrenceRow> recurrenceOf(const RowValues &row)
+{
+    const std::optional<Moment> begin = momentOf(row.find(QStringLiteral("B_Date")));
+    if (!begin || !row.find(QStringLiteral("Repeat")))
+        return std::nullopt;
+    RecurrencePattern p;
+    p.repeat = repeatCodeFromText(textOf(row, "Repeat").trimmed());
+    p.countVal = intOf(row, "Count_Val");
+    p.weekDays = RecurrencePattern::weekDaysFromText(textOf(row, "Week_Days"));
+    p.dayM = intOf(row, "Day_M");
+    p.monthY = intOf(row, "Month_Y");
+    p.wNum = intOf(row, "W_NUM");
+    p.dow = intOf(row, "DOW");
+    p.perType = seriesEndFromText(textOf(row, "Per_Type").trimmed());
+    p.repeatCount = intOf(row, "Repeat_Count");
+    p.perDate = momentOf(row.find(QStringLiteral("Per_Date")));
+    return RecurrenceRow{*begin, momentOf(row.find(QStringLiteral("End_Date"))).value_or(*begin), p};
+}
+
 } // namespace
 
-DisarmOutcome disarmImported(RowValues &row, Moment now)
+std::optional<Moment> importedReminder(const RecurrenceRow &row, Moment remind, Moment now, bool sundayFirst)
+{
+    if (!(remind < now))
+        return remind;
+    if (row.pattern.repeat == RepeatCode::Once || row.pattern.repeat == RepeatCode::Unknown)
+        return std::nullopt;
+    return RecurrenceRules::nextReminder(row, remind, now, sundayFirst);
+}
+
+DisarmOutcome disarmImported(RowValues &row, Moment now, bool sundayFirst)
 {
     DisarmOutcome outcome;
     const QString check = textOf(row, "Remind_Check");
     if (check == QLatin1String("Y")) {
         const std::optional<Moment> remind = momentOf(row.find(QStringLiteral("Remind")));
-        if (remind && *remind < now) {
+        const std::optional<RecurrenceRow> series = recurrenceOf(row);
+        const std::optional<Moment> kept =
+            remind && series ? importedReminder(*series, *remind, now, sundayFirst) : std::nullopt;
+        if (remind && *remind < now && kept) {
+            row.setMoment(QStringLiteral("Remind"), *kept);
+        } else if (remind && *remind < now) {
             row.setText(QStringLiteral("Remind_Check"), QStringLiteral("G"));
             row.setNull(QStringLiteral("Remind"));
             if (row.find(QStringLiteral("Remind_Again")))

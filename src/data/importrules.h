@@ -2,6 +2,7 @@
 
 // Rules every reader of folders and every importer applies, in one place.
 
+#include "appointments/recurrence.h"
 #include "data/dataset.h"
 #include "data/moment.h"
 #include "data/recordkind.h"
@@ -38,13 +39,20 @@ struct DisarmTally
     }
 };
 
+// The reminder an imported appointment whose reminder `remind` is armed arrives with: `remind`
+// when not past; for a series still going on, the reminder of its next occurrence after `now`
+// (at the same lead); none when it arrives given (a past one-time appointment, a series ended).
+// An imported weekly meeting keeps reminding; an old one does not fire the moment it lands.
+std::optional<Moment> importedReminder(const RecurrenceRow &row, Moment remind, Moment now, bool sundayFirst);
+
 // Records from outside cannot act on their own. Applied by every importer to each `Tasks` or
 // `AddressBook` row it appends, before its commit:
 // - a reminder already past (`Remind` before `now`, `Remind_Check` "Y") arrives given:
-//   `Remind_Check` "G", `Remind` NULL, `Remind_Again` "N" where the row sets it;
+//   `Remind_Check` "G", `Remind` NULL, `Remind_Again` "N" where the row sets it; a series with
+//   an occurrence left keeps its reminder, moved on to that occurrence (importedReminder);
 // - `Alarm_Action` "1" (open files, start programs) and "2".."4" (shut down, restart, log off)
 //   arrive as "0"; `Alarm_Tasks` is kept, so turning the action on again in the editor restores it.
-DisarmOutcome disarmImported(RowValues &row, Moment now);
+DisarmOutcome disarmImported(RowValues &row, Moment now, bool sundayFirst);
 
 // Old record IDs of an imported source, by kind, to the IDs the import gave them here.
 class LinkIdMap

@@ -15,6 +15,7 @@
 #include "richtext/hyperlinks.h"
 #include "shell/texts.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QSqlError>
@@ -61,6 +62,13 @@ QString incompleteMessage(const QString &file, const QString &what)
     return fillPlaceholders(uiText("Database file incomplete message",
                                    "The file <%f> is not a complete Ambrell database (<%s> is missing)."),
                             {{QStringLiteral("<%f>"), file}, {QStringLiteral("<%s>"), what}});
+}
+
+QString foreignMessage(const QString &file)
+{
+    return fillPlaceholders(uiText("Database file foreign message",
+                                   "The file <%f> is not an Ambrell database. Import was aborted."),
+                            {{QStringLiteral("<%f>"), file}});
 }
 
 QString damagedMessage(const QString &file)
@@ -113,10 +121,10 @@ class DatabaseFileJob : public ImportJob
 {
 public:
     DatabaseFileJob(Database &db, std::unique_ptr<Database> source, QString file, PasswordVault &vault,
-                    PasswordVault sourceVault, QList<KindPlan> plans, QString keyMissing, Moment now)
+                    PasswordVault sourceVault, QList<KindPlan> plans, QString keyMissing, Moment now, bool sundayFirst)
         : m_db(db), m_source(std::move(source)), m_file(std::move(file)), m_vault(vault),
           m_sourceVault(std::move(sourceVault)), m_plans(std::move(plans)), m_contacts(db),
-          m_keyMissing(std::move(keyMissing)), m_now(now)
+          m_keyMissing(std::move(keyMissing)), m_now(now), m_sundayFirst(sundayFirst)
     {
     }
     ~DatabaseFileJob() override
@@ -286,7 +294,7 @@ private:
         RowValues values = RecordCopy::valuesOf(m_current, row, m_positions);
         // Records from elsewhere do not act on their own: past reminders given, risky actions off.
         if (m_current == RecordKind::Appointment || m_current == RecordKind::Address)
-            m_tally.add(disarmImported(values, m_now));
+            m_tally.add(disarmImported(values, m_now, m_sundayFirst));
         if (m_current == RecordKind::Password) {
             const PasswordVault::Revealed clear = m_sourceVault.reveal(row.rawValue(QStringLiteral("Passwords")).toString());
             // A password the source's key cannot open arrives empty (the user agreed beforehand).
@@ -332,6 +340,7 @@ private:
     ContactWriter m_contacts;
     QString m_keyMissing;
     Moment m_now;
+    bool m_sundayFirst = false;
     DisarmTally m_tally;
     LinkIdMap m_ids;
     QList<Linked> m_linked;
@@ -378,6 +387,14 @@ ImportStart DatabaseFileImport::prepare(Database &db, const QString &sourceFile,
                                         {{QStringLiteral("<%f>"), file}}));
     if (isSameFile(sourceFile, openDatabasePath) || isSameFile(sourceFile, db.path()))
         return refused(uiText("Import error message 2", "Cannot import database to itself."));
+    {
+        // A file that does not begin as a database file is another kind of file, not a damaged one.
+        QFile head(sourceFile);
+        static constexpr char Magic[] = "SQLite format 3";
+        if (head.open(QIODevice::ReadOnly) && info.size() > 0
+            && !head.read(sizeof Magic).startsWith(QByteArrayView(Magic, sizeof Magic)))
+            return refused(foreignMessage(file));
+    }
     auto source = std::make_unique<Database>();
     const OpenResult opened = source->openReadOnly(sourceFile);
     if (opened.status == OpenStatus::InUse)
@@ -428,9 +445,7 @@ ImportStart DatabaseFileImport::prepare(Database &db, const QString &sourceFile,
     }
     // None of the tables at all: an empty file, or another program's database.
     if (std::all_of(present.cbegin(), present.cend(), [](const QSet<QString> &columns) { return columns.isEmpty(); }))
-        return giveUp(fillPlaceholders(uiText("Database file foreign message",
-                                              "The file <%f> is not an Ambrell database. Import was aborted."),
-                                       {{QStringLiteral("<%f>"), file}}));
+        return giveUp(foreignMessage(file));
     for (qsizetype t = 0; t < needed.size(); ++t) {
         const Needed &table = needed.at(t);
         const QSet<QString> *have = &present.at(t);
@@ -497,6 +512,6 @@ ImportStart DatabaseFileImport::prepare(Database &db, const QString &sourceFile,
     const Moment now = m_services.now ? m_services.now() : SystemClock().now();
     start.job = std::make_unique<DatabaseFileJob>(db, std::move(source), file, m_vault, std::move(sourceVault), plans,
                                                   m_services.keyMissingMessage ? m_services.keyMissingMessage() : QString(),
-                                                  now);
+                                                  now, m_services.sundayFirst && m_services.sundayFirst());
     return start;
 }

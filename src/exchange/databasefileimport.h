@@ -23,6 +23,8 @@ public:
         std::function<QString()> keyMissingMessage;
         // Now, for the reminders already past; the system clock when empty.
         std::function<Moment()> now;
+        // Whether weeks start on Sunday, for the next occurrence of an imported series.
+        std::function<bool()> sundayFirst;
     };
 
     DatabaseFileImport(PasswordVault &vault, Services services);

@@ -2,6 +2,7 @@
 
 #include "appointments/recurrence.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -62,6 +63,19 @@ std::optional<WrittenTime> readWrittenTime(QStringView v, bool dateOnly)
 
 // A naive local time as a value to compare: the date and time in UTC, whatever the system's zone.
 QDateTime naive(QDate date, QTime time) { return QDateTime(date, time, QTimeZone::utc()); }
+
+// The system's zone of a TZID: an IANA name or a Windows one ("Eastern Standard Time"); invalid
+// when neither.
+QTimeZone namedZone(const QByteArray &tzid)
+{
+    QTimeZone named(tzid);
+    if (!named.isValid()) {
+        const QByteArray iana = QTimeZone::windowsIdToDefaultIanaId(tzid);
+        if (!iana.isEmpty())
+            named = QTimeZone(iana);
+    }
+    return named;
+}
 
 // "+0530", "-0500", "+053000": seconds east of UTC.
 std::optional<int> readOffset(QStringView v)
@@ -441,6 +455,10 @@ int readZoneBlock(const PropertyLines &lines, int begin, bool escapes, CalendarZ
     return i;
 }
 
+// Cancelled dates read of one event: far more than a series can be cut into (each one cut
+// stores a row), so that the notice can still say how many there were.
+constexpr int MaxCancelledRead = 100000;
+
 // One event as the file gives it; its times are converted once the whole file is read.
 struct EventBuilder
 {
@@ -451,6 +469,8 @@ struct EventBuilder
     QByteArray beginZone, endZone;
     std::optional<Duration> duration;
     QStringList rule;
+    // EXDATE: the cancelled occurrences as written, each with its zone.
+    QList<std::pair<WrittenTime, QByteArray>> cancelled;
     bool valueError = false;
 
     void apply(const PropertyValue &p)
@@ -478,6 +498,16 @@ struct EventBuilder
         } else if (p.name == "RRULE") {
             if (!p.items.isEmpty())
                 rule = p.items;
+        } else if (p.name == "EXDATE") {
+            const bool dateOnly = p.param("VALUE").toUpper() == "DATE";
+            const QByteArray zone = p.param("TZID");
+            // vCalendar 1.0 separates the dates with ";", iCalendar with ",".
+            for (const QString &item : p.items.join(u',').split(u',', Qt::SkipEmptyParts)) {
+                if (cancelled.size() > MaxCancelledRead)
+                    break;
+                if (const std::optional<WrittenTime> w = readWrittenTime(item.trimmed(), dateOnly))
+                    cancelled.append({*w, zone});
+            }
         } else if (p.name == "DESCRIPTION") {
             if (!p.items.isEmpty())
                 description = p.items;
@@ -524,7 +554,8 @@ std::optional<Moment> momentOf(const WrittenTime &w, const QByteArray &tzid, con
 }
 
 // The repetition of the rule on the state, with its end; false when the program cannot repeat so.
-bool applyRule(AppointmentEditorState &s, QDate written, const QStringList &rule, const CalendarContext &c)
+bool applyRule(AppointmentEditorState &s, QDate written, const QStringList &rule, const QByteArray &zone,
+               const CalendarContext &c)
 {
     const QHash<QString, QString> parts = ruleParts(rule);
     std::optional<RecurrencePattern> pattern = patternOfRule(parts, s.begin.date(), written, c.sundayFirst);
@@ -545,10 +576,15 @@ bool applyRule(AppointmentEditorState &s, QDate written, const QStringList &rule
     } else if (!until.isEmpty()) {
         const std::optional<WrittenTime> w = readWrittenTime(until, false);
         bool local = false;
-        const std::optional<Moment> end = w ? momentOf(*w, QByteArray(), c, &local) : std::nullopt;
+        // A time without "Z" is one of the start's zone.
+        const std::optional<Moment> end = w ? momentOf(*w, zone, c, &local) : std::nullopt;
         if (!end)
             return false;
+        // An occurrence counts when it begins at or before the moment: on the last day, only
+        // when the series' time of day is not later than the moment's.
         QDate last = end->date();
+        if (!w->dateOnly && Moment::fromDateTime(last, s.begin.time()).value_or(*end) > *end)
+            last = last.addDays(-1);
         pattern->perType = SeriesEnd::OnDate;
         pattern->repeatCount = RecurrenceRules::countOccurrencesUntil(*pattern, s.begin.date(), last, c.sundayFirst);
         pattern->perDate = Moment::fromDate(last);
@@ -560,6 +596,88 @@ bool applyRule(AppointmentEditorState &s, QDate written, const QStringList &rule
     s.recurrence = *pattern;
     s.datesEnabled = false;
     return true;
+}
+
+// The series' occurrences that EXDATE cancels, for the save to take out of it. Dates on which
+// the series has no occurrence cancel nothing; those beyond what the series can be cut into are
+// counted for the notice. False when every occurrence of the series is cancelled.
+bool cancelOccurrences(AppointmentEditorState &s, const EventBuilder &e, const CalendarContext &c, CalendarFile &file)
+{
+    if (e.cancelled.isEmpty())
+        return true;
+    const RecurrenceRow row{s.begin, s.end, s.recurrence};
+    QList<QDate> days;
+    for (const auto &[written, zone] : e.cancelled) {
+        const std::optional<Moment> at = momentOf(written, zone.isEmpty() ? e.beginZone : zone, c, nullptr);
+        if (!at)
+            continue;
+        const std::optional<Occurrence> o = RecurrenceRules::occursOnDay(row, at->date(), c.sundayFirst);
+        if (o && o->begin.date() == at->date())
+            days.append(at->date());
+    }
+    std::sort(days.begin(), days.end());
+    days.erase(std::unique(days.begin(), days.end()), days.end());
+    if (s.recurrence.perDate) {
+        QDate last = s.recurrence.perDate->date();
+        if (days.size() >= RecurrenceRules::countOccurrencesUntil(s.recurrence, s.begin.date(), last, c.sundayFirst))
+            return false;
+    }
+    if (days.size() > AppointmentEditorState::MaxCancelledDays) {
+        file.cancellationsNotKept += int(days.size()) - AppointmentEditorState::MaxCancelledDays;
+        days.resize(AppointmentEditorState::MaxCancelledDays);
+    }
+    s.cancelledDays = days;
+    return true;
+}
+
+// Whether a series of a zone other than the local one meets the local time differently over its
+// span: the program repeats it in local wall time, so an occurrence moves by the difference
+// while only one of the two zones is on summer time. A year holds every change of a yearly rule.
+bool followsOtherSummerTime(const AppointmentEditorState &s, const WrittenTime &written, const QByteArray &tzid,
+                            const CalendarContext &c)
+{
+    if (written.dateOnly || (!written.utc && tzid.isEmpty()))
+        return false; // whole days and floating times are the same everywhere
+    QTimeZone named;
+    if (!written.utc && !c.zones.contains(tzid)) {
+        named = namedZone(tzid);
+        if (!named.isValid())
+            return false; // read as local time, said so already
+    }
+    const auto offsetAt = [&](const QDateTime &utc) -> std::optional<int> {
+        if (written.utc)
+            return 0;
+        if (named.isValid())
+            return named.offsetFromUtc(utc);
+        const QDateTime asNaive = naive(utc.date(), utc.time());
+        const std::optional<int> guess = c.zones.offsetAt(tzid, asNaive);
+        return guess ? c.zones.offsetAt(tzid, asNaive.addSecs(*guess)) : std::nullopt;
+    };
+    const QDateTime from = QDateTime(s.begin.date(), s.begin.time(), c.zone).toUTC();
+    QDateTime to = from.addDays(366);
+    if (s.recurrence.perDate)
+        to = std::min(to, QDateTime(s.recurrence.perDate->date().addDays(1), QTime(0, 0), c.zone).toUTC());
+    // The difference can change only where one of the zones changes its offset; a zone of the
+    // file is looked at every third day (summer times that differ do so for a week or more).
+    QList<QDateTime> moments{from};
+    for (const QTimeZone &zone : {c.zone, named})
+        if (zone.isValid())
+            for (const QTimeZone::OffsetData &change : zone.transitions(from, to))
+                moments.append(change.atUtc);
+    if (!written.utc && !named.isValid())
+        for (QDateTime d = from.addDays(3); d < to; d = d.addDays(3))
+            moments.append(d);
+    std::optional<int> difference;
+    for (const QDateTime &utc : std::as_const(moments)) {
+        const std::optional<int> offset = offsetAt(utc);
+        if (!offset)
+            return false;
+        const int now = *offset - c.zone.offsetFromUtc(utc);
+        if (difference && *difference != now)
+            return true;
+        difference = now;
+    }
+    return false;
 }
 
 std::optional<AppointmentEditorState> eventState(const EventBuilder &e, const CalendarContext &c,
@@ -591,8 +709,17 @@ std::optional<AppointmentEditorState> eventState(const EventBuilder &e, const Ca
     s.priority = priorityOf(e.priority, c.version2);
     s.completion = 0;
     s.recurrence.repeat = RepeatCode::Once;
-    if (!e.rule.isEmpty() && !applyRule(s, e.begin->date, e.rule, c))
+    if (!e.rule.isEmpty() && !applyRule(s, e.begin->date, e.rule, e.beginZone, c))
         ++file.repetitionsNotKept;
+    if (s.recurrence.repeat != RepeatCode::Once) {
+        if (!cancelOccurrences(s, e, c, file))
+            return std::nullopt;
+        if (followsOtherSummerTime(s, *e.begin, e.beginZone, c)) {
+            const QString name = e.begin->utc ? QStringLiteral("UTC") : QString::fromUtf8(e.beginZone);
+            if (!file.seriesZonesOffLocal.contains(name))
+                file.seriesZonesOffLocal.append(name);
+        }
+    }
     for (const auto &[local, zone] : {std::pair{beginLocal, e.beginZone}, std::pair{endLocal, e.endZone}}) {
         const QString name = QString::fromUtf8(zone);
         if (local && !file.zonesReadAsLocal.contains(name))
@@ -660,18 +787,15 @@ std::optional<Moment> readCalendarMoment(const QString &value, const QByteArray 
     if (w->utc)
         return utcToLocal(QDateTime(w->date, w->time, QTimeZone::utc()), zone);
     if (!tzid.isEmpty()) {
-        QTimeZone named(tzid);
-        if (!named.isValid()) {
-            const QByteArray iana = QTimeZone::windowsIdToDefaultIanaId(tzid); // "Eastern Standard Time"
-            if (!iana.isEmpty())
-                named = QTimeZone(iana);
-        }
-        if (named.isValid())
-            return utcToLocal(QDateTime(w->date, w->time, named), zone);
-        if (fileZones) {
+        // A zone the file defines wins over a guess from its name: "Eastern" or "Custom" would
+        // read as some system rule (or as UTC) otherwise.
+        if (fileZones && fileZones->contains(tzid)) {
             if (const std::optional<int> offset = fileZones->offsetAt(tzid, naive(w->date, w->time)))
                 return utcToLocal(naive(w->date, w->time).addSecs(-*offset), zone);
         }
+        const QTimeZone named = namedZone(tzid);
+        if (named.isValid())
+            return utcToLocal(QDateTime(w->date, w->time, named), zone);
         if (readAsLocal)
             *readAsLocal = true;
     }
@@ -683,13 +807,14 @@ CalendarFile readVCalendarFile(const QByteArray &bytes, const QTimeZone &zone, c
 {
     CalendarFile file;
     const std::optional<PropertyLines> opened = PropertyLines::openEntryFile(
-        bytes, [](QByteArrayView t) { return t == "BEGIN:VCALENDAR"; }, [](QByteArrayView t) { return t == "END:VCALENDAR"; },
+        bytes, [](QByteArrayView t) { return t.compare("BEGIN:VCALENDAR", Qt::CaseInsensitive) == 0; },
+        [](QByteArrayView t) { return t.compare("END:VCALENDAR", Qt::CaseInsensitive) == 0; },
         &file.refusal);
     if (!opened)
         return file;
     const PropertyLines &lines = *opened;
 
-    static const QList<QByteArray> read = {"DTSTART", "DTEND", "DURATION", "RRULE", "DESCRIPTION",
+    static const QList<QByteArray> read = {"DTSTART", "DTEND", "DURATION", "RRULE", "EXDATE", "DESCRIPTION",
                                            "SUMMARY", "PRIORITY", "VERSION"};
     CalendarContext context;
     context.zone = zone;

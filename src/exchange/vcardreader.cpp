@@ -5,8 +5,18 @@
 
 namespace {
 
-bool isCardBegin(QByteArrayView t) { return t == "BEGIN:VCARD" || t == "Begin : vcard"; }
-bool isCardEnd(QByteArrayView t) { return t == "END:VCARD"; }
+// Names and values of the frame lines ignore case, as every vCard name does.
+bool isCardBegin(QByteArrayView t)
+{
+    return t.compare("BEGIN:VCARD", Qt::CaseInsensitive) == 0 || t.compare("Begin : vcard", Qt::CaseInsensitive) == 0;
+}
+bool isCardEnd(QByteArrayView t) { return t.compare("END:VCARD", Qt::CaseInsensitive) == 0; }
+
+// A vCard 4 phone given as a URI ("tel:+49-170-4444") is the number after its scheme.
+QString phoneNumber(const QString &value)
+{
+    return value.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive) ? value.mid(4) : value;
+}
 
 QString joinNonEmpty(const QString &a, const QString &b, const QString &separator)
 {
@@ -109,6 +119,7 @@ struct CardBuilder
     QString first, middle, last;
     bool phone = false, fax = false, address = false;
     bool birthdayWithoutYear = false;
+    bool filled = false; // a property with a value was read: a bare frame is no card
     QStringList notes, emails, urls;
     QString phoneLabel = uiText("Template Phone", "Phone");
     QString faxLabel = uiText("Template Fax", "Fax");
@@ -122,6 +133,8 @@ struct CardBuilder
     void apply(const PropertyValue &p)
     {
         const QStringList &items = p.items;
+        for (const QString &value : items)
+            filled = filled || !value.trimmed().isEmpty();
         const QByteArray &name = p.name;
         if (name == "N") {
             first = joinNonEmpty(item(items, 3), item(items, 1), QStringLiteral(" "));
@@ -145,7 +158,7 @@ struct CardBuilder
                                || typeWords(p).contains(QLatin1String("FAX"));
             const QString type = lineType(p, true);
             if (!items.isEmpty()) {
-                append(labelWithType(isFax ? faxLabel : phoneLabel, type), items.first());
+                append(labelWithType(isFax ? faxLabel : phoneLabel, type), phoneNumber(items.first()));
                 (isFax ? fax : phone) = true;
             }
         } else if (name == "ADR") {
@@ -229,6 +242,7 @@ VCardFile readVCardFile(const QByteArray &bytes, const Options *options, QDate t
     bool counting = false; // a card beyond the limit: its frame only is followed
     bool overfull = false; // the card has more rows than a card may
     bool escapes = false;
+    int tooManyFields = 0;
     for (int i = 0; i < lines.count(); ++i) {
         const QByteArrayView t = lines.trimmedView(i);
         if (isCardBegin(t)) {
@@ -249,6 +263,9 @@ VCardFile readVCardFile(const QByteArray &bytes, const Options *options, QDate t
             if (depth > 0 && --depth == 0 && card) {
                 card->finish(options);
                 if (overfull || card->record.fields.count() > MaxCardFieldRows) {
+                    ++file.notRead;
+                    ++tooManyFields;
+                } else if (!card->filled) {
                     ++file.notRead;
                 } else {
                     file.birthdaysWithoutYear += card->birthdayWithoutYear ? 1 : 0;
@@ -278,7 +295,7 @@ VCardFile readVCardFile(const QByteArray &bytes, const Options *options, QDate t
         overfull = card->record.fields.count() > MaxCardFieldRows + 3;
     }
     if (file.cards.isEmpty())
-        file.refusal = file.notRead > 0 ? EntryFileRefusal::TooManyFields : EntryFileRefusal::NoEntry;
+        file.refusal = tooManyFields > 0 ? EntryFileRefusal::TooManyFields : EntryFileRefusal::NoEntry;
     return file;
 }
 

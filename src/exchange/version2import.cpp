@@ -219,9 +219,9 @@ class Version2Job final : public ImportJob
 {
 public:
     Version2Job(Database &db, std::unique_ptr<Version2Files> files, QString folder, const Clock &clock,
-                SettingsStore &settings, const Options *options)
+                SettingsStore &settings, const Options *options, bool sundayFirst)
         : m_db(db), m_files(std::move(files)), m_folder(std::move(folder)), m_clock(clock), m_settings(settings),
-          m_options(options)
+          m_options(options), m_sundayFirst(sundayFirst)
     {
     }
 
@@ -438,7 +438,7 @@ private:
     }
 
     // Records from elsewhere do not act on their own: past reminders given, risky actions off.
-    void disarm(RowValues &values) { m_converterTally.add(disarmImported(values, m_now)); }
+    void disarm(RowValues &values) { m_converterTally.add(disarmImported(values, m_now, m_sundayFirst)); }
 
     void closeWriters()
     {
@@ -733,6 +733,7 @@ private:
     const Clock &m_clock;
     SettingsStore &m_settings;
     const Options *m_options;
+    bool m_sundayFirst = false;
     std::unique_ptr<BulkWork> m_busy;
     int m_next = 0;       // the converter under way, or the next to open
     int m_sourceRows = 0; // rows of its source file, counted as failed when it fails
@@ -856,8 +857,9 @@ QList<int> Version2Files::fieldsOf(int address) const
     return key ? m_fieldsByRecord.value(*key) : QList<int>();
 }
 
-Version2FileImporter::Version2FileImporter(const Clock &clock, SettingsStore &settings, const Options *options)
-    : m_clock(clock), m_settings(settings), m_options(options)
+Version2FileImporter::Version2FileImporter(const Clock &clock, SettingsStore &settings, const Options *options,
+                                           std::function<bool()> sundayFirst)
+    : m_clock(clock), m_settings(settings), m_options(options), m_sundayFirst(std::move(sundayFirst))
 {
 }
 
@@ -888,6 +890,7 @@ ImportStart Version2FileImporter::prepare(Database &db, const QString &groupFile
     case Version2Files::Status::Ok: break;
     }
     start.status = ImportStart::Status::Ready;
-    start.job = std::make_unique<Version2Job>(db, std::move(files), folder, m_clock, m_settings, m_options);
+    start.job = std::make_unique<Version2Job>(db, std::move(files), folder, m_clock, m_settings, m_options,
+                                              m_sundayFirst && m_sundayFirst());
     return start;
 }

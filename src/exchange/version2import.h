@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 
 class Clock;
 class Options;
@@ -54,7 +56,10 @@ class Version2FileImporter : public Version2Importer
 public:
     // `options` may be null (no sounds). The settings give Address\Remind and Main\Language, and
     // take Main\ShowImport once an import has landed.
-    Version2FileImporter(const Clock &clock, SettingsStore &settings, const Options *options);
+    // `sundayFirst` says whether weeks start on Sunday (none: Monday), for the next occurrence
+    // of an imported series.
+    Version2FileImporter(const Clock &clock, SettingsStore &settings, const Options *options,
+                         std::function<bool()> sundayFirst = {});
 
     ImportStart prepare(Database &db, const QString &groupFile) override;
 
@@ -62,4 +67,5 @@ private:
     const Clock &m_clock;
     SettingsStore &m_settings;
     const Options *m_options;
+    std::function<bool()> m_sundayFirst;
 };

@@ -209,7 +209,7 @@ void TestBulkData::disarmImported()
     QFETCH(QStringList, expected);
     QFETCH(bool, given);
     QFETCH(bool, switchedOff);
-    const DisarmOutcome outcome = ::disarmImported(row, at(2025, 6, 1, 12));
+    const DisarmOutcome outcome = ::disarmImported(row, at(2025, 6, 1, 12), false);
     QCOMPARE(outcome.reminderGiven, given);
     QCOMPARE(outcome.actionSwitchedOff, switchedOff);
 

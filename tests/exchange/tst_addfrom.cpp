@@ -5,6 +5,8 @@
 #include "addressbook/contactrecord.h"
 #include "appointments/appointmenteditorstate.h"
 #include "appointments/appointmentsave.h"
+#include "data/database.h"
+#include "data/schema.h"
 #include "exchange/propertylines.h"
 #include "exchange/ui/exchangemenu.h"
 #include "exchange/vcardreader.h"
@@ -237,6 +239,41 @@ private slots:
         // Saved, a series reminds at its next occurrence rather than at once for a past one.
         const AppointmentRecord row = AppointmentSave::rowToSave(m_events.first(), {}, m_clock.now(), false, nullptr);
         QCOMPARE(row.remind, remind == Moment() ? std::nullopt : std::optional(remind));
+    }
+
+    // Cancelled dates leave the series as "Delete this occurrence" leaves it: the first moves
+    // the series on, a later one ends it and goes on in a row of its own, the last ends it early.
+    void cancelledDatesAreTakenOutOfTheSeries()
+    {
+        MessageRecorder messages;
+        choose("series.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nSUMMARY:Weekly\r\n"
+                             "DTSTART:20270317T100000\r\nDTEND:20270317T110000\r\nRRULE:FREQ=WEEKLY;COUNT=10\r\n"
+                             "EXDATE:20270317T100000\r\nEXDATE:20270407T100000,20270519T100000\r\n"
+                             "END:VEVENT\r\nEND:VCALENDAR\r\n");
+        m_menu->addFromVCalendar();
+        QCOMPARE(m_events.size(), 1);
+        QCOMPARE(messages.texts(), QStringList());
+
+        const QString file = path("cut.abx");
+        QVERIFY(createEmptyDatabase(file));
+        Database db;
+        QVERIFY(db.open(file, false).ok());
+        const AppointmentSaveResult saved = AppointmentSave::save(db, m_events.first(), {}, m_clock.now(), false);
+        QCOMPARE(saved.outcome, AppointmentSaveResult::Saved);
+
+        const ReadResult<QList<Row>> rows = db.readRows(QStringLiteral("SELECT ID FROM Tasks ORDER BY ID"));
+        QVERIFY(!rows.failed());
+        QList<RecurrenceRow> series;
+        for (const Row &row : *rows)
+            series << (*AppointmentStore::read(db, row.rawValue(QStringLiteral("ID")).toLongLong()))->recurrenceRow();
+        QCOMPARE(series.first().begin, Moment::fromDateTime(QDate(2027, 3, 24), QTime(10, 0)).value());
+        QList<QDate> days;
+        for (QDate d(2027, 3, 1); d <= QDate(2027, 6, 30); d = d.addDays(1))
+            for (const RecurrenceRow &r : std::as_const(series))
+                if (const auto o = RecurrenceRules::occursOnDay(r, d, false); o && o->begin.date() == d)
+                    days << d;
+        QCOMPARE(days, (QList<QDate>{QDate(2027, 3, 24), QDate(2027, 3, 31), QDate(2027, 4, 14), QDate(2027, 4, 21),
+                                     QDate(2027, 4, 28), QDate(2027, 5, 5), QDate(2027, 5, 12)}));
     }
 
     void theEditorComesToTheFront()

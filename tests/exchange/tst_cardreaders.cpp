@@ -112,6 +112,13 @@ private slots:
     void repetitionDays_data();
     void repetitionDays();
     void timeZones_data();
+    void cancelledDates_data();
+    void cancelledDates();
+    void everyOccurrenceCancelled();
+    void untilIsAMoment_data();
+    void untilIsAMoment();
+    void seriesOfAnotherSummerTime_data();
+    void seriesOfAnotherSummerTime();
     void timeZones();
 };
 
@@ -221,7 +228,7 @@ void TestCardReaders::names_data()
         << QList<QByteArray>{"N;CHARSET=ISO-8859-1:M=FCller;J=FCrgen", "N;CHARSET=ISO-8859-1;ENCODING=QUOTED-PRINTABLE:M=FCller;J=FCrgen",
                              "ORG;CHARSET=UTF-8:Acme", "TITLE;LANGUAGE=en:Boss", "FN;ENCODING=QUOTED-PRINTABLE:J=FCrgen M=FCller"}
         << QStringList{"Jürgen", "", "Müller", "Acme, Boss"} << "Jürgen Müller";
-    QTest::newRow("lower case ignored") << QList<QByteArray>{"n:Doe;John", "fn:X"} << QStringList{"", "", "", ""} << "";
+    QTest::newRow("lower case ignored") << QList<QByteArray>{"n:Doe;John", "fn:X", "NOTE:kept"} << QStringList{"", "", "", ""} << "";
     QTest::newRow("ORG then TITLE") << QList<QByteArray>{"ORG:Acme;Sales", "TITLE:Manager"}
                                     << QStringList{"", "", "", "Acme, Sales, Manager"} << "";
     QTest::newRow("TITLE then ORG") << QList<QByteArray>{"TITLE:Manager", "ORG:Acme"} << QStringList{"", "", "", "Acme"} << "";
@@ -252,7 +259,10 @@ void TestCardReaders::fieldRows_data()
     const QStringList fixed{"First name=", "Middle name=", "Last name=", "Company="};
     QTest::addColumn<QList<QByteArray>>("body");
     QTest::addColumn<QStringList>("extra");
-    QTest::newRow("bare frame") << QList<QByteArray>{} << QStringList{"Phone=", "Fax=", "Address="};
+    QTest::newRow("name only") << QList<QByteArray>{"FN:x"} << QStringList{"Phone=", "Fax=", "Address="};
+    QTest::newRow("vCard 4 phone URI")
+        << QList<QByteArray>{"VERSION:4.0", "TEL;VALUE=uri:tel:+49-170-4444", "TEL;VALUE=uri;TYPE=cell:TEL:+1-555-0100"}
+        << QStringList{"Phone=+49-170-4444", "Phone (CELL)=+1-555-0100", "Fax=", "Address="};
     QTest::newRow("the usual card")
         << QList<QByteArray>{"N:Doe;John", "FN:John Doe", "TEL;WORK:1", "TEL;HOME;FAX:2",
                              "ADR;HOME:;;Main Street 1;Springfield;;12345;Country"}
@@ -318,10 +328,15 @@ void TestCardReaders::cardFrames_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("read");
     QTest::newRow("blanks around") << QByteArray("  BEGIN:VCARD \r\nFN:x\r\n\tEND:VCARD  ") << true;
-    QTest::newRow("old spelling") << QByteArray("Begin : vcard\nEND:VCARD\n") << true;
-    QTest::newRow("empty lines at both ends") << QByteArray("\r\n\r\nBEGIN:VCARD\r\nEND:VCARD\r\n\r\n\r\n") << true;
-    QTest::newRow("lower case") << QByteArray("begin:vcard\r\nend:vcard\r\n") << false;
-    QTest::newRow("blank line after end") << QByteArray("BEGIN:VCARD\r\nEND:VCARD\r\n  \r\n") << false;
+    QTest::newRow("old spelling") << QByteArray("Begin : vcard\nFN:x\nEND:VCARD\n") << true;
+    QTest::newRow("empty lines at both ends") << QByteArray("\r\n\r\nBEGIN:VCARD\r\nFN:x\r\nEND:VCARD\r\n\r\n\r\n") << true;
+    // Names ignore case in vCard.
+    QTest::newRow("lower case") << QByteArray("begin:vcard\r\nfn:x\r\nend:vcard\r\n") << true;
+    QTest::newRow("mixed case") << QByteArray("Begin:VCard\r\nFN:x\r\nEnd:vCard\r\n") << true;
+    // A frame with nothing in it is no card: its editor would store an empty record.
+    QTest::newRow("bare frame") << QByteArray("BEGIN:VCARD\r\nEND:VCARD\r\n") << false;
+    QTest::newRow("only empty values") << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nN:;;;;\r\nFN:\r\nEND:VCARD\r\n") << false;
+    QTest::newRow("blank line after end") << QByteArray("BEGIN:VCARD\r\nFN:x\r\nEND:VCARD\r\n  \r\n") << false;
     QTest::newRow("empty") << QByteArray() << false;
     QTest::newRow("only empty lines") << QByteArray("\r\n\n\r") << false;
     QTest::newRow("no end") << QByteArray("BEGIN:VCARD\r\nFN:x\r\n") << false;
@@ -542,6 +557,11 @@ void TestCardReaders::refusals_data()
                                      << EntryFileRefusal::TooLarge;
     QList<QByteArray> phones(MaxCardFieldRows, "TEL:1");
     QTest::newRow("card: too many fields") << card(phones) << false << EntryFileRefusal::TooManyFields;
+    QTest::newRow("card: bare frame") << card({}) << false << EntryFileRefusal::NoEntry;
+    QTest::newRow("card: bare frames, one too full")
+        << card({}) + card(phones) << false << EntryFileRefusal::TooManyFields;
+    QTest::newRow("calendar: lower case") << QByteArray("begin:vcalendar\r\nbegin:vevent\r\nend:vevent\r\nend:vcalendar\r\n")
+                                          << true << EntryFileRefusal::NoEntry;
     QTest::newRow("calendar: no frame") << QByteArray("BEGIN:VEVENT\r\nEND:VEVENT\r\n") << true
                                         << EntryFileRefusal::NoFrame;
     QTest::newRow("calendar: binary") << QByteArray("\0\0\0\x18" "ftypmp42", 12) << true << EntryFileRefusal::NotText;
@@ -860,6 +880,14 @@ void TestCardReaders::timeZones_data()
     QTest::newRow("older rules") << olderRules << QByteArray("US-Eastern") << QTime(15, 0) << QTime(15, 0) << false;
     QTest::newRow("fixed offset") << india << QByteArray("India Time") << QTime(4, 30) << QTime(5, 30) << false;
     QTest::newRow("unknown") << QList<QByteArray>{} << QByteArray("Mars/Base") << QTime(9, 0) << QTime(9, 0) << true;
+    // One word of three letters or more reads as a system rule of that name (or as UTC): the
+    // file's own definition wins.
+    for (const char *name : {"Eastern", "Central", "Romance", "Custom", "Zone1", "EST"}) {
+        const QList<QByteArray> fixed = {"BEGIN:VTIMEZONE", QByteArray("TZID:") + name, "BEGIN:STANDARD",
+                                         "DTSTART:19700101T000000", "TZOFFSETFROM:-0500", "TZOFFSETTO:-0500",
+                                         "END:STANDARD", "END:VTIMEZONE"};
+        QTest::addRow("defined one word: %s", name) << fixed << QByteArray(name) << QTime(15, 0) << QTime(16, 0) << false;
+    }
 }
 
 void TestCardReaders::timeZones()
@@ -880,6 +908,140 @@ void TestCardReaders::timeZones()
     QCOMPARE(f.events.at(1).begin.time(), july);
     QCOMPARE(f.events.at(1).end, f.events.at(1).begin.addSecs(3600));
     QCOMPARE(f.zonesReadAsLocal, readAsLocal ? QStringList{QString::fromUtf8(tzid)} : QStringList());
+}
+
+void TestCardReaders::cancelledDates_data()
+{
+    QTest::addColumn<QList<QByteArray>>("lines"); // RRULE and EXDATE lines of the event
+    QTest::addColumn<QList<QDate>>("cancelled");
+    QTest::addColumn<int>("notKept");
+    // Tuesdays from 6 January 2026 at 18:30 in Berlin (17:30 UTC).
+    const QDate jan13(2026, 1, 13), jan27(2026, 1, 27), feb10(2026, 2, 10);
+    QTest::newRow("three ways to write a date")
+        << QList<QByteArray>{"RRULE:FREQ=WEEKLY;COUNT=10", "EXDATE:20260113T173000Z",
+                             "EXDATE;TZID=Europe/Berlin:20260127T183000", "EXDATE;VALUE=DATE:20260210"}
+        << QList<QDate>{jan13, jan27, feb10} << 0;
+    QTest::newRow("one line, out of order, twice")
+        << QList<QByteArray>{"RRULE:FREQ=WEEKLY", "EXDATE:20260210T173000Z,20260113T173000Z,20260127T173000Z,20260113T173000Z"}
+        << QList<QDate>{jan13, jan27, feb10} << 0;
+    QTest::newRow("in another zone")
+        << QList<QByteArray>{"RRULE:FREQ=WEEKLY", "EXDATE;TZID=America/New_York:20260113T123000"}
+        << QList<QDate>{jan13} << 0;
+    QTest::newRow("no occurrence that day")
+        << QList<QByteArray>{"RRULE:FREQ=WEEKLY;COUNT=3", "EXDATE:20260114T173000Z", "EXDATE:20260203T173000Z"}
+        << QList<QDate>{} << 0;
+    QList<QByteArray> many{"RRULE:FREQ=DAILY"};
+    QList<QDate> kept;
+    for (int i = 1; i <= AppointmentEditorState::MaxCancelledDays + 50; ++i) {
+        const QDate d = QDate(2026, 1, 6).addDays(i);
+        many << "EXDATE:" + d.toString(QStringLiteral("yyyyMMdd")).toLatin1() + "T173000Z";
+        if (i <= AppointmentEditorState::MaxCancelledDays)
+            kept << d;
+    }
+    QTest::newRow("more than a series can be cut into") << many << kept << 50;
+}
+
+void TestCardReaders::cancelledDates()
+{
+    QFETCH(QList<QByteArray>, lines);
+    QFETCH(QList<QDate>, cancelled);
+    QFETCH(int, notKept);
+    const CalendarFile f = readVCalendarFile(
+        calendar(QList<QByteArray>{"VERSION:2.0", "BEGIN:VEVENT", "DTSTART;TZID=Europe/Berlin:20260106T183000",
+                                   "DURATION:PT1H"} + lines + QList<QByteArray>{"END:VEVENT"}),
+        QTimeZone("Europe/Berlin"));
+    QCOMPARE(f.events.size(), 1);
+    QVERIFY(f.events.first().recurrence.repeat != RepeatCode::Once);
+    QCOMPARE(f.events.first().cancelledDays, cancelled);
+    QCOMPARE(f.cancellationsNotKept, notKept);
+}
+
+void TestCardReaders::everyOccurrenceCancelled()
+{
+    // A series with nothing left is no event.
+    const CalendarFile f = readVCalendarFile(
+        calendar({"VERSION:2.0", "BEGIN:VEVENT", "DTSTART:20260106T183000", "RRULE:FREQ=WEEKLY;COUNT=2",
+                  "EXDATE:20260106T183000,20260113T183000", "END:VEVENT"}),
+        QTimeZone("Europe/Berlin"));
+    QVERIFY(f.events.isEmpty());
+    QCOMPARE(f.notRead, 1);
+}
+
+void TestCardReaders::untilIsAMoment_data()
+{
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<QByteArray>("until");
+    QTest::addColumn<QByteArray>("zone"); // the system's
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QDate>("last");
+    // Daily from 1 December 2026: an occurrence counts when it begins at or before UNTIL.
+    const QByteArray berlin9("DTSTART;TZID=Europe/Berlin:20261201T090000");
+    QTest::newRow("end of the day in UTC") << berlin9 << QByteArray("20261210T235959Z") << QByteArray("Europe/Berlin")
+                                           << 10 << QDate(2026, 12, 10);
+    QTest::newRow("the last start itself") << berlin9 << QByteArray("20261210T080000Z") << QByteArray("Europe/Berlin")
+                                           << 10 << QDate(2026, 12, 10);
+    QTest::newRow("a second before the last start") << berlin9 << QByteArray("20261210T075959Z")
+                                                    << QByteArray("Europe/Berlin") << 9 << QDate(2026, 12, 9);
+    QTest::newRow("evening in New York") << QByteArray("DTSTART;TZID=America/New_York:20261201T200000")
+                                         << QByteArray("20261211T003000Z") << QByteArray("America/New_York") << 9
+                                         << QDate(2026, 12, 9);
+    QTest::newRow("floating") << QByteArray("DTSTART:20261201T090000") << QByteArray("20261210T070000")
+                              << QByteArray("Europe/Berlin") << 9 << QDate(2026, 12, 9);
+    QTest::newRow("a date") << QByteArray("DTSTART:20261201T090000") << QByteArray("20261210")
+                            << QByteArray("Europe/Berlin") << 10 << QDate(2026, 12, 10);
+}
+
+void TestCardReaders::untilIsAMoment()
+{
+    QFETCH(QByteArray, start);
+    QFETCH(QByteArray, until);
+    QFETCH(QByteArray, zone);
+    QFETCH(int, count);
+    QFETCH(QDate, last);
+    const CalendarFile f = readVCalendarFile(
+        calendar({"VERSION:2.0", "BEGIN:VEVENT", start, "DURATION:PT1H", "RRULE:FREQ=DAILY;UNTIL=" + until, "END:VEVENT"}),
+        QTimeZone(zone));
+    QCOMPARE(f.events.size(), 1);
+    const RecurrencePattern &p = f.events.first().recurrence;
+    QCOMPARE(p.repeat, RepeatCode::EveryNDays);
+    QCOMPARE(p.perType, SeriesEnd::OnDate);
+    QCOMPARE(p.repeatCount, count);
+    QCOMPARE(p.perDate, Moment::fromDate(last));
+}
+
+void TestCardReaders::seriesOfAnotherSummerTime_data()
+{
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<QByteArray>("rule");
+    QTest::addColumn<QStringList>("zones"); // read in Berlin
+    QTest::newRow("New York, weekly") << QByteArray("DTSTART;TZID=America/New_York:20260106T183000")
+                                      << QByteArray("FREQ=WEEKLY;BYDAY=TU") << QStringList{"America/New_York"};
+    QTest::newRow("New York, only in winter") << QByteArray("DTSTART;TZID=America/New_York:20260106T183000")
+                                              << QByteArray("FREQ=WEEKLY;COUNT=4") << QStringList{};
+    QTest::newRow("UTC") << QByteArray("DTSTART:20260106T173000Z") << QByteArray("FREQ=WEEKLY") << QStringList{"UTC"};
+    QTest::newRow("London keeps the same dates") << QByteArray("DTSTART;TZID=Europe/London:20260106T173000")
+                                                 << QByteArray("FREQ=WEEKLY") << QStringList{};
+    QTest::newRow("Berlin itself") << QByteArray("DTSTART;TZID=Europe/Berlin:20260106T183000")
+                                   << QByteArray("FREQ=WEEKLY") << QStringList{};
+    QTest::newRow("floating") << QByteArray("DTSTART:20260106T183000") << QByteArray("FREQ=WEEKLY") << QStringList{};
+    QTest::newRow("whole days") << QByteArray("DTSTART;VALUE=DATE:20260106") << QByteArray("FREQ=WEEKLY")
+                                << QStringList{};
+    QTest::newRow("one time") << QByteArray("DTSTART;TZID=America/New_York:20260106T183000") << QByteArray()
+                              << QStringList{};
+}
+
+void TestCardReaders::seriesOfAnotherSummerTime()
+{
+    QFETCH(QByteArray, start);
+    QFETCH(QByteArray, rule);
+    QFETCH(QStringList, zones);
+    QList<QByteArray> body{"VERSION:2.0", "BEGIN:VEVENT", start};
+    if (!rule.isEmpty())
+        body << "RRULE:" + rule;
+    body << "END:VEVENT";
+    const CalendarFile f = readVCalendarFile(calendar(body), QTimeZone("Europe/Berlin"));
+    QCOMPARE(f.events.size(), 1);
+    QCOMPARE(f.seriesZonesOffLocal, zones);
 }
 
 QTEST_GUILESS_MAIN(TestCardReaders)

@@ -470,6 +470,7 @@ private slots:
         QTest::newRow("protected") << "UPDATE Additional SET F_Value = 'x'" << "Database is password protected.";
         QTest::newRow("damaged") << "garbage" << "The file source.abx is damaged and cannot be imported.";
         QTest::newRow("empty file") << "empty" << "The file source.abx is not an Ambrell database.";
+        QTest::newRow("a text file") << "text" << "The file source.abx is not an Ambrell database.";
         QTest::newRow("named pipe") << "pipe" << "source.abx is not a regular file.";
         QTest::newRow("missing column") << "ALTER TABLE Notes DROP COLUMN Notes"
                                         << "The file source.abx is not a complete Ambrell database (Notes.Notes is missing).";
@@ -501,11 +502,18 @@ private slots:
             QVERIFY(QFile::remove(path));
         if (damage == QLatin1String("pipe"))
             QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        if (damage == QLatin1String("garbage") || damage == QLatin1String("empty")) {
+        if (damage == QLatin1String("garbage")) {
+            // A database file whose pages after the header are lost.
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(100));
+            f.write(QByteArray(4096, 'x'));
+        }
+        if (damage == QLatin1String("empty") || damage == QLatin1String("text")) {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            if (damage == QLatin1String("garbage"))
-                f.write(QByteArray(4096, 'x'));
+            if (damage == QLatin1String("text"))
+                f.write("Title,Text\nA note,x\n");
         }
         Place into;
         QVERIFY(into.open(m_keys));
@@ -575,6 +583,16 @@ private slots:
         const qint64 past = appointment(QStringLiteral("past"), now.addMinutes(-1), QStringLiteral("1"));
         appointment(QStringLiteral("coming"), now.addMinutes(60), QStringLiteral("0"));
         appointment(QStringLiteral("shutdown"), now.addMinutes(60), QStringLiteral("2"));
+        // A weekly meeting since a year ago: its reminder moves on to the next meeting.
+        const qint64 weekly = appointment(QStringLiteral("weekly"), now.addDays(-364).addMinutes(10), QStringLiteral("0"));
+        QVERIFY(d.db.updateById(QStringLiteral("Tasks"), weekly,
+                                RowValues().setText(QStringLiteral("Repeat"), QStringLiteral("2"))
+                                    .setInt(QStringLiteral("Count_Val"), 1)
+                                    .setText(QStringLiteral("Week_Days"), QStringLiteral("0100000"))
+                                    .setText(QStringLiteral("Per_Type"), QStringLiteral("0"))
+                                    .setInt(QStringLiteral("Remind_Before"), 0)
+                                    .setText(QStringLiteral("Remind_Before_Val"), QStringLiteral("0")))
+                == WriteResult::Ok);
         RowValues contact;
         contact.setText(QStringLiteral("Type"), QStringLiteral("1")).setText(QStringLiteral("Title"), QStringLiteral("Ann"))
             .setMoment(QStringLiteral("Remind"), now.addDays(-3)).setText(QStringLiteral("Remind_Check"), QStringLiteral("Y"));
@@ -613,7 +631,10 @@ private slots:
                                           "FROM Tasks WHERE Task <> 'here' ORDER BY ID")),
                  (QList<QVariantList>{{"past", "G", 1, "N", "0", "run.sh"},
                                       {"coming", "Y", 0, "Y", "0", "run.sh"},
-                                      {"shutdown", "Y", 0, "Y", "0", "run.sh"}}));
+                                      {"shutdown", "Y", 0, "Y", "0", "run.sh"},
+                                      {"weekly", "Y", 0, "Y", "0", "run.sh"}}));
+        QCOMPARE(into.rows(QStringLiteral("SELECT Remind FROM Tasks WHERE Task = 'weekly'")),
+                 (QList<QVariantList>{{now.addMinutes(10).toSerial()}}));
         QCOMPARE(into.rows(QStringLiteral("SELECT Remind_Check, Remind IS NULL FROM AddressBook WHERE Title = 'Ann'")),
                  (QList<QVariantList>{{"G", 1}}));
         QVERIFY2(outcome.notice.contains(QLatin1String("2 reminders")), qPrintable(outcome.notice));

@@ -834,6 +834,12 @@ bool AppointmentEditor::storeRecord()
     if (ReadResult<std::optional<AppointmentRecord>> stored = AppointmentStore::read(*db, result.id);
         !stored.failed() && stored->has_value())
         m_state.stored = std::move(stored).value();
+    if (!state.cancelledDays.isEmpty() && m_state.stored) {
+        // Taking the cancelled days out moved the series' begin or end: show the row as stored.
+        const Options *options = context->options();
+        fill(AppointmentEditorRules::fromRecord(*m_state.stored, options ? options->appointments.soundFile : QString(),
+                                                options && options->appointments.playSound));
+    }
     setRecordId(result.id);
     setApplyEnabled(false);
 

@@ -225,9 +225,10 @@ void ExchangeMenu::addFromVCalendar()
         const std::optional<Moment> remind = RecurrenceRules::computeReminderTime(
             event.begin, event.amount, std::max(event.unit, 0), event.recurrence, sundayFirst);
         if (remind && *remind < now) {
-            event.remindFromNextOccurrence = event.kind() > 0;
-            if (!event.remindFromNextOccurrence
-                || !RecurrenceRules::nextReminder({event.begin, event.end, event.recurrence}, *remind, now, sundayFirst)) {
+            // The save moves the reminder on to the next occurrence, as importedReminder says.
+            event.remindFromNextOccurrence =
+                importedReminder({event.begin, event.end, event.recurrence}, *remind, now, sundayFirst).has_value();
+            if (!event.remindFromNextOccurrence) {
                 event.reminderBox = ReminderBox::Grayed;
                 disarmed.remindersGiven = 1;
             }
@@ -242,6 +243,19 @@ void ExchangeMenu::addFromVCalendar()
         notices << fillPlaceholders(uiText("Add from zone read as local message",
                                            "The time zone <%z> is not known: the times were read as local time."),
                                     {{QStringLiteral("<%z>"), file.zonesReadAsLocal.join(QLatin1String(", "))}});
+    if (!file.seriesZonesOffLocal.isEmpty())
+        notices << fillPlaceholders(
+            uiText("Add from series in local time message",
+                   "The repetition of the event was not kept as the file means: it repeats in local time, so while "
+                   "only one of the time zone <%z> and the local one is on summer time, its occurrences are an "
+                   "hour off."),
+            {{QStringLiteral("<%z>"), file.seriesZonesOffLocal.join(QLatin1String(", "))}});
+    if (file.cancellationsNotKept > 0)
+        notices << fillPlaceholders(
+            uiText("Add from cancelled dates not kept message",
+                   "The series has more cancelled dates than can be taken out: the last <%n> of them still show "
+                   "as occurrences."),
+            {{QStringLiteral("<%n>"), QString::number(file.cancellationsNotKept)}});
     if (disarmed.remindersGiven > 0)
         notices << disarmedNotice(disarmed);
     finishAddFrom(editor, file.notRead, notices);
