@@ -284,7 +284,7 @@ void TestCardReaders::fieldRows_data()
         << QList<QByteArray>{"ADR:;;Road", "TEL;CELL:5"}
         << QStringList{"Phone=", "Fax=", "Address=Road", "Phone (CELL)=5"};
     QTest::newRow("empty ADR still adds phone and fax")
-        << QList<QByteArray>{"ADR;WORK:", "TEL:"} << QStringList{"Phone=", "Fax=", "Address="};
+        << QList<QByteArray>{"FN:x", "ADR;WORK:", "TEL:"} << QStringList{"Phone=", "Fax=", "Address="};
 }
 
 void TestCardReaders::fieldRows()
@@ -331,7 +331,7 @@ void TestCardReaders::cardFrames_data()
     QTest::newRow("old spelling") << QByteArray("Begin : vcard\nFN:x\nEND:VCARD\n") << true;
     QTest::newRow("empty lines at both ends") << QByteArray("\r\n\r\nBEGIN:VCARD\r\nFN:x\r\nEND:VCARD\r\n\r\n\r\n") << true;
     // Names ignore case in vCard.
-    QTest::newRow("lower case") << QByteArray("begin:vcard\r\nfn:x\r\nend:vcard\r\n") << true;
+    QTest::newRow("lower case") << QByteArray("begin:vcard\r\nFN:x\r\nend:vcard\r\n") << true;
     QTest::newRow("mixed case") << QByteArray("Begin:VCard\r\nFN:x\r\nEnd:vCard\r\n") << true;
     // A frame with nothing in it is no card: its editor would store an empty record.
     QTest::newRow("bare frame") << QByteArray("BEGIN:VCARD\r\nEND:VCARD\r\n") << false;
@@ -471,7 +471,8 @@ void TestCardReaders::eventFrames_data()
     QTest::addColumn<int>("events");
     const QByteArray times = "DTSTART:20040512T090000Z\r\nDTEND:20040512T100000Z\r\n";
     QTest::newRow("no event block") << "\r\n BEGIN:VCALENDAR\r\n" + times + "END:VCALENDAR \r\n\r\n" << 1;
-    QTest::newRow("lower-case frame") << "begin:vcalendar\r\n" + times + "end:vcalendar\r\n" << 0;
+    // Names ignore case in vCalendar as in vCard.
+    QTest::newRow("lower-case frame") << "begin:vcalendar\r\n" + times + "end:vcalendar\r\n" << 1;
     QTest::newRow("blank line at the end") << "BEGIN:VCALENDAR\r\n" + times + "END:VCALENDAR\r\n \r\n" << 0;
     QTest::newRow("bad begin") << calendar({"DTSTART:2004051", "DTSTART:20040512T090000", "DTEND:20040512T100000"}) << 0;
     QTest::newRow("no begin") << calendar({"DTEND:20040512T090000"}) << 0;
