@@ -34,7 +34,8 @@ void check(const QByteArray &bytes)
     const LoadResult result = loadDocument(bytes, &doc, limits);
     plainTextOfStored(bytes, limits);
     doc.documentLayout()->documentSize();   // lay out what was loaded
-    const QByteArray saved = saveDocument(&doc);
+    // Saved within the same limits: the writer refuses what its reader would.
+    const QByteArray saved = saveDocument(&doc, nullptr, limits);
     if (result == LoadResult::Empty && !saved.isEmpty())
         std::abort();
     if (saved.isEmpty())

@@ -1,6 +1,7 @@
 // Runs a libFuzzer entry point without libFuzzer: every corpus file, then mutations of them
 // (byte changes, cuts, splices) for a bounded time. Arguments: -max_total_time=<seconds>,
-// -runs=<count>, -seed=<n>, then corpus files or folders.
+// -runs=<count>, -seed=<n>, -timeout=<seconds> (one input taking longer ends the run as a
+// failure, as with libFuzzer), then corpus files or folders.
 
 #include <QByteArray>
 #include <QDirIterator>
@@ -12,16 +13,32 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <csignal>
 #include <cstring>
+
+#include <unistd.h>
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 
 namespace {
 
+unsigned inputSeconds = 0;
+
+extern "C" void inputTimedOut(int)
+{
+    static const char message[] = "timeout: one input ran past -timeout\n";
+    [[maybe_unused]] const auto written = ::write(2, message, sizeof message - 1);
+    _exit(70);
+}
+
 void run(const QByteArray &input)
 {
+    if (inputSeconds)
+        alarm(inputSeconds);
     LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(input.constData()), size_t(input.size()));
+    if (inputSeconds)
+        alarm(0);
 }
 
 QByteArray mutate(QByteArray input, const QList<QByteArray> &corpus, QRandomGenerator &random)
@@ -77,6 +94,8 @@ int main(int argc, char **argv)
             seconds = std::atof(arg + 16);
         } else if (std::strncmp(arg, "-runs=", 6) == 0) {
             runs = std::atoll(arg + 6);
+        } else if (std::strncmp(arg, "-timeout=", 9) == 0) {
+            inputSeconds = unsigned(std::atoi(arg + 9));
         } else if (std::strncmp(arg, "-seed=", 6) == 0) {
             seed = quint32(std::atoll(arg + 6));
         } else if (arg[0] != '-') {
@@ -99,6 +118,8 @@ int main(int argc, char **argv)
     }
     if (corpus.isEmpty())
         corpus.append(QByteArray());
+    if (inputSeconds)
+        std::signal(SIGALRM, inputTimedOut);
 
     for (const QByteArray &input : std::as_const(corpus))
         run(input);

@@ -1,6 +1,7 @@
 #include "richtext/picturehandler.h"
 
 #include "richtext/picturestore.h"
+#include "richtext/storeddocument.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -8,6 +9,7 @@
 #include <QTextImageFormat>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -38,6 +40,22 @@ QSizeF sizeOf(const QTextImageFormat &image, QSizeF own)
         size = QSizeF(own.height() > 0 ? own.width() * image.height() / own.height() : own.width(), image.height());
     }
     return size;
+}
+
+// The size a picture is laid out at, kept within the pixels a stored picture may have to be shown
+// and within the sides a stored size may have: the layout of a picture millions of pixels tall
+// never ends.
+QSizeF bounded(QSizeF size)
+{
+    constexpr double maxSide = 100000;
+    const double maxArea = double(RichText::StoredLimits().maxPicturePixels);
+    if (!(size.width() > 0) || !(size.height() > 0))
+        return size.width() > maxSide || size.height() > maxSide ? size.boundedTo(QSizeF(maxSide, maxSide)) : size;
+    double factor = std::min({1.0, maxSide / size.width(), maxSide / size.height()});
+    const double area = size.width() * size.height() * factor * factor;
+    if (area > maxArea)
+        factor *= std::sqrt(maxArea / area);
+    return factor < 1 ? size * factor : size;
 }
 
 // A picture that is not decoded (damaged, or beyond the document's decoding budget) keeps its
@@ -72,6 +90,7 @@ QSizeF PictureHandler::intrinsicSize(QTextDocument *document, int, const QTextFo
         }
         size = sizeOf(image, QSizeF(own));
     }
+    size = bounded(size);
     if (m_maxWidth > 0 && size.width() > m_maxWidth) {
         size.setHeight(size.height() * m_maxWidth / size.width());
         size.setWidth(m_maxWidth);

@@ -572,9 +572,96 @@ void setPlainTextDocument(QTextDocument *document, const QString &text)
     clean.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     clean.removeIf([](QChar c) { return c != QLatin1Char('\n') && isStructuralChar(c); });
     QTextCursor cursor(document);
-    cursor.insertText(clean, standardTextStyle(NormalText));
+    cursor.insertText(withWordBreaks(clean), standardTextStyle(NormalText));
     document->setUndoRedoEnabled(undo);
     document->setModified(false);
+}
+
+// --- Long words ---
+
+namespace {
+
+constexpr char16_t ZeroWidthSpace = 0x200B;
+
+bool opensBreak(QChar c)
+{
+    return c.isSpace() || c.unicode() == ZeroWidthSpace || c == QChar::ObjectReplacementCharacter;
+}
+
+// A break may not part a surrogate pair or a letter from its marks.
+bool mayBreakBefore(QChar c)
+{
+    return !c.isLowSurrogate() && !c.isMark();
+}
+
+} // namespace
+
+QString WordBreaker::apply(const QString &text)
+{
+    if (m_run + text.size() <= MaxWordLength) {
+        // The common case: nothing to count beyond the last break.
+        const qsizetype last = [&] {
+            for (qsizetype i = text.size() - 1; i >= 0; --i)
+                if (opensBreak(text.at(i)))
+                    return i;
+            return qsizetype(-1);
+        }();
+        m_run = last < 0 ? m_run + text.size() : text.size() - last - 1;
+        return text;
+    }
+    QString out;
+    out.reserve(text.size() + text.size() / MaxWordLength + 1);
+    for (QChar c : text) {
+        if (opensBreak(c)) {
+            m_run = 0;
+        } else {
+            if (m_run >= MaxWordLength && mayBreakBefore(c)) {
+                out += QChar(ZeroWidthSpace);
+                m_run = 0;
+            }
+            ++m_run;
+        }
+        out += c;
+    }
+    return out;
+}
+
+QString withWordBreaks(const QString &text)
+{
+    return WordBreaker().apply(text);
+}
+
+void breakLongWords(QTextDocument *document)
+{
+    QList<int> positions;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        if (text.size() <= MaxWordLength)
+            continue;
+        qsizetype run = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (opensBreak(c)) {
+                run = 0;
+                continue;
+            }
+            if (run >= MaxWordLength && mayBreakBefore(c)) {
+                positions.append(block.position() + int(i));
+                run = 0;
+            }
+            ++run;
+        }
+    }
+    if (positions.isEmpty())
+        return;
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    // From the end, so that the positions before stay good; each break takes the format there.
+    for (qsizetype i = positions.size() - 1; i >= 0; --i) {
+        cursor.setPosition(positions.at(i));
+        cursor.insertText(QString(QChar(ZeroWidthSpace)));
+    }
+    cursor.endEditBlock();
 }
 
 } // namespace RichText

@@ -172,4 +172,25 @@ QString plainText(const QTextDocument *document);
 // Replaces the content with the text in text style 0, one paragraph per line.
 void setPlainTextDocument(QTextDocument *document, const QString &text);
 
+// --- Long words ---------------------------------------------------------------------------
+// The layout wraps a word wider than a line only after measuring the whole word, on every line
+// it fills, so its cost grows with the square of the word's length: a word of a million letters
+// takes minutes. Text entering a document gets a zero-width space (a break opportunity) after
+// every `MaxWordLength` characters without one.
+constexpr qsizetype MaxWordLength = 4096;
+
+// Counts the characters since the last break opportunity across pieces of one paragraph.
+class WordBreaker
+{
+public:
+    QString apply(const QString &text);
+    void reset() { m_run = 0; }
+
+private:
+    qsizetype m_run = 0;
+};
+QString withWordBreaks(const QString &text);
+// The same for content already in a document (a pasted web page).
+void breakLongWords(QTextDocument *document);
+
 } // namespace RichText

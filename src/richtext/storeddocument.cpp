@@ -54,6 +54,13 @@ QString cleanText(const QString &text)
     return text;
 }
 
+// The text a document may hold: the limit, plus the breaks that loading adds to long words, so
+// that a document read at the limit saves and reads again.
+qsizetype textBudget(const StoredLimits &limits)
+{
+    return limits.maxTextLength + limits.maxTextLength / MaxWordLength;
+}
+
 QCborValue number(double value)
 {
     if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)
@@ -130,7 +137,7 @@ public:
     // The first limit of the reader that what was written passes; call after write().
     StoredLimit exceeded(const StoredLimits &limits) const
     {
-        if (m_textLength > limits.maxTextLength)
+        if (m_textLength > textBudget(limits))
             return StoredLimit::TextLength;
         if (m_maxDepth > limits.maxDepth)
             return StoredLimit::Depth;
@@ -1139,12 +1146,21 @@ private:
         }
         if (m_document && !beginBlock(bf, list, bcf))
             return false;
+        m_words.reset();
         QString text;
         while (m_reader.hasNext()) {
             int cf = 0;
-            if (!readInt(0, INT_MAX, &cf) || !readString(&text, m_limits.maxTextLength - m_textLength))
+            if (!readInt(0, INT_MAX, &cf) || !readString(&text, textBudget(m_limits) - m_textLength))
                 return false;
             m_textLength += text.size();
+            // Pictures and lines are break opportunities; a run of text may not be one.
+            // (Reading only the text, the formats are not read: an object is its one character.)
+            const bool object = cf < m_charFormats.size() ? m_charFormats.at(cf).kind != CharFormatEntry::Text
+                                                          : text == objectChar;
+            if (object)
+                m_words.reset();
+            else
+                text = m_words.apply(text);
             if (m_text)
                 appendPlain(text);
             if (m_document && !insertRun(cf, text))
@@ -1331,6 +1347,7 @@ private:
     qint64 m_cells = 0;
     qint64 m_blocks = 0;
     int m_highestPicture = -1;
+    WordBreaker m_words;
     QList<CharFormatEntry> m_charFormats;
     QList<QTextBlockFormat> m_blockFormats;
     QList<QTextListFormat> m_listFormats;
@@ -1424,7 +1441,7 @@ QString plainTextOfStored(const QByteArray &bytes, const StoredLimits &limits)
         if (bytes.size() <= limits.maxTextLength && looksLikeText(bytes, &text)) {
             text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
             text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-            return text;
+            return withWordBreaks(text);   // as the document shows it
         }
         return {};
     }

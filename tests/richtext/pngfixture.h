@@ -62,6 +62,17 @@ inline QByteArray zeroRows(quint32 width, quint32 height, quint32 rows)
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", stream) + chunk("IEND", {});
 }
 
+// A PNG whose header claims width x height, with no image data: what layout reads of it.
+inline QByteArray headerOnly(quint32 width, quint32 height)
+{
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(width, header.data());
+    qToBigEndian<quint32>(height, header.data() + 4);
+    header[8] = 8; // bit depth
+    header[9] = 2; // RGB
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IEND", {});
+}
+
 // A GIF (Qt reads GIF but cannot write it) of width x height in one colour, its LZW data written
 // with a clear code before every two pixels so that every code keeps three bits.
 inline QByteArray flatGif(quint16 width, quint16 height, QRgb colour)

@@ -31,6 +31,8 @@ private slots:
     void pastePastTheReaderIsCut();
     void copyOfOnePictureCarriesTheImage();
     void pastedPhotoKeepsItsBytes();
+    void pastedLongWordGetsBreaks_data();
+    void pastedLongWordGetsBreaks();
 
 private:
     static QStringList imageNames(const QTextDocument *doc)
@@ -338,6 +340,38 @@ void TestEditorClipboard::pastedPhotoKeepsItsBytes()
         QCOMPARE(names.size(), 1);
         QCOMPARE(pictureBytes(&doc, names.first()), jpeg);
     }
+}
+
+void TestEditorClipboard::pastedLongWordGetsBreaks_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("text") << "text";
+    QTest::newRow("html") << "html";
+}
+
+void TestEditorClipboard::pastedLongWordGetsBreaks()
+{
+    // A pasted word of thousands of letters gets break opportunities, as text read into a
+    // document does: the layout of it would otherwise take time in the square of its length.
+    QFETCH(QString, kind);
+    const QString word(2 * MaxWordLength + 10, QLatin1Char('x'));
+    QMimeData data;
+    if (kind == QLatin1String("html"))
+        data.setHtml(QStringLiteral("<p>before <b>") + word.left(100) + QStringLiteral("</b>") + word.mid(100)
+                     + QStringLiteral(" after</p>"));
+    else
+        data.setText(QStringLiteral("before ") + word + QStringLiteral(" after"));
+    QTextDocument doc;
+    prepareDocument(&doc);
+    QTextCursor c(&doc);
+    QCOMPARE(pasteData(c, &data), PasteOutcome::Inserted);
+    const QString shown = plainText(&doc);
+    QString unbroken = shown;
+    unbroken.remove(QChar(0x200B));
+    QCOMPARE(unbroken, QStringLiteral("before ") + word + QStringLiteral(" after"));
+    const QStringList runs = shown.split(QRegularExpression(QStringLiteral("[\\s\\x{200B}]")));
+    for (const QString &run : runs)
+        QVERIFY2(run.size() <= MaxWordLength, qPrintable(QString::number(run.size())));
 }
 
 QTEST_MAIN(TestEditorClipboard)

@@ -6,6 +6,7 @@
 #include "richtext/storeddocument.h"
 #include "testdocument.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QRandomGenerator>
 #include <QTest>
@@ -39,6 +40,10 @@ private Q_SLOTS:
     void pictureBeyondPixelLimitKeepsDocument();
     void keptPictureFormatsRoundTrip();
     void linkInTableCellRoundTrips();
+    void longWordsGetBreaks_data();
+    void longWordsGetBreaks();
+    void hugePictureIsLaidOutBounded_data();
+    void hugePictureIsLaidOutBounded();
 };
 
 namespace {
@@ -66,6 +71,23 @@ QTextBlock blockStartingWith(QTextDocument *doc, const QString &prefix)
             return b;
     }
     return {};
+}
+
+// The longest run of characters without a break opportunity (white space, a zero-width space).
+qsizetype longestRun(const QString &text)
+{
+    qsizetype longest = 0, run = 0;
+    for (QChar c : text) {
+        run = c.isSpace() || c.unicode() == 0x200B ? 0 : run + 1;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+QString withoutBreaks(QString text)
+{
+    text.remove(QChar(0x200B));
+    return text;
 }
 
 } // namespace
@@ -515,6 +537,134 @@ void TestStoredDocument::linkInTableCellRoundTrips()
         QVERIFY(after.at(i).jump);
     }
     QCOMPARE(saveDocument(&back), saveDocument(&doc));
+}
+
+void TestStoredDocument::longWordsGetBreaks_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<bool>("stored");   // else plain text
+    const QString letters(3 * MaxWordLength + 5, QLatin1Char('a'));
+    QString astral;   // each letter a surrogate pair: a break never parts one
+    for (qsizetype i = 0; i < 2 * MaxWordLength; ++i)
+        astral += QString::fromUcs4(U"\U0001D400");
+    QString marked;   // a letter and its combining mark stay together
+    for (qsizetype i = 0; i < MaxWordLength; ++i)
+        marked += QStringLiteral("e\u0301");
+    for (bool stored : {true, false}) {
+        const char *kind = stored ? "stored" : "plain";
+        QTest::addRow("%s: letters", kind) << letters << stored;
+        QTest::addRow("%s: surrogate pairs", kind) << astral << stored;
+        QTest::addRow("%s: marks", kind) << marked << stored;
+    }
+}
+
+void TestStoredDocument::longWordsGetBreaks()
+{
+    // A word of thousands of letters costs the layout time in the square of its length (a
+    // million letters: minutes); wherever such text enters a document it gets break
+    // opportunities, and nothing else of it changes.
+    QFETCH(QString, word);
+    QFETCH(bool, stored);
+    const QString text = QStringLiteral("Short words ") + word + QStringLiteral(" end");
+    QByteArray bytes;
+    if (stored) {
+        // As a document stored before: the word unbroken, in two formats.
+        QTextDocument source;
+        prepareDocument(&source);
+        QTextCursor cursor(&source);
+        const qsizetype half = text.size() / 2 + (text.at(text.size() / 2).isLowSurrogate() ? 1 : 0);
+        cursor.insertText(text.left(half));
+        QTextCharFormat bold;
+        bold.setFontWeight(QFont::Bold);
+        cursor.insertText(text.mid(half), bold);
+        bytes = saveDocument(&source);
+        QVERIFY(!bytes.isEmpty());
+    } else {
+        bytes = text.toUtf8();
+    }
+    QTextDocument doc;
+    QVERIFY(loadDocument(bytes, &doc) != LoadResult::Empty);
+    const QString shown = plainText(&doc);
+    QCOMPARE(withoutBreaks(shown), text);
+    QVERIFY2(longestRun(shown) <= MaxWordLength, qPrintable(QString::number(longestRun(shown))));
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (shown.at(i).unicode() == 0x200B && i + 1 < shown.size()) {
+            QVERIFY(!shown.at(i + 1).isLowSurrogate());
+            QVERIFY(!shown.at(i + 1).isMark());
+        }
+    }
+    // The text a search reads is what the document shows.
+    QCOMPARE(plainTextOfStored(bytes), shown);
+    // Saved and read again, nothing more is added.
+    const QByteArray saved = saveDocument(&doc);
+    QTextDocument again;
+    QCOMPARE(loadDocument(saved, &again), LoadResult::Document);
+    QCOMPARE(saveDocument(&again), saved);
+
+    // A document of one word as long as the limit allows still saves and reads again.
+    StoredLimits limits;
+    limits.maxTextLength = word.size();
+    QTextDocument full;
+    setPlainTextDocument(&full, word);
+    StoredLimit exceeded = StoredLimit::Cells;
+    const QByteArray fullBytes = saveDocument(&full, &exceeded, limits);
+    QCOMPARE(exceeded, StoredLimit::None);
+    QTextDocument fullAgain;
+    QCOMPARE(loadDocument(fullBytes, &fullAgain, limits), LoadResult::Document);
+}
+
+void TestStoredDocument::hugePictureIsLaidOutBounded_data()
+{
+    QTest::addColumn<QSize>("header");
+    QTest::addColumn<QSizeF>("shown");   // invalid: only bounded
+    QTest::newRow("ordinary") << QSize(120, 80) << QSizeF(120, 80);
+    // Found by the fuzz target: the layout of it never ended.
+    QTest::newRow("24 x 16712574") << QSize(24, 16712574) << QSizeF();
+    QTest::newRow("1 x 2^31-1") << QSize(1, INT_MAX) << QSizeF();
+    QTest::newRow("2^31-1 x 1") << QSize(INT_MAX, 1) << QSizeF();
+    QTest::newRow("60000 x 60000") << QSize(60000, 60000) << QSizeF();
+    QTest::newRow("6000 x 6000 stays") << QSize(6000, 6000) << QSizeF(6000, 6000);
+}
+
+void TestStoredDocument::hugePictureIsLaidOutBounded()
+{
+    // A picture's header may claim any size; the layout takes it no larger than a stored
+    // picture is ever shown (pixels) and than a stored size may be (sides), aspect kept.
+    QFETCH(QSize, header);
+    QFETCH(QSizeF, shown);
+    QTextDocument source;
+    prepareDocument(&source);
+    PictureStore::of(&source)->insert(QStringLiteral("huge"),
+                                      PngFixture::headerOnly(quint32(header.width()), quint32(header.height())));
+    QTextCursor cursor(&source);
+    cursor.insertText(QStringLiteral("Before "));
+    QTextImageFormat image;
+    image.setName(QStringLiteral("huge"));
+    cursor.insertImage(image);
+    const QByteArray bytes = saveDocument(&source);
+    QVERIFY(!bytes.isEmpty());
+
+    QTextDocument doc;
+    QCOMPARE(loadDocument(bytes, &doc), LoadResult::Document);
+    const QSizeF laidOut = doc.documentLayout()->documentSize();   // never ended before
+    QVERIFY(laidOut.height() <= 100000 + 100);
+    QTextCursor at(&doc);
+    at.movePosition(QTextCursor::End);
+    const QTextFormat format = at.charFormat();
+    QVERIFY(format.isImageFormat());
+    const QSizeF size = doc.documentLayout()->handlerForObject(QTextFormat::ImageObject)
+                            ->intrinsicSize(&doc, at.position() - 1, format);
+    if (shown.isValid()) {
+        QCOMPARE(size, shown);
+        return;
+    }
+    QVERIFY(size.width() > 0 && size.height() > 0);
+    QVERIFY(size.width() <= 100000 && size.height() <= 100000);
+    QVERIFY(size.width() * size.height() <= double(StoredLimits().maxPicturePixels) * 1.0001);
+    // In proportion, where both sides could keep a pixel.
+    if (size.width() >= 1 && size.height() >= 1)
+        QVERIFY(qAbs(size.width() / size.height() - double(header.width()) / header.height())
+                <= 0.01 * double(header.width()) / header.height() + 1 / size.height());
 }
 
 QTEST_MAIN(TestStoredDocument)

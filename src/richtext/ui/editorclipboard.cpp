@@ -166,7 +166,7 @@ bool insertTextWithin(QTextCursor &cursor, QString text, const StoredLimits &lim
     const bool whole = text.size() <= room;
     if (!whole)
         text.truncate(room);
-    cursor.insertText(text);
+    cursor.insertText(withWordBreaks(text));
     return whole;
 }
 
@@ -247,6 +247,7 @@ PasteOutcome pasteData(QTextCursor &cursor, const QMimeData *data, const StoredL
         IsolatedHtmlDocument part;
         prepareDocument(&part);
         part.setHtml(data->html());
+        breakLongWords(&part);
         const bool refused = adoptPictures(&part, target, true, limits);
         dropBackgroundImages(&part);
         if (refused && part.isEmpty())
