@@ -401,7 +401,14 @@ void TestReportPageWindows::zoomBox()
     if (zoom == 0) {
         QCOMPARE(messages.texts(), QStringList{ZoomRangeMessage});
         QCOMPARE(preview.pages()->percent(), 150);
-        QCOMPARE(preview.zoomBox()->currentText(), text);
+        // The box shows the zoom in force again, so leaving it (Tab) or the page setup's
+        // OK (which applies the box's zoom) does not bring the message back.
+        QCOMPARE(preview.zoomBox()->currentText(), QStringLiteral("150%"));
+        QTest::keyClick(preview.zoomBox(), Qt::Key_Tab);
+        QVERIFY(!preview.zoomBox()->hasFocus());
+        preview.applyZoomText();
+        QCOMPARE(messages.texts(), QStringList{ZoomRangeMessage});
+        QCOMPARE(preview.pages()->percent(), 150);
     } else {
         QVERIFY(messages.messages.isEmpty());
         QCOMPARE(preview.pages()->percent(), zoom);

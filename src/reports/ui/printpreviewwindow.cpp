@@ -284,8 +284,9 @@ void PrintPreviewWindow::applyZoomText()
         break;
     case ZoomChoice::Mode::Invalid:
         showMessage(this, MessageKind::Warning, numberRangeMessage(ZoomChoice::Minimum, ZoomChoice::Maximum));
-        m_applying = false;
-        return;
+        // The box shows the zoom in force again: a refused value left there would be refused
+        // anew at every later Tab or page setup.
+        break;
     }
     // The box shows the percentage also where it did not change (a mode name picked at the
     // percentage it already had).
