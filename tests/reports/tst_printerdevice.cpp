@@ -14,6 +14,7 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QProcess>
+#include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -88,6 +89,7 @@ private slots:
     void printDialogGivesTheChosenPages();
     void printToFileKeepsTheOldFileUntilDone();
     void failedPrintIsTold();
+    void paperChosenHoldsForLaterReports();
 };
 
 void TestPrinterDevice::printsTheChosenPagesToPdf_data()
@@ -223,6 +225,40 @@ void TestPrinterDevice::failedPrintIsTold()
     MessageRecorder messages;
     QVERIFY(!printing.print(nullptr, document, PrintSettings(), Day, Time));
     QCOMPARE(messages.texts(), QStringList{QStringLiteral("The report could not be printed on Office printer.")});
+}
+
+void TestPrinterDevice::paperChosenHoldsForLaterReports()
+{
+    // The printer setup (Paper...) is the desktop printer's: a report window made after it
+    // prints landscape too, as it takes the margins and header texts of the one before.
+    const auto choose = [this](QtPrinterDevice &printer, const char *orientation) {
+        bool found = false;
+        QTimer::singleShot(0, this, [&] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            auto *button = dialog ? dialog->findChild<QRadioButton *>(QLatin1String(orientation)) : nullptr;
+            if (!button)
+                return;
+            found = true;
+            button->click();
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        printer.choosePaper(nullptr);
+        return found;
+    };
+    const QPageSize paper = QtPrinterDevice().printer().pageLayout().pageSize();
+    {
+        QtPrinterDevice first;
+        QCOMPARE(first.printer().pageLayout().orientation(), QPageLayout::Portrait);
+        QVERIFY(choose(first, "landscape"));
+        QCOMPARE(first.printer().pageLayout().orientation(), QPageLayout::Landscape);
+    }
+    QtPrinterDevice next;
+    QCOMPARE(next.printer().pageLayout().orientation(), QPageLayout::Landscape);
+    QVERIFY(next.printer().pageLayout().pageSize().isEquivalentTo(paper));
+    // Wider than tall, as the pages are laid out.
+    QVERIFY(next.device().width() > next.device().height());
+    QVERIFY(choose(next, "portrait"));
+    QCOMPARE(QtPrinterDevice().printer().pageLayout().orientation(), QPageLayout::Portrait);
 }
 
 QTEST_MAIN(TestPrinterDevice)

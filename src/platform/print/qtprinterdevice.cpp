@@ -8,10 +8,31 @@
 #include <QTemporaryFile>
 
 #include <climits>
+#include <optional>
 #include <cstdio>
 #include <utility>
 
 #include <unistd.h>
+
+namespace {
+
+// The paper and orientation of the last printer setup: the desktop printer's setup, not one
+// report's, so every report printed after in this run takes them, as it takes the margins.
+std::optional<QPageLayout> &chosenPaper()
+{
+    static std::optional<QPageLayout> layout;
+    return layout;
+}
+
+} // namespace
+
+QtPrinterDevice::QtPrinterDevice() : m_printer(QPrinter::HighResolution)
+{
+    if (const std::optional<QPageLayout> &paper = chosenPaper()) {
+        m_printer.setPageSize(paper->pageSize());
+        m_printer.setPageOrientation(paper->orientation());
+    }
+}
 
 bool QtPrinterDevice::choosePages(QWidget *parent, int pageCount, int *from, int *to)
 {
@@ -39,6 +60,7 @@ void QtPrinterDevice::choosePaper(QWidget *parent)
 {
     QPageSetupDialog dialog(&m_printer, parent);
     dialog.exec();
+    chosenPaper() = m_printer.pageLayout();
 }
 
 bool QtPrinterDevice::beginJob()

@@ -12,7 +12,8 @@
 class QtPrinterDevice final : public PrinterDevice
 {
 public:
-    QtPrinterDevice() : m_printer(QPrinter::HighResolution) {}
+    // Takes the paper and orientation chosen last in this run (see choosePaper()).
+    QtPrinterDevice();
 
     QPagedPaintDevice &device() override { return m_printer; }
     QPagedPaintDevice &jobDevice() override { return m_job ? *m_job : m_printer; }
