@@ -141,7 +141,7 @@ bool saveUserFile(const QString &path, const QByteArray &bytes, QString *error)
         const bool otherCause = cause == EACCES || cause == EPERM || cause == EROFS || cause == ENOENT
                                 || cause == ENOTDIR || cause == EISDIR;
         const QStorageInfo disk(QFileInfo(path).absolutePath());
-        const bool full = cause == ENOSPC || cause == EDQUOT
+        const bool full = cause == ENOSPC || cause == EDQUOT || cause == EFBIG
                           || (!otherCause && disk.isValid() && disk.bytesAvailable() < bytes.size());
         if (error)
             *error = full ? QStringLiteral("The disk is full.") : message;
@@ -157,7 +157,9 @@ bool saveUserFile(const QString &path, const QByteArray &bytes, QString *error)
         file.cancelWriting();
         return failWith(message);
     }
-    if (file.write(bytes) != bytes.size() || file.error() != QFileDevice::NoError) {
+    // The bytes may still sit in the file's buffer: a full disk shows only once they are flushed,
+    // and commit() would put the short file in place of the old one all the same.
+    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
         const QString message = file.errorString();
         file.cancelWriting();
         return failWith(message);

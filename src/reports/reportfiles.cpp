@@ -35,6 +35,17 @@ bool openReportFile(QSaveFile &file)
     return true;
 }
 
+// The bytes may still sit in the file's buffer: a full disk shows only once they are flushed,
+// and commit() would put the short file in place of the old one all the same.
+bool commitWritten(QSaveFile &file)
+{
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
 bool writeFile(const QString &fileName, const QByteArray &bytes)
 {
     QSaveFile file(fileName);
@@ -44,7 +55,7 @@ bool writeFile(const QString &fileName, const QByteArray &bytes)
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return commitWritten(file);
 }
 
 // The pictures of the report `base` in the pictures folder: "<base>_<N>.<ext>".
@@ -120,7 +131,7 @@ bool saveRtf(const QTextDocument &document, const QString &fileName)
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return commitWritten(file);
 }
 
 bool saveHtml(const QTextDocument &document, const QString &fileName)

@@ -1,4 +1,5 @@
 #include "exportdb.h"
+#include "../support/filesizelimit.h"
 
 #include "data/datapacket.h"
 #include "data/passwordvault.h"
@@ -10,6 +11,7 @@
 #include "platform/apppaths.h"
 #include "platform/keystore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QtTest>
 
@@ -351,6 +353,43 @@ private slots:
             QCOMPARE(writer.failure(), TextExportWriter::Failure::CannotCreateFile);
             QVERIFY(!writer.error().isEmpty());
         }
+    }
+
+    void smallExportOnFullDiskKeepsOldFile_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::newRow("csv") << int(ExportFormat::DelimitedText);
+        QTest::newRow("xml") << int(ExportFormat::Xml);
+    }
+    // An export far smaller than the file buffer: every write "succeeds" until the buffer is flushed.
+    void smallExportOnFullDiskKeepsOldFile()
+    {
+        QFETCH(int, format);
+        for (int i = 0; i < 9; ++i)
+            m_db.item(QStringLiteral("Notes"), QStringLiteral("note %1").arg(i));
+        const TextExportWriter::Settings s = settings(ExportFormat(format), QStringLiteral("old.out"));
+        const QByteArray old(64, 'o');
+        {
+            QFile file(s.target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(old);
+        }
+        {
+            FileSizeLimit disk(100);
+            QVERIFY(disk.isSet());
+            TextExportWriter writer(m_db.db, nullptr, all(MainPage::Notes), s);
+            QVERIFY(!writer.run());
+            QCOMPARE(writer.failure(), TextExportWriter::Failure::CannotCreateFile);
+            QCOMPARE(writer.error(), QStringLiteral("The disk is full."));
+        }
+        QCOMPARE(readAll(s.target), old);
+        QCOMPARE(QDir(m_db.dir.path()).entryList({QStringLiteral("old.out*"), QStringLiteral(".old.out*")},
+                                                 QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("old.out")});
+        // With room the same export lands.
+        TextExportWriter writer(m_db.db, nullptr, all(MainPage::Notes), s);
+        QVERIFY(writer.run());
+        QVERIFY(readAll(s.target).contains("note 8"));
     }
 
     void databaseWriterRefusesByDefault()

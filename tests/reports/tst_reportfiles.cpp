@@ -65,6 +65,8 @@ private slots:
     void pictureAddressesFindTheirFiles_data();
     void pictureAddressesFindTheirFiles();
     void htmlPageAndPicturesReplacedTogether();
+    void smallSaveOnFullDiskKeepsOldReport_data();
+    void smallSaveOnFullDiskKeepsOldReport();
 };
 
 void TestReportFiles::newReportsAreOwnerOnly()
@@ -173,6 +175,64 @@ void TestReportFiles::htmlPageAndPicturesReplacedTogether()
     QCOMPARE(images.entryList(QDir::Files, QDir::Name), left);
     for (const QString &file : otherPictures)
         QVERIFY(QImage(file).pixelColor(0, 0) == QColor(Qt::green));
+}
+
+void TestReportFiles::smallSaveOnFullDiskKeepsOldReport_data()
+{
+    // Where the disk fills: "pictures" before the first picture is whole, "page" after every picture
+    // but before the page is.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("fillsAt");
+    QTest::newRow("rtf") << "report.rtf" << "page";
+    QTest::newRow("html, page") << "report.htm" << "page";
+    QTest::newRow("html, pictures") << "report.htm" << "pictures";
+}
+
+void TestReportFiles::smallSaveOnFullDiskKeepsOldReport()
+{
+    // Files far smaller than the file buffer: every write "succeeds" until the buffer is flushed.
+    QFETCH(QString, name);
+    QFETCH(QString, fillsAt);
+    ReportFiles::Format format;
+    QVERIFY(ReportFiles::formatOf(name, &format));
+    QTextDocument oldReport;
+    fillReport(&oldReport, Qt::red);
+    QTextDocument newReport;
+    fillReport(&newReport, Qt::blue, QStringLiteral("new"));
+
+    // The sizes of the new files, measured here: they depend on the encoders.
+    QTemporaryDir scratch;
+    const QString measured = scratch.filePath(name);
+    QVERIFY(ReportFiles::save(newReport, measured, format));
+    const qint64 pageSize = QFileInfo(measured).size();
+    qint64 largestPicture = 0;
+    for (const QString &file : pictureFiles(measured))
+        largestPicture = qMax(largestPicture, QFileInfo(file).size());
+    QVERIFY(largestPicture < pageSize);
+    QVERIFY(pageSize < 16000);
+    const qint64 room = fillsAt == QLatin1String("page") ? (largestPicture + pageSize) / 2 : largestPicture / 2;
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(name);
+    QVERIFY(ReportFiles::save(oldReport, file, format));
+    const QByteArray oldBytes = bytesOf(file);
+    QList<QByteArray> oldPictures;
+    for (const QString &picture : pictureFiles(file))
+        oldPictures << bytesOf(picture);
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList picturesBefore = QDir(dir.filePath(QStringLiteral("images"))).entryList(QDir::Files | QDir::Hidden);
+    {
+        FileSizeLimit disk(rlim_t(room));
+        QVERIFY(disk.isSet());
+        QVERIFY(!ReportFiles::save(newReport, file, format));
+    }
+    QCOMPARE(bytesOf(file), oldBytes);
+    QList<QByteArray> shown;
+    for (const QString &picture : pictureFiles(file))
+        shown << bytesOf(picture);
+    QCOMPARE(shown, oldPictures);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    QCOMPARE(QDir(dir.filePath(QStringLiteral("images"))).entryList(QDir::Files | QDir::Hidden), picturesBefore);
 }
 
 QTEST_MAIN(TestReportFiles)
