@@ -6,9 +6,11 @@
 #include <QString>
 
 // The importing page as every importer sees it: the progress bar's range and position and the
-// status grid, one row per record or per record kind ("what" and imported or failed; the page
-// writes the translated "Imported" or "Failed"). The page repaints at its own pace, so an
-// importer may report as often as it likes.
+// status grid, one row per record or per record kind ("what" and written or failed). A written
+// row is only pending until the run's transaction settles: the page names it "Imported" once the
+// records landed and "Failed" when they were rolled back, so a commit that fails never leaves
+// rows called imported. The page repaints at its own pace, so an importer may report as often as
+// it likes.
 class ImportProgress
 {
 public:
@@ -16,6 +18,8 @@ public:
     virtual void setRange(int minimum, int maximum) = 0;
     virtual void setPosition(int position) = 0;
     virtual void addStatus(const QString &what, bool imported) = 0;
+    // The run's written rows landed (true) or were rolled back (false).
+    virtual void settle(bool landed) { (void)landed; }
 };
 
 // One import, run in slices on the GUI thread inside one transaction (ImportRun): start() once,

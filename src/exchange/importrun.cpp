@@ -87,6 +87,7 @@ bool ImportRun::land()
         return false;
     }
     m_state = State::Landed;
+    m_progress.settle(true);
     m_job.landed();
     return true;
 }
@@ -98,6 +99,7 @@ void ImportRun::discard()
     m_transaction.reset();
     if (m_state != State::Failed)
         m_state = State::Discarded;
+    m_progress.settle(false);
 }
 
 void ImportRun::fail(const QString &error)
@@ -107,6 +109,7 @@ void ImportRun::fail(const QString &error)
     m_transaction.reset();
     m_error = error;
     m_state = State::Failed;
+    m_progress.settle(false);
 }
 
 void announceImported(AppContext &context, const QList<RecordKind> &kinds)

@@ -494,7 +494,8 @@ private slots:
     }
 
     // The delimited-text importer behind the wizard: the records land with "Import completed.";
-    // a commit the database refuses leaves nothing and shows the database's reason instead.
+    // a commit the database refuses leaves nothing and shows the database's reason instead, and
+    // its status list names no record imported.
     void delimitedImportLandsOrShowsTheFailure_data()
     {
         QTest::addColumn<bool>("commitFails");
@@ -522,6 +523,9 @@ private slots:
         QTreeWidget *grid = wizard->statusPage()->statusGrid();
         QCOMPARE(grid->topLevelItemCount(), 2);
         QCOMPARE(grid->topLevelItem(1)->text(0), QStringLiteral("Second"));
+        const QString status = commitFails ? QStringLiteral("Failed") : QStringLiteral("Imported");
+        QCOMPARE(grid->topLevelItem(0)->text(1), status);
+        QCOMPARE(grid->topLevelItem(1)->text(1), status);
         if (commitFails) {
             QCOMPARE(m_messages->texts().size(), 1);
             QVERIFY2(m_messages->texts().at(0).startsWith(QStringLiteral("The import failed. Nothing was imported.\n")),

@@ -10,6 +10,7 @@
 
 namespace {
 constexpr int RepaintMs = 100;
+constexpr int PendingRole = Qt::UserRole + 1; // written, not landed yet
 }
 
 ImportStatusPage::ImportStatusPage(QWidget *parent) : QWidget(parent)
@@ -35,17 +36,18 @@ ImportStatusPage::ImportStatusPage(QWidget *parent) : QWidget(parent)
     m_progress->setTextVisible(false);
     layout->addWidget(m_progress, QRect(72, 188, 329, 18), Qt::Vertical, DesignLayout::Across::Stretch);
     setTexts(QStringLiteral("Record"), QStringLiteral("Status"), QStringLiteral("Importing:"), QStringLiteral("Imported"),
-             QStringLiteral("Failed"));
+             QStringLiteral("Failed"), QStringLiteral("Pending"));
     m_sinceShown.start();
 }
 
 void ImportStatusPage::setTexts(const QString &record, const QString &status, const QString &importing,
-                                const QString &importedText, const QString &failedText)
+                                const QString &importedText, const QString &failedText, const QString &pendingText)
 {
     m_grid->setHeaderLabels({record, status});
     m_importing->setText(importing);
     m_importedText = importedText;
     m_failedText = failedText;
+    m_pendingText = pendingText;
 }
 
 void ImportStatusPage::setRange(int minimum, int maximum)
@@ -73,6 +75,24 @@ void ImportStatusPage::addRow(const QString &what, const QString &status)
     m_grid->addTopLevelItem(new QTreeWidgetItem(QStringList{what, status}));
 }
 
+void ImportStatusPage::settle(bool landed)
+{
+    flush();
+    if (m_pendingRows == 0)
+        return;
+    const QString &text = landed ? m_importedText : m_failedText;
+    m_grid->setUpdatesEnabled(false);
+    for (int i = m_grid->topLevelItemCount() - 1; i >= 0 && m_pendingRows > 0; --i) {
+        QTreeWidgetItem *item = m_grid->topLevelItem(i);
+        if (!item->data(1, PendingRole).toBool())
+            continue;
+        item->setData(1, PendingRole, QVariant());
+        item->setText(1, text);
+        --m_pendingRows;
+    }
+    m_grid->setUpdatesEnabled(true);
+}
+
 void ImportStatusPage::flushWhenDue()
 {
     if (m_sinceShown.elapsed() >= RepaintMs)
@@ -84,8 +104,14 @@ void ImportStatusPage::flush()
     if (!m_pending.isEmpty()) {
         QList<QTreeWidgetItem *> items;
         items.reserve(m_pending.size());
-        for (const Row &row : std::as_const(m_pending))
-            items.append(new QTreeWidgetItem(QStringList{row.what, row.imported ? m_importedText : m_failedText}));
+        for (const Row &row : std::as_const(m_pending)) {
+            auto *item = new QTreeWidgetItem(QStringList{row.what, row.imported ? m_pendingText : m_failedText});
+            if (row.imported) {
+                item->setData(1, PendingRole, true);
+                ++m_pendingRows;
+            }
+            items.append(item);
+        }
         m_grid->addTopLevelItems(items);
         m_grid->scrollToBottom();
         m_pending.clear();

@@ -20,11 +20,12 @@ public:
     explicit ImportStatusPage(QWidget *parent = nullptr);
 
     void setTexts(const QString &record, const QString &status, const QString &importing,
-                  const QString &importedText, const QString &failedText);
+                  const QString &importedText, const QString &failedText, const QString &pendingText);
 
     void setRange(int minimum, int maximum) override;
     void setPosition(int position) override;
     void addStatus(const QString &what, bool imported) override;
+    void settle(bool landed) override;
     // A row with a status text of its own, shown at once.
     void addRow(const QString &what, const QString &status);
     // Shows everything reported so far.
@@ -41,6 +42,8 @@ private:
     QProgressBar *m_progress;
     QString m_importedText;
     QString m_failedText;
+    QString m_pendingText;
+    int m_pendingRows = 0; // shown rows written but not landed yet
     struct Row
     {
         QString what;

@@ -479,7 +479,8 @@ void ImportWizard::translateTexts()
     m_importedText = uiText("Status Imported", "Imported");
     m_failedText = uiText("Status Failed", "Failed");
     m_status->setTexts(uiText("Record caption (Import)", "Record"), uiText("Status caption (Import)", "Status"),
-                       uiText("Importing text", "Importing:"), m_importedText, m_failedText);
+                       uiText("Importing text", "Importing:"), m_importedText, m_failedText,
+                       uiText("Status Pending", "Pending"));
     m_back->setCaption(QStringLiteral("<<  ") + uiText("Back Button", "Back"));
     m_cancel->setCaption(isImporting() || page() == Page::Importing ? uiText("Close Button", "Close")
                                                                     : uiText("Cancel", "Cancel"));
