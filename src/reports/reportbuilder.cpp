@@ -7,6 +7,7 @@
 #include "richtext/storeddocument.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QPointer>
 #include <algorithm>
 #include <memory>
@@ -46,6 +47,35 @@ QTextCharFormat lookOf(QTextCharFormat format)
     format.clearProperty(RichText::ItemTag);
     format.clearProperty(RichText::ItemId);
     return format;
+}
+
+// A link in the look of the text it stands in (font and size: a cell's links print as its other
+// text), with the colour and underline of the report's link style.
+QTextCharFormat linkIn(const QTextCharFormat &look, const QTextCharFormat &linkStyle, const QString &target)
+{
+    QTextCharFormat link = look;
+    link.clearBackground();
+    link.setForeground(linkStyle.foreground());
+    link.setUnderlineStyle(linkStyle.underlineStyle());
+    link.setAnchor(true);
+    link = RichText::withItemTag(link, target);
+    link.setProperty(InsertedContent, true);
+    return link;
+}
+
+// How far the text before `position` in its paragraph reaches: where the lines of a list after
+// a caption ("Email: ") line up under the first.
+qreal widthBefore(const QTextBlock &block, int position)
+{
+    qreal width = 0;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (fragment.position() >= position)
+            break;
+        const QString text = fragment.text().left(position - fragment.position());
+        width += QFontMetricsF(fragment.charFormat().font()).horizontalAdvance(text);
+    }
+    return width;
 }
 
 // Only such text may lose its background at the end of the build.
@@ -1218,11 +1248,7 @@ void ReportBuilder::writeValue(QList<ReportCellParagraph> &paragraphs, const Rep
     const QTextCharFormat &look = row.looks.at(placeholder);
     const QTextCharFormat &shown = row.shown.at(placeholder);
     const QTextCharFormat &inserted = row.inserted.at(placeholder);
-    const auto linkFormat = [&](const QString &target) {
-        QTextCharFormat link = RichText::withItemTag(m_linkFormat, target);
-        link.setProperty(InsertedContent, true);
-        return link;
-    };
+    const auto linkFormat = [&](const QString &target) { return linkIn(look, m_linkFormat, target); };
     switch (value.kind) {
     case ReportValue::Kind::Keep:
     case ReportValue::Kind::Document:
@@ -1250,12 +1276,21 @@ void ReportBuilder::writeValue(QList<ReportCellParagraph> &paragraphs, const Rep
         break;
     }
     case ReportValue::Kind::LinkList: {
-        // Each paragraph after the first is opened in the format of the text before it.
+        // Each paragraph after the first is opened in the format of the text before it, and
+        // starts where the first line does, past any caption before it.
         QTextCharFormat before;
+        QTextBlockFormat next = paragraphs.last().format;
+        qreal caption = 0;
+        for (const auto &[text, format] : std::as_const(paragraphs.last().runs))
+            caption += QFontMetricsF(format.font()).horizontalAdvance(text);
+        if (const qreal shift = next.textIndent() + caption; shift != 0) {
+            next.setLeftMargin(next.leftMargin() + shift);
+            next.setTextIndent(0);
+        }
         for (qsizetype i = 0; i < value.links.size(); ++i) {
             if (i > 0) {
                 before.clearProperty(QTextFormat::ObjectType);
-                paragraphs.append(ReportCellParagraph{paragraphs.last().format, before, {}});
+                paragraphs.append(ReportCellParagraph{next, before, {}});
             }
             const auto &[text, target] = value.links.at(i);
             before = target.isEmpty() ? inserted : linkFormat(target);
@@ -1406,9 +1441,7 @@ void ReportBuilder::insertValue(QTextCursor &cursor, const ReportValue &value, c
     QTextCharFormat inserted = look;
     inserted.setProperty(InsertedContent, true);
     auto insertLink = [&](const QString &text, const QString &target) {
-        QTextCharFormat link = RichText::withItemTag(m_linkFormat, target);
-        link.setProperty(InsertedContent, true);
-        cursor.insertText(text, link);
+        cursor.insertText(text, linkIn(look, m_linkFormat, target));
     };
     switch (value.kind) {
     case ReportValue::Kind::Keep:
@@ -1440,10 +1473,16 @@ void ReportBuilder::insertValue(QTextCursor &cursor, const ReportValue &value, c
     case ReportValue::Kind::Link:
         insertLink(value.text, value.target);
         break;
-    case ReportValue::Kind::LinkList:
+    case ReportValue::Kind::LinkList: {
+        // The lines after the first start where the first does, past any caption before it.
+        QTextBlockFormat next = cursor.blockFormat();
+        if (const qreal shift = next.textIndent() + widthBefore(cursor.block(), cursor.position()); shift != 0) {
+            next.setLeftMargin(next.leftMargin() + shift);
+            next.setTextIndent(0);
+        }
         for (qsizetype i = 0; i < value.links.size(); ++i) {
             if (i > 0)
-                cursor.insertBlock();
+                cursor.insertBlock(next);
             const auto &[text, target] = value.links.at(i);
             if (target.isEmpty())
                 cursor.insertText(text, inserted);
@@ -1451,6 +1490,7 @@ void ReportBuilder::insertValue(QTextCursor &cursor, const ReportValue &value, c
                 insertLink(text, target);
         }
         break;
+    }
     }
 }
 

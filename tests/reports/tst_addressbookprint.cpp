@@ -16,7 +16,9 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QTest>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
@@ -95,6 +97,8 @@ private slots:
     void captionsFollowTheLanguage();
     void readFailureBuildsNothing();
     void addressListPrintOpensTheDialog();
+    void linksLookLikeTheirText_data();
+    void linksLookLikeTheirText();
 
 private:
     std::unique_ptr<AddressBookPrintDialog> dialogFor(std::optional<qint64> id, const QString &templateCaption);
@@ -294,6 +298,52 @@ void TestAddressBookPrint::addressListPrintOpensTheDialog()
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Address Book - print"));
     QCOMPARE(dialog->templateBox()->count(), 2);
+}
+
+void TestAddressBookPrint::linksLookLikeTheirText_data()
+{
+    QTest::addColumn<QString>("templateCaption");
+    QTest::newRow("cards") << "Address Book - cards";
+    QTest::newRow("list") << "Address Book - list";
+}
+
+void TestAddressBookPrint::linksLookLikeTheirText()
+{
+    // E-mail links print in the font and size of the text they stand in; on a card the second
+    // address starts where the first does, past the caption "EMail: ".
+    QFETCH(QString, templateCaption);
+    const qint64 two = contact("Two", "0", "one@x.org\r\ntwo@x.org", {});
+    auto dialog = dialogFor(two, templateCaption);
+    QVERIFY(dialog->print());
+    QTextDocument *report = ReportWindow::current()->document();
+    report->documentLayout()->documentSize();
+    const auto fragmentOf = [&](const QString &text) {
+        for (QTextBlock block = report->begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                if (it.fragment().text() == text)
+                    return it.fragment();
+        return QTextFragment();
+    };
+    const QTextFragment first = fragmentOf("one@x.org");
+    const QTextFragment second = fragmentOf("two@x.org");
+    QVERIFY(first.isValid() && second.isValid());
+    QVERIFY(first.charFormat().isAnchor());
+    // The text the link stands in: the caption's ": " on a card, the title in the list.
+    const QTextFragment plain = fragmentOf(templateCaption.endsWith("cards") ? ": " : "Two");
+    QVERIFY(plain.isValid());
+    for (const QTextFragment &link : {first, second}) {
+        QCOMPARE(link.charFormat().font().pointSizeF(), plain.charFormat().font().pointSizeF());
+        QCOMPARE(link.charFormat().font().families(), plain.charFormat().font().families());
+        QVERIFY(link.charFormat().fontUnderline());
+        QCOMPARE(link.charFormat().foreground().color(), QColor(43, 94, 196));
+    }
+    const auto xOf = [&](const QTextFragment &fragment) {
+        const QTextBlock block = report->findBlock(fragment.position());
+        const QTextLine line = block.layout()->lineForTextPosition(fragment.position() - block.position());
+        return report->documentLayout()->blockBoundingRect(block).x()
+               + line.cursorToX(fragment.position() - block.position());
+    };
+    QVERIFY2(qAbs(xOf(first) - xOf(second)) < 1.0, qPrintable(QStringLiteral("%1 %2").arg(xOf(first)).arg(xOf(second))));
 }
 
 QTEST_MAIN(TestAddressBookPrint)
