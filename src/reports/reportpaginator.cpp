@@ -281,7 +281,10 @@ void ReportPaginator::paintPage(QPainter &painter, int page) const
     const QRectF view(0, (page - 1) * height, m_printArea.width(), height);
     painter.setClipRect(view);
     QAbstractTextDocumentLayout::PaintContext context;
-    context.clip = view;
+    // Only this page's lines: one that starts where the page ends belongs to the next page, and
+    // its accents, which reach above its top, would show under this page's last line.
+    const qreal edge = 0.5;   // device pixels, well inside any line
+    context.clip = view.adjusted(0, edge, 0, -edge);
     context.palette.setColor(QPalette::Text, Qt::black);
     m_borders->paintPage(painter, context);
     painter.restore();

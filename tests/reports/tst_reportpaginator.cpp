@@ -15,6 +15,12 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTextImageFormat>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextTable>
+
+#include <cmath>
+#include <cstring>
 
 namespace {
 const QDate Day(2026, 3, 14);
@@ -62,6 +68,8 @@ private slots:
     void repeatedPictureIsOneImageInPdf();
     void picturesPrintAtTheirScreenSize_data();
     void picturesPrintAtTheirScreenSize();
+    void pagePaintsOnlyItsOwnLines_data();
+    void pagePaintsOnlyItsOwnLines();
 
 private:
     QTextDocument m_report;
@@ -342,6 +350,92 @@ void TestReportPaginator::picturesPrintAtTheirScreenSize()
     const qreal line = at.value(QStringLiteral("Before")).bottom() - top;
     QVERIFY2(line > 58 && line < 70, qPrintable(QString::number(line)));
     QVERIFY(at.value(QStringLiteral("Below")).top() > at.value(QStringLiteral("Before")).bottom());
+}
+
+void TestReportPaginator::pagePaintsOnlyItsOwnLines_data()
+{
+    QTest::addColumn<bool>("inTable");
+    QTest::newRow("paragraphs") << false;
+    QTest::newRow("table rows") << true;
+}
+
+void TestReportPaginator::pagePaintsOnlyItsOwnLines()
+{
+    // Marks stacked over a capital reach above their line: the first line of page 2 must not
+    // leave them under the last line of page 1. Page 1 is compared with the same report whose
+    // text from page 2 on has no ink (the same layout).
+    QFETCH(bool, inTable);
+    const QString line = QStringLiteral("E\u0308\u0301\u0308 A\u030A\u0301\u0308 %1");
+    QTextDocument document;
+    RichText::prepareDocument(&document);
+    QTextCursor cursor(&document);
+    constexpr int lines = 150;
+    if (inTable) {
+        QTextTableFormat format;
+        format.setBorder(0);
+        QTextTable *table = cursor.insertTable(lines, 1, format);
+        for (int i = 0; i < lines; ++i)
+            table->cellAt(i, 0).firstCursorPosition().insertText(line.arg(i));
+    } else {
+        for (int i = 0; i < lines; ++i) {
+            if (i > 0)
+                cursor.insertBlock();
+            cursor.insertText(line.arg(i));
+        }
+    }
+    QTemporaryDir dir;
+    QPdfWriter writer(dir.filePath(QStringLiteral("lines.pdf")));
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(96);
+    PrintSettings settings;
+    settings.headerText.clear();
+    settings.footerText.clear();
+    qreal lastBottom = 0;   // of the last paragraph on page 1
+    const auto pageOne = [&](const QTextDocument &report, int *secondPageAt) {
+        ReportPaginator pages(report, writer, settings, Day, Time);
+        const QRectF area = pages.printArea();
+        if (secondPageAt && pages.pageCount() > 1) {
+            // The first paragraph laid out on page 2.
+            const QTextDocument *copy = pages.copy();
+            for (QTextBlock block = copy->begin(); block.isValid(); block = block.next()) {
+                const QRectF rect = copy->documentLayout()->blockBoundingRect(block);
+                if (rect.top() >= area.height()) {
+                    *secondPageAt = block.position();
+                    break;
+                }
+                lastBottom = std::max(lastBottom, rect.bottom());
+            }
+        }
+        QImage page(area.size().toSize(), QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        pages.paintPage(painter, 1);
+        painter.end();
+        return page;
+    };
+    int secondPageAt = -1;
+    const QImage printed = pageOne(document, &secondPageAt);
+    QVERIFY(secondPageAt > 0);
+    if (inTable) {
+        // Cells are drawn otherwise when their text has no ink: nothing under the last row.
+        for (int y = int(std::ceil(lastBottom)) + 1; y < printed.height(); ++y)
+            for (int x = 0; x < printed.width(); ++x)
+                QVERIFY2(printed.pixel(x, y) == qRgb(255, 255, 255), qPrintable(QStringLiteral("ink at %1, %2").arg(x).arg(y)));
+        return;
+    }
+    QTextCursor rest(&document);
+    rest.setPosition(secondPageAt);
+    rest.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    QTextCharFormat noInk;
+    noInk.setForeground(QColor(0, 0, 0, 0));
+    rest.mergeCharFormat(noInk);
+    const QImage alone = pageOne(document, nullptr);
+    QCOMPARE(printed.size(), alone.size());
+    int differing = -1;
+    for (int y = 0; y < printed.height() && differing < 0; ++y)
+        if (std::memcmp(printed.constScanLine(y), alone.constScanLine(y), size_t(printed.bytesPerLine())) != 0)
+            differing = y;
+    QVERIFY2(differing < 0, qPrintable(QStringLiteral("page 1 differs at y %1 of %2").arg(differing).arg(printed.height())));
 }
 
 QTEST_MAIN(TestReportPaginator)
