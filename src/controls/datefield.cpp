@@ -1,6 +1,6 @@
 #include "controls/datefield.h"
 #include "controls/core/plaintooltip.h"
-#include "controls/sectionededit.h"
+#include "controls/typededit.h"
 
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
@@ -10,7 +10,7 @@
 
 DateField::DateField(QWidget *parent) : QWidget(parent)
 {
-    m_edit = new SectionedEdit<QDateTimeEdit>(this);
+    m_edit = new TypedEdit<QDateTimeEdit>(this);
     m_edit->setTimeSpec(Qt::UTC);
     m_button = new QToolButton(this);
     m_button->setText(QStringLiteral("..."));

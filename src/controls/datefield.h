@@ -9,7 +9,7 @@ class QDateTimeEdit;
 class QToolButton;
 
 // A date field: a date-time edit with a "..." button that drops the month calendar down under
-// it. The edit is one Tab stop (SectionedEdit: the arrows walk its sections). The button is a
+// it. The edit is one Tab stop that takes a typed date as typed (TypedEdit). The button is a
 // tab stop, and Alt+Down (or F4) in the edit opens the calendar too. A pick writes the date into the edit keeping its time of day, without the edit's own
 // change signals, and then emits pickedFromCalendar(); the owner connects that to its change
 // handler where the field has one.

@@ -58,7 +58,8 @@ private slots:
     void typedTimesAreTakenAsTyped();
     void tabLeavesAndArrowsWalkTheSections_data();
     void tabLeavesAndArrowsWalkTheSections();
-    void typedDateWithSeparators();
+    void typedDatesAreTakenAsTyped_data();
+    void typedDatesAreTakenAsTyped();
 };
 
 void TestDateTimeFields::typedTimesAreTakenAsTyped_data()
@@ -82,8 +83,16 @@ void TestDateTimeFields::typedTimesAreTakenAsTyped_data()
     QTest::newRow("Tab in, short hour") << hms << "tab" << "9:30" << QTime(9, 30) << false;
     QTest::newRow("Tab in, without separators") << hms << "tab" << "2345" << QTime(23, 45) << false;
     QTest::newRow("click on the hour, then a whole time") << hms << "click 1" << "10:15" << QTime(10, 15) << false;
-    QTest::newRow("click on the minutes, then minutes and seconds") << hms << "click 4" << "7:5" << QTime(2, 7, 5) << false;
-    QTest::newRow("Right to the minutes, then a whole time") << hms << "tab right" << "45:30" << QTime(2, 45, 30) << false;
+    // A separator after digits typed on the minutes or seconds reads them as the hours.
+    QTest::newRow("click on the minutes, then a whole time") << hms << "click 4" << "10:15" << QTime(10, 15) << false;
+    QTest::newRow("click on the minutes, then a short whole time") << hms << "click 4" << "7:5" << QTime(7, 5) << false;
+    QTest::newRow("Right to the minutes, then a whole time") << hms << "tab right" << "23:35" << QTime(23, 35) << false;
+    QTest::newRow("Right to the seconds, then a short hour") << hms << "tab right right" << "9:30" << QTime(9, 30) << false;
+    QTest::newRow("minutes, then a whole time with seconds") << hms << "tab right" << "23:35:10" << QTime(23, 35, 10) << false;
+    QTest::newRow("minutes, then digits alone") << hms << "tab right" << "2345" << QTime(2, 23, 45) << false;
+    QTest::newRow("minutes, then no hour is refused") << hms << "tab right" << "45:" << QTime(2, 45) << true;
+    QTest::newRow("12-hour clock from the minutes") << QStringLiteral("h:mm AP") << "tab right" << "11:15pm" << QTime(23, 15) << false;
+    QTest::newRow("hours and minutes only, from the minutes") << QStringLiteral("HH:mm") << "tab right" << "10:15" << QTime(10, 15) << false;
     QTest::newRow("Tab in, the hour erased, then a whole time") << hms << "tab backspace" << "23:45" << QTime(23, 45) << false;
     QTest::newRow("a separator past the last section is refused") << hms << "tab" << "23:45:00:" << QTime(23, 45) << true;
 }
@@ -108,9 +117,9 @@ void TestDateTimeFields::typedTimesAreTakenAsTyped()
         w.before->setFocus();
         QTest::keyClick(w.before, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), field);
-        if (start.endsWith(QLatin1String("right")))
+        for (int i = 0; i < start.count(QLatin1String("right")); ++i)
             QTest::keyClick(field, Qt::Key_Right);
-        else if (start.endsWith(QLatin1String("backspace")))
+        if (start.endsWith(QLatin1String("backspace")))
             QTest::keyClick(field, Qt::Key_Backspace);
     } else {
         field->setFocus();
@@ -191,19 +200,72 @@ void TestDateTimeFields::tabLeavesAndArrowsWalkTheSections()
     QCOMPARE(edit->currentSectionIndex(), 2);
 }
 
-// A date typed whole from the day on: each separator ends the section typed before it, also when
-// that section filled itself.
-void TestDateTimeFields::typedDateWithSeparators()
+void TestDateTimeFields::typedDatesAreTakenAsTyped_data()
 {
+    QTest::addColumn<QString>("format");
+    // "tab": Tab from the field before; "click N": a click at character N.
+    QTest::addColumn<QString>("start");
+    // ">" stands for Right.
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QDate>("expected");
+    QTest::addColumn<bool>("refused");
+    const QString named = QStringLiteral("d MMM yyyy");
+    const QString numeric = QStringLiteral("dd.MM.yyyy");
+    // Each separator ends the section typed before it, also when that section filled itself.
+    QTest::newRow("numeric month, whole date") << numeric << "tab" << "15.03.2027" << QDate(2027, 3, 15) << false;
+    QTest::newRow("month as a name, whole date") << named << "tab" << "25/12/2027" << QDate(2027, 12, 25) << false;
+    QTest::newRow("month as a name, short day and month") << named << "tab" << "3/4/2028" << QDate(2028, 4, 3) << false;
+    QTest::newRow("month as a name, leading zeros") << named << "tab" << "03/04/2028" << QDate(2028, 4, 3) << false;
+    QTest::newRow("month as a name, digits only") << named << "tab" << "25122027" << QDate(2027, 12, 25) << false;
+    QTest::newRow("month as a name, letters") << named << "tab" << "25 dec 2027" << QDate(2027, 12, 25) << false;
+    QTest::newRow("month as a name, click on the day") << named << "click 0" << "25/12/2027" << QDate(2027, 12, 25) << false;
+    QTest::newRow("numeric month, click on the day") << numeric << "click 0" << "25.12.2027" << QDate(2027, 12, 25) << false;
+    QTest::newRow("month 13 is refused") << named << "tab" << "25/13" << QDate(2026, 1, 25) << true;
+    QTest::newRow("a year of one digit is refused") << named << "tab" << "03>1" << QDate(2026, 1, 3) << true;
+    QTest::newRow("a separator past the year is refused") << named << "tab" << "25/12/2027/" << QDate(2027, 12, 25) << true;
+}
+
+// The edit is left with Tab after the keys: a text that cannot be read then gives the value back
+// and shows as refused.
+void TestDateTimeFields::typedDatesAreTakenAsTyped()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, start);
+    QFETCH(QString, keys);
+    QFETCH(QDate, expected);
+    QFETCH(bool, refused);
     auto *field = new DateField;
-    field->editor()->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    field->calendarButton()->setFocusPolicy(Qt::NoFocus);
+    QDateTimeEdit *edit = field->editor();
+    edit->setDisplayFormat(format);
     field->setMoment(Moment::fromDateTime(QDate(2026, 1, 1), QTime()).value());
     FieldWindow w(field);
     QVERIFY(w.show());
-    w.before->setFocus();
-    QTest::keyClick(w.before, Qt::Key_Tab);
-    typeKeys(field->editor(), QStringLiteral("15.03.2027"));
-    QCOMPARE(field->editor()->date(), QDate(2027, 3, 15));
+    if (start == QLatin1String("tab")) {
+        w.before->setFocus();
+        QTest::keyClick(w.before, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), edit);
+    } else {
+        QLineEdit *line = edit->findChild<QLineEdit *>();
+        edit->setFocus();
+        const int at = start.mid(6).toInt();
+        const int x = line->contentsRect().left() + line->textMargins().left() + 2
+            + line->fontMetrics().horizontalAdvance(edit->text().left(at)) + 1;
+        QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(x, line->height() / 2));
+    }
+    const QStringList parts = keys.split(QLatin1Char('>'));
+    for (int i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(edit, Qt::Key_Right);
+        typeKeys(edit, parts.at(i));
+    }
+    const auto *typed = dynamic_cast<TypedEdit<QDateTimeEdit> *>(edit);
+    QVERIFY(typed);
+    const bool refusedTyping = typed->showsRefusal();
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w.after);
+    QCOMPARE(edit->date(), expected);
+    QCOMPARE(refusedTyping || typed->showsRefusal(), refused);
 }
 
 QTEST_MAIN(TestDateTimeFields)
