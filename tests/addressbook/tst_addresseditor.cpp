@@ -364,6 +364,73 @@ private slots:
         QTest::keyClick(grid, Qt::Key_Tab); // the last value leaves for the photo's Browse, next in reading order
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(e->browseButton()));
 
+        // Shift+Tab walks back, into the grid at its last value and out of it at the first name.
+        const auto focus = [] { return QApplication::focusWidget(); };
+        QTest::keyClick(focus(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(focus(), static_cast<QWidget *>(grid));
+        QCOMPARE(grid->currentField(), 6);
+        QCOMPARE(grid->currentIndex().column(), int(FieldGridModel::ValueColumn));
+        grid->setCurrentField(1, FieldGridModel::ValueColumn);
+        QTest::keyClick(grid, Qt::Key_Backtab, Qt::ShiftModifier); // value to its name
+        QCOMPARE(grid->currentField(), 1);
+        QCOMPARE(grid->currentIndex().column(), int(FieldGridModel::NameColumn));
+        QTest::keyClick(grid, Qt::Key_Backtab, Qt::ShiftModifier); // name to the field before's value
+        QCOMPARE(grid->currentField(), 0);
+        QCOMPARE(grid->currentIndex().column(), int(FieldGridModel::ValueColumn));
+        // From an open cell too, committing it: a value typed on, a renamed name, the memo editor.
+        const auto typeInCell = [&](const QString &text) {
+            QTest::keyClick(focus(), text.at(0).toLatin1());
+            QVERIFY(grid->cellEditor());
+            QTest::keyClicks(grid->cellEditor(), text.mid(1));
+        };
+        grid->setCurrentField(3, FieldGridModel::NameColumn);
+        QTest::keyClick(grid, Qt::Key_F2);
+        QTest::keyClicks(grid->cellEditor(), QStringLiteral("Given"));
+        QTest::keyClick(grid->cellEditor(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(!grid->cellEditor());
+        QCOMPARE(grid->fields().at(3).name, QStringLiteral("Given"));
+        QCOMPARE(grid->currentField(), 2);
+        QCOMPARE(grid->currentIndex().column(), int(FieldGridModel::ValueColumn));
+        grid->openMemoEditor();
+        QVERIFY(grid->memoEditorOpen());
+        QTest::keyClicks(grid->cellEditor(), QStringLiteral("Jo"));
+        QTest::keyClick(grid->cellEditor(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(grid->fields().at(2).value, QStringLiteral("Jo"));
+        QCOMPARE(grid->currentField(), 2);
+        QCOMPARE(grid->currentIndex().column(), int(FieldGridModel::NameColumn));
+        grid->setCurrentField(0, FieldGridModel::ValueColumn);
+        typeInCell(QStringLiteral("Smith"));
+        QTest::keyClick(grid->cellEditor(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(focus(), static_cast<QWidget *>(grid));
+        QCOMPARE(grid->fields().at(0).value, QStringLiteral("Smith"));
+        QCOMPARE(grid->currentField(), 0);
+        QCOMPARE(grid->currentIndex().column(), int(FieldGridModel::NameColumn));
+        QTest::keyClick(grid, Qt::Key_Backtab, Qt::ShiftModifier); // the first name leaves for Title
+        QCOMPARE(focus(), static_cast<QWidget *>(e->titleEdit()));
+        // Ctrl+Tab and Ctrl+Shift+Tab leave the grid from any cell, an open one too.
+        for (const bool open : {false, true}) {
+            grid->setFocus();
+            grid->setCurrentField(3, FieldGridModel::ValueColumn);
+            QWidget *from = grid;
+            if (open) {
+                typeInCell(QStringLiteral("x"));
+                from = grid->cellEditor();
+            }
+            QTest::keyClick(from, Qt::Key_Tab, Qt::ControlModifier);
+            QCOMPARE(focus(), static_cast<QWidget *>(e->browseButton()));
+            grid->setFocus();
+            grid->setCurrentField(3, FieldGridModel::NameColumn);
+            from = grid;
+            if (open) {
+                QTest::keyClick(grid, Qt::Key_F2);
+                from = grid->cellEditor();
+                QVERIFY(from);
+            }
+            QTest::keyClick(from, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+            QCOMPARE(focus(), static_cast<QWidget *>(e->titleEdit()));
+        }
+        QCOMPARE(grid->fields().at(3).value, QStringLiteral("x"));
+
         // Clicks on the tick, the separator column and the separator rows never make them current.
         grid->setCurrentField(3, FieldGridModel::ValueColumn);
         const QRect tickRect = grid->visualRect(grid->fieldModel()->index(FieldGridModel::rowOf(3), 0));
@@ -399,17 +466,12 @@ private slots:
         QCOMPARE(grid->fields().at(4).value.count(QLatin1Char('\n')), 2999);
     }
 
-    // Tab and Shift+Tab in an open cell editor commit and step like Tab on the grid; typing on a
-    // current value replaces its text, and typing on a named field's name goes to its value.
-    void gridTypingAndTab_data()
-    {
-        QTest::addColumn<int>("key");
-        QTest::newRow("Tab") << int(Qt::Key_Tab);
-        QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab);
-    }
+    // Tab in an open cell editor commits and steps like Tab on the grid (Shift+Tab, which steps
+    // back: gridKeys); typing on a current value replaces its text, and typing on a named field's
+    // name goes to its value.
     void gridTypingAndTab()
     {
-        QFETCH(int, key);
+        const int key = Qt::Key_Tab;
         EditorFixture f;
         AddressEditor *e = f.newEditor();
         QVERIFY(showActive(e));

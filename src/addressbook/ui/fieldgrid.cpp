@@ -196,6 +196,21 @@ public:
         return memo;
     }
 
+    // Ctrl+Tab and Ctrl+Shift+Tab in an open cell leave the grid; the plain delegate would take
+    // them for Tab and Shift+Tab.
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+            if (tab && (key->modifiers() & Qt::ControlModifier)) {
+                m_grid->leave(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
         QStyledItemDelegate::setEditorData(editor, index);
@@ -420,7 +435,6 @@ QModelIndex FieldGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers mod
     case MoveHome: field = 0; break;
     case MoveEnd: field = last; break;
     case MoveNext:
-    case MovePrevious:
         if (column == C::NameColumn) {
             column = C::ValueColumn;
         } else if (field < last) {
@@ -430,46 +444,84 @@ QModelIndex FieldGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers mod
             return current;
         }
         break;
+    case MovePrevious:
+        if (column == C::ValueColumn) {
+            column = C::NameColumn;
+        } else if (field > 0) {
+            --field;
+            column = C::ValueColumn;
+        } else {
+            return current;
+        }
+        break;
     }
     return m_model->index(FieldGridModel::rowOf(field), column);
 }
 
-void FieldGrid::tabStep()
+void FieldGrid::tabStep(bool forward)
 {
     const QModelIndex current = currentIndex();
-    const bool lastValue = current.isValid() && current.column() == C::ValueColumn
-                           && FieldGridModel::fieldOf(current.row()) == m_model->fields().count() - 1;
-    if (lastValue) {
+    const int field = current.isValid() ? FieldGridModel::fieldOf(current.row()) : 0;
+    const bool atEnd = current.isValid()
+                       && (forward ? current.column() == C::ValueColumn && field == m_model->fields().count() - 1
+                                   : current.column() == C::NameColumn && field == 0);
+    if (atEnd) {
+        leave(forward);
+        return;
+    }
+    setCurrentIndex(moveCursor(forward ? MoveNext : MovePrevious, Qt::NoModifier));
+}
+
+void FieldGrid::leave(bool forward)
+{
+    if (state() == EditingState && m_editor) {
+        QWidget *editor = m_editor;
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+    if (forward) {
         if (m_next)
             m_next->setFocus(Qt::TabFocusReason);
         return;
     }
-    setCurrentIndex(moveCursor(MoveNext, Qt::NoModifier));
+    // Back along the window's own order, which may differ from the order the controls were made in.
+    QTableView::focusNextPrevChild(false);
 }
 
 bool FieldGrid::focusNextPrevChild(bool next)
 {
-    // Shift+Tab steps like Tab. The text editors of the cells get Tab themselves (the delegate
-    // passes it on to them) and hand it up here: the edit ends and the step is taken from its cell.
-    Q_UNUSED(next)
+    // The text editors of the cells get Tab and Shift+Tab themselves (the delegate passes them
+    // on to them) and hand them up here: the edit ends and the step is taken from its cell.
     if (state() == EditingState && m_editor) {
         QWidget *editor = m_editor;
         commitData(editor);
-        closeEditor(editor, QAbstractItemDelegate::EditNextItem);
+        closeEditor(editor, next ? QAbstractItemDelegate::EditNextItem : QAbstractItemDelegate::EditPreviousItem);
         return true;
     }
-    tabStep();
+    tabStep(next);
     return true;
 }
 
 void FieldGrid::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
-        tabStep();
+        const bool forward = event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier);
+        if (event->modifiers() & Qt::ControlModifier)
+            leave(forward);
+        else
+            tabStep(forward);
         event->accept();
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+void FieldGrid::focusInEvent(QFocusEvent *event)
+{
+    // Shift+Tab from the controls after the grid comes back to its last value.
+    if (event->reason() == Qt::BacktabFocusReason && m_model->fields().count() > 0 && state() != EditingState)
+        setCurrentIndex(m_model->index(FieldGridModel::rowOf(m_model->fields().count() - 1), C::ValueColumn));
+    QTableView::focusInEvent(event);
 }
 
 void FieldGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
@@ -482,7 +534,7 @@ void FieldGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint 
     emit titleSourceChanged();
     if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem) {
         setFocus();
-        tabStep();
+        tabStep(hint == QAbstractItemDelegate::EditNextItem);
     } else {
         setFocus();
     }

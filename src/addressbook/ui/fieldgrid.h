@@ -40,8 +40,9 @@ private:
 };
 
 // The grid of the contact editor over a FieldList: only a data row's name or value can be
-// current; arrows skip the separators; Tab and Shift+Tab go name, value, next field's name and
-// from the last value out of the grid; keys typed on a named field's name edit its value (F2 or a
+// current; arrows skip the separators; Tab goes name, value, next field's name and from the last
+// value out of the grid, Shift+Tab the same way back and from the first name out of it, and
+// Ctrl+Tab and Ctrl+Shift+Tab leave it at once; keys typed on a named field's name edit its value (F2 or a
 // double click edits the name). The button column of the current value opens a taller
 // multi-line editor.
 class FieldGrid : public QTableView
@@ -83,13 +84,16 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool focusNextPrevChild(bool next) override;
+    void focusInEvent(QFocusEvent *event) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
 
 private:
     friend class FieldGridDelegate;
-    // Tab and Shift+Tab: name to value, value to the next name, the last value out of the grid.
-    void tabStep();
+    // Tab: name to value, value to the next name, the last value out of the grid; Shift+Tab back.
+    void tabStep(bool forward);
+    // Out of the grid, past its other cells, ending an open edit.
+    void leave(bool forward);
     FieldGridModel *m_model;
     QWidget *m_next = nullptr;
     QPointer<QWidget> m_editor; // the open cell editor
