@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+#include <QToolTip>
 
 namespace {
 
@@ -189,6 +190,32 @@ private slots:
         QVERIFY(followed.targets.isEmpty());
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, point);
         QCOMPARE(followed.targets, QStringList{"www.x.org"});
+    }
+
+    // Resting the mouse on a link shows where it leads, before any click.
+    void linkTipShowsTheTarget()
+    {
+        FakeClock clock{Moment::fromDateTime(QDate(2025, 3, 3), QTime(9, 0)).value()};
+        TestContext services(clock);
+        TestHost host(nullptr);
+        host.context = &services.context;
+        host.show();
+        host.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        RichTextView *view = host.editor->view(RichTextEditor::Page::General);
+        QVERIFY(view->isVisible());
+        view->setFocus();
+        QTest::keyClicks(view, QStringLiteral("see www.x.org"));
+        QTest::keyClick(view, Qt::Key_Space);
+        QTextCursor inside(view->document());
+        inside.setPosition(6);
+        const QPoint point = view->cursorRect(inside).center();
+        QCOMPARE(view->linkAt(point), QStringLiteral("www.x.org"));
+        QTest::mouseMove(view->viewport(), point - QPoint(0, 1));
+        QTest::mouseMove(view->viewport(), point);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QVERIFY2(QToolTip::text().contains(QStringLiteral("www.x.org")), qPrintable(QToolTip::text()));
+        QToolTip::hideText();
     }
 };
 

@@ -27,6 +27,7 @@
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QToolTip>
 #include <QtTest>
 
 namespace {
@@ -70,6 +71,8 @@ private slots:
     void addressPreviewOpensAtTheTop();
     void pressOutsideOnlyCloses();
     void refusedLinkInThePreviewIsTold();
+    void escapeAfterAnOpenedLinkGoesBackToTheList();
+    void linkTipShowsTheTarget();
 
 private:
     void start();
@@ -664,6 +667,105 @@ void TestListsUi::refusedLinkInThePreviewIsTold()
     QVERIFY(m_workspace->previewExists());
     m_workspace->lists().closePreview();
     m_context->hooks().setLinkFollower(nullptr);
+}
+
+namespace {
+
+// A note whose text holds one link showing `shown` and leading to `target`.
+QByteArray noteWithLink(const QString &shown, const QString &target)
+{
+    QTextDocument note;
+    note.setHtml(QStringLiteral("<p>See <a href=\"%1\">%2</a> today</p>").arg(target.toHtmlEscaped(), shown.toHtmlEscaped()));
+    return RichText::saveDocument(&note);
+}
+
+// The middle of the link's first characters, in the viewer's viewport.
+QPoint linkPoint(RecordTextViewer *viewer)
+{
+    QTextCursor inLink(viewer->document());
+    inLink.setPosition(QStringLiteral("See ht").size());
+    return viewer->cursorRect(inLink).center();
+}
+
+} // namespace
+
+// A link that opens leaves the pop-up active (the click went into it): Escape closes it and the
+// keyboard goes back to the list, as it does when no link was clicked.
+void TestListsUi::escapeAfterAnOpenedLinkGoesBackToTheList()
+{
+    m_db.db.append(QStringLiteral("Notes"), RowValues().setText("Type", "1").setText("Title", "n").setBlob(
+                                                "Notes", noteWithLink(QStringLiteral("https://bank.example/login"),
+                                                                      QStringLiteral("https://bank.example/login"))));
+    RecordLinkFollower follower(m_shell, {});
+    m_context->hooks().setLinkFollower(&follower);
+    start();
+    m_window->selectPage(MainPage::Notes);
+    m_workspace->lists().refresh(RecordListKind::Notes);
+    RecordListView *notes = list(RecordListKind::Notes);
+    notes->setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    m_workspace->lists().showPreview(WorkspaceList::Notes, 0);
+    QPointer<PreviewPopup> popup = m_workspace->lists().preview();
+    QVERIFY(popup && popup->isVisible());
+    RecordTextViewer *viewer = popup->viewer();
+    // Moved twice: a move to where the mouse already is goes nowhere.
+    QTest::mouseMove(popup, viewer->geometry().center() - QPoint(3, 3));
+    QTest::mouseMove(popup, viewer->geometry().center());
+    QVERIFY(!popup->holdsMouse());
+    // The click into the pop-up activates it, as a window manager does.
+    popup->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(popup));
+    QTest::mouseClick(viewer->viewport(), Qt::LeftButton, {}, linkPoint(viewer));
+    QCOMPARE(m_shell.urls, QList<QUrl>{QUrl(QStringLiteral("https://bank.example/login"))});
+    QVERIFY(popup && popup->isActiveWindow());
+
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(focus && focus->window() == popup);
+    QTest::keyClick(focus, Qt::Key_Escape);
+    QTRY_VERIFY(!popup);
+    QVERIFY(!m_workspace->previewExists());
+    QTRY_COMPARE(QApplication::activeWindow(), m_window.get());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(notes));
+    m_context->hooks().setLinkFollower(nullptr);
+}
+
+// The pop-up is shown without the keyboard; the tip over its link shows where the link leads
+// all the same, before any click.
+void TestListsUi::linkTipShowsTheTarget()
+{
+    m_db.db.append(QStringLiteral("Notes"), RowValues().setText("Type", "1").setText("Title", "n").setBlob(
+                                                "Notes", noteWithLink(QStringLiteral("https://bank.example/login"),
+                                                                      QStringLiteral("https://evil.example/steal"))));
+    start();
+    m_window->selectPage(MainPage::Notes);
+    m_workspace->lists().refresh(RecordListKind::Notes);
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    // This platform activates every window it shows, where a window system leaves the pop-up
+    // inactive: the activation is kept from the pop-up and goes back to the main window.
+    struct NoActivation : QObject
+    {
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            return e->type() == QEvent::WindowActivate || e->type() == QEvent::WindowDeactivate;
+        }
+    } noActivation;
+    m_workspace->lists().showPreview(WorkspaceList::Notes, 0);
+    QPointer<PreviewPopup> popup = m_workspace->lists().preview();
+    QVERIFY(popup && popup->isVisible());
+    popup->installEventFilter(&noActivation);
+    m_window->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), m_window.get());
+    QVERIFY(popup);
+    RecordTextViewer *viewer = popup->viewer();
+    QTest::mouseMove(popup, viewer->geometry().center() - QPoint(3, 3));
+    QTest::mouseMove(popup, viewer->geometry().center());
+    QVERIFY(!popup->holdsMouse());
+    // To the pop-up's own window: the main window lies under it on this platform's screen.
+    QTest::mouseMove(popup->windowHandle(), viewer->viewport()->mapTo(popup.data(), linkPoint(viewer)));
+    QTRY_VERIFY(QToolTip::isVisible());
+    QVERIFY2(QToolTip::text().contains(QStringLiteral("https://evil.example/steal")), qPrintable(QToolTip::text()));
+    QToolTip::hideText();
+    m_workspace->lists().closePreview();
 }
 
 QTEST_MAIN(TestListsUi)

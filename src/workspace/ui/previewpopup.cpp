@@ -15,6 +15,7 @@
 #include "workspace/previewgeometry.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -53,6 +54,9 @@ PreviewPopup::PreviewPopup(AppContext &context, QWidget *parent)
     setObjectName(QStringLiteral("previewPopup"));
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // Tips show only over an active window (or one of its children) unless asked for: the pop-up
+    // is a window of its own that is shown without activating.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     setMouseTracking(true);
     setMinimumSize(PreviewGeometry::MinimumWidth, PreviewGeometry::MinimumHeight);
     resize(PreviewGeometry::DesignWidth, PreviewGeometry::DesignHeight);
@@ -285,6 +289,22 @@ void PreviewPopup::mouseMoveEvent(QMouseEvent *e)
         releaseHold();
         raise();
     }
+}
+
+void PreviewPopup::keyPressEvent(QKeyEvent *e)
+{
+    // Once clicked into (a link opened from it, text selected) the pop-up has the keyboard.
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        const QPointer<QWidget> list = m_returnFocus;
+        const bool active = isActiveWindow();
+        close();
+        if (active && list) {
+            list->window()->activateWindow();
+            list->setFocus(Qt::ActiveWindowFocusReason);
+        }
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void PreviewPopup::mouseReleaseEvent(QMouseEvent *e)

@@ -2,6 +2,7 @@
 
 #include "data/recordkind.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class AppContext;
@@ -12,7 +13,8 @@ class RecordTextViewer;
 // entry that shows an appointment's description, a note's body or an address-book record's
 // details read-only. Until the mouse first enters its text it holds the mouse: a press outside
 // closes it and does nothing else. Then it stays until clicked into; once it was active, losing
-// the activation closes it. The header moves it, the side and bottom borders resize it.
+// the activation closes it, and so does Escape, which gives the keyboard back to its list. The
+// tip over a link shows its target though the pop-up is shown without the keyboard. The header moves it, the side and bottom borders resize it.
 class PreviewPopup : public QWidget
 {
     Q_OBJECT
@@ -34,6 +36,9 @@ public:
     bool wasActivated() const { return m_wasActivated; }
     QString resizeSide() const { return m_resizeSide; }
 
+    // The list the pop-up belongs to: Escape gives the keyboard back to it.
+    void setReturnFocus(QWidget *list) { m_returnFocus = list; }
+
     RecordTextViewer *viewer() const { return m_viewer; }
     // Show as sticker: raises an open sticker and stays; else opens it and closes.
     void showAsSticker();
@@ -46,6 +51,7 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     void releaseHold();
@@ -60,6 +66,7 @@ private:
     QWidget *m_sticker = nullptr;
     QWidget *m_close = nullptr;
     RecordTextViewer *m_viewer = nullptr;
+    QPointer<QWidget> m_returnFocus;
     QString m_resizeSide;
     bool m_holdsMouse = false;
     bool m_wasActivated = false;

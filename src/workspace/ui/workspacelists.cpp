@@ -502,6 +502,7 @@ void WorkspaceLists::showPreview(WorkspaceList list, int row)
     const QPoint topLeft = view->viewport()->mapToGlobal(QPoint(0, rowRect.bottom() + 1));
     m_preview->placeAt(QPoint(view->mapToGlobal(QPoint(0, 0)).x() + 2, topLeft.y() + 3), view->viewport()->width(),
                        view->screen());
+    m_preview->setReturnFocus(view);
     m_preview->showInactive();
 }
 
