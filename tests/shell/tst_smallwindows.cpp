@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -96,6 +97,10 @@ private slots:
     void tipStaysAboveTheMainWindow();
     void lateWindowsLeaveTheKeyboardToTheUser_data();
     void lateWindowsLeaveTheKeyboardToTheUser();
+    void aPressBeforeTheTipHasTheKeyboardIsTheTurn_data();
+    void aPressBeforeTheTipHasTheKeyboardIsTheTurn();
+    void aReminderKeepsTheKeyboardFromTheTip_data();
+    void aReminderKeepsTheKeyboardFromTheTip();
     void offerNeedsAllSevenFiles_data();
     void offerNeedsAllSevenFiles();
     void offerAnswers_data();
@@ -453,6 +458,101 @@ void TestSmallWindows::lateWindowsLeaveTheKeyboardToTheUser()
     QTRY_COMPARE(QApplication::activeWindow(), tip.data());
     // The late windows' own activations are no turn of the user's either.
     QCOMPARE(LateWindows::userTurnedSinceStart(), turned);
+    LateWindows::stopWatching();
+    tip->close();
+    QTRY_VERIFY(tip.isNull());
+}
+
+namespace {
+
+// Lets what is queued happen: activations, the posted events and the timers of no delay.
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+void TestSmallWindows::aPressBeforeTheTipHasTheKeyboardIsTheTurn_data()
+{
+    QTest::addColumn<bool>("tipActiveFirst");
+    QTest::newRow("press processed before the tip's activation") << false;
+    QTest::newRow("press processed after it") << true;
+}
+
+// On a loaded machine the user's first click may wait in the queue while the tip is shown and
+// given the keyboard: once processed it is the user's turn all the same, and the keyboard goes
+// back to the window clicked.
+void TestSmallWindows::aPressBeforeTheTipHasTheKeyboardIsTheTurn()
+{
+    QFETCH(bool, tipActiveFirst);
+    const auto shell = windows();
+    QWidget mainWindow;
+    auto *field = new QLineEdit(&mainWindow);
+    mainWindow.resize(600, 400);
+    shell->setMainWindow(&mainWindow);
+    mainWindow.show();
+    QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
+    LateWindows::watchFromNow(&mainWindow);
+    shell->showTipOfTheDay();
+    QPointer<TipWindow> tip(shell->tipWindow());
+    QVERIFY(tip && tip->isVisible());
+    if (tipActiveFirst)
+        QTRY_COMPARE(QApplication::activeWindow(), tip.data());
+    QVERIFY(!LateWindows::userTurnedSinceStart());
+    // Delivered at once, ahead of the tip's activation still queued.
+    QTest::mouseClick(field, Qt::LeftButton);
+    QVERIFY(LateWindows::userTurnedSinceStart());
+    QTRY_COMPARE(QApplication::activeWindow(), &mainWindow);
+    settle();
+    QCOMPARE(QApplication::activeWindow(), &mainWindow);
+    QVERIFY(tip && tip->isVisible());
+    LateWindows::stopWatching();
+    tip->close();
+    QTRY_VERIFY(tip.isNull());
+}
+
+void TestSmallWindows::aReminderKeepsTheKeyboardFromTheTip_data()
+{
+    QTest::addColumn<bool>("reminderFirst");
+    QTest::newRow("the reminder shown first") << true;
+    QTest::newRow("the tip shown first") << false;
+}
+
+// At a quiet start with a reminder due, the reminder has the keyboard, whichever comes first.
+void TestSmallWindows::aReminderKeepsTheKeyboardFromTheTip()
+{
+    QFETCH(bool, reminderFirst);
+    const auto shell = windows();
+    QWidget mainWindow;
+    mainWindow.resize(600, 400);
+    shell->setMainWindow(&mainWindow);
+    mainWindow.show();
+    QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
+    LateWindows::watchFromNow(&mainWindow);
+    QWidget reminder;
+    reminder.resize(200, 100);
+    if (reminderFirst) {
+        LateWindows::show(&reminder, LateWindows::Kind::Reminder);
+        QTRY_COMPARE(QApplication::activeWindow(), &reminder);
+    }
+    shell->showTipOfTheDay();
+    QPointer<TipWindow> tip(shell->tipWindow());
+    QVERIFY(tip && tip->isVisible());
+    // This platform activates every window it shows; a window system takes what the platform
+    // window says when it is mapped.
+    QCOMPARE(tip->testAttribute(Qt::WA_ShowWithoutActivating)
+                 && tip->windowHandle()->property("_q_showWithoutActivating").toBool(),
+             reminderFirst);
+    if (!reminderFirst) {
+        QTRY_COMPARE(QApplication::activeWindow(), tip.data());
+        LateWindows::show(&reminder, LateWindows::Kind::Reminder);
+        QTRY_COMPARE(QApplication::activeWindow(), &reminder);
+        settle();
+        QCOMPARE(QApplication::activeWindow(), &reminder);
+    }
+    QVERIFY(!LateWindows::userTurnedSinceStart());
     LateWindows::stopWatching();
     tip->close();
     QTRY_VERIFY(tip.isNull());

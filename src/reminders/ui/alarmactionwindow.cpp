@@ -150,7 +150,7 @@ void AlarmActionWindow::offer()
     m_countdown.start();
     // Comes at an alarm's time: keys the user is typing elsewhere in the program must not
     // answer it.
-    LateWindows::show(this);
+    LateWindows::show(this, LateWindows::Kind::Reminder);
 }
 
 void AlarmActionWindow::showCountdown()

@@ -69,7 +69,7 @@ ReminderWave ReminderServices::fillWindow(QPointer<Window> &window, const std::f
     }
     // Reminders come at their time, whatever the user is doing in the program meanwhile.
     if (!fill.listed.isEmpty() || created)
-        LateWindows::show(window);
+        LateWindows::show(window, LateWindows::Kind::Reminder);
     return wave;
 }
 

@@ -10,7 +10,16 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
+
+QList<QPointer<QWidget>> g_reminders;
+
+bool reminderUp()
+{
+    return std::any_of(g_reminders.cbegin(), g_reminders.cend(), [](const QPointer<QWidget> &w) { return w && w->isVisible(); });
+}
 
 class TurnWatch final : public QObject
 {
@@ -26,12 +35,17 @@ public:
         if (!m_own.contains(window))
             m_own.append(window);
     }
+    // `window` was activated here, before the user turned: until it is active and the user has
+    // pressed nothing in it, a press elsewhere takes the keyboard back from it.
+    void activatedOnItsOwn(QWidget *window)
+    {
+        if (!m_activatedOnItsOwn.contains(window))
+            m_activatedOnItsOwn.append(window);
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (m_turned)
-            return false;
         switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::ShortcutOverride:
@@ -39,11 +53,11 @@ protected:
         case QEvent::MouseButtonDblClick:
         case QEvent::TouchBegin:
         case QEvent::TabletPress:
-            m_turned = true;
+            pressed(watched, event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride);
             break;
         case QEvent::WindowActivate:
             if (auto *window = qobject_cast<QWidget *>(watched); window && window->isWindow())
-                m_turned = countsAsTurn(window);
+                activated(window);
             break;
         default:
             break;
@@ -52,6 +66,53 @@ protected:
     }
 
 private:
+    void pressed(QObject *watched, bool pointer)
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        QWidget *window = widget ? widget->window() : nullptr;
+        if (window && m_own.contains(window)) {
+            // The user is answering that window.
+            m_activatedOnItsOwn.removeAll(window);
+            m_turned = true;
+            return;
+        }
+        if (m_turned || !window)
+            return;
+        m_turned = true;
+        const bool regular = window->windowType() == Qt::Window || window->windowType() == Qt::Dialog;
+        if (!pointer || !regular)
+            return;
+        m_turnWindow = window;
+        // The press was made before a window shown here took the keyboard, and processed after.
+        if (QWidget *active = QApplication::activeWindow(); active && m_activatedOnItsOwn.contains(active))
+            giveBack();
+    }
+
+    void activated(QWidget *window)
+    {
+        if (m_activatedOnItsOwn.contains(window)) {
+            // Asked for before the user turned, granted after: the user's window gets it back.
+            if (m_turned && m_turnWindow)
+                giveBack();
+            return;
+        }
+        if (!m_turned)
+            m_turned = countsAsTurn(window);
+        if (window == m_turnWindow)
+            m_activatedOnItsOwn.clear();
+    }
+
+    void giveBack()
+    {
+        m_activatedOnItsOwn.clear();
+        QPointer<QWidget> window = m_turnWindow;
+        // After the activation being delivered, which would otherwise come after this one.
+        QTimer::singleShot(0, window, [window] {
+            if (window && window->isVisible())
+                window->activateWindow();
+        });
+    }
+
     // Pop-ups, tool tips and the splash come and go with what opened them.
     bool countsAsTurn(QWidget *window) const
     {
@@ -61,12 +122,25 @@ private:
 
     QPointer<QWidget> m_startWindow;
     QList<QPointer<QWidget>> m_own;
+    QList<QPointer<QWidget>> m_activatedOnItsOwn;
+    QPointer<QWidget> m_turnWindow;
     bool m_turned = false;
 };
 
 QPointer<TurnWatch> g_watch;
 
-bool mayActivateNow() { return LateWindows::mayActivate(LateWindows::userTurnedSinceStart()); }
+bool mayActivateNow(LateWindows::Kind kind)
+{
+    return LateWindows::mayActivate(LateWindows::userTurnedSinceStart())
+           && !(kind == LateWindows::Kind::Tip && reminderUp());
+}
+
+void activate(QWidget *window)
+{
+    if (g_watch)
+        g_watch->activatedOnItsOwn(window);
+    window->activateWindow();
+}
 
 } // namespace
 
@@ -84,11 +158,14 @@ void stopWatching() { delete g_watch.data(); }
 
 bool userTurnedSinceStart() { return g_watch && g_watch->turned(); }
 
-void show(QWidget *window)
+void show(QWidget *window, Kind kind)
 {
     if (g_watch)
         g_watch->addOwn(window);
-    const bool activate = mayActivateNow();
+    if (kind == Kind::Reminder && !g_reminders.contains(window))
+        g_reminders.append(window);
+    g_reminders.removeAll(nullptr);
+    const bool activate = mayActivateNow(kind);
     window->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
     // Qt passes the attribute to the platform window only when it creates it; one made earlier
     // (to place the window or set its transient parent) would map asking for the keyboard.
@@ -96,16 +173,21 @@ void show(QWidget *window)
         handle->setProperty("_q_showWithoutActivating", !activate);
     showPaintedOnce(window);
     window->raise();
+    if (kind == Kind::Tip && reminderUp()) {
+        for (const QPointer<QWidget> &reminder : std::as_const(g_reminders))
+            if (reminder && reminder->isVisible())
+                reminder->raise();
+    }
     if (!activate)
         return;
-    window->activateWindow();
+    ::activate(window);
     // A window manager may map the window after others shown just before: once more when the
     // showing has been processed, unless the user has turned elsewhere meanwhile.
-    QTimer::singleShot(0, window, [window] {
-        if (!mayActivateNow())
+    QTimer::singleShot(0, window, [window, kind] {
+        if (!mayActivateNow(kind))
             return;
         window->raise();
-        window->activateWindow();
+        ::activate(window);
     });
 }
 

@@ -94,7 +94,7 @@ TipWindow *ShellWindows::placedTip()
     return m_tip;
 }
 
-void ShellWindows::showTipOfTheDay() { LateWindows::show(placedTip()); }
+void ShellWindows::showTipOfTheDay() { LateWindows::show(placedTip(), LateWindows::Kind::Tip); }
 
 void ShellWindows::openTipOfTheDay()
 {
