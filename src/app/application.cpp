@@ -421,7 +421,8 @@ void Application::offerKeptEdits()
     }
     const QString question = fillPlaceholders(
         uiText("Kept changes question",
-               "The program was ended (log off or shut down) while these records had unsaved changes:\n\n<%r>\n\n"
+               "The program was ended (the session ended, the display was lost or the program was stopped) while these "
+               "records had unsaved changes:\n\n<%r>\n\n"
                "Open them in their editors again? No discards the changes."),
         {{QStringLiteral("<%r>"), lines.join(QLatin1Char('\n'))}});
     if (askQuestion(m_mainWindow->isVisible() ? m_mainWindow.get() : nullptr, question,

@@ -376,6 +376,8 @@ void TestApplication::keptChangesAreOfferedAtTheNextStart()
     QCOMPARE(f.messages.size(), 1);
     QVERIFY(f.messages.first().isQuestion);
     QVERIFY(f.messages.first().text.contains(QStringLiteral("Note: Typed before log off")));
+    // What ends the program here: not only a log off or shut down, a lost display too.
+    QVERIFY2(f.messages.first().text.contains(QStringLiteral("the display was lost")), qPrintable(f.messages.first().text));
     QVERIFY(!QFile::exists(keptFile));
     const QList<RecordWindow *> open = second.context().windows().openNoteEditors();
     QCOMPARE(open.size(), 1);

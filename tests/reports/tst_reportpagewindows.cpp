@@ -209,10 +209,10 @@ void TestReportPageWindows::previewOpensOnTheFirstPage()
     QCOMPARE(preview.pages()->mode(), PreviewPages::Mode::WholePage);
     QCOMPARE(preview.pages()->percent(), whole);
 
-    // Esc does not close the preview.
-    QTest::keyClick(&preview, Qt::Key_Escape);
-    QVERIFY(preview.isVisible());
-    preview.close();
+    // Escape closes the preview, pressed where the keyboard is.
+    preview.pages()->setFocus();
+    QTest::keyClick(preview.pages(), Qt::Key_Escape);
+    QVERIFY(!preview.isVisible());
     QVERIFY(!isMessageBoxUp());
 }
 

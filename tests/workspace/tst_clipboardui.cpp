@@ -1,4 +1,5 @@
 #include "../appointments/tasksdb.h"
+#include "../support/accessletters.h"
 #include "../support/fakeclock.h"
 #include "../support/fakeshell.h"
 #include "../support/testpaths.h"
@@ -68,6 +69,7 @@ private slots:
     void quickSearchKeepsBuffers();
     void findWindow();
     void findWindowHitGone();
+    void findWindowAccessLetters();
 
 private:
     qint64 addNote(const QString &title);
@@ -360,6 +362,23 @@ void TestClipboardUi::findWindow()
     windows.openFind(-1);
     QCOMPARE(windows.window()->textBox()->count(), 1);
     QCOMPARE(windows.window()->textBox()->currentText(), QStringLiteral("meet"));
+}
+
+void TestClipboardUi::findWindowAccessLetters()
+{
+    FindWindows windows(*m_context, nullptr, m_window.get(), {}, m_frame);
+    windows.openFind(1); // the address book: every check box takes part
+    FindWindow *find = windows.window();
+    QVERIFY(find);
+    find->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(find));
+    // Each caption has a letter of its own and Alt with it reaches its control; Find and Close
+    // would act, so they are only checked for their letters.
+    const AccessCheck check = checkAccessLetters(
+        find, [](QWidget *) { return true; },
+        [](QWidget *control) { return !qobject_cast<PaintedButton *>(control); });
+    QVERIFY2(check.faults.isEmpty(), qPrintable(check.faults.join(QStringLiteral("; "))));
+    QCOMPARE(check.reached, 2 + 3);
 }
 
 void TestClipboardUi::findWindowHitGone()

@@ -406,8 +406,7 @@ bool PrintPreviewWindow::pageKey(const QKeyEvent &event)
 
 void PrintPreviewWindow::keyPressEvent(QKeyEvent *event)
 {
-    // Only the close box closes the preview.
-    if (event->key() == Qt::Key_Escape || pageKey(*event)) {
+    if (pageKey(*event)) {
         event->accept();
         return;
     }

@@ -1,5 +1,7 @@
 #include "workspace/ui/findwindow.h"
 
+#include "controls/accessletters.h"
+
 #include "controls/dialogbutton.h"
 #include "controls/plainlabel.h"
 #include "data/database.h"
@@ -211,6 +213,7 @@ void FindWindow::translateTexts()
     m_resultLabel->setText(uiText("Search results", "Search results:"));
     m_find->setCaption(uiText("Find Button", "Find"));
     m_close->setCaption(uiText("Close Button", "Close"));
+    assignAccessLetters({m_textLabel, m_kindLabel, m_case, m_description, m_fields, m_find, m_close});
 }
 
 void FindWindow::prepare(int kindIndex)
