@@ -1,14 +1,11 @@
 #include "data/exportrules.h"
 
 #include "data/internallink.h"
+#include "platform/atomicfile.h"
+#include "platform/filefaulttext.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <QStorageInfo>
 #include <QUrl>
-
-#include <cerrno>
 
 std::optional<QString> exportLinkTarget(const QString &target)
 {
@@ -134,37 +131,10 @@ bool openOwnerOnlyForWriting(QFile &file)
 
 bool saveUserFile(const QString &path, const QByteArray &bytes, QString *error)
 {
-    const auto failWith = [&](const QString &message) {
-        // A write that fails for want of room says so; the file device often only has "Unknown error".
-        // A cause the system named other than room (no access, a read-only disk) is told as it is.
-        const int cause = errno;
-        const bool otherCause = cause == EACCES || cause == EPERM || cause == EROFS || cause == ENOENT
-                                || cause == ENOTDIR || cause == EISDIR;
-        const QStorageInfo disk(QFileInfo(path).absolutePath());
-        const bool full = cause == ENOSPC || cause == EDQUOT || cause == EFBIG
-                          || (!otherCause && disk.isValid() && disk.bytesAvailable() < bytes.size());
-        if (error)
-            *error = full ? QStringLiteral("The disk is full.") : message;
-        return false;
-    };
-    errno = 0;
-    const bool isNew = !QFileInfo::exists(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failWith(file.errorString());
-    if (isNew && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        const QString message = file.errorString();
-        file.cancelWriting();
-        return failWith(message);
-    }
-    // The bytes may still sit in the file's buffer: a full disk shows only once they are flushed,
-    // and commit() would put the short file in place of the old one all the same.
-    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
-        const QString message = file.errorString();
-        file.cancelWriting();
-        return failWith(message);
-    }
-    if (!file.commit())
-        return failWith(file.errorString());
-    return true;
+    AtomicFile file(path);
+    if (file.open() && file.write(bytes) && file.commit())
+        return true;
+    if (error)
+        *error = fileFaultText(file.fault(), file.errorString());
+    return false;
 }

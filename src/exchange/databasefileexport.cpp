@@ -6,17 +6,15 @@
 #include "exchange/importrun.h"
 #include "exchange/recordcopy.h"
 #include "exchange/samefile.h"
+#include "platform/atomicfile.h"
+#include "platform/filefaulttext.h"
 #include "shell/texts.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -31,44 +29,6 @@ RecordKind kindOf(MainPage page)
         return RecordKind::Note;
     default:
         return RecordKind::Appointment;
-    }
-}
-
-// Removes the temporary file unless it became the target.
-struct TemporaryFile
-{
-    QString path;
-    bool kept = false;
-    ~TemporaryFile()
-    {
-        if (!kept && !path.isEmpty()) {
-            QFile::remove(path);
-            QFile::remove(path + QStringLiteral("-journal"));
-        }
-    }
-};
-
-// The temporary files an earlier export to `target` left when it was killed: a complete copy of
-// its records may lie there, hidden. An export to that name removes them before it writes.
-void removeLeftovers(const QFileInfo &target)
-{
-    const QDir folder = target.absoluteDir();
-    const QString prefix = QStringLiteral(".") + target.fileName() + QLatin1Char('.');
-    const QStringList names = folder.entryList({prefix + QStringLiteral("*.tmp"), prefix + QStringLiteral("*.tmp-journal")},
-                                               QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : names) {
-        // Only the names this writer gives: the prefix, base-36 letters, ".tmp".
-        QString middle = name.mid(prefix.size());
-        if (middle.endsWith(QLatin1String("-journal")))
-            middle.chop(8);
-        if (!middle.endsWith(QLatin1String(".tmp")))
-            continue;
-        middle.chop(4);
-        const bool ours = !middle.isEmpty() && std::all_of(middle.cbegin(), middle.cend(), [](QChar c) {
-            return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
-        });
-        if (ours)
-            QFile::remove(folder.filePath(name));
     }
 }
 
@@ -313,16 +273,15 @@ DatabaseExportWriter::Result DatabaseFileExportWriter::write(Database &source, c
     // Never replace the open database, by whatever path it is named.
     if (isSameFile(target, source.path()))
         return {false, uiText("Export error message 3", "Cannot export database to itself.")};
-    const QFileInfo info(target);
-    removeLeftovers(info);
-    TemporaryFile temporary;
-    temporary.path = info.absolutePath() + QStringLiteral("/.") + info.fileName()
-                     + QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate64(), 0, 36);
+    // The new file is made beside the target under a name of its own and takes the target's
+    // place in one step: the old target stays whole until then.
+    AtomicFile file(target);
+    if (!file.prepare())
+        return failure(fileFaultText(file.fault(), file.errorString()));
+    const QString temporary = file.temporaryPath();
     QString why;
-    if (!createEmptyDatabase(temporary.path, &why)) {
-        temporary.path.clear(); // nothing was left behind
+    if (!createEmptyDatabase(temporary, &why))
         return failure(why);
-    }
     // A full disk is said in the program's words rather than SQLite's.
     const auto writeFailure = [&why](Database &written) {
         const QString fault = storageFaultText(written.storageFault());
@@ -330,21 +289,18 @@ DatabaseExportWriter::Result DatabaseFileExportWriter::write(Database &source, c
     };
     if (copiesInSql(source, selection, kindOf(selection.page))) {
         source.forgetStorageFault();
-        if (!fillInSql(source, temporary.path, selection, progress, &why))
+        if (!fillInSql(source, temporary, selection, progress, &why))
             return writeFailure(source);
     } else {
         Database out;
-        const OpenResult opened = out.open(temporary.path, false);
+        const OpenResult opened = out.open(temporary, false);
         if (!opened.ok())
             return failure(opened.error);
         if (!fill(source, out, selection, progress, &why))
             return writeFailure(out);
         out.close();
     }
-    // One step: the old target stays whole until the new file replaces it.
-    if (std::rename(QFile::encodeName(temporary.path).constData(), QFile::encodeName(info.absoluteFilePath()).constData())
-        != 0)
-        return failure(QString::fromLocal8Bit(std::strerror(errno)));
-    temporary.kept = true;
+    if (!file.commit())
+        return failure(fileFaultText(file.fault(), file.errorString()));
     return {true, {}};
 }

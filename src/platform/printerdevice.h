@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/atomicfile.h"
+
 #include <QStringList>
 
 #include <memory>
@@ -39,6 +41,9 @@ public:
     virtual bool finishJob(bool painted) = 0;
     // Where the job goes, for messages: the file's name, or the printer's.
     virtual QString target() const = 0;
+    // Why the last job did not reach its file, when that is known; and the system's words for it.
+    virtual AtomicFile::Fault fault() const { return AtomicFile::Fault::None; }
+    virtual QString faultDetail() const { return {}; }
 };
 
 // The printer of the print module ("ambrell-print"), looked for in `moduleFolders` (see

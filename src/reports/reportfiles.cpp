@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QTextDocument>
 #include <QUrl>
@@ -21,41 +20,21 @@ namespace {
 
 constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
+bool failed(const AtomicFile &file, Failure *failure)
+{
+    if (failure)
+        *failure = {file.fault(), file.errorString()};
+    return false;
+}
+
 // A report may hold every password in clear: a new file is made owner-only, as the exports are;
-// a file replaced keeps its mode (QSaveFile carries it over).
-bool openReportFile(QSaveFile &file)
+// a file replaced keeps its mode (AtomicFile).
+bool writeFile(const QString &fileName, const QByteArray &bytes, Failure *failure)
 {
-    const bool isNew = !QFileInfo::exists(file.fileName());
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (isNew && !file.setPermissions(OwnerOnly)) {
-        file.cancelWriting();
-        return false;
-    }
-    return true;
-}
-
-// The bytes may still sit in the file's buffer: a full disk shows only once they are flushed,
-// and commit() would put the short file in place of the old one all the same.
-bool commitWritten(QSaveFile &file)
-{
-    if (!file.flush() || file.error() != QFileDevice::NoError) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
-bool writeFile(const QString &fileName, const QByteArray &bytes)
-{
-    QSaveFile file(fileName);
-    if (!openReportFile(file))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return commitWritten(file);
+    AtomicFile file(fileName);
+    if (file.open() && file.write(bytes) && file.commit())
+        return true;
+    return failed(file, failure);
 }
 
 // The pictures of the report `base` in the pictures folder: "<base>_<N>.<ext>".
@@ -86,6 +65,40 @@ QSet<QString> picturesShownBy(const QString &page, const QString &images)
             names.insert(address.mid(prefix.size()));
     }
     return names;
+}
+
+// What a killed save of the report `base` left in its pictures folder: pictures no page of the
+// report's name shows (the new ones written before the page was replaced, or old ones not yet
+// removed after it) and the temporary files of pictures being written. Only files this writer
+// makes, which are owner-only; a page of the same name with another suffix keeps its own.
+void removeLeftoverPictures(const QDir &folder, const QString &images, const QString &base)
+{
+    const QDir pictures(folder.filePath(images));
+    if (!pictures.exists())
+        return;
+    QSet<QString> shown;
+    for (const QString &page : folder.entryList(QDir::Files)) {
+        const QString suffix = page.mid(base.size() + 1).toLower();
+        if (page.startsWith(base + QLatin1Char('.')) && (suffix == QLatin1String("htm") || suffix == QLatin1String("html")))
+            shown.unite(picturesShownBy(folder.filePath(page), images));
+    }
+    constexpr QFileDevice::Permissions Others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+                                                | QFileDevice::WriteOther;
+    for (const QString &name : pictures.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        const QString path = pictures.filePath(name);
+        if (isPictureOf(name, base)) {
+            if (!shown.contains(name) && !(QFileInfo(path).permissions() & Others))
+                QFile::remove(path);
+            continue;
+        }
+        // ".<picture>.<random>.tmp"
+        const qsizetype random = name.lastIndexOf(QLatin1Char('.'), -5);
+        if (!name.startsWith(QLatin1Char('.')) || random <= 1)
+            continue;
+        const QString picture = name.mid(1, random - 1);
+        if (isPictureOf(picture, base) && AtomicFile::isLeftoverOf(name, pictures.filePath(picture)))
+            QFile::remove(path);
+    }
 }
 
 } // namespace
@@ -122,24 +135,27 @@ bool formatOf(const QString &fileName, Format *format)
     return false;
 }
 
-bool saveRtf(const QTextDocument &document, const QString &fileName)
+bool saveRtf(const QTextDocument &document, const QString &fileName, Failure *failure)
 {
-    QSaveFile file(fileName);
-    if (!openReportFile(file))
-        return false;
-    if (!RichText::RtfWriter::write(document, file)) {
-        file.cancelWriting();
-        return false;
+    AtomicFile file(fileName);
+    if (!file.open())
+        return failed(file, failure);
+    if (!RichText::RtfWriter::write(document, file.device())) {
+        file.writeFailed();
+        return failed(file, failure);
     }
-    return commitWritten(file);
+    return file.commit() || failed(file, failure);
 }
 
-bool saveHtml(const QTextDocument &document, const QString &fileName)
+bool saveHtml(const QTextDocument &document, const QString &linkedName, Failure *failure)
 {
+    // The pictures go beside the page a link names, where its addresses lead.
+    const QString fileName = AtomicFile::finalPathOf(linkedName);
     const QFileInfo info(fileName);
     QDir folder = info.dir();
     const QString images = QStringLiteral("images");
     const QString base = info.completeBaseName();
+    removeLeftoverPictures(folder, images, base);
     // The page and its pictures are replaced together: the new pictures take numbers the old
     // page does not use, the page is replaced, and only then do the old pictures go. Until the
     // page is in place the old one keeps all of its own.
@@ -168,8 +184,11 @@ bool saveHtml(const QTextDocument &document, const QString &fileName)
     // Named after the report, so that reports saved in one folder keep their own pictures.
     options.pictureSink = [&](const QByteArray &bytes, const QByteArray &format, int) -> QString {
         if (!folderReady && !folder.exists(images)) {
-            if (!folder.mkpath(images) || !QFile::setPermissions(folder.filePath(images), OwnerOnly | QFileDevice::ExeOwner))
+            if (!folder.mkpath(images) || !QFile::setPermissions(folder.filePath(images), OwnerOnly | QFileDevice::ExeOwner)) {
+                if (failure)
+                    *failure = {AtomicFile::Fault::FolderNotWritable, {}};
                 return {};
+            }
         }
         folderReady = true;
         QString stem;
@@ -177,7 +196,7 @@ bool saveHtml(const QTextDocument &document, const QString &fileName)
             stem = base + QLatin1Char('_') + QString::number(++lastNumber);
         while (taken.contains(stem));
         const QString name = stem + QLatin1Char('.') + (format == "jpeg" ? QStringLiteral("jpg") : QString::fromLatin1(format));
-        if (!writeFile(folder.filePath(images + QLatin1Char('/') + name), bytes))
+        if (!writeFile(folder.filePath(images + QLatin1Char('/') + name), bytes, failure))
             return {};
         written.append(name);
         // The address as a browser reads it: "#", "?" and "%" in a report's name are no
@@ -185,7 +204,7 @@ bool saveHtml(const QTextDocument &document, const QString &fileName)
         return QString::fromLatin1(QUrl::toPercentEncoding(images + QLatin1Char('/') + name, "/"));
     };
     const QString html = RichText::documentHtml(&document, options);
-    const bool saved = !html.isEmpty() && writeFile(fileName, html.toUtf8());
+    const bool saved = !html.isEmpty() && writeFile(fileName, html.toUtf8(), failure);
     QDir pictures(folder.filePath(images));
     // A failed save leaves the old report as it was; a saved one drops the pictures it replaced.
     for (const QString &name : saved ? before : written)
@@ -193,9 +212,9 @@ bool saveHtml(const QTextDocument &document, const QString &fileName)
     return saved;
 }
 
-bool save(const QTextDocument &document, const QString &fileName, Format format)
+bool save(const QTextDocument &document, const QString &fileName, Format format, Failure *failure)
 {
-    return format == Format::Rtf ? saveRtf(document, fileName) : saveHtml(document, fileName);
+    return format == Format::Rtf ? saveRtf(document, fileName, failure) : saveHtml(document, fileName, failure);
 }
 
 } // namespace ReportFiles

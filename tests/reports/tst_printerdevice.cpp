@@ -4,6 +4,7 @@
 #include "../support/pdftext.h"
 #include "reportsample.h"
 
+#include "platform/atomicfile.h"
 #include "platform/print/qtprinterdevice.h"
 #include "reports/reportpaginator.h"
 #include "reports/ui/reportprinting.h"
@@ -90,6 +91,8 @@ private slots:
     void printToFileKeepsTheOldFileUntilDone();
     void failedPrintIsTold();
     void paperChosenHoldsForLaterReports();
+    void printToFileTargets_data();
+    void printToFileTargets();
 };
 
 void TestPrinterDevice::printsTheChosenPagesToPdf_data()
@@ -259,6 +262,73 @@ void TestPrinterDevice::paperChosenHoldsForLaterReports()
     QVERIFY(next.device().width() > next.device().height());
     QVERIFY(choose(next, "portrait"));
     QCOMPARE(QtPrinterDevice().printer().pageLayout().orientation(), QPageLayout::Portrait);
+}
+
+void TestPrinterDevice::printToFileTargets_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("printed");
+    // ln -s Sync/report.pdf report.pdf: the linked PDF is printed, the link stays.
+    QTest::newRow("link") << "report.pdf" << true;
+    // A PDF the user made read-only is refused (by its mode, which holds for the super-user too).
+    QTest::newRow("read-only") << "report.pdf" << false;
+    // A name of 255 bytes still takes a file beside it while it is printed.
+    QTest::newRow("name at the limit") << QString(251, QLatin1Char('p')) + QStringLiteral(".pdf") << true;
+    // What a print killed on its way left beside the same name goes with the next print.
+    QTest::newRow("leftover of a killed print") << "report.pdf" << true;
+}
+
+void TestPrinterDevice::printToFileTargets()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, printed);
+    const QString row = QString::fromLatin1(QTest::currentDataTag());
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    const QString pdf = dir.filePath(name);
+    QString written = pdf;
+    if (row == QLatin1String("link")) {
+        QVERIFY(folder.mkdir(QStringLiteral("Sync")));
+        written = dir.filePath(QStringLiteral("Sync/report.pdf"));
+        QVERIFY(QFile::link(QStringLiteral("Sync/report.pdf"), pdf));
+    }
+    QFile old(written);
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("the old PDF") > 0);
+    old.close();
+    if (row == QLatin1String("read-only"))
+        QVERIFY(old.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const QString leftover = dir.filePath(AtomicFile::temporaryPrefix(pdf) + QStringLiteral("k3x9q.tmp"));
+    const QString lookAlike = pdf + QStringLiteral(".k3x9q.tmp");
+    if (row == QLatin1String("leftover of a killed print")) {
+        for (const QString &file : {leftover, lookAlike}) {
+            QFile made(file);
+            QVERIFY(made.open(QIODevice::WriteOnly) && made.write("%PDF-1.4 half") > 0);
+        }
+    }
+    const QStringList before = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    QTextDocument document;
+    sampleReport(&document);
+    QtPrinterDevice printer;
+    printer.printer().setPageSize(QPageSize(QPageSize::A4));
+    printer.printer().setOutputFileName(pdf);
+    ReportPaginator pages(document, printer.device(), PrintSettings(), Day, Time);
+    QCOMPARE(ReportPrinting::printPages(pages, printer, 1, INT_MAX, nullptr),
+             printed ? ReportPrinting::Outcome::Printed : ReportPrinting::Outcome::Failed);
+    QCOMPARE(bytesOf(written).startsWith("%PDF"), printed);
+    QCOMPARE(bytesOf(written).right(64).contains("%%EOF"), printed);
+    if (!printed) {
+        QCOMPARE(bytesOf(written), QByteArray("the old PDF"));
+        QCOMPARE(printer.fault(), AtomicFile::Fault::FileReadOnly);
+    }
+    QCOMPARE(QFileInfo(pdf).isSymLink(), row == QLatin1String("link"));
+    QStringList expected = before;
+    expected.removeOne(QFileInfo(leftover).fileName());
+    QCOMPARE(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), expected);
+    if (row == QLatin1String("leftover of a killed print"))
+        QVERIFY(QFile::exists(lookAlike));
+    if (row == QLatin1String("link"))
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("Sync"))).entryList(QDir::Files | QDir::Hidden), QStringList{"report.pdf"});
 }
 
 QTEST_MAIN(TestPrinterDevice)

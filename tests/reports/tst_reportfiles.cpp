@@ -67,6 +67,7 @@ private slots:
     void htmlPageAndPicturesReplacedTogether();
     void smallSaveOnFullDiskKeepsOldReport_data();
     void smallSaveOnFullDiskKeepsOldReport();
+    void nextSaveRemovesWhatAKilledSaveLeft();
 };
 
 void TestReportFiles::newReportsAreOwnerOnly()
@@ -222,7 +223,7 @@ void TestReportFiles::smallSaveOnFullDiskKeepsOldReport()
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     const QStringList picturesBefore = QDir(dir.filePath(QStringLiteral("images"))).entryList(QDir::Files | QDir::Hidden);
     {
-        FileSizeLimit disk(rlim_t(room));
+        FileSizeLimit disk{rlim_t(room)};
         QVERIFY(disk.isSet());
         QVERIFY(!ReportFiles::save(newReport, file, format));
     }
@@ -233,6 +234,58 @@ void TestReportFiles::smallSaveOnFullDiskKeepsOldReport()
     QCOMPARE(shown, oldPictures);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
     QCOMPARE(QDir(dir.filePath(QStringLiteral("images"))).entryList(QDir::Files | QDir::Hidden), picturesBefore);
+}
+
+void TestReportFiles::nextSaveRemovesWhatAKilledSaveLeft()
+{
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    const QDir images(dir.filePath(QStringLiteral("images")));
+    const QString page = dir.filePath(QStringLiteral("report.htm"));
+    QTextDocument report;
+    fillReport(&report, Qt::red);
+    QVERIFY(ReportFiles::saveHtml(report, page));
+    // A page of the same name with another suffix, whose pictures are numbered alike.
+    QVERIFY(ReportFiles::saveHtml(report, dir.filePath(QStringLiteral("report.html"))));
+    const auto make = [](const QString &file, QFileDevice::Permissions mode) {
+        QFile made(file);
+        return made.open(QIODevice::WriteOnly) && made.write("x") == 1 && made.setPermissions(mode);
+    };
+    // As a kill leaves them: pictures written before the page was replaced (or old ones not yet
+    // removed after it), a picture and a page being written under their temporary names.
+    const QStringList leftovers = {QStringLiteral("images/report_7.png"), QStringLiteral("images/report_8.jpg"),
+                                   QStringLiteral("images/.report_9.png.k3x9q.tmp"),
+                                   QStringLiteral(".report.htm.0a.tmp"), QStringLiteral(".report.rtf.0b.tmp")};
+    // The user's files that merely look alike.
+    const QStringList others = {QStringLiteral("images/report_20.png"), QStringLiteral("images/report_x.png"),
+                                QStringLiteral("images/.report_9.png.My-Copy.tmp"), QStringLiteral("images/week_1.png"),
+                                QStringLiteral("report.htm.k3x9q"), QStringLiteral(".other.htm.0a.tmp")};
+    for (const QString &name : leftovers)
+        QVERIFY(make(dir.filePath(name), OwnerReadWrite));
+    QVERIFY(make(dir.filePath(others.at(0)), OwnerReadWrite | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    for (const QString &name : others.mid(1))
+        QVERIFY(make(dir.filePath(name), OwnerReadWrite));
+    const QStringList otherPictures = pictureFiles(dir.filePath(QStringLiteral("report.html")));
+    QCOMPARE(otherPictures.size(), 2);
+
+    QVERIFY(ReportFiles::saveHtml(report, page));
+    QVERIFY(ReportFiles::saveRtf(report, dir.filePath(QStringLiteral("report.rtf"))));
+    for (const QString &name : leftovers)
+        QVERIFY2(!QFile::exists(dir.filePath(name)), qPrintable(name));
+    for (const QString &name : others)
+        QVERIFY2(QFile::exists(dir.filePath(name)), qPrintable(name));
+    for (const QString &file : otherPictures + pictureFiles(page))
+        QVERIFY2(QFile::exists(file), qPrintable(file));
+    QStringList pictures;
+    for (const QString &file : otherPictures + pictureFiles(page))
+        pictures << QFileInfo(file).fileName();
+    for (const QString &name : others)
+        if (name.startsWith(QLatin1String("images/")))
+            pictures << name.mid(7);
+    pictures.sort();
+    QCOMPARE(images.entryList(QDir::Files | QDir::Hidden, QDir::Name), pictures);
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{".other.htm.0a.tmp", "report.htm", "report.htm.k3x9q", "report.html", "report.rtf"}));
 }
 
 QTEST_MAIN(TestReportFiles)

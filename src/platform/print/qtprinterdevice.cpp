@@ -5,14 +5,10 @@
 #include <QFileInfo>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
-#include <QTemporaryFile>
+#include <QStorageInfo>
 
 #include <climits>
 #include <optional>
-#include <cstdio>
-#include <utility>
-
-#include <unistd.h>
 
 namespace {
 
@@ -66,20 +62,23 @@ void QtPrinterDevice::choosePaper(QWidget *parent)
 bool QtPrinterDevice::beginJob()
 {
     m_file = m_printer.outputFileName();
-    m_writing.clear();
+    m_out.reset();
+    m_fault = AtomicFile::Fault::None;
+    m_faultDetail.clear();
     if (m_file.isEmpty())
         return true;
-    // The PDF engine empties its file when painting starts and fills it at the end: it gets a
-    // file of its own beside the chosen one (made owner-only; a file replaced keeps its mode).
-    QTemporaryFile beside(m_file + QStringLiteral(".XXXXXX"));
-    beside.setAutoRemove(false);
-    if (!beside.open())
+    // The PDF engine empties its file when painting starts and fills it at the end: it writes a
+    // file of its own beside the chosen one, which takes the chosen one's place once whole.
+    m_out = std::make_unique<AtomicFile>(m_file);
+    if (!m_out->open()) {
+        m_fault = m_out->fault();
+        m_faultDetail = m_out->errorString();
+        m_out.reset();
         return false;
-    m_writing = beside.fileName();
-    beside.close();
+    }
     m_job = std::make_unique<QPrinter>(QPrinter::HighResolution);
     m_job->setOutputFormat(QPrinter::PdfFormat);
-    m_job->setOutputFileName(m_writing);
+    m_job->setOutputFileName(m_out->temporaryPath());
     m_job->setResolution(m_printer.resolution());
     m_job->setPageLayout(m_printer.pageLayout());
     m_job->setFullPage(m_printer.fullPage());
@@ -94,29 +93,33 @@ bool QtPrinterDevice::beginJob()
 
 bool QtPrinterDevice::finishJob(bool painted)
 {
-    if (m_writing.isEmpty())
+    if (!m_out)
         return painted;
     m_job.reset();
-    const QString writing = std::exchange(m_writing, QString());
-    bool placed = painted;
-    if (placed) {
-        // The PDF engine does not tell a write that failed (a full disk): a whole PDF ends
-        // with its end-of-file mark.
-        QFile written(writing);
-        placed = written.open(QIODevice::ReadOnly) && written.seek(qMax<qint64>(0, written.size() - 1024))
-                 && written.read(1024).contains("%%EOF") && ::fsync(written.handle()) == 0;
-        written.close();
-        if (placed && QFileInfo::exists(m_file))
-            written.setPermissions(QFileInfo(m_file).permissions());
-        placed = placed && std::rename(QFile::encodeName(writing).constData(), QFile::encodeName(m_file).constData()) == 0;
+    const std::unique_ptr<AtomicFile> out = std::move(m_out);
+    if (!painted)
+        return false;
+    // The PDF engine does not tell a write that failed (a full disk): a whole PDF ends with its
+    // end-of-file mark.
+    QFile written(out->temporaryPath());
+    const bool whole = written.open(QIODevice::ReadOnly) && written.seek(qMax<qint64>(0, written.size() - 1024))
+                       && written.read(1024).contains("%%EOF");
+    written.close();
+    if (!whole) {
+        const QStorageInfo disk(QFileInfo(out->finalPath()).absolutePath());
+        m_fault = disk.isValid() && disk.bytesAvailable() < 65536 ? AtomicFile::Fault::DiskFull : AtomicFile::Fault::Other;
+        return false;
     }
-    if (!placed)
-        QFile::remove(writing);
-    return placed;
+    if (!out->commit()) {
+        m_fault = out->fault();
+        m_faultDetail = out->errorString();
+        return false;
+    }
+    return true;
 }
 
 QString QtPrinterDevice::target() const
 {
-    const QString file = m_writing.isEmpty() ? m_printer.outputFileName() : m_file;
+    const QString file = m_out ? m_file : m_printer.outputFileName();
     return file.isEmpty() ? m_printer.printerName() : QDir::toNativeSeparators(file);
 }

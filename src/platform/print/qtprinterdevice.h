@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/atomicfile.h"
 #include "platform/printerdevice.h"
 
 #include <QPrinter>
@@ -24,13 +25,17 @@ public:
     bool beginJob() override;
     bool finishJob(bool painted) override;
     QString target() const override;
+    AtomicFile::Fault fault() const override { return m_fault; }
+    QString faultDetail() const override { return m_faultDetail; }
 
     QPrinter &printer() { return m_printer; }
 
 private:
     QPrinter m_printer;
-    QString m_file;      // the chosen output file of the job under way
-    QString m_writing;   // the file it is written to meanwhile
+    QString m_file;                    // the chosen output file of the job under way
+    std::unique_ptr<AtomicFile> m_out; // the file it is written to meanwhile
+    AtomicFile::Fault m_fault = AtomicFile::Fault::None;
+    QString m_faultDetail;
     // The printer a print to a file is painted on. Qt's PDF engine keeps a failed write for its
     // life and drops every later byte, so each job gets an engine of its own.
     std::unique_ptr<QPrinter> m_job;

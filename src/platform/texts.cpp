@@ -1,5 +1,8 @@
 #include "shell/texts.h"
 
+// Built in the platform layer, below the windows, so that the data layer's messages go through the
+// language file too.
+
 namespace {
 const TextSource *g_activeSource = nullptr;
 }
