@@ -2,6 +2,7 @@
 
 #include "addressbook/contactwriter.h"
 #include "data/connection.h"
+#include "data/databasefaulttext.h"
 #include "data/database.h"
 #include "data/importrules.h"
 #include "data/internallink.h"
@@ -76,6 +77,34 @@ QString damagedMessage(const QString &file)
     return fillPlaceholders(uiText("Database file damaged message",
                                    "The file <%f> is damaged and cannot be imported. Import was aborted."),
                             {{QStringLiteral("<%f>"), file}});
+}
+
+// Why the source cannot be read, in the user's words, with SQLite's text after it.
+QString sourceProblemMessage(const QString &path, const QString &file, const QString &technical)
+{
+    QString cause;
+    QFile header(path);
+    const QByteArray start = header.open(QIODevice::ReadOnly) ? header.read(20) : QByteArray();
+    if (QFileInfo::exists(path + QStringLiteral("-journal"))
+        && technical.contains(QLatin1String("readonly database"), Qt::CaseInsensitive)) {
+        // A journal left beside it: the program that last wrote it stopped in the middle of a
+        // change, which only a connection that may write can undo.
+        cause = uiText("Import unfinished change message",
+                       "The database <%f> was left in the middle of a change by the program that last wrote it. "
+                       "Open it in Ambrell once, then import it.");
+    } else if (start.size() == 20 && start.at(18) == 2
+               && technical.contains(QLatin1String("unable to open"), Qt::CaseInsensitive)) {
+        // A database in write-ahead mode is read through a file made beside it.
+        cause = uiText("Import read-only folder message",
+                       "The database <%f> can only be read where files may be written beside it. "
+                       "Copy it to a folder of your own, then import it.");
+    } else {
+        cause = databaseCauseText(technical);
+    }
+    if (cause.isEmpty())
+        return technical;
+    cause = fillPlaceholders(cause, {{QStringLiteral("<%f>"), file}});
+    return technical.isEmpty() ? cause : cause + QLatin1Char('\n') + technical;
 }
 
 // Whether the source's last failure was SQLite finding the file damaged or no database.
@@ -400,15 +429,18 @@ ImportStart DatabaseFileImport::prepare(Database &db, const QString &sourceFile,
     if (opened.status == OpenStatus::InUse)
         return refused(busyMessage());
     if (!opened.ok())
-        return refused(opened.problem == OpenProblem::NotDatabase ? damagedMessage(file) : opened.error);
+        return refused(opened.problem == OpenProblem::NotDatabase ? damagedMessage(file)
+                                                                  : sourceProblemMessage(sourceFile, file, opened.error));
     // One read transaction for the run: nobody changes the file while it is copied.
     if (!source->exec(QStringLiteral("BEGIN")))
-        return refused(source->lastError());
+        return refused(sourceProblemMessage(sourceFile, file, source->lastError()));
     QSqlQuery lock = source->query();
     if (!lock.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !lock.next()) {
         const QSqlError error = lock.lastError();
         source->exec(QStringLiteral("ROLLBACK"));
-        return refused(isBusyError(error) ? busyMessage() : isDamagedError(error) ? damagedMessage(file) : error.text());
+        return refused(isBusyError(error)      ? busyMessage()
+                       : isDamagedError(error) ? damagedMessage(file)
+                                               : sourceProblemMessage(sourceFile, file, error.text()));
     }
     lock.finish();
     auto giveUp = [&](const QString &message) {

@@ -1,5 +1,7 @@
 #include "../support/filehash.h"
+#include "../support/fulldiskvfs.h"
 #include "data/appointmentqueries.h"
+#include "data/databasefaulttext.h"
 #include "data/database.h"
 #include "data/reminderqueue.h"
 #include "data/schema.h"
@@ -65,6 +67,8 @@ class TestDatabase : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void writeFailureNamesTheCause_data();
+    void writeFailureNamesTheCause();
     void init();
     void cleanup();
 
@@ -967,6 +971,47 @@ void TestDatabase::dayCandidatesKeepEveryPossibleSeries()
     QVERIFY(!lastOfFebruary.contains("monthly 27th"));
     QVERIFY(!lastOfFebruary.contains("weekly Monday"));
     QVERIFY(lastOfFebruary.contains("weekdays")); // a Friday
+}
+
+void TestDatabase::writeFailureNamesTheCause_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("full disk") << "The disk is full.";
+    QTest::newRow("read-only") << "The database file is read-only.";
+    QTest::newRow("in use") << "The database is in use by another program.";
+}
+
+void TestDatabase::writeFailureNamesTheCause()
+{
+    QFETCH(QString, cause);
+    const QString row = QString::fromLatin1(QTest::currentDataTag());
+    std::optional<FullDiskVfs> disk;
+    if (row == QLatin1String("full disk"))
+        disk.emplace();
+    const QString path = freshDb();
+    const std::optional<qint64> id = m_db.append(QStringLiteral("Notes"), RowValues().setText(QStringLiteral("Title"), QStringLiteral("a")));
+    QVERIFY(id);
+    sqlite3 *other = nullptr;
+    if (row == QLatin1String("full disk"))
+        disk->failAfter(0, 1000);
+    else if (row == QLatin1String("read-only"))
+        QVERIFY(m_db.exec(QStringLiteral("PRAGMA query_only = 1")));
+    else {
+        // Another program holds the file.
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    QCOMPARE(m_db.updateById(QStringLiteral("Notes"), *id, RowValues().setText(QStringLiteral("Title"), QStringLiteral("long text"))),
+             WriteResult::Failed);
+    const QString technical = m_db.lastError();
+    if (other) {
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+    }
+    m_db.close();
+    QCOMPARE(databaseWriteFailedMessage(technical, changesKeptInEditorText()),
+             QStringLiteral("The change could not be saved to the database. %1\nYour changes are still in the editor.\n\n%2")
+                 .arg(cause, technical));
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

@@ -477,6 +477,9 @@ private slots:
         QTest::newRow("view") << "DROP TABLE AddressBookFields; CREATE VIEW AddressBookFields AS SELECT * FROM Notes"
                               << "(AddressBookFields is missing)";
         QTest::newRow("busy") << "busy" << "Error. The database already opened by other user.";
+        QTest::newRow("unfinished change") << "hotjournal"
+                                           << "The database source.abx was left in the middle of a change by the "
+                                              "program that last wrote it. Open it in Ambrell once, then import it.\n";
     }
     void importRefusals()
     {
@@ -497,7 +500,29 @@ private slots:
                     QVERIFY2(source.db().exec(statement), qPrintable(source.db().lastError()));
             source.db().close();
         }
+        const QString hot = source.data.dir.filePath(QStringLiteral("hot.abx"));
+        if (damage == QLatin1String("hotjournal")) {
+            // The file and its journal as a program killed in the middle of a change leaves them.
+            const QString test = source.data.dir.filePath(QStringLiteral("test.abx"));
+            sqlite3 *writer = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(test).constData(), &writer), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(writer,
+                                  "PRAGMA cache_size = 10; BEGIN; CREATE TABLE Spill(x); INSERT INTO Spill "
+                                  "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 3000) "
+                                  "SELECT randomblob(1000) FROM c;",
+                                  nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+            QVERIFY(QFile::copy(test, hot));
+            QVERIFY(QFile::copy(test + QStringLiteral("-journal"), hot + QStringLiteral("-journal")));
+            sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(writer);
+        }
         QVERIFY(QFile::rename(source.data.dir.filePath(QStringLiteral("test.abx")), path));
+        if (damage == QLatin1String("hotjournal")) {
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QFile::rename(hot, path));
+            QVERIFY(QFile::rename(hot + QStringLiteral("-journal"), path + QStringLiteral("-journal")));
+        }
         if (damage == QLatin1String("gone") || damage == QLatin1String("pipe"))
             QVERIFY(QFile::remove(path));
         if (damage == QLatin1String("pipe"))

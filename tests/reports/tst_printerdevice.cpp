@@ -46,7 +46,11 @@ QByteArray bytesOf(const QString &fileName)
 class RefusingPrinter final : public PrinterDevice
 {
 public:
-    explicit RefusingPrinter(const QString &pdf) : m_writer(pdf) { m_writer.setPageSize(QPageSize(QPageSize::A4)); }
+    explicit RefusingPrinter(const QString &pdf, AtomicFile::Fault fault = AtomicFile::Fault::None)
+        : m_writer(pdf), m_fault(fault)
+    {
+        m_writer.setPageSize(QPageSize(QPageSize::A4));
+    }
     QPagedPaintDevice &device() override { return m_writer; }
     bool choosePages(QWidget *, int, int *from, int *to) override
     {
@@ -60,6 +64,7 @@ public:
     bool beginJob() override { return true; }
     bool finishJob(bool painted) override { return painted; }
     QString target() const override { return QStringLiteral("Office printer"); }
+    AtomicFile::Fault fault() const override { return m_fault; }
 
 private:
     struct Writer : QPdfWriter
@@ -67,6 +72,7 @@ private:
         using QPdfWriter::QPdfWriter;
         bool newPage() override { return false; }
     } m_writer;
+    AtomicFile::Fault m_fault;
 };
 
 QTextDocument *sampleReport(QTextDocument *document)
@@ -228,6 +234,11 @@ void TestPrinterDevice::failedPrintIsTold()
     MessageRecorder messages;
     QVERIFY(!printing.print(nullptr, document, PrintSettings(), Day, Time));
     QCOMPARE(messages.texts(), QStringList{QStringLiteral("The report could not be printed on Office printer.")});
+    // A file's cause follows on a line of its own.
+    ReportPrinting toFile(
+        std::make_unique<RefusingPrinter>(dir.filePath(QStringLiteral("full.pdf")), AtomicFile::Fault::DiskFull));
+    QVERIFY(!toFile.print(nullptr, document, PrintSettings(), Day, Time));
+    QCOMPARE(messages.texts().last(), QStringLiteral("The report could not be printed on Office printer.\nThe disk is full."));
 }
 
 void TestPrinterDevice::paperChosenHoldsForLaterReports()

@@ -329,8 +329,12 @@ void TestReportWindow::failedWriteIsReported()
     window->document()->setModified(true);
     MessageRecorder messages;
     QVERIFY(!window->save());
-    QCOMPARE(messages.texts(),
-             QStringList{QStringLiteral("The file %1 could not be saved.").arg(QDir::toNativeSeparators(target))});
+    // The cause on a line of its own (the system's words for a folder that is not there).
+    QCOMPARE(messages.texts().size(), 1);
+    const QStringList lines = messages.texts().constFirst().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.constFirst(), QStringLiteral("The file %1 could not be saved.").arg(QDir::toNativeSeparators(target)));
+    QVERIFY(!lines.constLast().isEmpty());
     QVERIFY(window->document()->isModified());
     QVERIFY(!QFile::exists(target));
     QVERIFY(window->reportFileName().isEmpty());

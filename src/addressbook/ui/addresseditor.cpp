@@ -20,6 +20,7 @@
 #include "shell/databasemessages.h"
 #include "shell/ui/numbercheck.h"
 #include "shell/settingsstore.h"
+#include "data/databasefaulttext.h"
 #include "shell/texts.h"
 #include "shell/ui/addresslinesmenu.h"
 #include "shell/ui/messagebox.h"
@@ -765,9 +766,7 @@ bool AddressEditor::storeRecord()
         result = ContactStore::save(*db, record, options);
     }
     if (result.outcome != ContactSaveResult::Saved) {
-        QString text = uiText("Database write error message", "The change could not be saved to the database.");
-        if (!result.error.isEmpty())
-            text += QStringLiteral("\n\n") + result.error;
+        const QString text = databaseWriteFailedMessage(result.error, changesKeptInEditorText());
         showMessage(this, MessageKind::Error, text);
         return false;
     }

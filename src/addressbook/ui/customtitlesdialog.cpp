@@ -1,6 +1,7 @@
 #include "addressbook/ui/customtitlesdialog.h"
 
 #include "controls/plainlabel.h"
+#include "data/databasefaulttext.h"
 #include "shell/texts.h"
 #include "shell/ui/help.h"
 #include "shell/ui/messagebox.h"
@@ -256,9 +257,7 @@ bool CustomTitlesDialog::build()
             m_progress->setValue(done);
         });
     if (!out.ok) {
-        QString text = uiText("Database write error message", "The change could not be saved to the database.");
-        if (!out.error.isEmpty())
-            text += QStringLiteral("\n\n") + out.error;
+        const QString text = databaseWriteFailedMessage(out.error);
         showMessage(this, MessageKind::Error, text);
         m_progress->setValue(0);
         return false;

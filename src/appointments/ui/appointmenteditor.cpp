@@ -17,6 +17,7 @@
 #include "shell/ui/numbercheck.h"
 #include "shell/languagetable.h"
 #include "shell/settingsstore.h"
+#include "data/databasefaulttext.h"
 #include "shell/texts.h"
 #include "shell/ui/help.h"
 #include "shell/ui/messagebox.h"
@@ -812,9 +813,7 @@ bool AppointmentEditor::storeRecord()
         return false;
     case AppointmentSaveResult::RowGone:
     case AppointmentSaveResult::Failed: {
-        QString text = uiText("Database write error message", "The change could not be saved to the database.");
-        if (!result.error.isEmpty())
-            text += QStringLiteral("\n\n") + result.error;
+        const QString text = databaseWriteFailedMessage(result.error, changesKeptInEditorText());
         showMessage(this, MessageKind::Error, text);
         return false;
     }

@@ -5,6 +5,7 @@
 #include "richtext/ui/richtextview.h"
 #include "shell/appcontext.h"
 #include "shell/databasemessages.h"
+#include "data/databasefaulttext.h"
 #include "shell/texts.h"
 #include "shell/ui/messagebox.h"
 
@@ -130,9 +131,7 @@ Database *TwoPageRecordEditor::databaseForSave()
 bool TwoPageRecordEditor::takeSaveResult(const TreeRecordSaveResult &result)
 {
     if (!result.stored()) {
-        QString text = uiText("Database write error message", "The change could not be saved to the database.");
-        if (!result.error.isEmpty())
-            text += QStringLiteral("\n\n") + result.error;
+        const QString text = databaseWriteFailedMessage(result.error, changesKeptInEditorText());
         showMessage(this, MessageKind::Error, text);
         return false;
     }

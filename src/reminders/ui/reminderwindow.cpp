@@ -11,6 +11,7 @@
 #include "reminders/ui/reminderpositionlabels.h"
 #include "shell/appcontext.h"
 #include "shell/optionsrules.h"
+#include "data/databasefaulttext.h"
 #include "shell/texts.h"
 #include "shell/ui/menupictures.h"
 #include "shell/ui/messagebox.h"
@@ -268,9 +269,7 @@ void ReminderWindow::dismiss()
 
 void ReminderWindow::writeFailed(const QString &error)
 {
-    QString text = uiText("Database write error message", "The change could not be saved to the database.");
-    if (!error.isEmpty())
-        text += QStringLiteral("\n\n") + error;
+    const QString text = databaseWriteFailedMessage(error);
     showMessage(this, MessageKind::Error, text);
 }
 

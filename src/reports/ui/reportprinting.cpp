@@ -1,5 +1,6 @@
 #include "reports/ui/reportprinting.h"
 
+#include "platform/filefaulttext.h"
 #include "platform/modulefolders.h"
 #include "platform/printerdevice.h"
 #include "reports/formattingjob.h"
@@ -205,10 +206,14 @@ bool ReportPrinting::print(QWidget *parent, const QTextDocument &document, const
         return false;
     pages->setMoment(date, time);
     const Outcome outcome = printPages(*pages, *printer, from, to, parent);
-    if (outcome == Outcome::Failed)
-        showMessage(parent, MessageKind::Warning,
-                    fillPlaceholders(uiText("Print error message", "The report could not be printed on <%p>."),
-                                     {{QStringLiteral("<%p>"), printer->target()}}));
+    if (outcome == Outcome::Failed) {
+        QString text = fillPlaceholders(uiText("Print error message", "The report could not be printed on <%p>."),
+                                        {{QStringLiteral("<%p>"), printer->target()}});
+        // A file's cause, when known; a printer's queue tells its own.
+        if (printer->fault() != AtomicFile::Fault::None)
+            text += QLatin1Char('\n') + fileFaultText(printer->fault(), printer->faultDetail());
+        showMessage(parent, MessageKind::Warning, text);
+    }
     return outcome == Outcome::Printed;
 }
 

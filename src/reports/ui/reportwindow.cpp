@@ -15,6 +15,7 @@
 #include "richtext/ui/richtextview.h"
 #include "richtext/ui/spellingservice.h"
 #include "platform/clock.h"
+#include "platform/filefaulttext.h"
 #include "shell/activelanguage.h"
 #include "shell/appcontext.h"
 #include "shell/helpservice.h"
@@ -629,10 +630,12 @@ bool ReportWindow::writeReport(const QString &name)
     ReportFiles::Format format;
     if (name.isEmpty() || !ReportFiles::formatOf(name, &format))
         return false;
-    if (!ReportFiles::save(*document(), name, format)) {
+    ReportFiles::Failure failure;
+    if (!ReportFiles::save(*document(), name, format, &failure)) {
         showMessage(this, MessageKind::Warning,
                     fillPlaceholders(uiText("Save error message", "The file <%f> could not be saved."),
-                                     {{QStringLiteral("<%f>"), QDir::toNativeSeparators(name)}}));
+                                     {{QStringLiteral("<%f>"), QDir::toNativeSeparators(name)}})
+                        + QLatin1Char('\n') + fileFaultText(failure.fault, failure.detail));
         return false;
     }
     // The report takes the name only once it is saved under it.

@@ -3,6 +3,7 @@
 #include "appointments/appointmentrecord.h"
 #include "data/database.h"
 #include "shell/appcontext.h"
+#include "data/databasefaulttext.h"
 #include "shell/texts.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/messagebox.h"
@@ -126,9 +127,7 @@ bool ClipboardCommands::paste(MainPage page)
         return false;
     }
     if (!result.ok()) {
-        QString text = uiText("Database write error message", "The change could not be saved to the database.");
-        if (!result.error.isEmpty())
-            text += QStringLiteral("\n\n") + result.error;
+        const QString text = databaseWriteFailedMessage(result.error);
         showMessage(&m_window, MessageKind::Error, text);
         return false;
     }

@@ -4,6 +4,7 @@
 #include "shell/appcontext.h"
 #include "shell/options.h"
 #include "shell/settingsstore.h"
+#include "data/databasefaulttext.h"
 #include "shell/texts.h"
 #include "shell/ui/messagebox.h"
 #include "workspace/recorddeletion.h"
@@ -94,9 +95,7 @@ bool RecordDeleter::deleteRecord(RecordKind kind, qint64 id, bool confirm, std::
     case WriteResult::Ok: break;
     case WriteResult::NoSuchRow: return false; // deleted meanwhile elsewhere: nothing else to do
     case WriteResult::Failed: {
-        QString text = uiText("Database write error message", "The change could not be saved to the database.");
-        if (!db->lastError().isEmpty())
-            text += QStringLiteral("\n\n") + db->lastError();
+        const QString text = databaseWriteFailedMessage(db->lastError());
         showMessage(m_mainWindow && m_mainWindow->isVisible() ? m_mainWindow : nullptr, MessageKind::Error, text);
         return false;
     }
