@@ -265,13 +265,22 @@ void TestAppointmentsPrint::listHeadingsOverTheirColumnsOnEveryPage()
         for (const PdfWord &word : std::as_const(onPage))
             QVERIFY2(!word.text.startsWith(QLatin1String("appt")) || word.box.top() > title->box.bottom(),
                      qPrintable(QStringLiteral("page %1: \"%2\" above the headings").arg(page).arg(word.text)));
+        // The heading words, column by column: how a heading wraps in its column depends on the font.
+        static const QStringList headingWords{"Title", "Begin", "Date", "Time", "End", "Completion"};
+        QList<PdfWord> heading;
+        for (const PdfWord &word : std::as_const(onPage)) {
+            if (word.box.top() > title->box.top() - 1 && word.box.top() < title->box.top() + 2.5 * title->box.height()
+                && headingWords.contains(word.text))
+                heading << word;
+        }
+        std::sort(heading.begin(), heading.end(), [](const PdfWord &a, const PdfWord &b) {
+            return qAbs(a.box.left() - b.box.left()) < 1 ? a.box.top() < b.box.top() : a.box.left() < b.box.left();
+        });
         QStringList row;
         QList<qreal> x;
-        for (const PdfWord &word : std::as_const(onPage)) {
-            if (qAbs(word.box.top() - title->box.top()) < 1) {
-                row << word.text;
-                x << word.box.left();
-            }
+        for (const PdfWord &word : std::as_const(heading)) {
+            row << word.text;
+            x << word.box.left();
         }
         QCOMPARE(row, (QStringList{"Title", "Begin", "Date", "Begin", "Time", "End", "Date", "End", "Time", "Completion"}));
         const qreal titleX = x.at(0), beginDateX = x.at(1), beginTimeX = x.at(3), endDateX = x.at(5),
