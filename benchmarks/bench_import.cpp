@@ -4,6 +4,13 @@
 // columns and writes every row as an appointment into a new database (one transaction, the
 // table's indexes in place), the whole way a delimited import takes (target: within 8 times
 // sqlite3's import).
+//
+// bigNotesImport is a large import's memory: a file of one short note a line (10 bytes a row, as
+// "r0000000,"; AMBRELL_BENCH_CSV_ROWS rows, 4,500,000 unless set: 43 MB) read into the preview, handed to
+// the import and written with the importing page's status list, as the wizard does. It reports the
+// peak resident size above the size before reading, and that peak against the file's size (the
+// target: at most 4; the database's page cache, 32 MB at least, is part of it). Run it alone in
+// its process for a clean peak.
 #include "benchmain.h"
 #include "data/database.h"
 #include "data/passwordvault.h"
@@ -14,16 +21,22 @@
 #include "exchange/importrun.h"
 #include "platform/clock.h"
 #include "exchange/ui/delimitedtablemodel.h"
+#include "exchange/ui/importstatuspage.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QTableView>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <fstream>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -115,6 +128,95 @@ void importAppointments(benchmark::State &state)
     }
 }
 
+// Resident and peak resident KiB, from /proc/self/status.
+qint64 statusKiB(const char *field)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(in, line)) {
+        if (line.rfind(key, 0) == 0)
+            return std::stoll(line.substr(key.size()));
+    }
+    return 0;
+}
+
+void bigNotesImport(benchmark::State &state)
+{
+    const int rows = qEnvironmentVariableIsSet("AMBRELL_BENCH_CSV_ROWS") ? qEnvironmentVariableIntValue("AMBRELL_BENCH_CSV_ROWS")
+                                                                          : 4500000;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("notes.csv"));
+    {
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly)) {
+            state.SkipWithError("no file");
+            return;
+        }
+        out.write("Title,Text\n");
+        QByteArray line;
+        for (int i = 0; i < rows; ++i) {
+            line = QByteArray::number(i).rightJustified(7, '0');
+            out.write("r" + line + ",\n");
+        }
+    }
+    const double fileMb = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
+    SystemClock clock;
+    PasswordVault vault(nullptr, {});
+    DelimitedImporter importer(clock, vault, [] { return QString(); });
+    for (auto _ : state) {
+        const QString file = dir.filePath(QStringLiteral("notes.abx"));
+        QFile::remove(file);
+        Database db;
+        if (!createEmptyDatabase(file) || !db.open(file, false).ok()) {
+            state.SkipWithError("no database");
+            return;
+        }
+        DelimitedTableModel preview;
+        auto previewView = std::make_unique<QTableView>();
+        previewView->setModel(&preview);
+        ImportStatusPage status;
+        // The peak from here on: writing 5 to clear_refs resets it.
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const qint64 idle = statusKiB("VmRSS");
+
+        DelimitedReader reader(path, QLatin1Char(','));
+        if (!reader.start()) {
+            state.SkipWithError("read failed");
+            return;
+        }
+        while (reader.step(4096)) {}
+        const qint64 readPeak = statusKiB("VmHWM");
+        preview.setTable(reader.takeTable());
+        DelimitedImportInput input;
+        input.kind = ImportKind::Notes;
+        input.table = preview.takeTable();
+        // The wizard gives back the preview's row header when the import starts.
+        previewView.reset();
+        input.sourceFieldNames = input.destFieldNames = QStringList{QStringLiteral("Title")};
+        ImportStart start = importer.prepare(db, input);
+        input = DelimitedImportInput();
+        if (!start.job) {
+            state.SkipWithError("not started");
+            return;
+        }
+        ImportRun run(db, *start.job, status);
+        bool ok = run.begin();
+        while (ok && run.step(1000)) {}
+        if (!run.land() || run.importedCount() != rows)
+            state.SkipWithError("import failed");
+        status.flush();
+        const qint64 peak = statusKiB("VmHWM");
+        state.counters["file_mb"] = fileMb;
+        state.counters["idle_mb"] = double(idle) / 1024.0;
+        state.counters["read_peak_above_idle_mb"] = double(readPeak - idle) / 1024.0;
+        state.counters["peak_above_idle_mb"] = double(peak - idle) / 1024.0;
+        state.counters["peak_to_file"] = double(peak - idle) / 1024.0 / fileMb;
+        state.counters["status_rows"] = status.statusRows().rowCount();
+        db.close();
+    }
+}
+
 void sqliteImport(benchmark::State &state)
 {
     const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
@@ -139,12 +241,14 @@ double minimum(const std::vector<double> &values)
 
 BENCHMARK(readIntoPreview)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", minimum)->UseRealTime();
 BENCHMARK(importAppointments)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", minimum)->UseRealTime();
+BENCHMARK(bigNotesImport)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(sqliteImport)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", minimum)->UseRealTime();
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // Stored documents are built with the text layout of a GUI application.
-    return runBenchmarks<QGuiApplication>(argc, argv);
+    // Stored documents are built with the text layout of a GUI application; the importing page
+    // is a widget.
+    return runBenchmarks<QApplication>(argc, argv);
 }

@@ -380,6 +380,8 @@ public:
                 ++m_failed;
             progress.addStatus(outcome.text, outcome.stored);
         }
+        // Written rows are not read again: a large file's records go as they are written.
+        m_input.table.releaseRowsBefore(m_next);
         if (m_next < rows)
             return true;
         m_busy.reset();
@@ -390,6 +392,7 @@ public:
     int failedCount() const override { return m_failed; }
     QList<RecordKind> kindsWritten() const override { return {recordKindOf(m_input.kind)}; }
     QString endNotice() const override { return delimitedReadNotice(m_input.table); }
+    qsizetype sourceBytesHeld() const override { return m_input.table.heldBytes(); }
     void landed() override { m_busy.reset(); }
 
 private:

@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -63,17 +64,46 @@ DelimitedTable DelimitedTable::fromRows(QStringList header, const QList<QStringL
     return table;
 }
 
+DelimitedTable::Block &DelimitedTable::writeBlock()
+{
+    if (m_blocks.isEmpty() || m_blockFull) {
+        Block block;
+        // Blocks of one size, so the memory of blocks given back serves the next ones.
+        block.data.reserve(BlockBytes);
+        block.firstRow = m_rows;
+        m_blocks.append(std::move(block));
+        m_blockFull = false;
+    }
+    return m_blocks.last();
+}
+
+void DelimitedTable::closeBlock()
+{
+    Block &block = m_blocks.last();
+    // A record larger than the room left made it grow: keep only what it holds.
+    if (block.data.capacity() > BlockBytes)
+        block.data.squeeze();
+    block.marks.squeeze();
+    m_blockFull = true;
+}
+
 void DelimitedTable::appendCell(const char *utf8, qsizetype size)
 {
-    putLength(m_data, size);
-    m_data.append(utf8, size);
+    Block &block = writeBlock();
+    m_rowOpen = true;
+    putLength(block.data, size);
+    block.data.append(utf8, size);
 }
 
 void DelimitedTable::endRow()
 {
-    m_data.append('\0');
-    if (++m_rows % MarkEvery == 0)
-        m_marks.append(m_data.size());
+    Block &block = writeBlock();
+    block.data.append('\0');
+    m_rowOpen = false;
+    if ((++m_rows - block.firstRow) % MarkEvery == 0)
+        block.marks.append(quint32(block.data.size()));
+    if (block.data.size() >= BlockBytes * 3 / 4)
+        closeBlock();
 }
 
 void DelimitedTable::appendRow(const QStringList &cells)
@@ -85,36 +115,90 @@ void DelimitedTable::appendRow(const QStringList &cells)
     endRow();
 }
 
-qsizetype DelimitedTable::rowStart(int row) const
+void DelimitedTable::squeeze()
 {
-    if (row < 0 || row >= m_rows)
+    if (m_blocks.isEmpty())
+        return;
+    m_blocks.last().data.squeeze();
+    m_blocks.last().marks.squeeze();
+    m_blocks.squeeze();
+}
+
+void DelimitedTable::releaseRowsBefore(int row)
+{
+    qsizetype drop = 0;
+    // A block goes once the first row of the next one is reached; the last block stays while
+    // rows may still be appended to it.
+    while (drop + 1 < m_blocks.size() && m_blocks.at(drop + 1).firstRow <= row)
+        ++drop;
+    if (drop + 1 == m_blocks.size() && !m_rowOpen && row >= m_rows && m_rows > 0)
+        ++drop;
+    if (drop == 0)
+        return;
+    m_blocks.remove(0, drop);
+    m_lastRow = -1;
+    m_lastBlock = -1;
+}
+
+int DelimitedTable::firstHeldRow() const
+{
+    return m_blocks.isEmpty() ? m_rows : m_blocks.constFirst().firstRow;
+}
+
+qsizetype DelimitedTable::heldBytes() const
+{
+    qsizetype bytes = m_blocks.size() * qsizetype(sizeof(Block));
+    for (const Block &block : m_blocks)
+        bytes += block.data.capacity() + block.marks.capacity() * qsizetype(sizeof(quint32));
+    return bytes;
+}
+
+qsizetype DelimitedTable::blockOf(int row) const
+{
+    if (row < 0 || row >= m_rows || m_blocks.isEmpty() || row < m_blocks.constFirst().firstRow)
         return -1;
-    qsizetype at;
+    const auto after = std::upper_bound(m_blocks.cbegin(), m_blocks.cend(), row,
+                                        [](int r, const Block &block) { return r < block.firstRow; });
+    return (after - m_blocks.cbegin()) - 1;
+}
+
+bool DelimitedTable::rowStart(int row, qsizetype *blockIndex, qsizetype *at) const
+{
+    const qsizetype index = blockOf(row);
+    if (index < 0)
+        return false;
+    const Block &block = m_blocks.at(index);
+    const int inBlock = row - block.firstRow;
+    qsizetype start;
     int from;
     // From the last row looked up when no mark lies between: the importer asks row after row.
-    if (m_lastRow >= 0 && row >= m_lastRow && row - row % MarkEvery <= m_lastRow) {
-        at = m_lastStart;
+    if (m_lastBlock == index && row >= m_lastRow && row - inBlock % MarkEvery <= m_lastRow) {
+        start = m_lastStart;
         from = m_lastRow;
     } else {
-        from = row - row % MarkEvery;
-        at = from == 0 ? 0 : m_marks.at(from / MarkEvery - 1);
+        from = row - inBlock % MarkEvery;
+        start = from == block.firstRow ? 0 : block.marks.at((from - block.firstRow) / MarkEvery - 1);
     }
     for (; from < row; ++from)
-        at = skipRow(m_data, at);
+        start = skipRow(block.data, start);
     m_lastRow = row;
-    m_lastStart = at;
-    return at;
+    m_lastBlock = index;
+    m_lastStart = start;
+    *blockIndex = index;
+    *at = start;
+    return true;
 }
 
 QString DelimitedTable::cell(int row, int column) const
 {
-    qsizetype at = rowStart(row);
-    if (at < 0 || column < 0)
+    qsizetype index = 0, at = 0;
+    if (column < 0 || !rowStart(row, &index, &at))
         return {};
+    const QByteArray &data = m_blocks.at(index).data;
     qsizetype size = 0;
-    for (int c = 0; takeLength(m_data, at, &size); ++c, at += size) {
+    for (int c = 0; takeLength(data, at, &size); ++c, at += size) {
         if (c == column)
-            return cellFromUtf8(m_data.constData() + at, size);
+            return cellFromUtf8(data.constData() + at, size);
     }
     return {};
 }
@@ -122,12 +206,13 @@ QString DelimitedTable::cell(int row, int column) const
 QStringList DelimitedTable::row(int row) const
 {
     QStringList cells;
-    qsizetype at = rowStart(row);
-    if (at < 0)
+    qsizetype index = 0, at = 0;
+    if (!rowStart(row, &index, &at))
         return cells;
+    const QByteArray &data = m_blocks.at(index).data;
     qsizetype size = 0;
-    while (takeLength(m_data, at, &size)) {
-        cells.append(cellFromUtf8(m_data.constData() + at, size));
+    while (takeLength(data, at, &size)) {
+        cells.append(cellFromUtf8(data.constData() + at, size));
         at += size;
     }
     return cells;

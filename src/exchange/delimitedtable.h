@@ -20,7 +20,8 @@ QString cellFromUtf8(const char *data, qsizetype size);
 //
 // The records are kept compact, about as many bytes as the file has: the cells of all rows lie
 // end to end as UTF-8, each after its length, each row ended by a zero byte. A cell is decoded when
-// it is asked for; reading rows in order, or a few rows near each other, is cheap.
+// it is asked for; reading rows in order, or a few rows near each other, is cheap. The rows lie in
+// blocks of about BlockBytes, so an importer can give back the rows it has written.
 class DelimitedTable
 {
 public:
@@ -32,9 +33,11 @@ public:
     int unclosedFieldLine = 0;
 
     int columnCount() const { return int(header.size()); }
+    // Records read, given back or not.
     int rowCount() const { return m_rows; }
     QString cell(int row, int column) const;
-    // The cells a record holds, without the padding to the header's width.
+    // The cells a record holds, without the padding to the header's width; none for a record
+    // given back.
     QStringList row(int row) const;
 
     // Adds a record of these cells.
@@ -43,29 +46,45 @@ public:
     void appendCell(const char *utf8, qsizetype size);
     void endRow();
     // Gives back the room kept for more records.
-    void squeeze()
-    {
-        m_data.squeeze();
-        m_marks.squeeze();
-    }
+    void squeeze();
+
+    // Gives back the memory of the records before `row` (whole blocks): they read as empty
+    // afterwards. Rows are written in order, so an importer drops what it has written.
+    void releaseRowsBefore(int row);
+    // The first record still held (rowCount() when none is).
+    int firstHeldRow() const;
 
     // Bytes held for the records, for the reader's memory bound.
-    qsizetype heldBytes() const { return m_data.capacity() + m_marks.capacity() * qsizetype(sizeof(qsizetype)); }
+    qsizetype heldBytes() const;
 
     // The reset state of the preview: one column named "Untitled" over one empty record.
     static DelimitedTable empty();
     // A table of these names and records.
     static DelimitedTable fromRows(QStringList header, const QList<QStringList> &rows);
 
+    static constexpr qsizetype BlockBytes = 256 * 1024;
+
 private:
-    // Where a row begins in m_data; none for a row past the end.
-    qsizetype rowStart(int row) const;
+    struct Block
+    {
+        QByteArray data;
+        QList<quint32> marks; // where row firstRow + k * MarkEvery (k >= 1) begins in data
+        int firstRow = 0;
+    };
+    // The block a row lies in; -1 for one given back or past the end.
+    qsizetype blockOf(int row) const;
+    // Where a row begins in its block's data; false for a row not held.
+    bool rowStart(int row, qsizetype *block, qsizetype *at) const;
+    Block &writeBlock();
+    void closeBlock();
 
     static constexpr int MarkEvery = 16;
-    QByteArray m_data;
-    QList<qsizetype> m_marks; // the start of row MarkEvery, 2 * MarkEvery, ...
+    QList<Block> m_blocks;
     int m_rows = 0;
+    bool m_rowOpen = false;    // cells of the next record were appended
+    bool m_blockFull = false;  // the next record starts a new block
     // The last row looked up: the next one is found from it.
     mutable int m_lastRow = -1;
+    mutable qsizetype m_lastBlock = -1;
     mutable qsizetype m_lastStart = 0;
 };

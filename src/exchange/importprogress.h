@@ -48,6 +48,8 @@ public:
     virtual bool keepSoFar() { return true; }
     // Runs after the records landed (the transaction committed), e.g. to store a setting.
     virtual void landed() {}
+    // Bytes of its source the job still holds; what it has written it may give back.
+    virtual qsizetype sourceBytesHeld() const { return 0; }
     // What the end message adds once the records landed (e.g. what the import rules changed).
     virtual QString endNotice() const { return {}; }
 };

@@ -403,6 +403,39 @@ private slots:
         QVERIFY(more.at(2).at(1).isNull());
     }
 
+    // The rows of a large file are given back as they are written: the job ends holding none of
+    // the file, the records all stored.
+    void writtenRowsAreGivenBack()
+    {
+        DelimitedImportInput input;
+        input.kind = ImportKind::Notes;
+        input.table.header = {QStringLiteral("Title")};
+        const int rows = 40000;
+        for (int r = 0; r < rows; ++r)
+            input.table.appendRow({QStringLiteral("Note number %1 ").arg(r) + QString(100, QLatin1Char('.'))});
+        input.sourceFieldNames = input.destFieldNames = QStringList{QStringLiteral("Title")};
+        DelimitedImporter importer(m_clock, m_vault, [] { return QString(); });
+        ImportStart start = importer.prepare(m_db.db, input);
+        QVERIFY(start.job);
+        input = DelimitedImportInput();
+        const qsizetype whole = start.job->sourceBytesHeld();
+        QVERIFY(whole > 0);
+        RecordedProgress progress;
+        ImportRun run(m_db.db, *start.job, progress);
+        QVERIFY(run.begin());
+        QVERIFY(run.step(rows / 2));
+        QVERIFY2(start.job->sourceBytesHeld() < whole * 3 / 5,
+                 qPrintable(QStringLiteral("%1 of %2").arg(start.job->sourceBytesHeld()).arg(whole)));
+        while (run.step(1000)) {}
+        QVERIFY(run.land());
+        QVERIFY(start.job->sourceBytesHeld() < 1024);
+        QCOMPARE(value("SELECT count(*) FROM Notes").toInt(), rows);
+        const QString last = QStringLiteral("Note number 39999 ") + QString(100, QLatin1Char('.'));
+        QCOMPARE(value("SELECT Title FROM Notes ORDER BY ID DESC LIMIT 1").toString(), last);
+        QCOMPARE(progress.rows.size(), rows);
+        QCOMPARE(progress.rows.constLast(), last + QStringLiteral(" ok"));
+    }
+
     // A record the database refuses leaves nothing, is logged as failed, and the import goes on.
     void refusedRecordsAreLoggedAndTheImportGoesOn_data()
     {

@@ -278,6 +278,45 @@ private slots:
                  qPrintable(QStringLiteral("%1 of %2").arg(reader.table().heldBytes()).arg(text.size())));
     }
 
+    // A table of many blocks reads every record back, in order and out of it; records given back
+    // go by whole blocks, read as empty, and leave the later ones as they were.
+    void blocksReadBackAndGoWhenGivenBack()
+    {
+        DelimitedTable table;
+        table.header = {QStringLiteral("a"), QStringLiteral("b")};
+        const auto cellOf = [](int row, int column) {
+            // Sizes vary from empty to past a block's last quarter, so rows straddle the switch.
+            return row % 997 == 0 ? QString(int(DelimitedTable::BlockBytes / 3), QLatin1Char('x'))
+                                  : QStringLiteral("r%1c%2").arg(row).arg(column).repeated(row % 5);
+        };
+        const int rows = 60000;
+        for (int r = 0; r < rows; ++r)
+            table.appendRow({cellOf(r, 0), cellOf(r, 1)});
+        QCOMPARE(table.rowCount(), rows);
+        for (int r = 0; r < rows; ++r)
+            QCOMPARE(table.cell(r, 1), cellOf(r, 1));
+        for (int r : {rows - 1, 0, 12345, 16, 15, 17, 997, 996, 40000, 39999})
+            QCOMPARE(table.row(r), (QStringList{cellOf(r, 0), cellOf(r, 1)}));
+
+        const qsizetype whole = table.heldBytes();
+        table.releaseRowsBefore(rows / 2);
+        QVERIFY(table.firstHeldRow() <= rows / 2);
+        QVERIFY(table.firstHeldRow() > rows / 2 - 2000);
+        QVERIFY2(table.heldBytes() < whole * 3 / 5, qPrintable(QStringLiteral("%1 of %2").arg(table.heldBytes()).arg(whole)));
+        QVERIFY(table.cell(0, 0).isEmpty());
+        QVERIFY(table.row(table.firstHeldRow() - 1).isEmpty());
+        for (int r = rows / 2; r < rows; ++r)
+            QCOMPARE(table.cell(r, 0), cellOf(r, 0));
+        QCOMPARE(table.rowCount(), rows);
+
+        table.releaseRowsBefore(rows);
+        QCOMPARE(table.firstHeldRow(), rows);
+        QVERIFY(table.heldBytes() < 1024);
+        // Records added afterwards are held again.
+        table.appendRow({QStringLiteral("late")});
+        QCOMPARE(table.cell(rows, 0), QStringLiteral("late"));
+    }
+
     // Whatever character a cell begins with, with or without apostrophes before it, the export's
     // neutralised cell reads back as the value: both sides ask one rule which characters need it.
     void neutralisedCellsReadBack()

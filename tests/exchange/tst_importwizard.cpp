@@ -173,7 +173,7 @@ private slots:
         chooseFile(*wizard, writeFile(QStringLiteral("group.cds"), "<x/>"));
         wizard->next();
         QCOMPARE(wizard->page(), ImportWizard::Page::Importing);
-        QCOMPARE(wizard->statusPage()->statusGrid()->topLevelItem(0)->text(1), QStringLiteral("Not run"));
+        QCOMPARE(wizard->statusPage()->statusRows().statusText(0), QStringLiteral("Not run"));
     }
 
     void openedByTheOffer()
@@ -453,9 +453,9 @@ private slots:
         QCOMPARE(wizard->page(), ImportWizard::Page::Importing);
         // Nothing ran, so nothing is reported as done.
         QVERIFY(m_messages->messages.isEmpty());
-        QTreeWidgetItem *row = wizard->statusPage()->statusGrid()->topLevelItem(0);
-        QCOMPARE(row->text(0), QStringLiteral("notes.csv"));
-        QCOMPARE(row->text(1), QStringLiteral("Not run"));
+        const ImportStatusModel &rows = wizard->statusPage()->statusRows();
+        QCOMPARE(rows.text(0), QStringLiteral("notes.csv"));
+        QCOMPARE(rows.statusText(0), QStringLiteral("Not run"));
         emit wizard->cancelButton()->clicked();
         QVERIFY(!wizard->isVisible());
     }
@@ -485,12 +485,88 @@ private slots:
         QTRY_COMPARE(m_messages->texts(), expected);
         QCOMPARE(m_data->notes(), 10 - (failEvery ? 10 / failEvery : 0));
         QCOMPARE(added.size(), 1);
-        QTreeWidget *grid = wizard->statusPage()->statusGrid();
-        QCOMPARE(grid->topLevelItemCount(), 10);
-        QCOMPARE(grid->topLevelItem(0)->text(1), QStringLiteral("Imported"));
-        QCOMPARE(grid->topLevelItem(2)->text(1), failEvery ? QStringLiteral("Failed") : QStringLiteral("Imported"));
+        const ImportStatusModel &rows = wizard->statusPage()->statusRows();
+        QCOMPARE(rows.rowCount(), 10);
+        QCOMPARE(rows.statusText(0), QStringLiteral("Imported"));
+        QCOMPARE(rows.statusText(2), failEvery ? QStringLiteral("Failed") : QStringLiteral("Imported"));
         QVERIFY(!wizard->isImporting());
         QCOMPARE(wizard->cancelButton()->caption(), QStringLiteral("Close"));
+    }
+
+    // The records move from the preview into the import, so only one copy is held while it runs
+    // and the import can give back what it has written; a refused start gives them back to the
+    // preview, which the user can still go back to.
+    void previewHandsItsRecordsToTheImport_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("started") << false;
+        QTest::newRow("refused") << true;
+    }
+    void previewHandsItsRecordsToTheImport()
+    {
+        QFETCH(bool, refused);
+        struct Writer : DelimitedRowWriter
+        {
+            bool refuse = false;
+            int rows = -1;
+            ImportStart prepare(Database &db, const DelimitedImportInput &input) override
+            {
+                rows = input.table.rowCount();
+                ImportStart start;
+                start.status = refuse ? ImportStart::Status::Refused : ImportStart::Status::Ready;
+                start.message = QStringLiteral("refused");
+                if (!refuse)
+                    start.job = std::make_unique<NoteJob>(db, 1, 0);
+                return start;
+            }
+        } writer;
+        writer.refuse = refused;
+        auto wizard = wizardOn(MainPage::Notes, Importers{&writer, nullptr, nullptr});
+        chooseFile(*wizard, writeFile(QStringLiteral("notes.csv"), "Title\nA\nB\nC\n"));
+        toStep2(*wizard);
+        wizard->next();
+        wizard->next();
+        QCOMPARE(writer.rows, 3);
+        if (refused) {
+            QCOMPARE(wizard->page(), ImportWizard::Page::Step3);
+            QCOMPARE(wizard->previewTable().rowCount(), 3);
+            QCOMPARE(wizard->previewTable().cell(2, 0), QStringLiteral("C"));
+        } else {
+            QCOMPARE(wizard->page(), ImportWizard::Page::Importing);
+            QCOMPARE(wizard->previewTable().header, QStringList{QStringLiteral("Untitled")});
+            QTRY_VERIFY(!m_messages->texts().isEmpty());
+        }
+    }
+
+    // The status list of a long run: every row keeps its text, the written ones pending until
+    // the run settles, failed ones failed throughout.
+    void statusListSettlesEveryWrittenRow_data()
+    {
+        QTest::addColumn<bool>("landed");
+        QTest::newRow("landed") << true;
+        QTest::newRow("rolled back") << false;
+    }
+    void statusListSettlesEveryWrittenRow()
+    {
+        QFETCH(bool, landed);
+        ImportStatusPage page;
+        const int rows = 30000;
+        for (int r = 0; r < rows; ++r)
+            page.addStatus(QStringLiteral("Record %1").arg(r), r % 7 != 3);
+        page.flush();
+        const ImportStatusModel &list = page.statusRows();
+        QCOMPARE(list.rowCount(), rows);
+        QCOMPARE(list.text(rows - 1), QStringLiteral("Record %1").arg(rows - 1));
+        QCOMPARE(list.statusText(0), QStringLiteral("Pending"));
+        QCOMPARE(list.statusText(3), QStringLiteral("Failed"));
+        page.settle(landed);
+        page.addRow(QStringLiteral("other.csv"), QStringLiteral("Not run"));
+        for (int r : {0, 3, 17, 10, 12345, rows - 1})
+            QCOMPARE(list.statusText(r), r % 7 == 3 ? QStringLiteral("Failed")
+                                                    : landed ? QStringLiteral("Imported") : QStringLiteral("Failed"));
+        QCOMPARE(list.text(12345), QStringLiteral("Record 12345"));
+        QCOMPARE(list.index(rows, 1).data().toString(), QStringLiteral("Not run"));
+        QCOMPARE(list.index(rows, 0).data().toString(), QStringLiteral("other.csv"));
     }
 
     // The delimited-text importer behind the wizard: the records land with "Import completed.";
@@ -520,12 +596,12 @@ private slots:
         wizard->next();
         wizard->next();
         QTRY_VERIFY(!m_messages->texts().isEmpty());
-        QTreeWidget *grid = wizard->statusPage()->statusGrid();
-        QCOMPARE(grid->topLevelItemCount(), 2);
-        QCOMPARE(grid->topLevelItem(1)->text(0), QStringLiteral("Second"));
+        const ImportStatusModel &rows = wizard->statusPage()->statusRows();
+        QCOMPARE(rows.rowCount(), 2);
+        QCOMPARE(rows.text(1), QStringLiteral("Second"));
         const QString status = commitFails ? QStringLiteral("Failed") : QStringLiteral("Imported");
-        QCOMPARE(grid->topLevelItem(0)->text(1), status);
-        QCOMPARE(grid->topLevelItem(1)->text(1), status);
+        QCOMPARE(rows.statusText(0), status);
+        QCOMPARE(rows.statusText(1), status);
         if (commitFails) {
             QCOMPARE(m_messages->texts().size(), 1);
             QVERIFY2(m_messages->texts().at(0).startsWith(QStringLiteral("The import failed. Nothing was imported.\n")),

@@ -1,11 +1,21 @@
 #include "exchange/ui/delimitedtablemodel.h"
 #include "controls/core/plaintooltip.h"
 
+#include <utility>
+
 void DelimitedTableModel::setTable(DelimitedTable table)
 {
     beginResetModel();
     m_table = std::move(table);
     endResetModel();
+}
+
+DelimitedTable DelimitedTableModel::takeTable()
+{
+    beginResetModel();
+    DelimitedTable table = std::exchange(m_table, DelimitedTable::empty());
+    endResetModel();
+    return table;
 }
 
 int DelimitedTableModel::rowCount(const QModelIndex &parent) const

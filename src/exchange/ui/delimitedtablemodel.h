@@ -15,6 +15,8 @@ public:
 
     void setTable(DelimitedTable table);
     const DelimitedTable &table() const { return m_table; }
+    // Hands the records over and shows the reset state.
+    DelimitedTable takeTable();
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

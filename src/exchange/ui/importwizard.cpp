@@ -41,6 +41,18 @@
 
 namespace {
 
+// A header view keeps an entry a row, and keeps that room when its model is emptied; a new
+// header gives back what a preview of millions of rows took.
+void renewRowHeader(QTableView *view)
+{
+    QHeaderView *old = view->verticalHeader();
+    auto *fresh = new QHeaderView(Qt::Vertical, view);
+    fresh->setDefaultSectionSize(old->defaultSectionSize());
+    const bool hidden = old->isHidden();
+    view->setVerticalHeader(fresh); // deletes the old one
+    fresh->setHidden(hidden);
+}
+
 constexpr int HelpContext = 35;
 constexpr QSize DesignSize(409, 256);
 constexpr QSize PageSize(409, 216);
@@ -862,14 +874,22 @@ void ImportWizard::startDelimitedImport()
 {
     DelimitedImportInput input;
     input.kind = m_mapping.kind();
-    input.table = m_previewModel->table();
+    // The records leave the preview, so the job holds the only copy and can give back the rows it
+    // has written; there is no way back to the preview once the import runs.
+    input.table = m_previewModel->takeTable();
+    renewRowHeader(m_preview);
     input.sourceFieldNames = m_mapping.sourceFieldNames();
     input.destFieldNames = m_mapping.destinationFieldNames();
     if (input.kind == ImportKind::AddressBook)
         input.unpairedSources = m_mapping.unpairedSources();
     DelimitedRowWriter none;
     DelimitedRowWriter &writer = m_importers.delimited ? *m_importers.delimited : none;
-    handOver(writer.prepare(*m_context.database(), input));
+    ImportStart start = writer.prepare(*m_context.database(), input);
+    if (start.status == ImportStart::Status::Refused)
+        m_previewModel->setTable(std::move(input.table));
+    else
+        input.table = DelimitedTable();
+    handOver(std::move(start));
 }
 
 void ImportWizard::handOver(ImportStart start)
