@@ -1,5 +1,12 @@
 // The version-2 import of 10,000 appointments, 5,000 alarms, 5,000 contacts with three free fields
 // and 5,000 notes, against reading the same seven files alone.
+//
+// untilTheProgressAnswers: a folder of many notes (AMBRELL_BENCH_V2_NOTES, 200,000 unless set; the
+// 147 MB folder of the trial had 1,000,000) from Import to the first slice, as the wizard runs it:
+// the reading starts on the thread pool, the window's thread looks every 20 ms whether it is
+// done, then takes the files and writes the first slice. longest_gap_ms is the longest the
+// window's thread was held in that time (the target: at most 250 ms); read_in_prepare_ms is the
+// same folder read in prepare() on the window's thread, as before.
 
 #include "benchmain.h"
 #include "data/database.h"
@@ -15,6 +22,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -35,7 +44,7 @@ QDateTime moment(int n) { return QDateTime(QDate(2020, 1, 1), QTime(8, 0), Qt::U
 struct Folder
 {
     QTemporaryDir dir;
-    Folder()
+    explicit Folder(int noteCount = 5000)
     {
         using F = FieldType;
         DataTable tasks = table({{"ID", F::DateTime}, {"Task", F::String}, {"Description", F::Memo},
@@ -76,7 +85,7 @@ struct Folder
                                  {"Left", F::String}, {"Top", F::String}, {"Width", F::String},
                                  {"Height", F::String}, {"Color", F::String}, {"OnTop", F::String},
                                  {"Open", F::String}, {"Notes", F::Memo}, {"STitle", F::String}});
-        for (int n = 0; n < 5000; ++n)
+        for (int n = 0; n < noteCount; ++n)
             notes.appendRow({QStringLiteral("Group %1").arg(n % 10), moment(n), moment(n), QStringLiteral("10"),
                              QStringLiteral("20"), QStringLiteral("200"), QStringLiteral("150"), QString::number(n % 10),
                              QStringLiteral("N"), QStringLiteral("2"), QStringLiteral("A note\r\nof two lines"),
@@ -145,12 +154,74 @@ void importAll(benchmark::State &state)
     }
 }
 
+void untilTheProgressAnswers(benchmark::State &state)
+{
+    const int notes = qEnvironmentVariableIsSet("AMBRELL_BENCH_V2_NOTES") ? qEnvironmentVariableIntValue("AMBRELL_BENCH_V2_NOTES")
+                                                                          : 200000;
+    static Folder big(notes);
+    const QString groupFile = big.dir.filePath(QStringLiteral("group.cds"));
+    SystemClock clock;
+    QTemporaryDir settingsDir;
+    IniSettingsBackend backend(settingsDir.filePath(QStringLiteral("settings.ini")));
+    SettingsStore settings(backend);
+    Version2FileImporter importer(clock, settings, nullptr);
+    for (auto _ : state) {
+        QTemporaryDir dbDir;
+        Database db;
+        const QString path = dbDir.filePath(QStringLiteral("bench.abx"));
+        createEmptyDatabase(path);
+        db.open(path, false);
+        qint64 longest = 0;
+        QElapsedTimer held, all;
+        all.start();
+        const auto hold = [&](auto &&work) {
+            held.start();
+            work();
+            longest = std::max(longest, held.elapsed());
+        };
+        hold([&] { importer.beginReading(groupFile); });
+        for (bool done = false; !done;) {
+            QThread::msleep(20);
+            hold([&] { done = importer.readingDone(); });
+        }
+        const qint64 readMs = all.elapsed();
+        std::unique_ptr<ImportJob> job;
+        NullProgress progress;
+        std::unique_ptr<ImportRun> run;
+        hold([&] {
+            ImportStart start = importer.prepare(db, groupFile);
+            job = std::move(start.job);
+        });
+        if (!job) {
+            state.SkipWithError("refused");
+            return;
+        }
+        hold([&] {
+            run = std::make_unique<ImportRun>(db, *job, progress);
+            if (run->begin())
+                run->step(50);
+        });
+        run->discard();
+        run.reset();
+        job.reset();
+        QElapsedTimer inPrepare;
+        inPrepare.start();
+        ImportStart again = importer.prepare(db, groupFile);
+        state.counters["read_in_prepare_ms"] = double(inPrepare.elapsed());
+        state.counters["longest_gap_ms"] = double(longest);
+        state.counters["read_ms"] = double(readMs);
+        state.counters["notes"] = notes;
+        db.close();
+    }
+}
+
 double minimum(const std::vector<double> &values)
 {
     return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
 }
 
 BENCHMARK(readFilesAlone)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", minimum)->UseRealTime();
+BENCHMARK(untilTheProgressAnswers)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(importAll)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", minimum)->UseRealTime();
 
 } // namespace

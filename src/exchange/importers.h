@@ -77,6 +77,17 @@ class Version2Importer
 {
 public:
     virtual ~Version2Importer() = default;
+    // Starts reading the folder of `groupFile` off the GUI thread, so the window answers while a
+    // large folder is read; false when this importer reads in prepare() instead. Once
+    // readingDone(), prepare() takes what was read.
+    virtual bool beginReading(const QString &groupFile)
+    {
+        Q_UNUSED(groupFile);
+        return false;
+    }
+    virtual bool readingDone() const { return true; }
+    // Drops a reading under way: its memory goes once the file being read is done.
+    virtual void cancelReading() {}
     virtual ImportStart prepare(Database &db, const QString &groupFile)
     {
         Q_UNUSED(db);

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThreadPool>
 
 #include <array>
 #include <memory>
@@ -790,8 +791,9 @@ bool Version2Files::read(const QString &folder, const QString &name, DataTable &
     return true;
 }
 
-Version2Files::Status Version2Files::load(const QString &folder)
+Version2Files::Status Version2Files::load(const QString &folder, const std::atomic_bool *stop)
 {
+    const auto stopped = [stop] { return stop && stop->load(); };
     const QDir dir(folder);
     for (const QString &name : Version2Offer::requiredFiles()) {
         if (!QFileInfo(dir.filePath(name)).isFile()) {
@@ -821,9 +823,13 @@ Version2Files::Status Version2Files::load(const QString &folder)
          {"Color", 't'}, {"OnTop", 't'}, {"Open", 't'}, {"Notes", 't'}, {"STitle", 't'}},
     };
     for (int k = 0; k < 7; ++k) {
+        if (stopped())
+            return Status::Stopped;
         if (!read(base, files[k].first, *files[k].second, required.at(k)))
             return m_failure == QLatin1String("binary form") ? Status::Binary : Status::Unreadable;
     }
+    if (stopped())
+        return Status::Stopped;
     // The old program's indexes give the order of visit.
     const auto sortBy = [](DataTable &table, std::initializer_list<const char *> names) {
         QList<SortKey> keys;
@@ -863,14 +869,78 @@ Version2FileImporter::Version2FileImporter(const Clock &clock, SettingsStore &se
 {
 }
 
-ImportStart Version2FileImporter::prepare(Database &db, const QString &groupFile)
+// A reading on the thread pool; the reader and the importer share it, so a cancelled one is
+// dropped by whichever side lets go last.
+struct Version2FileImporter::Reading
+{
+    QString folder;
+    std::atomic_bool stop = false;
+    std::atomic_bool done = false;
+    Version2Files::Status status = Version2Files::Status::Stopped;
+    std::unique_ptr<Version2Files> files;
+};
+
+namespace {
+
+QString folderOf(const QString &groupFile)
 {
     QString folder = QFileInfo(groupFile).absolutePath();
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    auto files = std::make_unique<Version2Files>();
+    return folder;
+}
+
+} // namespace
+
+Version2FileImporter::~Version2FileImporter() { cancelReading(); }
+
+bool Version2FileImporter::beginReading(const QString &groupFile)
+{
+    cancelReading();
+    auto reading = std::make_shared<Reading>();
+    reading->folder = folderOf(groupFile);
+    m_reading = reading;
+    QThreadPool::globalInstance()->start([reading] {
+        auto files = std::make_unique<Version2Files>();
+        const Version2Files::Status status = files->load(reading->folder, &reading->stop);
+        if (!reading->stop) {
+            reading->files = std::move(files);
+            reading->status = status;
+        }
+        // The importer looks at the result only once this is set.
+        reading->done.store(true, std::memory_order_release);
+    });
+    return true;
+}
+
+bool Version2FileImporter::readingDone() const
+{
+    return !m_reading || m_reading->done.load(std::memory_order_acquire);
+}
+
+void Version2FileImporter::cancelReading()
+{
+    if (m_reading)
+        m_reading->stop = true;
+    m_reading.reset();
+}
+
+ImportStart Version2FileImporter::prepare(Database &db, const QString &groupFile)
+{
+    const QString folder = folderOf(groupFile);
+    std::unique_ptr<Version2Files> files;
+    Version2Files::Status status = Version2Files::Status::Stopped;
+    if (m_reading && m_reading->folder == folder && readingDone()) {
+        status = m_reading->status;
+        files = std::move(m_reading->files);
+        m_reading.reset();
+    } else {
+        cancelReading();
+        files = std::make_unique<Version2Files>();
+        status = files->load(folder);
+    }
     ImportStart start;
-    switch (files->load(folder)) {
+    switch (status) {
     case Version2Files::Status::Missing:
         start.status = ImportStart::Status::Refused;
         start.message = uiText("Import error message 3",
@@ -883,6 +953,7 @@ ImportStart Version2FileImporter::prepare(Database &db, const QString &groupFile
                                "Import was aborted.");
         return start;
     case Version2Files::Status::Unreadable:
+    case Version2Files::Status::Stopped:
         start.status = ImportStart::Status::Refused;
         start.message = uiText("Import error message 4", "Cannot open the old Ambrell databases. They are probably "
                                                          "damaged. Import was aborted.");

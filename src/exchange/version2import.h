@@ -7,7 +7,9 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 
 class Clock;
@@ -20,12 +22,13 @@ class SettingsStore;
 class Version2Files
 {
 public:
-    enum class Status { Ok, Missing, Binary, Unreadable };
+    enum class Status { Ok, Missing, Binary, Unreadable, Stopped };
 
     // Reads the files of `folder` (ending with a separator) in the order of
     // Version2Offer::requiredFiles(). Stops at the first file that is missing, binary or does not
-    // read with the fields the conversions need.
-    Status load(const QString &folder);
+    // read with the fields the conversions need, and between files once `stop` is set. Touches
+    // nothing but itself, so it may run on any thread.
+    Status load(const QString &folder, const std::atomic_bool *stop = nullptr);
     // The file that stopped load(), and why, for the log.
     const QString &failedFile() const { return m_failedFile; }
     const QString &failure() const { return m_failure; }
@@ -61,9 +64,17 @@ public:
     Version2FileImporter(const Clock &clock, SettingsStore &settings, const Options *options,
                          std::function<bool()> sundayFirst = {});
 
+    ~Version2FileImporter() override;
+
+    // Reads on the global thread pool (which the application waits for when it ends).
+    bool beginReading(const QString &groupFile) override;
+    bool readingDone() const override;
+    void cancelReading() override;
     ImportStart prepare(Database &db, const QString &groupFile) override;
 
 private:
+    struct Reading;
+    std::shared_ptr<Reading> m_reading;
     const Clock &m_clock;
     SettingsStore &m_settings;
     const Options *m_options;

@@ -16,7 +16,7 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QProgressBar>
 #include <QtTest>
 
 namespace {
@@ -491,6 +491,74 @@ private slots:
         QCOMPARE(rows.statusText(2), failEvery ? QStringLiteral("Failed") : QStringLiteral("Imported"));
         QVERIFY(!wizard->isImporting());
         QCOMPARE(wizard->cancelButton()->caption(), QStringLiteral("Close"));
+    }
+
+    // A version-2 folder is read off the window's thread: the importing page shows at once with
+    // Cancel, and the import runs once the files are read; a refusal then goes back to step 1,
+    // and Cancel while reading closes the wizard and drops the reading.
+    void version2FolderIsReadWhileTheWindowAnswers_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("read") << QStringLiteral("read");
+        QTest::newRow("refused") << QStringLiteral("refused");
+        QTest::newRow("cancel") << QStringLiteral("cancel");
+    }
+    void version2FolderIsReadWhileTheWindowAnswers()
+    {
+        QFETCH(QString, end);
+        struct Reader : Version2Importer
+        {
+            bool refuse = false, done = false, cancelled = false;
+            QString begun;
+            bool beginReading(const QString &groupFile) override
+            {
+                begun = groupFile;
+                return true;
+            }
+            bool readingDone() const override { return done; }
+            void cancelReading() override { cancelled = true; }
+            ImportStart prepare(Database &db, const QString &) override
+            {
+                ImportStart start;
+                start.status = refuse ? ImportStart::Status::Refused : ImportStart::Status::Ready;
+                start.message = QStringLiteral("damaged");
+                if (!refuse)
+                    start.job = std::make_unique<NoteJob>(db, 3, 0);
+                return start;
+            }
+        } reader;
+        reader.refuse = end == QLatin1String("refused");
+        auto wizard = wizardOn(MainPage::Notes, Importers{nullptr, nullptr, &reader});
+        selectFormat(*wizard, ImportWizard::Version2Files);
+        const QString group = writeFile(QStringLiteral("group.cds"), "<x/>");
+        chooseFile(*wizard, group);
+        m_messages->messages.clear(); // the hint to pick group.cds
+        wizard->next();
+        QCOMPARE(reader.begun, group);
+        QCOMPARE(wizard->page(), ImportWizard::Page::Importing);
+        QVERIFY(wizard->isReading());
+        QVERIFY(wizard->nextButton()->isHidden());
+        QCOMPARE(wizard->statusPage()->progressBar()->maximum(), 0);
+        QTest::qWait(60);
+        QVERIFY(wizard->isReading());
+        if (end == QLatin1String("cancel")) {
+            emit wizard->cancelButton()->clicked();
+            QVERIFY(reader.cancelled);
+            QVERIFY(!wizard->isVisible());
+            QVERIFY(m_messages->texts().isEmpty());
+            return;
+        }
+        reader.done = true;
+        if (reader.refuse) {
+            QTRY_COMPARE(m_messages->texts(), QStringList{QStringLiteral("damaged")});
+            QCOMPARE(wizard->page(), ImportWizard::Page::Step1);
+            QVERIFY(!wizard->nextButton()->isHidden());
+            QVERIFY(!wizard->isReading());
+        } else {
+            QTRY_COMPARE(m_messages->texts(), QStringList{QStringLiteral("Import completed.")});
+            QCOMPARE(m_data->notes(), 3);
+        }
+        QVERIFY(!reader.cancelled);
     }
 
     // The records move from the preview into the import, so only one copy is held while it runs

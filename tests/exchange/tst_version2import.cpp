@@ -131,11 +131,24 @@ class TestVersion2Import : public QObject
         }
         return runWritten(keep);
     }
-    RecordedProgress runWritten(bool keep = true)
+    enum class Reading { InPrepare, InBackground, Cancelled };
+    RecordedProgress runWritten(bool keep = true, Reading reading = Reading::InPrepare)
     {
         RecordedProgress progress;
         Version2FileImporter importer(m_clock, *m_settings, &m_options);
-        ImportStart start = importer.prepare(m_db->db, m_old->path(QStringLiteral("group.cds")));
+        const QString groupFile = m_old->path(QStringLiteral("group.cds"));
+        if (reading != Reading::InPrepare) {
+            if (!importer.beginReading(groupFile)) {
+                progress.rows << QStringLiteral("not read in the background");
+                return progress;
+            }
+            if (reading == Reading::Cancelled)
+                importer.cancelReading();
+            QDeadlineTimer deadline(30000);
+            while (!importer.readingDone() && !deadline.hasExpired())
+                QThread::msleep(5);
+        }
+        ImportStart start = importer.prepare(m_db->db, groupFile);
         if (start.status != ImportStart::Status::Ready) {
             progress.rows << QStringLiteral("refused: ") + start.message;
             return progress;
@@ -233,6 +246,37 @@ private slots:
         QVERIFY2(progress.rows.constFirst().contains(message), qPrintable(progress.rows.constFirst()));
         QCOMPARE(count(QStringLiteral("Notes")), 0);
         QVERIFY(!m_settings->contains(QStringLiteral("Main/ShowImport")));
+    }
+
+    // The folder read on the thread pool gives what prepare() reads itself, refusals included; a
+    // cancelled reading is not used, the folder is read again.
+    void readingInTheBackground_data()
+    {
+        QTest::addColumn<int>("reading");
+        QTest::addColumn<QString>("removed");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList imported{"Tasks List ok", "Address Book ok", "Alarms ok", "Notes ok"};
+        QTest::newRow("in prepare") << int(Reading::InPrepare) << QString() << imported;
+        QTest::newRow("read") << int(Reading::InBackground) << QString() << imported;
+        QTest::newRow("cancelled, read again") << int(Reading::Cancelled) << QString() << imported;
+        QTest::newRow("refused") << int(Reading::InBackground) << QStringLiteral("addr2.cds")
+                                 << QStringList{"refused: Some of the Ambrell database files were not found. Import was aborted."};
+    }
+    void readingInTheBackground()
+    {
+        QFETCH(int, reading);
+        QFETCH(QString, removed);
+        QFETCH(QStringList, expected);
+        m_old->groups.add({{"Type", "2"}, {"ID0", "Work"}, {"Open", "1"}});
+        for (int i = 0; i < 300; ++i)
+            m_old->notes.add({{"ID0", i % 2 ? "Work" : ""}, {"STitle", QStringLiteral("note %1").arg(299 - i)}});
+        QVERIFY(m_old->write());
+        if (!removed.isEmpty())
+            QVERIFY(QFile::remove(m_old->path(removed)));
+        const RecordedProgress progress = runWritten(true, Reading(reading));
+        QCOMPARE(progress.rows, expected);
+        // The Work folder and its 150 notes; the other 150 belong to no group the folder names.
+        QCOMPARE(count(QStringLiteral("Notes")), removed.isEmpty() ? 151 : 0);
     }
 
     void groupsNotesAndFolders()

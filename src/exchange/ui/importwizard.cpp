@@ -262,6 +262,8 @@ ImportWizard::ImportWizard(AppContext &context, const HelpService *help, Importe
     m_back->hide();
 
     m_sliceTimer.setInterval(0);
+    m_readTimer.setInterval(20);
+    connect(&m_readTimer, &QTimer::timeout, this, &ImportWizard::version2FilesRead);
     if (m_help)
         installHelpKey(this, *m_help, HelpContext);
     m_importedText = QStringLiteral("Imported");
@@ -655,7 +657,10 @@ void ImportWizard::next()
         } else {
             Version2Importer none;
             Version2Importer &importer = m_importers.version2 ? *m_importers.version2 : none;
-            handOver(importer.prepare(*m_context.database(), m_importFile));
+            if (importer.beginReading(m_importFile))
+                readVersion2Files();
+            else
+                handOver(importer.prepare(*m_context.database(), m_importFile));
         }
         return;
     }
@@ -840,8 +845,46 @@ void ImportWizard::readSlice()
     }
 }
 
+// A large folder takes seconds to read: the importing page shows a busy bar and Cancel meanwhile.
+void ImportWizard::readVersion2Files()
+{
+    m_readingVersion2 = true;
+    setPage(Page::Importing);
+    m_back->hide();
+    m_next->hide();
+    m_status->setRange(0, 0);
+    m_status->flush();
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    m_readTimer.start();
+}
+
+void ImportWizard::version2FilesRead()
+{
+    if (!m_readingVersion2 || !m_importers.version2->readingDone())
+        return;
+    m_readTimer.stop();
+    m_readingVersion2 = false;
+    QApplication::restoreOverrideCursor();
+    ImportStart start = m_importers.version2->prepare(*m_context.database(), m_importFile);
+    if (start.status == ImportStart::Status::Refused) {
+        // The refusal leaves the wizard where it was asked.
+        setPage(Page::Step1);
+        m_next->show();
+        setNextForImport(true);
+    }
+    handOver(std::move(start));
+}
+
 void ImportWizard::stopReading()
 {
+    if (m_readingVersion2) {
+        m_readTimer.stop();
+        m_readingVersion2 = false;
+        QApplication::restoreOverrideCursor();
+        m_importers.version2->cancelReading();
+        closeWizard();
+        return;
+    }
     if (!m_reader)
         return;
     m_reader->stop();
@@ -1017,6 +1060,12 @@ void ImportWizard::closeWizard() { QDialog::reject(); }
 void ImportWizard::done(int result)
 {
     m_sliceTimer.stop();
+    if (m_readingVersion2) {
+        m_readTimer.stop();
+        m_readingVersion2 = false;
+        QApplication::restoreOverrideCursor();
+        m_importers.version2->cancelReading();
+    }
     if (m_run && m_run->isRunning())
         m_run->discard();
     m_messageBoxUp.reset();

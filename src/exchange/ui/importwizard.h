@@ -86,7 +86,8 @@ public:
     DialogButton *nextButton() const { return m_next; }
     DialogButton *cancelButton() const { return m_cancel; }
     ImportStatusPage *statusPage() const { return m_status; }
-    bool isReading() const { return m_reader != nullptr; }
+    // A delimited file or a version-2 folder is being read.
+    bool isReading() const { return m_reader != nullptr || m_readingVersion2; }
     bool isImporting() const;
     QString importedText() const { return m_importedText; }
     QString failedText() const { return m_failedText; }
@@ -114,6 +115,8 @@ private:
     void startReading(Page onSuccess);
     void readSlice();
     void stopReading();
+    void readVersion2Files();
+    void version2FilesRead();
     void enterStep3(const QStringList &sources);
     void showMapping();
     void startDelimitedImport();
@@ -186,6 +189,8 @@ private:
 
     // A delimited file being read in slices, and the page to show when it has been.
     std::unique_ptr<DelimitedReader> m_reader;
+    bool m_readingVersion2 = false;
+    QTimer m_readTimer; // looks whether the version-2 files have been read
     Page m_readingFor = Page::Step2;
     QTimer m_sliceTimer;
 
