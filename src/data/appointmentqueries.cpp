@@ -1,6 +1,7 @@
 #include "data/appointmentqueries.h"
 
 #include "data/database.h"
+#include "data/databasefaulttext.h"
 #include "data/schema.h"
 
 #include <algorithm>
@@ -47,7 +48,7 @@ std::optional<QString> taskColumns(Database &db, const QStringList &columns)
             }
             const ColumnDef *col = tasks->column(c);
             if (!col) {
-                db.setLastError(QStringLiteral("Unknown column %1 of Tasks.").arg(c));
+                db.setLastError(unknownColumnText(c, QStringLiteral("Tasks")));
                 return std::nullopt;
             }
             names << QLatin1Char('"') + QLatin1String(col->name) + QLatin1Char('"');

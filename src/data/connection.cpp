@@ -1,5 +1,7 @@
 #include "data/connection.h"
 
+#include "shell/texts.h"
+
 #include <QAtomicInteger>
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -46,7 +48,8 @@ SqliteConnection::SqliteConnection(const QString &path, const QString &name, con
     m_db.setDatabaseName(sqliteUri(path, mode));
     m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
     if (!QFileInfo(path).isFile()) {
-        m_error = QStringLiteral("The file %1 does not exist.").arg(path);
+        m_error = fillPlaceholders(uiText("Database file missing message", "The file <%f> does not exist."),
+                                   {{QStringLiteral("<%f>"), path}});
         return;
     }
     if (!m_db.open())

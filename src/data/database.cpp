@@ -1,8 +1,10 @@
 #include "data/database.h"
 
 #include "data/connection.h"
+#include "data/databasefaulttext.h"
 #include "data/rowappender.h"
 #include "data/schema.h"
+#include "shell/texts.h"
 
 #include <sqlite3.h>
 
@@ -76,7 +78,8 @@ bool convertStoredValue(const ColumnDef &col, const RowValues::Value &in, QVaria
             *out = QVariant(d);
         }
         if (!ok)
-            *error = QStringLiteral("\"%1\" is not a valid value for %2.").arg(text, QLatin1String(col.name));
+            *error = fillPlaceholders(uiText("Invalid stored value message", "\"<%v1>\" is not a valid value for <%v2>."),
+                                      {{QStringLiteral("<%v1>"), text}, {QStringLiteral("<%v2>"), QLatin1String(col.name)}});
         return ok;
     }
     *out = nonNull(in.value);
@@ -382,7 +385,7 @@ bool Database::refusesWrites()
 {
     if (m_transactionDepth == 0 || storageFault() == StorageFault::None)
         return false;
-    fail(QStringLiteral("An earlier write of this transaction failed; nothing more is written."));
+    fail(uiText("Earlier write failed message", "An earlier write of this transaction failed; nothing more is written."));
     return true;
 }
 
@@ -418,7 +421,8 @@ OpenResult Database::open(const QString &path, bool refuseProtected)
             return failWith(tablesError);
         if (!missing->isEmpty()) {
             result.problem = OpenProblem::NotDatabase;
-            result.error = QStringLiteral("The table %1 is missing.").arg(missing->first());
+            result.error = fillPlaceholders(uiText("Table missing message", "The table <%v> is missing."),
+                                            {{QStringLiteral("<%v>"), missing->first()}});
             return result;
         }
         if (!q.exec(QStringLiteral("SELECT F_Value FROM Additional LIMIT 1")))
@@ -491,7 +495,7 @@ bool Database::exec(const QString &sql, const QVariantList &values, int *rowsAff
 {
     m_lastError.clear();
     if (!isOpen())
-        return fail(QStringLiteral("The database is not open."));
+        return fail(databaseNotOpenText());
     if (refusesWrites())
         return false;
     QSqlQuery q(connection());
@@ -506,7 +510,7 @@ Cursor Database::select(const QString &sql, const QVariantList &values)
 {
     m_lastError.clear();
     if (!isOpen()) {
-        fail(QStringLiteral("The database is not open."));
+        fail(databaseNotOpenText());
         return Cursor();
     }
     QSqlQuery q(connection());
@@ -540,7 +544,7 @@ ReadResult<std::optional<Row>> Database::readById(const QString &table, qint64 i
     m_lastError.clear();
     const TableDef *def = findTable(table);
     if (!def)
-        return failRead<Result>(QStringLiteral("Unknown table %1.").arg(table));
+        return failRead<Result>(unknownTableText(table));
     Cursor c = select(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(quoted(def->name)), {id});
     if (!c.isValid())
         return ReadResult<Result>::failure(m_lastError);
@@ -556,13 +560,13 @@ bool Database::prepareWrite(const QString &table, const RowValues &values, QStri
 {
     const TableDef *def = findTable(table);
     if (!def)
-        return fail(QStringLiteral("Unknown table %1.").arg(table));
+        return fail(unknownTableText(table));
     for (const auto &[name, value] : values.entries()) {
         const ColumnDef *col = def->column(name);
         if (!col)
-            return fail(QStringLiteral("Unknown column %1 of %2.").arg(name, table));
+            return fail(unknownColumnText(name, table));
         if (col->kind == ColumnKind::Id)
-            return fail(QStringLiteral("The ID is assigned by the database."));
+            return fail(idAssignedByDatabaseText());
         QVariant v;
         QString error;
         if (!convertStoredValue(*col, value, &v, &error))
@@ -577,7 +581,7 @@ std::optional<qint64> Database::append(const QString &table, const RowValues &va
 {
     m_lastError.clear();
     if (!isOpen())
-        return fail(QStringLiteral("The database is not open.")), std::nullopt;
+        return fail(databaseNotOpenText()), std::nullopt;
     if (refusesWrites())
         return std::nullopt;
     QStringList columns;
@@ -600,7 +604,7 @@ std::optional<qint64> Database::append(const QString &table, const RowValues &va
     bool ok = false;
     const qint64 id = q.lastInsertId().toLongLong(&ok);
     if (!ok)
-        return fail(QStringLiteral("The new row has no ID.")), std::nullopt;
+        return fail(uiText("New row without ID message", "The new row has no ID.")), std::nullopt;
     return id;
 }
 
@@ -608,7 +612,7 @@ WriteResult Database::updateById(const QString &table, qint64 id, const RowValue
 {
     m_lastError.clear();
     if (!isOpen())
-        return fail(QStringLiteral("The database is not open.")), WriteResult::Failed;
+        return fail(databaseNotOpenText()), WriteResult::Failed;
     if (refusesWrites())
         return WriteResult::Failed;
     QStringList columns;
@@ -637,9 +641,9 @@ WriteResult Database::deleteById(const QString &table, qint64 id)
     m_lastError.clear();
     const TableDef *def = findTable(table);
     if (!def)
-        return fail(QStringLiteral("Unknown table %1.").arg(table)), WriteResult::Failed;
+        return fail(unknownTableText(table)), WriteResult::Failed;
     if (!isOpen())
-        return fail(QStringLiteral("The database is not open.")), WriteResult::Failed;
+        return fail(databaseNotOpenText()), WriteResult::Failed;
     if (refusesWrites())
         return WriteResult::Failed;
     QSqlQuery q(connection());
@@ -765,7 +769,7 @@ ReadResult<QHash<qint64, QList<Row>>> Database::readAddressBookFields(std::optio
         record.append(QSqlField(name));
     }
     if (ownerColumn < 0)
-        return failRead<Result>(QStringLiteral("AddressBookFields has no OwnerID."));
+        return failRead<Result>(uiText("Contact fields without owner message", "AddressBookFields has no OwnerID."));
     const auto columns = std::make_shared<const ColumnIndex>(record);
     std::vector<TextPool> pools(static_cast<std::size_t>(count));
 
@@ -862,7 +866,7 @@ sqlite3 *Database::readHandle()
     m_lastError.clear();
     sqlite3 *handle = isOpen() ? sqliteHandle(connection()) : nullptr;
     if (!handle)
-        m_lastError = QStringLiteral("The database is not open.");
+        m_lastError = databaseNotOpenText();
     return handle;
 }
 
@@ -1112,7 +1116,7 @@ Transaction::Transaction(Database &db) : m_db(db)
 {
     db.m_lastError.clear();
     if (!db.isOpen()) {
-        db.fail(QStringLiteral("The database is not open."));
+        db.fail(databaseNotOpenText());
         return;
     }
     QSqlDatabase conn = db.connection();
@@ -1161,11 +1165,11 @@ bool Transaction::commit()
     m_db.m_lastError.clear();
     if (!stillOpen()) {
         m_active = false;
-        return m_db.fail(QStringLiteral("The transaction ended before its commit."));
+        return m_db.fail(uiText("Transaction ended message", "The transaction ended before its commit."));
     }
     if (m_db.m_transactionDepth != m_level + 1) {
         rollback();
-        return m_db.fail(QStringLiteral("A transaction inside this one was still open."));
+        return m_db.fail(uiText("Inner transaction open message", "A transaction inside this one was still open."));
     }
     // A write of it failed for want of room or by the file: what the rest wrote does not land alone.
     if (m_db.refusesWrites()) {

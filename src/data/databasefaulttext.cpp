@@ -36,3 +36,18 @@ QString changesKeptInEditorText()
 {
     return uiText("Changes kept in editor message", "Your changes are still in the editor.");
 }
+
+QString databaseNotOpenText() { return uiText("Database not open message", "The database is not open."); }
+
+QString unknownTableText(const QString &table)
+{
+    return fillPlaceholders(uiText("Unknown table message", "Unknown table <%v>."), {{QStringLiteral("<%v>"), table}});
+}
+
+QString unknownColumnText(const QString &column, const QString &table)
+{
+    return fillPlaceholders(uiText("Unknown column message", "Unknown column <%v1> of <%v2>."),
+                            {{QStringLiteral("<%v1>"), column}, {QStringLiteral("<%v2>"), table}});
+}
+
+QString idAssignedByDatabaseText() { return uiText("ID assigned message", "The ID is assigned by the database."); }

@@ -13,3 +13,9 @@ QString databaseWriteFailedMessage(const QString &technical, const QString &kept
 
 // What an editor keeps when its change could not be saved.
 QString changesKeptInEditorText();
+
+// The data layer's own refusals, in the loaded language.
+QString databaseNotOpenText();
+QString unknownTableText(const QString &table);
+QString unknownColumnText(const QString &column, const QString &table);
+QString idAssignedByDatabaseText();

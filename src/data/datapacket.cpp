@@ -1,6 +1,7 @@
 #include "data/datapacket.h"
 #include "data/exportrules.h"
 #include "platform/regularfile.h"
+#include "shell/texts.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -355,6 +356,8 @@ int compareValues(const QVariant &a, const QVariant &b, Qt::CaseSensitivity cs)
     return 0;
 }
 
+QString tooLargeText() { return uiText("Data packet too large message", "The file is too large."); }
+
 DataPacketReadResult fail(const QString &message)
 {
     DataPacketReadResult r;
@@ -443,13 +446,15 @@ int DataTable::locate(int field, const QVariant &value, Qt::CaseSensitivity cs, 
 DataPacketReadResult readDataPacket(const QByteArray &bytes, DataTable *out)
 {
     if (bytes.size() > MaxPacketBytes)
-        return fail(QStringLiteral("The file is too large."));
+        return fail(tooLargeText());
     DataPacketReadResult result;
     const QString text = decodeText(bytes, &result.legacyEncoding);
 
     QXmlStreamReader xml(text);
     const auto where = [&xml]() {
-        return QStringLiteral(" (line %1, column %2)").arg(xml.lineNumber()).arg(xml.columnNumber());
+        return fillPlaceholders(uiText("Data packet position", " (line <%v1>, column <%v2>)"),
+                                {{QStringLiteral("<%v1>"), QString::number(xml.lineNumber())},
+                                 {QStringLiteral("<%v2>"), QString::number(xml.columnNumber())}});
     };
 
     QList<FieldDef> fields;
@@ -465,7 +470,8 @@ DataPacketReadResult readDataPacket(const QByteArray &bytes, DataTable *out)
             const QStringView name = xml.name();
             if (depth == 1) {
                 if (name != u"DATAPACKET")
-                    return fail(QStringLiteral("Not a data packet: the root element is <%1>.").arg(name));
+                    return fail(fillPlaceholders(uiText("Data packet wrong root message", "Not a data packet: the root element is <<%v>>."),
+                                                 {{QStringLiteral("<%v>"), name.toString()}}));
                 sawRoot = true;
             } else if (name == u"FIELDS" && depth == 3) {
                 inFields = true;
@@ -474,34 +480,40 @@ DataPacketReadResult readDataPacket(const QByteArray &bytes, DataTable *out)
                 const auto attrs = xml.attributes();
                 const QString attrName = attrs.value(QLatin1String("attrname")).toString();
                 if (attrName.isEmpty())
-                    return fail(QStringLiteral("A field has no name") + where());
+                    return fail(uiText("Data packet unnamed field message", "A field has no name") + where());
                 FieldDef def;
                 def.name = attrs.hasAttribute(QLatin1String("fieldname")) ? attrs.value(QLatin1String("fieldname")).toString() : attrName;
                 if (!parseType(attrs.value(QLatin1String("fieldtype")).toString(), attrs.value(QLatin1String("SUBTYPE")).toString(), &def.type))
-                    return fail(QStringLiteral("Field %1 has the unsupported type \"%2\"")
-                                    .arg(def.name, attrs.value(QLatin1String("fieldtype")).toString()) + where());
+                    return fail(fillPlaceholders(uiText("Data packet field type message", "Field <%v1> has the unsupported type \"<%v2>\""),
+                                                 {{QStringLiteral("<%v1>"), def.name},
+                                                  {QStringLiteral("<%v2>"), attrs.value(QLatin1String("fieldtype")).toString()}})
+                                + where());
                 def.width = attrs.value(QLatin1String("WIDTH")).toInt();
                 for (int i = 0; i < fields.size(); ++i)
                     if (attrNames[i] == attrName || fields[i].name.compare(def.name, Qt::CaseInsensitive) == 0)
-                        return fail(QStringLiteral("Field %1 is defined twice").arg(def.name) + where());
+                        return fail(fillPlaceholders(uiText("Data packet field twice message", "Field <%v> is defined twice"),
+                                                     {{QStringLiteral("<%v>"), def.name}})
+                                    + where());
                 fields.append(def);
                 attrNames.append(attrName);
             } else if (name == u"ROWDATA" && depth == 2) {
                 if (!sawFields)
-                    return fail(QStringLiteral("Rows come before the field definitions") + where());
+                    return fail(uiText("Data packet rows first message", "Rows come before the field definitions") + where());
                 inRowData = true;
             } else if (name == u"ROW") {
                 if (!inRowData || depth != 3)
-                    return fail(QStringLiteral("A row stands outside ROWDATA") + where());
+                    return fail(uiText("Data packet stray row message", "A row stands outside ROWDATA") + where());
                 QVariantList row(fields.size());
                 const auto attrs = xml.attributes();
                 for (int i = 0; i < fields.size(); ++i) {
                     if (!attrs.hasAttribute(attrNames[i]))
                         continue;
                     if (!parseValue(fields[i], attrs.value(attrNames[i]).toString(), &row[i]))
-                        return fail(QStringLiteral("Row %1: field %2 holds a value that does not fit its type")
-                                        .arg(rows.size() + 1)
-                                        .arg(fields[i].name) + where());
+                        return fail(fillPlaceholders(uiText("Data packet bad value message",
+                                                            "Row <%v1>: field <%v2> holds a value that does not fit its type"),
+                                                     {{QStringLiteral("<%v1>"), QString::number(rows.size() + 1)},
+                                                      {QStringLiteral("<%v2>"), fields[i].name}})
+                                    + where());
                 }
                 rows.append(std::move(row));
             }
@@ -515,11 +527,13 @@ DataPacketReadResult readDataPacket(const QByteArray &bytes, DataTable *out)
         }
     }
     if (xml.hasError())
-        return fail(QStringLiteral("Damaged XML: %1").arg(xml.errorString()) + where());
+        return fail(fillPlaceholders(uiText("Data packet damaged message", "Damaged XML: <%v>"),
+                                     {{QStringLiteral("<%v>"), xml.errorString()}})
+                    + where());
     if (!sawRoot)
-        return fail(QStringLiteral("Not a data packet: no DATAPACKET element."));
+        return fail(uiText("Data packet no root message", "Not a data packet: no DATAPACKET element."));
     if (!sawFields)
-        return fail(QStringLiteral("The data packet has no field definitions."));
+        return fail(uiText("Data packet no fields message", "The data packet has no field definitions."));
 
     DataTable table(fields);
     for (QVariantList &row : rows)
@@ -532,15 +546,18 @@ DataPacketReadResult readDataPacket(const QByteArray &bytes, DataTable *out)
 DataPacketReadResult readDataPacketFile(const QString &path, DataTable *out)
 {
     if (!isRegularFile(path))
-        return fail(QStringLiteral("Cannot open %1: it is not a file.").arg(path));
+        return fail(fillPlaceholders(uiText("Data packet not a file message", "Cannot open <%f>: it is not a file."),
+                                     {{QStringLiteral("<%f>"), path}}));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
+        return fail(fillPlaceholders(uiText("Data packet open error message", "Cannot open <%f>: <%v>"),
+                                     {{QStringLiteral("<%f>"), path}, {QStringLiteral("<%v>"), file.errorString()}}));
     if (file.size() > MaxPacketBytes)
-        return fail(QStringLiteral("The file is too large."));
+        return fail(tooLargeText());
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return fail(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+        return fail(fillPlaceholders(uiText("Data packet read error message", "Cannot read <%f>: <%v>"),
+                                     {{QStringLiteral("<%f>"), path}, {QStringLiteral("<%v>"), file.errorString()}}));
     return readDataPacket(bytes, out);
 }
 
@@ -617,6 +634,6 @@ bool writeDataPacketFile(const QString &path, const DataTable &table, QString *e
     DataTable back;
     if (!writePacket(table, &bytes) || !readDataPacket(bytes, &back).ok || back.rowCount() != table.rowCount()
         || back.fields() != table.fields())
-        return failWith(QStringLiteral("The data could not be written as a data packet."));
+        return failWith(uiText("Data packet write error message", "The data could not be written as a data packet."));
     return saveUserFile(path, bytes, error);
 }

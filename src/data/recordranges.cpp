@@ -2,6 +2,7 @@
 
 #include "data/appointmentqueries.h"
 #include "data/importrules.h"
+#include "shell/texts.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -15,7 +16,7 @@ namespace {
 template <typename T>
 ReadResult<T> failed(Database &db, const QString &error)
 {
-    const QString text = error.isEmpty() ? QStringLiteral("The database could not be read.") : error;
+    const QString text = error.isEmpty() ? uiText("Database read error message", "The database could not be read.") : error;
     db.setLastError(text);
     return ReadResult<T>::failure(text);
 }

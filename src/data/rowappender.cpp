@@ -2,6 +2,7 @@
 
 #include "data/connection.h"
 #include "data/database.h"
+#include "data/databasefaulttext.h"
 #include "data/schema.h"
 
 #include <QStringEncoder>
@@ -82,11 +83,11 @@ RowAppender::Prepared *RowAppender::statementFor(const RowValues &values)
     for (const auto &[column, value] : entries) {
         const ColumnDef *col = def->column(column);
         if (!col) {
-            fail(QStringLiteral("Unknown column %1 of %2.").arg(column, m_table));
+            fail(unknownColumnText(column, m_table));
             return nullptr;
         }
         if (col->kind == ColumnKind::Id) {
-            fail(QStringLiteral("The ID is assigned by the database."));
+            fail(idAssignedByDatabaseText());
             return nullptr;
         }
         names.append(column);
@@ -102,7 +103,7 @@ RowAppender::Prepared *RowAppender::statementFor(const RowValues &values)
     }
     sqlite3 *handle = sqliteHandleOf(m_db.connection());
     if (!handle) {
-        fail(QStringLiteral("The database is not open."));
+        fail(databaseNotOpenText());
         return nullptr;
     }
     const QString name = quotedName(def->name);
@@ -131,7 +132,7 @@ RowAppender::Prepared *RowAppender::statementFor(const RowValues &values)
 std::optional<qint64> RowAppender::append(const RowValues &values)
 {
     if (!m_attached)
-        return fail(QStringLiteral("The database is not open."));
+        return fail(databaseNotOpenText());
     if (!m_lastError.isEmpty()) {
         m_lastError.clear();
         m_db.setLastError(QString());
@@ -140,10 +141,10 @@ std::optional<qint64> RowAppender::append(const RowValues &values)
     if (!m_db.isOpen() || m_db.m_opening != m_opening) {
         m_last = nullptr;
         m_statements.clear();
-        return fail(QStringLiteral("The database is not open."));
+        return fail(databaseNotOpenText());
     }
     if (m_table.isEmpty())
-        return fail(QStringLiteral("Unknown table."));
+        return fail(unknownTableText(QString()));
     if (m_db.refusesWrites())
         return fail(m_db.lastError());
     Prepared *prepared = statementFor(values);

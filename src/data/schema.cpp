@@ -3,6 +3,7 @@
 #include "data/connection.h"
 #include "data/shownline.h"
 #include "platform/apppaths.h"
+#include "shell/texts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -218,7 +219,8 @@ bool createEmptyDatabase(const QString &path, QString *error)
     }
     file.close();
     bool ok = makeOwnerOnly(path);
-    QString why = ok ? QString() : QStringLiteral("Cannot set the permissions of %1").arg(path);
+    QString why = ok ? QString() : fillPlaceholders(uiText("Permissions not set message", "Cannot set the permissions of <%f>"),
+                                             {{QStringLiteral("<%f>"), path}});
     if (ok) {
         SqliteConnection conn(path);
         ok = conn.isOpen();
@@ -257,7 +259,8 @@ bool prepareDefaultDatabase(const QString &path, QString *error)
         QFile::remove(path + QStringLiteral("-journal"));
         if (!QFile::remove(path)) {
             if (error)
-                *error = QStringLiteral("Cannot replace the empty file %1").arg(path);
+                *error = fillPlaceholders(uiText("Empty file not replaced message", "Cannot replace the empty file <%f>"),
+                                          {{QStringLiteral("<%f>"), path}});
             return false;
         }
     }

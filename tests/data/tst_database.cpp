@@ -1,14 +1,17 @@
 #include "../support/filehash.h"
+#include "../support/faketranslations.h"
 #include "../support/fulldiskvfs.h"
 #include "data/appointmentqueries.h"
 #include "data/databasefaulttext.h"
 #include "data/database.h"
+#include "data/datapacket.h"
 #include "data/reminderqueue.h"
 #include "data/schema.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -69,6 +72,8 @@ class TestDatabase : public QObject
 private Q_SLOTS:
     void writeFailureNamesTheCause_data();
     void writeFailureNamesTheCause();
+    void messagesComeFromTheLanguageFile_data();
+    void messagesComeFromTheLanguageFile();
     void init();
     void cleanup();
 
@@ -1015,4 +1020,52 @@ void TestDatabase::writeFailureNamesTheCause()
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)
+// The data layer's own refusals are shown as they are: they must be in the user's language.
+void TestDatabase::messagesComeFromTheLanguageFile_data()
+{
+    QTest::addColumn<QStringList>("keysAndTexts");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("not open") << QStringList{"Database not open message", "Die Datenbank ist nicht geöffnet."}
+                              << "Die Datenbank ist nicht geöffnet.";
+    QTest::newRow("table missing") << QStringList{"Table missing message", "Die Tabelle <%v> fehlt."}
+                                   << "Die Tabelle Notes fehlt.";
+    QTest::newRow("not a packet") << QStringList{"Data packet wrong root message", "Kein Datenpaket: <%v> als Wurzel."}
+                                  << "Kein Datenpaket: html als Wurzel.";
+    QTest::newRow("value with place")
+        << QStringList{"Data packet bad value message", "Zeile <%v1>: Feld <%v2> passt nicht", "Data packet position",
+                       " (Zeile <%v1>, Spalte <%v2>)"}
+        << "Zeile 1: Feld N passt nicht (Zeile 1, Spalte 107)";
+}
+
+void TestDatabase::messagesComeFromTheLanguageFile()
+{
+    QFETCH(QStringList, keysAndTexts);
+    QFETCH(QString, expected);
+    FakeTranslations language;
+    for (qsizetype i = 0; i + 1 < keysAndTexts.size(); i += 2)
+        language.texts.insert(keysAndTexts[i], keysAndTexts[i + 1]);
+    setActiveTextSource(&language);
+    const auto restore = qScopeGuard([] { setActiveTextSource(nullptr); });
+    const QString row = QString::fromLatin1(QTest::currentDataTag());
+    QString message;
+    if (row == QLatin1String("not open")) {
+        QVERIFY(!m_db.append(QStringLiteral("Notes"), RowValues().setText(QStringLiteral("Title"), QStringLiteral("a"))));
+        message = m_db.lastError();
+    } else if (row == QLatin1String("table missing")) {
+        const QString path = freshDb();
+        QVERIFY(m_db.exec(QStringLiteral("DROP TABLE Notes")));
+        m_db.close();
+        message = m_db.open(path, true).error;
+    } else {
+        DataTable table;
+        message = readDataPacket(row == QLatin1String("not a packet")
+                                     ? QByteArray("<html/>")
+                                     : QByteArray("<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"N\" fieldtype=\"i4\"/>"
+                                                  "</FIELDS></METADATA><ROWDATA><ROW N=\"x\"/></ROWDATA></DATAPACKET>"),
+                                 &table)
+                      .error;
+    }
+    QCOMPARE(message, expected);
+}
+
 #include "tst_database.moc"
