@@ -10,6 +10,7 @@
 #include "exchange/recordcopy.h"
 #include "exportdb.h"
 #include "../support/fulldiskvfs.h"
+#include "../support/readonlymediavfs.h"
 #include "importfixture.h"
 #include "data/internallink.h"
 #include "platform/keystore.h"
@@ -480,6 +481,9 @@ private slots:
         QTest::newRow("unfinished change") << "hotjournal"
                                            << "The database source.abx was left in the middle of a change by the "
                                               "program that last wrote it. Open it in Ambrell once, then import it.\n";
+        QTest::newRow("write-ahead on read-only media")
+            << "wal" << "The database source.abx can only be read where files may be written beside it. "
+                        "Copy it to a folder of your own, then import it.\n";
     }
     void importRefusals()
     {
@@ -523,6 +527,12 @@ private slots:
             QVERIFY(QFile::rename(hot, path));
             QVERIFY(QFile::rename(hot + QStringLiteral("-journal"), path + QStringLiteral("-journal")));
         }
+        if (damage == QLatin1String("wal")) {
+            sqlite3 *writer = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &writer), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(writer, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(writer);
+        }
         if (damage == QLatin1String("gone") || damage == QLatin1String("pipe"))
             QVERIFY(QFile::remove(path));
         if (damage == QLatin1String("pipe"))
@@ -542,7 +552,11 @@ private slots:
         }
         Place into;
         QVERIFY(into.open(m_keys));
+        std::optional<ReadOnlyMediaVfs> media;
+        if (damage == QLatin1String("wal"))
+            media.emplace(QFile::encodeName(QFileInfo(path).absolutePath()).toStdString());
         const Outcome outcome = importInto(into, path);
+        media.reset();
         QVERIFY(outcome.refused);
         QVERIFY2(outcome.message.contains(message), qPrintable(outcome.message));
         QCOMPARE(into.allRecords(), 0);
