@@ -13,6 +13,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -100,6 +101,8 @@ void ReportPaginator::setUp(bool inSteps)
     layout->setPaintDevice(m_device);
     m_layout->setDocumentMargin(0);
     headLists();
+    if (!inSteps)
+        colourCellsFor(-1);
     m_borders = std::make_unique<TableBorders>(*m_layout, m_device,
                                                inSteps ? TableBorders::Steps::Later : TableBorders::Steps::AtOnce);
     if (!inSteps) {
@@ -172,6 +175,53 @@ void ReportPaginator::headLists()
     }
 }
 
+// A table's colour shows wherever its cells leave room, and where a table goes on to the next
+// page that is a strip under the page's last row. A table whose cells leave no room between
+// them gives its colour to the cells that showed it. For about `ms` milliseconds (unbounded
+// with -1), a table at a time; true once done.
+bool ReportPaginator::colourCellsFor(int ms)
+{
+    if (m_coloured)
+        return true;
+    QElapsedTimer clock;
+    clock.start();
+    const QList<QTextFrame *> frames = m_layout->rootFrame()->childFrames();
+    for (; m_colourNext < frames.size(); ++m_colourNext) {
+        if (ms >= 0 && clock.elapsed() >= ms)
+            return false;
+        auto *table = qobject_cast<QTextTable *>(frames.at(m_colourNext));
+        if (!table)
+            continue;
+        QTextTableFormat format = table->format();
+        const QBrush colour = format.background();
+        if (colour.style() == Qt::NoBrush || format.cellSpacing() > 0 || format.padding() > 0)
+            continue;
+        const int rows = table->rows();
+        const int columns = table->columns();
+        // Cells share a few formats: each is looked at once.
+        QHash<int, bool> coloured;
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                QTextTableCell cell = table->cellAt(r, c);
+                const int index = cell.tableCellFormatIndex();
+                auto known = coloured.constFind(index);
+                if (known == coloured.cend())
+                    known = coloured.insert(index, cell.format().background().style() != Qt::NoBrush);
+                if (*known || cell.row() != r || cell.column() != c)
+                    continue;
+                QTextCharFormat own = cell.format();
+                own.clearProperty(QTextFormat::ObjectIndex);
+                own.setBackground(colour);
+                cell.setFormat(own);
+            }
+        }
+        format.clearBackground();
+        table->setFormat(format);
+    }
+    m_coloured = true;
+    return true;
+}
+
 // The pages each list's rows are on; while the copy is laid out in steps, as far as it is (a
 // list not yet laid out begins or goes on past the pages that can be painted).
 void ReportPaginator::placeLists() const
@@ -207,7 +257,9 @@ bool ReportPaginator::layOutStep(int ms)
     clock.start();
     // The tables are taken over before the layout begins, with the page size.
     if (!m_paged) {
-        if (!m_borders->takeFor(ms))
+        if (!colourCellsFor(ms))
+            return false;
+        if (!m_borders->takeFor(std::max<int>(1, ms - int(clock.elapsed()))))
             return false;
         m_layout->setPageSize(m_printArea.size());
         m_paged = true;

@@ -93,6 +93,7 @@ private:
     void setUp(bool inSteps);
     void fitPictures(QTextDocument *document) const;
     void headLists();
+    bool colourCellsFor(int ms);
     void placeLists() const;
     void updateReady();
     // Laid out on first need, or by layOutStep() to its end: nothing is read before its end.
@@ -119,4 +120,6 @@ private:
     bool m_laidOut = false;
     int m_ready = 0;   // pages that can be painted while laid out in steps
     bool m_countKnown = true;
+    bool m_coloured = false;
+    qsizetype m_colourNext = 0;   // the root frame's child frame colourCellsFor() goes on with
 };

@@ -17,6 +17,7 @@
 #include "workspace/listroles.h"
 #include "workspace/ui/listpictures.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -88,6 +89,8 @@ private slots:
     void listHeadingsOverTheirColumnsOnEveryPage_data();
     void listHeadingsOverTheirColumnsOnEveryPage();
     void pagesReadyWhileFormattingAreFinal();
+    void headingColourStaysOffPageEnds_data();
+    void headingColourStaysOffPageEnds();
     void priorityPictures();
     void oneDayUngrouped();
     void refusals();
@@ -346,6 +349,82 @@ void TestAppointmentsPrint::pagesReadyWhileFormattingAreFinal()
     QVERIFY(early.size() < pages.pageCount());
     for (int page = 1; page <= early.size(); ++page)
         QVERIFY2(picture(page) == early.at(page - 1), qPrintable(QStringLiteral("page %1").arg(page)));
+}
+
+void TestAppointmentsPrint::headingColourStaysOffPageEnds_data()
+{
+    // Where pages end depends on the font: several papers and resolutions give a few dozen page
+    // ends, some of them under a row the layout does not stretch to the page's end.
+    QTest::addColumn<int>("paper");
+    QTest::addColumn<int>("resolution");
+    QTest::newRow("A5, 96 dpi") << int(QPageSize::A5) << 96;
+    QTest::newRow("A5, 300 dpi") << int(QPageSize::A5) << 300;
+    QTest::newRow("A4, 600 dpi") << int(QPageSize::A4) << 600;
+    QTest::newRow("A6, 300 dpi") << int(QPageSize::A6) << 300;
+}
+
+// The list's tables have the column headings' colour, which their rows' white cells cover: where
+// a page ends under a row that the next does not follow on that page, the colour must not show as
+// a strip. On every page it shows only above the page's first row (in the headings).
+void TestAppointmentsPrint::headingColourStaysOffPageEnds()
+{
+    QFETCH(int, paper);
+    QFETCH(int, resolution);
+    const QDate first(2024, 1, 1);
+    storeSixWeeks(first);
+    AppointmentsPrintDialog dialog(&m_run->context, first, DayTable::ByBegin);
+    choosePeriod(dialog, first, first.addDays(41));
+    QVERIFY(dialog.print());
+    QTemporaryDir dir;
+    QPdfWriter writer(dir.filePath(QStringLiteral("unused.pdf")));
+    writer.setPageSize(QPageSize(QPageSize::PageSizeId(paper)));
+    writer.setResolution(resolution);
+    PrintSettings settings;
+    settings.headerText.clear();
+    settings.footerText.clear();
+    ReportPaginator pages(*ReportWindow::current()->document(), writer, settings, first, QTime(9, 0));
+    QVERIFY(pages.pageCount() >= 4);
+    const qreal height = pages.printArea().height();
+    // The top of the first row on each page (the column headings of page 1 left out).
+    const QTextDocument *copy = pages.copy();
+    QAbstractTextDocumentLayout *layout = copy->documentLayout();
+    QList<qreal> firstRowTop(pages.pageCount(), height);
+    bool headings = true;
+    for (QTextFrame *frame : copy->rootFrame()->childFrames()) {
+        auto *table = qobject_cast<QTextTable *>(frame);
+        if (!table)
+            continue;
+        for (int r = headings ? 1 : 0; r < table->rows(); ++r) {
+            const qreal top = layout->blockBoundingRect(table->cellAt(r, 0).firstCursorPosition().block()).top();
+            const int page = int(top / height);
+            firstRowTop[page] = std::min(firstRowTop.at(page), top - page * height);
+        }
+        headings = false;
+    }
+    const QRgb headingColour = QColor(230, 240, 250).rgb();
+    int headed = 0;
+    for (int page = 1; page <= pages.pageCount(); ++page) {
+        QImage image(pages.printArea().size().toSize(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            pages.paintPage(painter, page);
+        }
+        bool above = false;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixel(x, y) != headingColour)
+                    continue;
+                QVERIFY2(y < firstRowTop.at(page - 1),
+                         qPrintable(QStringLiteral("page %1: the headings' colour at %2, %3, under the first row at %4 of %5")
+                                        .arg(page).arg(x).arg(y).arg(firstRowTop.at(page - 1)).arg(image.height())));
+                above = true;
+            }
+        }
+        headed += above ? 1 : 0;
+    }
+    // The headings keep their colour.
+    QCOMPARE(headed, pages.pageCount());
 }
 
 void TestAppointmentsPrint::priorityPictures()
