@@ -5,9 +5,9 @@
 //    window lays out what it shows).
 //  - yearCancel: Cancel clicked two seconds into that build (cancel_ms until the work has ended;
 //    windows_opened must be 0).
-//  - yearPreview: the preview opened on the built report: first_page_ms until its first page is
-//    on screen (pages_shown_first: how many it can show then; pages_shown_half: when the progress
-//    bar is half way), formatted_ms until every page is, and the longest gap meanwhile.
+//  - yearPreview: the preview opened on the built report: first_page_ms until the view has
+//    painted a page (pages_shown_first: how many it can show then; pages_shown_half: when the
+//    progress bar is half way), formatted_ms until every page is, and the longest gap meanwhile.
 //  - yearPdf: the pages formatted and printed to PDF as Print does it; pdf_mb the file's size.
 //    The pages are kept afterwards, as the report window keeps them; drop_ms is what dropping
 //    them holds the loop for (when the window closes or the report is formatted anew);
@@ -19,6 +19,9 @@
 //    the floor the report is held against, and decemberDocumentQt: bare Qt printing the report
 //    itself (its tables laid out and drawn by Qt), layout_ms the part of it that lays a copy out
 //    at the printer's resolution; pdf_mb each file's size.
+//  - decemberGridQt, yearGridQt: bare Qt printing the period's rows as the floor of the list's
+//    design (a table per page, the grid drawn by the program: printGridWithQt), the floor
+//    decemberPdf and yearPdf are held against; run them in the same run as those.
 //  - yearDocumentQt: bare Qt printing the year's report to PDF as the report window holds it
 //    (QTextDocument::print, which lays a copy out at the printer's resolution and draws it): the
 //    memory floor for yearPreview and yearPdf. shown_rss_mb: resident before printing.
@@ -59,6 +62,8 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -260,7 +265,10 @@ void yearPreview(benchmark::State &state)
         {
             PrintPreviewWindow preview(*window, nullptr, window);
             preview.show();
-            preview.pages()->viewport()->repaint();
+            // A page is on screen once the view has painted one: it keeps a picture of each
+            // page it paints, none while it only paints its background.
+            while (preview.pages()->cachedPictures() == 0)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
             firstPage = double(clock.nsecsElapsed()) / 1e6;
             shownAtFirst = preview.pages()->pageCount();
             while (!preview.isFormatted()) {
@@ -424,6 +432,210 @@ void decemberDocumentQt(benchmark::State &state)
     state.counters["pdf_mb"] = double(size) / 1e6;
 }
 BENCHMARK(decemberDocumentQt)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+
+// The rows of the report's tables as text, cell by cell (a cell spanning columns once), and
+// the column widths of its first table.
+struct ReportRows
+{
+    QList<QStringList> rows;
+    QList<QTextLength> widths;
+    int columns = 0;
+};
+
+ReportRows rowsOf(const QTextDocument &report)
+{
+    ReportRows out;
+    for (QTextFrame *frame : report.rootFrame()->childFrames()) {
+        auto *table = qobject_cast<QTextTable *>(frame);
+        if (!table)
+            continue;
+        if (out.columns == 0) {
+            out.columns = table->columns();
+            out.widths = table->format().columnWidthConstraints();
+        }
+        for (int r = 0; r < table->rows(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < table->columns(); c += std::max(1, table->cellAt(r, c).columnSpan())) {
+                const QTextTableCell cell = table->cellAt(r, c);
+                QTextCursor text = cell.firstCursorPosition();
+                text.setPosition(cell.lastPosition(), QTextCursor::KeepAnchor);
+                cells << text.selectedText();
+            }
+            out.rows << cells;
+        }
+    }
+    return out;
+}
+
+// The floor's tables: border 0, the report's column widths.
+QTextTableFormat gridTableFormat(const ReportRows &source)
+{
+    QTextTableFormat format;
+    format.setBorder(0);
+    format.setBorderStyle(QTextFrameFormat::BorderStyle_None);
+    format.setCellPadding(2);
+    format.setCellSpacing(0);
+    format.setMargin(0);
+    format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    if (source.widths.size() == source.columns)
+        format.setColumnWidthConstraints(source.widths);
+    return format;
+}
+
+// A page's worth of rows: the page over the tallest of the first rows laid out in a table.
+int rowsPerPage(const QTextDocument &report, const ReportRows &source, QPrinter &printer)
+{
+    const QSizeF area = printer.pageRect(QPrinter::DevicePixel).size();
+    QTextDocument trial;
+    trial.setDefaultFont(report.defaultFont());
+    trial.setDocumentMargin(0);
+    trial.documentLayout()->setPaintDevice(&printer);
+    const int count = int(std::min<qsizetype>(100, source.rows.size()));
+    if (count < 2 || source.columns < 1)
+        return 40;
+    QTextCursor cursor(&trial);
+    cursor.beginEditBlock();
+    QTextTable *table = cursor.insertTable(count, source.columns, gridTableFormat(source));
+    for (int r = 0; r < count; ++r)
+        for (int c = 0; c < std::min<int>(source.columns, source.rows[r].size()); ++c)
+            table->cellAt(r, c).firstCursorPosition().insertText(source.rows[r][c]);
+    cursor.endEditBlock();
+    trial.setPageSize(QSizeF(area.width(), 1e6));
+    qreal tallest = 1;
+    QAbstractTextDocumentLayout *layout = trial.documentLayout();
+    for (int r = 0; r + 1 < count; ++r)
+        tallest = std::max(tallest, layout->blockBoundingRect(table->cellAt(r + 1, 0).firstCursorPosition().block()).top()
+                                        - layout->blockBoundingRect(table->cellAt(r, 0).firstCursorPosition().block()).top());
+    // Room for the heading row and a row taller than those measured.
+    return std::max(1, int(area.height() / tallest) - 2);
+}
+
+// Bare Qt printing the same rows as the floor of the list's design: one table of `perPage` rows
+// per page, each with a heading row (the report's first row) and a page break after it, border
+// 0 and the grid drawn here, one drawLines per page from the positions the layout gives; the
+// report's font. Timed from the made document on; the file's size; `layoutMs` the part that
+// lays the document out.
+qint64 printGridWithQt(const QTextDocument &report, const ReportRows &source, int perPage, const QString &pdf,
+                       double *layoutMs, benchmark::State &state)
+{
+    // Making the document is no part of printing it (as the report is made before it prints).
+    state.PauseTiming();
+    QPrinter printer(QPrinter::HighResolution);
+    setUpPdf(printer, pdf);
+    const QSizeF area = printer.pageRect(QPrinter::DevicePixel).size();
+    const qreal screenPixel = printer.resolution() / 96.0;
+    const int columns = std::max(1, source.columns);
+    const QTextTableFormat format = gridTableFormat(source);
+
+    QTextDocument document;
+    document.setUndoRedoEnabled(false);
+    document.setDefaultFont(report.defaultFont());
+    document.setDocumentMargin(0);
+    document.documentLayout()->setPaintDevice(&printer);
+
+    QList<QTextTable *> tables;
+    {
+        QTextCursor cursor(&document);
+        cursor.beginEditBlock();
+        const QStringList heading = source.rows.value(0);
+        for (qsizetype first = 1; first < source.rows.size(); first += perPage) {
+            const int count = int(std::min<qsizetype>(perPage, source.rows.size() - first));
+            QTextTableFormat pageFormat = format;
+            if (first + count < source.rows.size())
+                pageFormat.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysAfter);
+            cursor.movePosition(QTextCursor::End);
+            QTextTable *table = cursor.insertTable(count + 1, columns, pageFormat);
+            QTextCharFormat bold;
+            bold.setFontWeight(QFont::Bold);
+            for (int c = 0; c < std::min<int>(columns, heading.size()); ++c)
+                table->cellAt(0, c).firstCursorPosition().insertText(heading[c], bold);
+            for (int r = 0; r < count; ++r) {
+                const QStringList &cells = source.rows[first + r];
+                for (int c = 0; c < std::min<int>(columns, cells.size()); ++c)
+                    table->cellAt(r + 1, c).firstCursorPosition().insertText(cells[c]);
+            }
+            tables << table;
+        }
+        cursor.endEditBlock();
+    }
+
+    state.ResumeTiming();
+    QElapsedTimer clock;
+    clock.start();
+    document.setPageSize(area);
+    const int pages = document.pageCount();
+    *layoutMs = double(clock.nsecsElapsed()) / 1e6;
+
+    QList<QList<QLineF>> grid(pages);
+    QAbstractTextDocumentLayout *layout = document.documentLayout();
+    const qreal padding = 2 * screenPixel;
+    for (QTextTable *table : std::as_const(tables)) {
+        const QRectF box = layout->frameBoundingRect(table);
+        QList<qreal> xs{box.left()};
+        for (int c = 1; c < columns; ++c)
+            xs << layout->blockBoundingRect(table->cellAt(0, c).firstCursorPosition().block()).left() - padding;
+        xs << box.right();
+        QList<qreal> ys;
+        for (int r = 0; r < table->rows(); ++r)
+            ys << layout->blockBoundingRect(table->cellAt(r, 0).firstCursorPosition().block()).top() - padding;
+        ys << box.bottom();
+        QList<QLineF> &lines = grid[std::clamp(int(box.top() / area.height()), 0, pages - 1)];
+        for (qreal y : std::as_const(ys))
+            lines << QLineF(box.left(), y, box.right(), y);
+        for (qreal x : std::as_const(xs))
+            lines << QLineF(x, ys.first(), x, box.bottom());
+    }
+
+    QPainter painter(&printer);
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0)
+            printer.newPage();
+        painter.save();
+        const QRectF view(0, page * area.height(), area.width(), area.height());
+        painter.translate(0, -view.top());
+        painter.setClipRect(view);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = view;
+        layout->draw(&painter, context);
+        painter.setPen(QPen(QColor(192, 192, 192), screenPixel));
+        painter.drawLines(grid[page]);
+        painter.restore();
+    }
+    painter.end();
+    return QFileInfo(pdf).size();
+}
+
+// Bare Qt's floor for the list's design (printGridWithQt) on the period's rows; rows and pages
+// for the record.
+void gridQt(benchmark::State &state, QTextDocument *report)
+{
+    const ReportRows rows = rowsOf(*report);
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    setUpPdf(printer, dir.filePath(QStringLiteral("trial.pdf")));
+    const int perPage = rowsPerPage(*report, rows, printer);
+    qint64 size = 0;
+    double layout = 0;
+    for (auto _ : state)
+        size = printGridWithQt(*report, rows, perPage, dir.filePath(QStringLiteral("grid.pdf")), &layout, state);
+    state.counters["rows_per_page"] = perPage;
+    state.counters["rows"] = double(rows.rows.size());
+    state.counters["layout_ms"] = layout;
+    state.counters["pdf_mb"] = double(size) / 1e6;
+    state.counters["peak_rss_mb"] = peakRssMb();
+}
+
+void decemberGridQt(benchmark::State &state)
+{
+    gridQt(state, decemberReport()->document());
+}
+BENCHMARK(decemberGridQt)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+
+void yearGridQt(benchmark::State &state)
+{
+    gridQt(state, yearReport()->document());
+}
+BENCHMARK(yearGridQt)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);
 
 void yearDocumentQt(benchmark::State &state)
 {
