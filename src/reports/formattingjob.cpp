@@ -108,12 +108,8 @@ void FormattingJob::step()
         // Stretches sized to the time they take.
         QElapsedTimer clock;
         clock.start();
-        m_copying->step(m_stride);
-        const qint64 took = clock.elapsed();
-        if (took < Slice / 2)
-            m_stride = std::min(m_stride * 2, 1 << 22);
-        else if (took > Slice)
-            m_stride = std::max(m_stride / 2, 200);
+        m_copying->step(m_stride.size());
+        m_stride.took(clock.elapsed(), Slice);
         const qint64 total = std::max<qint64>(1, m_copying->total());
         m_percent = int(m_copying->done() * CopyPercent / total);
         if (m_copying->finished()) {

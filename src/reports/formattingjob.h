@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/printsettings.h"
+#include "richtext/stride.h"
 
 #include <QDate>
 #include <QObject>
@@ -45,7 +46,7 @@ private:
     std::unique_ptr<StretchCopy> m_copying;
     std::shared_ptr<ReportPaginator> m_pages;
     int m_percent = 0;
-    int m_stride = 2000;
+    Stride m_stride;
     QPagedPaintDevice *m_device;
     PrintSettings m_settings;
     QDate m_date;

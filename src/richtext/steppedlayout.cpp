@@ -47,7 +47,7 @@ bool SteppedLayout::step(int ms)
     while (m_laidOutTo < total && clock.elapsed() < ms) {
         QElapsedTimer stride;
         stride.start();
-        qint64 to = std::min(total - 1, m_laidOutTo + m_stride);
+        qint64 to = std::min(total - 1, m_laidOutTo + m_stride.size());
         // A stride ends past the table it reaches into: a table laid out in part comes out
         // otherwise than one laid out whole.
         QTextBlock block = m_document->findBlock(int(to));
@@ -60,11 +60,7 @@ bool SteppedLayout::step(int ms)
         }
         layout->blockBoundingRect(block);
         m_laidOutTo = std::max<qint64>(to + 1, block.position() + block.length());
-        const qint64 took = stride.elapsed();
-        if (took < ms / 4)
-            m_stride = std::min(m_stride * 2, 1 << 22);
-        else if (took > ms)
-            m_stride = std::max(m_stride / 2, 200);
+        m_stride.took(stride.elapsed(), ms);
     }
     return m_laidOutTo >= total;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "richtext/stride.h"
+
 #include <QObject>
 #include <QSizeF>
 #include <QTimer>
@@ -36,7 +38,7 @@ private:
     QTextDocument *m_document;
     qint64 m_laidOutTo = 0;
     QSizeF m_pageSize;   // the size laid out for on the event loop
-    int m_stride = 2000;
+    Stride m_stride;
     bool m_onEventLoop = false;
     QTimer m_ticks;
 };
