@@ -5,8 +5,10 @@
 #include "richtext/picturestore.h"
 #include "richtext/richdocument.h"
 #include "richtext/storeddocument.h"
+#include "richtext/stride.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QPointer>
 #include <algorithm>
@@ -21,6 +23,9 @@
 #include <QTextTable>
 
 namespace {
+
+// How long one step of dropping a stopped build may take, in milliseconds.
+constexpr int DropSlice = 25;
 
 // A document being assembled is never drawn; without this, every row joined to a long table
 // would lay the whole table out again.
@@ -1152,12 +1157,44 @@ void ReportBuilder::finishReport(const ReportTemplate &reportTemplate, Assembly 
     if (m_stopped) {
         report.joined.clear();
         report.joinTo = nullptr;
+        report.headed = nullptr;
+        dropBuilt(report);
         report.finish();
         report.report->clear();
         RichText::prepareDocument(report.report);
         return;
     }
     report.finish();
+}
+
+// What a stopped build made goes from the end a stride at a time, still within the build's one
+// edit, the stop callback asked between strides (the loop turns there). Closed over the whole
+// report, the edit would have Qt's layout, its frame scan and whatever watches the document walk
+// all of it in one turn, and then clearing it another.
+void ReportBuilder::dropBuilt(Assembly &report)
+{
+    QTextDocument *document = report.report;
+    QTextCursor &cursor = *report.editing;
+    Stride stride(20000);
+    while (document->characterCount() > 1) {
+        QElapsedTimer clock;
+        clock.start();
+        const int end = document->characterCount() - 1;
+        // From the start of a paragraph or top-level table: dropping part of a table would
+        // keep the table.
+        int from = std::max(0, end - stride.size());
+        const QTextBlock block = document->findBlock(from);
+        QTextFrame *frame = QTextCursor(block).currentFrame();
+        while (frame && frame->parentFrame() && frame->parentFrame() != document->rootFrame())
+            frame = frame->parentFrame();
+        from = frame && frame != document->rootFrame() ? frame->firstPosition() - 1 : block.position();
+        cursor.setPosition(from);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        stride.took(clock.elapsed(), DropSlice);
+        if (m_stop && document->characterCount() > 1)
+            m_stop();
+    }
 }
 
 void ReportBuilder::appendSection(const QByteArray &section, Assembly &report)

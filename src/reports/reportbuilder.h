@@ -97,7 +97,8 @@ public:
     // started(records) once before the details, advanced(done) after each record.
     void setProgress(std::function<void(int)> started, std::function<void(int)> advanced);
     // Asked after each record (each group of a grouped build): true stops the build, which
-    // leaves the report empty. The caller may let the event loop run in it.
+    // leaves the report empty, emptied in steps with the callback asked between them (its
+    // answer no longer counts). The caller may let the event loop run in it.
     void setStop(std::function<bool()> stop) { m_stop = std::move(stop); }
     bool wasStopped() const { return m_stopped; }
     // Asks the stop callback once more (the loop turns there); true when a stop was asked for.
@@ -125,6 +126,8 @@ private:
     // edit closed on an empty report.
     void finishReport(const ReportTemplate &reportTemplate, Assembly &report);
     bool stopping();
+    // A stopped build's report emptied in steps, the stop callback asked between them.
+    void dropBuilt(Assembly &report);
     void appendCopy(QTextDocument *copy, Assembly &report);
     // appendDocument() with the pictures of `part` kept in the store of `pictures`.
     static void insertDocument(QTextCursor &cursor, QTextDocument *part, const QTextDocument *pictures);

@@ -159,6 +159,8 @@ private slots:
     void joinKeepsTheLookOfUncolouredCells();
     void longReportsKeepTheirOrder_data();
     void longReportsKeepTheirOrder();
+    void stoppedBuildIsDroppedInSteps_data();
+    void stoppedBuildIsDroppedInSteps();
     void markRemovalAndKeptPlaceholders();
     void insertedContentIsNeverWalked();
     void notesInListOrder();
@@ -396,6 +398,61 @@ void TestReportBuilder::longReportsKeepTheirOrder()
         QCOMPARE(lines.mid(1, records), titles);
         QCOMPARE(lines.size(), records + 2);
     }
+}
+
+void TestReportBuilder::stoppedBuildIsDroppedInSteps_data()
+{
+    longReportsKeepTheirOrder_data();
+}
+
+// A build stopped with much of the report made drops it in steps, asking the stop callback
+// between them (the print dialog turns the event loop there): at the first ask after the stop
+// most of the report is still there, none grows it again, and the report ends empty.
+void TestReportBuilder::stoppedBuildIsDroppedInSteps()
+{
+    QFETCH(bool, tables);
+    const auto cells = [](QTextCursor &cell, int col) { placeholder(cell, col == 0 ? Value : Name, "Title"); };
+    const ReportTemplate t{
+        "Notes", "t",
+        section([&](QTextCursor &c) {
+            if (tables)
+                row(c, {300, 100}, [](QTextCursor &cell, int) { cell.insertText("head"); });
+            else
+                c.insertText("head");
+        }),
+        section([&](QTextCursor &c) {
+            if (tables)
+                row(c, {300, 100}, cells);
+            else
+                placeholder(c, Value, "Title");
+        }),
+        section([](QTextCursor &c) { c.insertText("foot"); })};
+    FakeSource source;
+    QStringList titles;
+    for (int i = 0; i < 4000; ++i)
+        titles.append(QStringLiteral("record %1 of a long report").arg(i));
+    source.records = titled(titles);
+    QTextDocument report;
+    ReportBuilder builder(source);
+    int atStop = 0;
+    QList<int> heldAfter;
+    builder.setStop([&] {
+        if (atStop > 0)
+            heldAfter.append(report.characterCount());
+        else if (report.characterCount() >= 80000)
+            atStop = report.characterCount();
+        return atStop > 0;
+    });
+    builder.build(t, &report);
+    QVERIFY(builder.wasStopped());
+    QVERIFY(atStop > 0);
+    QVERIFY(report.toPlainText().isEmpty());
+    QVERIFY2(!heldAfter.isEmpty() && heldAfter.first() > atStop / 2,
+             qPrintable(QStringLiteral("%1 characters at the stop; after it: %2")
+                            .arg(atStop)
+                            .arg(heldAfter.isEmpty() ? QStringLiteral("no ask") : QString::number(heldAfter.first()))));
+    for (qsizetype i = 1; i < heldAfter.size(); ++i)
+        QVERIFY(heldAfter.at(i) < heldAfter.at(i - 1));
 }
 
 void TestReportBuilder::markRemovalAndKeptPlaceholders()
