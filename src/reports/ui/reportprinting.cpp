@@ -3,6 +3,7 @@
 #include "platform/filefaulttext.h"
 #include "platform/modulefolders.h"
 #include "platform/printerdevice.h"
+#include "reports/formattedpages.h"
 #include "reports/formattingjob.h"
 #include "reports/reportpaginator.h"
 #include "shell/messageboxflag.h"
@@ -17,35 +18,20 @@
 #include <QProgressDialog>
 #include <QTextDocument>
 
-namespace {
-int g_formattings = 0;
-} // namespace
-
 int ReportPrinting::formattingCount()
 {
-    return g_formattings;
+    return FormattedPages::formattingCount();
 }
 
 ReportPrinting::ReportPrinting() : ReportPrinting(moduleFolders(QCoreApplication::applicationDirPath())) {}
 
-struct ReportPrinting::Kept
-{
-    const QTextDocument *document = nullptr;
-    PrintSettings settings;
-    std::shared_ptr<ReportPaginator> pages;
-    // The formatting under way, and what for.
-    std::unique_ptr<FormattingJob> job;
-    const QTextDocument *jobDocument = nullptr;
-    PrintSettings jobSettings;
-};
-
 ReportPrinting::ReportPrinting(QStringList moduleFolders)
-    : m_folders(std::move(moduleFolders)), m_kept(std::make_unique<Kept>())
+    : m_folders(std::move(moduleFolders)), m_pages(std::make_unique<FormattedPages>())
 {
 }
 
 ReportPrinting::ReportPrinting(std::unique_ptr<PrinterDevice> printer)
-    : m_kept(std::make_unique<Kept>()), m_loaded(true), m_printer(std::move(printer))
+    : m_pages(std::make_unique<FormattedPages>()), m_loaded(true), m_printer(std::move(printer))
 {
 }
 
@@ -53,66 +39,23 @@ ReportPrinting::~ReportPrinting() = default;
 
 std::shared_ptr<ReportPaginator> ReportPrinting::keptPages(const QTextDocument &document, const PrintSettings &settings)
 {
-    if (!m_kept->pages || m_kept->document != &document || !(m_kept->settings == settings))
-        return nullptr;
-    // Another printer or paper lays the pages out differently.
-    if (!m_kept->pages->fits(device())) {
-        m_kept->pages.reset();
-        return nullptr;
-    }
-    return m_kept->pages;
-}
-
-void ReportPrinting::keep(const QTextDocument &document, const PrintSettings &settings,
-                          std::shared_ptr<ReportPaginator> pages)
-{
-    m_kept->document = &document;
-    m_kept->settings = settings;
-    m_kept->pages = std::move(pages);
+    return m_pages->kept(document, settings, device());
 }
 
 void ReportPrinting::forgetPages()
 {
-    m_kept->pages.reset();
-    stopFormatting();
+    m_pages->forget();
 }
 
 void ReportPrinting::stopFormatting()
 {
-    m_kept->job.reset();
-    m_kept->jobDocument = nullptr;
+    m_pages->stop();
 }
 
 FormattingJob *ReportPrinting::startFormatting(const QTextDocument &document, const PrintSettings &settings,
                                                const QDate &date, const QTime &time)
 {
-    if (keptPages(document, settings))
-        return nullptr;
-    Kept &kept = *m_kept;
-    if (kept.job && kept.jobDocument == &document && kept.jobSettings == settings)
-        return kept.job.get();
-    stopFormatting();
-    ++g_formattings;
-    if (document.characterCount() <= QuickCharacters) {
-        keep(document, settings, std::make_shared<ReportPaginator>(document, device(), settings, date, time));
-        m_kept->pages->pageCount();
-        return nullptr;
-    }
-    kept.job = std::make_unique<FormattingJob>(document, device(), settings, date, time);
-    kept.jobDocument = &document;
-    kept.jobSettings = settings;
-    FormattingJob *job = kept.job.get();
-    QObject::connect(job, &FormattingJob::finished, job, [this, job, &document, settings] {
-        if (m_kept->job.get() != job)
-            return;
-        std::shared_ptr<ReportPaginator> pages = job->takePages();
-        if (pages)
-            keep(document, settings, std::move(pages));
-        // Dropped once its signal is through.
-        m_kept->job.release()->deleteLater();
-        m_kept->jobDocument = nullptr;
-    });
-    return job;
+    return m_pages->start(document, settings, device(), date, time);
 }
 
 std::shared_ptr<ReportPaginator> ReportPrinting::formattedPages(QWidget *parent, const QTextDocument &document,
@@ -124,7 +67,7 @@ std::shared_ptr<ReportPaginator> ReportPrinting::formattedPages(QWidget *parent,
     // Pages formatted for a printer changed meanwhile do not fit: formatted once more.
     for (int attempt = 0; attempt < 2; ++attempt) {
         // A formatting under way for the preview goes on when this one is cancelled.
-        const bool ours = !m_kept->job || m_kept->jobDocument != &document || !(m_kept->jobSettings == settings);
+        const bool ours = !m_pages->isFormatting(document, settings);
         FormattingJob *job = startFormatting(document, settings, date, time);
         if (!job)
             return keptPages(document, settings);
@@ -144,7 +87,7 @@ std::shared_ptr<ReportPaginator> ReportPrinting::formattedPages(QWidget *parent,
         progress.setValue(job->percent());
         loop.exec();
         if (progress.wasCanceled()) {
-            if (ours && m_kept->job.get() == job)
+            if (ours && m_pages->isFormatting(document, settings))
                 stopFormatting();
             return nullptr;
         }

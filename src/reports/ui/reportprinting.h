@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/formattedpages.h"
 #include "reports/printsettings.h"
 
 #include <QDate>
@@ -40,15 +41,10 @@ public:
     bool print(QWidget *parent, const QTextDocument &document, const PrintSettings &settings, const QDate &date,
                const QTime &time);
 
-    // Pages are formatted once for a document, its settings and the device's paper and
-    // resolution, and kept for the preview and printing until one of these changes.
-    // The kept pages when they still fit; null otherwise.
+    // The pages formatted for this printer (see FormattedPages), kept while the document, its
+    // settings and the printer's paper stay.
     std::shared_ptr<ReportPaginator> keptPages(const QTextDocument &document, const PrintSettings &settings);
-    // The document changed: its pages go, and a formatting under way stops.
     void forgetPages();
-    // The kept pages, or the formatting of them, started unless one for the same document and
-    // settings is under way. A short document is formatted at once (null then); a long one in
-    // steps on the event loop (FormattingJob), whose pages are kept when it finishes.
     FormattingJob *startFormatting(const QTextDocument &document, const PrintSettings &settings, const QDate &date,
                                    const QTime &time);
     void stopFormatting();
@@ -58,8 +54,7 @@ public:
                                                     const PrintSettings &settings, const QDate &date, const QTime &time);
     // How many times a report has been formatted in this process (for tests of what is reused).
     static int formattingCount();
-    // Documents of at most this many characters are formatted at once, on the calling thread.
-    static constexpr int QuickCharacters = 8000;
+    static constexpr int QuickCharacters = FormattedPages::QuickCharacters;
     // What the print dialog offers before the pages are counted.
     static constexpr int UnknownPageCount = 9999;
     // The printer's setup (printer, paper size, orientation).
@@ -75,11 +70,8 @@ private:
     PrinterDevice *printer();
     static void showUnavailable(QWidget *parent);
 
-    struct Kept;
-    void keep(const QTextDocument &document, const PrintSettings &settings, std::shared_ptr<ReportPaginator> pages);
-
     QStringList m_folders;
-    std::unique_ptr<Kept> m_kept;
+    std::unique_ptr<FormattedPages> m_pages;
     bool m_loaded = false;
     std::unique_ptr<PrinterDevice> m_printer;
     std::unique_ptr<QPdfWriter> m_page;
