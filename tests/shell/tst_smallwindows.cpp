@@ -95,6 +95,7 @@ private slots:
     void damagedArtworkIsDrawnAgain();
     void tipOpenedOnce();
     void tipStaysAboveTheMainWindow();
+    void qtTellsThePlatformByThePropertyLateWindowsSet();
     void lateWindowsLeaveTheKeyboardToTheUser_data();
     void lateWindowsLeaveTheKeyboardToTheUser();
     void aPressBeforeTheTipHasTheKeyboardIsTheTurn_data();
@@ -397,6 +398,20 @@ void TestSmallWindows::tipStaysAboveTheMainWindow()
     QTRY_COMPARE(QApplication::activeWindow(), tip.data());
     tip->close();
     QTRY_VERIFY(tip.isNull());
+}
+
+// LateWindows sets the platform window's property itself where Qt would not (a window made
+// before); it must be the name Qt gives the attribute, which the window system plugins read when
+// the window maps. A Qt that named it otherwise would have late windows take the keyboard again.
+void TestSmallWindows::qtTellsThePlatformByThePropertyLateWindowsSet()
+{
+    QWidget quiet;
+    quiet.setAttribute(Qt::WA_ShowWithoutActivating);
+    quiet.winId();
+    QVERIFY(quiet.windowHandle()->property("_q_showWithoutActivating").toBool());
+    QWidget plain;
+    plain.winId();
+    QVERIFY(!plain.windowHandle()->property("_q_showWithoutActivating").toBool());
 }
 
 void TestSmallWindows::lateWindowsLeaveTheKeyboardToTheUser_data()
