@@ -132,6 +132,20 @@ void loadLongDocument(benchmark::State &state)
 }
 BENCHMARK(loadLongDocument)->Unit(benchmark::kMillisecond);
 
+// A note that is one word of a million letters, read and laid out at a line's width: the
+// breaks the program puts in keep this in seconds (without them the layout takes minutes).
+void layOutMillionLetterWord(benchmark::State &state)
+{
+    const QByteArray word(1000000, 'x');
+    for (auto _ : state) {
+        QTextDocument doc;
+        loadDocument(word, &doc);
+        doc.setTextWidth(500);
+        benchmark::DoNotOptimize(doc.documentLayout()->documentSize());
+    }
+}
+BENCHMARK(layOutMillionLetterWord)->Unit(benchmark::kMillisecond);
+
 // A note editor's window in miniature: the two pages over the rich text, at the editor's size.
 class NoteWindow : public QWidget, public RichTextHost
 {

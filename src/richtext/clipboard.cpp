@@ -25,6 +25,7 @@ QString documentHtml(const QTextDocument *document)
 QString documentHtml(const QTextDocument *document, const HtmlOptions &options)
 {
     std::unique_ptr<QTextDocument> copy(document->clone());
+    removeInsertedBreaks(copy.get());
     if (!options.title.isNull())
         copy->setMetaInformation(QTextDocument::DocumentTitle, options.title);
     int pictures = 0;

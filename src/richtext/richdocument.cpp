@@ -550,12 +550,16 @@ QString plainText(const QTextDocument *document)
         if (!first)
             out += QLatin1Char('\n');
         first = false;
-        const QString text = block.text();
-        for (QChar c : text) {
-            if (c == QChar::LineSeparator)
-                out += QLatin1Char('\n');
-            else if (!isStructuralChar(c))
-                out += c;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid())
+                continue;
+            for (QChar c : userText(fragment)) {
+                if (c == QChar::LineSeparator)
+                    out += QLatin1Char('\n');
+                else if (!isStructuralChar(c))
+                    out += c;
+            }
         }
     }
     return out;
@@ -572,7 +576,7 @@ void setPlainTextDocument(QTextDocument *document, const QString &text)
     clean.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     clean.removeIf([](QChar c) { return c != QLatin1Char('\n') && isStructuralChar(c); });
     QTextCursor cursor(document);
-    cursor.insertText(withWordBreaks(clean), standardTextStyle(NormalText));
+    insertWithWordBreaks(cursor, clean, standardTextStyle(NormalText));
     document->setUndoRedoEnabled(undo);
     document->setModified(false);
 }
@@ -596,7 +600,7 @@ bool mayBreakBefore(QChar c)
 
 } // namespace
 
-QString WordBreaker::apply(const QString &text)
+QList<qsizetype> WordBreaker::breaksIn(const QString &text)
 {
     if (m_run + text.size() <= MaxWordLength) {
         // The common case: nothing to count beyond the last break.
@@ -607,28 +611,46 @@ QString WordBreaker::apply(const QString &text)
             return qsizetype(-1);
         }();
         m_run = last < 0 ? m_run + text.size() : text.size() - last - 1;
-        return text;
+        return {};
     }
-    QString out;
-    out.reserve(text.size() + text.size() / MaxWordLength + 1);
-    for (QChar c : text) {
+    QList<qsizetype> breaks;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
         if (opensBreak(c)) {
             m_run = 0;
-        } else {
-            if (m_run >= MaxWordLength && mayBreakBefore(c)) {
-                out += QChar(ZeroWidthSpace);
-                m_run = 0;
-            }
-            ++m_run;
+            continue;
         }
-        out += c;
+        if (m_run >= MaxWordLength && mayBreakBefore(c)) {
+            breaks.append(i);
+            m_run = 0;
+        }
+        ++m_run;
     }
-    return out;
+    return breaks;
 }
 
-QString withWordBreaks(const QString &text)
+void insertWithWordBreaks(QTextCursor &cursor, const QString &text, const QTextCharFormat &format, WordBreaker &words)
 {
-    return WordBreaker().apply(text);
+    const QList<qsizetype> breaks = words.breaksIn(text);
+    if (breaks.isEmpty()) {
+        cursor.insertText(text, format);
+        return;
+    }
+    QTextCharFormat breakFormat = format;
+    breakFormat.setProperty(InsertedBreak, true);
+    qsizetype from = 0;
+    for (qsizetype at : breaks) {
+        cursor.insertText(text.mid(from, at - from), format);
+        cursor.insertText(QString(QChar(ZeroWidthSpace)), breakFormat);
+        from = at;
+    }
+    cursor.insertText(text.mid(from), format);
+}
+
+void insertWithWordBreaks(QTextCursor &cursor, const QString &text, const QTextCharFormat &format)
+{
+    WordBreaker words;
+    insertWithWordBreaks(cursor, text, format, words);
 }
 
 void breakLongWords(QTextDocument *document)
@@ -638,19 +660,9 @@ void breakLongWords(QTextDocument *document)
         const QString text = block.text();
         if (text.size() <= MaxWordLength)
             continue;
-        qsizetype run = 0;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar c = text.at(i);
-            if (opensBreak(c)) {
-                run = 0;
-                continue;
-            }
-            if (run >= MaxWordLength && mayBreakBefore(c)) {
-                positions.append(block.position() + int(i));
-                run = 0;
-            }
-            ++run;
-        }
+        WordBreaker words;
+        for (qsizetype at : words.breaksIn(text))
+            positions.append(block.position() + int(at));
     }
     if (positions.isEmpty())
         return;
@@ -659,9 +671,42 @@ void breakLongWords(QTextDocument *document)
     // From the end, so that the positions before stay good; each break takes the format there.
     for (qsizetype i = positions.size() - 1; i >= 0; --i) {
         cursor.setPosition(positions.at(i));
-        cursor.insertText(QString(QChar(ZeroWidthSpace)));
+        QTextCharFormat format = cursor.charFormat();
+        format.clearProperty(QTextFormat::ObjectType);
+        format.setProperty(InsertedBreak, true);
+        cursor.insertText(QString(QChar(ZeroWidthSpace)), format);
     }
     cursor.endEditBlock();
+}
+
+QString userText(const QTextFragment &fragment)
+{
+    QString text = fragment.text();
+    // Typing after a break takes its format: only the break characters themselves go.
+    if (fragment.charFormat().hasProperty(InsertedBreak))
+        text.remove(QChar(ZeroWidthSpace));
+    return text;
+}
+
+void removeInsertedBreaks(QTextDocument *document)
+{
+    QList<int> positions;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid() || !fragment.charFormat().hasProperty(InsertedBreak))
+                continue;
+            const QString text = fragment.text();
+            for (qsizetype i = 0; i < text.size(); ++i)
+                if (text.at(i).unicode() == ZeroWidthSpace)
+                    positions.append(fragment.position() + int(i));
+        }
+    }
+    QTextCursor cursor(document);
+    for (qsizetype i = positions.size() - 1; i >= 0; --i) {
+        cursor.setPosition(positions.at(i));
+        cursor.deleteChar();
+    }
 }
 
 } // namespace RichText

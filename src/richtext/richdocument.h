@@ -30,6 +30,7 @@ enum Property : int {
     ItemId = QTextFormat::UserProperty + 3,            // char format: unique per tagged item, never stored
     LineWidth = QTextFormat::UserProperty + 4,         // line object: thickness 1..5 pixels
     LineColor = QTextFormat::UserProperty + 5,         // line object: colour
+    InsertedBreak = QTextFormat::UserProperty + 6,     // char format: a break put into a long word, never stored
     ParagraphStyleNumber = QTextFormat::UserProperty + 10,
     WordBarTabs = QTextFormat::UserProperty + 11,      // block format: positions of the word-bar tab stops
     TableColor = QTextFormat::UserProperty + 20,
@@ -176,21 +177,30 @@ void setPlainTextDocument(QTextDocument *document, const QString &text);
 // The layout wraps a word wider than a line only after measuring the whole word, on every line
 // it fills, so its cost grows with the square of the word's length: a word of a million letters
 // takes minutes. Text entering a document gets a zero-width space (a break opportunity) after
-// every `MaxWordLength` characters without one.
+// every `MaxWordLength` characters without one. Such a break is marked `InsertedBreak` and
+// leaves with no text (saved, copied, exported): the user's words come back as they were.
 constexpr qsizetype MaxWordLength = 4096;
 
 // Counts the characters since the last break opportunity across pieces of one paragraph.
 class WordBreaker
 {
 public:
-    QString apply(const QString &text);
+    // The places in `text` before which a break goes.
+    QList<qsizetype> breaksIn(const QString &text);
     void reset() { m_run = 0; }
 
 private:
     qsizetype m_run = 0;
 };
-QString withWordBreaks(const QString &text);
+// Inserts `text` in `format` at the cursor, with the breaks its long words need.
+void insertWithWordBreaks(QTextCursor &cursor, const QString &text, const QTextCharFormat &format,
+                          WordBreaker &words);
+void insertWithWordBreaks(QTextCursor &cursor, const QString &text, const QTextCharFormat &format);
 // The same for content already in a document (a pasted web page).
 void breakLongWords(QTextDocument *document);
+// A fragment's text without the breaks the program put in.
+QString userText(const QTextFragment &fragment);
+// Takes the program's breaks out of a document (a copy about to be written elsewhere).
+void removeInsertedBreaks(QTextDocument *document);
 
 } // namespace RichText

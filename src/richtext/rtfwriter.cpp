@@ -610,7 +610,7 @@ private:
             const QString address = exportLinkAddress(f);
             if (address.isEmpty()) {
                 setFormat(fragment);
-                text(fragment.text());
+                text(userText(fragment));
                 ++i;
                 continue;
             }
@@ -646,7 +646,7 @@ private:
             word("\\fldrslt");
             for (; i < j; ++i) {
                 setFormat(fragments.at(i));
-                text(fragments.at(i).text());
+                text(userText(fragments.at(i)));
             }
             close();
             close();

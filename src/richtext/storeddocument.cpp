@@ -250,7 +250,7 @@ private:
                 }
                 continue;
             }
-            const QString text = cleanText(fragment.text());
+            const QString text = cleanText(userText(fragment));
             if (text.isEmpty())
                 continue;
             const qint64 id = format.hasProperty(ItemId) ? format.property(ItemId).toLongLong() : 0;
@@ -1159,8 +1159,6 @@ private:
                                                           : text == objectChar;
             if (object)
                 m_words.reset();
-            else
-                text = m_words.apply(text);
             if (m_text)
                 appendPlain(text);
             if (m_document && !insertRun(cf, text))
@@ -1222,10 +1220,8 @@ private:
         const QString clean = cleanText(text);
         if (clean.isEmpty())
             return true;
-        if (entry.tag.isEmpty())
-            m_cursor.insertText(clean, entry.format);
-        else
-            m_cursor.insertText(clean, withItemTag(entry.format, entry.tag));
+        insertWithWordBreaks(m_cursor, clean, entry.tag.isEmpty() ? entry.format : withItemTag(entry.format, entry.tag),
+                             m_words);
         return true;
     }
 
@@ -1441,7 +1437,7 @@ QString plainTextOfStored(const QByteArray &bytes, const StoredLimits &limits)
         if (bytes.size() <= limits.maxTextLength && looksLikeText(bytes, &text)) {
             text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
             text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-            return withWordBreaks(text);   // as the document shows it
+            return text;
         }
         return {};
     }

@@ -15,6 +15,8 @@
 #include <QTextFrame>
 #include <QtTest>
 
+#include <memory>
+
 using namespace RichText;
 
 // What the editor's copy gives and its paste takes, and what pasted HTML may never reach.
@@ -351,27 +353,40 @@ void TestEditorClipboard::pastedLongWordGetsBreaks_data()
 
 void TestEditorClipboard::pastedLongWordGetsBreaks()
 {
-    // A pasted word of thousands of letters gets break opportunities, as text read into a
-    // document does: the layout of it would otherwise take time in the square of its length.
+    // A pasted word of thousands of letters gets break opportunities for the layout, as text
+    // read into a document does (its layout would otherwise take time in the square of its
+    // length); copied out again, it is the word that was pasted.
     QFETCH(QString, kind);
     const QString word(2 * MaxWordLength + 10, QLatin1Char('x'));
+    const QString pasted = QStringLiteral("before ") + word + QStringLiteral(" after");
     QMimeData data;
     if (kind == QLatin1String("html"))
         data.setHtml(QStringLiteral("<p>before <b>") + word.left(100) + QStringLiteral("</b>") + word.mid(100)
                      + QStringLiteral(" after</p>"));
     else
-        data.setText(QStringLiteral("before ") + word + QStringLiteral(" after"));
+        data.setText(pasted);
     QTextDocument doc;
     prepareDocument(&doc);
     QTextCursor c(&doc);
     QCOMPARE(pasteData(c, &data), PasteOutcome::Inserted);
-    const QString shown = plainText(&doc);
-    QString unbroken = shown;
+    QString laidOut;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        laidOut += b.text();
+    QString unbroken = laidOut;
     unbroken.remove(QChar(0x200B));
-    QCOMPARE(unbroken, QStringLiteral("before ") + word + QStringLiteral(" after"));
-    const QStringList runs = shown.split(QRegularExpression(QStringLiteral("[\\s\\x{200B}]")));
+    QCOMPARE(unbroken, pasted);
+    const QStringList runs = laidOut.split(QRegularExpression(QStringLiteral("[\\s\\x{200B}]")));
     for (const QString &run : runs)
         QVERIFY2(run.size() <= MaxWordLength, qPrintable(QString::number(run.size())));
+
+    QTextCursor all(&doc);
+    all.select(QTextCursor::Document);
+    const std::unique_ptr<QMimeData> copied(editorCopyData(all));
+    QVERIFY(copied);
+    QCOMPARE(copied->text(), pasted);
+    QVERIFY(!copied->html().contains(QChar(0x200B)));
+    QVERIFY(!copied->data(QStringLiteral("text/rtf")).contains("\\u8203"));
+    QCOMPARE(plainTextOfStored(copied->data(QString::fromLatin1(storedMimeType))), pasted);
 }
 
 QTEST_MAIN(TestEditorClipboard)

@@ -1,4 +1,5 @@
 #include "pngfixture.h"
+#include "richtext/clipboard.h"
 #include "richtext/hyperlinks.h"
 #include "richtext/picturestore.h"
 #include "richtext/richdocument.h"
@@ -550,9 +551,12 @@ void TestStoredDocument::longWordsGetBreaks_data()
     QString marked;   // a letter and its combining mark stay together
     for (qsizetype i = 0; i < MaxWordLength; ++i)
         marked += QStringLiteral("e\u0301");
+    // A zero-width space of the user's own is a break already, and stays.
+    const QString ownBreak = letters.left(10) + QChar(0x200B) + letters;
     for (bool stored : {true, false}) {
         const char *kind = stored ? "stored" : "plain";
         QTest::addRow("%s: letters", kind) << letters << stored;
+        QTest::addRow("%s: the user's own break", kind) << ownBreak << stored;
         QTest::addRow("%s: surrogate pairs", kind) << astral << stored;
         QTest::addRow("%s: marks", kind) << marked << stored;
     }
@@ -562,7 +566,7 @@ void TestStoredDocument::longWordsGetBreaks()
 {
     // A word of thousands of letters costs the layout time in the square of its length (a
     // million letters: minutes); wherever such text enters a document it gets break
-    // opportunities, and nothing else of it changes.
+    // opportunities for the layout, and the text leaves the document as the user wrote it.
     QFETCH(QString, word);
     QFETCH(bool, stored);
     const QString text = QStringLiteral("Short words ") + word + QStringLiteral(" end");
@@ -584,19 +588,27 @@ void TestStoredDocument::longWordsGetBreaks()
     }
     QTextDocument doc;
     QVERIFY(loadDocument(bytes, &doc) != LoadResult::Empty);
-    const QString shown = plainText(&doc);
-    QCOMPARE(withoutBreaks(shown), text);
-    QVERIFY2(longestRun(shown) <= MaxWordLength, qPrintable(QString::number(longestRun(shown))));
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-        if (shown.at(i).unicode() == 0x200B && i + 1 < shown.size()) {
-            QVERIFY(!shown.at(i + 1).isLowSurrogate());
-            QVERIFY(!shown.at(i + 1).isMark());
+    // What the layout reads: the document's own characters.
+    QString laidOut;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        laidOut += b.text();
+    QCOMPARE(withoutBreaks(laidOut), withoutBreaks(text));
+    QVERIFY2(longestRun(laidOut) <= MaxWordLength, qPrintable(QString::number(longestRun(laidOut))));
+    for (qsizetype i = 0; i < laidOut.size(); ++i) {
+        if (laidOut.at(i).unicode() == 0x200B && i + 1 < laidOut.size()) {
+            QVERIFY(!laidOut.at(i + 1).isLowSurrogate());
+            QVERIFY(!laidOut.at(i + 1).isMark());
         }
     }
-    // The text a search reads is what the document shows.
-    QCOMPARE(plainTextOfStored(bytes), shown);
-    // Saved and read again, nothing more is added.
+    // The text leaves as it came: shown as text, searched, saved, written as HTML or RTF.
+    QCOMPARE(plainText(&doc), text);
+    QCOMPARE(plainTextOfStored(bytes), text);
     const QByteArray saved = saveDocument(&doc);
+    QCOMPARE(plainTextOfStored(saved), text);
+    const QString html = documentHtml(&doc);
+    QCOMPARE(html.count(QChar(0x200B)), text.count(QChar(0x200B)));
+    QCOMPARE(RtfWriter::toRtf(doc).count("\\u8203"), text.count(QChar(0x200B)));
+    // Read again, it saves the same.
     QTextDocument again;
     QCOMPARE(loadDocument(saved, &again), LoadResult::Document);
     QCOMPARE(saveDocument(&again), saved);

@@ -166,7 +166,11 @@ bool insertTextWithin(QTextCursor &cursor, QString text, const StoredLimits &lim
     const bool whole = text.size() <= room;
     if (!whole)
         text.truncate(room);
-    cursor.insertText(withWordBreaks(text));
+    // As typing does: the format there, never an object's.
+    QTextCharFormat format = cursor.charFormat();
+    format.clearProperty(QTextFormat::ObjectType);
+    format.clearProperty(InsertedBreak);
+    insertWithWordBreaks(cursor, text, format);
     return whole;
 }
 
