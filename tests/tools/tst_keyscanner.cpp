@@ -1,6 +1,7 @@
 #include "shell/languagetable.h"
 #include "tools/keycatalogue/keyscanner.h"
 
+#include <QFile>
 #include <QTest>
 
 class TestKeyScanner : public QObject
@@ -12,6 +13,8 @@ private slots:
     void findsCalls();
     void warnsOnNonLiteralCalls_data();
     void warnsOnNonLiteralCalls();
+    void definitionsAreNotCalls_data();
+    void definitionsAreNotCalls();
     void conflictsAreReported();
     void builtEnglishFileHoldsEveryKey();
 };
@@ -68,6 +71,39 @@ void TestKeyScanner::warnsOnNonLiteralCalls()
     QVERIFY(r.phrases.isEmpty());
     QCOMPARE(r.warnings.size(), 1);
     QCOMPARE(r.warnings[0].line, line);
+}
+
+void TestKeyScanner::definitionsAreNotCalls_data()
+{
+    QTest::addColumn<QByteArray>("source");
+    QTest::addColumn<int>("phrases");
+    QTest::newRow("declaration") << QByteArray("QString uiText(const char *key, const char *english);") << 0;
+    QTest::newRow("definition") << QByteArray("QString uiText(\n    const char *key, const char *english)\n{ return {}; }")
+                                << 0;
+    QTest::newRow("unnamed parameters") << QByteArray("QString uiText(char const *, char const *);") << 0;
+    QTest::newRow("call after a definition")
+        << QByteArray("QString uiText(const char *k, const char *e) { return {}; } auto t = uiText(\"K\", \"E\");") << 1;
+    QByteArray platform, shell;
+    QFile platformFile(QStringLiteral(AMBRELL_TEST_SOURCE_DIR "/src/platform/texts.cpp"));
+    QFile shellFile(QStringLiteral(AMBRELL_TEST_SOURCE_DIR "/src/shell/texts.h"));
+    if (platformFile.open(QIODevice::ReadOnly))
+        platform = platformFile.readAll();
+    if (shellFile.open(QIODevice::ReadOnly))
+        shell = shellFile.readAll();
+    QTest::newRow("the program's definition") << platform << 1; // and its "Today" call
+    QTest::newRow("the program's declaration") << shell << 0;
+}
+
+// The catalogue tool scans every source, the files that define uiText() too, wherever they live.
+void TestKeyScanner::definitionsAreNotCalls()
+{
+    QFETCH(QByteArray, source);
+    QFETCH(int, phrases);
+    QVERIFY(!source.isEmpty());
+    ScanResult r;
+    scanSource(source, QStringLiteral("texts.cpp"), &r);
+    QVERIFY2(r.warnings.isEmpty(), qPrintable(r.warnings.value(0).message));
+    QCOMPARE(r.phrases.size(), phrases);
 }
 
 void TestKeyScanner::conflictsAreReported()

@@ -220,6 +220,17 @@ private:
         }
     }
 
+    // A call's first argument never starts with a type; uiText's own parameter list does.
+    bool opensParameterList()
+    {
+        skipSpace();
+        qsizetype end = pos;
+        while (end < s.size() && isIdentChar(s[end]))
+            ++end;
+        const QByteArray word = s.mid(pos, end - pos);
+        return word == "const" || word == "char";
+    }
+
     void readCall()
     {
         const int callLine = line;
@@ -227,6 +238,8 @@ private:
         if (at(pos) != '(')
             return; // a mention, not a call
         ++pos;
+        if (opensParameterList())
+            return; // uiText's own declaration or definition, wherever it lives
         QByteArray key, english;
         bool ok = readLiteralSequence(&key);
         skipSpace();

@@ -6,7 +6,8 @@
 
 // Finds the key phrases of the program in its sources: every call uiText("key", "English") whose
 // two arguments are string literals (adjacent literals join, escapes are decoded, comments and
-// other literals are skipped). The English language file is built from them.
+// other literals are skipped). The English language file is built from them. uiText's own
+// declaration and definition are recognised by their parameter list, not by the file they are in.
 
 struct KeyPhrase
 {

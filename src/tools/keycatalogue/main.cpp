@@ -15,12 +15,6 @@
 #include <cstdio>
 
 namespace {
-// These define uiText() itself rather than call it.
-bool isDefinition(const QString &relative)
-{
-    return relative == u"shell/texts.h" || relative == u"shell/texts.cpp";
-}
-
 void report(const ScanIssue &issue, const char *level)
 {
     std::fprintf(stderr, "%s:%d: %s: %s\n", qPrintable(issue.file), issue.line, level, qPrintable(issue.message));
@@ -54,11 +48,7 @@ int main(int argc, char *argv[])
 
     ScanResult result;
     bool failed = false;
-    const QDir rootDir(root);
     for (const QString &path : files) {
-        const QString relative = rootDir.relativeFilePath(path);
-        if (isDefinition(relative))
-            continue;
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
             report({path, 0, file.errorString()}, "error");
