@@ -6,6 +6,33 @@
 #include <QDateTimeEdit>
 #include <QLineEdit>
 
+// What a window asks of a typed date or time field before it acts on the field's value, so that a
+// key that saves (Return in an editor) never saves a value other than the one shown.
+class TypedInput
+{
+public:
+    virtual ~TypedInput() = default;
+    // Takes the text shown as the value. False when the text cannot be read: the field refuses it
+    // as it does on leaving (the value it had back, in red, with a beep) and keeps the focus.
+    virtual bool takeTypedText() = 0;
+
+    // The typed field `focus` is in, if any.
+    static TypedInput *holding(QWidget *focus)
+    {
+        for (QWidget *w = focus; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+            if (auto *input = dynamic_cast<TypedInput *>(w))
+                return input;
+        }
+        return nullptr;
+    }
+    // True unless the typed field `focus` is in refused its text.
+    static bool takeFocusedText(QWidget *focus)
+    {
+        TypedInput *input = holding(focus);
+        return !input || input->takeTypedText();
+    }
+};
+
 // A date or time edit that takes a typed date or time as typed. The plain edit reads keys section
 // by section from the caret: a caret set by a click sits inside a full section, so digits change
 // nothing; the separator of a whole value lands a section too far once the section before it
@@ -18,9 +45,10 @@
 // A key the value cannot take is refused visibly: the field beeps and shows its text in red until
 // the next accepted key or the focus comes back; the value is never changed silently. A text that
 // cannot be read when the focus leaves (a year of fewer digits than it shows) gives the value it
-// had back, refused the same way.
+// had back, refused the same way; so does Return on such a text, and the key goes no further (a
+// dialog's default button does not act on the old value).
 template <class Edit>
-class TypedEdit : public SectionedEdit<Edit>
+class TypedEdit : public SectionedEdit<Edit>, public TypedInput
 {
 public:
     explicit TypedEdit(QWidget *parent = nullptr) : SectionedEdit<Edit>(parent)
@@ -31,6 +59,19 @@ public:
 
     // True while the last typed key (or the text left behind) was refused.
     bool showsRefusal() const { return m_refused; }
+
+    bool takeTypedText() override
+    {
+        const bool readable = this->hasAcceptableInput();
+        // An unreadable text gives the value back, as leaving does.
+        this->interpretText();
+        m_wholeSection = -1;
+        m_replaceSection = false;
+        if (readable)
+            return true;
+        refuse();
+        return false;
+    }
 
 protected:
     using Base = SectionedEdit<Edit>;
@@ -48,6 +89,10 @@ protected:
     {
         if (isModifierKey(event->key())) {
             Base::keyPressEvent(event);
+            return;
+        }
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !takeTypedText()) {
+            event->accept();
             return;
         }
         const QString typed = event->text();

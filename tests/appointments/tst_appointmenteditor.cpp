@@ -5,6 +5,7 @@
 #include "controls/linefield.h"
 #include "controls/dialogbutton.h"
 #include "controls/tabbutton.h"
+#include "controls/typededit.h"
 #include "../support/fakeclock.h"
 #include "../support/fakeshell.h"
 #include "../support/faketranslations.h"
@@ -459,6 +460,95 @@ private slots:
         QCOMPARE(f.tasks.all().size(), 1);
         QCOMPARE(f.tasks.all().last().bDate, std::optional<Moment>(at(2025, 3, 3, 23, 45)));
         QCOMPARE(f.tasks.all().last().endDate, std::optional<Moment>(at(2025, 3, 4, 0, 45)));
+    }
+
+    // A date still being typed when a key or button saves: it is taken whole, or refused as
+    // leaving the field refuses it, and then nothing is saved.
+    void typedDateThenSave_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("keys");
+        // "return", "enter" (keypad), "ctrl+s", "ok" (a click), "esc yes" (Escape, then Yes).
+        QTest::addColumn<QString>("save");
+        // Invalid: nothing saved.
+        QTest::addColumn<QDate>("saved");
+        const QDate none;
+        QTest::newRow("half-typed year, Return") << "begin" << "25/12/20" << "return" << none;
+        QTest::newRow("half-typed year, keypad Enter") << "begin" << "25/12/20" << "enter" << none;
+        QTest::newRow("half-typed year, Ctrl+S") << "begin" << "25/12/20" << "ctrl+s" << none;
+        QTest::newRow("half-typed year, OK clicked") << "begin" << "25/12/20" << "ok" << none;
+        QTest::newRow("half-typed year, Escape and Yes") << "begin" << "25/12/20" << "esc yes" << none;
+        QTest::newRow("half-typed year in the end date, Return") << "end" << "25/12/20" << "return" << none;
+        QTest::newRow("year of one digit, Return") << "begin" << "25/12/2" << "return" << none;
+        QTest::newRow("whole date, Return") << "begin" << "25/12/2027" << "return" << QDate(2027, 12, 25);
+        QTest::newRow("whole date, Ctrl+S") << "begin" << "25/12/2027" << "ctrl+s" << QDate(2027, 12, 25);
+        QTest::newRow("whole date, OK clicked") << "begin" << "25/12/2027" << "ok" << QDate(2027, 12, 25);
+        QTest::newRow("whole date in the end date, Return") << "end" << "26/12/2027" << "return" << QDate(2027, 12, 26);
+    }
+
+    void typedDateThenSave()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, keys);
+        QFETCH(QString, save);
+        QFETCH(QDate, saved);
+        Fixture f;
+        f.clock.set(at(2026, 3, 1, 9));
+        QPointer<AppointmentEditor> e =
+            f.openRow(TasksDb::appointment(QStringLiteral("Dentist"), at(2026, 3, 3, 10), at(2026, 3, 3, 11)));
+        QVERIFY(e);
+        const qint64 id = f.tasks.all().last().id.value();
+        const bool begin = field == QLatin1String("begin");
+        DateField *date = begin ? e->beginDate() : e->endDate();
+        QDateTimeEdit *edit = date->editor();
+        // The date as the user of the report saw it, whatever the machine's locale.
+        edit->setDisplayFormat(QStringLiteral("d MMM yyyy"));
+        e->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(e));
+        // Reached as the keyboard reaches it: Tab lands on its first section.
+        QWidget *before = begin ? static_cast<QWidget *>(e->titleEdit()) : e->beginTime();
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QTest::keyClicks(edit, keys);
+        const QDate shown = edit->date();
+
+        if (save == QLatin1String("return"))
+            QTest::keyClick(edit, Qt::Key_Return);
+        else if (save == QLatin1String("enter"))
+            QTest::keyClick(edit, Qt::Key_Enter, Qt::KeypadModifier);
+        else if (save == QLatin1String("ctrl+s"))
+            QTest::keyClick(edit, Qt::Key_S, Qt::ControlModifier);
+        else if (save == QLatin1String("ok"))
+            QTest::mouseClick(e->ok(), Qt::LeftButton);
+        else {
+            f.answers = {QMessageBox::Yes};
+            QTest::keyClick(edit, Qt::Key_Escape);
+        }
+
+        const AppointmentRecord stored = f.tasks.read(id).value();
+        if (saved.isValid()) {
+            const Moment expected = begin ? at(saved.year(), saved.month(), saved.day(), 10)
+                                          : at(saved.year(), saved.month(), saved.day(), 11);
+            QCOMPARE(begin ? stored.bDate : stored.endDate, std::optional<Moment>(expected));
+            QCOMPARE(f.changed.size(), 1);
+            return;
+        }
+        // Refused where it was typed, visibly; the editor stays open with the date it shows.
+        QCOMPARE(f.changed.size(), 0);
+        QCOMPARE(stored.bDate, std::optional<Moment>(at(2026, 3, 3, 10)));
+        QCOMPARE(stored.endDate, std::optional<Moment>(at(2026, 3, 3, 11)));
+        QVERIFY(e && e->isVisible());
+        QCOMPARE(QApplication::focusWidget(), edit);
+        const auto *typed = dynamic_cast<TypedEdit<QDateTimeEdit> *>(edit);
+        QVERIFY(typed && typed->showsRefusal());
+        QCOMPARE(edit->date(), shown);
+        QCOMPARE(edit->findChild<QLineEdit *>()->palette().color(QPalette::Text), QColor(Qt::red));
+        // What it shows now is what Return saves.
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(f.changed.size(), 1);
+        QCOMPARE(f.tasks.read(id)->bDate->date(), begin ? shown : QDate(2026, 3, 3));
+        QVERIFY(!e || !e->isVisible());
     }
 
     void saveAfterSnoozeKeepsTheSnooze_data()

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QDateTimeEdit>
+#include <QDialog>
+#include <QPushButton>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QTest>
@@ -60,6 +62,8 @@ private slots:
     void tabLeavesAndArrowsWalkTheSections();
     void typedDatesAreTakenAsTyped_data();
     void typedDatesAreTakenAsTyped();
+    void returnInADialogTakesTheTypedDate_data();
+    void returnInADialogTakesTheTypedDate();
 };
 
 void TestDateTimeFields::typedTimesAreTakenAsTyped_data()
@@ -266,6 +270,49 @@ void TestDateTimeFields::typedDatesAreTakenAsTyped()
     QCOMPARE(QApplication::focusWidget(), w.after);
     QCOMPARE(edit->date(), expected);
     QCOMPARE(refusedTyping || typed->showsRefusal(), refused);
+}
+
+void TestDateTimeFields::returnInADialogTakesTheTypedDate_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QDate>("expected");
+    QTest::newRow("whole date") << "25/12/2027" << true << QDate(2027, 12, 25);
+    QTest::newRow("half-typed year") << "25/12/20" << false << QDate(2026, 12, 25);
+    QTest::newRow("year of one digit") << "3/4/2" << false << QDate(2026, 4, 3);
+}
+
+// Return in a dialog goes on to its default button unless the field refuses what it shows.
+void TestDateTimeFields::returnInADialogTakesTheTypedDate()
+{
+    QFETCH(QString, keys);
+    QFETCH(bool, accepted);
+    QFETCH(QDate, expected);
+    QDialog dialog;
+    auto *field = new DateField;
+    field->calendarButton()->setFocusPolicy(Qt::NoFocus);
+    QDateTimeEdit *edit = field->editor();
+    edit->setDisplayFormat(QStringLiteral("d MMM yyyy"));
+    field->setMoment(Moment::fromDateTime(QDate(2026, 1, 1), QTime()).value());
+    auto *ok = new QPushButton(QStringLiteral("OK"));
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    auto *layout = new QHBoxLayout(&dialog);
+    layout->addWidget(field);
+    layout->addWidget(ok);
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    edit->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), edit);
+    typeKeys(edit, keys);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(dialog.result() == QDialog::Accepted, accepted);
+    QCOMPARE(dialog.isVisible(), !accepted);
+    QCOMPARE(edit->date(), expected);
+    const auto *typed = dynamic_cast<TypedEdit<QDateTimeEdit> *>(edit);
+    QVERIFY(typed);
+    QCOMPARE(typed->showsRefusal(), !accepted);
 }
 
 QTEST_MAIN(TestDateTimeFields)

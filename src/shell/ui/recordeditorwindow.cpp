@@ -2,6 +2,7 @@
 
 #include "controls/dialogbutton.h"
 #include "controls/dialogglyphs.h"
+#include "controls/typededit.h"
 #include "shell/appcontext.h"
 #include "shell/texts.h"
 #include "shell/ui/help.h"
@@ -12,6 +13,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
 RecordEditorWindow::RecordEditorWindow(const RecordEditorServices &services, RecordEditorSetup setup)
@@ -114,6 +116,10 @@ void RecordEditorWindow::showEditor()
 
 bool RecordEditorWindow::save(bool apply)
 {
+    // OK and Apply take no focus, and Return and Ctrl+S reach this window first: a date or time
+    // still being typed is taken (or refused) here, before its field is read.
+    if (!TypedInput::takeFocusedText(focusWidget()))
+        return false;
     if (!storeRecord())
         return false;
     setApplyEnabled(false);
@@ -155,7 +161,8 @@ void RecordEditorWindow::closeEvent(QCloseEvent *event)
             askQuestion(this, uiText("Record modified message", "Record was modified. Save changes?"),
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         // A refused save keeps the window open with its changes.
-        if (answer == QMessageBox::Yes ? !storeRecord() : answer != QMessageBox::No) {
+        const bool stored = answer == QMessageBox::Yes && TypedInput::takeFocusedText(focusWidget()) && storeRecord();
+        if (answer == QMessageBox::Yes ? !stored : answer != QMessageBox::No) {
             event->ignore();
             return;
         }
@@ -184,6 +191,13 @@ bool RecordEditorWindow::enterMeansOk(const QWidget *focus) const
 
 bool RecordEditorWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::MouseButtonPress && (watched == m_ok || watched == m_apply)
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && static_cast<QWidget *>(watched)->isEnabled()) {
+        // The press takes the focus, and a date the field refuses on leaving would come back as
+        // the old one just in time for the click to save it: the press is refused with it.
+        if (!TypedInput::takeFocusedText(focusWidget()))
+            return true;
+    }
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return QWidget::eventFilter(watched, event);
     auto *target = static_cast<QWidget *>(watched);
