@@ -6,6 +6,7 @@
 #include "richtext/richdocument.h"
 #include "richtext/storeddocument.h"
 #include "richtext/stride.h"
+#include "shell/texts.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
@@ -420,6 +421,7 @@ struct ReportBuilder::Assembly
         QList<Paragraph> paragraphs;
         int rowSpan;
         int columnSpan;
+        bool groupHeading = false;   // a group's heading, joined as a row across the list
     };
 
     QTextDocument *report;
@@ -504,8 +506,10 @@ struct ReportBuilder::Assembly
     void finish()
     {
         flushJoined();
-        // A list's column headings print again at the top of each page it goes on to.
-        if (headed && headed->rows() > headingRows) {
+        // A list's column headings print again at the top of each page it goes on to (its groups
+        // go on in tables of their own).
+        if (headed && headingRows > 0
+            && (headed->rows() > headingRows || listGoesOn)) {
             QTextTableFormat format = headed->format();
             format.setHeaderRowCount(headingRows);
             headed->setFormat(format);
@@ -639,7 +643,7 @@ struct ReportBuilder::Assembly
                 QTextCharFormat format = from.format();
                 format.clearProperty(QTextFormat::ObjectIndex);
                 Cell cell{joinedRows + r, c, format, {}, false, {}, {}, from.rowSpan(),
-                          across ? previous->columns() : from.columnSpan()};
+                          across ? previous->columns() : from.columnSpan(), across};
                 // A cell without colour showed its table's colour: it keeps that look in the other table.
                 if (nextColor != previousColor && !RichText::cellColor(next, r, c).isValid())
                     cell.color = nextColor;
@@ -808,8 +812,10 @@ struct ReportBuilder::Assembly
     }
 
     // The waiting rows into their table. A list goes on in a new table every ListTableRows rows,
-    // or sooner before a group's heading row: Qt lays a table out whole, and one long table held
-    // the report window and the printout until all of it was laid out.
+    // as Qt lays a table out whole and one long table held the report window and the printout
+    // until all of it was laid out. A group's heading row begins a table of its own, as its
+    // heading row: printed, the layout keeps it with the group's first row and repeats it at the
+    // top of each further page the group goes on to.
     void flushJoined()
     {
         if (!joinTo)
@@ -818,9 +824,9 @@ struct ReportBuilder::Assembly
             growJoined();
             return;
         }
-        const int columns = joinTo->columns();
         // Where the waiting rows start new tables: never inside a cell spanning rows.
         QList<int> cuts;
+        QList<bool> headings;   // whether each cut is before a group's heading
         int rows = joinTo->rows();
         int spanEnd = 0;
         for (qsizetype i = 0; i < joined.size();) {
@@ -828,17 +834,21 @@ struct ReportBuilder::Assembly
             bool heading = false;
             int rowEnd = row + 1;
             for (; i < joined.size() && joined.at(i).row == row; ++i) {
-                heading = heading || joined.at(i).columnSpan >= columns;
+                heading = heading || joined.at(i).groupHeading;
                 rowEnd = std::max(rowEnd, row + joined.at(i).rowSpan);
             }
-            if (row >= spanEnd && (rows >= ListTableRows || (heading && rows >= ListTableRows / 2))) {
+            if (row >= spanEnd && rows > 0 && (heading || rows >= ListTableRows)) {
                 cuts.append(row);
+                headings.append(heading);
                 rows = 0;
             }
             spanEnd = std::max(spanEnd, rowEnd);
             ++rows;
         }
         if (cuts.isEmpty()) {
+            for (const Cell &cell : std::as_const(joined))
+                if (cell.groupHeading)
+                    groupHeading = cell;
             growJoined();
             return;
         }
@@ -855,11 +865,18 @@ struct ReportBuilder::Assembly
             if (k > 0)
                 table = newListTable();
             joined.clear();
+            // A group going on past a cut is named again above its further rows.
+            const bool continues = k > 0 && !headings.at(k - 1) && groupHeading;
+            const int offset = continues ? 1 : 0;
+            if (continues)
+                joined.append(continuedHeading(*groupHeading));
             for (; next < waiting.size() && waiting.at(next).row < to; ++next) {
                 joined.append(waiting.at(next));
-                joined.last().row -= from;
+                joined.last().row += offset - from;
+                if (joined.last().groupHeading)
+                    groupHeading = joined.last();
             }
-            joinedRows = to - from;
+            joinedRows = to - from + offset;
             joinedClean = waitingClean;
             from = to;
             if (joinedRows == 0)
@@ -872,13 +889,33 @@ struct ReportBuilder::Assembly
                 table->removeRows(0, 1);
                 if (clean.size() > cleanBefore)
                     clean.last() = {table->cellAt(0, 0).firstPosition(), table->lastPosition()};
+                if (headings.at(k - 1) || continues) {
+                    QTextTableFormat format = table->format();
+                    format.setHeaderRowCount(1);
+                    table->setFormat(format);
+                }
             }
         }
         joinTo = nullptr;
     }
 
+    // The heading of the group whose rows are being joined.
+    std::optional<Cell> groupHeading;
+
+    // `heading` as the first row of a table its group goes on in.
+    static Cell continuedHeading(Cell heading)
+    {
+        heading.row = 0;
+        if (!heading.paragraphs.isEmpty() && !heading.paragraphs.last().runs.isEmpty()) {
+            auto &runs = heading.paragraphs.last().runs;
+            runs.append({QLatin1Char(' ') + uiText("Continued", "(continued)"), runs.last().second});
+        }
+        return heading;
+    }
+
     static constexpr int ListTableRows = 60;
     bool listColumnsFixed = false;
+    bool listGoesOn = false;   // in tables after the first
 
     // A list in several tables keeps one geometry: its columns take the shares of their
     // headings' best widths (equal shares where those are missing).
@@ -914,6 +951,7 @@ struct ReportBuilder::Assembly
     // A table at the end of the report that the list goes on in, made with one empty row.
     QTextTable *newListTable()
     {
+        listGoesOn = true;
         QTextTableFormat format = headed->format();
         format.setHeaderRowCount(0);
         format.setProperty(ReportStyles::ContinuedList, true);

@@ -136,7 +136,7 @@ void ReportPaginator::headLists()
         current = nullptr;
         const int headingRows = table ? table->format().headerRowCount() : 0;
         auto *next = i + 1 < frames.size() ? qobject_cast<QTextTable *>(frames.at(i + 1)) : nullptr;
-        if (headingRows <= 0 || headingRows >= table->rows() || !next
+        if (headingRows <= 0 || headingRows > table->rows() || !next
             || !next->format().hasProperty(ReportStyles::ContinuedList))
             continue;
         List list;

@@ -91,6 +91,8 @@ private slots:
     void pagesReadyWhileFormattingAreFinal();
     void headingColourStaysOffPageEnds_data();
     void headingColourStaysOffPageEnds();
+    void daysAreNamedOnEveryPageTheyAreOn_data();
+    void daysAreNamedOnEveryPageTheyAreOn();
     void priorityPictures();
     void oneDayUngrouped();
     void refusals();
@@ -176,20 +178,26 @@ void TestAppointmentsPrint::monthGroupedByDate()
     QStringList headings;
     QStringList details; // title and begin date of each details row, in order
     QList<QTextImageFormat> priorities;
+    bool columnHeadings = true;
     for (QTextFrame *frame : report->rootFrame()->childFrames()) {
         auto *table = qobject_cast<QTextTable *>(frame);
         if (!table)
             continue;
         QVERIFY(!isHeading(table));
-        // The column headings, then the days' headings and rows: one table, its heading row
-        // repeated on each page.
+        // The column headings, then a table for each day: its heading as its heading row (kept
+        // with its first row and repeated on each page the day goes on to), then its rows.
         QCOMPARE(table->format().headerRowCount(), 1);
-        QCOMPARE(cellText(table, 0, 0), QStringLiteral("Title"));
+        if (columnHeadings) {
+            QCOMPARE(table->rows(), 1);
+            QCOMPARE(cellText(table, 0, 0), QStringLiteral("Title"));
+            columnHeadings = false;
+            continue;
+        }
+        QVERIFY(isHeadingRow(table, 0));
+        headings << cellText(table, 0, 0);
         for (int r = 1; r < table->rows(); ++r) {
-            if (isHeadingRow(table, r))
-                headings << cellText(table, r, 0);
-            else
-                details << cellText(table, r, 0) + " " + cellText(table, r, 1);
+            QVERIFY(!isHeadingRow(table, r));
+            details << cellText(table, r, 0) + " " + cellText(table, r, 1);
         }
     }
     const QLocale locale;
@@ -425,6 +433,116 @@ void TestAppointmentsPrint::headingColourStaysOffPageEnds()
     }
     // The headings keep their colour.
     QCOMPARE(headed, pages.pageCount());
+}
+
+void TestAppointmentsPrint::daysAreNamedOnEveryPageTheyAreOn_data()
+{
+    // Where pages end depends on the font: several papers give a few dozen page ends, most of them
+    // inside a day, some under a day's heading.
+    QTest::addColumn<int>("paper");
+    QTest::addColumn<bool>("landscape");
+    QTest::newRow("A4") << int(QPageSize::A4) << false;
+    QTest::newRow("A5") << int(QPageSize::A5) << false;
+    QTest::newRow("A5 landscape") << int(QPageSize::A5) << true;
+    QTest::newRow("A6") << int(QPageSize::A6) << false;
+}
+
+// A day's heading never ends a page, and a page a day goes on to names the day above its rows.
+void TestAppointmentsPrint::daysAreNamedOnEveryPageTheyAreOn()
+{
+    QFETCH(int, paper);
+    QFETCH(bool, landscape);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        SKIP_UNLESS_CI("pdftotext (poppler-utils) is not installed");
+    const QDate first(2024, 1, 1);
+    const int days = 35;
+    // One to seven rows a day, titled by day and row; one day of more rows than a table of the
+    // list takes.
+    const auto rowsOf = [](int day) { return day == 20 ? 150 : 1 + (day * 5) % 7; };
+    for (int day = 0; day < days; ++day) {
+        const QDate date = first.addDays(day);
+        for (int i = 0; i < rowsOf(day); ++i)
+            m_tasks->store(TasksDb::appointment(QStringLiteral("t%1r%2").arg(day).arg(i),
+                                                at(date.year(), date.month(), date.day(), 8 + i / 30, i % 30),
+                                                at(date.year(), date.month(), date.day(), 9 + i / 30, i % 30)));
+    }
+    AppointmentsPrintDialog dialog(&m_run->context, first, DayTable::ByBegin);
+    choosePeriod(dialog, first, first.addDays(days - 1));
+    QVERIFY(dialog.groupBox()->isChecked());
+    QVERIFY(dialog.print());
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("days.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        writer.setPageSize(QPageSize(QPageSize::PageSizeId(paper)));
+        writer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        writer.setResolution(600);
+        PrintSettings settings;
+        settings.headerText.clear();
+        settings.footerText.clear();
+        ReportPaginator pages(*ReportWindow::current()->document(), writer, settings, first, QTime(9, 0));
+        QVERIFY(pages.pageCount() >= 2);
+        QPainter painter(&writer);
+        for (int page = 1; page <= pages.pageCount(); ++page) {
+            if (page > 1)
+                writer.newPage();
+            pages.paintPage(painter, page);
+        }
+    }
+    const QList<PdfWord> words = pdfWords(pdf);
+    QVERIFY(!words.isEmpty());
+    // Each page's rows (day of each, top) and days' headings ("Monday, 1 January 2024").
+    struct Line
+    {
+        int day;
+        qreal top;
+        qreal middle = 0;
+    };
+    const int pages = words.last().page;
+    QList<QList<Line>> rows(pages + 1), headings(pages + 1);
+    const QRegularExpression title(QStringLiteral("^t(\\d+)r\\d+$"));
+    const QLocale locale;
+    int rowCount = 0;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const PdfWord &word = words.at(i);
+        if (const QRegularExpressionMatch m = title.match(word.text); m.hasMatch()) {
+            rows[word.page].append({m.captured(1).toInt(), word.box.top()});
+            ++rowCount;
+            continue;
+        }
+        for (int month : {1, 2}) {
+            if (word.text != locale.monthName(month) || i == 0 || i + 1 >= words.size())
+                continue;
+            const PdfWord &day = words.at(i - 1);
+            const QDate date(words.at(i + 1).text.toInt(), month, day.text.toInt());
+            if (date.isValid() && day.page == word.page)
+                headings[word.page].append({int(first.daysTo(date)), word.box.top(), word.box.center().y()});
+        }
+    }
+    int expectedRows = 0;
+    for (int day = 0; day < days; ++day)
+        expectedRows += rowsOf(day);
+    QCOMPARE(rowCount, expectedRows);
+    for (int page = 1; page <= pages; ++page) {
+        const QList<Line> &onPage = rows.at(page);
+        if (onPage.isEmpty()) {
+            // Only the rest of a row the page before began: under its day's heading.
+            QVERIFY2(!headings.at(page).isEmpty(), qPrintable(QStringLiteral("page %1 names no day").arg(page)));
+            continue;
+        }
+        const Line top = *std::min_element(onPage.cbegin(), onPage.cend(),
+                                           [](const Line &a, const Line &b) { return a.top < b.top; });
+        const bool named = std::any_of(headings.at(page).cbegin(), headings.at(page).cend(),
+                                       [&](const Line &h) { return h.day == top.day && h.top < top.top; });
+        QVERIFY2(named, qPrintable(QStringLiteral("page %1 goes on with day %2 without naming it").arg(page).arg(top.day)));
+        // Under a heading, its day's first row, or the rest of a row the page before began.
+        for (const Line &heading : headings.at(page)) {
+            const bool followed = std::any_of(words.cbegin(), words.cend(), [&](const PdfWord &word) {
+                return word.page == page && word.box.top() > heading.middle;
+            });
+            QVERIFY2(followed, qPrintable(QStringLiteral("page %1 ends with day %2's heading").arg(page).arg(heading.day)));
+        }
+    }
 }
 
 void TestAppointmentsPrint::priorityPictures()
