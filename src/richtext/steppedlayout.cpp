@@ -1,5 +1,6 @@
 #include "richtext/steppedlayout.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -24,17 +25,29 @@ SteppedLayout::SteppedLayout(QTextDocument *document)
     connect(&m_ticks, &QTimer::timeout, this, &SteppedLayout::stepLater);
 }
 
-bool SteppedLayout::eventFilter(QObject *, QEvent *event)
+// Qt's layout runs two timers: its lazy pass (10 ms), taken here, and a 0 ms one that reports the
+// size and stops itself once it has run, so it must get through: held back, it fires for ever.
+bool SteppedLayout::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::Timer)
         return false;
-    // Qt's timer runs only while its lazy pass does: one now means a pass begun afresh (a new
-    // width), which goes on here from the start.
-    if (m_onEventLoop && !m_ticks.isActive()) {
+    const int id = static_cast<QTimerEvent *>(event)->timerId();
+    bool passTimer = false;
+    bool passUnderWay = false;
+    if (const QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(watched->thread())) {
+        for (const QAbstractEventDispatcher::TimerInfo &timer : dispatcher->registeredTimers(watched)) {
+            if (timer.interval > 0) {
+                passUnderWay = true;
+                passTimer = passTimer || timer.timerId == id;
+            }
+        }
+    }
+    // Qt's pass under way means one begun afresh (a new width), which goes on here from the start.
+    if (passUnderWay && m_onEventLoop && !m_ticks.isActive()) {
         m_laidOutTo = 0;
         m_ticks.start();
     }
-    return true;
+    return passTimer;
 }
 
 bool SteppedLayout::step(int ms)
@@ -67,6 +80,9 @@ bool SteppedLayout::step(int ms)
 
 double SteppedLayout::share() const
 {
+    // A new width on the event loop is laid out afresh from its next stride.
+    if (m_onEventLoop && m_document->pageSize() != m_pageSize)
+        return 0.0;
     const qint64 total = m_document->characterCount();
     return total <= 0 ? 1.0 : std::min(1.0, double(m_laidOutTo) / double(total));
 }

@@ -27,6 +27,7 @@
 #include "shell/ui/printdialogs.h"
 #include "../support/testcontext.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QScrollBar>
@@ -55,6 +56,7 @@ private slots:
     void oneWindowBuiltAsAView();
     void reportLaidOutOnlyWhenShown();
     void longReportLaidOutInSteps();
+    void laidOutReportComesToRest();
     void viewAndEditModes();
     void saveForcesTheExtension_data();
     void saveForcesTheExtension();
@@ -213,6 +215,25 @@ void TestReportWindow::longReportLaidOutInSteps()
     m_window->resize(m_window->width() + 200, m_window->height());
     QTRY_VERIFY(document->pageSize().width() > width);
     barFollows();
+}
+
+// A laid-out report leaves the program idle: none of its layout's timers goes on firing (a size
+// report held back by the stepping kept the program busy for as long as the window was open).
+void TestReportWindow::laidOutReportComesToRest()
+{
+    m_window = ReportWindow::create(&m_run->context, nullptr);
+    QTextCursor cursor = m_window->beginReport();
+    buildSampleReport(cursor, 400);
+    m_window->finishReport();
+    QTextDocument *document = m_window->document();
+    auto *stepped = document->documentLayout()->findChild<SteppedLayout *>();
+    QVERIFY(stepped);
+    QTRY_COMPARE(stepped->share(), 1.0);
+    const QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    QTRY_VERIFY(dispatcher->registeredTimers(document->documentLayout()).isEmpty());
+    QTest::qWait(100);
+    QVERIFY(dispatcher->registeredTimers(document->documentLayout()).isEmpty());
+    QCOMPARE(stepped->share(), 1.0);
 }
 
 void TestReportWindow::viewAndEditModes()
