@@ -7,6 +7,12 @@
 // done, then takes the files and writes the first slice. longest_gap_ms is the longest the
 // window's thread was held in that time (the target: at most 250 ms); read_in_prepare_ms is the
 // same folder read in prepare() on the window's thread, as before.
+//
+// bigFolderImport is the memory of that import: a folder of AMBRELL_BENCH_V2_NOTES notes (200,000
+// unless set; about 150 bytes of file a note) read on the thread pool and written whole into a new
+// database, as the wizard does. It reports the peak resident size above the size before the
+// reading, and that peak against the folder's size (the target: at most 4; the database's page
+// cache is part of it). Run it alone in its process for a clean peak.
 
 #include "benchmain.h"
 #include "data/database.h"
@@ -28,6 +34,10 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <fstream>
+#include <string>
+
+#include <malloc.h>
 
 namespace {
 
@@ -81,20 +91,48 @@ struct Folder
         for (int n = 0; n < 5000; ++n)
             alarms.appendRow({moment(n), QString::number(n % 2), QStringLiteral("Alarm %1").arg(n),
                               QStringLiteral("x.exe"), QStringLiteral("0"), moment(n), QVariant()});
-        DataTable notes = table({{"ID0", F::String}, {"ID1", F::DateTime}, {"DTTitle", F::DateTime},
-                                 {"Left", F::String}, {"Top", F::String}, {"Width", F::String},
-                                 {"Height", F::String}, {"Color", F::String}, {"OnTop", F::String},
-                                 {"Open", F::String}, {"Notes", F::Memo}, {"STitle", F::String}});
-        for (int n = 0; n < noteCount; ++n)
-            notes.appendRow({QStringLiteral("Group %1").arg(n % 10), moment(n), moment(n), QStringLiteral("10"),
-                             QStringLiteral("20"), QStringLiteral("200"), QStringLiteral("150"), QString::number(n % 10),
-                             QStringLiteral("N"), QStringLiteral("2"), QStringLiteral("A note\r\nof two lines"),
-                             QStringLiteral("Note %1").arg(n)});
         const std::pair<const char *, const DataTable *> files[] = {
             {"tasks.cds", &tasks}, {"todo.cds", &todo},   {"group.cds", &groups}, {"addr1.cds", &addresses},
-            {"addr2.cds", &fields}, {"alarm.cds", &alarms}, {"notes.cds", &notes}};
+            {"addr2.cds", &fields}, {"alarm.cds", &alarms}};
         for (const auto &[name, data] : files)
             writeDataPacketFile(dir.filePath(QString::fromLatin1(name)), *data);
+        writeNotes(noteCount);
+    }
+
+    // Written a batch of rows at a time, so a large folder is made without holding it.
+    void writeNotes(int noteCount)
+    {
+        using F = FieldType;
+        QFile out(dir.filePath(QStringLiteral("notes.cds")));
+        if (!out.open(QIODevice::WriteOnly))
+            return;
+        QByteArray tail;
+        for (int from = 0; from == 0 || from < noteCount; from += 10000) {
+            DataTable notes = table({{"ID0", F::String}, {"ID1", F::DateTime}, {"DTTitle", F::DateTime},
+                                     {"Left", F::String}, {"Top", F::String}, {"Width", F::String},
+                                     {"Height", F::String}, {"Color", F::String}, {"OnTop", F::String},
+                                     {"Open", F::String}, {"Notes", F::Memo}, {"STitle", F::String}});
+            for (int n = from; n < std::min(noteCount, from + 10000); ++n)
+                notes.appendRow({QStringLiteral("Group %1").arg(n % 10), moment(n), moment(n), QStringLiteral("10"),
+                                 QStringLiteral("20"), QStringLiteral("200"), QStringLiteral("150"),
+                                 QString::number(n % 10), QStringLiteral("N"), QStringLiteral("2"),
+                                 QStringLiteral("A note\r\nof two lines"), QStringLiteral("Note %1").arg(n)});
+            const QByteArray bytes = writeDataPacket(notes);
+            const qsizetype rows = bytes.indexOf("<ROWDATA>") + 9, end = bytes.lastIndexOf("</ROWDATA>");
+            if (from == 0)
+                out.write(bytes.left(rows));
+            out.write(bytes.mid(rows, end - rows));
+            tail = bytes.mid(end);
+        }
+        out.write(tail);
+    }
+
+    double megabytes() const
+    {
+        qint64 bytes = 0;
+        for (const QString &name : Version2Offer::requiredFiles())
+            bytes += QFileInfo(dir.filePath(name)).size();
+        return double(bytes) / (1024.0 * 1024.0);
     }
 };
 
@@ -215,6 +253,68 @@ void untilTheProgressAnswers(benchmark::State &state)
     }
 }
 
+// Resident and peak resident KiB, from /proc/self/status.
+qint64 statusKiB(const char *field)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(in, line)) {
+        if (line.rfind(key, 0) == 0)
+            return std::stoll(line.substr(key.size()));
+    }
+    return 0;
+}
+
+void bigFolderImport(benchmark::State &state)
+{
+    const int notes = qEnvironmentVariableIsSet("AMBRELL_BENCH_V2_NOTES") ? qEnvironmentVariableIntValue("AMBRELL_BENCH_V2_NOTES")
+                                                                          : 200000;
+    static Folder big(notes);
+    const QString groupFile = big.dir.filePath(QStringLiteral("group.cds"));
+    SystemClock clock;
+    QTemporaryDir settingsDir;
+    IniSettingsBackend backend(settingsDir.filePath(QStringLiteral("settings.ini")));
+    SettingsStore settings(backend);
+    Version2FileImporter importer(clock, settings, nullptr);
+    for (auto _ : state) {
+        QTemporaryDir dbDir;
+        Database db;
+        const QString path = dbDir.filePath(QStringLiteral("bench.abx"));
+        createEmptyDatabase(path);
+        db.open(path, false);
+        // What making the folder left free goes back, so it is not counted as idle room reused.
+        malloc_trim(0);
+        // The peak from here on: writing 5 to clear_refs resets it.
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const qint64 idle = statusKiB("VmRSS");
+        importer.beginReading(groupFile);
+        while (!importer.readingDone())
+            QThread::msleep(20);
+        const qint64 readPeak = statusKiB("VmHWM");
+        ImportStart start = importer.prepare(db, groupFile);
+        if (!start.job) {
+            state.SkipWithError("refused");
+            return;
+        }
+        NullProgress progress;
+        ImportRun run(db, *start.job, progress);
+        bool ok = run.begin();
+        while (ok && run.step(1000)) {}
+        if (!run.land() || run.importedCount() < notes)
+            state.SkipWithError("import failed");
+        const qint64 peak = statusKiB("VmHWM");
+        const double folderMb = big.megabytes();
+        state.counters["folder_mb"] = folderMb;
+        state.counters["idle_mb"] = double(idle) / 1024.0;
+        state.counters["read_peak_above_idle_mb"] = double(readPeak - idle) / 1024.0;
+        state.counters["peak_above_idle_mb"] = double(peak - idle) / 1024.0;
+        state.counters["peak_to_folder"] = double(peak - idle) / 1024.0 / folderMb;
+        state.counters["imported"] = run.importedCount();
+        db.close();
+    }
+}
+
 double minimum(const std::vector<double> &values)
 {
     return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
@@ -222,6 +322,7 @@ double minimum(const std::vector<double> &values)
 
 BENCHMARK(readFilesAlone)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", minimum)->UseRealTime();
 BENCHMARK(untilTheProgressAnswers)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(bigFolderImport)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(importAll)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", minimum)->UseRealTime();
 
 } // namespace

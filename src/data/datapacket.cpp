@@ -13,6 +13,7 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -24,6 +25,17 @@ constexpr char16_t Cp1252High[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
+
+QString windows1252(QByteArrayView bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    for (char ch : bytes) {
+        const auto b = uchar(ch);
+        text.append(QChar(b >= 0x80 && b < 0xA0 ? Cp1252High[b - 0x80] : char16_t(b)));
+    }
+    return text;
+}
 
 struct TypeName
 {
@@ -379,15 +391,9 @@ QString decodeText(const QByteArray &bytes, bool *wasLegacy)
             *wasLegacy = false;
         return text;
     }
-    text.clear();
-    text.reserve(data.size());
-    for (char ch : data) {
-        const auto b = uchar(ch);
-        text.append(QChar(b >= 0x80 && b < 0xA0 ? Cp1252High[b - 0x80] : char16_t(b)));
-    }
     if (wasLegacy)
         *wasLegacy = true;
-    return text;
+    return windows1252(data);
 }
 
 DataTable::DataTable(QList<FieldDef> fields) : m_fields(std::move(fields)) {}
@@ -443,14 +449,31 @@ int DataTable::locate(int field, const QVariant &value, Qt::CaseSensitivity cs, 
     return -1;
 }
 
-DataPacketReadResult readDataPacket(const QByteArray &bytes, DataTable *out)
-{
-    if (bytes.size() > MaxPacketBytes)
-        return fail(tooLargeText());
-    DataPacketReadResult result;
-    const QString text = decodeText(bytes, &result.legacyEncoding);
+namespace {
 
-    QXmlStreamReader xml(text);
+// Fields and rows collected into a table, handed over only when the whole packet has read.
+class TableSink final : public DataPacketSink
+{
+public:
+    void setFields(const QList<FieldDef> &fields) override { m_fields = fields; }
+    void addRow(QVariantList &values) override { m_rows.append(std::move(values)); }
+    DataTable take()
+    {
+        DataTable table(m_fields);
+        for (QVariantList &row : m_rows)
+            table.appendRow(std::move(row));
+        return table;
+    }
+
+private:
+    QList<FieldDef> m_fields;
+    QList<QVariantList> m_rows;
+};
+
+// Reads the packet `xml` holds; `more` gives it the next piece of text when it runs out (false at
+// the end of the text).
+DataPacketReadResult readPacket(QXmlStreamReader &xml, const std::function<bool()> &more, DataPacketSink &sink)
+{
     const auto where = [&xml]() {
         return fillPlaceholders(uiText("Data packet position", " (line <%v1>, column <%v2>)"),
                                 {{QStringLiteral("<%v1>"), QString::number(xml.lineNumber())},
@@ -459,11 +482,18 @@ DataPacketReadResult readDataPacket(const QByteArray &bytes, DataTable *out)
 
     QList<FieldDef> fields;
     QStringList attrNames;
-    QList<QVariantList> rows;
+    qsizetype fieldsGiven = -1; // how many fields the sink was told of
+    qsizetype rowCount = 0;
+    QVariantList row;
     bool sawRoot = false, sawFields = false, inRowData = false, inFields = false;
     int depth = 0;
 
-    while (!xml.atEnd()) {
+    for (;;) {
+        if (xml.atEnd()) {
+            if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && more && more())
+                continue;
+            break;
+        }
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
             ++depth;
@@ -503,7 +533,12 @@ DataPacketReadResult readDataPacket(const QByteArray &bytes, DataTable *out)
             } else if (name == u"ROW") {
                 if (!inRowData || depth != 3)
                     return fail(uiText("Data packet stray row message", "A row stands outside ROWDATA") + where());
-                QVariantList row(fields.size());
+                if (fieldsGiven != fields.size()) {
+                    sink.setFields(fields);
+                    fieldsGiven = fields.size();
+                }
+                row.clear();
+                row.resize(fields.size());
                 const auto attrs = xml.attributes();
                 for (int i = 0; i < fields.size(); ++i) {
                     if (!attrs.hasAttribute(attrNames[i]))
@@ -511,11 +546,12 @@ DataPacketReadResult readDataPacket(const QByteArray &bytes, DataTable *out)
                     if (!parseValue(fields[i], attrs.value(attrNames[i]).toString(), &row[i]))
                         return fail(fillPlaceholders(uiText("Data packet bad value message",
                                                             "Row <%v1>: field <%v2> holds a value that does not fit its type"),
-                                                     {{QStringLiteral("<%v1>"), QString::number(rows.size() + 1)},
+                                                     {{QStringLiteral("<%v1>"), QString::number(rowCount + 1)},
                                                       {QStringLiteral("<%v2>"), fields[i].name}})
                                     + where());
                 }
-                rows.append(std::move(row));
+                ++rowCount;
+                sink.addRow(row);
             }
         } else if (token == QXmlStreamReader::EndElement) {
             const QStringView name = xml.name();
@@ -534,12 +570,63 @@ DataPacketReadResult readDataPacket(const QByteArray &bytes, DataTable *out)
         return fail(uiText("Data packet no root message", "Not a data packet: no DATAPACKET element."));
     if (!sawFields)
         return fail(uiText("Data packet no fields message", "The data packet has no field definitions."));
-
-    DataTable table(fields);
-    for (QVariantList &row : rows)
-        table.appendRow(std::move(row));
-    *out = std::move(table);
+    if (fieldsGiven != fields.size())
+        sink.setFields(fields);
+    DataPacketReadResult result;
     result.ok = true;
+    return result;
+}
+
+// Pieces of a file short enough to hold a few at a time.
+constexpr qint64 PieceBytes = 1024 * 1024;
+
+// Reads the next piece of `file` into `piece`, ending it before a byte that starts a UTF-8
+// character, so valid UTF-8 decodes piece by piece as it does whole. False on a read error.
+bool readPiece(QFile &file, QByteArray &carry, QByteArray &piece)
+{
+    piece = std::move(carry);
+    carry = QByteArray();
+    const qsizetype have = piece.size();
+    piece.resize(have + PieceBytes);
+    const qint64 got = file.read(piece.data() + have, PieceBytes);
+    if (got < 0)
+        return false;
+    piece.truncate(have + got);
+    if (file.atEnd())
+        return true;
+    // A UTF-8 character is at most four bytes: at most three continuation bytes end a piece.
+    qsizetype cut = piece.size();
+    for (int back = 0; back < 3 && cut > 1 && (uchar(piece.at(cut - 1)) & 0xC0) == 0x80; ++back)
+        --cut;
+    if (cut > 1 && uchar(piece.at(cut - 1)) >= 0xC0)
+        --cut;
+    if (cut < piece.size()) {
+        carry = piece.mid(cut);
+        piece.truncate(cut);
+    }
+    return true;
+}
+
+QString readErrorText(const QString &path, const QFile &file)
+{
+    return fillPlaceholders(uiText("Data packet read error message", "Cannot read <%f>: <%v>"),
+                            {{QStringLiteral("<%f>"), path}, {QStringLiteral("<%v>"), file.errorString()}});
+}
+
+} // namespace
+
+DataPacketReadResult readDataPacket(const QByteArray &bytes, DataTable *out)
+{
+    if (bytes.size() > MaxPacketBytes)
+        return fail(tooLargeText());
+    bool legacy = false;
+    QXmlStreamReader xml(decodeText(bytes, &legacy));
+    TableSink sink;
+    DataPacketReadResult result = readPacket(xml, {}, sink);
+    if (!result.ok)
+        return result;
+    result.legacyEncoding = legacy;
+    *out = sink.take();
     return result;
 }
 
@@ -556,9 +643,63 @@ DataPacketReadResult readDataPacketFile(const QString &path, DataTable *out)
         return fail(tooLargeText());
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return fail(fillPlaceholders(uiText("Data packet read error message", "Cannot read <%f>: <%v>"),
-                                     {{QStringLiteral("<%f>"), path}, {QStringLiteral("<%v>"), file.errorString()}}));
+        return fail(readErrorText(path, file));
     return readDataPacket(bytes, out);
+}
+
+DataPacketReadResult readDataPacketFile(const QString &path, DataPacketSink &sink)
+{
+    if (!isRegularFile(path))
+        return fail(fillPlaceholders(uiText("Data packet not a file message", "Cannot open <%f>: it is not a file."),
+                                     {{QStringLiteral("<%f>"), path}}));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(fillPlaceholders(uiText("Data packet open error message", "Cannot open <%f>: <%v>"),
+                                     {{QStringLiteral("<%f>"), path}, {QStringLiteral("<%v>"), file.errorString()}}));
+    if (file.size() > MaxPacketBytes)
+        return fail(tooLargeText());
+    // The text is UTF-8 when all of it is, else Windows-1252, as decodeText() reads it: one pass
+    // tells which, the next reads.
+    const auto skipMark = [&file] {
+        if (file.peek(3) == "\xEF\xBB\xBF")
+            file.read(3);
+    };
+    skipMark();
+    bool legacy = false;
+    QByteArray piece, carry;
+    while (!file.atEnd() && !legacy) {
+        if (!readPiece(file, carry, piece))
+            return fail(readErrorText(path, file));
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = utf8(piece);
+        legacy = utf8.hasError();
+    }
+    if (file.error() != QFileDevice::NoError)
+        return fail(readErrorText(path, file));
+    if (!file.seek(0))
+        return fail(readErrorText(path, file));
+    skipMark();
+    carry.clear();
+    bool readFailed = false;
+    QXmlStreamReader xml;
+    const auto more = [&]() {
+        if (file.atEnd() && carry.isEmpty())
+            return false;
+        if (!readPiece(file, carry, piece)) {
+            readFailed = true;
+            return false;
+        }
+        xml.addData(legacy ? windows1252(piece) : QString::fromUtf8(piece));
+        return true;
+    };
+    // An empty text is read as an empty packet is.
+    if (!more())
+        xml.addData(QString());
+    DataPacketReadResult result = readPacket(xml, more, sink);
+    if (readFailed || file.error() != QFileDevice::NoError)
+        return fail(readErrorText(path, file));
+    result.legacyEncoding = legacy;
+    return result;
 }
 
 namespace {

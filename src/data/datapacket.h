@@ -94,10 +94,25 @@ struct DataPacketReadResult
     bool legacyEncoding = false; // the bytes were not valid UTF-8 and were read as Windows-1252
 };
 
+// Takes a packet's rows one at a time, so a large file need not be held whole.
+class DataPacketSink
+{
+public:
+    virtual ~DataPacketSink() = default;
+    // The field definitions so far, before the first row and again whenever a later FIELDS element
+    // added some (rows before it lack the new fields' values).
+    virtual void setFields(const QList<FieldDef> &fields) = 0;
+    // One row, a value per field (null where the row has none); the sink may take the values.
+    virtual void addRow(QVariantList &values) = 0;
+};
+
 // Strict readers: damaged XML, a missing METADATA/FIELDS, an unknown field type, a value that does
 // not parse or a row outside ROWDATA fail with a message and leave `out` untouched.
 DataPacketReadResult readDataPacket(const QByteArray &bytes, DataTable *out);
 DataPacketReadResult readDataPacketFile(const QString &path, DataTable *out);
+// The file read as above, a piece at a time: its rows go to `sink` as they are read (so after a
+// failure the sink holds some of them), and neither the file's bytes nor its text are held whole.
+DataPacketReadResult readDataPacketFile(const QString &path, DataPacketSink &sink);
 
 // UTF-8 XML with a fixed layout, so equal tables give equal bytes. Characters that XML 1.0 cannot
 // hold (control characters other than tab, line feed and carriage return) are left out; an

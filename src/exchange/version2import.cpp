@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
@@ -62,7 +63,7 @@ std::optional<QString> linkKey(const QVariant &value)
     return value.toString();
 }
 
-QHash<QString, QList<int>> rowsByKey(const DataTable &table, int field)
+QHash<QString, QList<int>> rowsByKey(const PackedTable &table, int field)
 {
     QHash<QString, QList<int>> rows;
     for (int row = 0; row < table.rowCount(); ++row)
@@ -317,13 +318,13 @@ private:
         if (!m_savepoint->isActive())
             return false;
         m_c = SourceColumns();
-        const auto rowsOf = [this](const DataTable &table) {
+        const auto rowsOf = [this](const PackedTable &table) {
             m_sourceRows = table.rowCount();
             m_items.reserve(table.rowCount());
             for (int row = 0; row < table.rowCount(); ++row)
                 m_items.append({-1, row});
         };
-        const auto groupedRows = [this](const DataTable &table, const QString &type, auto rowsOfGroup) {
+        const auto groupedRows = [this](const PackedTable &table, const QString &type, auto rowsOfGroup) {
             m_sourceRows = table.rowCount();
             m_groups = groupsOf(type);
             for (int group = 0; group < m_groups.size(); ++group) {
@@ -334,7 +335,7 @@ private:
         };
         switch (m_next) {
         case Tasks: {
-            const DataTable &t = m_files->tasks;
+            const PackedTable &t = m_files->tasks;
             m_c.type = t.fieldIndex(QStringLiteral("Type"));
             m_c.task = t.fieldIndex(QStringLiteral("Task"));
             m_c.description = t.fieldIndex(QStringLiteral("Description"));
@@ -351,8 +352,8 @@ private:
             break;
         }
         case Addresses: {
-            const DataTable &a = m_files->addresses;
-            const DataTable &f = m_files->fields;
+            const PackedTable &a = m_files->addresses;
+            const PackedTable &f = m_files->fields;
             m_c.title = a.fieldIndex(QStringLiteral("Title"));
             m_c.photo = a.fieldIndex(QStringLiteral("Photo"));
             m_c.birthday = a.fieldIndex(QStringLiteral("Birthday"));
@@ -373,7 +374,7 @@ private:
             break;
         }
         case Alarms: {
-            const DataTable &t = m_files->alarms;
+            const PackedTable &t = m_files->alarms;
             m_c.task = t.fieldIndex(QStringLiteral("Task"));
             m_c.message = t.fieldIndex(QStringLiteral("Message"));
             m_c.fileName = t.fieldIndex(QStringLiteral("FileName"));
@@ -386,7 +387,7 @@ private:
             break;
         }
         default: {
-            const DataTable &n = m_files->notes;
+            const PackedTable &n = m_files->notes;
             m_c.title = n.fieldIndex(QStringLiteral("STitle"));
             m_c.text = n.fieldIndex(QStringLiteral("Notes"));
             m_c.modified = n.fieldIndex(QStringLiteral("DTTitle"));
@@ -476,7 +477,7 @@ private:
 
     bool convertTask(int row)
     {
-        const DataTable &t = m_files->tasks;
+        const PackedTable &t = m_files->tasks;
         if (textOf(t.value(row, m_c.type)) != QLatin1String("0"))
             return true;
         const std::optional<Moment> end = momentOf(t.value(row, m_c.end));
@@ -554,7 +555,7 @@ private:
 
     bool convertAlarm(int row)
     {
-        const DataTable &t = m_files->alarms;
+        const PackedTable &t = m_files->alarms;
         const std::optional<Moment> moment = momentOf(t.value(row, m_c.begin));
         if (!moment)
             return true;
@@ -598,7 +599,7 @@ private:
     // The groups of one type in the order of visit: (name, folder state).
     QList<std::pair<QString, std::optional<QString>>> groupsOf(const QString &type) const
     {
-        const DataTable &g = m_files->groups;
+        const PackedTable &g = m_files->groups;
         const int typeField = g.fieldIndex(QStringLiteral("Type")), name = g.fieldIndex(QStringLiteral("ID0")),
                   open = g.fieldIndex(QStringLiteral("Open"));
         QList<std::pair<QString, std::optional<QString>>> groups;
@@ -632,8 +633,8 @@ private:
 
     bool convertAddress(int row)
     {
-        const DataTable &a = m_files->addresses;
-        const DataTable &f = m_files->fields;
+        const PackedTable &a = m_files->addresses;
+        const PackedTable &f = m_files->fields;
         RowValues &values = m_values;
         values.clear();
         if (m_groupFolder)
@@ -663,7 +664,7 @@ private:
 
     void setBirthday(RowValues &values, int row) const
     {
-        const DataTable &a = m_files->addresses;
+        const PackedTable &a = m_files->addresses;
         const std::optional<Moment> birthday = momentOf(a.value(row, m_c.birthday));
         const bool armed = birthday && textOf(a.value(row, m_c.remind)) == QLatin1String("Y");
         if (birthday)
@@ -700,7 +701,7 @@ private:
 
     bool convertNote(int row)
     {
-        const DataTable &n = m_files->notes;
+        const PackedTable &n = m_files->notes;
         RowValues &values = m_values;
         values.clear();
         if (m_groupFolder)
@@ -764,7 +765,49 @@ private:
 
 } // namespace
 
-bool Version2Files::read(const QString &folder, const QString &name, DataTable &table,
+namespace {
+
+// Keeps the fields a conversion reads, packed; the file's other fields are read and checked, not
+// kept.
+class KeptFields final : public DataPacketSink
+{
+public:
+    KeptFields(PackedTable &table, const QList<std::pair<const char *, char>> &required)
+        : m_table(table), m_required(required)
+    {
+    }
+
+    void setFields(const QList<FieldDef> &fields) override
+    {
+        for (qsizetype i = m_kept.size(); i < fields.size(); ++i) {
+            const bool keep = std::any_of(m_required.cbegin(), m_required.cend(), [&](const auto &field) {
+                return fields[i].name.compare(QLatin1String(field.first), Qt::CaseInsensitive) == 0;
+            });
+            m_kept.append(keep ? m_table.fieldCount() : -1);
+            if (keep)
+                m_table.addField(fields[i]);
+        }
+    }
+
+    void addRow(QVariantList &values) override
+    {
+        m_row.resize(m_table.fieldCount());
+        for (qsizetype i = 0; i < m_kept.size(); ++i)
+            if (m_kept[i] >= 0)
+                m_row[m_kept[i]] = std::move(values[i]);
+        m_table.appendRow(m_row);
+    }
+
+private:
+    PackedTable &m_table;
+    const QList<std::pair<const char *, char>> &m_required;
+    QList<int> m_kept; // each field's column in the table, -1 when not kept
+    QVariantList m_row;
+};
+
+} // namespace
+
+bool Version2Files::read(const QString &folder, const QString &name, PackedTable &table,
                          const QList<std::pair<const char *, char>> &required)
 {
     const QString path = folder + name;
@@ -773,8 +816,9 @@ bool Version2Files::read(const QString &folder, const QString &name, DataTable &
         m_failure = QStringLiteral("binary form");
         return false;
     }
-    DataTable read;
-    const DataPacketReadResult result = readDataPacketFile(path, &read);
+    PackedTable read;
+    KeptFields kept(read, required);
+    const DataPacketReadResult result = readDataPacketFile(path, kept);
     if (!result.ok) {
         m_failure = result.error;
         return false;
@@ -802,7 +846,7 @@ Version2Files::Status Version2Files::load(const QString &folder, const std::atom
         }
     }
     const QString base = dir.absolutePath() + QLatin1Char('/');
-    const std::pair<QString, DataTable *> files[] = {
+    const std::pair<QString, PackedTable *> files[] = {
         {QStringLiteral("tasks.cds"), &tasks},   {QStringLiteral("todo.cds"), &todo},
         {QStringLiteral("group.cds"), &groups},  {QStringLiteral("addr1.cds"), &addresses},
         {QStringLiteral("addr2.cds"), &fields},  {QStringLiteral("alarm.cds"), &alarms},
@@ -831,7 +875,7 @@ Version2Files::Status Version2Files::load(const QString &folder, const std::atom
     if (stopped())
         return Status::Stopped;
     // The old program's indexes give the order of visit.
-    const auto sortBy = [](DataTable &table, std::initializer_list<const char *> names) {
+    const auto sortBy = [](PackedTable &table, std::initializer_list<const char *> names) {
         QList<SortKey> keys;
         for (const char *name : names)
             keys.append(SortKey{table.fieldIndex(QString::fromLatin1(name))});
@@ -844,7 +888,7 @@ Version2Files::Status Version2Files::load(const QString &folder, const std::atom
     sortBy(alarms, {"ID"});
     sortBy(notes, {"ID0", "STitle", "ID1"});
     // A null group name is the top level, as the empty one.
-    const auto byGroup = [](const DataTable &table) {
+    const auto byGroup = [](const PackedTable &table) {
         QHash<QString, QList<int>> rows;
         const int group = table.fieldIndex(QStringLiteral("ID0"));
         for (int row = 0; row < table.rowCount(); ++row)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/datapacket.h"
+#include "data/packedtable.h"
 #include "exchange/importers.h"
 
 #include <QHash>
@@ -16,8 +17,8 @@ class Clock;
 class Options;
 class SettingsStore;
 
-// The seven data files of version 2 of the program, read whole into memory, sorted by the keys
-// the old program visited them in, with the links from a group to its records and from a record
+// The seven data files of version 2 of the program, read into memory (the fields the conversions
+// read, packed), sorted by the keys the old program visited them in, with the links from a group to its records and from a record
 // to its free fields.
 class Version2Files
 {
@@ -33,7 +34,7 @@ public:
     const QString &failedFile() const { return m_failedFile; }
     const QString &failure() const { return m_failure; }
 
-    DataTable tasks, todo, groups, addresses, fields, alarms, notes;
+    PackedTable tasks, todo, groups, addresses, fields, alarms, notes;
 
     // Rows of `addresses` or `notes` under a group name, in the file's order of visit.
     QList<int> addressesOf(const QString &group) const { return m_addressesByGroup.value(group); }
@@ -42,7 +43,7 @@ public:
     QList<int> fieldsOf(int address) const;
 
 private:
-    bool read(const QString &folder, const QString &name, DataTable &table,
+    bool read(const QString &folder, const QString &name, PackedTable &table,
               const QList<std::pair<const char *, char>> &required);
 
     QString m_failedFile;

@@ -1,6 +1,7 @@
 #include "data/datapacket.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,6 +15,8 @@ private slots:
     void rejectsDamagedInput_data();
     void rejectsDamagedInput();
     void readsLegacyEncoding();
+    void readsFileInPiecesAsWhole_data();
+    void readsFileInPiecesAsWhole();
     void sortsAndLocates();
     void fileWriteIsAtomicAndReadable();
     void unpairedSurrogatesBecomeReplacementCharacters();
@@ -137,6 +140,85 @@ void TestDataPacket::readsLegacyEncoding()
     QVERIFY2(r.ok, qPrintable(r.error));
     QVERIFY(r.legacyEncoding);
     QCOMPARE(t.value(0, 0).toString(), QStringLiteral("café €"));
+}
+
+namespace {
+
+// The rows a piece-by-piece reading gives, gathered as a table.
+struct GatheredRows : DataPacketSink
+{
+    QList<FieldDef> fields;
+    QList<QVariantList> rows;
+    int fieldCalls = 0;
+    void setFields(const QList<FieldDef> &given) override
+    {
+        fields = given;
+        ++fieldCalls;
+    }
+    void addRow(QVariantList &values) override { rows.append(values); }
+};
+
+QByteArray onePiece() { return QByteArray(1024 * 1024, 'x'); }
+
+} // namespace
+
+void TestDataPacket::readsFileInPiecesAsWhole_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray head = "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"S\" fieldtype=\"string\"/>"
+                            "<FIELD attrname=\"M\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\"/></FIELDS></METADATA><ROWDATA>";
+    const QByteArray tail = "</ROWDATA></DATAPACKET>";
+    // A character of two, three and four bytes across the end of the first piece (1 MiB), at each
+    // of its bytes.
+    const QByteArray characters[] = {"\xC3\xA4", "\xE2\x82\xAC", "\xF0\x9D\x84\x9E"};
+    for (const QByteArray &character : characters) {
+        for (int before = 1; before < character.size(); ++before) {
+            QByteArray bytes = head + "<ROW S=\"";
+            bytes += QByteArray(1024 * 1024 - bytes.size() - before, 'a') + character + "\"/>" + tail;
+            QTest::addRow("%d-byte character, %d byte(s) in the first piece", int(character.size()), before) << bytes;
+        }
+    }
+    QTest::newRow("mark") << QByteArray("\xEF\xBB\xBF" + head + "<ROW S=\"\xC3\xA4\"/>" + tail);
+    // A byte that is not UTF-8 after the first piece makes the whole file Windows-1252, the UTF-8
+    // of the first piece too.
+    QTest::newRow("legacy after the first piece")
+        << QByteArray(head + "<ROW S=\"\xC3\xA4\" M=\"" + onePiece().toBase64() + "\"/><ROW S=\"caf\xE9\"/>" + tail);
+    QTest::newRow("legacy in the first piece")
+        << QByteArray(head + "<ROW S=\"caf\xE9\" M=\"" + onePiece().toBase64() + "\"/><ROW S=\"\xC3\xA4\"/>" + tail);
+    QTest::newRow("no rows") << QByteArray(head + tail);
+    QTest::newRow("fields after rows")
+        << QByteArray(head + "<ROW S=\"1\"/></ROWDATA><METADATA><FIELDS><FIELD attrname=\"N\" fieldtype=\"i4\"/>"
+                             "</FIELDS></METADATA><ROWDATA><ROW S=\"2\" N=\"2\"/>" + tail);
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("truncated in a later piece") << QByteArray(head + "<ROW S=\"" + onePiece() + "\"/><RO");
+    QTest::newRow("bad value in a later piece")
+        << QByteArray(head + "<ROW S=\"" + onePiece() + "\"/><ROW M=\"!!\"/>" + tail);
+    QTest::newRow("damaged in a later piece") << QByteArray(head + "<ROW S=\"" + onePiece() + "\"/><ROW S=\"<\"/>" + tail);
+}
+
+void TestDataPacket::readsFileInPiecesAsWhole()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.cds"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+    DataTable whole;
+    const DataPacketReadResult expected = readDataPacket(bytes, &whole);
+    GatheredRows pieces;
+    const DataPacketReadResult read = readDataPacketFile(path, pieces);
+    QCOMPARE(read.ok, expected.ok);
+    QCOMPARE(read.error, expected.error);
+    QCOMPARE(read.legacyEncoding, expected.legacyEncoding);
+    if (!expected.ok)
+        return;
+    QCOMPARE(pieces.fields, whole.fields());
+    QCOMPARE(pieces.rows.size(), whole.rowCount());
+    for (int row = 0; row < whole.rowCount(); ++row)
+        for (int f = 0; f < whole.fieldCount(); ++f)
+            QCOMPARE(pieces.rows.at(row).value(f), whole.value(row, f));
 }
 
 void TestDataPacket::sortsAndLocates()

@@ -225,6 +225,10 @@ private slots:
         QTest::newRow("entity bomb") << "notes.cds" << bomb << damaged;
         // A packet without the fields the conversion reads.
         QTest::newRow("field missing") << "addr2.cds" << writeDataPacket(OldFile({"ID1:d", "RNo:i"}).table) << damaged;
+        // The fields no conversion reads are still read, and checked.
+        QTest::newRow("unread field damaged")
+            << "tasks.cds"
+            << writeDataPacket(OldFolder().tasks.table).replace("</ROWDATA>", "<ROW B_DOW=\"x\"/></ROWDATA>") << damaged;
         QTest::newRow("field of another type")
             << "addr2.cds" << writeDataPacket(OldFile({"ID1:d", "RNo:t", "FieldName:t", "Contents:m"}).table) << damaged;
     }
