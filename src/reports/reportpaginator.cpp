@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocumentFragment>
 #include <QTextTable>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -101,6 +102,7 @@ void ReportPaginator::setUp(bool inSteps)
     layout->setPaintDevice(m_device);
     m_layout->setDocumentMargin(0);
     headLists();
+    findNamingTables();
     if (!inSteps)
         colourCellsFor(-1);
     m_borders = std::make_unique<TableBorders>(*m_layout, m_device,
@@ -108,6 +110,64 @@ void ReportPaginator::setUp(bool inSteps)
     if (!inSteps) {
         m_layout->setPageSize(m_printArea.size());
         m_paged = true;
+        nameContinuedRows();
+    }
+}
+
+void ReportPaginator::findNamingTables()
+{
+    // Such tables stand in a cell of a top-level table, or at the top level.
+    for (QTextFrame *frame : m_layout->rootFrame()->childFrames()) {
+        QList<QTextFrame *> frames{frame};
+        frames.append(frame->childFrames());
+        for (QTextFrame *inner : std::as_const(frames)) {
+            auto *table = qobject_cast<QTextTable *>(inner);
+            if (table && table->format().hasProperty(ReportStyles::NamesItsRows))
+                m_namingTables.append(table);
+        }
+    }
+}
+
+// A first-column cell naming several rows is drawn once, where it begins: where a page break
+// cuts its rows, it is split there and the rows on the next page get their own cell with its
+// name. Each split lays the document out again from there, so page by page.
+void ReportPaginator::nameContinuedRows()
+{
+    if (m_namingTables.isEmpty())
+        return;
+    QAbstractTextDocumentLayout *layout = m_layout->documentLayout();
+    layout->documentSize();
+    const qreal pageHeight = m_layout->pageSize().height();
+    if (pageHeight <= 0)
+        return;
+    for (QTextTable *table : std::as_const(m_namingTables)) {
+        if (table->columns() < 2)
+            continue;
+        // A row's page: where its second cell's text begins.
+        const auto pageOf = [&](int row) {
+            return int(layout->blockBoundingRect(table->cellAt(row, 1).firstCursorPosition().block()).top() / pageHeight);
+        };
+        for (int r = 0; r < table->rows();) {
+            const QTextTableCell named = table->cellAt(r, 0);
+            const int span = std::max(1, named.rowSpan());
+            const int page = pageOf(r);
+            int next = r + 1;
+            while (next < r + span && pageOf(next) == page)
+                ++next;
+            if (next < r + span) {
+                QTextCursor source(m_layout.get());
+                source.setPosition(named.firstPosition());
+                source.setPosition(named.lastPosition(), QTextCursor::KeepAnchor);
+                const QTextDocumentFragment name(source);
+                table->splitCell(r, 0, next - r, 1);
+                if (r + span - next > 1)
+                    table->mergeCells(next, 0, r + span - next, 1);
+                QTextCursor at = table->cellAt(next, 0).firstCursorPosition();
+                at.insertFragment(name);
+                layout->documentSize();
+            }
+            r = next;
+        }
     }
 }
 
@@ -267,7 +327,7 @@ bool ReportPaginator::layOutStep(int ms)
     }
     // While the tables can be read before the layout ends, reading them takes half of each
     // step: the pages above both can be shown.
-    const bool early = m_borders->readsEarly();
+    const bool early = m_borders->readsEarly() && m_namingTables.isEmpty();
     if (!m_stepped->step(early ? std::max(1, ms / 2) : ms)) {
         if (early) {
             m_borders->prepareAbove(std::max(1, ms - int(clock.elapsed())), int(m_stepped->laidOutTo()));
@@ -276,6 +336,7 @@ bool ReportPaginator::layOutStep(int ms)
         return false;
     }
     m_layout->documentLayout()->documentSize();   // whatever the strides left
+    nameContinuedRows();
     // The tables' geometry and cells are read in steps too.
     const bool prepared = m_borders->prepareFor(std::max<int>(1, ms - int(clock.elapsed())));
     updateReady();

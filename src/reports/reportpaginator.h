@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QPageLayout>
 #include <QRectF>
+#include <QList>
 #include <QTime>
 
 #include <memory>
@@ -95,6 +96,9 @@ private:
     void headLists();
     bool colourCellsFor(int ms);
     void placeLists() const;
+    // The tables whose first column names their rows, and naming their rows again on each page.
+    void findNamingTables();
+    void nameContinuedRows();
     void updateReady();
     // Laid out on first need, or by layOutStep() to its end: nothing is read before its end.
     bool laidOutWhole() const { return !m_inSteps || m_laidOut; }
@@ -122,4 +126,5 @@ private:
     bool m_countKnown = true;
     bool m_coloured = false;
     qsizetype m_colourNext = 0;   // the root frame's child frame colourCellsFor() goes on with
+    QList<QTextTable *> m_namingTables;   // no page can be shown before their rows are named
 };

@@ -23,6 +23,9 @@ constexpr int ReportStyleNumber = QTextFormat::UserProperty + 60;
 // Table format property: the table goes on with the rows of the list before it, whose first
 // table has the column headings.
 constexpr int ContinuedList = QTextFormat::UserProperty + 63;
+// Table format property: a cell of the first column spanning rows names them (a day); printed,
+// a page its rows go on to names them again at their first row there.
+constexpr int NamesItsRows = QTextFormat::UserProperty + 64;
 
 QString textStyleName(int number);
 QString paragraphStyleName(int number);

@@ -167,6 +167,7 @@ void build(const TodayAgenda &agenda, QTextCursor &cursor, bool boldOnlyHeadings
     agendaFormat.setBorderCollapse(true);
     agendaFormat.setCellSpacing(0);
     agendaFormat.setPadding(0);
+    agendaFormat.setProperty(ReportStyles::NamesItsRows, true);
     agendaFormat.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, SideColumnWidth),
                                             QTextLength(QTextLength::VariableLength, 0),
                                             QTextLength(QTextLength::FixedLength, SideColumnWidth)});

@@ -2,6 +2,7 @@
 #include "../appointments/tasksdb.h"
 #include "../support/fakeclock.h"
 #include "../support/messagerecorder.h"
+#include "../support/pdftext.h"
 #include "../support/testcontext.h"
 #include "data/datapacket.h"
 #include "reminders/ui/todaycommand.h"
@@ -130,6 +131,8 @@ private slots:
     void headingsFollowTheLanguage();
     void printFromTodayRefusedWhileReportOpen();
     void pdfListsRowsInOrder();
+    void continuedDaysAreNamed_data();
+    void continuedDaysAreNamed();
 };
 
 void TestTodayPrintout::cleanup()
@@ -408,6 +411,94 @@ void TestTodayPrintout::pdfListsRowsInOrder()
         QVERIFY2(at >= 0, qPrintable(item + QLatin1String(" missing or out of order in:\n") + printed));
         from = at + int(item.size());
     }
+}
+
+void TestTodayPrintout::continuedDaysAreNamed_data()
+{
+    // Where pages end depends on the font: several papers give a few dozen page ends.
+    QTest::addColumn<int>("paper");
+    QTest::addColumn<bool>("inSteps");
+    QTest::newRow("A4") << int(QPageSize::A4) << false;
+    QTest::newRow("A5") << int(QPageSize::A5) << false;
+    QTest::newRow("A6") << int(QPageSize::A6) << false;
+    QTest::newRow("A6, formatted in steps") << int(QPageSize::A6) << true;
+}
+
+// A day whose entries go on to the next page is named there beside its first entry.
+void TestTodayPrintout::continuedDaysAreNamed()
+{
+    QFETCH(int, paper);
+    QFETCH(bool, inSteps);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        SKIP_UNLESS_CI("pdftotext (poppler-utils) is not installed");
+    // A month of seven entries a day, named by day and entry.
+    const QDate first(2026, 3, 1);
+    QList<AgendaRow> rows;
+    for (int day = 0; day < 31; ++day) {
+        for (int i = 0; i < 7; ++i) {
+            const QString text = QStringLiteral("e%1n%2").arg(day).arg(i);
+            rows.append(i == 0 ? dayRow(first.addDays(day), AgendaRow::Appointment, text, QStringLiteral("09:00"))
+                               : moreRow(first.addDays(day), AgendaRow::Appointment, text, QStringLiteral("10:00")));
+        }
+    }
+    const TodayAgenda agenda = agendaOf(QStringLiteral("Month:  March 2026"), rows);
+    QTextDocument document;
+    TodayLayout::build(agenda, &document);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("today.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        writer.setPageSize(QPageSize(QPageSize::PageSizeId(paper)));
+        writer.setResolution(600);
+        PrintSettings settings;
+        settings.headerText.clear();
+        settings.footerText.clear();
+        std::unique_ptr<ReportPaginator> pages;
+        if (inSteps) {
+            std::unique_ptr<QTextDocument> copy(document.clone());
+            RichText::copyPictureBytes(&document, copy.get());
+            pages = std::make_unique<ReportPaginator>(std::move(copy), writer, settings, first, QTime(8, 0));
+            while (!pages->layOutStep(1))
+                QCOMPARE(pages->readyPages(), 0);   // nothing shown before the days are named
+        } else {
+            pages = std::make_unique<ReportPaginator>(document, writer, settings, first, QTime(8, 0));
+        }
+        QVERIFY(pages->pageCount() >= 2);
+        QPainter painter(&writer);
+        for (int page = 1; page <= pages->pageCount(); ++page) {
+            if (page > 1)
+                writer.newPage();
+            pages->paintPage(painter, page);
+        }
+    }
+    const QList<PdfWord> words = pdfWords(pdf);
+    QVERIFY(!words.isEmpty());
+    const QRegularExpression entry(QStringLiteral("^e(\\d+)n\\d+$"));
+    int entries = 0;
+    for (int page = 1; page <= words.last().page; ++page) {
+        // The page's first entry, and its day's name beside it.
+        const PdfWord *top = nullptr;
+        int day = -1;
+        for (const PdfWord &word : words) {
+            const QRegularExpressionMatch m = entry.match(word.text);
+            if (word.page != page || !m.hasMatch())
+                continue;
+            ++entries;
+            if (!top || word.box.top() < top->box.top()) {
+                top = &word;
+                day = m.captured(1).toInt();
+            }
+        }
+        if (!top)
+            continue;
+        const QString name = agenda.dayText(rows.at(day * 7));
+        const bool named = std::any_of(words.cbegin(), words.cend(), [&](const PdfWord &word) {
+            return word.page == page && word.text == name && word.box.top() < top->box.center().y();
+        });
+        QVERIFY2(named, qPrintable(QStringLiteral("page %1 goes on with %2 without naming its day %3")
+                                       .arg(page).arg(top->text, name)));
+    }
+    QCOMPARE(entries, 31 * 7);
 }
 
 QTEST_MAIN(TestTodayPrintout)
