@@ -12,6 +12,7 @@
 // target: at most 4; the database's page cache, 32 MB at least, is part of it). Run it alone in
 // its process for a clean peak.
 #include "benchmain.h"
+#include "residentmemory.h"
 #include "data/database.h"
 #include "data/passwordvault.h"
 #include "data/schema.h"
@@ -34,9 +35,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
-#include <string>
 
 namespace {
 
@@ -128,19 +127,6 @@ void importAppointments(benchmark::State &state)
     }
 }
 
-// Resident and peak resident KiB, from /proc/self/status.
-qint64 statusKiB(const char *field)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(in, line)) {
-        if (line.rfind(key, 0) == 0)
-            return std::stoll(line.substr(key.size()));
-    }
-    return 0;
-}
-
 void bigNotesImport(benchmark::State &state)
 {
     const int rows = qEnvironmentVariableIsSet("AMBRELL_BENCH_CSV_ROWS") ? qEnvironmentVariableIntValue("AMBRELL_BENCH_CSV_ROWS")
@@ -176,8 +162,7 @@ void bigNotesImport(benchmark::State &state)
         auto previewView = std::make_unique<QTableView>();
         previewView->setModel(&preview);
         ImportStatusPage status;
-        // The peak from here on: writing 5 to clear_refs resets it.
-        std::ofstream("/proc/self/clear_refs") << "5";
+        resetPeakResident();
         const qint64 idle = statusKiB("VmRSS");
 
         DelimitedReader reader(path, QLatin1Char(','));

@@ -15,6 +15,7 @@
 // cache is part of it). Run it alone in its process for a clean peak.
 
 #include "benchmain.h"
+#include "residentmemory.h"
 #include "data/database.h"
 #include "data/datapacket.h"
 #include "data/schema.h"
@@ -34,8 +35,6 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <fstream>
-#include <string>
 
 #include <malloc.h>
 
@@ -192,10 +191,15 @@ void importAll(benchmark::State &state)
     }
 }
 
+// The notes of the big folder: AMBRELL_BENCH_V2_NOTES, 200,000 unless set.
+int folderNotes()
+{
+    return qEnvironmentVariableIsSet("AMBRELL_BENCH_V2_NOTES") ? qEnvironmentVariableIntValue("AMBRELL_BENCH_V2_NOTES") : 200000;
+}
+
 void untilTheProgressAnswers(benchmark::State &state)
 {
-    const int notes = qEnvironmentVariableIsSet("AMBRELL_BENCH_V2_NOTES") ? qEnvironmentVariableIntValue("AMBRELL_BENCH_V2_NOTES")
-                                                                          : 200000;
+    const int notes = folderNotes();
     static Folder big(notes);
     const QString groupFile = big.dir.filePath(QStringLiteral("group.cds"));
     SystemClock clock;
@@ -253,23 +257,9 @@ void untilTheProgressAnswers(benchmark::State &state)
     }
 }
 
-// Resident and peak resident KiB, from /proc/self/status.
-qint64 statusKiB(const char *field)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(in, line)) {
-        if (line.rfind(key, 0) == 0)
-            return std::stoll(line.substr(key.size()));
-    }
-    return 0;
-}
-
 void bigFolderImport(benchmark::State &state)
 {
-    const int notes = qEnvironmentVariableIsSet("AMBRELL_BENCH_V2_NOTES") ? qEnvironmentVariableIntValue("AMBRELL_BENCH_V2_NOTES")
-                                                                          : 200000;
+    const int notes = folderNotes();
     static Folder big(notes);
     const QString groupFile = big.dir.filePath(QStringLiteral("group.cds"));
     SystemClock clock;
@@ -285,8 +275,7 @@ void bigFolderImport(benchmark::State &state)
         db.open(path, false);
         // What making the folder left free goes back, so it is not counted as idle room reused.
         malloc_trim(0);
-        // The peak from here on: writing 5 to clear_refs resets it.
-        std::ofstream("/proc/self/clear_refs") << "5";
+        resetPeakResident();
         const qint64 idle = statusKiB("VmRSS");
         importer.beginReading(groupFile);
         while (!importer.readingDone())

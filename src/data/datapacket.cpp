@@ -630,17 +630,27 @@ DataPacketReadResult readDataPacket(const QByteArray &bytes, DataTable *out)
     return result;
 }
 
-DataPacketReadResult readDataPacketFile(const QString &path, DataTable *out)
+// Opens a packet file for reading, refusing what is not a regular file or is too large to hold.
+static DataPacketReadResult openPacketFile(const QString &path, QFile &file)
 {
     if (!isRegularFile(path))
         return fail(fillPlaceholders(uiText("Data packet not a file message", "Cannot open <%f>: it is not a file."),
                                      {{QStringLiteral("<%f>"), path}}));
-    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return fail(fillPlaceholders(uiText("Data packet open error message", "Cannot open <%f>: <%v>"),
                                      {{QStringLiteral("<%f>"), path}, {QStringLiteral("<%v>"), file.errorString()}}));
     if (file.size() > MaxPacketBytes)
         return fail(tooLargeText());
+    DataPacketReadResult opened;
+    opened.ok = true;
+    return opened;
+}
+
+DataPacketReadResult readDataPacketFile(const QString &path, DataTable *out)
+{
+    QFile file(path);
+    if (DataPacketReadResult refused = openPacketFile(path, file); !refused.ok)
+        return refused;
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return fail(readErrorText(path, file));
@@ -649,15 +659,9 @@ DataPacketReadResult readDataPacketFile(const QString &path, DataTable *out)
 
 DataPacketReadResult readDataPacketFile(const QString &path, DataPacketSink &sink)
 {
-    if (!isRegularFile(path))
-        return fail(fillPlaceholders(uiText("Data packet not a file message", "Cannot open <%f>: it is not a file."),
-                                     {{QStringLiteral("<%f>"), path}}));
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(fillPlaceholders(uiText("Data packet open error message", "Cannot open <%f>: <%v>"),
-                                     {{QStringLiteral("<%f>"), path}, {QStringLiteral("<%v>"), file.errorString()}}));
-    if (file.size() > MaxPacketBytes)
-        return fail(tooLargeText());
+    if (DataPacketReadResult refused = openPacketFile(path, file); !refused.ok)
+        return refused;
     // The text is UTF-8 when all of it is, else Windows-1252, as decodeText() reads it: one pass
     // tells which, the next reads.
     const auto skipMark = [&file] {
