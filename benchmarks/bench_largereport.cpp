@@ -9,8 +9,9 @@
 //    painted a page (pages_shown_first: how many it can show then; pages_shown_half: when the
 //    progress bar is half way), formatted_ms until every page is, and the longest gap meanwhile.
 //  - yearPdf: the pages formatted and printed to PDF as Print does it; pdf_mb the file's size.
-//    The pages are kept afterwards, as the report window keeps them; drop_ms is what dropping
-//    them holds the loop for (when the window closes or the report is formatted anew);
+//    The pages are kept afterwards, as the report window keeps them; drop_ms is the longest
+//    that dropping them holds the loop for (when the window closes or the report is formatted
+//    anew: in steps), drop_total_ms until they are gone;
 //    shown_rss_mb: resident before printing, the report window open.
 //  - decemberBuild: December's report built (the dialog's OK).
 //  - decemberPdf: December formatted and printed to PDF as Print does it (its pages dropped at
@@ -57,6 +58,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPointer>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -329,7 +331,7 @@ void yearPdf(benchmark::State &state)
     spin(2000);   // the window lays out what it shows
     QTemporaryDir dir;
     Gaps gaps;
-    double longest = 0, drop = 0, shown = 0;
+    double longest = 0, drop = 0, dropTotal = 0, shown = 0;
     qint64 size = 0;
     for (auto _ : state) {
         std::shared_ptr<ReportPaginator> kept;
@@ -337,13 +339,20 @@ void yearPdf(benchmark::State &state)
         gaps.start();
         size = printToPdf(window, dir.filePath(QStringLiteral("year.pdf")), &kept);
         longest = gaps.stop();
+        // Dropped in steps on the event loop: the longest of them, and until the copy is gone.
+        QPointer<const QTextDocument> copy = kept->copy();
         QElapsedTimer clock;
         clock.start();
+        gaps.start();
         kept.reset();
-        drop = double(clock.nsecsElapsed()) / 1e6;
+        while (copy)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        drop = gaps.stop();
+        dropTotal = double(clock.nsecsElapsed()) / 1e6;
     }
     state.counters["longest_gap_ms"] = longest;
     state.counters["drop_ms"] = drop;
+    state.counters["drop_total_ms"] = dropTotal;
     state.counters["shown_rss_mb"] = shown;
     state.counters["pdf_mb"] = double(size) / 1e6;
     state.counters["peak_rss_mb"] = peakRssMb();

@@ -113,7 +113,9 @@ void FormattingJob::step()
         const qint64 total = std::max<qint64>(1, m_copying->total());
         m_percent = int(m_copying->done() * CopyPercent / total);
         if (m_copying->finished()) {
-            m_pages = std::make_shared<ReportPaginator>(m_copying->take(), *m_device, m_settings, m_date, m_time);
+            m_pages = std::shared_ptr<ReportPaginator>(
+                new ReportPaginator(m_copying->take(), *m_device, m_settings, m_date, m_time),
+                &ReportPaginator::dropLater);
             m_copying.reset();
         }
     } else if (m_pages->layOutStep(Slice)) {

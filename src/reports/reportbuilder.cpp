@@ -1217,18 +1217,7 @@ void ReportBuilder::dropBuilt(Assembly &report)
     while (document->characterCount() > 1) {
         QElapsedTimer clock;
         clock.start();
-        const int end = document->characterCount() - 1;
-        // From the start of a paragraph or top-level table: dropping part of a table would
-        // keep the table.
-        int from = std::max(0, end - stride.size());
-        const QTextBlock block = document->findBlock(from);
-        QTextFrame *frame = QTextCursor(block).currentFrame();
-        while (frame && frame->parentFrame() && frame->parentFrame() != document->rootFrame())
-            frame = frame->parentFrame();
-        from = frame && frame != document->rootFrame() ? frame->firstPosition() - 1 : block.position();
-        cursor.setPosition(from);
-        cursor.setPosition(end, QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
+        RichText::removeTail(cursor, stride.size());
         stride.took(clock.elapsed(), DropSlice);
         if (m_stop && document->characterCount() > 1)
             m_stop();

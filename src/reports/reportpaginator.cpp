@@ -12,6 +12,7 @@
 #include "shell/colorvalue.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPageLayout>
@@ -25,6 +26,7 @@
 #include <QTextFrame>
 
 #include <QElapsedTimer>
+#include <QTimerEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -372,6 +374,66 @@ double ReportPaginator::laidOutShare() const
 }
 
 ReportPaginator::~ReportPaginator() = default;
+
+namespace {
+// Pages being dropped a step each turn of the event loop.
+class Dropping : public QObject
+{
+public:
+    explicit Dropping(ReportPaginator *pages) : QObject(QCoreApplication::instance()), m_pages(pages)
+    {
+        // Ending the run, the rest goes at once.
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { delete this; });
+        startTimer(0);
+    }
+
+protected:
+    void timerEvent(QTimerEvent *) override
+    {
+        if (m_pages->dropStep(Slice))
+            delete this;
+    }
+
+private:
+    static constexpr int Slice = 25;   // milliseconds
+    std::unique_ptr<ReportPaginator> m_pages;
+};
+} // namespace
+
+void ReportPaginator::dropLater(ReportPaginator *pages)
+{
+    if (!QCoreApplication::instance())
+        delete pages;
+    else if (pages)
+        new Dropping(pages);
+}
+
+bool ReportPaginator::dropStep(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    if (!m_dropping) {
+        m_dropping = true;
+        m_borders.reset();
+        m_lists.clear();
+        m_namingTables.clear();
+        // Without a page the layout no longer follows what is removed.
+        m_layout->setPageSize(QSizeF(0, 0));
+        m_layout->setUndoRedoEnabled(false);
+        return false;
+    }
+    // A stride at least, then as many as the time allows.
+    QTextCursor cursor(m_layout.get());
+    while (m_layout->characterCount() > 1) {
+        QElapsedTimer stride;
+        stride.start();
+        RichText::removeTail(cursor, m_dropStride.size());
+        m_dropStride.took(stride.elapsed(), ms);
+        if (clock.elapsed() >= ms)
+            break;
+    }
+    return m_layout->characterCount() <= 1;
+}
 
 int ReportPaginator::pageCount() const
 {

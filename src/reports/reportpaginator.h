@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/printsettings.h"
+#include "richtext/stride.h"
 
 #include <QDate>
 #include <QFont>
@@ -36,6 +37,14 @@ public:
     ~ReportPaginator();
     ReportPaginator(const ReportPaginator &) = delete;
     ReportPaginator &operator=(const ReportPaginator &) = delete;
+
+    // The deleter of a long report's shared pages: they go in steps on the event loop
+    // (dropStep()), as deleting a copy of thousands of pages at once holds it for a third of a
+    // second. Whatever is left when the application quits goes then.
+    static void dropLater(ReportPaginator *pages);
+    // Drops what the pages hold from the end for about `ms` milliseconds (a stride at least);
+    // true once the rest can go at once. The pages are not to be painted or laid out after it.
+    bool dropStep(int ms);
 
     // Lays the copy out for about `ms` milliseconds, as far as it gets (a table goes whole), and
     // at the end reads its tables' geometry; true once all is laid out. Without it the layout
@@ -127,4 +136,6 @@ private:
     bool m_coloured = false;
     qsizetype m_colourNext = 0;   // the root frame's child frame colourCellsFor() goes on with
     QList<QTextTable *> m_namingTables;   // no page can be shown before their rows are named
+    bool m_dropping = false;
+    Stride m_dropStride{20000};
 };

@@ -15,6 +15,7 @@
 #include <QTextList>
 #include <QTextTable>
 
+#include <algorithm>
 #include <atomic>
 
 namespace RichText {
@@ -707,6 +708,23 @@ void removeInsertedBreaks(QTextDocument *document)
         cursor.setPosition(positions.at(i));
         cursor.deleteChar();
     }
+}
+
+void removeTail(QTextCursor &cursor, int characters)
+{
+    QTextDocument *document = cursor.document();
+    const int end = document->characterCount() - 1;
+    if (end <= 0)
+        return;
+    int from = std::max(0, end - characters);
+    const QTextBlock block = document->findBlock(from);
+    QTextFrame *frame = QTextCursor(block).currentFrame();
+    while (frame && frame->parentFrame() && frame->parentFrame() != document->rootFrame())
+        frame = frame->parentFrame();
+    from = frame && frame != document->rootFrame() ? frame->firstPosition() - 1 : block.position();
+    cursor.setPosition(from);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
 }
 
 } // namespace RichText

@@ -76,6 +76,11 @@ void prepareDocument(QTextDocument *document);
 // table at the top level. A document without content is stored as the empty value.
 bool documentHasContent(const QTextDocument *document);
 
+// Removes about `characters` from the end of the cursor's document, from the start of the
+// paragraph or top-level table they reach into (part of a table removed would leave the table).
+// Long documents are dropped this way in steps.
+void removeTail(QTextCursor &cursor, int characters);
+
 // --- Tagged text items -------------------------------------------------------------------
 // A tagged item keeps its identity through a unique id in its format, so two items with the
 // same tag and look standing side by side stay two items.

@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -95,6 +96,9 @@ private slots:
     void formattedOnceForPreviewAndPrint();
     void longReportFormatsInSteps();
     void cancelledFormattingLeavesNothing();
+    void keptPagesDroppedInSteps_data();
+    void keptPagesDroppedInSteps();
+    void pagesDropFromTheEnd();
 
 private:
     // A report of `lines` lines: 3000 are about 75 pages, formatted in steps.
@@ -266,6 +270,74 @@ void TestReportFormatting::cancelledFormattingLeavesNothing()
     QVERIFY(!QFile::exists(answer.pdf));
     QVERIFY(!printing.keptPages(*window->document(), window->printSettings()));
     QVERIFY(window->isVisible());
+}
+
+void TestReportFormatting::keptPagesDroppedInSteps_data()
+{
+    QTest::addColumn<bool>("closeWindow");
+    QTest::newRow("the report window closes") << true;
+    QTest::newRow("the report changes") << false;
+}
+
+// A long report's kept pages go a part each turn of the event loop, not all in one.
+void TestReportFormatting::keptPagesDroppedInSteps()
+{
+    QFETCH(bool, closeWindow);
+    ReportWindow *window = makeReport(6000);
+    QPointer<const QTextDocument> copy;
+    {
+        PrintPreviewWindow preview(*window, nullptr, window);
+        QTRY_VERIFY_WITH_TIMEOUT(preview.isFormatted(), 60000);
+        const std::shared_ptr<ReportPaginator> kept =
+            window->printing().keptPages(*window->document(), window->printSettings());
+        QVERIFY(kept);
+        copy = kept->copy();
+    }
+    QVERIFY(copy);
+    const int whole = copy->characterCount();
+    if (closeWindow)
+        delete window;
+    else
+        QTextCursor(window->document()).insertText(QStringLiteral("More "));
+    QVERIFY(copy);
+    QList<int> sizes;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        if (copy && (sizes.isEmpty() || sizes.last() != copy->characterCount()))
+            sizes << copy->characterCount();
+    });
+    ticker.start(0);
+    QTRY_VERIFY_WITH_TIMEOUT(copy.isNull(), 60000);
+    // Still there in a later turn, shrinking.
+    QVERIFY(!sizes.isEmpty());
+    QVERIFY(sizes.first() <= whole);
+    QVERIFY(std::is_sorted(sizes.rbegin(), sizes.rend()));
+}
+
+// Each step drops a part of the pages from the end; the first only what painting uses.
+void TestReportFormatting::pagesDropFromTheEnd()
+{
+    ReportWindow *window = makeReport(6000);
+    ReportPaginator pages(*window->document(), window->printing().device(), window->printSettings(),
+                          m_clock.now().date(), m_clock.now().time());
+    QVERIFY(pages.pageCount() > 50);
+    const QString text = pages.copy()->toPlainText();
+    int size = pages.copy()->characterCount();
+    QVERIFY(!pages.dropStep(0));
+    QCOMPARE(pages.copy()->characterCount(), size);
+    int steps = 0;
+    bool done = false;
+    while (!done) {
+        done = pages.dropStep(0);
+        ++steps;
+        const int left = pages.copy()->characterCount();
+        QVERIFY(left < size);
+        // What is left is the report's start.
+        QVERIFY(text.startsWith(pages.copy()->toPlainText()));
+        size = left;
+    }
+    QCOMPARE(size, 1);
+    QVERIFY2(steps >= 3, qPrintable(QString::number(steps)));
 }
 
 QTEST_MAIN(TestReportFormatting)
