@@ -420,19 +420,26 @@ bool ReportPaginator::dropStep(int ms)
         // Without a page the layout no longer follows what is removed.
         m_layout->setPageSize(QSizeF(0, 0));
         m_layout->setUndoRedoEnabled(false);
+        // One edit throughout: closed after each stride, Qt would scan the whole copy for its
+        // frames each time.
+        m_dropEdit = std::make_unique<QTextCursor>(m_layout.get());
+        m_dropEdit->beginEditBlock();
         return false;
     }
     // A stride at least, then as many as the time allows.
-    QTextCursor cursor(m_layout.get());
     while (m_layout->characterCount() > 1) {
         QElapsedTimer stride;
         stride.start();
-        RichText::removeTail(cursor, m_dropStride.size());
+        RichText::removeTail(*m_dropEdit, m_dropStride.size());
         m_dropStride.took(stride.elapsed(), ms);
         if (clock.elapsed() >= ms)
             break;
     }
-    return m_layout->characterCount() <= 1;
+    if (m_layout->characterCount() > 1)
+        return false;
+    m_dropEdit->endEditBlock();
+    m_dropEdit.reset();
+    return true;
 }
 
 int ReportPaginator::pageCount() const

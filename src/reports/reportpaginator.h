@@ -15,6 +15,7 @@
 
 class QPagedPaintDevice;
 class QPainter;
+class QTextCursor;
 class QTextDocument;
 class QTextTable;
 class SteppedLayout;
@@ -137,5 +138,6 @@ private:
     qsizetype m_colourNext = 0;   // the root frame's child frame colourCellsFor() goes on with
     QList<QTextTable *> m_namingTables;   // no page can be shown before their rows are named
     bool m_dropping = false;
+    std::unique_ptr<QTextCursor> m_dropEdit;
     Stride m_dropStride{20000};
 };
