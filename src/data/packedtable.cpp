@@ -110,7 +110,9 @@ quint64 PackedTable::packBytes(QByteArrayView bytes)
 {
     if (bytes.size() <= InCellBytes) {
         quint64 cell = InCell | (quint64(bytes.size()) << 56);
-        std::memcpy(&cell, bytes.data(), size_t(bytes.size()));
+        // An empty value may have no data pointer at all, which memcpy must not be given.
+        if (!bytes.isEmpty())
+            std::memcpy(&cell, bytes.data(), size_t(bytes.size()));
         return cell;
     }
     const qint64 size = bytes.size();
