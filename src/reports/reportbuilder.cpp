@@ -2,14 +2,13 @@
 
 #include "reports/reportstyles.h"
 #include "reports/reporttemplate.h"
+#include "richtext/documentdrop.h"
 #include "richtext/picturestore.h"
 #include "richtext/richdocument.h"
 #include "richtext/storeddocument.h"
-#include "richtext/stride.h"
 #include "shell/texts.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QPointer>
 #include <algorithm>
@@ -24,9 +23,6 @@
 #include <QTextTable>
 
 namespace {
-
-// How long one step of dropping a stopped build may take, in milliseconds.
-constexpr int DropSlice = 25;
 
 // A document being assembled is never drawn; without this, every row joined to a long table
 // would lay the whole table out again.
@@ -1211,17 +1207,10 @@ void ReportBuilder::finishReport(const ReportTemplate &reportTemplate, Assembly 
 // all of it in one turn, and then clearing it another.
 void ReportBuilder::dropBuilt(Assembly &report)
 {
-    QTextDocument *document = report.report;
-    QTextCursor &cursor = *report.editing;
-    Stride stride(20000);
-    while (document->characterCount() > 1) {
-        QElapsedTimer clock;
-        clock.start();
-        RichText::removeTail(cursor, stride.size());
-        stride.took(clock.elapsed(), DropSlice);
-        if (m_stop && document->characterCount() > 1)
+    DocumentDrop drop(*report.editing);
+    while (!drop.step(0))
+        if (m_stop)
             m_stop();
-    }
 }
 
 void ReportBuilder::appendSection(const QByteArray &section, Assembly &report)

@@ -6,13 +6,13 @@
 #include "reports/tableborders.h"
 #include "richtext/picturehandler.h"
 #include "richtext/clipboard.h"
+#include "richtext/documentdrop.h"
 #include "richtext/picturestore.h"
 #include "richtext/richdocument.h"
 #include "richtext/steppedlayout.h"
 #include "shell/colorvalue.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPageLayout>
@@ -26,7 +26,6 @@
 #include <QTextFrame>
 
 #include <QElapsedTimer>
-#include <QTimerEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -375,71 +374,24 @@ double ReportPaginator::laidOutShare() const
 
 ReportPaginator::~ReportPaginator() = default;
 
-namespace {
-// Pages being dropped a step each turn of the event loop.
-class Dropping : public QObject
-{
-public:
-    explicit Dropping(ReportPaginator *pages) : QObject(QCoreApplication::instance()), m_pages(pages)
-    {
-        // Ending the run, the rest goes at once.
-        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { delete this; });
-        startTimer(0);
-    }
-
-protected:
-    void timerEvent(QTimerEvent *) override
-    {
-        if (m_pages->dropStep(Slice))
-            delete this;
-    }
-
-private:
-    static constexpr int Slice = 25;   // milliseconds
-    std::unique_ptr<ReportPaginator> m_pages;
-};
-} // namespace
-
 void ReportPaginator::dropLater(ReportPaginator *pages)
 {
-    if (!QCoreApplication::instance())
-        delete pages;
-    else if (pages)
-        new Dropping(pages);
+    if (!pages)
+        return;
+    std::shared_ptr<ReportPaginator> held(pages);
+    DocumentDrop::stepOnEventLoop([held](int ms) { return held->dropStep(ms); });
 }
 
 bool ReportPaginator::dropStep(int ms)
 {
-    QElapsedTimer clock;
-    clock.start();
-    if (!m_dropping) {
-        m_dropping = true;
+    if (!m_drop) {
         m_borders.reset();
         m_lists.clear();
         m_namingTables.clear();
-        // Without a page the layout no longer follows what is removed.
-        m_layout->setPageSize(QSizeF(0, 0));
-        m_layout->setUndoRedoEnabled(false);
-        // One edit throughout: closed after each stride, Qt would scan the whole copy for its
-        // frames each time.
-        m_dropEdit = std::make_unique<QTextCursor>(m_layout.get());
-        m_dropEdit->beginEditBlock();
+        m_drop = std::make_unique<DocumentDrop>(m_layout.get());
         return false;
     }
-    // A stride at least, then as many as the time allows.
-    while (m_layout->characterCount() > 1) {
-        QElapsedTimer stride;
-        stride.start();
-        RichText::removeTail(*m_dropEdit, m_dropStride.size());
-        m_dropStride.took(stride.elapsed(), ms);
-        if (clock.elapsed() >= ms)
-            break;
-    }
-    if (m_layout->characterCount() > 1)
-        return false;
-    m_dropEdit->endEditBlock();
-    m_dropEdit.reset();
-    return true;
+    return m_drop->step(ms);
 }
 
 int ReportPaginator::pageCount() const

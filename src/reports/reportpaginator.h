@@ -1,7 +1,6 @@
 #pragma once
 
 #include "reports/printsettings.h"
-#include "richtext/stride.h"
 
 #include <QDate>
 #include <QFont>
@@ -13,9 +12,9 @@
 #include <memory>
 #include <vector>
 
+class DocumentDrop;
 class QPagedPaintDevice;
 class QPainter;
-class QTextCursor;
 class QTextDocument;
 class QTextTable;
 class SteppedLayout;
@@ -137,7 +136,5 @@ private:
     bool m_coloured = false;
     qsizetype m_colourNext = 0;   // the root frame's child frame colourCellsFor() goes on with
     QList<QTextTable *> m_namingTables;   // no page can be shown before their rows are named
-    bool m_dropping = false;
-    std::unique_ptr<QTextCursor> m_dropEdit;
-    Stride m_dropStride{20000};
+    std::unique_ptr<DocumentDrop> m_drop;   // once the pages are being dropped
 };

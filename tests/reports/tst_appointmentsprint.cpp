@@ -8,6 +8,7 @@
 
 #include "controls/datefield.h"
 #include "controls/dialogbutton.h"
+#include "reports/reportbuilder.h"
 #include "reports/reportpaginator.h"
 #include "reports/reportstyles.h"
 #include "reports/ui/appointmentsprintdialog.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -37,7 +39,31 @@
 #include <QTextTable>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
+
+// Its Cancel is pressed in the build's last turn, once the report is complete (the report it
+// built is kept to watch).
+class CancelledOnceBuilt : public AppointmentsPrintDialog
+{
+public:
+    using AppointmentsPrintDialog::AppointmentsPrintDialog;
+    bool cancel = false;
+    QPointer<QTextDocument> report;
+    QPointer<ReportWindow> window;
+
+protected:
+    bool buildReport(ReportBuilder &builder, const ReportTemplate &chosen, QTextDocument *built) override
+    {
+        const bool done = AppointmentsPrintDialog::buildReport(builder, chosen, built);
+        report = built;
+        window = ReportWindow::current();
+        if (cancel)
+            reject();
+        return done;
+    }
+};
 
 const QString shipped = QStringLiteral(AMBRELL_TEST_RESOURCE_DIR "/Templates.RPT");
 
@@ -103,6 +129,8 @@ private slots:
     void periodFieldsShowWholeDates_data();
     void periodFieldsShowWholeDates();
     void cancelWhileBuilding();
+    void longReportGoesInSteps_data();
+    void longReportGoesInSteps();
     void tabFollowsReadingOrder();
 
 private:
@@ -720,6 +748,55 @@ void TestAppointmentsPrint::cancelWhileBuilding()
     QVERIFY(dialog.print());
     QVERIFY(ReportWindow::current());
     QVERIFY(ReportWindow::current()->document()->toPlainText().contains(QStringLiteral("weekly")));
+}
+
+void TestAppointmentsPrint::longReportGoesInSteps_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("Cancel once the report is built") << true;
+    QTest::newRow("the report window closes") << false;
+}
+
+// A long report goes from the end a part each turn of the event loop once its window has
+// gone, not all at once with the window.
+void TestAppointmentsPrint::longReportGoesInSteps()
+{
+    QFETCH(bool, cancel);
+    for (int i = 0; i < 4; ++i) {
+        AppointmentRecord daily = TasksDb::appointment(
+            QStringLiteral("daily %1 with a title long enough to fill the row's widest column").arg(i),
+            at(2023, 1, 1, 8 + 2 * i), at(2023, 1, 1, 9 + 2 * i));
+        daily.repeat = QStringLiteral("11");
+        daily.countVal = 1;
+        m_tasks->store(daily);
+    }
+    CancelledOnceBuilt dialog(&m_run->context, QDate(2023, 3, 1), DayTable::ByBegin);
+    dialog.cancel = cancel;
+    choosePeriod(dialog, QDate(2023, 1, 1), QDate(2023, 12, 31));
+    QCOMPARE(dialog.print(), !cancel);
+    QVERIFY(dialog.report);
+    QPointer<ReportWindow> window = dialog.window;
+    QVERIFY(window);
+    const int whole = dialog.report->characterCount();
+    QVERIFY2(whole > 100000, qPrintable(QString::number(whole)));
+    if (!cancel)
+        QVERIFY(window->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!window);
+    QVERIFY(!ReportWindow::current());
+    QVERIFY(dialog.report);
+    QList<int> sizes;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        if (dialog.report && (sizes.isEmpty() || sizes.last() != dialog.report->characterCount()))
+            sizes << dialog.report->characterCount();
+    });
+    ticker.start(0);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.report.isNull(), 60000);
+    // Still there in later turns, shrinking.
+    QVERIFY(!sizes.isEmpty());
+    QVERIFY(sizes.first() <= whole);
+    QVERIFY(std::is_sorted(sizes.rbegin(), sizes.rend()));
 }
 
 void TestAppointmentsPrint::tabFollowsReadingOrder()

@@ -125,8 +125,10 @@ ReportWindow::ReportWindow(AppContext *context)
     auto *panel = new QWidget(central);
     panel->setObjectName(QStringLiteral("reportToolbar"));
     m_editor = new RichTextEditor(RichTextEditor::Layout::Bare, this, context ? context->options() : nullptr, central);
-    // A long report is laid out a little at a time, the window answering meanwhile.
+    // A long report is laid out a little at a time, the window answering meanwhile, and goes
+    // so once the window has gone.
     (new SteppedLayout(m_editor->document()))->stepOnEventLoop();
+    m_editor->setDocumentDroppedInSteps(true);
     buildToolbar(panel);
     box->addWidget(panel);
     m_ruler = m_editor->rulerSlot();

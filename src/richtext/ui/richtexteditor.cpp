@@ -1,5 +1,6 @@
 #include "richtext/ui/richtexteditor.h"
 
+#include "richtext/documentdrop.h"
 #include "richtext/hyperlinks.h"
 #include "richtext/richdocument.h"
 #include "richtext/storeddocument.h"
@@ -106,6 +107,10 @@ RichTextEditor::~RichTextEditor()
     for (RichTextView *v : {m_generalView.data(), m_descriptionView.data()})
         if (v)
             v->setDocument(nullptr);
+    if (m_dropInSteps) {
+        m_document->setParent(nullptr);
+        DocumentDrop::deleteLater(std::unique_ptr<QTextDocument>(m_document));
+    }
 }
 
 RichTextView *RichTextEditor::makeView(QWidget *parent)

@@ -45,6 +45,10 @@ public:
     Layout layout() const { return m_layout; }
     RichTextHost *host() const { return m_host; }
     QTextDocument *document() const { return m_document; }
+    // Set: a long document goes from its end in steps on the event loop once the editor has gone
+    // (DocumentDrop) instead of at once with it, which holds the loop for hundreds of
+    // milliseconds at thousands of pages.
+    void setDocumentDroppedInSteps(bool on) { m_dropInSteps = on; }
     EditorCommands *commands() const { return m_commands; }
     // The formatting commands, the ruler and the host's last chosen colours.
     RichTextFormatting *formatting() const { return m_formatting; }
@@ -135,4 +139,5 @@ private:
     Page m_page = Page::General;
     bool m_richTextFocused = false;
     int m_quiet = 0;
+    bool m_dropInSteps = false;
 };

@@ -1,0 +1,108 @@
+#include "richtext/documentdrop.h"
+
+#include "richtext/richdocument.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimerEvent>
+
+namespace {
+
+// What one stride is tuned to take, in milliseconds; a turn of the event loop takes as long.
+constexpr int Slice = 25;
+// The first stride; a document no longer than it goes at once.
+constexpr int FirstStride = 20000;
+
+// Work done a step each turn of the event loop.
+class Stepping : public QObject
+{
+public:
+    explicit Stepping(std::function<bool(int)> step)
+        : QObject(QCoreApplication::instance()), m_step(std::move(step))
+    {
+        // Ending the run, the rest goes at once.
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { delete this; });
+        startTimer(0);
+    }
+
+protected:
+    void timerEvent(QTimerEvent *) override
+    {
+        if (m_step(Slice))
+            delete this;
+    }
+
+private:
+    std::function<bool(int)> m_step;
+};
+
+} // namespace
+
+DocumentDrop::DocumentDrop(QTextDocument *document) : m_stride(FirstStride)
+{
+    // Without a page the layout no longer follows what is removed.
+    document->setPageSize(QSizeF(0, 0));
+    document->setUndoRedoEnabled(false);
+    m_ownEdit = std::make_unique<QTextCursor>(document);
+    m_ownEdit->beginEditBlock();
+    m_cursor = m_ownEdit.get();
+}
+
+DocumentDrop::DocumentDrop(QTextCursor &editing) : m_cursor(&editing), m_stride(FirstStride) {}
+
+DocumentDrop::~DocumentDrop()
+{
+    if (m_ownEdit && !m_ownEdit->isNull())
+        m_ownEdit->endEditBlock();
+}
+
+bool DocumentDrop::step(int ms)
+{
+    QTextDocument *document = m_cursor->document();
+    QElapsedTimer clock;
+    clock.start();
+    while (document->characterCount() > 1) {
+        QElapsedTimer stride;
+        stride.start();
+        RichText::removeTail(*m_cursor, m_stride.size());
+        m_stride.took(stride.elapsed(), Slice);
+        if (clock.elapsed() >= ms)
+            break;
+    }
+    if (document->characterCount() > 1)
+        return false;
+    if (m_ownEdit) {
+        m_ownEdit->endEditBlock();
+        m_ownEdit.reset();
+    }
+    return true;
+}
+
+void DocumentDrop::stepOnEventLoop(std::function<bool(int)> step)
+{
+    if (QCoreApplication::instance())
+        new Stepping(std::move(step));
+}
+
+void DocumentDrop::deleteLater(std::unique_ptr<QTextDocument> document)
+{
+    if (!document || document->characterCount() <= FirstStride)
+        return;
+    struct Dropping
+    {
+        std::unique_ptr<QTextDocument> document;
+        std::unique_ptr<DocumentDrop> drop;   // goes before its document
+    };
+    auto dropping = std::make_shared<Dropping>();
+    dropping->document = std::move(document);
+    stepOnEventLoop([dropping](int ms) {
+        // The edit opens in the first turn: whatever watched the document has gone by then.
+        if (!dropping->drop) {
+            dropping->drop = std::make_unique<DocumentDrop>(dropping->document.get());
+            return false;
+        }
+        return dropping->drop->step(ms);
+    });
+}
