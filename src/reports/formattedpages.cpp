@@ -2,15 +2,47 @@
 
 #include "reports/formattingjob.h"
 #include "reports/reportpaginator.h"
+#include "richtext/clipboard.h"
+#include "richtext/richdocument.h"
 
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 
 namespace {
 int g_formattings = 0;
+
+// Where the first pages of a long report end: the first paragraph or table that starts this
+// many characters in. What comes before it lays out as it does in the whole report.
+constexpr int HeadCharacters = 4000;
 } // namespace
 
 FormattedPages::FormattedPages() = default;
 FormattedPages::~FormattedPages() = default;
+
+std::shared_ptr<ReportPaginator> FormattedPages::head(const QTextDocument &document, QPagedPaintDevice &device,
+                                                      const PrintSettings &settings, const QDate &date,
+                                                      const QTime &time)
+{
+    int cut = -1;
+    for (auto it = document.rootFrame()->begin(); !it.atEnd(); ++it) {
+        const int start = it.currentFrame() ? it.currentFrame()->firstPosition() - 1 : it.currentBlock().position();
+        if (start >= HeadCharacters) {
+            cut = start;
+            break;
+        }
+    }
+    if (cut < 0 || cut > 2 * QuickCharacters)
+        return nullptr;
+    QTextCursor selection(const_cast<QTextDocument *>(&document));
+    selection.setPosition(cut, QTextCursor::KeepAnchor);
+    QTextDocument head;
+    RichText::copySettings(document, &head);
+    RichText::copySelection(selection, &head);
+    auto pages = std::make_shared<ReportPaginator>(head, device, settings, date, time);
+    pages->setCountUnknown();
+    return pages;
+}
 
 int FormattedPages::formattingCount()
 {

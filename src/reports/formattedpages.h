@@ -37,6 +37,12 @@ public:
     bool isFormatting(const QTextDocument &document, const PrintSettings &settings) const;
     void stop();
 
+    // The report's first pages formatted at once, for them to show while the whole is formatted
+    // (their count is not the report's); null when its first table is too long for that.
+    static std::shared_ptr<ReportPaginator> head(const QTextDocument &document, QPagedPaintDevice &device,
+                                                 const PrintSettings &settings, const QDate &date,
+                                                 const QTime &time);
+
     // How many times a report has been formatted in this process (for tests of what is reused).
     static int formattingCount();
     // Documents of at most this many characters are formatted at once, on the calling thread.

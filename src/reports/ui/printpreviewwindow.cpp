@@ -3,6 +3,7 @@
 #include "controls/core/plaintooltip.h"
 #include "controls/imagebutton.h"
 #include "platform/clock.h"
+#include "reports/formattedpages.h"
 #include "reports/formattingjob.h"
 #include "reports/pagerules.h"
 #include "reports/reportpaginator.h"
@@ -10,8 +11,6 @@
 #include "reports/ui/reportpictures.h"
 #include "reports/ui/reportprinting.h"
 #include "reports/ui/reportwindow.h"
-#include "richtext/clipboard.h"
-#include "richtext/richdocument.h"
 #include "shell/appcontext.h"
 #include "shell/texts.h"
 #include "shell/ui/help.h"
@@ -27,9 +26,7 @@
 #include <QPagedPaintDevice>
 #include <QProgressBar>
 #include <QScrollBar>
-#include <QTextCursor>
 #include <QTextDocument>
-#include <QTextFrame>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -41,35 +38,6 @@ const QColor NavigationColor(3, 126, 226);
 Moment nowOf(const ReportWindow &report)
 {
     return report.appContext() ? report.appContext()->clock().now() : SystemClock().now();
-}
-
-// Where the first pages of a long report end: the first paragraph or table that starts this
-// many characters in. What comes before it lays out as it does in the whole report.
-constexpr int HeadCharacters = 4000;
-
-// The report's beginning formatted at once, for its first pages to show while the whole is
-// formatted; null when its first table is too long for that.
-std::shared_ptr<ReportPaginator> headPages(const QTextDocument &document, QPagedPaintDevice &device,
-                                           const PrintSettings &settings, const Moment &now)
-{
-    int cut = -1;
-    for (auto it = document.rootFrame()->begin(); !it.atEnd(); ++it) {
-        const int start = it.currentFrame() ? it.currentFrame()->firstPosition() - 1 : it.currentBlock().position();
-        if (start >= HeadCharacters) {
-            cut = start;
-            break;
-        }
-    }
-    if (cut < 0 || cut > 2 * ReportPrinting::QuickCharacters)
-        return nullptr;
-    QTextCursor selection(const_cast<QTextDocument *>(&document));
-    selection.setPosition(cut, QTextCursor::KeepAnchor);
-    QTextDocument head;
-    RichText::copySettings(document, &head);
-    RichText::copySelection(selection, &head);
-    auto pages = std::make_shared<ReportPaginator>(head, device, settings, now.date(), now.time());
-    pages->setCountUnknown();   // the head's own count is not the report's
-    return pages;
 }
 
 } // namespace
@@ -218,7 +186,7 @@ void PrintPreviewWindow::formatPages()
     }
     m_formatted = false;
     std::shared_ptr<ReportPaginator> head =
-        headPages(*m_report.document(), printing.device(), m_report.printSettings(), now);
+        FormattedPages::head(*m_report.document(), printing.device(), m_report.printSettings(), now.date(), now.time());
     showPages(head, head ? head->pageCount() - 1 : 0);
     m_progress->setValue(m_job->percent());
     m_progress->show();
