@@ -410,18 +410,34 @@ bool ReportPaginator::fits(QPagedPaintDevice &device) const
 void ReportPaginator::paintPage(QPainter &painter, int page) const
 {
     const qreal height = m_printArea.height();
-    painter.save();
-    painter.translate(0, -(page - 1) * height);
     const QRectF view(0, (page - 1) * height, m_printArea.width(), height);
-    painter.setClipRect(view);
-    QAbstractTextDocumentLayout::PaintContext context;
-    // Only this page's lines: one that starts where the page ends belongs to the next page, and
-    // its accents, which reach above its top, would show under this page's last line.
-    const qreal edge = 0.5;   // device pixels, well inside any line
-    context.clip = view.adjusted(0, edge, 0, -edge);
-    context.palette.setColor(QPalette::Text, Qt::black);
-    m_borders->paintPage(painter, context);
-    painter.restore();
+    // The slice from `top` to `bottom` of the page, drawn `up` higher.
+    const auto paintSlice = [&](qreal top, qreal bottom, qreal up) {
+        painter.save();
+        painter.translate(0, -(page - 1) * height - up);
+        const QRectF slice(view.left(), top, view.width(), bottom - top);
+        painter.setClipRect(slice);
+        QAbstractTextDocumentLayout::PaintContext context;
+        // Only this page's lines: one that starts where the page ends belongs to the next page,
+        // and its accents, which reach above its top, would show under this page's last line.
+        const qreal edge = 0.5;   // device pixels, well inside any line
+        context.clip = slice.adjusted(0, top <= view.top() ? edge : 0, 0, bottom >= view.bottom() ? -edge : 0);
+        context.palette.setColor(QPalette::Text, Qt::black);
+        m_borders->paintPage(painter, context);
+        painter.restore();
+    };
+    // A row the layout stretched to the page's end ends at its own height: the table's lower
+    // edges, drawn at the page's end, move up under it.
+    const qint64 laidOutTo = laidOutWhole() ? -1 : m_stepped->laidOutTo();
+    const std::optional<TableBorders::Stretch> stretch = m_borders->stretchedRow(page - 1, laidOutTo);
+    const qreal up = stretch ? std::floor(stretch->drawn - stretch->own) : 0;
+    if (up >= 1) {
+        const qreal cut = stretch->drawn - up;
+        paintSlice(view.top(), cut, 0);
+        paintSlice(stretch->drawn, view.bottom(), up);
+    } else {
+        paintSlice(view.top(), view.bottom(), 0);
+    }
     placeLists();
     for (const List &list : m_lists) {
         if (page > list.firstPage && page <= list.lastPage) {

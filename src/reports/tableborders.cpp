@@ -644,7 +644,7 @@ bool TableBorders::measure(Table &t, const QRectF &frame)
         const int page = pageHeight > 0 ? int(std::floor((next + absoluteY) / pageHeight)) : 0;
         const qreal pageTop = page * pageHeight + effectiveTop - absoluteY + m.spacing + b;
         if (pageHeight > 0 && page > 0 && same(next, pageTop)) {
-            const qreal own = std::floor(contentBottom(t, r, absoluteY) - rowAt[r] + m.cellTopPadding + 0.5);
+            const qreal own = std::floor(contentBottom(t.table, r, absoluteY) - rowAt[r] + m.cellTopPadding + 0.5);
             const qreal natural = rowAt[r] + own + gap;
             const qreal pageBottom = page * pageHeight - effectiveBottom - absoluteY - m.spacing - b;
             if (natural + absoluteY >= page * pageHeight - 1e-6)
@@ -717,20 +717,97 @@ bool TableBorders::measure(Table &t, const QRectF &frame)
 
 // The lowest end of the content of row `row`'s cells, below the table's top at `tableY`, with
 // the space their last paragraphs keep below them.
-qreal TableBorders::contentBottom(const Table &t, int row, qreal tableY)
+qreal TableBorders::contentBottom(const QTextTable *table, int row, qreal tableY)
 {
     const QAbstractTextDocumentLayout *layout = m_document.documentLayout();
     const qreal scale = deviceScale();
     qreal bottom = 0;
-    for (int c = 0; c < t.table->columns(); ++c) {
-        const QTextTableCell cell = t.table->cellAt(row, c);
-        if (c > 0 && cell == t.table->cellAt(row, c - 1))
+    for (int c = 0; c < table->columns(); ++c) {
+        const QTextTableCell cell = table->cellAt(row, c);
+        if (c > 0 && cell == table->cellAt(row, c - 1))
             continue;
         const QTextBlock last = cell.lastCursorPosition().block();
         const qreal end = layout->blockBoundingRect(last).bottom() + last.blockFormat().bottomMargin() * scale;
         bottom = qMax(bottom, end - tableY);
     }
     return bottom;
+}
+
+std::optional<TableBorders::Stretch> TableBorders::stretchedRow(int page, qint64 laidOutTo)
+{
+    const qreal pageHeight = std::floor(m_document.pageSize().height() * 64) / 64;
+    if (pageHeight <= 0 || page < 0)
+        return std::nullopt;
+    if (!m_topTablesKnown) {
+        for (QTextFrame *frame : m_document.rootFrame()->childFrames()) {
+            if (auto *table = qobject_cast<QTextTable *>(frame))
+                m_topTables.append(table);
+        }
+        m_topTablesKnown = true;
+    }
+    const QAbstractTextDocumentLayout *layout = m_document.documentLayout();
+    const qreal pageEnd = (page + 1) * pageHeight;
+    const auto rowTop = [layout](const QTextTable *table, int row) {
+        return layout->blockBoundingRect(table->cellAt(row, 0).firstCursorPosition().block()).top();
+    };
+    // Nothing past the layout is read: that would lay it out.
+    const auto laidOut = laidOutTo < 0 ? m_topTables.cend()
+                                       : std::partition_point(m_topTables.cbegin(), m_topTables.cend(),
+                                                              [&](const QTextTable *t) { return t->lastPosition() < laidOutTo; });
+    // The table holding the page's last row: the last to begin above the page's end.
+    const auto after = std::partition_point(m_topTables.cbegin(), laidOut,
+                                            [&](const QTextTable *t) { return rowTop(t, 0) < pageEnd; });
+    if (after == m_topTables.cbegin())
+        return std::nullopt;
+    const QTextTable *table = *(after - 1);
+    const int rows = table->rows();
+    const int columns = table->columns();
+    int moved = 0;
+    for (int count = rows; count > 0;) {
+        const int half = count / 2;
+        if (rowTop(table, moved + half) < pageEnd) {
+            moved += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    if (moved <= 0 || moved >= rows)
+        return std::nullopt;
+    const int last = moved - 1;
+    // A cell spanning rows is not the row's own.
+    for (int c = 0; c < columns; ++c) {
+        const QTextTableCell cell = table->cellAt(last, c);
+        if (cell.row() != last || cell.rowSpan() != 1 || table->cellAt(moved, c).row() != moved)
+            return std::nullopt;
+    }
+    // The metrics of its look, as the table had it before it was taken over.
+    int metrics = -1;
+    for (const Table &t : std::as_const(m_tables)) {
+        if (t.table == table) {
+            metrics = t.givenBack ? metricsFor(table->format()) : t.metrics;
+            break;
+        }
+    }
+    if (metrics < 0) {
+        const QTextTableFormat format = table->format();
+        if (format.borderCollapse() || format.border() <= 0 || format.position() != QTextFrameFormat::InFlow)
+            return std::nullopt;
+        metrics = metricsFor(format);
+    }
+    if (metrics < 0)
+        return std::nullopt;
+    const Metrics &m = m_metrics.at(metrics);
+    const qreal b = m.border;
+    // As measure() reads a row the layout moved to the next page.
+    const qreal absoluteY = cellOrigin(layout, table->cellAt(0, 0)).y() - (m.firstRow + m.cellTopPadding);
+    const qreal rowAt = cellOrigin(layout, table->cellAt(last, 0)).y() - m.cellTopPadding - absoluteY;
+    const qreal own = std::floor(contentBottom(table, last, absoluteY) - rowAt + m.cellTopPadding + 0.5);
+    const qreal natural = rowAt + own + 2 * b + m.spacing;
+    const qreal pageBottom = pageEnd - (m.bottomMargin + b + m.padding) - absoluteY - m.spacing - b;
+    if (natural + absoluteY >= pageEnd - 1e-6 || natural > pageBottom + 1e-6 || own <= 0)
+        return std::nullopt;
+    return Stretch{absoluteY + rowAt + own, absoluteY + pageBottom};
 }
 
 bool TableBorders::prepareFor(int ms)

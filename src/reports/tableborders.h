@@ -75,6 +75,18 @@ public:
     // With a selection or a cursor, Qt draws the cells.
     void paintPage(QPainter &painter, const QAbstractTextDocumentLayout::PaintContext &context);
 
+    // Where the layout moves a table's row to the next page, it stretches the row above down to
+    // the page's end, its border and background with it. For the end of page `page` (from 0):
+    // the end the last row's cells would have (document coordinates) and the end the layout
+    // gave them, when it stretched them. Only tables ending before `laidOutTo` (-1: all laid
+    // out) are looked at.
+    struct Stretch
+    {
+        qreal own = 0;
+        qreal drawn = 0;
+    };
+    std::optional<Stretch> stretchedRow(int page, qint64 laidOutTo);
+
 private:
     // Formats seen once, with their verdicts: a document shares a few among many paragraphs.
     struct ContentFormats
@@ -166,7 +178,7 @@ private:
     void checkEarly();
     std::optional<QRectF> earlyFrame(const Table &table);
     bool measure(Table &table, const QRectF &frame);
-    qreal contentBottom(const Table &table, int row, qreal tableY);
+    qreal contentBottom(const QTextTable *table, int row, qreal tableY);
     void makeCells(Table &table);
     void remakeCells(Table &table);
     void keepTableEdges(Table &table);
@@ -220,4 +232,6 @@ private:
     bool m_prepared = false;
     QHash<int, QColor> m_blockFills;     // paragraph backgrounds by format
     qreal m_scale = -1;
+    QList<QTextTable *> m_topTables;   // every top-level table, for stretchedRow()
+    bool m_topTablesKnown = false;
 };

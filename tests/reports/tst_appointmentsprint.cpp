@@ -117,6 +117,8 @@ private slots:
     void pagesReadyWhileFormattingAreFinal();
     void headingColourStaysOffPageEnds_data();
     void headingColourStaysOffPageEnds();
+    void lastRowOfAPageEndsAtItsText_data();
+    void lastRowOfAPageEndsAtItsText();
     void daysAreNamedOnEveryPageTheyAreOn_data();
     void daysAreNamedOnEveryPageTheyAreOn();
     void priorityPictures();
@@ -461,6 +463,92 @@ void TestAppointmentsPrint::headingColourStaysOffPageEnds()
     }
     // The headings keep their colour.
     QCOMPARE(headed, pages.pageCount());
+}
+
+void TestAppointmentsPrint::lastRowOfAPageEndsAtItsText_data()
+{
+    headingColourStaysOffPageEnds_data();
+}
+
+// A row the next does not follow on its page is as tall as its text: the layout stretches it to
+// the page's end, but its border and background end under its text and padding, closed there.
+void TestAppointmentsPrint::lastRowOfAPageEndsAtItsText()
+{
+    QFETCH(int, paper);
+    QFETCH(int, resolution);
+    const QDate first(2024, 1, 1);
+    storeSixWeeks(first);
+    AppointmentsPrintDialog dialog(&m_run->context, first, DayTable::ByBegin);
+    choosePeriod(dialog, first, first.addDays(41));
+    QVERIFY(dialog.print());
+    QTemporaryDir dir;
+    QPdfWriter writer(dir.filePath(QStringLiteral("unused.pdf")));
+    writer.setPageSize(QPageSize(QPageSize::PageSizeId(paper)));
+    writer.setResolution(resolution);
+    PrintSettings settings;
+    settings.headerText.clear();
+    settings.footerText.clear();
+    ReportPaginator pages(*ReportWindow::current()->document(), writer, settings, first, QTime(9, 0));
+    QVERIFY(pages.pageCount() >= 4);
+    const qreal height = pages.printArea().height();
+    // Each page's last row: where its text ends, where its padding and borders do, and a column
+    // inside its first cell. The layout's units are the device's pixels, a table's lengths
+    // those of a 96-dpi screen.
+    struct PageEnd
+    {
+        qreal text = 0;
+        qreal end = 0;
+        int x = 0;
+    };
+    const qreal scale = resolution / 96.0;
+    const QTextDocument *copy = pages.copy();
+    QAbstractTextDocumentLayout *layout = copy->documentLayout();
+    QList<PageEnd> ends(pages.pageCount());
+    for (QTextFrame *frame : copy->rootFrame()->childFrames()) {
+        auto *table = qobject_cast<QTextTable *>(frame);
+        if (!table)
+            continue;
+        const QTextTableFormat format = table->format();
+        // Under a row's text: its padding, its border, the spacing, the table's padding and border.
+        const qreal below = (format.cellPadding() + 2 * format.border() + format.cellSpacing() + format.padding()) * scale;
+        for (int r = 0; r < table->rows(); ++r) {
+            qreal text = 0;
+            for (int c = 0; c < table->columns(); ++c) {
+                const QTextBlock last = table->cellAt(r, c).lastCursorPosition().block();
+                text = std::max(text, layout->blockBoundingRect(last).bottom() + last.blockFormat().bottomMargin() * scale);
+            }
+            const QRectF start = layout->blockBoundingRect(table->cellAt(r, 0).firstCursorPosition().block());
+            const int page = int(start.top() / height);
+            if (text - page * height > ends.at(page).text)
+                ends[page] = {text - page * height, text + below - page * height, int(start.left()) + 1};
+        }
+    }
+    for (int page = 1; page <= pages.pageCount(); ++page) {
+        const PageEnd &end = ends.at(page - 1);
+        // A row whose lines go on to the next page ends this one.
+        if (end.end >= height)
+            continue;
+        QImage image(pages.printArea().size().toSize(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            pages.paintPage(painter, page);
+        }
+        const QRgb white = QColor(Qt::white).rgb();
+        // A pixel of rounding.
+        const int from = int(std::ceil(end.end)) + 1;
+        for (int y = from; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                QVERIFY2(image.pixel(x, y) == white,
+                         qPrintable(QStringLiteral("page %1: drawn at %2, %3, under the last row ending at %4 of %5")
+                                        .arg(page).arg(x).arg(y).arg(end.end).arg(image.height())));
+            }
+        }
+        bool closed = false;
+        for (int y = int(std::ceil(end.text)); y < from && y < image.height(); ++y)
+            closed = closed || image.pixel(end.x, y) != white;
+        QVERIFY2(closed, qPrintable(QStringLiteral("page %1: no border under the last row's text at %2").arg(page).arg(end.text)));
+    }
 }
 
 void TestAppointmentsPrint::daysAreNamedOnEveryPageTheyAreOn_data()
