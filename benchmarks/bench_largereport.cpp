@@ -93,14 +93,22 @@ double residentMb()
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-// The 20k sample (the sample tool's defaults) around the day the issue was measured.
+// The 20k sample (the sample tool's defaults) around the day the issue was measured;
+// BENCH_APPOINTMENTS=2000 gives what `ambrell-sample-db --appointments 2000` writes.
 struct Host : BenchHost
 {
     Host()
     {
-        const QString path = dir.filePath(QStringLiteral("sample20k.abx"));
+        const QString path = dir.filePath(QStringLiteral("sample.abx"));
+        SampleSizes sizes;
+        bool given = false;
+        const int appointments = qEnvironmentVariableIntValue("BENCH_APPOINTMENTS", &given);
+        if (given && appointments > 0) {
+            sizes.appointments = appointments;
+            sizes.series = qMin(sizes.series, appointments);
+        }
         QString error;
-        if (!writeSampleDatabase(path, SampleSizes(), Moment::fromDate(Today).value(), &error))
+        if (!writeSampleDatabase(path, sizes, Moment::fromDate(Today).value(), &error))
             qFatal("cannot write the sample: %s", qPrintable(error));
         if (!open(path))
             qFatal("cannot open the sample");
