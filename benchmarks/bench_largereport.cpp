@@ -2,7 +2,8 @@
 // pages) as the user meets it, and December of it to PDF against bare Qt:
 //  - yearBuild: the print dialog's OK; longest_gap_ms is the longest time between two turns of
 //    the event loop while the report is built and shown (and two seconds after, while the report
-//    window lays out what it shows).
+//    window lays out what it shows); then the window closed: close_ms the longest gap until its
+//    report is gone (in steps), close_total_ms until then.
 //  - yearCancel: Cancel clicked two seconds into that build (cancel_ms until the work has ended;
 //    windows_opened must be 0).
 //  - yearPreview: the preview opened on the built report: first_page_ms until the view has
@@ -200,14 +201,26 @@ void yearBuild(benchmark::State &state)
 {
     host();
     Gaps gaps;
-    double longest = 0;
+    double longest = 0, close = 0, closeTotal = 0;
     for (auto _ : state) {
         gaps.start();
-        buildReport(QDate(2026, 1, 1), QDate(2026, 12, 31));
+        ReportWindow *window = buildReport(QDate(2026, 1, 1), QDate(2026, 12, 31));
         spin(2000);
         longest = gaps.stop();
+        // The user closes the window: its report goes in steps on the event loop.
+        QPointer<QTextDocument> report = window->document();
+        QElapsedTimer clock;
+        clock.start();
+        gaps.start();
+        window->close();
+        while (report)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        close = gaps.stop();
+        closeTotal = double(clock.nsecsElapsed()) / 1e6;
     }
     state.counters["longest_gap_ms"] = longest;
+    state.counters["close_ms"] = close;
+    state.counters["close_total_ms"] = closeTotal;
     state.counters["peak_rss_mb"] = peakRssMb();
 }
 BENCHMARK(yearBuild)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);
