@@ -3,6 +3,7 @@
 #include "controls/core/caption.h"
 #include "controls/core/gradientfill.h"
 #include "controls/pixelpainting.h"
+#include "controls/typededit.h"
 
 #include <QDialog>
 #include <QPainter>
@@ -50,8 +51,17 @@ bool DialogButton::answersDialogKey(int key) const
     return (key == Qt::Key_Return && m_default) || (key == Qt::Key_Escape && m_cancel);
 }
 
+void DialogButton::setDefault(bool isDefault)
+{
+    TypedInput::guardClicks(this, isDefault);
+    m_default = isDefault;
+}
+
 void DialogButton::onClick()
 {
+    // The mouse's click was asked on its press; this asks the accelerator's.
+    if (m_default && !TypedInput::takeFocusedText(window()->focusWidget()))
+        return;
     QPointer<DialogButton> self(this);
     PaintedButton::onClick();
     if (!self || m_modalResult == 0)

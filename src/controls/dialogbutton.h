@@ -22,7 +22,10 @@ public:
     void setGlyph(const QImage &glyph);
 
     bool isDefault() const { return m_default; }
-    void setDefault(bool isDefault) { m_default = isDefault; }
+    // The default button acts on its window's fields: a click, by the mouse or the caption's
+    // accelerator, first has a typed date or time being entered taken, and a refused one refuses
+    // the click (see TypedInput).
+    void setDefault(bool isDefault);
     bool isCancel() const { return m_cancel; }
     void setCancel(bool cancel) { m_cancel = cancel; }
 

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDateTimeEdit>
+#include <QFocusEvent>
 #include <QLineEdit>
 
 // What a window asks of a typed date or time field before it acts on the field's value, so that a
@@ -31,6 +32,22 @@ public:
         TypedInput *input = holding(focus);
         return !input || input->takeTypedText();
     }
+
+    // For a button that acts on its window's fields (a dialog's OK, Export, Print): a click first
+    // has the typed field holding the window's focus take its text, and a refused text refuses
+    // the click, press and release, with the focus left in the field. A button that takes the
+    // focus on a press has already made the field leave: a refusal on that leaving refuses the
+    // click alike. Without this, the click acts on the value the field gives back.
+    static void guardClicks(QWidget *button, bool guarded = true);
+
+protected:
+    // Shows the refusal again (red) once the focus is back, without another beep.
+    virtual void showRefusalAgain() = 0;
+    // A field that refused its text as a mouse press took the focus away tells the guard; the
+    // note holds for the press being delivered.
+    static void noteRefusedOnPress(QWidget *field);
+
+    friend class TypedClickGuard;
 };
 
 // A date or time edit that takes a typed date or time as typed. The plain edit reads keys section
@@ -189,9 +206,14 @@ protected:
         m_wholeSection = -1;
         m_replaceSection = false;
         setRefused(false);
-        if (unreadable)
+        if (unreadable) {
             refuse();
+            if (event->reason() == Qt::MouseFocusReason)
+                noteRefusedOnPress(this);
+        }
     }
+
+    void showRefusalAgain() override { setRefused(true); }
 
 private:
     bool selectionSpansSections() const

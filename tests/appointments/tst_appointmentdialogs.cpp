@@ -180,6 +180,8 @@ private slots:
     void countAndEndsOn();
     void savePassesAndKeys_data();
     void savePassesAndKeys();
+    void typedDateThenSaveClicked_data();
+    void typedDateThenSaveClicked();
     void alarmFillAndRules();
     void alarmSave_data();
     void alarmSave();
@@ -443,6 +445,64 @@ void TestAppointmentDialogs::savePassesAndKeys()
         QVERIFY(d.isVisible());
     });
     QCOMPARE(longer->currentState().recurrence.repeat, RepeatCode::Once);
+}
+
+void TestAppointmentDialogs::typedDateThenSaveClicked_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("keys");
+    // Invalid: nothing saved.
+    QTest::addColumn<QDate>("saved");
+    const QDate none;
+    QTest::newRow("begin, half-typed year") << "begin" << "25/12/20" << none;
+    QTest::newRow("begin, year of one digit") << "begin" << "25/12/2" << none;
+    QTest::newRow("ends on, half-typed year") << "ends on" << "25/12/20" << none;
+    QTest::newRow("begin, whole date") << "begin" << "25/12/2027" << QDate(2027, 12, 25);
+    QTest::newRow("ends on, whole date") << "ends on" << "25/12/2027" << QDate(2027, 12, 25);
+}
+
+// A click on Save with a date still being typed saves the date typed, or nothing: a date the
+// field refuses is not saved as the one it gives back.
+void TestAppointmentDialogs::typedDateThenSaveClicked()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, keys);
+    QFETCH(QDate, saved);
+    Fixture f(true);
+    AppointmentEditor *e = f.newEditor(at(2025, 3, 5, 9), at(2025, 3, 5, 9, 30));
+    const AppointmentEditorState before = e->currentState();
+    const bool begin = field == QLatin1String("begin");
+    bool stayedOpen = false;
+    f.customize(e, [&](RecurrenceDialog &d) {
+        if (!begin)
+            d.endRadio(RecurrenceEnd::OnDate)->click();
+        QDateTimeEdit *edit = (begin ? d.beginDateField() : d.endsOnField())->editor();
+        // Typed the same way whatever the machine's locale.
+        edit->setDisplayFormat(QStringLiteral("d MMM yyyy"));
+        edit->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QTest::keyClicks(edit, keys);
+        QTest::mouseClick(d.saveButton(), Qt::LeftButton);
+        stayedOpen = d.isVisible();
+        if (stayedOpen)
+            QCOMPARE(QApplication::focusWidget(), edit);
+    });
+    QCOMPARE(stayedOpen, !saved.isValid());
+    const AppointmentEditorState after = e->currentState();
+    if (!saved.isValid()) {
+        QCOMPARE(after.begin, before.begin);
+        QCOMPARE(after.recurrence.perType, before.recurrence.perType);
+        QCOMPARE(after.recurrence.perDate, before.recurrence.perDate);
+        return;
+    }
+    if (begin) {
+        QCOMPARE(after.begin.date(), saved);
+    } else {
+        QCOMPARE(after.recurrence.perType, SeriesEnd::OnDate);
+        QVERIFY(after.recurrence.perDate);
+        QCOMPARE(after.recurrence.perDate->date(), saved);
+    }
+    QVERIFY(f.messages.isEmpty());
 }
 
 void TestAppointmentDialogs::alarmFillAndRules()

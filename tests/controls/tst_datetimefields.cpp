@@ -1,5 +1,9 @@
 #include "controls/datefield.h"
+#include "controls/dialogbutton.h"
+#include "controls/imagebutton.h"
+#include "controls/picturebutton.h"
 #include "controls/timefield.h"
+#include "controls/typededit.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>
@@ -64,6 +68,8 @@ private slots:
     void typedDatesAreTakenAsTyped();
     void returnInADialogTakesTheTypedDate_data();
     void returnInADialogTakesTheTypedDate();
+    void clickInADialogTakesTheTypedDate_data();
+    void clickInADialogTakesTheTypedDate();
 };
 
 void TestDateTimeFields::typedTimesAreTakenAsTyped_data()
@@ -313,6 +319,106 @@ void TestDateTimeFields::returnInADialogTakesTheTypedDate()
     const auto *typed = dynamic_cast<TypedEdit<QDateTimeEdit> *>(edit);
     QVERIFY(typed);
     QCOMPARE(typed->showsRefusal(), !accepted);
+}
+
+void TestDateTimeFields::clickInADialogTakesTheTypedDate_data()
+{
+    // "default": the dialog's default button; "image" and "picture": buttons set to act on the
+    // date (the picture button takes the focus on a press, the others do not); "cancel": the
+    // cancel button, which does not act on the date; "accelerator": Alt with the default
+    // button's access letter.
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<bool>("clicked");
+    QTest::addColumn<QDate>("shown");
+    const QDate halfTyped(2026, 12, 25);
+    QTest::newRow("default, half-typed year") << "default" << "25/12/20" << false << halfTyped;
+    QTest::newRow("default, year of one digit") << "default" << "3/4/2" << false << QDate(2026, 4, 3);
+    QTest::newRow("default, whole date") << "default" << "25/12/2027" << true << QDate(2027, 12, 25);
+    QTest::newRow("image, half-typed year") << "image" << "25/12/20" << false << halfTyped;
+    QTest::newRow("image, whole date") << "image" << "25/12/2027" << true << QDate(2027, 12, 25);
+    QTest::newRow("picture, half-typed year") << "picture" << "25/12/20" << false << halfTyped;
+    QTest::newRow("picture, whole date") << "picture" << "25/12/2027" << true << QDate(2027, 12, 25);
+    QTest::newRow("accelerator, half-typed year") << "accelerator" << "25/12/20" << false << halfTyped;
+    QTest::newRow("accelerator, whole date") << "accelerator" << "25/12/2027" << true << QDate(2027, 12, 25);
+    QTest::newRow("cancel, half-typed year") << "cancel" << "25/12/20" << true << halfTyped;
+}
+
+// A click on a button that acts on the date acts on the date typed, or is refused with it;
+// without the guard it acted on the date the field gave back on leaving.
+void TestDateTimeFields::clickInADialogTakesTheTypedDate()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, keys);
+    QFETCH(bool, clicked);
+    QFETCH(QDate, shown);
+    QDialog dialog;
+    auto *field = new DateField;
+    field->calendarButton()->setFocusPolicy(Qt::NoFocus);
+    QDateTimeEdit *edit = field->editor();
+    edit->setDisplayFormat(QStringLiteral("d MMM yyyy"));
+    field->setMoment(Moment::fromDateTime(QDate(2026, 1, 1), QTime()).value());
+    QWidget *target = nullptr;
+    QDate actedOn;
+    bool acted = false;
+    const auto act = [&] {
+        acted = true;
+        actedOn = edit->date();
+    };
+    if (button == QLatin1String("image")) {
+        auto *image = new ImageButton;
+        QPixmap picture(20, 20);
+        picture.fill(Qt::gray);
+        image->setPictures(picture, picture);
+        TypedInput::guardClicks(image);
+        QObject::connect(image, &ImageButton::clicked, &dialog, act);
+        target = image;
+    } else if (button == QLatin1String("picture")) {
+        QPixmap picture(16, 16);
+        picture.fill(Qt::gray);
+        auto *arrow = new PictureButton(picture);
+        TypedInput::guardClicks(arrow);
+        QObject::connect(arrow, &PictureButton::clicked, &dialog, act);
+        target = arrow;
+    } else {
+        auto *dialogButton = new DialogButton(QStringLiteral("&OK"));
+        if (button == QLatin1String("cancel"))
+            dialogButton->setCancel(true);
+        else
+            dialogButton->setDefault(true);
+        QObject::connect(dialogButton, &DialogButton::clicked, &dialog, act);
+        target = dialogButton;
+    }
+    auto *layout = new QHBoxLayout(&dialog);
+    layout->addWidget(field);
+    layout->addWidget(target);
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    edit->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), edit);
+    typeKeys(edit, keys);
+    if (button == QLatin1String("accelerator"))
+        QTest::keyClick(edit, Qt::Key_O, Qt::AltModifier);
+    else
+        QTest::mouseClick(target, Qt::LeftButton);
+    QCOMPARE(acted, clicked);
+    QCOMPARE(edit->date(), shown);
+    if (clicked) {
+        QCOMPARE(actedOn, shown);
+        return;
+    }
+    // Refused where it was typed, visibly, with the keyboard still there.
+    const auto *typed = dynamic_cast<TypedEdit<QDateTimeEdit> *>(edit);
+    QVERIFY(typed && typed->showsRefusal());
+    QCOMPARE(QApplication::focusWidget(), edit);
+    // What it shows now is what the next click acts on.
+    if (button == QLatin1String("accelerator"))
+        QTest::keyClick(edit, Qt::Key_O, Qt::AltModifier);
+    else
+        QTest::mouseClick(target, Qt::LeftButton);
+    QVERIFY(acted);
+    QCOMPARE(actedOn, shown);
 }
 
 QTEST_MAIN(TestDateTimeFields)

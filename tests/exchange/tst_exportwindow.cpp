@@ -244,6 +244,57 @@ private slots:
         QCOMPARE(readAll(target), QByteArray("old"));
         QCOMPARE(messages.texts(), QStringList{QStringLiteral("File %1 already exists.\nDo you want to replace it?").arg(target)});
     }
+
+    void typedRangeThenExportClicked_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("keys");
+        // Empty: nothing exported.
+        QTest::addColumn<QStringList>("exported");
+        QTest::newRow("from, half-typed year") << "from" << "25/12/20" << QStringList();
+        QTest::newRow("to, half-typed year") << "to" << "2/3/20" << QStringList();
+        QTest::newRow("from, year of one digit") << "from" << "25/12/2" << QStringList();
+        QTest::newRow("from, whole date") << "from" << "25/12/2027" << QStringList{"christmas"};
+        QTest::newRow("to, whole date") << "to" << "2/3/2027" << QStringList{"march"};
+    }
+
+    // A click on Export with a range date still being typed exports the range typed, or nothing:
+    // a date the field refuses is not exported as the one it gives back.
+    void typedRangeThenExportClicked()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, keys);
+        QFETCH(QStringList, exported);
+        MessageRecorder messages;
+        m_db.appointment(QStringLiteral("march"), ExportDb::at(QDate(2027, 3, 1)));
+        m_db.appointment(QStringLiteral("christmas"), ExportDb::at(QDate(2027, 12, 25)));
+        auto w = window(MainPage::Appointments);
+        w->setAllRecords(false);
+        w->setDateRange(QDate(2027, 3, 1), QDate(2027, 12, 31));
+        QFile::remove(w->target());
+        QDateTimeEdit *edit = (field == QLatin1String("from") ? w->fromField() : w->toField())->editor();
+        // Typed the same way whatever the machine's locale.
+        for (DateField *range : {w->fromField(), w->toField()})
+            range->editor()->setDisplayFormat(QStringLiteral("d MMM yyyy"));
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        edit->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QTest::keyClicks(edit, keys);
+        QTest::mouseClick(w->exportButton(), Qt::LeftButton);
+        if (exported.isEmpty()) {
+            QCOMPARE(messages.texts(), QStringList());
+            QVERIFY(w->isVisible());
+            QCOMPARE(QApplication::focusWidget(), edit);
+            QVERIFY(!QFile::exists(w->target()));
+            return;
+        }
+        QCOMPARE(messages.texts(), QStringList{"Export completed."});
+        const QByteArray written = readAll(w->target());
+        for (const char *title : {"march", "christmas"})
+            QCOMPARE(written.contains(QByteArray("\"") + title + '"'), exported.contains(QLatin1String(title)));
+    }
 };
 
 QTEST_MAIN(TestExportWindow)

@@ -10,12 +10,17 @@
 #include "reminders/ui/reminderservices.h"
 #include "reminders/ui/todaycommand.h"
 #include "reminders/ui/todaywindow.h"
+#include "controls/datefield.h"
+#include "controls/imagebutton.h"
+#include "controls/typededit.h"
 #include "shell/appcontext.h"
 #include "shell/options.h"
 #include "shell/settingsbackend.h"
 #include "shell/settingsstore.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
+#include <QDateTimeEdit>
 #include <QPointer>
 #include <QTableView>
 #include <QTest>
@@ -93,6 +98,8 @@ private slots:
     void rowsCarryTheDetachedOccurrence();
     void doubleClickOpensTheRecord();
     void printHandsTheAgendaOver();
+    void typedDateThenActed_data();
+    void typedDateThenActed();
 };
 
 void TestTodayWindow::emptyDayShowsNone()
@@ -282,6 +289,83 @@ void TestTodayWindow::printHandsTheAgendaOver()
     QCOMPARE(messages.texts(), QStringList{QStringLiteral("Please close the print preview window.")});
     QCOMPARE(f.print.restored, 1);
     QCOMPARE(f.print.printed.size(), 1);
+}
+
+void TestTodayWindow::typedDateThenActed_data()
+{
+    // What acts on the date: a click on "print", "week" or "next" (a button that takes the
+    // focus), or the keys "ctrl+p".
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<bool>("acts");
+    QTest::newRow("print, half-typed year") << "print" << "25/12/20" << false;
+    QTest::newRow("week, half-typed year") << "week" << "25/12/20" << false;
+    QTest::newRow("next, half-typed year") << "next" << "25/12/20" << false;
+    QTest::newRow("Ctrl+P, half-typed year") << "ctrl+p" << "25/12/20" << false;
+    QTest::newRow("print, year of one digit") << "print" << "25/12/2" << false;
+    QTest::newRow("print, whole date") << "print" << "25/12/2027" << true;
+    QTest::newRow("week, whole date") << "week" << "25/12/2027" << true;
+    QTest::newRow("next, whole date") << "next" << "25/12/2027" << true;
+    QTest::newRow("Ctrl+P, whole date") << "ctrl+p" << "25/12/2027" << true;
+}
+
+// A date still being typed when a button or key acts on it is taken whole, or refused as leaving
+// the field refuses it, and then nothing acts: not on the date the field gives back.
+void TestTodayWindow::typedDateThenActed()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, keys);
+    QFETCH(bool, acts);
+    Fixture f;
+    TodayWindow *w = f.open(QDate(2025, 3, 5));
+    QPointer<TodayWindow> guard = w;
+    QDateTimeEdit *edit = w->dateField()->editor();
+    // Typed the same way whatever the machine's locale.
+    edit->setDisplayFormat(QStringLiteral("d MMM yyyy"));
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    edit->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), edit);
+    QTest::keyClicks(edit, keys);
+    const QDate shown = edit->date();
+    const AgendaView view = w->view();
+    const AgendaRange range = w->range();
+
+    if (action == QLatin1String("print"))
+        QTest::mouseClick(w->printButton(), Qt::LeftButton);
+    else if (action == QLatin1String("week"))
+        QTest::mouseClick(w->viewButton(AgendaView::Week), Qt::LeftButton);
+    else if (action == QLatin1String("next"))
+        QTest::mouseClick(w->nextButton(), Qt::LeftButton);
+    else
+        QTest::keyClick(edit, Qt::Key_P, Qt::ControlModifier);
+
+    const bool printing = action == QLatin1String("print") || action == QLatin1String("ctrl+p");
+    if (acts) {
+        QCOMPARE(shown, QDate(2027, 12, 25));
+        if (printing) {
+            QCOMPARE(f.print.printed.size(), 1);
+            QCOMPARE(f.print.printed[0].heading, w->heading());
+            QVERIFY(w->range().first <= shown && shown <= w->range().last);
+        } else if (action == QLatin1String("week")) {
+            QCOMPARE(w->view(), AgendaView::Week);
+            QVERIFY(w->range().first <= shown && shown <= w->range().last);
+        } else {
+            QCOMPARE(w->date(), shown.addDays(1));
+        }
+        QVERIFY(guard);
+        w->close();
+        return;
+    }
+    // Refused where it was typed, visibly; nothing printed and the view as it was.
+    QCOMPARE(f.print.printed.size(), 0);
+    QCOMPARE(w->view(), view);
+    QCOMPARE(w->range(), range);
+    QCOMPARE(w->date(), shown);
+    QCOMPARE(QApplication::focusWidget(), edit);
+    const auto *typed = dynamic_cast<TypedEdit<QDateTimeEdit> *>(edit);
+    QVERIFY(typed && typed->showsRefusal());
+    w->close();
 }
 
 QTEST_MAIN(TestTodayWindow)

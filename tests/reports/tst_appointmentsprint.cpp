@@ -134,6 +134,8 @@ private slots:
     void longReportGoesInSteps_data();
     void longReportGoesInSteps();
     void tabFollowsReadingOrder();
+    void typedPeriodThenOkClicked_data();
+    void typedPeriodThenOkClicked();
 
 private:
     void choosePeriod(AppointmentsPrintDialog &dialog, QDate first, QDate last);
@@ -907,6 +909,54 @@ void TestAppointmentsPrint::tabFollowsReadingOrder()
                                     dialog.findChildren<DialogButton *>().last()};
     QCOMPARE(namesOf(tabWalk(dialog.allChoice())), namesOf(expected));
     QCOMPARE(tabWalk(dialog.allChoice()), expected);
+}
+
+void TestAppointmentsPrint::typedPeriodThenOkClicked_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("keys");
+    // Invalid: nothing printed.
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QDate>("last");
+    const QDate none;
+    QTest::newRow("from, half-typed year") << "from" << "1/3/20" << none << none;
+    QTest::newRow("to, half-typed year") << "to" << "31/3/20" << none << none;
+    QTest::newRow("from, year of one digit") << "from" << "2/3/2" << none << none;
+    QTest::newRow("from, whole date") << "from" << "2/3/2023" << QDate(2023, 3, 2) << QDate(2023, 3, 31);
+    QTest::newRow("to, whole date") << "to" << "10/3/2023" << QDate(2023, 3, 1) << QDate(2023, 3, 10);
+}
+
+// A click on OK with a period date still being typed prints the period typed, or nothing: a
+// date the field refuses is not printed as the one it gives back.
+void TestAppointmentsPrint::typedPeriodThenOkClicked()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, keys);
+    QFETCH(QDate, first);
+    QFETCH(QDate, last);
+    AppointmentsPrintDialog dialog(&m_run->context, QDate(2023, 3, 1), DayTable::ByBegin);
+    choosePeriod(dialog, QDate(2023, 3, 1), QDate(2023, 3, 31));
+    QDateTimeEdit *edit = (field == QLatin1String("from") ? dialog.fromField() : dialog.toField())->editor();
+    // Typed the same way whatever the machine's locale.
+    for (DateField *period : {dialog.fromField(), dialog.toField()})
+        period->editor()->setDisplayFormat(QStringLiteral("d MMM yyyy"));
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    edit->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), edit);
+    QTest::keyClicks(edit, keys);
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    if (first.isValid()) {
+        QVERIFY(ReportWindow::current());
+        QCOMPARE(dialog.firstDay(), first);
+        QCOMPARE(dialog.lastDay(), last);
+        return;
+    }
+    QVERIFY(!ReportWindow::current());
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(QApplication::focusWidget(), edit);
+    QVERIFY(!dialog.firstDay().isValid());
 }
 
 QTEST_MAIN(TestAppointmentsPrint)

@@ -5,6 +5,7 @@
 #include "controls/dialogglyphs.h"
 #include "controls/imagebutton.h"
 #include "controls/picturebutton.h"
+#include "controls/typededit.h"
 #include "data/database.h"
 #include "platform/clock.h"
 #include "reminders/todayprinthooks.h"
@@ -182,8 +183,14 @@ TodayWindow::TodayWindow(AppContext &context, TodayPrintHooks &print, const Help
 
     auto *previousButton = new PictureButton(ShellArtwork::arrow(false, 16), this);
     auto *nextButton = new PictureButton(ShellArtwork::arrow(true, 16), this);
+    m_previousButton = previousButton;
+    m_nextButton = nextButton;
     connect(previousButton, &PictureButton::clicked, this, &TodayWindow::previous);
     connect(nextButton, &PictureButton::clicked, this, &TodayWindow::next);
+    // These act on the date: one still being typed is taken first, or the click refused.
+    for (QWidget *button : std::initializer_list<QWidget *>{m_viewButtons[0], m_viewButtons[1], m_viewButtons[2],
+                                                            m_printButton, previousButton, nextButton})
+        TypedInput::guardClicks(button);
     m_heading = new QLabel(this);
     m_heading->setTextFormat(Qt::PlainText);
     m_heading->setAlignment(Qt::AlignCenter);
@@ -460,7 +467,12 @@ void TodayWindow::keyPressEvent(QKeyEvent *e)
 {
     const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
     if (mods == Qt::ControlModifier) {
-        switch (e->key()) {
+        // Each acts on the date: one still being typed is taken first, or the key refused.
+        const int key = e->key();
+        if ((key == Qt::Key_D || key == Qt::Key_W || key == Qt::Key_M || key == Qt::Key_P)
+            && !TypedInput::takeFocusedText(focusWidget()))
+            return;
+        switch (key) {
         case Qt::Key_D: showView(AgendaView::Day); return;
         case Qt::Key_W: showView(AgendaView::Week); return;
         case Qt::Key_M: showView(AgendaView::Month); return;

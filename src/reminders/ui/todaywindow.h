@@ -15,6 +15,7 @@ class DateField;
 class DialogButton;
 class HelpService;
 class ImageButton;
+class QAbstractButton;
 class QLabel;
 class QTableView;
 class TodayPrintHooks;
@@ -51,6 +52,12 @@ public:
     // Print: refused while the print preview is open, else the printout of what is shown.
     void print();
     TodayAgenda agenda() const;
+
+    DateField *dateField() const { return m_date; }
+    ImageButton *viewButton(AgendaView view) const { return m_viewButtons[int(view)]; }
+    ImageButton *printButton() const { return m_printButton; }
+    QAbstractButton *previousButton() const { return m_previousButton; }
+    QAbstractButton *nextButton() const { return m_nextButton; }
 
     const TodayAgendaModel &agendaModel() const { return m_model; }
     QTableView *grid() const { return m_grid; }
@@ -91,6 +98,8 @@ private:
     DateField *m_date = nullptr;
     ImageButton *m_viewButtons[3] = {};
     ImageButton *m_printButton = nullptr;
+    QAbstractButton *m_previousButton = nullptr;
+    QAbstractButton *m_nextButton = nullptr;
     QLabel *m_heading = nullptr;
     QLabel *m_section = nullptr;
     QTableView *m_grid = nullptr;

@@ -13,7 +13,6 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 
 RecordEditorWindow::RecordEditorWindow(const RecordEditorServices &services, RecordEditorSetup setup)
@@ -30,6 +29,9 @@ RecordEditorWindow::RecordEditorWindow(const RecordEditorServices &services, Rec
     m_ok = new DialogButton(QStringLiteral("OK"));
     m_cancel = new DialogButton(QStringLiteral("Cancel"));
     m_apply = new DialogButton(QStringLiteral("Apply"));
+    // Both save what the fields show: a date still being typed is taken, or the click refused.
+    TypedInput::guardClicks(m_ok);
+    TypedInput::guardClicks(m_apply);
     m_ok->setGlyph(DialogGlyphs::ok());
     m_cancel->setGlyph(DialogGlyphs::cancel());
     setApplyEnabled(false);
@@ -191,13 +193,6 @@ bool RecordEditorWindow::enterMeansOk(const QWidget *focus) const
 
 bool RecordEditorWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonPress && (watched == m_ok || watched == m_apply)
-        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && static_cast<QWidget *>(watched)->isEnabled()) {
-        // The press takes the focus, and a date the field refuses on leaving would come back as
-        // the old one just in time for the click to save it: the press is refused with it.
-        if (!TypedInput::takeFocusedText(focusWidget()))
-            return true;
-    }
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return QWidget::eventFilter(watched, event);
     auto *target = static_cast<QWidget *>(watched);
