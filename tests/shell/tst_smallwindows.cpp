@@ -100,6 +100,8 @@ private slots:
     void lateWindowsLeaveTheKeyboardToTheUser();
     void aPressBeforeTheTipHasTheKeyboardIsTheTurn_data();
     void aPressBeforeTheTipHasTheKeyboardIsTheTurn();
+    void keysAfterThatPressGoToTheWindowPressedIn_data();
+    void keysAfterThatPressGoToTheWindowPressedIn();
     void aReminderKeepsTheKeyboardFromTheTip_data();
     void aReminderKeepsTheKeyboardFromTheTip();
     void offerNeedsAllSevenFiles_data();
@@ -523,6 +525,61 @@ void TestSmallWindows::aPressBeforeTheTipHasTheKeyboardIsTheTurn()
     settle();
     QCOMPARE(QApplication::activeWindow(), &mainWindow);
     QVERIFY(tip && tip->isVisible());
+    LateWindows::stopWatching();
+    tip->close();
+    QTRY_VERIFY(tip.isNull());
+}
+
+void TestSmallWindows::keysAfterThatPressGoToTheWindowPressedIn_data()
+{
+    // Typed text, or one key (0: none).
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("fieldText");
+    QTest::newRow("a title") << "Dentist" << 0 << "Dentist";
+    QTest::newRow("space") << "" << int(Qt::Key_Space) << " ";
+    QTest::newRow("Return") << "" << int(Qt::Key_Return) << "";
+    QTest::newRow("Escape") << "" << int(Qt::Key_Escape) << "";
+}
+
+// The window system may deliver the keys typed after that press to the tip, until the keyboard
+// is back: they go to the window pressed in, and the tip does nothing with them.
+void TestSmallWindows::keysAfterThatPressGoToTheWindowPressedIn()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    QFETCH(QString, fieldText);
+    const auto shell = windows();
+    QWidget mainWindow;
+    auto *field = new QLineEdit(&mainWindow);
+    mainWindow.resize(600, 400);
+    shell->setMainWindow(&mainWindow);
+    mainWindow.show();
+    QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
+    LateWindows::watchFromNow(&mainWindow);
+    shell->showTipOfTheDay();
+    QPointer<TipWindow> tip(shell->tipWindow());
+    QVERIFY(tip && tip->isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), tip.data());
+    const bool showTips = tip->showTipsChecked();
+    QTest::mouseClick(field, Qt::LeftButton);
+    QVERIFY(LateWindows::userTurnedSinceStart());
+    // Where the keyboard still is, before the activation given back has been processed.
+    QWidget *tipFocus = QApplication::focusWidget();
+    QVERIFY(tipFocus && tipFocus->window() == tip.data());
+    if (key)
+        QTest::keyClick(tipFocus, Qt::Key(key));
+    else
+        QTest::keyClicks(tipFocus, typed);
+    QCOMPARE(field->text(), fieldText);
+    QVERIFY(tip && tip->isVisible());
+    QCOMPARE(tip->showTipsChecked(), showTips);
+    QTRY_COMPARE(QApplication::activeWindow(), &mainWindow);
+    settle();
+    QVERIFY(tip && tip->isVisible());
+    // Once the keyboard is back, keys go their usual way.
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+    QCOMPARE(field->text(), fieldText + QLatin1Char('x'));
     LateWindows::stopWatching();
     tip->close();
     QTRY_VERIFY(tip.isNull());

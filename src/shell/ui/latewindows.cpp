@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QList>
 #include <QPointer>
 #include <QTimer>
@@ -46,6 +47,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (redirected(watched, event))
+            return true;
         switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::ShortcutOverride:
@@ -66,12 +69,43 @@ protected:
     }
 
 private:
+    // Keys the window system delivered to a window that is giving the keyboard back were typed
+    // after the press that took the turn, into the window pressed in: they go there, not into
+    // what the window that had the keyboard for a moment would do with them (a tip's button
+    // pressed by a space).
+    bool redirected(QObject *watched, QEvent *event)
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+            return false;
+        m_givingBack.removeAll(nullptr);
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || !m_turnWindow || !m_givingBack.contains(widget->window()))
+            return false;
+        if (type == QEvent::ShortcutOverride) {
+            // No shortcut of the window giving back: the key itself comes next and goes on.
+            event->accept();
+            return true;
+        }
+        // A key reaches the focus widget and then its parents: it is sent on once, from where it
+        // starts.
+        if (widget != QApplication::focusWidget() && widget != widget->window())
+            return true;
+        QWidget *target = m_turnWindow->focusWidget() ? m_turnWindow->focusWidget() : m_turnWindow.data();
+        const auto *key = static_cast<QKeyEvent *>(event);
+        QKeyEvent copy(type, key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
+                       key->nativeModifiers(), key->text(), key->isAutoRepeat(), key->count());
+        QCoreApplication::sendEvent(target, &copy);
+        return true;
+    }
+
     void pressed(QObject *watched, bool pointer)
     {
         auto *widget = qobject_cast<QWidget *>(watched);
         QWidget *window = widget ? widget->window() : nullptr;
         if (window && m_own.contains(window)) {
             // The user is answering that window.
+            m_givingBack.removeAll(window);
             m_activatedOnItsOwn.removeAll(window);
             m_turned = true;
             return;
@@ -98,12 +132,15 @@ private:
         }
         if (!m_turned)
             m_turned = countsAsTurn(window);
-        if (window == m_turnWindow)
+        if (window == m_turnWindow) {
             m_activatedOnItsOwn.clear();
+            m_givingBack.clear();
+        }
     }
 
     void giveBack()
     {
+        m_givingBack.append(m_activatedOnItsOwn);
         m_activatedOnItsOwn.clear();
         QPointer<QWidget> window = m_turnWindow;
         // After the activation being delivered, which would otherwise come after this one.
@@ -123,6 +160,8 @@ private:
     QPointer<QWidget> m_startWindow;
     QList<QPointer<QWidget>> m_own;
     QList<QPointer<QWidget>> m_activatedOnItsOwn;
+    // Windows activated on their own after the turn, until the window pressed in is active again.
+    QList<QPointer<QWidget>> m_givingBack;
     QPointer<QWidget> m_turnWindow;
     bool m_turned = false;
 };
