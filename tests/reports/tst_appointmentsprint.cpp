@@ -136,6 +136,8 @@ private slots:
     void tabFollowsReadingOrder();
     void typedPeriodThenOkClicked_data();
     void typedPeriodThenOkClicked();
+    void periodAccessLetterTypesTheFromDate_data();
+    void periodAccessLetterTypesTheFromDate();
 
 private:
     void choosePeriod(AppointmentsPrintDialog &dialog, QDate first, QDate last);
@@ -957,6 +959,36 @@ void TestAppointmentsPrint::typedPeriodThenOkClicked()
     QVERIFY(dialog.isVisible());
     QCOMPARE(QApplication::focusWidget(), edit);
     QVERIFY(!dialog.firstDay().isValid());
+}
+
+void TestAppointmentsPrint::periodAccessLetterTypesTheFromDate_data()
+{
+    QTest::addColumn<bool>("periodChosen");
+    QTest::newRow("from the current day") << false;
+    QTest::newRow("period already chosen") << true;
+}
+
+// Alt with the period's access letter chooses the period and puts the keyboard in its first
+// date, so that the digits typed next make that date.
+void TestAppointmentsPrint::periodAccessLetterTypesTheFromDate()
+{
+    QFETCH(bool, periodChosen);
+    AppointmentsPrintDialog dialog(&m_run->context, QDate(2023, 3, 1), DayTable::ByBegin);
+    dialog.allChoice()->setChecked(periodChosen);
+    // Typed the same way whatever the machine's locale.
+    dialog.fromField()->editor()->setDisplayFormat(QStringLiteral("d MMM yyyy"));
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    const QKeySequence access = QKeySequence::mnemonic(dialog.allChoice()->text());
+    QVERIFY2(!access.isEmpty(), qPrintable(dialog.allChoice()->text()));
+    QVERIFY(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), access[0].key(), access[0].keyboardModifiers());
+    QVERIFY(dialog.allChoice()->isChecked());
+    QCOMPARE(QApplication::focusWidget(), dialog.fromField()->editor());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("25/12/2027"));
+    QCOMPARE(dialog.fromField()->editor()->date(), QDate(2027, 12, 25));
+    QCOMPARE(dialog.toField()->editor()->date(), QDate(2023, 3, 1));
 }
 
 QTEST_MAIN(TestAppointmentsPrint)

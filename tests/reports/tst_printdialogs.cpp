@@ -4,7 +4,9 @@
 #include "../support/messagerecorder.h"
 #include "../support/testcontext.h"
 
+#include "controls/datefield.h"
 #include "controls/dialogbutton.h"
+#include "reports/ui/appointmentsprintdialog.h"
 #include "reports/ui/notesprintdialog.h"
 #include "reports/ui/passwordsprintdialog.h"
 #include "reports/ui/reportprintdialogs.h"
@@ -16,6 +18,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QFile>
 #include <QPointer>
 #include <QProgressBar>
@@ -252,11 +255,19 @@ void TestPrintDialogs::lettersReachTheControls()
     // pass while another window's late activation is still to come.
     QTRY_COMPARE(QApplication::activeWindow(), dialog.get());
     // Each caption that leads to a control has a letter of its own, and Alt with it reaches the
-    // control; OK and Cancel answer Enter and Esc. ("From:" is pressed before "to:" needs it.)
-    const AccessCheck check = checkAccessLetters(dialog.get(), [](QWidget *control) {
-        auto *button = qobject_cast<DialogButton *>(control);
-        return !button || !(button->isDefault() || button->isCancel());
-    });
+    // control; OK and Cancel answer Enter and Esc. ("From:" is pressed before "to:" needs it, and
+    // puts the keyboard in the From date.)
+    auto *appointments = qobject_cast<AppointmentsPrintDialog *>(dialog.get());
+    const AccessCheck check = checkAccessLetters(
+        dialog.get(),
+        [](QWidget *control) {
+            auto *button = qobject_cast<DialogButton *>(control);
+            return !button || !(button->isDefault() || button->isCancel());
+        },
+        {},
+        [appointments](QWidget *control) -> QWidget * {
+            return appointments && control == appointments->allChoice() ? appointments->fromField()->editor() : nullptr;
+        });
     QCOMPARE(check.faults, QStringList());
     QCOMPARE(check.reached, preset.page == MainPage::Appointments ? 5 : 3);
 }

@@ -67,9 +67,11 @@ struct AccessCheck
 // Checks the captioned controls of a shown, active window that `wanted` accepts, in the order they
 // were made: each has a letter no other has, and Alt with it (pressed where the focus is) brings
 // the focus to it, to a label's buddy or into a group box. A control `pressed` refuses (one that
-// would open a window) is not pressed.
+// would open a window) is not pressed. `landsIn` names where a control's letter puts the focus
+// when that is not the control itself (null: the control).
 inline AccessCheck checkAccessLetters(QWidget *window, const std::function<bool(QWidget *)> &wanted,
-                                      const std::function<bool(QWidget *)> &pressed = {})
+                                      const std::function<bool(QWidget *)> &pressed = {},
+                                      const std::function<QWidget *(QWidget *)> &landsIn = {})
 {
     AccessCheck check;
     QSet<QChar> letters;
@@ -85,7 +87,9 @@ inline AccessCheck checkAccessLetters(QWidget *window, const std::function<bool(
         letters.insert(access.letter);
         if (pressed && !pressed(access.captioned))
             continue;
-        QWidget *target = label ? label->buddy() : access.captioned;
+        QWidget *target = landsIn && landsIn(access.captioned) ? landsIn(access.captioned)
+                          : label                                ? label->buddy()
+                                                                 : access.captioned;
         QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, access.letter.toLatin1(),
                         Qt::AltModifier);
         QWidget *focus = QApplication::focusWidget();

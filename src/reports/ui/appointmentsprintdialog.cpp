@@ -4,6 +4,7 @@
 #include "controls/datefield.h"
 #include "controls/dialogbutton.h"
 #include "controls/plainlabel.h"
+#include "controls/radiofield.h"
 #include "data/database.h"
 #include "reports/recordreportsources.h"
 #include "reports/reportstyles.h"
@@ -239,6 +240,7 @@ AppointmentsPrintDialog::AppointmentsPrintDialog(AppContext *context, QDate day,
     m_group->setGeometry(392 - 128, 87, 120, 17);
     connect(currentChoice(), &QRadioButton::toggled, this, [this] { enableFields(); });
     connect(allChoice(), &QRadioButton::toggled, this, [this] { enableFields(); });
+    leadRadioToField(allChoice(), m_from);
     // Reading order. The framed date fields come after the base's controls; each frame moves with
     // its edit and calendar button as one once it has a focus policy (its edit takes the focus).
     QWidget *fromFrame = m_from->parentWidget();
