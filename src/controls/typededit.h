@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 // What a window asks of a typed date or time field before it acts on the field's value, so that a
@@ -131,11 +132,14 @@ protected:
             if (!c.isLetterOrNumber()) {
                 // A separator ends the section being typed; one right after a section filled itself
                 // (or before any digit) has nothing to end.
-                if (!readDigitsAsHours() && m_digits > 0) {
-                    if (m_wholeSection + 1 >= this->sectionCount())
-                        refuse();
-                    else
-                        startSection(m_wholeSection + 1);
+                if (!readDigitsAsHours()) {
+                    retypeDateFromItsStart();
+                    if (m_digits > 0) {
+                        if (m_wholeSection + 1 >= this->sectionCount())
+                            refuse();
+                        else
+                            startSection(m_wholeSection + 1);
+                    }
                 }
                 m_separatorTyped = true;
                 event->accept();
@@ -324,6 +328,25 @@ private:
         this->setTime(QTime(hour24, was.minute(), was.second(), was.msec()));
         setRefused(false);
         startSection(hours + 1);
+        return true;
+    }
+
+    // A date's first separator after digits typed from a section past its first retypes those
+    // digits from the first section on the value as it was ("25/12/2027" typed on the month or
+    // the year is the 25th): a click lands on any section. Retyped as keys, so that a day the
+    // month shown cannot have yet waits for the month as it does when typed from the start.
+    bool retypeDateFromItsStart()
+    {
+        if (sectionIndexOf(QDateTimeEdit::HourSection) >= 0 || m_startSection <= 0 || m_separatorTyped
+            || m_typedLetter || m_leadingDigits.isEmpty())
+            return false;
+        const QString digits = m_leadingDigits;
+        this->setDateTime(m_startValue);
+        startWhole(0);
+        for (const QChar digit : digits) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_0 + digit.digitValue(), Qt::NoModifier, QString(digit));
+            keyPressEvent(&key);
+        }
         return true;
     }
 

@@ -230,6 +230,12 @@ void TestDateTimeFields::typedDatesAreTakenAsTyped_data()
     QTest::newRow("month as a name, letters") << named << "tab" << "25 dec 2027" << QDate(2027, 12, 25) << false;
     QTest::newRow("month as a name, click on the day") << named << "click 0" << "25/12/2027" << QDate(2027, 12, 25) << false;
     QTest::newRow("numeric month, click on the day") << numeric << "click 0" << "25.12.2027" << QDate(2027, 12, 25) << false;
+    // A click lands on any section: a whole date typed there is read from its first section.
+    QTest::newRow("month as a name, click on the month") << named << "click 3" << "25/12/2027" << QDate(2027, 12, 25) << false;
+    QTest::newRow("month as a name, click on the year") << named << "click 7" << "5/11/2027" << QDate(2027, 11, 5) << false;
+    QTest::newRow("numeric month, click on the month") << numeric << "click 4" << "31.12.2027" << QDate(2027, 12, 31) << false;
+    QTest::newRow("numeric month, click on the year") << numeric << "click 8" << "30.11.2027" << QDate(2027, 11, 30) << false;
+    QTest::newRow("digits alone fill the year clicked") << named << "click 7" << "2030" << QDate(2030, 1, 1) << false;
     QTest::newRow("month 13 is refused") << named << "tab" << "25/13" << QDate(2026, 1, 25) << true;
     QTest::newRow("a year of one digit is refused") << named << "tab" << "03>1" << QDate(2026, 1, 3) << true;
     QTest::newRow("a separator past the year is refused") << named << "tab" << "25/12/2027/" << QDate(2027, 12, 25) << true;
