@@ -449,39 +449,72 @@ void TestAppointmentDialogs::savePassesAndKeys()
 
 void TestAppointmentDialogs::typedDateThenSaveClicked_data()
 {
+    QTest::addColumn<QString>("repeat"); // the stored series' code; empty: a new one-time appointment
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("keys");
+    QTest::addColumn<bool>("tabFirst"); // leaves the field with Tab before Save
     // Invalid: nothing saved.
     QTest::addColumn<QDate>("saved");
     const QDate none;
-    QTest::newRow("begin, half-typed year") << "begin" << "25/12/20" << none;
-    QTest::newRow("begin, year of one digit") << "begin" << "25/12/2" << none;
-    QTest::newRow("ends on, half-typed year") << "ends on" << "25/12/20" << none;
-    QTest::newRow("begin, whole date") << "begin" << "25/12/2027" << QDate(2027, 12, 25);
-    QTest::newRow("ends on, whole date") << "ends on" << "25/12/2027" << QDate(2027, 12, 25);
+    QTest::newRow("begin, half-typed year") << "" << "begin" << "25/12/20" << false << none;
+    QTest::newRow("begin, year of one digit") << "" << "begin" << "25/12/2" << false << none;
+    QTest::newRow("ends on, half-typed year") << "" << "ends on" << "25/12/20" << false << none;
+    QTest::newRow("begin, whole date") << "" << "begin" << "25/12/2027" << false << QDate(2027, 12, 25);
+    QTest::newRow("ends on, whole date") << "" << "ends on" << "25/12/2027" << false << QDate(2027, 12, 25);
+    // A stored series (Wednesday 5 March 2025) saves the first day of its pattern on or after the
+    // date typed; 25 December 2027 is a Saturday.
+    for (const bool tab : {false, true}) {
+        const QString how = tab ? QStringLiteral(", Tab then Save") : QStringLiteral(", Save");
+        const auto row = [&](const char *name) -> QTestData & { return QTest::newRow(qPrintable(QLatin1String(name) + how)); };
+        row("every day") << "11" << "begin" << "25/12/2027" << tab << QDate(2027, 12, 25);
+        row("weekly on Wednesday") << "2" << "begin" << "25/12/2027" << tab << QDate(2027, 12, 29);
+        row("monthly on the 5th") << "31" << "begin" << "25/12/2027" << tab << QDate(2028, 1, 5);
+        row("yearly on 5 March") << "41" << "begin" << "25/12/2027" << tab << QDate(2028, 3, 5);
+    }
 }
 
 // A click on Save with a date still being typed saves the date typed, or nothing: a date the
-// field refuses is not saved as the one it gives back.
+// field refuses is not saved as the one it gives back. The field shows what is typed until Save
+// fits it to the pattern.
 void TestAppointmentDialogs::typedDateThenSaveClicked()
 {
+    QFETCH(QString, repeat);
     QFETCH(QString, field);
     QFETCH(QString, keys);
+    QFETCH(bool, tabFirst);
     QFETCH(QDate, saved);
     Fixture f(true);
-    AppointmentEditor *e = f.newEditor(at(2025, 3, 5, 9), at(2025, 3, 5, 9, 30));
+    AppointmentEditor *e = nullptr;
+    if (repeat.isEmpty()) {
+        e = f.newEditor(at(2025, 3, 5, 9), at(2025, 3, 5, 9, 30));
+    } else {
+        AppointmentRecord r = series(repeat, at(2025, 3, 5, 9), at(2025, 3, 5, 10));
+        r.weekDays = QStringLiteral("0001000");
+        r.dayM = 5;
+        r.monthY = 3;
+        e = f.openRow(r);
+    }
     const AppointmentEditorState before = e->currentState();
     const bool begin = field == QLatin1String("begin");
     bool stayedOpen = false;
     f.customize(e, [&](RecurrenceDialog &d) {
         if (!begin)
             d.endRadio(RecurrenceEnd::OnDate)->click();
-        QDateTimeEdit *edit = (begin ? d.beginDateField() : d.endsOnField())->editor();
+        QDateTimeEdit *edit = (begin ? d.beginDateField()->editor() : d.endsOnField()->editor());
         // Typed the same way whatever the machine's locale.
         edit->setDisplayFormat(QStringLiteral("d MMM yyyy"));
         edit->setFocus(Qt::TabFocusReason);
         QCOMPARE(QApplication::focusWidget(), edit);
         QTest::keyClicks(edit, keys);
+        // A whole date shows as typed, not fitted to the pattern digit by digit.
+        const QDate typed = QDate::fromString(keys, QStringLiteral("d/M/yyyy"));
+        if (typed.isValid())
+            QCOMPARE(edit->date(), typed);
+        if (tabFirst) {
+            QTest::keyClick(edit, Qt::Key_Tab);
+            QVERIFY(QApplication::focusWidget() != edit);
+            QCOMPARE(edit->date(), typed);
+        }
         QTest::mouseClick(d.saveButton(), Qt::LeftButton);
         stayedOpen = d.isVisible();
         if (stayedOpen)
@@ -497,6 +530,7 @@ void TestAppointmentDialogs::typedDateThenSaveClicked()
     }
     if (begin) {
         QCOMPARE(after.begin.date(), saved);
+        QCOMPARE(after.begin.time(), before.begin.time());
     } else {
         QCOMPARE(after.recurrence.perType, SeriesEnd::OnDate);
         QVERIFY(after.recurrence.perDate);
