@@ -3,6 +3,8 @@
 //  - addressBookRead/N: the records and free fields of N contacts (every folder, by title);
 //    addressBookList/N and addressBookCards/N: that read and the report through the shipped
 //    "list" and "cards" templates.
+//  - cardPages/N: the cards of N contacts laid out on A4 pages at 600 dpi, each card that fits
+//    kept on one page; cardPagesUnkept/N the same with the cards left to split, the layout alone.
 //  - dayTables/D: the day tables of D days from 1 January 2024 (one range read, the engine per
 //    day); appointmentsList/31: the grouped "list" report of March 2025, the sample's busiest
 //    month (its today is 10 March 2025).
@@ -10,6 +12,8 @@
 #include "reports/addressbookreportsource.h"
 #include "reports/daytable.h"
 #include "reports/reportbuilder.h"
+#include "reports/reportpaginator.h"
+#include "reports/reportstyles.h"
 #include "reports/reporttemplate.h"
 #include "reports/ui/appointmentsprintdialog.h"
 #include "tools/sampledatabase.h"
@@ -18,8 +22,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 
 #include <map>
 
@@ -111,6 +119,46 @@ void addressBookReport(benchmark::State &state, const char *file)
 }
 BENCHMARK_CAPTURE(addressBookReport, list, "AddressBook2.rep")->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(addressBookReport, cards, "AddressBook1.rep")->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The cards report of `count` contacts, built once; `kept` false: without the marks the printout
+// keeps cards whole by.
+const QTextDocument &cardsReport(int count, bool kept)
+{
+    static std::map<std::pair<int, bool>, QTextDocument *> built;
+    QTextDocument *&report = built[{count, kept}];
+    if (report)
+        return *report;
+    report = new QTextDocument;
+    AddressBookReportSource source;
+    if (!source.read(contacts(count), std::nullopt))
+        qFatal("cannot read the contacts");
+    ReportBuilder(source).build(shipped("AddressBook1.rep"), report);
+    if (!kept) {
+        for (QTextBlock block = report->begin(); block.isValid(); block = block.next()) {
+            if (!block.blockFormat().hasProperty(ReportStyles::SectionBegins))
+                continue;
+            QTextBlockFormat format = block.blockFormat();
+            format.clearProperty(ReportStyles::SectionBegins);
+            QTextCursor(block).setBlockFormat(format);
+        }
+    }
+    return *report;
+}
+
+void cardPages(benchmark::State &state, bool kept)
+{
+    const QTextDocument &report = cardsReport(int(state.range(0)), kept);
+    QTemporaryDir dir;
+    QPdfWriter writer(dir.filePath(QStringLiteral("cards.pdf")));
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(600);
+    for (auto _ : state) {
+        ReportPaginator pages(report, writer, PrintSettings(), QDate(2026, 12, 16), QTime(9, 0));
+        benchmark::DoNotOptimize(pages.pageCount());
+    }
+}
+BENCHMARK_CAPTURE(cardPages, kept, true)->Arg(500)->Arg(2500)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(cardPages, unkept, false)->Arg(500)->Arg(2500)->Unit(benchmark::kMillisecond);
 
 // The default sample, written here around its today.
 Database &appointments()

@@ -1071,7 +1071,8 @@ struct ReportBuilder::Assembly
     // A group's heading. One that is a single cell and nothing else, after a table of more
     // columns, joins that table as a row across all of them: a list keeps one column geometry,
     // and its heading rows, through all its groups.
-    void appendHeading(QTextDocument *copy)
+    // False when the heading joined the list's table as a row.
+    bool appendHeading(QTextDocument *copy, ReportBuilder::Begins begins)
     {
         QTextTable *next = leadingTable(copy);
         QTextTable *previous = next ? trailingTable() : nullptr;
@@ -1079,19 +1080,22 @@ struct ReportBuilder::Assembly
             && copy->lastBlock().length() == 1 && next->lastPosition() + 1 == copy->lastBlock().position()) {
             adoptPictures(copy, report);
             takeRows(previous, next, copy, true);
-            return;
+            return false;
         }
-        append(copy);
+        return append(copy, begins);
     }
 
-    void append(QTextDocument *copy)
+    // False when nothing was appended as a section of its own (rows joined a table, or empty).
+    bool append(QTextDocument *copy, ReportBuilder::Begins begins = ReportBuilder::Begins::Unmarked)
     {
         adoptPictures(copy, report);
         if (QTextTable *next = leadingTable(copy)) {
             if (QTextTable *previous = trailingTable(); previous && columnsMatch(previous, next)) {
                 takeRows(previous, next, copy);
+                // What follows the joined rows is no section's beginning.
+                begins = ReportBuilder::Begins::Unmarked;
                 if (copy->isEmpty() && !leadingTable(copy))
-                    return;
+                    return false;
             }
         }
         flushJoined();
@@ -1101,8 +1105,32 @@ struct ReportBuilder::Assembly
         if (report->lastBlock().length() > 1)
             cursor.insertBlock();
         if (copy->isEmpty() && !leadingTable(copy))
-            return;
+            return false;
+        const int start = cursor.position();
+        const bool table = leadingTable(copy);
         cursor.insertFragment(QTextDocumentFragment(copy));
+        if (begins != ReportBuilder::Begins::Unmarked)
+            markBeginning(start, table, begins == ReportBuilder::Begins::Record);
+        return true;
+    }
+
+    // The first paragraph, or the top-level table, of a copy inserted at `start`.
+    void markBeginning(int start, bool table, bool record)
+    {
+        if (table) {
+            QTextFrame *frame = report->frameAt(start + 1);
+            while (frame && frame->parentFrame() && frame->parentFrame() != report->rootFrame())
+                frame = frame->parentFrame();
+            if (!frame || frame == report->rootFrame())
+                return;
+            QTextFrameFormat format = frame->frameFormat();
+            format.setProperty(ReportStyles::SectionBegins, record);
+            frame->setFrameFormat(format);
+            return;
+        }
+        QTextBlockFormat format;
+        format.setProperty(ReportStyles::SectionBegins, record);
+        QTextCursor(report->findBlock(start)).mergeBlockFormat(format);
     }
 };
 
@@ -1161,7 +1189,7 @@ void ReportBuilder::build(const ReportTemplate &reportTemplate, QTextDocument *t
         m_started(records);
     for (int i = 0; i < records; ++i) {
         m_source.setRecord(i);
-        appendSection(reportTemplate.details, report);
+        appendSection(reportTemplate.details, report, Begins::Record);
         if (m_advanced)
             m_advanced(i + 1);
         if (stopping())
@@ -1181,7 +1209,7 @@ void ReportBuilder::finishReport(const ReportTemplate &reportTemplate, Assembly 
     // The last steps of a long report take a tenth of a second each: the loop turns between them,
     // and a stop asked for meanwhile is still taken.
     if (!m_stopped) {
-        appendSection(reportTemplate.footer, report);
+        appendSection(reportTemplate.footer, report, Begins::OtherSection);
         report.flushJoined();
         if (!stopping()) {
             clearMarkedLooks(report.report, report.clean);
@@ -1213,7 +1241,7 @@ void ReportBuilder::dropBuilt(Assembly &report)
             m_stop();
 }
 
-void ReportBuilder::appendSection(const QByteArray &section, Assembly &report)
+void ReportBuilder::appendSection(const QByteArray &section, Assembly &report, Begins begins)
 {
     if (section.isEmpty())
         return;
@@ -1231,7 +1259,7 @@ void ReportBuilder::appendSection(const QByteArray &section, Assembly &report)
     if (!copy)
         return;
     fill(copy, values.isEmpty() ? nullptr : &values);
-    appendCopy(copy, report);
+    appendCopy(copy, report, begins);
 }
 
 bool ReportBuilder::appendRow(const ReportRowTemplate &row, Assembly &report, QList<ReportValue> *values)
@@ -1354,9 +1382,9 @@ void ReportBuilder::writeValue(QList<ReportCellParagraph> &paragraphs, const Rep
     }
 }
 
-void ReportBuilder::appendCopy(QTextDocument *copy, Assembly &report)
+void ReportBuilder::appendCopy(QTextDocument *copy, Assembly &report, Begins begins)
 {
-    report.append(copy);
+    report.append(copy, begins);
 }
 
 void ReportBuilder::build(const ReportTemplate &reportTemplate, QTextDocument *target, const ReportGroups &groups)
@@ -1374,17 +1402,19 @@ void ReportBuilder::build(const ReportTemplate &reportTemplate, QTextDocument *t
         m_started(groups.count);
     for (int group = 0; group < groups.count; ++group) {
         const int records = groups.open(group);
+        bool headed = false;
         if (records > 0 && groups.heading) {
             QTextDocument heading;
             heading.setUndoRedoEnabled(false);
             heading.setDocumentLayout(new NoLayout(&heading));
             RichText::prepareDocument(&heading);
             groups.heading(&heading);
-            report.appendHeading(&heading);
+            // A group's heading begins its first record, so that the two stay together.
+            headed = report.appendHeading(&heading, Begins::Record);
         }
         for (int i = 0; i < records; ++i) {
             m_source.setRecord(i);
-            appendSection(reportTemplate.details, report);
+            appendSection(reportTemplate.details, report, i == 0 && headed ? Begins::Unmarked : Begins::Record);
         }
         if (m_advanced)
             m_advanced(group + 1);

@@ -121,14 +121,16 @@ public:
 
 private:
     struct Assembly;
-    void appendSection(const QByteArray &section, Assembly &report);
+    // What a copy's first paragraph or table is marked as beginning, for the printout.
+    enum class Begins { Unmarked, Record, OtherSection };
+    void appendSection(const QByteArray &section, Assembly &report, Begins begins = Begins::Unmarked);
     // The footer and the placeholders' looks cleared; closes the report's edit. Stopped: the
     // edit closed on an empty report.
     void finishReport(const ReportTemplate &reportTemplate, Assembly &report);
     bool stopping();
     // A stopped build's report emptied in steps, the stop callback asked between them.
     void dropBuilt(Assembly &report);
-    void appendCopy(QTextDocument *copy, Assembly &report);
+    void appendCopy(QTextDocument *copy, Assembly &report, Begins begins);
     // appendDocument() with the pictures of `part` kept in the store of `pictures`.
     static void insertDocument(QTextCursor &cursor, QTextDocument *part, const QTextDocument *pictures);
     // `values`: the placeholders' values in document order, already asked for.

@@ -103,16 +103,283 @@ void ReportPaginator::setUp(bool inSteps)
     layout->setPaintDevice(m_device);
     m_layout->setDocumentMargin(0);
     headLists();
+    findSections();
     findNamingTables();
     if (!inSteps)
         colourCellsFor(-1);
     m_borders = std::make_unique<TableBorders>(*m_layout, m_device,
                                                inSteps ? TableBorders::Steps::Later : TableBorders::Steps::AtOnce);
     if (!inSteps) {
+        if (m_records) {
+            m_layout->setPageSize(QSizeF(m_printArea.width(), -1));
+            planRecords();
+        }
         m_layout->setPageSize(m_printArea.size());
         m_paged = true;
+        settleRecords(std::numeric_limits<qint64>::max());
         nameContinuedRows();
     }
+}
+
+void ReportPaginator::findSections()
+{
+    Element previous;
+    const qreal scale = m_dpiY / ScreenDpi;
+    for (auto it = m_layout->rootFrame()->begin(); !it.atEnd(); ++it) {
+        Element element;
+        QTextFormat format;
+        if (QTextFrame *frame = it.currentFrame()) {
+            element.frame = frame;
+            format = frame->frameFormat();
+        } else {
+            element.block = it.currentBlock();
+            format = element.block.blockFormat();
+        }
+        if (format.hasProperty(ReportStyles::SectionBegins)) {
+            Section section;
+            section.first = element;
+            section.lastBefore = previous;
+            section.record = format.boolProperty(ReportStyles::SectionBegins);
+            section.policy = QTextFormat::PageBreakFlags(format.intProperty(QTextFormat::PageBreakPolicy));
+            // A paragraph after a paragraph keeps the larger of the two margins between them, at
+            // a page's top too; after a table, or first, none.
+            if (!element.frame && previous.block.isValid()) {
+                const qreal margin = std::max(format.toBlockFormat().topMargin(),
+                                              previous.block.blockFormat().bottomMargin());
+                section.margin = margin > 0 ? margin * scale : 0;
+            }
+            section.start = element.frame ? element.frame->firstPosition() - 1 : element.block.position();
+            m_sections.append(section);
+        }
+        previous = element;
+    }
+    m_lastElement = previous;
+    m_records = std::any_of(m_sections.cbegin(), m_sections.cend(), [](const Section &s) { return s.record; });
+}
+
+namespace {
+// The first paragraph of a top-level table, or the paragraph itself.
+QTextBlock firstBlockOf(const QTextBlock &block, QTextFrame *frame)
+{
+    return frame ? frame->firstCursorPosition().block() : block;
+}
+} // namespace
+
+qreal ReportPaginator::topOf(const Element &element) const
+{
+    return m_layout->documentLayout()->blockBoundingRect(firstBlockOf(element.block, element.frame)).top();
+}
+
+// A table ends with the lowest of its last row's cells.
+qreal ReportPaginator::bottomOf(const Element &element) const
+{
+    QAbstractTextDocumentLayout *layout = m_layout->documentLayout();
+    auto *table = qobject_cast<QTextTable *>(element.frame);
+    if (!table) {
+        const QTextBlock block = element.frame ? m_layout->findBlock(element.frame->lastPosition()) : element.block;
+        return layout->blockBoundingRect(block).bottom();
+    }
+    qreal bottom = 0;
+    for (int c = 0; c < table->columns(); ++c) {
+        const QTextTableCell cell = table->cellAt(table->rows() - 1, c);
+        bottom = std::max(bottom, layout->blockBoundingRect(cell.lastCursorPosition().block()).bottom());
+    }
+    return bottom;
+}
+
+const ReportPaginator::Element &ReportPaginator::lastOf(qsizetype section) const
+{
+    return section + 1 < m_sections.size() ? m_sections.at(section + 1).lastBefore : m_lastElement;
+}
+
+// Everything before this position is laid out and its records are where they stay.
+qint64 ReportPaginator::settledTo() const
+{
+    const qint64 laidOut = laidOutWhole() ? std::numeric_limits<qint64>::max() : m_stepped->laidOutTo();
+    if (!m_records || m_settled >= m_sections.size())
+        return laidOut;
+    return std::min<qint64>(laidOut, m_sections.at(m_settled).start);
+}
+
+// The page height as the layout takes it, cut to 64ths of a pixel: its page ends, many
+// pages down, are where the layout puts them.
+qreal ReportPaginator::laidOutPageHeight() const
+{
+    return std::floor(m_printArea.height() * 64) / 64;
+}
+
+// From `top` to `bottom` crosses a page's end (half a pixel either way is taken as inside).
+bool ReportPaginator::crossesPageEnd(qreal top, qreal bottom) const
+{
+    const qreal edge = 0.5;   // device pixels
+    const qreal pageHeight = laidOutPageHeight();
+    const qreal page = std::floor((top + edge) / pageHeight);
+    return bottom - edge > (page + 1) * pageHeight - m_pageBottomMargin;
+}
+
+// Each section's place in a layout with no page ends, the copy laid out so; no layout after it.
+void ReportPaginator::measureSections()
+{
+    QAbstractTextDocumentLayout *layout = m_layout->documentLayout();
+    layout->documentSize();
+    // Each page's text begins below the root frame's top margin, as the first element does.
+    QTextFrame::iterator first = m_layout->rootFrame()->begin();
+    if (!first.atEnd()) {
+        m_pageTopMargin = first.currentFrame() ? layout->frameBoundingRect(first.currentFrame()).top()
+                                               : layout->blockBoundingRect(first.currentBlock()).top();
+    }
+    const QTextFrameFormat root = m_layout->rootFrame()->frameFormat();
+    m_pageBottomMargin = (root.bottomMargin() + root.border() + root.padding()) * m_dpiY / ScreenDpi;
+    for (qsizetype i = 0; i < m_sections.size(); ++i) {
+        Section &section = m_sections[i];
+        section.anchor = section.first.frame ? layout->frameBoundingRect(section.first.frame).top()
+                                             : layout->blockBoundingRect(section.first.block).top();
+        section.top = topOf(section.first);
+        section.bottom = bottomOf(lastOf(i));
+        if (section.lastBefore.frame || section.lastBefore.block.isValid())
+            section.before = bottomOf(section.lastBefore);
+    }
+    m_layout->setPageSize(QSizeF(0, 0));
+}
+
+// The breaks from section `from` on, whose content is laid out `shift` lower than measured: a
+// record that would cross a page end and fits on a page begins the next page. Stops at the
+// first page end that no break avoids (a record taller than a page, another section), whose
+// place after it only the layout tells; returns that section, or the count.
+qsizetype ReportPaginator::planBreaks(qsizetype from, qreal shift)
+{
+    const qreal pageHeight = laidOutPageHeight();
+    qsizetype stop = m_sections.size();
+    for (qsizetype i = from; i < m_sections.size(); ++i) {
+        Section &section = m_sections[i];
+        section.wanted = false;
+        if (stop < m_sections.size())
+            continue;
+        const bool forced = i == from && section.forced;
+        if (!crossesPageEnd(section.top + shift, section.bottom + shift) && !forced)
+            continue;
+        if (!section.record || section.tall) {
+            stop = i;
+            continue;
+        }
+        // The page the flow is on before the record's margin.
+        const qreal flow = section.anchor + shift - section.margin;
+        const qreal anchor = (std::floor(flow / pageHeight) + 1) * pageHeight + m_pageTopMargin + section.margin;
+        const qreal moved = anchor - section.anchor;
+        if (crossesPageEnd(section.top + moved, section.bottom + moved)) {
+            stop = i;
+            continue;
+        }
+        section.wanted = true;
+        shift = moved;
+    }
+    return stop;
+}
+
+// The breaks planned from section `from` on, set in one edit.
+void ReportPaginator::applyBreaks(qsizetype from)
+{
+    QTextCursor edit(m_layout.get());
+    int changed = -1;
+    for (qsizetype i = from; i < m_sections.size(); ++i) {
+        Section &section = m_sections[i];
+        if (section.wanted == section.broken)
+            continue;
+        if (changed < 0) {
+            edit.beginEditBlock();
+            changed = section.start;
+        }
+        section.broken = section.wanted;
+        const auto policy = section.broken ? section.policy | QTextFormat::PageBreak_AlwaysBefore : section.policy;
+        if (section.first.frame) {
+            QTextFrameFormat format = section.first.frame->frameFormat();
+            format.setPageBreakPolicy(policy);
+            section.first.frame->setFrameFormat(format);
+        } else {
+            QTextBlockFormat format = section.first.block.blockFormat();
+            format.setPageBreakPolicy(policy);
+            edit.setPosition(section.first.block.position());
+            edit.setBlockFormat(format);
+        }
+    }
+    if (changed < 0)
+        return;
+    // Qt would lay out again the paragraphs changed alone and move those after them as they
+    // are, those not laid out yet too, which would stay empty: all after the first change are
+    // taken anew, as far as the lazy layout had got.
+    m_layout->markContentsDirty(changed, m_layout->characterCount() - changed);
+    edit.endEditBlock();
+}
+
+// Checks the records laid out before position `limit` on the pages, and plans anew from the first
+// that the plan did not keep on one page (measured otherwise than laid out), or after a page end
+// the plan stopped at. The layout goes on lazily as far as it is read, and each new plan lays out
+// again only from its first change to there. True once every section is settled.
+bool ReportPaginator::settleRecords(qint64 limit)
+{
+    if (!m_records)
+        return true;
+    while (m_settled < m_sections.size()) {
+        const qsizetype i = m_settled;
+        Section &section = m_sections[i];
+        const qsizetype next = i + 1;
+        const qint64 end = next < m_sections.size() ? m_sections.at(next).start : m_layout->characterCount();
+        if (end > limit)
+            return false;
+        if (i == m_planStop) {
+            // The plan stopped at this page end: it goes on after it, from where it is laid out.
+            m_settled = next;
+            if (next < m_sections.size()) {
+                const Section &after = m_sections.at(next);
+                m_planStop = planBreaks(next, topOf(after.first) - after.top);
+                applyBreaks(next);
+            }
+            continue;
+        }
+        if (!section.record || section.tall) {
+            m_settled = next;
+            continue;
+        }
+        const bool hasBefore = section.lastBefore.frame || section.lastBefore.block.isValid();
+        qreal shift = 0;
+        if (crossesPageEnd(topOf(section.first), bottomOf(lastOf(i)))) {
+            if (section.broken) {
+                // At a page's top still too tall: it goes on where it was, after what is before.
+                section.tall = true;
+                shift = hasBefore ? bottomOf(section.lastBefore) - section.before : 0;
+            } else {
+                // Split though planned whole: planned again from where it is, and broken before
+                // at once the second time.
+                section.forced = section.replans > 0;
+                shift = topOf(section.first) - section.top;
+            }
+        } else if (section.broken && section.replans == 0 && hasBefore) {
+            // Broken before, though it may have fitted where it was.
+            shift = bottomOf(section.lastBefore) - section.before;
+            if (crossesPageEnd(section.top + shift, section.bottom + shift)) {
+                m_settled = next;
+                continue;
+            }
+        } else {
+            m_settled = next;
+            continue;
+        }
+        ++section.replans;
+        m_planStop = planBreaks(i, shift);
+        applyBreaks(i);
+    }
+    return true;
+}
+
+// The records kept on one page where they fit: measured once without page ends, the breaks
+// planned from that and set while the copy has no layout; checked as the copy is laid out.
+void ReportPaginator::planRecords()
+{
+    if (!m_records)
+        return;
+    measureSections();
+    m_planStop = planBreaks(0, 0);
+    applyBreaks(0);
 }
 
 void ReportPaginator::findNamingTables()
@@ -322,6 +589,21 @@ bool ReportPaginator::layOutStep(int ms)
             return false;
         if (!m_borders->takeFor(std::max<int>(1, ms - int(clock.elapsed()))))
             return false;
+        // Records to keep on one page are measured in a layout of their own first.
+        if (m_records && !m_planned) {
+            if (!m_measuring) {
+                m_measuring = true;
+                m_layout->setPageSize(QSizeF(m_printArea.width(), -1));
+                m_stepped->restart();
+                return false;
+            }
+            if (!m_stepped->step(ms))
+                return false;
+            planRecords();
+            m_planned = true;
+            m_stepped->restart();
+            return false;
+        }
         m_layout->setPageSize(m_printArea.size());
         m_paged = true;
         return false;
@@ -330,13 +612,15 @@ bool ReportPaginator::layOutStep(int ms)
     // step: the pages above both can be shown.
     const bool early = m_borders->readsEarly() && m_namingTables.isEmpty();
     if (!m_stepped->step(early ? std::max(1, ms / 2) : ms)) {
+        settleRecords(m_stepped->laidOutTo());
         if (early) {
-            m_borders->prepareAbove(std::max(1, ms - int(clock.elapsed())), int(m_stepped->laidOutTo()));
+            m_borders->prepareAbove(std::max(1, ms - int(clock.elapsed())), int(settledTo()));
             updateReady();
         }
         return false;
     }
     m_layout->documentLayout()->documentSize();   // whatever the strides left
+    settleRecords(std::numeric_limits<qint64>::max());
     nameContinuedRows();
     // The tables' geometry and cells are read in steps too.
     const bool prepared = m_borders->prepareFor(std::max<int>(1, ms - int(clock.elapsed())));
@@ -353,7 +637,7 @@ bool ReportPaginator::layOutStep(int ms)
 void ReportPaginator::updateReady()
 {
     const qreal pageHeight = m_layout->pageSize().height();
-    const int to = int(std::min<qint64>(m_stepped->laidOutTo(), m_borders->walkedTo()));
+    const int to = int(std::min<qint64>(settledTo(), m_borders->walkedTo()));
     if (pageHeight <= 0 || to <= 0)
         return;
     // Qt draws a page without laying out further only above the top of the last paragraph laid

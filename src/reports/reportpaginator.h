@@ -7,6 +7,7 @@
 #include <QPageLayout>
 #include <QRectF>
 #include <QList>
+#include <QTextBlock>
 #include <QTime>
 
 #include <memory>
@@ -105,6 +106,21 @@ private:
     void headLists();
     bool colourCellsFor(int ms);
     void placeLists() const;
+    // The beginnings of the sections the report was built of, and the records (cards, notes)
+    // moved to the next page where they would cross a page end but fit on one page.
+    struct Element;
+    void findSections();
+    qreal topOf(const Element &element) const;
+    qreal bottomOf(const Element &element) const;
+    const Element &lastOf(qsizetype section) const;
+    qreal laidOutPageHeight() const;
+    bool crossesPageEnd(qreal top, qreal bottom) const;
+    void measureSections();
+    qsizetype planBreaks(qsizetype from, qreal shift);
+    void applyBreaks(qsizetype from);
+    void planRecords();
+    bool settleRecords(qint64 limit);
+    qint64 settledTo() const;
     // The tables whose first column names their rows, and naming their rows again on each page.
     void findNamingTables();
     void nameContinuedRows();
@@ -136,5 +152,37 @@ private:
     bool m_coloured = false;
     qsizetype m_colourNext = 0;   // the root frame's child frame colourCellsFor() goes on with
     QList<QTextTable *> m_namingTables;   // no page can be shown before their rows are named
+    // A top-level paragraph or table of the copy: where a section begins, and its predecessor,
+    // where the section before ends.
+    struct Element
+    {
+        QTextBlock block;
+        QTextFrame *frame = nullptr;
+    };
+    struct Section
+    {
+        Element first;
+        Element lastBefore;   // the last element of the section before
+        bool record = false;
+        QTextFormat::PageBreakFlags policy;   // its own
+        int start = 0;   // the position of its first element
+        qreal margin = 0;   // above its first element, at a page's top too
+        // Measured with no page ends: where its first element, its first line and its last line
+        // are, and the end of what comes before it.
+        qreal anchor = 0, top = 0, bottom = 0, before = 0;
+        bool wanted = false;   // planned to begin a page
+        bool broken = false;   // begins a page
+        bool tall = false;   // split even at a page's top
+        bool forced = false;   // split though planned whole: broken before next time
+        int replans = 0;   // planned again from it, as laid out otherwise than planned
+    };
+    QList<Section> m_sections;
+    Element m_lastElement;   // the copy's last top-level element
+    bool m_records = false;   // some section is a record
+    bool m_measuring = false;
+    bool m_planned = false;
+    qsizetype m_planStop = 0;   // the section the plan stopped at
+    qsizetype m_settled = 0;   // the sections before it are settled
+    qreal m_pageTopMargin = 0, m_pageBottomMargin = 0;   // device pixels
     std::unique_ptr<DocumentDrop> m_drop;   // once the pages are being dropped
 };

@@ -26,6 +26,9 @@ constexpr int ContinuedList = QTextFormat::UserProperty + 63;
 // Table format property: a cell of the first column spanning rows names them (a day); printed,
 // a page its rows go on to names them again at their first row there.
 constexpr int NamesItsRows = QTextFormat::UserProperty + 64;
+// Block or table format property, never stored: a copy of a section begins here, true for a
+// record's. Printed, a record that fits on one page is kept on one page.
+constexpr int SectionBegins = QTextFormat::UserProperty + 65;
 
 QString textStyleName(int number);
 QString paragraphStyleName(int number);

@@ -25,6 +25,8 @@ public:
     double share() const;
     // Everything before this position is laid out.
     qint64 laidOutTo() const { return m_laidOutTo; }
+    // For a layout begun afresh (another page size): step() goes on from the start.
+    void restart() { m_laidOutTo = 0; }
     // Steps on the event loop by itself, each time Qt starts a lazy pass (a document shown in a
     // view), telling the view of the growing size.
     void stepOnEventLoop();

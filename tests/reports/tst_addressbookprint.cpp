@@ -1,9 +1,12 @@
 #include "../passwords_notes/recordsdb.h"
 #include "../support/fakeclock.h"
 #include "../support/messagerecorder.h"
+#include "../support/pdftext.h"
+#include "../support/skipunlessci.h"
 #include "../support/testcontext.h"
 
 #include "reports/addressbookreportsource.h"
+#include "reports/reportpaginator.h"
 #include "reports/ui/addressbookprintdialog.h"
 #include "reports/ui/reportprintdialogs.h"
 #include "reports/ui/reportwindow.h"
@@ -13,6 +16,11 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QTest>
@@ -99,6 +107,8 @@ private slots:
     void addressListPrintOpensTheDialog();
     void linksLookLikeTheirText_data();
     void linksLookLikeTheirText();
+    void cardsStayOnOnePage_data();
+    void cardsStayOnOnePage();
 
 private:
     std::unique_ptr<AddressBookPrintDialog> dialogFor(std::optional<qint64> id, const QString &templateCaption);
@@ -344,6 +354,104 @@ void TestAddressBookPrint::linksLookLikeTheirText()
                + line.cursorToX(fragment.position() - block.position());
     };
     QVERIFY2(qAbs(xOf(first) - xOf(second)) < 1.0, qPrintable(QStringLiteral("%1 %2").arg(xOf(first)).arg(xOf(second))));
+}
+
+void TestAddressBookPrint::cardsStayOnOnePage_data()
+{
+    // Where pages end depends on the font: several papers and resolutions give a few dozen page
+    // ends, nearly all of them inside a card unless cards are kept whole.
+    QTest::addColumn<int>("paper");
+    QTest::addColumn<int>("resolution");
+    QTest::addColumn<bool>("inSteps");
+    QTest::newRow("A6, 96 dpi") << int(QPageSize::A6) << 96 << false;
+    QTest::newRow("A6, 300 dpi") << int(QPageSize::A6) << 300 << false;
+    QTest::newRow("A6, 600 dpi, formatted in steps") << int(QPageSize::A6) << 600 << true;
+    QTest::newRow("A5, 600 dpi") << int(QPageSize::A5) << 600 << false;
+    QTest::newRow("A5, 96 dpi, formatted in steps") << int(QPageSize::A5) << 96 << true;
+}
+
+// A card that fits on a page is printed on one page; one taller than a page goes on over pages,
+// all of it printed, and no page is left empty.
+void TestAddressBookPrint::cardsStayOnOnePage()
+{
+    QFETCH(int, paper);
+    QFETCH(int, resolution);
+    QFETCH(bool, inSteps);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        SKIP_UNLESS_CI("pdftotext (poppler-utils) is not installed");
+    // Cards of one to six free fields, words named by card and row; one card of far more rows
+    // than a page holds.
+    const int cards = 30;
+    const int tall = 17;
+    const auto rowsOf = [&](int card) { return card == tall ? 80 : 1 + (card * 5) % 6; };
+    for (int card = 0; card < cards; ++card) {
+        const qint64 id = contact(QStringLiteral("c%1title").arg(card, 2, 10, QLatin1Char('0')), "0", {}, {});
+        for (int row = 0; row < rowsOf(card); ++row)
+            field(id, row, QStringLiteral("c%1f%2").arg(card, 2, 10, QLatin1Char('0')).arg(row),
+                  QStringLiteral("c%1v%2").arg(card, 2, 10, QLatin1Char('0')).arg(row));
+    }
+    auto dialog = dialogFor(std::nullopt, "Address Book - cards");
+    dialog->allChoice()->setChecked(true);
+    QVERIFY(dialog->print());
+    const QTextDocument &report = *ReportWindow::current()->document();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("cards.pdf"));
+    int pageCount = 0;
+    {
+        QPdfWriter writer(pdf);
+        writer.setPageSize(QPageSize(QPageSize::PageSizeId(paper)));
+        writer.setResolution(resolution);
+        PrintSettings settings;
+        settings.headerText.clear();
+        settings.footerText.clear();
+        std::unique_ptr<ReportPaginator> pages;
+        if (inSteps) {
+            std::unique_ptr<QTextDocument> copy(report.clone());
+            RichText::copyPictureBytes(&report, copy.get());
+            pages = std::make_unique<ReportPaginator>(std::move(copy), writer, settings, QDate(2026, 12, 16),
+                                                      QTime(9, 0));
+            while (!pages->layOutStep(1)) {
+            }
+        } else {
+            pages = std::make_unique<ReportPaginator>(report, writer, settings, QDate(2026, 12, 16), QTime(9, 0));
+        }
+        pageCount = pages->pageCount();
+        QVERIFY(pageCount >= 4);
+        QPainter painter(&writer);
+        for (int page = 1; page <= pageCount; ++page) {
+            if (page > 1)
+                writer.newPage();
+            pages->paintPage(painter, page);
+        }
+    }
+    const QList<PdfWord> words = pdfWords(pdf);
+    QVERIFY(!words.isEmpty());
+    // Each card's pages and the words printed of it.
+    const QRegularExpression named(QStringLiteral("^c(\\d\\d)(title|f\\d+|v\\d+)$"));
+    QList<QSet<int>> pagesOf(cards);
+    QList<QSet<QString>> printed(cards);
+    QSet<int> pagesWithWords;
+    for (const PdfWord &word : words) {
+        pagesWithWords.insert(word.page);
+        const QRegularExpressionMatch m = named.match(word.text);
+        if (!m.hasMatch())
+            continue;
+        const int card = m.captured(1).toInt();
+        QVERIFY(card < cards);
+        pagesOf[card].insert(word.page);
+        printed[card].insert(word.text);
+    }
+    for (int card = 0; card < cards; ++card) {
+        QVERIFY2(printed.at(card).size() == 1 + 2 * rowsOf(card), qPrintable(printed.at(card).values().join(' ')));
+        QList<int> on = pagesOf.at(card).values();
+        std::sort(on.begin(), on.end());
+        if (card == tall)
+            QVERIFY(on.size() > 1);
+        else
+            QVERIFY2(on.size() == 1, qPrintable(QStringLiteral("card %1 (%2 rows) is split: pages %3 to %4")
+                                                    .arg(card).arg(rowsOf(card)).arg(on.first()).arg(on.last())));
+    }
+    QCOMPARE(pagesWithWords.size(), pageCount);
 }
 
 QTEST_MAIN(TestAddressBookPrint)
