@@ -95,7 +95,8 @@ double residentMb()
 }
 
 // The 20k sample (the sample tool's defaults) around the day the issue was measured;
-// BENCH_APPOINTMENTS=2000 gives what `ambrell-sample-db --appointments 2000` writes.
+// BENCH_APPOINTMENTS=2000 gives a tenth of its appointments and series (a year of about 200
+// pages; the sample tool's --appointments alone keeps 2,000 series, ten times as dense).
 struct Host : BenchHost
 {
     Host()
@@ -105,8 +106,8 @@ struct Host : BenchHost
         bool given = false;
         const int appointments = qEnvironmentVariableIntValue("BENCH_APPOINTMENTS", &given);
         if (given && appointments > 0) {
+            sizes.series = int(qint64(sizes.series) * appointments / sizes.appointments);
             sizes.appointments = appointments;
-            sizes.series = qMin(sizes.series, appointments);
         }
         QString error;
         if (!writeSampleDatabase(path, sizes, Moment::fromDate(Today).value(), &error))
