@@ -539,8 +539,8 @@ void TestAppointmentsPrint::lastRowOfAPageEndsAtItsText()
             pages.paintPage(painter, page);
         }
         const QRgb white = QColor(Qt::white).rgb();
-        // A pixel of rounding.
-        const int from = int(std::ceil(end.end)) + 1;
+        // A screen pixel of rounding: borders are drawn smoothed at the device's resolution.
+        const int from = int(std::ceil(end.end + scale));
         for (int y = from; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {
                 QVERIFY2(image.pixel(x, y) == white,
