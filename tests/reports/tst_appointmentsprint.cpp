@@ -142,6 +142,15 @@ private slots:
 private:
     void choosePeriod(AppointmentsPrintDialog &dialog, QDate first, QDate last);
     void storeSixWeeks(QDate first);
+    struct SixWeeksPages
+    {
+        QTemporaryDir dir;
+        QPdfWriter writer{dir.filePath(QStringLiteral("unused.pdf"))};
+        std::unique_ptr<ReportPaginator> pages;
+    };
+    // Six weeks from 1 Jan 2024 listed and paginated on `paper` at `resolution`, without header
+    // or footer; null when the list was not built.
+    std::unique_ptr<SixWeeksPages> printSixWeeks(int paper, int resolution);
 
     FakeClock m_clock;
     std::unique_ptr<TestContext> m_run;
@@ -183,6 +192,25 @@ void TestAppointmentsPrint::choosePeriod(AppointmentsPrintDialog &dialog, QDate 
     dialog.allChoice()->setChecked(true);
     dialog.fromField()->setMoment(Moment::fromDate(first).value());
     dialog.toField()->setMoment(Moment::fromDate(last).value());
+}
+
+std::unique_ptr<TestAppointmentsPrint::SixWeeksPages> TestAppointmentsPrint::printSixWeeks(int paper, int resolution)
+{
+    const QDate first(2024, 1, 1);
+    storeSixWeeks(first);
+    AppointmentsPrintDialog dialog(&m_run->context, first, DayTable::ByBegin);
+    choosePeriod(dialog, first, first.addDays(41));
+    if (!dialog.print())
+        return nullptr;
+    auto printed = std::make_unique<SixWeeksPages>();
+    printed->writer.setPageSize(QPageSize(QPageSize::PageSizeId(paper)));
+    printed->writer.setResolution(resolution);
+    PrintSettings settings;
+    settings.headerText.clear();
+    settings.footerText.clear();
+    printed->pages = std::make_unique<ReportPaginator>(*ReportWindow::current()->document(), printed->writer,
+                                                       settings, first, QTime(9, 0));
+    return printed;
 }
 
 // Four appointments a day for six weeks, with titles of different lengths: several pages.
@@ -412,19 +440,9 @@ void TestAppointmentsPrint::headingColourStaysOffPageEnds()
 {
     QFETCH(int, paper);
     QFETCH(int, resolution);
-    const QDate first(2024, 1, 1);
-    storeSixWeeks(first);
-    AppointmentsPrintDialog dialog(&m_run->context, first, DayTable::ByBegin);
-    choosePeriod(dialog, first, first.addDays(41));
-    QVERIFY(dialog.print());
-    QTemporaryDir dir;
-    QPdfWriter writer(dir.filePath(QStringLiteral("unused.pdf")));
-    writer.setPageSize(QPageSize(QPageSize::PageSizeId(paper)));
-    writer.setResolution(resolution);
-    PrintSettings settings;
-    settings.headerText.clear();
-    settings.footerText.clear();
-    ReportPaginator pages(*ReportWindow::current()->document(), writer, settings, first, QTime(9, 0));
+    const std::unique_ptr<SixWeeksPages> printed = printSixWeeks(paper, resolution);
+    QVERIFY(printed);
+    ReportPaginator &pages = *printed->pages;
     QVERIFY(pages.pageCount() >= 4);
     const qreal height = pages.printArea().height();
     // The top of the first row on each page (the column headings of page 1 left out).
@@ -480,19 +498,9 @@ void TestAppointmentsPrint::lastRowOfAPageEndsAtItsText()
 {
     QFETCH(int, paper);
     QFETCH(int, resolution);
-    const QDate first(2024, 1, 1);
-    storeSixWeeks(first);
-    AppointmentsPrintDialog dialog(&m_run->context, first, DayTable::ByBegin);
-    choosePeriod(dialog, first, first.addDays(41));
-    QVERIFY(dialog.print());
-    QTemporaryDir dir;
-    QPdfWriter writer(dir.filePath(QStringLiteral("unused.pdf")));
-    writer.setPageSize(QPageSize(QPageSize::PageSizeId(paper)));
-    writer.setResolution(resolution);
-    PrintSettings settings;
-    settings.headerText.clear();
-    settings.footerText.clear();
-    ReportPaginator pages(*ReportWindow::current()->document(), writer, settings, first, QTime(9, 0));
+    const std::unique_ptr<SixWeeksPages> printed = printSixWeeks(paper, resolution);
+    QVERIFY(printed);
+    ReportPaginator &pages = *printed->pages;
     QVERIFY(pages.pageCount() >= 4);
     const qreal height = pages.printArea().height();
     // Each page's last row: where its text ends, where its padding and borders do, and a column
