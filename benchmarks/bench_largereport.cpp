@@ -94,7 +94,7 @@ double residentMb()
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-// The 20k sample (the sample tool's defaults) around the day the issue was measured;
+// The 20k sample (the sample tool's defaults) around a fixed day, 15 December 2026;
 // BENCH_APPOINTMENTS=2000 gives a tenth of its appointments and series (a year of about 200
 // pages; the sample tool's --appointments alone keeps 2,000 series, ten times as dense).
 struct Host : BenchHost
