@@ -715,12 +715,16 @@ void ReportPaginator::paintPage(QPainter &painter, int page) const
     const qint64 laidOutTo = laidOutWhole() ? -1 : m_stepped->laidOutTo();
     const std::optional<TableBorders::Stretch> stretch = m_borders->stretchedRow(page - 1, laidOutTo);
     const qreal up = stretch ? std::floor(stretch->drawn - stretch->own) : 0;
+    // A table begun at the page's end whose rows all go to the next page would show its frame's
+    // start here.
+    const std::optional<qreal> started = m_borders->tableStartedAtEnd(page - 1, laidOutTo);
+    const qreal bottom = started && *started >= view.top() ? std::min(std::ceil(*started), view.bottom()) : view.bottom();
     if (up >= 1) {
         const qreal cut = stretch->drawn - up;
         paintSlice(view.top(), cut, 0);
         paintSlice(stretch->drawn, view.bottom(), up);
     } else {
-        paintSlice(view.top(), view.bottom(), 0);
+        paintSlice(view.top(), bottom, 0);
     }
     placeLists();
     for (const List &list : m_lists) {

@@ -187,6 +187,12 @@ bool withinGap(const QRectF &rect, qreal top, qreal bottom)
     return rect.top() >= top - 1 && rect.bottom() <= bottom + 1;
 }
 
+// Where row `row` of `table` begins: its first cell's first paragraph's top.
+qreal rowTop(const QAbstractTextDocumentLayout *layout, const QTextTable *table, int row)
+{
+    return layout->blockBoundingRect(table->cellAt(row, 0).firstCursorPosition().block()).top();
+}
+
 // Where the layout put the content of `cell`: the top left of its padding box's inside.
 QPointF cellOrigin(const QAbstractTextDocumentLayout *layout, const QTextTableCell &cell)
 {
@@ -733,11 +739,10 @@ qreal TableBorders::contentBottom(const QTextTable *table, int row, qreal tableY
     return bottom;
 }
 
-std::optional<TableBorders::Stretch> TableBorders::stretchedRow(int page, qint64 laidOutTo)
+// The top-level tables laid out before `laidOutTo` (-1: all), and among them the first whose
+// first row begins at or past `pageEnd`. Nothing past the layout is read: that would lay it out.
+TableBorders::PageTables TableBorders::tablesAbove(qreal pageEnd, qint64 laidOutTo)
 {
-    const qreal pageHeight = std::floor(m_document.pageSize().height() * 64) / 64;
-    if (pageHeight <= 0 || page < 0)
-        return std::nullopt;
     if (!m_topTablesKnown) {
         for (QTextFrame *frame : m_document.rootFrame()->childFrames()) {
             if (auto *table = qobject_cast<QTextTable *>(frame))
@@ -746,17 +751,77 @@ std::optional<TableBorders::Stretch> TableBorders::stretchedRow(int page, qint64
         m_topTablesKnown = true;
     }
     const QAbstractTextDocumentLayout *layout = m_document.documentLayout();
-    const qreal pageEnd = (page + 1) * pageHeight;
-    const auto rowTop = [layout](const QTextTable *table, int row) {
-        return layout->blockBoundingRect(table->cellAt(row, 0).firstCursorPosition().block()).top();
-    };
-    // Nothing past the layout is read: that would lay it out.
     const auto laidOut = laidOutTo < 0 ? m_topTables.cend()
                                        : std::partition_point(m_topTables.cbegin(), m_topTables.cend(),
                                                               [&](const QTextTable *t) { return t->lastPosition() < laidOutTo; });
+    const auto after = std::partition_point(m_topTables.cbegin(), laidOut, [&](const QTextTable *t) {
+        return rowTop(layout, t, 0) < pageEnd;
+    });
+    return {after, laidOut};
+}
+
+// The metrics of `table`'s look, as it had it before it was taken over; -1 for none.
+int TableBorders::metricsOf(const QTextTable *table)
+{
+    for (const Table &t : std::as_const(m_tables)) {
+        if (t.table == table)
+            return t.givenBack ? metricsFor(table->format()) : t.metrics;
+    }
+    const QTextTableFormat format = table->format();
+    if (format.borderCollapse() || format.border() <= 0 || format.position() != QTextFrameFormat::InFlow)
+        return -1;
+    return metricsFor(format);
+}
+
+// The end of page `page` (from 0) in document coordinates; 0 for none.
+qreal TableBorders::pageEnd(int page) const
+{
+    const qreal pageHeight = std::floor(m_document.pageSize().height() * 64) / 64;
+    return pageHeight <= 0 || page < 0 ? 0 : (page + 1) * pageHeight;
+}
+
+std::optional<qreal> TableBorders::tableStartedAtEnd(int page, qint64 laidOutTo)
+{
+    const qreal end = pageEnd(page);
+    if (end <= 0)
+        return std::nullopt;
+    const PageTables tables = tablesAbove(end, laidOutTo);
+    if (tables.after == tables.laidOut)
+        return std::nullopt;
+    QTextTable *table = *tables.after;
+    const int metrics = metricsOf(table);
+    if (metrics < 0)
+        return std::nullopt;
+    const Metrics &m = m_metrics.at(metrics);
+    const QAbstractTextDocumentLayout *layout = m_document.documentLayout();
+    // Where the table's top would be had its rows not moved: they keep their places below it.
+    const qreal movedTop = cellOrigin(layout, table->cellAt(0, 0)).y() - (m.firstRow + m.cellTopPadding);
+    const int last = table->rows() - 1;
+    const qreal rowAt = cellOrigin(layout, table->cellAt(last, 0)).y() - m.cellTopPadding - movedTop;
+    const qreal own = contentBottom(table, last, movedTop) - rowAt + m.cellTopPadding;
+    // Under the last row: its border, the spacing, the table's border, padding and margin. The
+    // frame is taller than its rows by as much as they moved.
+    const qreal natural = rowAt + own + 2 * m.border + m.spacing + m.padding + m.bottomMargin;
+    const qreal top = movedTop - (layout->frameBoundingRect(table).height() - natural);
+    if (top >= end || movedTop - top < 1)
+        return std::nullopt;
+    // Never above the text of the table before it.
+    if (tables.after != m_topTables.cbegin()) {
+        const QTextTable *before = *(tables.after - 1);
+        if (top < contentBottom(before, before->rows() - 1, 0))
+            return std::nullopt;
+    }
+    return top;
+}
+
+std::optional<TableBorders::Stretch> TableBorders::stretchedRow(int page, qint64 laidOutTo)
+{
+    const qreal pageEnd = this->pageEnd(page);
+    if (pageEnd <= 0)
+        return std::nullopt;
+    const QAbstractTextDocumentLayout *layout = m_document.documentLayout();
     // The table holding the page's last row: the last to begin above the page's end.
-    const auto after = std::partition_point(m_topTables.cbegin(), laidOut,
-                                            [&](const QTextTable *t) { return rowTop(t, 0) < pageEnd; });
+    const auto after = tablesAbove(pageEnd, laidOutTo).after;
     if (after == m_topTables.cbegin())
         return std::nullopt;
     const QTextTable *table = *(after - 1);
@@ -765,7 +830,7 @@ std::optional<TableBorders::Stretch> TableBorders::stretchedRow(int page, qint64
     int moved = 0;
     for (int count = rows; count > 0;) {
         const int half = count / 2;
-        if (rowTop(table, moved + half) < pageEnd) {
+        if (rowTop(layout, table, moved + half) < pageEnd) {
             moved += half + 1;
             count -= half + 1;
         } else {
@@ -781,20 +846,7 @@ std::optional<TableBorders::Stretch> TableBorders::stretchedRow(int page, qint64
         if (cell.row() != last || cell.rowSpan() != 1 || table->cellAt(moved, c).row() != moved)
             return std::nullopt;
     }
-    // The metrics of its look, as the table had it before it was taken over.
-    int metrics = -1;
-    for (const Table &t : std::as_const(m_tables)) {
-        if (t.table == table) {
-            metrics = t.givenBack ? metricsFor(table->format()) : t.metrics;
-            break;
-        }
-    }
-    if (metrics < 0) {
-        const QTextTableFormat format = table->format();
-        if (format.borderCollapse() || format.border() <= 0 || format.position() != QTextFrameFormat::InFlow)
-            return std::nullopt;
-        metrics = metricsFor(format);
-    }
+    const int metrics = metricsOf(table);
     if (metrics < 0)
         return std::nullopt;
     const Metrics &m = m_metrics.at(metrics);

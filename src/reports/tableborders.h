@@ -86,6 +86,10 @@ public:
         qreal drawn = 0;
     };
     std::optional<Stretch> stretchedRow(int page, qint64 laidOutTo);
+    // Where the layout begins a table above the end of page `page` but moves all its rows to the
+    // next page, it still draws the start of the table's frame there: its top (document
+    // coordinates), under which the page holds nothing more. Tables as for stretchedRow().
+    std::optional<qreal> tableStartedAtEnd(int page, qint64 laidOutTo);
 
 private:
     // Formats seen once, with their verdicts: a document shares a few among many paragraphs.
@@ -166,6 +170,13 @@ private:
         }
     };
 
+    struct PageTables
+    {
+        QList<QTextTable *>::const_iterator after, laidOut;
+    };
+    PageTables tablesAbove(qreal pageEnd, qint64 laidOutTo);
+    qreal pageEnd(int page) const;
+    int metricsOf(const QTextTable *table);
     bool collectContent(Table &table, ContentFormats &known);
     int metricsFor(const QTextFrameFormat &format);
     QTextTableFormat withoutBorderPainting(const QTextTableFormat &format, const Metrics &m, const QRectF &frame,
@@ -232,6 +243,6 @@ private:
     bool m_prepared = false;
     QHash<int, QColor> m_blockFills;     // paragraph backgrounds by format
     qreal m_scale = -1;
-    QList<QTextTable *> m_topTables;   // every top-level table, for stretchedRow()
+    QList<QTextTable *> m_topTables;   // every top-level table, for the page ends
     bool m_topTablesKnown = false;
 };

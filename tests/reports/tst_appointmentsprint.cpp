@@ -511,7 +511,6 @@ void TestAppointmentsPrint::lastRowOfAPageEndsAtItsText()
         qreal text = 0;
         qreal end = 0;
         int x = 0;
-        bool tableGoesOn = false; // the row's table goes on to the next page: the row was stretched
     };
     const qreal scale = resolution / 96.0;
     const QTextDocument *copy = pages.copy();
@@ -533,15 +532,13 @@ void TestAppointmentsPrint::lastRowOfAPageEndsAtItsText()
             const QRectF start = layout->blockBoundingRect(table->cellAt(r, 0).firstCursorPosition().block());
             const int page = int(start.top() / height);
             if (text - page * height > ends.at(page).text)
-                ends[page] = {text - page * height, text + below - page * height, int(start.left()) + 1,
-                              r + 1 < table->rows()};
+                ends[page] = {text - page * height, text + below - page * height, int(start.left()) + 1};
         }
     }
     for (int page = 1; page <= pages.pageCount(); ++page) {
         const PageEnd &end = ends.at(page - 1);
-        // A row whose lines go on to the next page ends this one; a table's last row is not
-        // stretched (what follows it at the page's end depends on the fonts).
-        if (end.end >= height || !end.tableGoesOn)
+        // A row whose lines go on to the next page ends this one.
+        if (end.end >= height)
             continue;
         QImage image(pages.printArea().size().toSize(), QImage::Format_RGB32);
         image.fill(Qt::white);

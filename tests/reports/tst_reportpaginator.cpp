@@ -70,6 +70,8 @@ private slots:
     void picturesPrintAtTheirScreenSize();
     void pagePaintsOnlyItsOwnLines_data();
     void pagePaintsOnlyItsOwnLines();
+    void tableBegunAtThePageEndLeavesNoMark_data();
+    void tableBegunAtThePageEndLeavesNoMark();
 
 private:
     QTextDocument m_report;
@@ -436,6 +438,103 @@ void TestReportPaginator::pagePaintsOnlyItsOwnLines()
         if (std::memcmp(printed.constScanLine(y), alone.constScanLine(y), size_t(printed.bytesPerLine())) != 0)
             differing = y;
     QVERIFY2(differing < 0, qPrintable(QStringLiteral("page 1 differs at y %1 of %2").arg(differing).arg(printed.height())));
+}
+
+void TestReportPaginator::tableBegunAtThePageEndLeavesNoMark_data()
+{
+    QTest::addColumn<int>("resolution");
+    QTest::addColumn<int>("headingRows");   // of the second table: such tables are drawn by Qt
+    QTest::newRow("96 dpi") << 96 << 0;
+    QTest::newRow("600 dpi") << 600 << 0;
+    QTest::newRow("96 dpi, heading row") << 96 << 1;
+    QTest::newRow("600 dpi, heading row") << 600 << 1;
+}
+
+// A table begun so near a page's end that its first row goes to the next page: the layout keeps
+// its frame's start on the first page, where nothing of it may show under the table above.
+void TestReportPaginator::tableBegunAtThePageEndLeavesNoMark()
+{
+    QFETCH(int, resolution);
+    QFETCH(int, headingRows);
+    QTextDocument document;
+    RichText::prepareDocument(&document);
+    QTextCursor cursor(&document);
+    cursor.insertText(QStringLiteral("Above"));
+    cursor.insertBlock();
+    QTextTableFormat format;
+    format.setBorder(1);
+    format.setCellPadding(2);
+    format.setCellSpacing(0);
+    for (int t = 0; t < 2; ++t) {
+        if (t == 1)
+            format.setHeaderRowCount(headingRows);
+        cursor.movePosition(QTextCursor::End);
+        QTextTable *table = cursor.insertTable(3, 2, format);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 2; ++c)
+                table->cellAt(r, c).firstCursorPosition().insertText(QStringLiteral("Table %1 row %2").arg(t).arg(r));
+    }
+    QTemporaryDir dir;
+    QPdfWriter writer(dir.filePath(QStringLiteral("end.pdf")));
+    writer.setPageSize(QPageSize(QPageSize::A6));
+    writer.setResolution(resolution);
+    PrintSettings settings;
+    settings.headerText.clear();
+    settings.footerText.clear();
+    const qreal scale = resolution / 96.0;
+    // In the printed copy: where the second table's first row's text starts, and where the first
+    // table's last row's text ends.
+    struct Place
+    {
+        qreal second = 0, firstEnd = 0;
+    };
+    const auto placeIn = [](const ReportPaginator &pages) {
+        const QList<QTextFrame *> frames = pages.copy()->rootFrame()->childFrames();
+        QAbstractTextDocumentLayout *layout = pages.copy()->documentLayout();
+        const auto *first = qobject_cast<QTextTable *>(frames.value(0));
+        const auto *second = qobject_cast<QTextTable *>(frames.value(1));
+        Place place;
+        if (!first || !second)
+            return place;
+        place.second = layout->blockBoundingRect(second->cellAt(0, 0).firstCursorPosition().block()).top();
+        for (int c = 0; c < first->columns(); ++c)
+            place.firstEnd = std::max(place.firstEnd, layout->blockBoundingRect(first->cellAt(2, c).lastCursorPosition().block()).bottom());
+        return place;
+    };
+    // The tables moved down by the margin under the paragraph above them, measured rather than
+    // assumed in the device's units.
+    const auto moved = [&](qreal margin) {
+        QTextBlockFormat above;
+        above.setBottomMargin(margin);
+        QTextCursor(&document).setBlockFormat(above);
+        return placeIn(ReportPaginator(document, writer, settings, Day, Time));
+    };
+    const Place start = moved(0);
+    const Place probe = moved(10);
+    QVERIFY(start.second > start.firstEnd && probe.second > start.second);
+    // The second table's first text a screen pixel below the page's end: its row goes to the next
+    // page, while its frame's top, a border and a padding higher, stays on the first.
+    const qreal height = ReportPaginator(document, writer, settings, Day, Time).printArea().height();
+    moved(10 * (height + scale - start.second) / (probe.second - start.second));
+    ReportPaginator pages(document, writer, settings, Day, Time);
+    const Place place = placeIn(pages);
+    QVERIFY2(place.firstEnd < height && place.second >= height,
+             qPrintable(QStringLiteral("first table's text ends at %1, the second's starts at %2, the page at %3")
+                            .arg(place.firstEnd).arg(place.second).arg(height)));
+    QImage image(pages.printArea().size().toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        pages.paintPage(painter, 1);
+    }
+    // Under the last row's text: its padding, its border and the table's; a screen pixel of
+    // rounding, borders being drawn smoothed at the device's resolution.
+    const int from = int(std::ceil(place.firstEnd + (2 + 2 + 1) * scale));
+    for (int y = from; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            QVERIFY2(image.pixel(x, y) == qRgb(255, 255, 255),
+                     qPrintable(QStringLiteral("drawn at %1, %2, under the first table's text ending at %3 of %4")
+                                    .arg(x).arg(y).arg(place.firstEnd).arg(image.height())));
 }
 
 QTEST_MAIN(TestReportPaginator)
