@@ -39,6 +39,16 @@ struct FieldWindow
     }
 };
 
+// A date field showing `format`, on `date`, its calendar button out of the Tab order.
+DateField *dateField(const QString &format, QDate date)
+{
+    auto *field = new DateField;
+    field->calendarButton()->setFocusPolicy(Qt::NoFocus);
+    field->editor()->setDisplayFormat(format);
+    field->setMoment(Moment::fromDateTime(date, QTime()).value());
+    return field;
+}
+
 // As a keyboard types them: Shift goes down on its own before a colon.
 void typeKeys(QWidget *field, const QString &keys)
 {
@@ -51,6 +61,20 @@ void typeKeys(QWidget *field, const QString &keys)
             QTest::keyClicks(field, QString(c));
         }
     }
+}
+
+// Shows `dialog` and types `keys` into `edit`, reached as Tab reaches it.
+bool showAndType(QDialog &dialog, QDateTimeEdit *edit, const QString &keys)
+{
+    dialog.show();
+    dialog.activateWindow();
+    if (!QTest::qWaitForWindowActive(&dialog))
+        return false;
+    edit->setFocus(Qt::TabFocusReason);
+    if (QApplication::focusWidget() != edit)
+        return false;
+    typeKeys(edit, keys);
+    return true;
 }
 
 } // namespace
@@ -162,12 +186,9 @@ void TestDateTimeFields::tabLeavesAndArrowsWalkTheSections()
     QDateTimeEdit *edit = nullptr;
     QWidget *field = nullptr;
     if (date) {
-        auto *dateField = new DateField;
-        dateField->calendarButton()->setFocusPolicy(Qt::NoFocus);
-        dateField->editor()->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-        dateField->setMoment(Moment::fromDateTime(QDate(2026, 3, 15), QTime()).value());
-        edit = dateField->editor();
-        field = dateField;
+        DateField *typedDate = dateField(QStringLiteral("dd.MM.yyyy"), QDate(2026, 3, 15));
+        edit = typedDate->editor();
+        field = typedDate;
     } else {
         edit = new TimeField;
         edit->setDisplayFormat(QStringLiteral("HH:mm:ss"));
@@ -250,11 +271,8 @@ void TestDateTimeFields::typedDatesAreTakenAsTyped()
     QFETCH(QString, keys);
     QFETCH(QDate, expected);
     QFETCH(bool, refused);
-    auto *field = new DateField;
-    field->calendarButton()->setFocusPolicy(Qt::NoFocus);
+    DateField *field = dateField(format, QDate(2026, 1, 1));
     QDateTimeEdit *edit = field->editor();
-    edit->setDisplayFormat(format);
-    field->setMoment(Moment::fromDateTime(QDate(2026, 1, 1), QTime()).value());
     FieldWindow w(field);
     QVERIFY(w.show());
     if (start == QLatin1String("tab")) {
@@ -301,23 +319,15 @@ void TestDateTimeFields::returnInADialogTakesTheTypedDate()
     QFETCH(bool, accepted);
     QFETCH(QDate, expected);
     QDialog dialog;
-    auto *field = new DateField;
-    field->calendarButton()->setFocusPolicy(Qt::NoFocus);
+    DateField *field = dateField(QStringLiteral("d MMM yyyy"), QDate(2026, 1, 1));
     QDateTimeEdit *edit = field->editor();
-    edit->setDisplayFormat(QStringLiteral("d MMM yyyy"));
-    field->setMoment(Moment::fromDateTime(QDate(2026, 1, 1), QTime()).value());
     auto *ok = new QPushButton(QStringLiteral("OK"));
     ok->setDefault(true);
     QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
     auto *layout = new QHBoxLayout(&dialog);
     layout->addWidget(field);
     layout->addWidget(ok);
-    dialog.show();
-    dialog.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&dialog));
-    edit->setFocus(Qt::TabFocusReason);
-    QCOMPARE(QApplication::focusWidget(), edit);
-    typeKeys(edit, keys);
+    QVERIFY(showAndType(dialog, edit, keys));
     QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(dialog.result() == QDialog::Accepted, accepted);
     QCOMPARE(dialog.isVisible(), !accepted);
@@ -359,11 +369,8 @@ void TestDateTimeFields::clickInADialogTakesTheTypedDate()
     QFETCH(bool, clicked);
     QFETCH(QDate, shown);
     QDialog dialog;
-    auto *field = new DateField;
-    field->calendarButton()->setFocusPolicy(Qt::NoFocus);
+    DateField *field = dateField(QStringLiteral("d MMM yyyy"), QDate(2026, 1, 1));
     QDateTimeEdit *edit = field->editor();
-    edit->setDisplayFormat(QStringLiteral("d MMM yyyy"));
-    field->setMoment(Moment::fromDateTime(QDate(2026, 1, 1), QTime()).value());
     QWidget *target = nullptr;
     QDate actedOn;
     bool acted = false;
@@ -398,12 +405,7 @@ void TestDateTimeFields::clickInADialogTakesTheTypedDate()
     auto *layout = new QHBoxLayout(&dialog);
     layout->addWidget(field);
     layout->addWidget(target);
-    dialog.show();
-    dialog.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&dialog));
-    edit->setFocus(Qt::TabFocusReason);
-    QCOMPARE(QApplication::focusWidget(), edit);
-    typeKeys(edit, keys);
+    QVERIFY(showAndType(dialog, edit, keys));
     if (button == QLatin1String("accelerator"))
         QTest::keyClick(edit, Qt::Key_O, Qt::AltModifier);
     else

@@ -113,6 +113,17 @@ private slots:
     void newsletterLinks();
 
 private:
+    // `mainWindow` shown as the program's main window, the start's windows watched from then on.
+    static bool startWatched(ShellWindows &shell, QWidget &mainWindow)
+    {
+        mainWindow.resize(600, 400);
+        shell.setMainWindow(&mainWindow);
+        mainWindow.show();
+        if (!QTest::qWaitForWindowActive(&mainWindow))
+            return false;
+        LateWindows::watchFromNow(&mainWindow);
+        return true;
+    }
     std::unique_ptr<ShellWindows> windows()
     {
         return std::make_unique<ShellWindows>(*m_store, m_shell, *m_help);
@@ -434,11 +445,7 @@ void TestSmallWindows::lateWindowsLeaveTheKeyboardToTheUser()
     QFETCH(bool, editorOpens);
     const auto shell = windows();
     QWidget mainWindow;
-    mainWindow.resize(600, 400);
-    shell->setMainWindow(&mainWindow);
-    mainWindow.show();
-    QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
-    LateWindows::watchFromNow(&mainWindow);
+    QVERIFY(startWatched(*shell, mainWindow));
     // The main window the start shows, its activation coming late, is no turn of the user's.
     mainWindow.activateWindow();
     if (keyInMainWindow)
@@ -507,11 +514,7 @@ void TestSmallWindows::aPressBeforeTheTipHasTheKeyboardIsTheTurn()
     const auto shell = windows();
     QWidget mainWindow;
     auto *field = new QLineEdit(&mainWindow);
-    mainWindow.resize(600, 400);
-    shell->setMainWindow(&mainWindow);
-    mainWindow.show();
-    QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
-    LateWindows::watchFromNow(&mainWindow);
+    QVERIFY(startWatched(*shell, mainWindow));
     shell->showTipOfTheDay();
     QPointer<TipWindow> tip(shell->tipWindow());
     QVERIFY(tip && tip->isVisible());
@@ -552,11 +555,7 @@ void TestSmallWindows::keysAfterThatPressGoToTheWindowPressedIn()
     const auto shell = windows();
     QWidget mainWindow;
     auto *field = new QLineEdit(&mainWindow);
-    mainWindow.resize(600, 400);
-    shell->setMainWindow(&mainWindow);
-    mainWindow.show();
-    QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
-    LateWindows::watchFromNow(&mainWindow);
+    QVERIFY(startWatched(*shell, mainWindow));
     shell->showTipOfTheDay();
     QPointer<TipWindow> tip(shell->tipWindow());
     QVERIFY(tip && tip->isVisible());
@@ -598,11 +597,7 @@ void TestSmallWindows::aReminderKeepsTheKeyboardFromTheTip()
     QFETCH(bool, reminderFirst);
     const auto shell = windows();
     QWidget mainWindow;
-    mainWindow.resize(600, 400);
-    shell->setMainWindow(&mainWindow);
-    mainWindow.show();
-    QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
-    LateWindows::watchFromNow(&mainWindow);
+    QVERIFY(startWatched(*shell, mainWindow));
     QWidget reminder;
     reminder.resize(200, 100);
     if (reminderFirst) {
