@@ -70,18 +70,28 @@ bool drawnHere(QTextFrameFormat::BorderStyle style)
 }
 
 // Cells' own borders, paddings, centred or bottom content and row spans change how Qt places or
-// draws a cell; such tables keep Qt's painting.
+// draws a cell; such tables keep Qt's painting. A border of width 0 is none: Qt neither draws it
+// nor makes room for it.
 bool plainFormat(const QTextCharFormat &format)
 {
-    static const int own[] = {QTextFormat::TableCellLeftBorder,        QTextFormat::TableCellTopBorder,
-                              QTextFormat::TableCellRightBorder,       QTextFormat::TableCellBottomBorder,
-                              QTextFormat::TableCellLeftBorderStyle,   QTextFormat::TableCellTopBorderStyle,
-                              QTextFormat::TableCellRightBorderStyle,  QTextFormat::TableCellBottomBorderStyle,
-                              QTextFormat::TableCellLeftPadding,       QTextFormat::TableCellTopPadding,
-                              QTextFormat::TableCellRightPadding,      QTextFormat::TableCellBottomPadding};
-    for (int property : own) {
+    static const int paddings[] = {QTextFormat::TableCellLeftPadding, QTextFormat::TableCellTopPadding,
+                                   QTextFormat::TableCellRightPadding, QTextFormat::TableCellBottomPadding};
+    for (int property : paddings) {
         if (format.hasProperty(property))
             return false;
+    }
+    static const struct { int width, style; } borders[] = {
+        {QTextFormat::TableCellLeftBorder, QTextFormat::TableCellLeftBorderStyle},
+        {QTextFormat::TableCellTopBorder, QTextFormat::TableCellTopBorderStyle},
+        {QTextFormat::TableCellRightBorder, QTextFormat::TableCellRightBorderStyle},
+        {QTextFormat::TableCellBottomBorder, QTextFormat::TableCellBottomBorderStyle}};
+    for (const auto &border : borders) {
+        if (format.hasProperty(border.width)) {
+            if (format.doubleProperty(border.width) != 0)
+                return false;
+        } else if (format.hasProperty(border.style)) {
+            return false;
+        }
     }
     return format.verticalAlignment() != QTextCharFormat::AlignMiddle
         && format.verticalAlignment() != QTextCharFormat::AlignBottom;
@@ -118,7 +128,7 @@ bool drawnHere(const QTextTable *table, QHash<int, bool> &plain)
 {
     const QTextTableFormat format = table->format();
     const Qt::BrushStyle brush = format.borderBrush().style();
-    return !format.borderCollapse() && format.border() > 0 && format.headerRowCount() == 0
+    return !format.borderCollapse() && format.border() > 0
         && drawnHere(format.borderStyle()) && (brush == Qt::SolidPattern || brush == Qt::NoBrush)
         && !format.hasProperty(QTextFormat::FrameHeight) && format.position() == QTextFrameFormat::InFlow
         && plainCells(table, plain);
@@ -209,6 +219,13 @@ QRectF blockRect(const QTextLayout *layout, const QPointF &origin)
 bool same(qreal a, qreal b)
 {
     return std::abs(a - b) < 1e-6;
+}
+
+// A length of a frame's format in device units, rounded to whole ones as the layout takes it.
+qreal wholeUnits(qreal length, qreal scale)
+{
+    const int fixed = int(length * scale * 64);
+    return qreal((fixed + 32) & -64) / 64;
 }
 
 // A document holding one table of `format`, laid out for `device` on a page that never breaks.
@@ -597,7 +614,7 @@ bool TableBorders::measure(Table &t, const QRectF &frame)
 
     // The frame's bounding rectangle starts where cell (0, 0)'s content starts; one more cell
     // per row and per column gives the rest.
-    const QPointF pos = frame.topLeft() - QPointF(m.firstColumn + m.cellLeftPadding, m.firstRow + m.cellTopPadding);
+    QPointF pos = frame.topLeft() - QPointF(m.firstColumn + m.cellLeftPadding, m.firstRow + m.cellTopPadding);
     QList<qreal> columnAt(columns, -1), rowAt(rows, -1);
     columnAt[0] = m.firstColumn;
     rowAt[0] = m.firstRow;
@@ -637,19 +654,58 @@ bool TableBorders::measure(Table &t, const QRectF &frame)
     widths[columns - 1] = frame.width() - columnAt[columns - 1] - (2 * m.padding + gap + m.rightMargin);
     heights[rows - 1] = frame.height() - rowAt[rows - 1] - (2 * m.padding + gap + m.bottomMargin);
 
+    // Pages in the layout's fixed-point units, as it counts them.
+    const auto pageOf = [pageHeight](qreal y) {
+        const qint64 unit = std::llround(pageHeight * 64);
+        return unit > 0 ? int(std::llround(y * 64) / unit) : 0;
+    };
+    // The layout keeps the heading rows with the first row after them on one page and leaves the
+    // heading's height free at the top of each further page. Where they do not fit on the page
+    // the table starts on, it moves its rows, not the table, to the next page: the table keeps
+    // its place above, and cell (0, 0), which the frame's rectangle starts from, is that much
+    // lower. The table's last row, which ends where its content does, tells how much.
+    const int headingRows = qMin(format.headerRowCount(), rows - 1);
+    if (headingRows > 0) {
+        const qreal own = std::floor(contentBottom(t.table, rows - 1, pos.y()) - rowAt[rows - 1] + m.cellTopPadding + 0.5);
+        const qreal drop = heights[rows - 1] - own;
+        if (drop < -1e-6 || (drop > 1e-6 && (pageHeight <= 0 || drop >= pageHeight)))
+            return false;
+        if (drop > 1e-6) {
+            pos.ry() -= drop;
+            for (qreal &row : rowAt)
+                row += drop;
+            heights[rows - 1] = own;
+        }
+    }
+    const qreal absoluteY = pos.y();
+    qreal headingHeight = 0;
+    if (headingRows > 0) {
+        headingHeight = rowAt[headingRows] - rowAt[0];
+        const bool moved = rowAt[0] > m.firstRow + 1e-6;
+        if (pageHeight <= 0 || headingHeight >= pageHeight
+            || pageOf(rowAt[headingRows] + absoluteY) != pageOf(rowAt[0] + absoluteY)
+            || moved != (pageOf(absoluteY) < pageOf(rowAt[0] + absoluteY)))
+            return false;
+    }
+
     // A row that starts a page (after the first) was moved there from the page before. Below the
     // row above, at the height of that row's content (rounded to whole units, as the layout
     // does), it would have started either on the page before, when its own content did not fit
     // there (and the row above then reaches down to that page's end), or past that page's end
     // (and the row above keeps its height). In between, the layout does either: Qt draws the table.
-    const qreal effectiveTop = m.topMargin + b + m.padding;
+    // A heading row is never moved on its own (see above). The page's top margin for a table
+    // counts the root frame's (where a report leaves room for a band of its own).
+    const QTextFrameFormat root = m_document.rootFrame()->frameFormat();
+    const qreal scale = deviceScale();
+    const qreal rootTop = wholeUnits(root.topMargin(), scale) + wholeUnits(root.border(), scale)
+        + wholeUnits(root.padding(), scale);
+    const qreal effectiveTop = rootTop + m.topMargin + b + m.padding;
     const qreal effectiveBottom = m.bottomMargin + b + m.padding;
-    const qreal absoluteY = pos.y();
     for (int r = 0; r + 1 < rows; ++r) {
         const qreal next = rowAt[r + 1];
         const int page = pageHeight > 0 ? int(std::floor((next + absoluteY) / pageHeight)) : 0;
-        const qreal pageTop = page * pageHeight + effectiveTop - absoluteY + m.spacing + b;
-        if (pageHeight > 0 && page > 0 && same(next, pageTop)) {
+        const qreal pageTop = page * pageHeight + effectiveTop - absoluteY + m.spacing + b + headingHeight;
+        if (pageHeight > 0 && page > 0 && r >= headingRows && same(next, pageTop)) {
             const qreal own = std::floor(contentBottom(t.table, r, absoluteY) - rowAt[r] + m.cellTopPadding + 0.5);
             const qreal natural = rowAt[r] + own + gap;
             const qreal pageBottom = page * pageHeight - effectiveBottom - absoluteY - m.spacing - b;
@@ -674,8 +730,16 @@ bool TableBorders::measure(Table &t, const QRectF &frame)
 
     const QPointF off = pos.toPoint();
     t.borderBrush = format.borderBrush();
-    t.cellTopMargin = effectiveTop + m.spacing + b;
+    t.headingTopMargin = effectiveTop + m.spacing + b;
+    t.cellTopMargin = t.headingTopMargin + headingHeight;
     t.cellBottomMargin = effectiveBottom + m.spacing + b;
+    // The heading on each further page is placed from the table's own position, not rounded.
+    t.repeats.clear();
+    if (headingRows > 0) {
+        const int lastPage = pageOf(absoluteY + frame.height());
+        for (int page = pageOf(absoluteY) + 1; page <= lastPage; ++page)
+            t.repeats.append(page * pageHeight + t.headingTopMargin - rowAt[0] - off.y());
+    }
     t.cellsMade = false;
     t.edges.clear();
     addBorder(t.edges,
@@ -686,6 +750,8 @@ bool TableBorders::measure(Table &t, const QRectF &frame)
     t.tableEdges = int(t.edges.size());
     const QTextFrameFormat::BorderStyle cellStyle = inverted(t.style);
     t.cellRects.clear();
+    t.headingCells = 0;
+    t.heading.clear();
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             const QTextTableCell cell = t.table->cellAt(r, c);
@@ -698,8 +764,13 @@ bool TableBorders::measure(Table &t, const QRectF &frame)
                                     .translated(off);
             if (t.plainContent)
                 t.cellRects.append(rect);
+            if (r < headingRows) {
+                ++t.headingCells;
+                t.heading.append(rect);
+            }
             addBorder(t.edges, QRectF(rect.left() - b, rect.top() - b, rect.width() + b, rect.height() + b),
-                      t.cellTopMargin, t.cellBottomMargin, b, cellStyle, t.borderBrush);
+                      r < headingRows ? t.headingTopMargin : t.cellTopMargin, t.cellBottomMargin, b, cellStyle,
+                      t.borderBrush);
         }
     }
     t.top = t.bottom = 0;
@@ -707,6 +778,10 @@ bool TableBorders::measure(Table &t, const QRectF &frame)
         const QRectF &edge = t.edges.at(i).rect;
         t.top = i == 0 ? edge.top() : qMin(t.top, edge.top());
         t.bottom = qMax(t.bottom, edge.bottom());
+    }
+    if (!t.repeats.isEmpty()) {
+        for (const QRectF &rect : std::as_const(t.heading))
+            t.bottom = qMax(t.bottom, rect.bottom() + t.repeats.last() + b);
     }
     if (t.plainContent) {
         // The layout draws a table from its position rounded to whole units.
@@ -940,6 +1015,7 @@ bool TableBorders::walk(int ms, int limit)
             m_drawnBefore.append(w.drawnBefore);
         m_frameClip = layout->frameBoundingRect(m_document.rootFrame());
     }
+    restoreGivenBack();
     checkEarly();
     m_walk.reset();
     m_prepared = true;
@@ -974,7 +1050,7 @@ bool TableBorders::takeMeasure(qsizetype index, bool early)
             return false;
         }
         ++m_measured;
-        giveBack(index);
+        giveBack(index, true);
         w.drawnBefore = true;
         return true;
     }
@@ -1003,28 +1079,57 @@ bool TableBorders::takeMeasure(qsizetype index, bool early)
     return true;
 }
 
-// Qt draws every table's cells from now on.
+// Qt draws every table's cells from now on; their borders are still drawn here, with the others.
 void TableBorders::drawCellsWithQt()
 {
     if (m_walk)
         m_walk->possible = false;
+    for (int index : std::as_const(m_cellTables))
+        m_tables[index].interleaved = false;
     m_cellTables.clear();
     m_drawnBefore.clear();
 }
 
 // Table `index`, not one whose cells are drawn here, gets its own format back, and Qt's
-// painting: its geometry does not add up. The layout is redone before anything more is read.
-void TableBorders::giveBack(qsizetype index)
+// painting: its geometry does not add up. The layout is redone before anything more is read,
+// unless `later`: then the format goes back with the others' by restoreGivenBack() (each change
+// lays the rest of the document out again, a second or so for a long report).
+void TableBorders::giveBack(qsizetype index, bool later)
 {
     Table &t = m_tables[index];
-    t.table->setFormat(m_formats.at(t.metrics).toTableFormat());
+    if (later)
+        m_restoring.append(index);
+    else
+        t.table->setFormat(m_formats.at(t.metrics).toTableFormat());
     t.edges = {};
+    t.repeats = {};
+    t.heading = {};
     t.cellsMade = false;
     t.keepForDrawing();
     t.plainContent = false;
     t.givenBack = true;
     // Tables follow each other down the document, those given back too.
     t.top = t.bottom = index > 0 ? m_tables.at(index - 1).bottom : 0;
+    if (!later)
+        m_document.pageCount();
+}
+
+// The formats of the tables given back later, in one change. Their geometry stays as it was
+// read, and so should the tables' after them: checkEarly() reads those again.
+void TableBorders::restoreGivenBack()
+{
+    if (m_restoring.isEmpty())
+        return;
+    QTextCursor edit(&m_document);
+    edit.beginEditBlock();
+    for (qsizetype index : std::as_const(m_restoring)) {
+        const Table &t = m_tables.at(index);
+        t.table->setFormat(m_formats.at(t.metrics).toTableFormat());
+    }
+    edit.endEditBlock();
+    for (qsizetype i = m_restoring.first() + 1; i < m_measured; ++i)
+        m_tables[i].early = true;
+    m_restoring.clear();
     m_document.pageCount();
 }
 
@@ -1034,7 +1139,7 @@ void TableBorders::checkEarly()
 {
     const QAbstractTextDocumentLayout *layout = m_document.documentLayout();
     bool moved = false;
-    for (qsizetype i = 0; i < m_tables.size(); ++i) {
+    for (qsizetype i = 0; i < m_measured; ++i) {
         Table &t = m_tables[i];
         if (t.givenBack || (!t.early && !moved))
             continue;
@@ -1113,11 +1218,11 @@ void TableBorders::keepTableEdges(Table &t)
 }
 
 // A cell's border as measure() adds it for the table.
-void TableBorders::cellEdges(const Table &t, const Cell &c, QList<Edge> &edges)
+void TableBorders::cellEdges(const Table &t, const Cell &c, bool heading, QList<Edge> &edges, qreal down)
 {
     const qreal b = m_metrics.at(t.metrics).border;
-    addBorder(edges, QRectF(c.rect.left() - b, c.rect.top() - b, c.rect.width() + b, c.rect.height() + b),
-              t.cellTopMargin, t.cellBottomMargin, b, inverted(t.style), t.borderBrush);
+    addBorder(edges, QRectF(c.rect.left() - b, c.rect.top() + down - b, c.rect.width() + b, c.rect.height() + b),
+              heading ? t.headingTopMargin : t.cellTopMargin, t.cellBottomMargin, b, inverted(t.style), t.borderBrush);
 }
 
 // Cell `i` of the table where measure() put it.
@@ -1137,6 +1242,10 @@ void TableBorders::paintPage(QPainter &painter, const QAbstractTextDocumentLayou
 {
     if (!m_stepping)
         prepare();
+    if (!m_restoring.isEmpty()) {
+        restoreGivenBack();
+        checkEarly();
+    }
     QAbstractTextDocumentLayout *layout = m_document.documentLayout();
     const QRectF view = context.clip;
     // Cells are drawn here without selections or a cursor.
@@ -1183,7 +1292,6 @@ void TableBorders::paintPage(QPainter &painter, const QAbstractTextDocumentLayou
 // text layout.
 void TableBorders::paintCells(QPainter &painter, const QRectF &view, const QRectF &clip, const QColor &text)
 {
-    const qreal pageHeight = m_document.pageSize().height();
     const auto first = std::partition_point(m_cellTables.cbegin(), m_cellTables.cend(), [&](int index) {
         return m_tables.at(index).area.bottom() < view.top();
     });
@@ -1192,48 +1300,62 @@ void TableBorders::paintCells(QPainter &painter, const QRectF &view, const QRect
         const Table &t = m_tables.at(*it);
         if (t.area.top() > view.bottom())
             break;
-        const Metrics &m = m_metrics.at(t.metrics);
         if (t.background.isValid())
             painter.fillRect(t.backgroundRect, QBrush(t.background));
         if (t.interleaved)
             paintEdges(painter, t.edges.constData(), t.edges.constData() + t.tableEdges);
-        const qreal b = m.border;
-        const qreal cellTop = m.topMargin + m.padding + m.spacing + 2 * b;
+        // The heading again on each further page, before the rows.
+        const int headingEnd = t.firstCell + t.headingCells;
+        for (qreal down : std::as_const(t.repeats)) {
+            for (int ci = t.firstCell; ci < headingEnd; ++ci)
+                paintCell(painter, t, m_cells.at(ci), true, down, view, clip, text, edges);
+        }
+        for (int ci = t.firstCell; ci < t.endCell; ++ci)
+            paintCell(painter, t, m_cells.at(ci), ci < headingEnd, 0, view, clip, text, edges);
+    }
+}
+
+// One cell, `down` lower than the layout placed it.
+void TableBorders::paintCell(QPainter &painter, const Table &t, const Cell &cell, bool heading, qreal down,
+                             const QRectF &view, const QRectF &clip, const QColor &text, QList<Edge> &edges)
+{
+    const Metrics &m = m_metrics.at(t.metrics);
+    const qreal b = m.border;
+    const QRectF rect = cell.rect.translated(0, down);
+    if (!rect.adjusted(-b, -b, b, b).intersects(view))
+        return;
+    if (t.interleaved) {
+        edges.clear();
+        cellEdges(t, cell, heading, edges, down);
+        paintEdges(painter, edges.constData(), edges.constData() + edges.size());
+    }
+    if (cell.background.isValid()) {
+        const qreal pageHeight = m_document.pageSize().height();
+        const qreal cellTop = heading ? t.headingTopMargin : t.cellTopMargin;
         const qreal cellBottom = m.bottomMargin + m.padding + m.spacing + 2 * b;
-        for (int ci = t.firstCell; ci < t.endCell; ++ci) {
-            const Cell &cell = m_cells.at(ci);
-            if (!cell.rect.adjusted(-b, -b, b, b).intersects(view))
-                continue;
-            if (t.interleaved) {
-                edges.clear();
-                cellEdges(t, cell, edges);
-                paintEdges(painter, edges.constData(), edges.constData() + edges.size());
-            }
-            if (cell.background.isValid()) {
-                const int topPage = pageHeight > 0 ? int(cell.rect.top() / pageHeight) : 0;
-                const int bottomPage = pageHeight > 0 ? int(cell.rect.bottom() / pageHeight) : 0;
-                if (topPage == bottomPage) {
-                    painter.fillRect(cell.rect, QBrush(cell.background));
-                } else {
-                    for (int page = topPage; page <= bottomPage; ++page) {
-                        QRectF clipped = cell.rect.toRect();
-                        clipped.setTop(qMax(clipped.top(), qMax(page * pageHeight + cellTop, view.top())));
-                        clipped.setBottom(qMin(clipped.bottom(), qMin((page + 1) * pageHeight - cellBottom, view.bottom())));
-                        if (clipped.bottom() > clipped.top())
-                            painter.fillRect(clipped, QBrush(cell.background));
-                    }
-                }
-            }
-            for (int bi = cell.firstBlock; bi < cell.endBlock; ++bi) {
-                const Block &block = m_blocks.at(bi);
-                if (block.rect.bottom() < view.top() || block.rect.top() > view.bottom())
-                    continue;
-                if (block.background.isValid())
-                    painter.fillRect(block.rect, QBrush(block.background));
-                painter.setPen(text);
-                block.layout->draw(&painter, cell.origin, {}, clip);
+        const int topPage = pageHeight > 0 ? int(rect.top() / pageHeight) : 0;
+        const int bottomPage = pageHeight > 0 ? int(rect.bottom() / pageHeight) : 0;
+        if (topPage == bottomPage) {
+            painter.fillRect(rect, QBrush(cell.background));
+        } else {
+            for (int page = topPage; page <= bottomPage; ++page) {
+                QRectF clipped = rect.toRect();
+                clipped.setTop(qMax(clipped.top(), qMax(page * pageHeight + cellTop, view.top())));
+                clipped.setBottom(qMin(clipped.bottom(), qMin((page + 1) * pageHeight - cellBottom, view.bottom())));
+                if (clipped.bottom() > clipped.top())
+                    painter.fillRect(clipped, QBrush(cell.background));
             }
         }
+    }
+    const QPointF origin = cell.origin + QPointF(0, down);
+    for (int bi = cell.firstBlock; bi < cell.endBlock; ++bi) {
+        const Block &block = m_blocks.at(bi);
+        if (block.rect.bottom() + down < view.top() || block.rect.top() + down > view.bottom())
+            continue;
+        if (block.background.isValid())
+            painter.fillRect(block.rect.translated(0, down), QBrush(block.background));
+        painter.setPen(text);
+        block.layout->draw(&painter, origin, {}, clip);
     }
 }
 
@@ -1251,13 +1373,24 @@ void TableBorders::paintBorders(QPainter &painter, const QRectF &view)
             continue;
         for (const Edge &edge : it->edges)
             byColour[edge.colour].append(edge.rect);
-        if (it->cellsMade) {
-            cells.clear();
-            for (int ci = it->firstCell; ci < it->endCell; ++ci)
-                cellEdges(*it, m_cells.at(ci), cells);
-            for (const Edge &edge : std::as_const(cells))
-                byColour[edge.colour].append(edge.rect);
+        cells.clear();
+        // The heading again on each further page, where its cells show (as Qt tests them).
+        const qreal b = m_metrics.at(it->metrics).border;
+        for (qreal down : it->repeats) {
+            for (const QRectF &rect : it->heading) {
+                Cell cell;
+                cell.rect = rect.translated(0, down);
+                if (cell.rect.adjusted(-b, -b, b, b).intersects(view))
+                    cellEdges(*it, cell, true, cells);
+            }
         }
+        if (it->cellsMade) {
+            const int headingEnd = it->firstCell + it->headingCells;
+            for (int ci = it->firstCell; ci < it->endCell; ++ci)
+                cellEdges(*it, m_cells.at(ci), ci < headingEnd, cells);
+        }
+        for (const Edge &edge : std::as_const(cells))
+            byColour[edge.colour].append(edge.rect);
     }
     EdgeFill edges(painter);
     for (int i = 0; i < byColour.size(); ++i) {

@@ -147,6 +147,13 @@ private:
         QList<Edge> edges;
         bool cellsMade = false;
         qreal cellTopMargin = 0, cellBottomMargin = 0;   // for its cells' borders, as addBorder() takes them
+        // Its heading rows' cells (the first in its cells' order), which Qt draws again at the top
+        // of each further page the table spans, `repeats` lower; their borders and backgrounds
+        // end at the page's top margin without the heading's height, which the others' include.
+        int headingCells = 0;
+        QList<QRectF> heading;   // their rectangles
+        qreal headingTopMargin = 0;
+        QList<qreal> repeats;
         QBrush borderBrush;
         bool plainContent = false;   // its cells hold only text that can be drawn here
         QRectF area;                 // the frame as the layout places it for drawing
@@ -185,7 +192,8 @@ private:
     bool walk(int ms, int limit);
     bool takeMeasure(qsizetype index, bool early);
     void drawCellsWithQt();
-    void giveBack(qsizetype index);
+    void giveBack(qsizetype index, bool later = false);
+    void restoreGivenBack();
     void checkEarly();
     std::optional<QRectF> earlyFrame(const Table &table);
     bool measure(Table &table, const QRectF &frame);
@@ -196,7 +204,9 @@ private:
     void placeCell(const Table &table, int index, Cell &cell) const;
     void paintBorders(QPainter &painter, const QRectF &view);
     void paintEdges(QPainter &painter, const Edge *from, const Edge *to);
-    void cellEdges(const Table &table, const Cell &cell, QList<Edge> &edges);
+    void cellEdges(const Table &table, const Cell &cell, bool heading, QList<Edge> &edges, qreal down = 0);
+    void paintCell(QPainter &painter, const Table &table, const Cell &cell, bool heading, qreal down,
+                   const QRectF &view, const QRectF &clip, const QColor &text, QList<Edge> &edges);
     void paintCells(QPainter &painter, const QRectF &view, const QRectF &clip, const QColor &text);
     int colourIndex(const QColor &colour);
     void addBorder(QList<Edge> &edges, const QRectF &rect, qreal topMargin, qreal bottomMargin, qreal border,
@@ -241,6 +251,7 @@ private:
     bool m_early = true;       // tables can still be read before the layout ends
     bool m_stepping = false;   // prepared in steps: a page drawn prepares nothing more
     bool m_prepared = false;
+    QList<qsizetype> m_restoring;   // tables given back whose formats are still to go back
     QHash<int, QColor> m_blockFills;     // paragraph backgrounds by format
     qreal m_scale = -1;
     QList<QTextTable *> m_topTables;   // every top-level table, for the page ends

@@ -120,11 +120,11 @@ struct Printed
             const std::function<void(QTextDocument &)> &edit = {})
         : document(source.clone())
     {
-        if (edit)
-            edit(*document);
         document->setPageSize(QSizeF(0, 0));
         document->documentLayout()->setPaintDevice(device);
         document->setDocumentMargin(0);
+        if (edit)
+            edit(*document);
         if (drawBordersHere)
             borders = std::make_unique<TableBorders>(*document, device);
         document->setPageSize(page);
@@ -237,6 +237,8 @@ class TestTableBorders : public QObject
 private slots:
     void pagesLookAsQtDrawsThem_data();
     void pagesLookAsQtDrawsThem();
+    void pagesUnderABandLookAsQtDrawsThem_data();
+    void pagesUnderABandLookAsQtDrawsThem();
     void tablesQtMustDrawKeepTheirBorders_data();
     void tablesQtMustDrawKeepTheirBorders();
     void cellsQtMustDrawStayWithQt_data();
@@ -321,6 +323,56 @@ void TestTableBorders::pagesLookAsQtDrawsThem_data()
             }
         }
     };
+    // Tables long enough to go on over pages, their heading rows repeated at the top of each.
+    const Look heading = [](QTextTable *table) {
+        table->appendRows(6 + table->rows() * 2);
+        QTextTableFormat f = table->format();
+        f.setHeaderRowCount(1);
+        table->setFormat(f);
+    };
+    // Two heading rows on a background, their cells with borders of width 0 (drawn as none), the
+    // rows below in colours of their own.
+    const Look colouredHeading = [](QTextTable *table) {
+        table->appendRows(8 + table->rows());
+        RichText::TableLook look;
+        look.borderWidth = 2;
+        look.cellBorderWidth = 1;
+        look.borderColor = QColor(90, 60, 20);
+        look.cellPadding = 2;
+        look.cellHSpacing = 1;
+        RichText::setTableLook(table, look);
+        QTextTableFormat f = table->format();
+        f.setHeaderRowCount(2);
+        table->setFormat(f);
+        for (int r = 0; r < table->rows(); ++r) {
+            for (int c = 0; c < table->columns(); ++c) {
+                QTextTableCellFormat cell = table->cellAt(r, c).format().toTableCellFormat();
+                if (r < 2) {
+                    cell.setBorder(0);
+                    cell.setBackground(QColor(230, 230, 230 - 40 * r));
+                } else if ((r + c) % 4 == 0) {
+                    cell.setBackground(QColor(200, 240, 210));
+                }
+                table->cellAt(r, c).setFormat(cell);
+            }
+        }
+    };
+    // A heading row whose cells say nothing of borders but 0 with a style: none still.
+    const Look styledZero = [](QTextTable *table) {
+        table->appendRows(5 + table->rows() * 3);
+        QTextTableFormat f = table->format();
+        f.setHeaderRowCount(1);
+        f.setCellSpacing(0);
+        f.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        table->setFormat(f);
+        for (int c = 0; c < table->columns(); ++c) {
+            QTextTableCellFormat cell = table->cellAt(0, c).format().toTableCellFormat();
+            cell.setTopBorder(0);
+            cell.setTopBorderStyle(QTextFrameFormat::BorderStyle_Dashed);
+            cell.setBottomBorder(0);
+            table->cellAt(0, c).setFormat(cell);
+        }
+    };
     for (int dpi : {96, 600}) {
         for (qreal inches : {2.7, 4.1}) {
             const QByteArray at = QByteArray::number(dpi) + " dpi, " + QByteArray::number(inches) + " in";
@@ -330,6 +382,9 @@ void TestTableBorders::pagesLookAsQtDrawsThem_data()
             QTest::newRow("no brush, no spacing " + at) << noBrush << dpi << inches * dpi;
             QTest::newRow("merged cells, centred " + at) << spanned << dpi << inches * dpi;
             QTest::newRow("coloured, formatted " + at) << coloured << dpi << inches * dpi;
+            QTest::newRow("heading row " + at) << heading << dpi << inches * dpi;
+            QTest::newRow("coloured heading rows " + at) << colouredHeading << dpi << inches * dpi;
+            QTest::newRow("heading of styled zero borders " + at) << styledZero << dpi << inches * dpi;
         }
     }
 }
@@ -353,6 +408,61 @@ void TestTableBorders::pagesLookAsQtDrawsThem()
     QCOMPARE(taken.cellTables, taken.tables);
 }
 
+void TestTableBorders::pagesUnderABandLookAsQtDrawsThem_data()
+{
+    QTest::addColumn<Look>("look");
+    QTest::addColumn<int>("dpi");
+    const Look plain = [](QTextTable *table) {
+        QTextTableFormat f = table->format();
+        f.setBorder(2);
+        f.setCellSpacing(3);
+        table->setFormat(f);
+        RichText::setCellColor(table, 0, 0, QColor(200, 230, 250));
+    };
+    const Look heading = [](QTextTable *table) {
+        table->appendRows(6 + table->rows() * 2);
+        QTextTableFormat f = table->format();
+        f.setHeaderRowCount(1);
+        table->setFormat(f);
+        QTextTableCellFormat cell;
+        cell.setBorder(0);
+        cell.setBackground(QColor(244, 244, 244));
+        for (int c = 0; c < table->columns(); ++c)
+            table->cellAt(0, c).setFormat(cell);
+    };
+    for (int dpi : {96, 600}) {
+        QTest::newRow(("rows moved to the next page, " + QByteArray::number(dpi) + " dpi").constData()) << plain << dpi;
+        QTest::newRow(("heading rows, " + QByteArray::number(dpi) + " dpi").constData()) << heading << dpi;
+    }
+}
+
+// A report leaves room at the top of every page for a band of its own (a list's column
+// headings) as the root frame's top margin, in layout units: rows moved to the next page and
+// repeated headings go below it.
+void TestTableBorders::pagesUnderABandLookAsQtDrawsThem()
+{
+    QFETCH(Look, look);
+    QFETCH(int, dpi);
+    QTextDocument source;
+    fillTables(source, look);
+    const auto band = [](QTextDocument &document) {
+        QTextFrameFormat root = document.rootFrame()->frameFormat();
+        root.setTopMargin(22.88);
+        document.rootFrame()->setFrameFormat(root);
+    };
+    for (qreal inches : {2.7, 3.3}) {
+        Taken taken;
+        comparePages(source, dpi, QSizeF(4.5 * dpi, inches * dpi), &taken, band);
+        if (QTest::currentTestFailed()) {
+            qWarning() << "page height" << inches << "in";
+            return;
+        }
+        // A third of them at least: a row the layout may or may not move leaves its table to Qt.
+        QVERIFY(taken.tables >= 5);
+        QCOMPARE(taken.cellTables, taken.tables);
+    }
+}
+
 void TestTableBorders::tablesQtMustDrawKeepTheirBorders_data()
 {
     QTest::addColumn<Look>("look");
@@ -361,10 +471,16 @@ void TestTableBorders::tablesQtMustDrawKeepTheirBorders_data()
         f.setBorderStyle(QTextFrameFormat::BorderStyle_Dotted);
         table->setFormat(f);
     });
-    QTest::newRow("repeated header row") << Look([](QTextTable *table) {
-        QTextTableFormat f = table->format();
-        f.setHeaderRowCount(1);
-        table->setFormat(f);
+    QTest::newRow("cell border of its own") << Look([](QTextTable *table) {
+        QTextTableCellFormat f = table->cellAt(0, 0).format().toTableCellFormat();
+        f.setBorder(1);
+        f.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        table->cellAt(0, 0).setFormat(f);
+    });
+    QTest::newRow("cell border styled, of no width given") << Look([](QTextTable *table) {
+        QTextTableCellFormat f = table->cellAt(0, 1).format().toTableCellFormat();
+        f.setLeftBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        table->cellAt(0, 1).setFormat(f);
     });
     QTest::newRow("collapsed borders") << Look([](QTextTable *table) {
         QTextTableFormat f = table->format();
