@@ -720,9 +720,9 @@ void ReportPaginator::paintPage(QPainter &painter, int page) const
     const std::optional<qreal> started = m_borders->tableStartedAtEnd(page - 1, laidOutTo);
     const qreal bottom = started && *started >= view.top() ? std::min(std::ceil(*started), view.bottom()) : view.bottom();
     if (up >= 1) {
-        const qreal cut = stretch->drawn - up;
+        const qreal cut = stretch->drawn - up + stretch->rowBorder;
         paintSlice(view.top(), cut, 0);
-        paintSlice(stretch->drawn, view.bottom(), up);
+        paintSlice(stretch->drawn + stretch->rowBorder, view.bottom(), up);
     } else {
         paintSlice(view.top(), bottom, 0);
     }

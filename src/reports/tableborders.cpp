@@ -835,12 +835,13 @@ TableBorders::PageTables TableBorders::tablesAbove(qreal pageEnd, qint64 laidOut
     return {after, laidOut};
 }
 
-// The metrics of `table`'s look, as it had it before it was taken over; -1 for none.
+// The metrics of `table`'s look, as it had it before it was taken over; -1 for none. A table
+// given back keeps them: its own format, which may not be back yet, has the same look.
 int TableBorders::metricsOf(const QTextTable *table)
 {
     for (const Table &t : std::as_const(m_tables)) {
         if (t.table == table)
-            return t.givenBack ? metricsFor(table->format()) : t.metrics;
+            return t.metrics;
     }
     const QTextTableFormat format = table->format();
     if (format.borderCollapse() || format.border() <= 0 || format.position() != QTextFrameFormat::InFlow)
@@ -932,9 +933,12 @@ std::optional<TableBorders::Stretch> TableBorders::stretchedRow(int page, qint64
     const qreal own = std::floor(contentBottom(table, last, absoluteY) - rowAt + m.cellTopPadding + 0.5);
     const qreal natural = rowAt + own + 2 * b + m.spacing;
     const qreal pageBottom = pageEnd - (m.bottomMargin + b + m.padding) - absoluteY - m.spacing - b;
-    if (natural + absoluteY >= pageEnd - 1e-6 || natural > pageBottom + 1e-6 || own <= 0)
+    if (natural + absoluteY >= pageEnd - 1e-6 || own <= 0)
         return std::nullopt;
-    return Stretch{absoluteY + rowAt + own, absoluteY + pageBottom};
+    // The layout stretches the row above only when the moved row's text would begin past the
+    // page's bottom while the row itself begins above it; a row beginning past it just moves.
+    const bool stretched = natural <= pageBottom + 1e-6 && natural + m.cellTopPadding >= pageBottom - 1e-6;
+    return Stretch{absoluteY + rowAt + own, absoluteY + pageBottom, stretched ? 0 : b};
 }
 
 bool TableBorders::prepareFor(int ms)

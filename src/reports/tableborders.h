@@ -76,14 +76,17 @@ public:
     void paintPage(QPainter &painter, const QAbstractTextDocumentLayout::PaintContext &context);
 
     // Where the layout moves a table's row to the next page, it stretches the row above down to
-    // the page's end, its border and background with it. For the end of page `page` (from 0):
-    // the end the last row's cells would have (document coordinates) and the end the layout
-    // gave them, when it stretched them. Only tables ending before `laidOutTo` (-1: all laid
-    // out) are looked at.
+    // the page's end, its border and background with it; where the row moved for want of room
+    // for its cell spacing and borders, the row above keeps its height and the table's lower
+    // edges still end at the page's end. For the end of page `page` (from 0): the end the last
+    // row's cells have of their own (document coordinates), the end the layout gives stretched
+    // cells there, and the row border drawn under the row's own end when it was not stretched.
+    // Only tables ending before `laidOutTo` (-1: all laid out) are looked at.
     struct Stretch
     {
         qreal own = 0;
         qreal drawn = 0;
+        qreal rowBorder = 0;
     };
     std::optional<Stretch> stretchedRow(int page, qint64 laidOutTo);
     // Where the layout begins a table above the end of page `page` but moves all its rows to the

@@ -72,6 +72,8 @@ private slots:
     void pagePaintsOnlyItsOwnLines();
     void tableBegunAtThePageEndLeavesNoMark_data();
     void tableBegunAtThePageEndLeavesNoMark();
+    void lastRowEndsWithTheTable_data();
+    void lastRowEndsWithTheTable();
 
 private:
     QTextDocument m_report;
@@ -535,6 +537,97 @@ void TestReportPaginator::tableBegunAtThePageEndLeavesNoMark()
             QVERIFY2(image.pixel(x, y) == qRgb(255, 255, 255),
                      qPrintable(QStringLiteral("drawn at %1, %2, under the first table's text ending at %3 of %4")
                                     .arg(x).arg(y).arg(place.firstEnd).arg(image.height())));
+}
+
+void TestReportPaginator::lastRowEndsWithTheTable_data()
+{
+    QTest::addColumn<int>("resolution");
+    QTest::addColumn<int>("headingRows");
+    // Where the next row would begin, above the page's end, in screen pixels: with borders of 3
+    // and a padding of 2, the layout stretches the last row down to the page's end from 6 to 8
+    // (the next row's text would begin past the page's bottom) and moves the next row on its own
+    // from 6 up (no room for the borders under it).
+    QTest::addColumn<qreal>("nextRowAbove");
+    QTest::newRow("row stretched, 96 dpi") << 96 << 0 << 7.0;
+    QTest::newRow("row stretched, 600 dpi, heading row") << 600 << 1 << 7.0;
+    QTest::newRow("next row moved, 96 dpi") << 96 << 0 << 4.5;
+    QTest::newRow("next row moved, 600 dpi") << 600 << 0 << 4.5;
+    QTest::newRow("next row moved, 96 dpi, heading row") << 96 << 1 << 4.5;
+}
+
+// Whether the layout stretched the last row of a page or moved the next row on its own, the
+// table's lower border comes right under the last row's own border: no gap, no strip.
+void TestReportPaginator::lastRowEndsWithTheTable()
+{
+    QFETCH(int, resolution);
+    QFETCH(int, headingRows);
+    QFETCH(qreal, nextRowAbove);
+    QTextDocument document;
+    RichText::prepareDocument(&document);
+    QTextCursor cursor(&document);
+    cursor.insertText(QStringLiteral("Above"));
+    cursor.insertBlock();
+    QTextTableFormat format;
+    constexpr qreal border = 3, padding = 2;
+    format.setBorder(border);
+    format.setCellPadding(padding);
+    format.setCellSpacing(0);
+    format.setHeaderRowCount(headingRows);
+    constexpr int rows = 60;
+    QTextTable *table = cursor.insertTable(rows, 2, format);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < 2; ++c)
+            table->cellAt(r, c).firstCursorPosition().insertText(QStringLiteral("Row %1").arg(r));
+    QTemporaryDir dir;
+    QPdfWriter writer(dir.filePath(QStringLiteral("rows.pdf")));
+    writer.setPageSize(QPageSize(QPageSize::A6));
+    writer.setResolution(resolution);
+    PrintSettings settings;
+    settings.headerText.clear();
+    settings.footerText.clear();
+    const qreal scale = resolution / 96.0;
+    const auto textOf = [](const ReportPaginator &pages, int row) {
+        const auto *copy = qobject_cast<QTextTable *>(pages.copy()->rootFrame()->childFrames().value(0));
+        return copy ? pages.copy()->documentLayout()->blockBoundingRect(copy->cellAt(row, 0).firstCursorPosition().block())
+                    : QRectF();
+    };
+    const auto withMargin = [&](qreal margin) {
+        QTextBlockFormat above;
+        above.setBottomMargin(margin);
+        QTextCursor(&document).setBlockFormat(above);
+    };
+    // The rows' pitch and how far a margin above moves them, measured in the device's units.
+    withMargin(0);
+    const ReportPaginator start(document, writer, settings, Day, Time);
+    const qreal height = start.printArea().height();
+    const qreal first = textOf(start, 1).top();
+    const qreal pitch = textOf(start, 2).top() - first;
+    withMargin(10);
+    const qreal probe = textOf(ReportPaginator(document, writer, settings, Day, Time), 1).top() - first;
+    QVERIFY(pitch > 0 && probe > 0);
+    // The next row's text where its row would begin `nextRowAbove` above the page's end.
+    const qreal target = height + (padding - nextRowAbove) * scale;
+    const int next = 1 + int(std::floor((target - first) / pitch));
+    withMargin(10 * (target - (first + (next - 1) * pitch)) / probe);
+    ReportPaginator pages(document, writer, settings, Day, Time);
+    const qreal lastEnd = textOf(pages, next - 1).bottom();
+    QVERIFY2(lastEnd < height && textOf(pages, next).top() >= height,
+             qPrintable(QStringLiteral("row %1 ends at %2, row %3 begins at %4, the page at %5")
+                            .arg(next - 1).arg(lastEnd).arg(next).arg(textOf(pages, next).top()).arg(height)));
+    QImage image(pages.printArea().size().toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        pages.paintPage(painter, 1);
+    }
+    // Under the last row's text: its padding, its border and the table's; a screen pixel of
+    // rounding, borders being drawn smoothed at the device's resolution.
+    const int from = int(std::ceil(lastEnd + (padding + 2 * border + 1) * scale));
+    for (int y = from; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            QVERIFY2(image.pixel(x, y) == qRgb(255, 255, 255),
+                     qPrintable(QStringLiteral("drawn at %1, %2, under the last row's text ending at %3 of %4")
+                                    .arg(x).arg(y).arg(lastEnd).arg(image.height())));
 }
 
 QTEST_MAIN(TestReportPaginator)
