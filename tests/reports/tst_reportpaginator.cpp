@@ -51,6 +51,58 @@ QString simplified(const QString &page)
     out.remove(QLatin1Char(' ')).remove(QLatin1Char('\n'));
     return out;
 }
+// A paragraph above tables, printed on A6 without header or footer; the paragraph's bottom
+// margin moves the tables down.
+struct PageEndReport
+{
+    QTextDocument document;
+    QTemporaryDir dir;
+    QPdfWriter writer{dir.filePath(QStringLiteral("end.pdf"))};
+    PrintSettings settings;
+
+    explicit PageEndReport(int resolution)
+    {
+        RichText::prepareDocument(&document);
+        QTextCursor(&document).insertText(QStringLiteral("Above"));
+        writer.setPageSize(QPageSize(QPageSize::A6));
+        writer.setResolution(resolution);
+        settings.headerText.clear();
+        settings.footerText.clear();
+    }
+    // Where the tables go: a paragraph of their own under the one above.
+    QTextCursor below()
+    {
+        QTextCursor cursor(&document);
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertBlock();
+        return cursor;
+    }
+    void setMarginAbove(qreal margin)
+    {
+        QTextBlockFormat above;
+        above.setBottomMargin(margin);
+        QTextCursor(&document).setBlockFormat(above);
+    }
+    ReportPaginator pages() { return ReportPaginator(document, writer, settings, Day, Time); }
+};
+
+QImage firstPage(const ReportPaginator &pages)
+{
+    QImage image(pages.printArea().size().toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    pages.paintPage(painter, 1);
+    return image;
+}
+
+// Nothing drawn from row `from` of `image` down; `what` ends where the drawing may.
+void verifyBlankFrom(const QImage &image, int from, const QString &what)
+{
+    for (int y = from; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            QVERIFY2(image.pixel(x, y) == qRgb(255, 255, 255),
+                     qPrintable(QStringLiteral("drawn at %1, %2, under %3 of %4").arg(x).arg(y).arg(what).arg(image.height())));
+}
 } // namespace
 
 class TestReportPaginator : public QObject
@@ -458,11 +510,8 @@ void TestReportPaginator::tableBegunAtThePageEndLeavesNoMark()
 {
     QFETCH(int, resolution);
     QFETCH(int, headingRows);
-    QTextDocument document;
-    RichText::prepareDocument(&document);
-    QTextCursor cursor(&document);
-    cursor.insertText(QStringLiteral("Above"));
-    cursor.insertBlock();
+    PageEndReport report(resolution);
+    QTextCursor cursor = report.below();
     QTextTableFormat format;
     format.setBorder(1);
     format.setCellPadding(2);
@@ -476,13 +525,6 @@ void TestReportPaginator::tableBegunAtThePageEndLeavesNoMark()
             for (int c = 0; c < 2; ++c)
                 table->cellAt(r, c).firstCursorPosition().insertText(QStringLiteral("Table %1 row %2").arg(t).arg(r));
     }
-    QTemporaryDir dir;
-    QPdfWriter writer(dir.filePath(QStringLiteral("end.pdf")));
-    writer.setPageSize(QPageSize(QPageSize::A6));
-    writer.setResolution(resolution);
-    PrintSettings settings;
-    settings.headerText.clear();
-    settings.footerText.clear();
     const qreal scale = resolution / 96.0;
     // In the printed copy: where the second table's first row's text starts, and where the first
     // table's last row's text ends.
@@ -506,37 +548,25 @@ void TestReportPaginator::tableBegunAtThePageEndLeavesNoMark()
     // The tables moved down by the margin under the paragraph above them, measured rather than
     // assumed in the device's units.
     const auto moved = [&](qreal margin) {
-        QTextBlockFormat above;
-        above.setBottomMargin(margin);
-        QTextCursor(&document).setBlockFormat(above);
-        return placeIn(ReportPaginator(document, writer, settings, Day, Time));
+        report.setMarginAbove(margin);
+        return placeIn(report.pages());
     };
     const Place start = moved(0);
     const Place probe = moved(10);
     QVERIFY(start.second > start.firstEnd && probe.second > start.second);
     // The second table's first text a screen pixel below the page's end: its row goes to the next
     // page, while its frame's top, a border and a padding higher, stays on the first.
-    const qreal height = ReportPaginator(document, writer, settings, Day, Time).printArea().height();
+    const qreal height = report.pages().printArea().height();
     moved(10 * (height + scale - start.second) / (probe.second - start.second));
-    ReportPaginator pages(document, writer, settings, Day, Time);
+    const ReportPaginator pages = report.pages();
     const Place place = placeIn(pages);
     QVERIFY2(place.firstEnd < height && place.second >= height,
              qPrintable(QStringLiteral("first table's text ends at %1, the second's starts at %2, the page at %3")
                             .arg(place.firstEnd).arg(place.second).arg(height)));
-    QImage image(pages.printArea().size().toSize(), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        pages.paintPage(painter, 1);
-    }
     // Under the last row's text: its padding, its border and the table's; a screen pixel of
     // rounding, borders being drawn smoothed at the device's resolution.
-    const int from = int(std::ceil(place.firstEnd + (2 + 2 + 1) * scale));
-    for (int y = from; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            QVERIFY2(image.pixel(x, y) == qRgb(255, 255, 255),
-                     qPrintable(QStringLiteral("drawn at %1, %2, under the first table's text ending at %3 of %4")
-                                    .arg(x).arg(y).arg(place.firstEnd).arg(image.height())));
+    verifyBlankFrom(firstPage(pages), int(std::ceil(place.firstEnd + (2 + 2 + 1) * scale)),
+                    QStringLiteral("the first table's text ending at %1").arg(place.firstEnd));
 }
 
 void TestReportPaginator::lastRowEndsWithTheTable_data()
@@ -556,17 +586,13 @@ void TestReportPaginator::lastRowEndsWithTheTable_data()
 }
 
 // Whether the layout stretched the last row of a page or moved the next row on its own, the
-// table's lower border comes right under the last row's own border: no gap, no strip.
+// table's lower border comes under the last row's own end: no gap, no strip below it.
 void TestReportPaginator::lastRowEndsWithTheTable()
 {
     QFETCH(int, resolution);
     QFETCH(int, headingRows);
     QFETCH(qreal, nextRowAbove);
-    QTextDocument document;
-    RichText::prepareDocument(&document);
-    QTextCursor cursor(&document);
-    cursor.insertText(QStringLiteral("Above"));
-    cursor.insertBlock();
+    PageEndReport report(resolution);
     QTextTableFormat format;
     constexpr qreal border = 3, padding = 2;
     format.setBorder(border);
@@ -574,60 +600,38 @@ void TestReportPaginator::lastRowEndsWithTheTable()
     format.setCellSpacing(0);
     format.setHeaderRowCount(headingRows);
     constexpr int rows = 60;
-    QTextTable *table = cursor.insertTable(rows, 2, format);
+    QTextTable *table = report.below().insertTable(rows, 2, format);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < 2; ++c)
             table->cellAt(r, c).firstCursorPosition().insertText(QStringLiteral("Row %1").arg(r));
-    QTemporaryDir dir;
-    QPdfWriter writer(dir.filePath(QStringLiteral("rows.pdf")));
-    writer.setPageSize(QPageSize(QPageSize::A6));
-    writer.setResolution(resolution);
-    PrintSettings settings;
-    settings.headerText.clear();
-    settings.footerText.clear();
     const qreal scale = resolution / 96.0;
     const auto textOf = [](const ReportPaginator &pages, int row) {
         const auto *copy = qobject_cast<QTextTable *>(pages.copy()->rootFrame()->childFrames().value(0));
         return copy ? pages.copy()->documentLayout()->blockBoundingRect(copy->cellAt(row, 0).firstCursorPosition().block())
                     : QRectF();
     };
-    const auto withMargin = [&](qreal margin) {
-        QTextBlockFormat above;
-        above.setBottomMargin(margin);
-        QTextCursor(&document).setBlockFormat(above);
-    };
     // The rows' pitch and how far a margin above moves them, measured in the device's units.
-    withMargin(0);
-    const ReportPaginator start(document, writer, settings, Day, Time);
+    report.setMarginAbove(0);
+    const ReportPaginator start = report.pages();
     const qreal height = start.printArea().height();
     const qreal first = textOf(start, 1).top();
     const qreal pitch = textOf(start, 2).top() - first;
-    withMargin(10);
-    const qreal probe = textOf(ReportPaginator(document, writer, settings, Day, Time), 1).top() - first;
+    report.setMarginAbove(10);
+    const qreal probe = textOf(report.pages(), 1).top() - first;
     QVERIFY(pitch > 0 && probe > 0);
     // The next row's text where its row would begin `nextRowAbove` above the page's end.
     const qreal target = height + (padding - nextRowAbove) * scale;
     const int next = 1 + int(std::floor((target - first) / pitch));
-    withMargin(10 * (target - (first + (next - 1) * pitch)) / probe);
-    ReportPaginator pages(document, writer, settings, Day, Time);
+    report.setMarginAbove(10 * (target - (first + (next - 1) * pitch)) / probe);
+    const ReportPaginator pages = report.pages();
     const qreal lastEnd = textOf(pages, next - 1).bottom();
     QVERIFY2(lastEnd < height && textOf(pages, next).top() >= height,
              qPrintable(QStringLiteral("row %1 ends at %2, row %3 begins at %4, the page at %5")
                             .arg(next - 1).arg(lastEnd).arg(next).arg(textOf(pages, next).top()).arg(height)));
-    QImage image(pages.printArea().size().toSize(), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        pages.paintPage(painter, 1);
-    }
     // Under the last row's text: its padding, its border and the table's; a screen pixel of
     // rounding, borders being drawn smoothed at the device's resolution.
-    const int from = int(std::ceil(lastEnd + (padding + 2 * border + 1) * scale));
-    for (int y = from; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            QVERIFY2(image.pixel(x, y) == qRgb(255, 255, 255),
-                     qPrintable(QStringLiteral("drawn at %1, %2, under the last row's text ending at %3 of %4")
-                                    .arg(x).arg(y).arg(lastEnd).arg(image.height())));
+    verifyBlankFrom(firstPage(pages), int(std::ceil(lastEnd + (padding + 2 * border + 1) * scale)),
+                    QStringLiteral("the last row's text ending at %1").arg(lastEnd));
 }
 
 QTEST_MAIN(TestReportPaginator)
