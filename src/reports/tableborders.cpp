@@ -1048,13 +1048,10 @@ bool TableBorders::takeMeasure(qsizetype index, bool early)
         return false;
     }
     if (!measure(t, *frame)) {
-        // Read once the layout has ended, as it would be then: giving it back changes the layout.
-        if (early) {
-            m_early = false;
-            return false;
-        }
+        // While the layout goes on, its format goes back at once: the layout redoes only the
+        // little laid out past it, where a change after the end would lay the rest out again.
         ++m_measured;
-        giveBack(index, true);
+        giveBack(index, early ? GiveBack::Laying : GiveBack::Later);
         w.drawnBefore = true;
         return true;
     }
@@ -1095,16 +1092,26 @@ void TableBorders::drawCellsWithQt()
 }
 
 // Table `index`, not one whose cells are drawn here, gets its own format back, and Qt's
-// painting: its geometry does not add up. The layout is redone before anything more is read,
-// unless `later`: then the format goes back with the others' by restoreGivenBack() (each change
-// lays the rest of the document out again, a second or so for a long report).
-void TableBorders::giveBack(qsizetype index, bool later)
+// painting: its geometry does not add up. Once the layout has ended, each change lays the rest
+// of the document out again (a second or so for a long report): hence one change for all.
+void TableBorders::giveBack(qsizetype index, GiveBack when)
 {
     Table &t = m_tables[index];
-    if (later)
+    if (when == GiveBack::Later) {
         m_restoring.append(index);
-    else
+    } else {
+        // A change while the layout goes on is laid out as far as the layout got and a little
+        // further, where paragraphs not laid out yet are only moved and so keep no lines: from
+        // the table on, everything counts as changed and is laid out afresh (one change).
+        QTextCursor edit(&m_document);
+        edit.beginEditBlock();
         t.table->setFormat(m_formats.at(t.metrics).toTableFormat());
+        if (when == GiveBack::Laying) {
+            const int from = t.table->firstPosition() - 1;
+            m_document.markContentsDirty(from, m_document.characterCount() - from);
+        }
+        edit.endEditBlock();
+    }
     t.edges = {};
     t.repeats = {};
     t.heading = {};
@@ -1114,7 +1121,7 @@ void TableBorders::giveBack(qsizetype index, bool later)
     t.givenBack = true;
     // Tables follow each other down the document, those given back too.
     t.top = t.bottom = index > 0 ? m_tables.at(index - 1).bottom : 0;
-    if (!later)
+    if (when == GiveBack::Now)
         m_document.pageCount();
 }
 

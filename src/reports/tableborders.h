@@ -195,7 +195,10 @@ private:
     bool walk(int ms, int limit);
     bool takeMeasure(qsizetype index, bool early);
     void drawCellsWithQt();
-    void giveBack(qsizetype index, bool later = false);
+    // Now: the layout is redone at once; Laying: the layout still goes on, which redoes it as it
+    // goes; Later: by restoreGivenBack(), with the others'.
+    enum class GiveBack { Now, Laying, Later };
+    void giveBack(qsizetype index, GiveBack when = GiveBack::Now);
     void restoreGivenBack();
     void checkEarly();
     std::optional<QRectF> earlyFrame(const Table &table);

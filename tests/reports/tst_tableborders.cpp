@@ -116,8 +116,10 @@ struct Printed
     std::unique_ptr<QTextDocument> document;
     std::unique_ptr<TableBorders> borders;
 
+    // With `stepped`, the tables are read as the layout reaches them, table by table, as a
+    // report formatted in steps reads them; `readEarly` tells whether the last was read so.
     Printed(const QTextDocument &source, QPaintDevice *device, const QSizeF &page, bool drawBordersHere,
-            const std::function<void(QTextDocument &)> &edit = {})
+            const std::function<void(QTextDocument &)> &edit = {}, bool stepped = false)
         : document(source.clone())
     {
         document->setPageSize(QSizeF(0, 0));
@@ -125,10 +127,26 @@ struct Printed
         document->setDocumentMargin(0);
         if (edit)
             edit(*document);
-        if (drawBordersHere)
-            borders = std::make_unique<TableBorders>(*document, device);
+        if (drawBordersHere) {
+            borders = std::make_unique<TableBorders>(*document, device,
+                                                     stepped ? TableBorders::Steps::Later : TableBorders::Steps::AtOnce);
+            borders->takeFor(-1);
+        }
         document->setPageSize(page);
+        if (!borders || !stepped)
+            return;
+        int lastEnd = 0;
+        for (QTextFrame *frame : document->rootFrame()->childFrames()) {
+            const QTextBlock after = document->findBlock(frame->lastPosition() + 1);
+            document->documentLayout()->blockBoundingRect(after);
+            lastEnd = after.position() + after.length();
+            borders->prepareAbove(-1, lastEnd);
+        }
+        readEarly = borders->readsEarly() && borders->walkedTo() >= lastEnd - 1;
+        borders->prepareFor(-1);
     }
+
+    bool readEarly = false;
 
     QAbstractTextDocumentLayout::Selection selection;   // none unless its cursor is set
 
@@ -200,18 +218,19 @@ struct Taken
 {
     int tables = 0;       // whose borders are drawn here
     int cellTables = 0;   // whose cells too
+    bool readEarly = false;   // stepped: every table read before the layout ended
 };
 
 // Every page drawn with the tables taken over against Qt's own drawing: the same filled
 // rectangles and text, and at 96 dpi the same pictures.
 void comparePages(QTextDocument &source, int dpi, const QSizeF &page, Taken *taken,
-                  const std::function<void(QTextDocument &)> &edit = {}, bool pictures = true)
+                  const std::function<void(QTextDocument &)> &edit = {}, bool pictures = true, bool stepped = false)
 {
     QTemporaryDir dir;
     QPdfWriter writer(dir.filePath(QStringLiteral("device.pdf")));
     writer.setResolution(dpi);
     Printed qt(source, &writer, page, false, edit);
-    Printed here(source, &writer, page, true, edit);
+    Printed here(source, &writer, page, true, edit, stepped);
     const int pages = qt.document->pageCount();
     QCOMPARE(here.document->pageCount(), pages);
     QVERIFY(pages > 3);
@@ -227,6 +246,7 @@ void comparePages(QTextDocument &source, int dpi, const QSizeF &page, Taken *tak
     }
     taken->tables = here.borders->tableCount();
     taken->cellTables = here.borders->cellTableCount();
+    taken->readEarly = here.readEarly;
 }
 } // namespace
 
@@ -245,6 +265,7 @@ private slots:
     void cellsQtMustDrawStayWithQt();
     void tableWhoseGeometryDoesNotAddUpGoesBackToQt();
     void selectionsAreDrawnAsQtDrawsThem();
+    void rowsMovedToTheNextPage_data();
     void rowsMovedToTheNextPage();
 };
 
@@ -624,11 +645,20 @@ void TestTableBorders::selectionsAreDrawnAsQtDrawsThem()
     QVERIFY(selected > 1000);
 }
 
+void TestTableBorders::rowsMovedToTheNextPage_data()
+{
+    QTest::addColumn<bool>("stepped");
+    QTest::newRow("read once laid out") << false;
+    QTest::newRow("read while laying out") << true;
+}
+
 // Page ends at every height between a few lines and a few more: rows split, rows whose content
 // no longer fits moved to the next page (the row above reaching down to the page's end), rows
-// moved below the page's end, and rows moved within a gap of it, which Qt keeps drawing.
+// moved below the page's end, and rows moved within a gap of it, which Qt keeps drawing. Read
+// while the layout goes on, a table given back to Qt does not stop the reading of those after it.
 void TestTableBorders::rowsMovedToTheNextPage()
 {
+    QFETCH(bool, stepped);
     QTextDocument source;
     fillTables(source, [](QTextTable *table) {
         QTextTableFormat f = table->format();
@@ -641,12 +671,14 @@ void TestTableBorders::rowsMovedToTheNextPage()
     int fewest = 14, most = 0;
     for (int height = 240; height <= 330; height += 3) {
         Taken taken;
-        comparePages(source, 96, QSizeF(450, height), &taken, {}, false);
+        comparePages(source, 96, QSizeF(450, height), &taken, {}, false, stepped);
         if (QTest::currentTestFailed()) {
             qWarning() << "page height" << height;
             return;
         }
         QCOMPARE(taken.cellTables, taken.tables);
+        if (stepped)
+            QVERIFY2(taken.readEarly, qPrintable(QStringLiteral("page height %1").arg(height)));
         fewest = qMin(fewest, taken.tables);
         most = qMax(most, taken.tables);
     }
