@@ -9,7 +9,8 @@
 //  - yearPreview: the preview opened on the built report: first_page_ms until the view has
 //    painted a page (pages_shown_first: how many it can show then; pages_shown_half: when the
 //    progress bar is half way), formatted_ms until every page is, and the longest gap meanwhile.
-//  - yearPdf: the pages formatted and printed to PDF as Print does it; pdf_mb the file's size.
+//  - yearPdf: the pages formatted and printed to PDF as Print does it; pdf_mb the file's size,
+//    ms_per_page the time per page (held against decemberPdf's: the list's cost grows with its pages).
 //    The pages are kept afterwards, as the report window keeps them; drop_ms is the longest
 //    that dropping them holds the loop for (when the window closes or the report is formatted
 //    anew: in steps), drop_total_ms until they are gone;
@@ -353,13 +354,18 @@ void yearPdf(benchmark::State &state)
     spin(2000);   // the window lays out what it shows
     QTemporaryDir dir;
     Gaps gaps;
-    double longest = 0, drop = 0, dropTotal = 0, shown = 0;
+    double longest = 0, drop = 0, dropTotal = 0, shown = 0, perPage = 0;
     qint64 size = 0;
+    int pages = 0;
     for (auto _ : state) {
         std::shared_ptr<ReportPaginator> kept;
         shown = residentMb();
         gaps.start();
+        QElapsedTimer printing;
+        printing.start();
         size = printToPdf(window, dir.filePath(QStringLiteral("year.pdf")), &kept);
+        pages = kept->pageCount();
+        perPage = double(printing.nsecsElapsed()) / 1e6 / std::max(1, pages);
         longest = gaps.stop();
         // Dropped in steps on the event loop: the longest of them, and until the copy is gone.
         QPointer<const QTextDocument> copy = kept->copy();
@@ -377,6 +383,8 @@ void yearPdf(benchmark::State &state)
     state.counters["drop_total_ms"] = dropTotal;
     state.counters["shown_rss_mb"] = shown;
     state.counters["pdf_mb"] = double(size) / 1e6;
+    state.counters["pages"] = pages;
+    state.counters["ms_per_page"] = perPage;
     state.counters["peak_rss_mb"] = peakRssMb();
 }
 BENCHMARK(yearPdf)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);
@@ -399,11 +407,19 @@ void decemberPdf(benchmark::State &state)
     ReportWindow *window = decemberReport();
     QTemporaryDir dir;
     qint64 size = 0;
+    int pages = 0;
+    double perPage = 0;
     for (auto _ : state) {
         std::shared_ptr<ReportPaginator> kept;
+        QElapsedTimer printing;
+        printing.start();
         size = printToPdf(window, dir.filePath(QStringLiteral("december.pdf")), &kept);
+        pages = kept->pageCount();
+        perPage = double(printing.nsecsElapsed()) / 1e6 / std::max(1, pages);
     }
     state.counters["pdf_mb"] = double(size) / 1e6;
+    state.counters["pages"] = pages;
+    state.counters["ms_per_page"] = perPage;
 }
 BENCHMARK(decemberPdf)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
