@@ -878,7 +878,21 @@ std::optional<qreal> TableBorders::tableStartedAtEnd(int page, qint64 laidOutTo)
     // Under the last row: its border, the spacing, the table's border, padding and margin. The
     // frame is taller than its rows by as much as they moved.
     const qreal natural = rowAt + own + 2 * m.border + m.spacing + m.padding + m.bottomMargin;
-    const qreal top = movedTop - (layout->frameBoundingRect(table).height() - natural);
+    // The frame's rectangle would lay the whole document out first: while the layout goes on,
+    // its height comes from the paragraph after it.
+    qreal height = 0;
+    if (laidOutTo < 0) {
+        height = layout->frameBoundingRect(table).height();
+    } else {
+        Table probe;
+        probe.table = table;
+        probe.metrics = metrics;
+        const std::optional<QRectF> frame = earlyFrame(probe);
+        if (!frame)
+            return std::nullopt;
+        height = frame->height();
+    }
+    const qreal top = movedTop - (height - natural);
     if (top >= end || movedTop - top < 1)
         return std::nullopt;
     // Never above the text of the table before it.

@@ -34,6 +34,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
@@ -409,11 +410,17 @@ void TestAppointmentsPrint::pagesReadyWhileFormattingAreFinal()
         return image;
     };
     QList<QImage> early;
-    // Steps as short as can be: the layout goes on a table at a time.
+    // Steps as short as can be: the layout goes on a table at a time. Drawing a page shown early
+    // lays out nothing past it (the whole report at once was a stall of a minute on a year).
+    bool laidOutWhole = false;
     while (!pages.layOutStep(1)) {
+        const QTextBlock end = pages.copy()->lastBlock();
+        const bool endLaidOut = end.layout()->lineCount() > 0;
         while (early.size() < pages.readyPages())
             early << picture(int(early.size()) + 1);
+        laidOutWhole = laidOutWhole || (!endLaidOut && end.layout()->lineCount() > 0);
     }
+    QVERIFY(!laidOutWhole);
     QVERIFY(pages.pageCount() >= 4);
     QVERIFY(early.size() >= 2);
     QVERIFY(early.size() < pages.pageCount());
