@@ -79,7 +79,10 @@ ReportPaginator::ReportPaginator(std::unique_ptr<QTextDocument> copy, QPagedPain
                       points.height() * dpiY / 72.0);
     };
     const QRectF paintDevice = toDevice(paint);
-    m_printArea = QRectF(0, 0, paintDevice.width(), paintDevice.height());
+    // Qt's layout counts a page's height in 64ths of a device unit and its painting in exact
+    // units: a height of whole 64ths keeps the pages painted where they are laid out (else they
+    // drift apart by the difference, pixels after a few hundred pages).
+    m_printArea = QRectF(0, 0, paintDevice.width(), std::floor(paintDevice.height() * 64) / 64);
     m_paper = toDevice(full).translated(-paintDevice.topLeft());
 
     // No layout until the page size is set at the end: the copy keeps the source's page size,

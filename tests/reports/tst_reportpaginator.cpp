@@ -17,6 +17,7 @@
 #include <QTextImageFormat>
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextTable>
 
 #include <cmath>
@@ -122,6 +123,7 @@ private slots:
     void picturesPrintAtTheirScreenSize();
     void pagePaintsOnlyItsOwnLines_data();
     void pagePaintsOnlyItsOwnLines();
+    void movedLinesBeginTheirPaintedPage();
     void tableBegunAtThePageEndLeavesNoMark_data();
     void tableBegunAtThePageEndLeavesNoMark();
     void lastRowEndsWithTheTable_data();
@@ -197,7 +199,7 @@ void TestReportPaginator::bandsStayOnThePaper()
         ReportPaginator pages(m_report, writer, settings, Day, Time);
         const QRectF area = pages.printArea();
         QCOMPARE(pages.bandRect(ReportPaginator::Band::Header, 20).top(), area.top());
-        QCOMPARE(pages.bandRect(ReportPaginator::Band::Footer, 20).bottom(), area.bottom());
+        QCOMPARE(pages.bandRect(ReportPaginator::Band::Footer, 20).bottom(), pages.paperRect().bottom());
     }
     settings.topMargin = 20;
     settings.bottomMargin = 20;
@@ -492,6 +494,45 @@ void TestReportPaginator::pagePaintsOnlyItsOwnLines()
         if (std::memcmp(printed.constScanLine(y), alone.constScanLine(y), size_t(printed.bytesPerLine())) != 0)
             differing = y;
     QVERIFY2(differing < 0, qPrintable(QStringLiteral("page 1 differs at y %1 of %2").arg(differing).arg(printed.height())));
+}
+
+// Qt's layout counts a page's height in 64ths of a device unit: pages painted a print area's
+// exact height apart drifted from the layout's pages by the difference, pixels after a few
+// hundred pages (a white strip under the last row of a long list's later pages).
+void TestReportPaginator::movedLinesBeginTheirPaintedPage()
+{
+    QTextDocument document;
+    RichText::prepareDocument(&document);
+    QTextCursor cursor(&document);
+    for (int i = 0; i < 9000; ++i) {
+        if (i > 0)
+            cursor.insertBlock();
+        cursor.insertText(QStringLiteral("Line %1").arg(i));
+    }
+    QTemporaryDir dir;
+    QPdfWriter writer(dir.filePath(QStringLiteral("far.pdf")));
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(1200);
+    PrintSettings settings;
+    settings.headerText.clear();
+    settings.footerText.clear();
+    ReportPaginator pages(document, writer, settings, Day, Time);
+    QVERIFY(pages.pageCount() > 100);
+    const qreal height = pages.printArea().height();
+    const QTextDocument *copy = pages.copy();
+    // A line the layout moves to the next page begins that page: where it is painted from.
+    int moved = 0;
+    for (QTextBlock block = copy->begin(); block.isValid(); block = block.next()) {
+        const QTextLine line = block.layout()->lineAt(0);
+        if (line.y() <= 0)
+            continue;   // not moved: its paragraph begins with it
+        const qreal top = copy->documentLayout()->blockBoundingRect(block).top() + line.y();
+        const qreal page = std::round(top / height);
+        QVERIFY2(std::abs(top - page * height) < 1e-6,
+                 qPrintable(QStringLiteral("page %1 begins %2 from its painted top").arg(page + 1).arg(top - page * height)));
+        ++moved;
+    }
+    QVERIFY(moved > 50);
 }
 
 void TestReportPaginator::tableBegunAtThePageEndLeavesNoMark_data()
