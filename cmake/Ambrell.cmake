@@ -21,18 +21,37 @@ function(ambrell_library target)
   endif()
 endfunction()
 
-# ambrell_test(<name> SOURCES <files...> LIBS <libs...>)
-# A QtTest executable registered with CTest; widgets render offscreen.
+# ambrell_test(<name> [PARTS <n>] SOURCES <files...> LIBS <libs...>)
+# A QtTest executable registered with CTest; widgets render offscreen. PARTS registers a slow one
+# as n tests <name>_1of<n>.. that each run a share of its rows (cmake/test-shard.sh), which CTest
+# runs side by side.
+# A hung test function is stopped and named by QtTest's own watchdog after QTEST_FUNCTION_TIMEOUT;
+# the whole program gets much longer from CTest, as a slow or busy machine may need it.
 function(ambrell_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PARTS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ambrell_testsupport Qt6::Test ${ARG_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${AMBRELL_BIN_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     AMBRELL_TEST_RESOURCE_DIR="${AMBRELL_BIN_DIR}" AMBRELL_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   add_dependencies(${name} ambrell_resources)
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${AMBRELL_TEST_ENVIRONMENT}" TIMEOUT 300)
+  if(ARG_PARTS)
+    set(_tests)
+    foreach(_part RANGE 1 ${ARG_PARTS})
+      set(_test ${name}_${_part}of${ARG_PARTS})
+      add_test(NAME ${_test}
+        COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/test-shard.sh ${_part} ${ARG_PARTS} $<TARGET_FILE:${name}>)
+      list(APPEND _tests ${_test})
+    endforeach()
+    # A fresh build has no times of earlier runs: the slow parts start first, not last.
+    set_tests_properties(${_tests} PROPERTIES COST 60)
+  else()
+    set(_tests ${name})
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
+  set_tests_properties(${_tests} PROPERTIES
+    ENVIRONMENT "${AMBRELL_TEST_ENVIRONMENT};QTEST_FUNCTION_TIMEOUT=${AMBRELL_TEST_FUNCTION_TIMEOUT}"
+    TIMEOUT ${AMBRELL_TEST_TIMEOUT})
 endfunction()
 
 # ambrell_module(<target> <file name> SOURCES <files...> LIBS <libs...>)

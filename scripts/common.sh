@@ -69,6 +69,13 @@ build_sanitized() {
     cmake --build "$SANITIZE_DIR" --parallel "$(nproc)"
 }
 
+# took <what>: how long since the last call (or the start), so a long CI run shows where it went.
+_took_since=$SECONDS
+took() {
+    echo "== $1: $((SECONDS - _took_since)) s"
+    _took_since=$SECONDS
+}
+
 # run_tests <build folder> <ctest arguments...>
 run_tests() {
     local dir=$1
