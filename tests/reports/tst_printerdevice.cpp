@@ -118,10 +118,19 @@ void TestPrinterDevice::printsTheChosenPagesToPdf()
     QFETCH(QList<int>, printed);
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         SKIP_UNLESS_CI("pdftotext (poppler-utils) is not installed");
+    // Three pages with any fonts: the sample with a few lines, then two pages begun by page breaks,
+    // each holding far less than a page.
     QTextDocument document;
     RichText::prepareDocument(&document);
     QTextCursor cursor(&document);
-    buildSampleReport(cursor);
+    buildSampleReport(cursor, 10);
+    for (int line = 11; line <= 30; ++line) {
+        QTextBlockFormat block = ReportStyles::paragraphStyle(ReportStyles::Paragraph);
+        if (line % 10 == 1)
+            block.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        cursor.insertBlock(block, ReportStyles::textStyle(ReportStyles::Normal));
+        cursor.insertText(QStringLiteral("Line %1").arg(line, 3, 10, QLatin1Char('0')));
+    }
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
     QtPrinterDevice printer;
@@ -139,7 +148,7 @@ void TestPrinterDevice::printsTheChosenPagesToPdf()
         QVERIFY2(texts.at(i).endsWith(date), qPrintable(texts.at(i).right(80)));
     }
     QCOMPARE(texts.first().contains(QStringLiteral("Samplereport")), printed.first() == 1);
-    QCOMPARE(texts.last().contains(QStringLiteral("Line120")), printed.last() == 3);
+    QCOMPARE(texts.last().contains(QStringLiteral("Line030")), printed.last() == 3);
 }
 
 void TestPrinterDevice::printDialogGivesTheChosenPages_data()
