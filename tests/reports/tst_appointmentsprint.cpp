@@ -2,6 +2,7 @@
 #include "../appointments/tasksdb.h"
 #include "../support/fakeclock.h"
 #include "../support/messagerecorder.h"
+#include "../support/blankrows.h"
 #include "../support/pdftext.h"
 #include "../support/tabwalk.h"
 #include "../support/testcontext.h"
@@ -482,9 +483,9 @@ void TestAppointmentsPrint::headingColourStaysOffPageEnds()
             for (int x = 0; x < image.width(); ++x) {
                 if (image.pixel(x, y) != headingColour)
                     continue;
-                QVERIFY2(y < firstRowTop.at(page - 1),
-                         qPrintable(QStringLiteral("page %1: the headings' colour at %2, %3, under the first row at %4 of %5")
-                                        .arg(page).arg(x).arg(y).arg(firstRowTop.at(page - 1)).arg(image.height())));
+                if (y >= firstRowTop.at(page - 1))
+                    QFAIL(qPrintable(QStringLiteral("page %1: the headings' colour at %2, %3, under the first row at %4 of %5")
+                                         .arg(page).arg(x).arg(y).arg(firstRowTop.at(page - 1)).arg(image.height())));
                 above = true;
             }
         }
@@ -556,13 +557,10 @@ void TestAppointmentsPrint::lastRowOfAPageEndsAtItsText()
         const QRgb white = QColor(Qt::white).rgb();
         // A screen pixel of rounding: borders are drawn smoothed at the device's resolution.
         const int from = int(std::ceil(end.end + scale));
-        for (int y = from; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                QVERIFY2(image.pixel(x, y) == white,
-                         qPrintable(QStringLiteral("page %1: drawn at %2, %3, under the last row ending at %4 of %5")
-                                        .arg(page).arg(x).arg(y).arg(end.end).arg(image.height())));
-            }
-        }
+        const QPoint drawn = firstPixelNotOf(image, from, white);
+        if (drawn.y() >= 0)
+            QFAIL(qPrintable(QStringLiteral("page %1: drawn at %2, %3, under the last row ending at %4 of %5")
+                                 .arg(page).arg(drawn.x()).arg(drawn.y()).arg(end.end).arg(image.height())));
         bool closed = false;
         for (int y = int(std::ceil(end.text)); y < from && y < image.height(); ++y)
             closed = closed || image.pixel(end.x, y) != white;

@@ -1,5 +1,6 @@
 #include "../support/skipunlessci.h"
 #include "../richtext/pngfixture.h"
+#include "../support/blankrows.h"
 #include "../support/pdftext.h"
 #include "reportsample.h"
 
@@ -99,10 +100,9 @@ QImage firstPage(const ReportPaginator &pages)
 // Nothing drawn from row `from` of `image` down; `what` ends where the drawing may.
 void verifyBlankFrom(const QImage &image, int from, const QString &what)
 {
-    for (int y = from; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            QVERIFY2(image.pixel(x, y) == qRgb(255, 255, 255),
-                     qPrintable(QStringLiteral("drawn at %1, %2, under %3 of %4").arg(x).arg(y).arg(what).arg(image.height())));
+    const QPoint drawn = firstPixelNotOf(image, from, qRgb(255, 255, 255));
+    if (drawn.y() >= 0)
+        QFAIL(qPrintable(QStringLiteral("drawn at %1, %2, under %3 of %4").arg(drawn.x()).arg(drawn.y()).arg(what).arg(image.height())));
 }
 } // namespace
 
@@ -476,9 +476,7 @@ void TestReportPaginator::pagePaintsOnlyItsOwnLines()
     QVERIFY(secondPageAt > 0);
     if (inTable) {
         // Cells are drawn otherwise when their text has no ink: nothing under the last row.
-        for (int y = int(std::ceil(lastBottom)) + 1; y < printed.height(); ++y)
-            for (int x = 0; x < printed.width(); ++x)
-                QVERIFY2(printed.pixel(x, y) == qRgb(255, 255, 255), qPrintable(QStringLiteral("ink at %1, %2").arg(x).arg(y)));
+        verifyBlankFrom(printed, int(std::ceil(lastBottom)) + 1, QStringLiteral("the last row"));
         return;
     }
     QTextCursor rest(&document);
