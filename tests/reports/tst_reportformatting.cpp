@@ -95,6 +95,8 @@ private slots:
     void cleanup();
     void formattedOnceForPreviewAndPrint();
     void longReportFormatsInSteps();
+    void pageKeysWhileFormatting_data();
+    void pageKeysWhileFormatting();
     void cancelledFormattingLeavesNothing();
     void keptPagesDroppedInSteps_data();
     void keptPagesDroppedInSteps();
@@ -217,7 +219,8 @@ void TestReportFormatting::longReportFormatsInSteps()
         ++turns;
         if (!preview.isFormatted()) {
             shownMeanwhile = std::max(shownMeanwhile, preview.pages()->pageCount());
-            QCOMPARE(preview.navigationButton(2)->isEnabled(), preview.pages()->currentPage() < shownMeanwhile);
+            // A next page is still to come.
+            QVERIFY(preview.navigationButton(2)->isEnabled());
         }
     });
     ticker.start(0);   // each turn of the loop, however fast the machine
@@ -247,6 +250,49 @@ void TestReportFormatting::longReportFormatsInSteps()
         placesOnce << (it.currentFrame() ? once->documentLayout()->frameBoundingRect(it.currentFrame())
                                          : once->documentLayout()->blockBoundingRect(it.currentBlock()));
     QCOMPARE(placesInSteps, placesOnce);
+}
+
+void TestReportFormatting::pageKeysWhileFormatting_data()
+{
+    // Keys, or 0 for a click on the next-page button; the page they lead to.
+    QTest::addColumn<QList<int>>("presses");
+    QTest::addColumn<int>("page");
+    const QList<int> downs(12, Qt::Key_PageDown);
+    QTest::newRow("Page Down") << downs << 13;
+    QTest::newRow("next-page button") << QList<int>(12, 0) << 13;
+    QTest::newRow("Page Up takes one back") << downs + QList<int>{Qt::Key_PageUp, Qt::Key_PageUp} << 11;
+    QTest::newRow("Home, then on") << downs + QList<int>{Qt::Key_Home} + QList<int>(15, Qt::Key_PageDown) << 16;
+}
+
+// Pages asked for while the rest is formatted: each key is taken, the view going as far as the
+// pages formatted allow and on as more are.
+void TestReportFormatting::pageKeysWhileFormatting()
+{
+    QFETCH(QList<int>, presses);
+    QFETCH(int, page);
+    ReportWindow *window = makeReport(6000);
+    PrintPreviewWindow preview(*window, nullptr, window);
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    QVERIFY(!preview.isFormatted());
+    QVERIFY2(preview.pages()->pageCount() < page, "the pages shown at once reach the page asked for");
+    for (int key : std::as_const(presses)) {
+        if (key == 0)
+            preview.navigationButton(2)->click();
+        else
+            QTest::keyClick(preview.pages(), Qt::Key(key));
+    }
+    const auto followed = [&] { return preview.pages()->currentPage() == std::min(page, preview.pages()->pageCount()); };
+    QVERIFY(followed());
+    bool alwaysFollowed = true;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&] { alwaysFollowed = alwaysFollowed && followed(); });
+    ticker.start(0);
+    QTRY_VERIFY_WITH_TIMEOUT(preview.isFormatted(), 60000);
+    QVERIFY(alwaysFollowed);
+    QVERIFY(preview.pageCount() > page);
+    QCOMPARE(preview.pages()->currentPage(), page);
+    QCOMPARE(preview.pageLabel()->text(), QStringLiteral("%1 of %2").arg(page).arg(preview.pageCount()));
 }
 
 void TestReportFormatting::cancelledFormattingLeavesNothing()

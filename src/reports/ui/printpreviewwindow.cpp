@@ -216,12 +216,12 @@ void PrintPreviewWindow::showReadyPages()
     const int ready = pages ? pages->readyPages() : 0;
     if (ready <= m_pages->pageCount())
         return;
-    if (pages == m_paginator) {
+    if (pages == m_paginator)
         m_pages->setShown(ready);
-        updateNavigation();
-    } else {
+    else
         showPages(std::move(pages), ready);
-    }
+    m_pages->setCurrentPage(wantedPage());
+    updateNavigation();
 }
 
 void PrintPreviewWindow::showPages(std::shared_ptr<ReportPaginator> pages, int ready)
@@ -231,6 +231,10 @@ void PrintPreviewWindow::showPages(std::shared_ptr<ReportPaginator> pages, int r
     m_paginator = std::move(pages);
     if (m_pages->currentPage() == 0)
         m_pages->setCurrentPage(1);
+    if (m_formatted && m_wanted > 0) {
+        m_pages->setCurrentPage(m_wanted);
+        m_wanted = 0;
+    }
     updateNavigation();
 }
 
@@ -262,37 +266,47 @@ void PrintPreviewWindow::applyZoomText()
     m_applying = false;
 }
 
+int PrintPreviewWindow::wantedPage() const
+{
+    return std::max(m_wanted, m_pages->currentPage());
+}
+
+void PrintPreviewWindow::goToPage(int page)
+{
+    // A page not formatted yet is gone to once it is: a key pressed meanwhile is not lost.
+    m_wanted = m_formatted ? 0 : std::max(1, page);
+    m_pages->setCurrentPage(page);
+    updateNavigation();
+}
+
 void PrintPreviewWindow::firstPage()
 {
-    m_pages->setCurrentPage(1);
-    updateNavigation();
+    goToPage(1);
 }
 
 void PrintPreviewWindow::previousPage()
 {
-    m_pages->setCurrentPage(m_pages->currentPage() - 1);
-    updateNavigation();
+    goToPage(wantedPage() - 1);
 }
 
 void PrintPreviewWindow::nextPage()
 {
-    m_pages->setCurrentPage(m_pages->currentPage() + 1);
-    updateNavigation();
+    goToPage(wantedPage() + 1);
 }
 
 void PrintPreviewWindow::lastPage()
 {
-    m_pages->setCurrentPage(pageCount());
-    updateNavigation();
+    goToPage(pageCount());
 }
 
 void PrintPreviewWindow::updateNavigation()
 {
-    const int page = m_pages->currentPage();
+    const int page = wantedPage();
     const int shown = m_pages->pageCount();
     m_navigation[0]->setEnabled(page > 1);
     m_navigation[1]->setEnabled(page > 1);
-    m_navigation[2]->setEnabled(page < shown);
+    // While the rest is formatted there is a next page to wait for.
+    m_navigation[2]->setEnabled(page < shown || (!m_formatted && shown > 0));
     m_navigation[3]->setEnabled(page < shown && m_formatted);
     // The count is not known before the last page is formatted.
     const QString count = m_formatted ? QString::number(pageCount()) : QStringLiteral("?");
@@ -343,15 +357,17 @@ bool PrintPreviewWindow::pageKey(const QKeyEvent &event)
         if (modifiers != Qt::NoModifier)
             return false;
         // A page taller than the view is read down to its end before the next one shows.
-        if (scroll->value() < scroll->maximum())
+        if (wantedPage() == m_pages->currentPage() && scroll->value() < scroll->maximum())
             scroll->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        else if (m_pages->currentPage() < m_pages->pageCount())   // those shown while the rest is formatted
+        else if (wantedPage() < m_pages->pageCount() || !m_formatted)   // the next page may still be formatted
             nextPage();
         return true;
     case Qt::Key_PageUp:
         if (modifiers != Qt::NoModifier)
             return false;
-        if (scroll->value() > 0) {
+        if (wantedPage() > m_pages->currentPage()) {
+            previousPage();   // one page less to go to
+        } else if (scroll->value() > 0) {
             scroll->triggerAction(QAbstractSlider::SliderPageStepSub);
         } else if (m_pages->currentPage() > 1) {
             previousPage();

@@ -75,6 +75,9 @@ protected:
 
 private:
     void updateNavigation();
+    // The page asked for: the one shown, or one further on that is still being formatted.
+    int wantedPage() const;
+    void goToPage(int page);
     // `pages` shown, of which the first `ready` (all: -1) are final.
     void showPages(std::shared_ptr<ReportPaginator> pages, int ready);
     void pagesFormatted();
@@ -88,6 +91,7 @@ private:
     std::shared_ptr<ReportPaginator> m_paginator;
     FormattingJob *m_job = nullptr;   // the report window's, while it runs
     bool m_formatted = false;
+    int m_wanted = 0;   // a page asked for while formatted pages are fewer; 0: none
     QProgressBar *m_progress = nullptr;
     PreviewPages *m_pages;
     QComboBox *m_zoomBox;
