@@ -1,5 +1,6 @@
 #include "richtext/documentdrop.h"
 
+#include "platform/memorytrim.h"
 #include "richtext/richdocument.h"
 
 #include <QCoreApplication>
@@ -22,20 +23,33 @@ public:
     explicit Stepping(std::function<bool(int)> step)
         : QObject(QCoreApplication::instance()), m_step(std::move(step))
     {
+        ++s_running;
         // Ending the run, the rest goes at once.
-        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { delete this; });
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+            s_quitting = true;
+            delete this;
+        });
         startTimer(0);
     }
+
+    ~Stepping() override { --s_running; }
 
 protected:
     void timerEvent(QTimerEvent *) override
     {
-        if (m_step(Slice))
-            delete this;
+        if (!m_step(Slice))
+            return;
+        delete this;
+        // The allocator keeps what a long document freed for reuse, resident for as long as the
+        // program runs: handed back once the last drop under way is through.
+        if (s_running == 0 && !s_quitting)
+            trimWorkingSet();
     }
 
 private:
     std::function<bool(int)> m_step;
+    static inline int s_running = 0;
+    static inline bool s_quitting = false;
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "../support/testcontext.h"
 #include "controls/dialogbutton.h"
 #include "controls/numericedit.h"
+#include "platform/memorytrim.h"
 #include "reports/formattingjob.h"
 #include "reports/reportpaginator.h"
 #include "reports/ui/pagesetupdialog.h"
@@ -341,19 +342,25 @@ void TestReportFormatting::keptPagesDroppedInSteps()
     }
     QVERIFY(copy);
     const int whole = copy->characterCount();
+    const int trims = workingSetTrims();
     if (closeWindow)
         delete window;
     else
         QTextCursor(window->document()).insertText(QStringLiteral("More "));
     QVERIFY(copy);
     QList<int> sizes;
+    bool trimmedEarly = false;
     QTimer ticker;
     connect(&ticker, &QTimer::timeout, this, [&] {
         if (copy && (sizes.isEmpty() || sizes.last() != copy->characterCount()))
             sizes << copy->characterCount();
+        trimmedEarly = trimmedEarly || (copy && workingSetTrims() != trims);
     });
     ticker.start(0);
     QTRY_VERIFY_WITH_TIMEOUT(copy.isNull(), 60000);
+    // The memory freed is handed back once the drops are through.
+    QTRY_VERIFY(workingSetTrims() > trims);
+    QVERIFY(!trimmedEarly);
     // Still there in a later turn, shrinking.
     QVERIFY(!sizes.isEmpty());
     QVERIFY(sizes.first() <= whole);
