@@ -1211,10 +1211,8 @@ void ReportBuilder::finishReport(const ReportTemplate &reportTemplate, Assembly 
     if (!m_stopped) {
         appendSection(reportTemplate.footer, report, Begins::OtherSection);
         report.flushJoined();
-        if (!stopping()) {
+        if (!stopping())
             clearMarkedLooks(report.report, report.clean);
-            stopping();
-        }
     }
     if (m_stopped) {
         report.joined.clear();
@@ -1577,13 +1575,25 @@ void ReportBuilder::insertValue(QTextCursor &cursor, const ReportValue &value, c
     }
 }
 
-void ReportBuilder::clearMarkedLooks(QTextDocument *report, const QList<std::pair<int, int>> &clean) const
+void ReportBuilder::clearMarkedLooks(QTextDocument *report, const QList<std::pair<int, int>> &clean)
 {
     if (m_markedLooks.isEmpty())
         return;
+    // A year's report has hundreds of thousands of blocks: a walk of them all holds the loop for
+    // a quarter of a second.
+    constexpr int BlocksBetweenStops = 256;
+    int sinceStop = 0;
+    const auto stopHere = [this, &sinceStop] {
+        if (++sinceStop < BlocksBetweenStops)
+            return false;
+        sinceStop = 0;
+        return stopping();
+    };
     QList<std::pair<Span, QTextCharFormat>> changes;
     qsizetype stretch = 0;
     for (QTextBlock block = report->begin(); block.isValid();) {
+        if (stopHere())
+            return;
         while (stretch < clean.size() && clean.at(stretch).second < block.position())
             ++stretch;
         if (stretch < clean.size() && block.position() >= clean.at(stretch).first) {
@@ -1601,6 +1611,10 @@ void ReportBuilder::clearMarkedLooks(QTextDocument *report, const QList<std::pai
         }
         block = block.next();
     }
-    for (const auto &[fragment, format] : changes)
+    for (const auto &[fragment, format] : changes) {
+        if (stopHere())
+            return;
         setSpanFormat(report, fragment, format);
+    }
+    stopping();
 }

@@ -145,7 +145,8 @@ private:
     void substitute(QTextDocument *copy, int position, int length, const ReportValue &value);
     void insertValue(QTextCursor &cursor, const ReportValue &value, const QTextCharFormat &look);
     // `clean`: stretches (first and last position, in order) known to hold nothing to restyle.
-    void clearMarkedLooks(QTextDocument *report, const QList<std::pair<int, int>> &clean) const;
+    // Asks for a stop as it goes (the loop turns there), and leaves the rest when one comes.
+    void clearMarkedLooks(QTextDocument *report, const QList<std::pair<int, int>> &clean);
 
     ReportFieldSource &m_source;
     QTextCharFormat m_linkFormat;

@@ -161,6 +161,7 @@ private slots:
     void longReportsKeepTheirOrder();
     void stoppedBuildIsDroppedInSteps_data();
     void stoppedBuildIsDroppedInSteps();
+    void stopAskedWhileMarksAreCleared();
     void markRemovalAndKeptPlaceholders();
     void insertedContentIsNeverWalked();
     void notesInListOrder();
@@ -453,6 +454,33 @@ void TestReportBuilder::stoppedBuildIsDroppedInSteps()
                             .arg(heldAfter.isEmpty() ? QStringLiteral("no ask") : QString::number(heldAfter.first()))));
     for (qsizetype i = 1; i < heldAfter.size(); ++i)
         QVERIFY(heldAfter.at(i) < heldAfter.at(i - 1));
+}
+
+// The marks of a long report are cleared with the stop callback asked as it goes (the print
+// dialog turns the event loop there), not only before and after: a walk of every block of a
+// year's report holds the loop for a quarter of a second.
+void TestReportBuilder::stopAskedWhileMarksAreCleared()
+{
+    const ReportTemplate t{"Notes", "t", {}, section([](QTextCursor &c) { placeholder(c, Value, "Title"); }), {}};
+    FakeSource source;
+    QStringList titles;
+    constexpr int Records = 4000;
+    for (int i = 0; i < Records; ++i)
+        titles.append(QStringLiteral("record %1").arg(i));
+    source.records = titled(titles);
+    QTextDocument report;
+    ReportBuilder builder(source);
+    int done = 0, asksAfterLast = 0;
+    builder.setProgress([](int) {}, [&done](int records) { done = records; });
+    builder.setStop([&] {
+        if (done == Records)
+            ++asksAfterLast;
+        return false;
+    });
+    builder.build(t, &report);
+    QVERIFY(!builder.wasStopped());
+    QVERIFY(report.toPlainText().contains(QStringLiteral("record 3999")));
+    QVERIFY2(asksAfterLast >= 10, qPrintable(QString::number(asksAfterLast)));
 }
 
 void TestReportBuilder::markRemovalAndKeptPlaceholders()
