@@ -9,6 +9,14 @@
 //  - yearPreview: the preview opened on the built report: first_page_ms until the view has
 //    painted a page (pages_shown_first: how many it can show then; pages_shown_half: when the
 //    progress bar is half way), formatted_ms until every page is, and the longest gap meanwhile.
+//    Page Down is pressed ten times, one every half second from the first page on, while the
+//    rest is formatted: keys_taken how many of them the view had moved on by once all is
+//    formatted (10 is right), page11_ready_ms when page 11 could be shown and page11_shown_ms
+//    when the view showed it (the same, or the key waited longer than the page).
+//  - yearClosed: the year's report window opened, its preview formatted, then both closed:
+//    resident memory before the report (before_rss_mb), with the window and its preview
+//    (shown_rss_mb) and five seconds after the window closed (closed_rss_mb; closed_ratio
+//    against before_rss_mb); close_ms the longest gap in those five seconds.
 //  - yearPdf: the pages formatted and printed to PDF as Print does it; pdf_mb the file's size,
 //    ms_per_page the time per page (held against decemberPdf's: the list's cost grows with its pages).
 //    The pages are kept afterwards, as the report window keeps them; drop_ms is the longest
@@ -28,6 +36,8 @@
 //  - yearDocumentQt: bare Qt printing the year's report to PDF as the report window holds it
 //    (QTextDocument::print, which lays a copy out at the printer's resolution and draws it): the
 //    memory floor for yearPreview and yearPdf. shown_rss_mb: resident before printing.
+// longest_cpu_ms beside a longest_gap_ms: the most processor time the main thread spent between
+// two turns of the loop, the part of the gap a loaded machine does not stretch.
 // peak_rss_mb is the process's peak: run one benchmark per process to read it.
 #include "benchmain.h"
 #include "benchhost.h"
@@ -59,6 +69,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPrinter>
@@ -74,6 +85,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <ctime>
 #include <fstream>
 #include <utility>
 
@@ -124,39 +136,59 @@ Host &host()
     return *made;
 }
 
-// The longest time between two turns of the event loop while it is watched.
+// The main thread's processor time in nanoseconds.
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// The longest time between two turns of the event loop while it is watched; and the most
+// processor time the main thread spent between two turns, which a loaded machine does not
+// stretch as it does the time between them.
 class Gaps
 {
 public:
     Gaps()
     {
         m_ticks.setInterval(0);
-        QObject::connect(&m_ticks, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-        });
+        QObject::connect(&m_ticks, &QTimer::timeout, [this] { turn(); });
     }
     void start()
     {
         m_clock.start();
         m_last = 0;
+        m_lastCpu = threadCpuNs();
         m_longest = 0;
+        m_longestCpu = 0;
         m_ticks.start();
     }
     // The longest gap in milliseconds, counting the time since the last turn.
     double stop()
     {
         m_ticks.stop();
-        m_longest = std::max(m_longest, m_clock.nsecsElapsed() - m_last);
+        turn();
         return double(m_longest) / 1e6;
     }
+    // Of the last watch, the longest in processor time, in milliseconds.
+    double longestCpu() const { return double(m_longestCpu) / 1e6; }
 
 private:
+    void turn()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        const qint64 cpu = threadCpuNs();
+        m_longest = std::max(m_longest, now - m_last);
+        m_longestCpu = std::max(m_longestCpu, cpu - m_lastCpu);
+        m_last = now;
+        m_lastCpu = cpu;
+    }
+
     QTimer m_ticks;
     QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
+    qint64 m_last = 0, m_lastCpu = 0;
+    qint64 m_longest = 0, m_longestCpu = 0;
 };
 
 void spin(int ms)
@@ -203,12 +235,13 @@ void yearBuild(benchmark::State &state)
 {
     host();
     Gaps gaps;
-    double longest = 0, close = 0, closeTotal = 0;
+    double longest = 0, longestCpu = 0, close = 0, closeTotal = 0;
     for (auto _ : state) {
         gaps.start();
         ReportWindow *window = buildReport(QDate(2026, 1, 1), QDate(2026, 12, 31));
         spin(2000);
         longest = gaps.stop();
+        longestCpu = gaps.longestCpu();
         // The user closes the window: its report goes in steps on the event loop.
         QPointer<QTextDocument> report = window->document();
         QElapsedTimer clock;
@@ -221,6 +254,7 @@ void yearBuild(benchmark::State &state)
         closeTotal = double(clock.nsecsElapsed()) / 1e6;
     }
     state.counters["longest_gap_ms"] = longest;
+    state.counters["longest_cpu_ms"] = longestCpu;
     state.counters["close_ms"] = close;
     state.counters["close_total_ms"] = closeTotal;
     state.counters["peak_rss_mb"] = peakRssMb();
@@ -275,12 +309,58 @@ void yearCancel(benchmark::State &state)
 }
 BENCHMARK(yearCancel)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);
 
+// Page Down pressed in the preview's page view `count` times, one every `ms` milliseconds; when
+// page `page` could first be shown, and when the view first showed it.
+class PageKeys
+{
+public:
+    PageKeys(PrintPreviewWindow &preview, int count, int ms, int page) : m_preview(preview), m_left(count), m_page(page)
+    {
+        m_presses.setInterval(ms);
+        QObject::connect(&m_presses, &QTimer::timeout, [this] {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+            QCoreApplication::sendEvent(m_preview.pages(), &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_PageDown, Qt::NoModifier);
+            QCoreApplication::sendEvent(m_preview.pages(), &release);
+            if (--m_left == 0)
+                m_presses.stop();
+        });
+        m_watch.setInterval(0);
+        QObject::connect(&m_watch, &QTimer::timeout, [this] {
+            const double now = double(m_clock.nsecsElapsed()) / 1e6;
+            if (m_ready < 0 && m_preview.pages()->pageCount() >= m_page)
+                m_ready = now;
+            if (m_shown < 0 && m_preview.pages()->currentPage() >= m_page)
+                m_shown = now;
+        });
+    }
+    // Times count from `clock`'s start.
+    void start(const QElapsedTimer &clock)
+    {
+        m_clock = clock;
+        m_presses.start();
+        m_watch.start();
+    }
+    double readyMs() const { return m_ready; }
+    double shownMs() const { return m_shown; }
+
+private:
+    PrintPreviewWindow &m_preview;
+    int m_left;
+    int m_page;
+    QTimer m_presses;
+    QTimer m_watch;
+    QElapsedTimer m_clock;
+    double m_ready = -1, m_shown = -1;
+};
+
 void yearPreview(benchmark::State &state)
 {
     ReportWindow *window = yearReport();
     Gaps gaps;
-    double firstPage = 0, formatted = 0, longest = 0;
-    int pages = 0, shownAtFirst = 0, shownAtHalf = -1;
+    double firstPage = 0, formatted = 0, longest = 0, longestCpu = 0, page11Ready = -1, page11Shown = -1;
+    int pages = 0, shownAtFirst = 0, shownAtHalf = -1, taken = 0;
+    constexpr int Presses = 10;
     for (auto _ : state) {
         window->printing().forgetPages();
         shownAtHalf = -1;
@@ -296,27 +376,70 @@ void yearPreview(benchmark::State &state)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
             firstPage = double(clock.nsecsElapsed()) / 1e6;
             shownAtFirst = preview.pages()->pageCount();
+            PageKeys keys(preview, Presses, 500, Presses + 1);
+            keys.start(clock);
             while (!preview.isFormatted()) {
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
                 if (shownAtHalf < 0 && preview.progressBar()->value() >= 50)
                     shownAtHalf = preview.pages()->pageCount();
             }
             formatted = double(clock.nsecsElapsed()) / 1e6;
+            QCoreApplication::processEvents();
+            taken = preview.pages()->currentPage() - 1;
+            page11Ready = keys.readyMs();
+            page11Shown = keys.shownMs();
             pages = preview.pageCount();
             preview.lastPage();
             preview.pages()->viewport()->repaint();
         }
         longest = gaps.stop();
+        longestCpu = gaps.longestCpu();
     }
     state.counters["first_page_ms"] = firstPage;
     state.counters["pages_shown_first"] = shownAtFirst;
     state.counters["pages_shown_half"] = shownAtHalf;
     state.counters["formatted_ms"] = formatted;
+    state.counters["keys_taken"] = taken;
+    state.counters["page11_ready_ms"] = page11Ready;
+    state.counters["page11_shown_ms"] = page11Shown;
     state.counters["longest_gap_ms"] = longest;
+    state.counters["longest_cpu_ms"] = longestCpu;
     state.counters["pages"] = pages;
     state.counters["peak_rss_mb"] = peakRssMb();
 }
 BENCHMARK(yearPreview)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);
+
+void yearClosed(benchmark::State &state)
+{
+    host();
+    delete ReportWindow::current();
+    Gaps gaps;
+    double before = 0, shown = 0, closed = 0, longest = 0, longestCpu = 0;
+    for (auto _ : state) {
+        before = residentMb();
+        ReportWindow *window = buildReport(QDate(2026, 1, 1), QDate(2026, 12, 31));
+        {
+            PrintPreviewWindow preview(*window, nullptr, window);
+            preview.show();
+            while (!preview.isFormatted())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            shown = residentMb();
+        }
+        gaps.start();
+        window->close();
+        spin(5000);
+        closed = residentMb();
+        longest = gaps.stop();
+        longestCpu = gaps.longestCpu();
+    }
+    state.counters["before_rss_mb"] = before;
+    state.counters["shown_rss_mb"] = shown;
+    state.counters["closed_rss_mb"] = closed;
+    state.counters["closed_ratio"] = closed / std::max(1.0, before);
+    state.counters["close_ms"] = longest;
+    state.counters["close_cpu_ms"] = longestCpu;
+}
+BENCHMARK(yearClosed)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);
 
 // What a copy of the year's report costs in one go.
 void yearClone(benchmark::State &state)
@@ -354,7 +477,7 @@ void yearPdf(benchmark::State &state)
     spin(2000);   // the window lays out what it shows
     QTemporaryDir dir;
     Gaps gaps;
-    double longest = 0, drop = 0, dropTotal = 0, shown = 0, perPage = 0;
+    double longest = 0, longestCpu = 0, drop = 0, dropTotal = 0, shown = 0, perPage = 0;
     qint64 size = 0;
     int pages = 0;
     for (auto _ : state) {
@@ -367,6 +490,7 @@ void yearPdf(benchmark::State &state)
         pages = kept->pageCount();
         perPage = double(printing.nsecsElapsed()) / 1e6 / std::max(1, pages);
         longest = gaps.stop();
+        longestCpu = gaps.longestCpu();
         // Dropped in steps on the event loop: the longest of them, and until the copy is gone.
         QPointer<const QTextDocument> copy = kept->copy();
         QElapsedTimer clock;
@@ -379,6 +503,7 @@ void yearPdf(benchmark::State &state)
         dropTotal = double(clock.nsecsElapsed()) / 1e6;
     }
     state.counters["longest_gap_ms"] = longest;
+    state.counters["longest_cpu_ms"] = longestCpu;
     state.counters["drop_ms"] = drop;
     state.counters["drop_total_ms"] = dropTotal;
     state.counters["shown_rss_mb"] = shown;
