@@ -104,6 +104,7 @@ void ReportPaginator::setUp(bool inSteps)
     // Qt's own lazy pass would hold the event loop for seconds at a time.
     m_stepped = new SteppedLayout(m_layout.get());
     layout->setPaintDevice(m_device);
+    scaleParagraphMargins();
     m_layout->setDocumentMargin(0);
     headLists();
     findSections();
@@ -450,6 +451,37 @@ void ReportPaginator::fitPictures(QTextDocument *document) const
     if (auto *pictures = dynamic_cast<PictureHandler *>(document->documentLayout()->handlerForObject(QTextFormat::ImageObject)))
         pictures->setDeviceScale(m_printArea.width() * ScreenDpi / m_deviceDpiX,
                                  QSizeF(m_deviceDpiX / ScreenDpi, m_dpiY / ScreenDpi));
+}
+
+// The layout scales a paragraph's top and bottom margins and its indent level to the device,
+// but takes its left and right margins and first-line indent as device pixels: on a printer
+// they are given in the device's pixels here (an e-mail address's second line starts under the
+// first, past the caption, as on the screen).
+void ReportPaginator::scaleParagraphMargins()
+{
+    const qreal scale = m_deviceDpiX / ScreenDpi;
+    if (scale == 1)
+        return;
+    QHash<int, bool> plain;   // by block format: no horizontal margin to scale
+    QTextCursor cursor(m_layout.get());
+    cursor.beginEditBlock();
+    for (QTextBlock block = m_layout->begin(); block.isValid(); block = block.next()) {
+        auto known = plain.constFind(block.blockFormatIndex());
+        if (known == plain.cend()) {
+            const QTextBlockFormat f = block.blockFormat();
+            known = plain.insert(block.blockFormatIndex(),
+                                 f.leftMargin() == 0 && f.rightMargin() == 0 && f.textIndent() == 0);
+        }
+        if (*known)
+            continue;
+        QTextBlockFormat format = block.blockFormat();
+        format.setLeftMargin(format.leftMargin() * scale);
+        format.setRightMargin(format.rightMargin() * scale);
+        format.setTextIndent(format.textIndent() * scale);
+        cursor.setPosition(block.position());
+        cursor.setBlockFormat(format);
+    }
+    cursor.endEditBlock();
 }
 
 // Qt repeats a table's heading rows only within that table: a list that goes on in further

@@ -103,6 +103,7 @@ private:
     // Makes the copy ready for its layout; `inSteps`: the tables are taken over by layOutStep().
     void setUp(bool inSteps);
     void fitPictures(QTextDocument *document) const;
+    void scaleParagraphMargins();
     void headLists();
     bool colourCellsFor(int ms);
     void placeLists() const;

@@ -327,13 +327,14 @@ void TestAddressBookPrint::linksLookLikeTheirText()
     QVERIFY(dialog->print());
     QTextDocument *report = ReportWindow::current()->document();
     report->documentLayout()->documentSize();
-    const auto fragmentOf = [&](const QString &text) {
-        for (QTextBlock block = report->begin(); block.isValid(); block = block.next())
+    const auto fragmentIn = [](const QTextDocument *document, const QString &text) {
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
             for (auto it = block.begin(); !it.atEnd(); ++it)
                 if (it.fragment().text() == text)
                     return it.fragment();
         return QTextFragment();
     };
+    const auto fragmentOf = [&](const QString &text) { return fragmentIn(report, text); };
     const QTextFragment first = fragmentOf("one@x.org");
     const QTextFragment second = fragmentOf("two@x.org");
     QVERIFY(first.isValid() && second.isValid());
@@ -347,13 +348,25 @@ void TestAddressBookPrint::linksLookLikeTheirText()
         QVERIFY(link.charFormat().fontUnderline());
         QCOMPARE(link.charFormat().foreground().color(), QColor(43, 94, 196));
     }
-    const auto xOf = [&](const QTextFragment &fragment) {
-        const QTextBlock block = report->findBlock(fragment.position());
+    const auto xIn = [](const QTextDocument *document, const QTextFragment &fragment) {
+        const QTextBlock block = document->findBlock(fragment.position());
         const QTextLine line = block.layout()->lineForTextPosition(fragment.position() - block.position());
-        return report->documentLayout()->blockBoundingRect(block).x()
+        return document->documentLayout()->blockBoundingRect(block).x()
                + line.cursorToX(fragment.position() - block.position());
     };
-    QVERIFY2(qAbs(xOf(first) - xOf(second)) < 1.0, qPrintable(QStringLiteral("%1 %2").arg(xOf(first)).arg(xOf(second))));
+    QVERIFY2(qAbs(xIn(report, first) - xIn(report, second)) < 1.0,
+             qPrintable(QStringLiteral("%1 %2").arg(xIn(report, first)).arg(xIn(report, second))));
+
+    // Printed, in the printer's pixels (a screen pixel is 6.25 of them).
+    QTemporaryDir dir;
+    QPdfWriter writer(dir.filePath(QStringLiteral("links.pdf")));
+    writer.setResolution(600);
+    ReportPaginator pages(*report, writer, PrintSettings(), QDate(2026, 12, 16), QTime(9, 0));
+    QVERIFY(pages.pageCount() >= 1);
+    const QTextDocument *copy = pages.copy();
+    const qreal firstX = xIn(copy, fragmentIn(copy, "one@x.org"));
+    const qreal secondX = xIn(copy, fragmentIn(copy, "two@x.org"));
+    QVERIFY2(qAbs(firstX - secondX) < 600 / 96.0, qPrintable(QStringLiteral("printed: %1 %2").arg(firstX).arg(secondX)));
 }
 
 void TestAddressBookPrint::cardsStayOnOnePage_data()
