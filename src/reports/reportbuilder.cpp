@@ -807,11 +807,11 @@ struct ReportBuilder::Assembly
         return headed && (table == headed || table->format().hasProperty(ReportStyles::ContinuedList));
     }
 
-    // The waiting rows into their table. A list goes on in a new table every ListTableRows rows,
-    // as Qt lays a table out whole and one long table held the report window and the printout
-    // until all of it was laid out. A group's heading row begins a table of its own, as its
-    // heading row: printed, the layout keeps it with the group's first row and repeats it at the
-    // top of each further page the group goes on to.
+    // The waiting rows into their table. A list goes on in a new table every ListTableRows rows
+    // (a group every GroupTableRows), as Qt lays a table out whole and one long table held the
+    // report window and the printout until all of it was laid out. A group's heading row begins
+    // a table of its own, as its heading row: printed, the layout keeps it with the group's first
+    // row and repeats it at the top of each further page the group goes on to.
     void flushJoined()
     {
         if (!joinTo)
@@ -825,6 +825,7 @@ struct ReportBuilder::Assembly
         QList<bool> headings;   // whether each cut is before a group's heading
         int rows = joinTo->rows();
         int spanEnd = 0;
+        bool grouped = groupHeading.has_value();
         for (qsizetype i = 0; i < joined.size();) {
             const int row = joined.at(i).row;
             bool heading = false;
@@ -833,7 +834,8 @@ struct ReportBuilder::Assembly
                 heading = heading || joined.at(i).groupHeading;
                 rowEnd = std::max(rowEnd, row + joined.at(i).rowSpan);
             }
-            if (row >= spanEnd && rows > 0 && (heading || rows >= ListTableRows)) {
+            grouped = grouped || heading;
+            if (row >= spanEnd && rows > 0 && (heading || rows >= (grouped ? GroupTableRows : ListTableRows))) {
                 cuts.append(row);
                 headings.append(heading);
                 rows = 0;
@@ -910,6 +912,10 @@ struct ReportBuilder::Assembly
     }
 
     static constexpr int ListTableRows = 60;
+    // A group stays in one table as long as Qt lays such a table out in a moment: the layout
+    // repeats its heading at the top of each page it goes on to, where a heading opening a
+    // further table would stand wherever that table begins, mid-page too.
+    static constexpr int GroupTableRows = 600;
     bool listColumnsFixed = false;
     bool listGoesOn = false;   // in tables after the first
 

@@ -668,6 +668,12 @@ void TestAppointmentsPrint::daysAreNamedOnEveryPageTheyAreOn()
         const bool named = std::any_of(headings.at(page).cbegin(), headings.at(page).cend(),
                                        [&](const Line &h) { return h.day == top.day && h.top < top.top; });
         QVERIFY2(named, qPrintable(QStringLiteral("page %1 goes on with day %2 without naming it").arg(page).arg(top.day)));
+        // A day is named again only above the first of its rows on a page.
+        for (const Line &heading : headings.at(page)) {
+            const bool under = std::any_of(onPage.cbegin(), onPage.cend(),
+                                           [&](const Line &row) { return row.day == heading.day && row.top < heading.top; });
+            QVERIFY2(!under, qPrintable(QStringLiteral("page %1 names day %2 again under its rows").arg(page).arg(heading.day)));
+        }
         // Under a heading, its day's first row, or the rest of a row the page before began.
         for (const Line &heading : headings.at(page)) {
             const bool followed = std::any_of(words.cbegin(), words.cend(), [&](const PdfWord &word) {
