@@ -3,15 +3,20 @@
 #include "controls/typededit.h"
 
 #include <QDateTimeEdit>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QSignalBlocker>
 #include <QToolButton>
+
+#include <algorithm>
 
 DateField::DateField(QWidget *parent) : QWidget(parent)
 {
     m_edit = new TypedEdit<QDateTimeEdit>(this);
     m_edit->setTimeSpec(Qt::UTC);
+    m_edit->setDisplayFormat(wholeYearFormat(m_edit->locale()));
     m_button = new QToolButton(this);
     m_button->setText(QStringLiteral("..."));
     m_button->setFocusPolicy(Qt::TabFocus);
@@ -28,6 +33,32 @@ DateField::DateField(QWidget *parent) : QWidget(parent)
     setCalendarButtonHint(QStringLiteral("Calendar"));
 
     connect(m_button, &QToolButton::clicked, this, &DateField::openCalendar);
+}
+
+QString DateField::wholeYearFormat(const QLocale &locale)
+{
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1String("yyyy")))
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return format;
+}
+
+int DateField::widthForWidestDate(int frame) const
+{
+    const QFontMetrics metrics(m_edit->font());
+    const QString format = m_edit->displayFormat();
+    auto advance = [&](const QDateTime &moment) {
+        return metrics.horizontalAdvance(m_edit->locale().toString(moment, format) + QLatin1Char(' '));
+    };
+    // The edit's hint is made for the ends of its range: beyond their text it holds the frame,
+    // the arrows and the cursor.
+    const int chrome = m_edit->sizeHint().width()
+        - std::max(advance(m_edit->minimumDateTime()), advance(m_edit->maximumDateTime()));
+    // Every day of a leap year meets every month and weekday name of the format.
+    int widest = 0;
+    for (QDate day(2000, 1, 1); day.year() == 2000; day = day.addDays(1))
+        widest = std::max(widest, advance(QDateTime(day, QTime(0, 0), Qt::UTC)));
+    return widest + chrome + layout()->spacing() + m_button->width() + frame;
 }
 
 Moment DateField::moment() const

@@ -15,7 +15,8 @@ class QToolButton;
 // handler where the field has one.
 //
 // The edit holds naive local time (as UTC internally), so no daylight-saving gap can move a
-// time the user entered.
+// time the user entered. It shows the locale's short date with the year in four digits: a
+// two-digit year section cuts a typed "2027" to "20".
 class DateField : public QWidget
 {
     Q_OBJECT
@@ -23,7 +24,13 @@ class DateField : public QWidget
 public:
     explicit DateField(QWidget *parent = nullptr);
 
+    // The locale's short date format with a four-digit year.
+    static QString wholeYearFormat(const QLocale &locale);
+
     QDateTimeEdit *editor() const { return m_edit; }
+    // The width the field needs, frame and button included, to show the widest date of its
+    // format whole; `frame` is the width of a border drawn around it.
+    int widthForWidestDate(int frame = 0) const;
     QToolButton *calendarButton() const { return m_button; }
 
     Moment moment() const;

@@ -179,6 +179,11 @@ protected:
                            || this->lineEdit()->cursorPosition() != caretBefore
                            || this->lineEdit()->hasSelectedText() != selectedBefore;
         if (!taken) {
+            // A date typed from a later section is read again from its first at its first
+            // separator: a digit counts there though this section cannot take it ("12" on a
+            // four-digit year).
+            if (m_wholeSection >= 0 && c.isDigit() && m_startSection > 0 && !m_separatorTyped)
+                m_leadingDigits += c;
             refuse();
             return;
         }

@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -549,6 +550,39 @@ private slots:
         QCOMPARE(f.changed.size(), 1);
         QCOMPARE(f.tasks.read(id)->bDate->date(), begin ? shown : QDate(2026, 3, 3));
         QVERIFY(!e || !e->isVisible());
+    }
+
+    void typedDateInTheLocalesOrder_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("month first") << QLocale(QLocale::English, QLocale::UnitedStates) << "12/25/2027";
+        QTest::newRow("day first") << QLocale(QLocale::German, QLocale::Germany) << "25.12.2027";
+    }
+
+    // Both locales show a two-digit year in their short format: a four-digit year typed is saved whole.
+    void typedDateInTheLocalesOrder()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, keys);
+        const QLocale before;
+        QLocale::setDefault(locale);
+        const auto restore = qScopeGuard([before] { QLocale::setDefault(before); });
+        Fixture f;
+        f.clock.set(at(2026, 3, 1, 9));
+        QPointer<AppointmentEditor> e =
+            f.openRow(TasksDb::appointment(QStringLiteral("Dentist"), at(2026, 3, 3, 10), at(2026, 3, 3, 11)));
+        QVERIFY(e);
+        const qint64 id = f.tasks.all().last().id.value();
+        e->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(e));
+        e->titleEdit()->setFocus();
+        QTest::keyClick(e->titleEdit(), Qt::Key_Tab);
+        QDateTimeEdit *edit = e->beginDate()->editor();
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QTest::keyClicks(edit, keys);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(f.tasks.read(id)->bDate, std::optional<Moment>(at(2027, 12, 25, 10)));
     }
 
     void saveAfterSnoozeKeepsTheSnooze_data()

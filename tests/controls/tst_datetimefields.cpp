@@ -39,12 +39,13 @@ struct FieldWindow
     }
 };
 
-// A date field showing `format`, on `date`, its calendar button out of the Tab order.
+// A date field showing `format` (empty: its own), on `date`, its calendar button out of the Tab order.
 DateField *dateField(const QString &format, QDate date)
 {
     auto *field = new DateField;
     field->calendarButton()->setFocusPolicy(Qt::NoFocus);
-    field->editor()->setDisplayFormat(format);
+    if (!format.isEmpty())
+        field->editor()->setDisplayFormat(format);
     field->setMoment(Moment::fromDateTime(date, QTime()).value());
     return field;
 }
@@ -84,12 +85,15 @@ class TestDateTimeFields : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup() { QLocale::setDefault(QLocale::c()); }
     void typedTimesAreTakenAsTyped_data();
     void typedTimesAreTakenAsTyped();
     void tabLeavesAndArrowsWalkTheSections_data();
     void tabLeavesAndArrowsWalkTheSections();
     void typedDatesAreTakenAsTyped_data();
     void typedDatesAreTakenAsTyped();
+    void typedYearIsWholeInEveryLocale_data();
+    void typedYearIsWholeInEveryLocale();
     void returnInADialogTakesTheTypedDate_data();
     void returnInADialogTakesTheTypedDate();
     void clickInADialogTakesTheTypedDate_data();
@@ -262,15 +266,10 @@ void TestDateTimeFields::typedDatesAreTakenAsTyped_data()
     QTest::newRow("a separator past the year is refused") << named << "tab" << "25/12/2027/" << QDate(2027, 12, 25) << true;
 }
 
-// The edit is left with Tab after the keys: a text that cannot be read then gives the value back
-// and shows as refused.
-void TestDateTimeFields::typedDatesAreTakenAsTyped()
+// Types `keys` into a date field on 1 Jan 2026 reached by `start` (see typedDatesAreTakenAsTyped)
+// and leaves it with Tab: a text that cannot be read then gives the value back and shows as refused.
+static void checkTypedDate(const QString &format, const QString &start, const QString &keys, QDate expected, bool refused)
 {
-    QFETCH(QString, format);
-    QFETCH(QString, start);
-    QFETCH(QString, keys);
-    QFETCH(QDate, expected);
-    QFETCH(bool, refused);
     DateField *field = dateField(format, QDate(2026, 1, 1));
     QDateTimeEdit *edit = field->editor();
     FieldWindow w(field);
@@ -300,6 +299,53 @@ void TestDateTimeFields::typedDatesAreTakenAsTyped()
     QCOMPARE(QApplication::focusWidget(), w.after);
     QCOMPARE(edit->date(), expected);
     QCOMPARE(refusedTyping || typed->showsRefusal(), refused);
+}
+
+void TestDateTimeFields::typedDatesAreTakenAsTyped()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, start);
+    QFETCH(QString, keys);
+    QFETCH(QDate, expected);
+    QFETCH(bool, refused);
+    checkTypedDate(format, start, keys, expected, refused);
+}
+
+void TestDateTimeFields::typedYearIsWholeInEveryLocale_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QDate>("expected");
+    QTest::addColumn<bool>("refused");
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QDate christmas(2027, 12, 25);
+    // Both show a two-digit year in their short format.
+    QTest::newRow("month first") << us << "tab" << "12/25/2027" << christmas << false;
+    QTest::newRow("month first, click on the year") << us << "click 5" << "12/25/2027" << christmas << false;
+    QTest::newRow("month first, click on the day") << us << "click 2" << "12/25/2027" << christmas << false;
+    QTest::newRow("month first, half a year") << us << "tab" << "12/25/20" << QDate(2026, 12, 25) << true;
+    QTest::newRow("day first") << german << "tab" << "25.12.2027" << christmas << false;
+    QTest::newRow("day first, click on the year") << german << "click 8" << "25.12.2027" << christmas << false;
+    QTest::newRow("day first, half a year") << german << "tab" << "25.12.27" << QDate(2026, 12, 25) << true;
+    QTest::newRow("day first, four digits shown") << QLocale(QLocale::English, QLocale::UnitedKingdom) << "tab"
+                                                  << "25/12/2027" << christmas << false;
+    QTest::newRow("year first") << QLocale(QLocale::Japanese, QLocale::Japan) << "tab" << "2027/12/25" << christmas << false;
+    QTest::newRow("year first, dashes") << QLocale(QLocale::Swedish, QLocale::Sweden) << "tab" << "2027-12-25" << christmas << false;
+    QTest::newRow("month as a name") << QLocale::c() << "tab" << "25/12/2027" << christmas << false;
+}
+
+// A field as the windows make it shows the default locale's short date.
+void TestDateTimeFields::typedYearIsWholeInEveryLocale()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, start);
+    QFETCH(QString, keys);
+    QFETCH(QDate, expected);
+    QFETCH(bool, refused);
+    QLocale::setDefault(locale);
+    checkTypedDate(QString(), start, keys, expected, refused);
 }
 
 void TestDateTimeFields::returnInADialogTakesTheTypedDate_data()

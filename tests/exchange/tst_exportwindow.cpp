@@ -1,4 +1,5 @@
 #include "exportdb.h"
+#include "../support/datefieldfit.h"
 #include "../support/fakeclock.h"
 #include "../support/messagerecorder.h"
 #include "../support/testcontext.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 
@@ -243,6 +245,49 @@ private slots:
         QVERIFY(!w->isVisible());
         QCOMPARE(readAll(target), QByteArray("old"));
         QCOMPARE(messages.texts(), QStringList{QStringLiteral("File %1 already exists.\nDo you want to replace it?").arg(target)});
+    }
+
+    void rangeInTheLocalesOrder_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("month first") << QLocale(QLocale::English, QLocale::UnitedStates) << "12/25/2027" << "12/31/2027";
+        QTest::newRow("day first") << QLocale(QLocale::German, QLocale::Germany) << "25.12.2027" << "31.12.2027";
+        QTest::newRow("year first") << QLocale(QLocale::Japanese, QLocale::Japan) << "2027/12/25" << "2027/12/31";
+        QTest::newRow("month as a name") << QLocale::c() << "25/12/2027" << "31/12/2027";
+    }
+
+    // The range fields show their dates whole and take a range typed in the locale's order.
+    void rangeInTheLocalesOrder()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        const QLocale before;
+        QLocale::setDefault(locale);
+        const auto restore = qScopeGuard([before] { QLocale::setDefault(before); });
+        MessageRecorder messages;
+        m_db.appointment(QStringLiteral("march"), ExportDb::at(QDate(2027, 3, 1)));
+        m_db.appointment(QStringLiteral("christmas"), ExportDb::at(QDate(2027, 12, 25)));
+        auto w = window(MainPage::Appointments);
+        w->setAllRecords(false);
+        QFile::remove(w->target());
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        const QList<QDate> days{QDate(2027, 12, 25), QDate(2027, 12, 17), QDate(2027, 9, 30), QDate(2027, 5, 17)};
+        for (DateField *field : {w->fromField(), w->toField()})
+            QCOMPARE(dateCutOff(field, days), QString());
+        for (const auto &[field, keys] : {std::pair{w->fromField(), from}, std::pair{w->toField(), to}}) {
+            field->editor()->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(field->editor(), keys);
+        }
+        QTest::mouseClick(w->exportButton(), Qt::LeftButton);
+        QCOMPARE(messages.texts(), QStringList{"Export completed."});
+        const QByteArray written = readAll(w->target());
+        QVERIFY(written.contains("\"christmas\""));
+        QVERIFY(!written.contains("\"march\""));
     }
 
     void typedRangeThenExportClicked_data()

@@ -1,5 +1,6 @@
 #include "../support/skipunlessci.h"
 #include "../appointments/tasksdb.h"
+#include "../support/datefieldfit.h"
 #include "../support/fakeclock.h"
 #include "../support/messagerecorder.h"
 #include "../support/blankrows.h"
@@ -825,17 +826,8 @@ void TestAppointmentsPrint::periodFieldsShowWholeDates()
     QVERIFY(from.left() >= dialog.allChoice()->geometry().right());
     QVERIFY(from.right() < to.left());
     QVERIFY(to.right() <= dialog.width() - 8);
-    for (QDate day : {QDate(2023, 3, 31), QDate(2023, 9, 30), QDate(2023, 12, 31), QDate(2023, 5, 17)}) {
-        for (DateField *field : {dialog.fromField(), dialog.toField()}) {
-            field->setMoment(Moment::fromDate(day).value());
-            auto *line = field->editor()->findChild<QLineEdit *>();
-            QVERIFY(line);
-            QVERIFY2(line->text().contains(QString::number(day.year())), qPrintable(line->text()));
-            // The line edit keeps two pixels each side of its text.
-            const int needed = line->fontMetrics().horizontalAdvance(line->text()) + 4;
-            QVERIFY2(line->width() >= needed, qPrintable(QStringLiteral("%1: %2 < %3").arg(line->text()).arg(line->width()).arg(needed)));
-        }
-    }
+    for (DateField *field : {dialog.fromField(), dialog.toField()})
+        QCOMPARE(dateCutOff(field, {QDate(2023, 3, 31), QDate(2023, 9, 30), QDate(2023, 12, 31), QDate(2023, 5, 17)}), QString());
 }
 
 void TestAppointmentsPrint::cancelWhileBuilding()

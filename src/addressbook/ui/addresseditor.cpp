@@ -195,7 +195,6 @@ QWidget *AddressEditor::buildGeneralPage()
     m_birthday = new QCheckBox(QStringLiteral("Date of Birth:"));
     connect(m_birthday, &QCheckBox::clicked, this, &AddressEditor::birthdayClicked);
     m_birthDate = new DateField;
-    m_birthDate->editor()->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     m_birthDate->editor()->setFrame(false);
     m_birthDate->editor()->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     connect(m_birthDate->editor(), &QDateTimeEdit::dateTimeChanged, this, [this] { markChanged(); });

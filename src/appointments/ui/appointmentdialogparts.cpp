@@ -32,15 +32,6 @@ T *framed(T *inner, QWidget *parent, int x, int y, int width, int height = Field
 
 } // namespace
 
-QString dateFormat()
-{
-    // A two-digit year would make typed dates land in the wrong century.
-    QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QLatin1String("yyyy")))
-        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    return format;
-}
-
 QPixmap recurrencePicture()
 {
     // A calendar sheet with a circular arrow over it.
@@ -143,7 +134,6 @@ DateField *dateField(QWidget *parent, int x, int y, int width, const CalendarSet
 {
     auto *field = new DateField;
     field->setCalendarSettings(calendar);
-    field->editor()->setDisplayFormat(dateFormat());
     field->editor()->setFrame(false);
     field->editor()->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     return framed(field, parent, x, y, width);

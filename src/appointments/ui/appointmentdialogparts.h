@@ -21,8 +21,6 @@ class QWidget;
 namespace AppointmentDialogParts {
 
 inline QColor frameColor() { return {55, 155, 205}; }
-// The locale's short date with a four-digit year, for the date fields.
-QString dateFormat();
 // The 32 x 32 pictures at the dialogs' top left.
 QPixmap recurrencePicture();
 QPixmap alarmPicture();

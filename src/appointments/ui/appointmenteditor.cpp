@@ -155,10 +155,8 @@ void AppointmentEditor::buildControls()
     m_endDate = new DateField;
     m_beginTime = new TimeField;
     m_endTime = new TimeField;
-    const QString dateFormat = QLocale().dateFormat(QLocale::ShortFormat);
     const QString timeFormat = naiveTimeFormat(QLocale(), QLocale::ShortFormat);
     for (DateField *date : {m_beginDate, m_endDate}) {
-        date->editor()->setDisplayFormat(dateFormat);
         date->editor()->setFrame(false);
         date->editor()->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     }

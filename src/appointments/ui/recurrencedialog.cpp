@@ -94,7 +94,6 @@ void RecurrenceDialog::build()
     m_countEdit = Parts::numeric(this, 230, 216, 1, RecurrenceDraft::MaxCount, 56);
     m_occurrencesLabel = Parts::label(this, 292, 217, 84);
     m_endsOn = Parts::dateField(this, 230, 236, 116, m_calendar);
-    m_endsOn->editor()->setDisplayFormat(Parts::dateFormat());
 
     m_save = new DialogButton(this);
     m_save->setDefault(true);

@@ -192,9 +192,11 @@ ExportWindow::ExportWindow(AppContext &context, MainPage page, QWidget *parent)
     const auto makeDateField = [&](QWidget *parent) {
         auto *field = new DateField(parent);
         field->setCalendarSettings(calendar);
-        field->editor()->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
         field->editor()->setFrame(false);
         field->editor()->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+        // The frame grows to the widest date the field can show.
+        auto *frame = new BlueFrame(field, parent);
+        frame->setMinimumWidth(field->widthForWidestDate(2));
         return field;
     };
     for (int i = 0; i < 4; ++i) {
@@ -213,11 +215,11 @@ ExportWindow::ExportWindow(AppContext &context, MainPage page, QWidget *parent)
         if (i == 0) {
             pageLayout->addWidget(other, QRect(16, 50, 62, 17));
             m_from = makeDateField(page);
-            pageLayout->addWidget(new BlueFrame(m_from, page), QRect(80, 49, 110, 19), Qt::Vertical);
+            pageLayout->addWidget(m_from->parentWidget(), QRect(80, 49, 110, 19));
             m_toLabel = plainLabel(new QLabel(page));
             pageLayout->addWidget(m_toLabel, QRect(196, 52, 18, 13));
             m_to = makeDateField(page);
-            pageLayout->addWidget(new BlueFrame(m_to, page), QRect(216, 49, 110, 19), Qt::Vertical);
+            pageLayout->addWidget(m_to->parentWidget(), QRect(216, 49, 110, 19));
             connect(all, &QRadioButton::toggled, this, &ExportWindow::updateRangeControls);
         } else {
             pageLayout->addWidget(other, QRect(16, 50, 200, 17));

@@ -147,7 +147,6 @@ TodayWindow::TodayWindow(AppContext &context, TodayPrintHooks &print, const Help
     setWindowBackground(this);
 
     m_date = new DateField(this);
-    m_date->editor()->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     m_date->editor()->setCalendarPopup(false);
     CalendarSettings calendar;
     calendar.clock = &context.clock();

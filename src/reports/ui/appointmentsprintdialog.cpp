@@ -254,31 +254,6 @@ AppointmentsPrintDialog::AppointmentsPrintDialog(AppContext *context, QDate day,
     placeFields();
 }
 
-namespace {
-
-// The width a framed date field needs for the longest date its format writes.
-int dateFieldWidth(const DateField *field)
-{
-    const QDateTimeEdit *edit = field->editor();
-    const QFontMetrics metrics(edit->font());
-    const QString format = edit->displayFormat();
-    auto advance = [&](const QDateTime &moment) {
-        return metrics.horizontalAdvance(edit->locale().toString(moment, format) + QLatin1Char(' '));
-    };
-    // The edit's hint is made for the ends of its range: beyond their text it holds the frame,
-    // the arrows and the cursor.
-    const int chrome = edit->sizeHint().width()
-        - std::max(advance(edit->minimumDateTime()), advance(edit->maximumDateTime()));
-    // Every day of a leap year meets every month and weekday name of the format.
-    int widest = 0;
-    for (QDate day(2000, 1, 1); day.year() == 2000; day = day.addDays(1))
-        widest = std::max(widest, advance(QDateTime(day, QTime(0, 0), Qt::UTC)));
-    const int border = 2; // the blue frame
-    return widest + chrome + 1 + field->calendarButton()->width() + border;
-}
-
-} // namespace
-
 void AppointmentsPrintDialog::placeFields()
 {
     const int right = 392 - 8;
@@ -287,7 +262,8 @@ void AppointmentsPrintDialog::placeFields()
     const int toWidth = m_toLabel->sizeHint().width();
     const int first = 60 + radioWidth + 2;
     const int gaps = 6 + toWidth + 4;
-    const int width = std::min(std::max(104, dateFieldWidth(m_from)), (right - first - gaps) / 2);
+    const int blueFrame = 2;
+    const int width = std::min(std::max(104, m_from->widthForWidestDate(blueFrame)), (right - first - gaps) / 2);
     m_from->parentWidget()->setGeometry(first, 48, width, m_from->parentWidget()->height());
     m_toLabel->setGeometry(first + width + 6, 51, toWidth, 15);
     m_to->parentWidget()->setGeometry(first + width + gaps, 48, width, m_to->parentWidget()->height());

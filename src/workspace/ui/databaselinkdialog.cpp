@@ -68,7 +68,6 @@ DatabaseLinkDialog::DatabaseLinkDialog(AppContext &context, const HelpService *h
     calendar.shortDayNames = context.localeValues().shortDayNames;
     calendar.todayPrefix = todayPrefixText();
     m_date->setCalendarSettings(calendar);
-    m_date->editor()->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     m_date->editor()->setFrame(false);
     m_date->editor()->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     layout->addWidget(new BlueFrame(m_date, this), QRect(226, 30, 124, 19), {});
