@@ -1,5 +1,6 @@
 #include "data/databasefaulttext.h"
 
+#include "platform/filefaulttext.h"
 #include "shell/texts.h"
 
 QString databaseCauseText(const QString &technical)
@@ -7,16 +8,21 @@ QString databaseCauseText(const QString &technical)
     // SQLite's texts for its result codes are fixed (sqlite3_errstr); the driver puts them first.
     const auto says = [&technical](const char *words) { return technical.contains(QLatin1String(words), Qt::CaseInsensitive); };
     if (says("database or disk is full"))
-        return uiText("Disk full message", "The disk is full.");
+        return diskFullText();
     if (says("attempt to write a readonly database"))
         return uiText("Database file read-only message", "The database file is read-only.");
     if (says("database is locked") || says("database table is locked"))
         return uiText("Database in use message", "The database is in use by another program.");
     if (says("disk I/O error"))
-        return uiText("Disk write error message", "The database file could not be written (disk I/O error).");
+        return databaseWriteErrorText();
     if (says("unable to open database file"))
         return uiText("Database cannot open message", "The database file could not be opened.");
     return {};
+}
+
+QString databaseWriteErrorText()
+{
+    return uiText("Disk write error message", "The database file could not be written (disk I/O error).");
 }
 
 QString databaseWriteFailedMessage(const QString &technical, const QString &kept)

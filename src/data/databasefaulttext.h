@@ -11,6 +11,9 @@ QString databaseCauseText(const QString &technical);
 // known, what was kept (`kept`, may be empty) and the database's own text on a line of its own.
 QString databaseWriteFailedMessage(const QString &technical, const QString &kept = {});
 
+// The database file could not be written (SQLite's disk I/O error).
+QString databaseWriteErrorText();
+
 // What an editor keeps when its change could not be saved.
 QString changesKeptInEditorText();
 

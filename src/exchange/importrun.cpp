@@ -1,7 +1,9 @@
 #include "exchange/importrun.h"
 
 #include "data/database.h"
+#include "data/databasefaulttext.h"
 #include "data/importrules.h"
+#include "platform/filefaulttext.h"
 #include "shell/appcontext.h"
 #include "shell/texts.h"
 
@@ -40,9 +42,9 @@ QString storageFaultText(Database::StorageFault fault)
     case Database::StorageFault::None:
         break;
     case Database::StorageFault::DiskFull:
-        return uiText("Disk full message", "The disk is full.");
+        return diskFullText();
     case Database::StorageFault::WriteError:
-        return uiText("Disk write error message", "The database file could not be written (disk I/O error).");
+        return databaseWriteErrorText();
     case Database::StorageFault::TransactionLost:
         return uiText("Transaction lost message", "The database ended the import's transaction early.");
     }

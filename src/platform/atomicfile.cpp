@@ -204,7 +204,52 @@ int AtomicFile::writeErrno() const
     return error ? error : EIO;
 }
 
-bool AtomicFile::commit()
+bool AtomicFile::writeWhole(AtomicFile &file, const QByteArray &bytes)
+{
+    return file.open() && file.write(bytes) && file.commitChecked(&bytes);
+}
+
+bool AtomicFile::commit() { return commitChecked(nullptr); }
+
+bool AtomicFile::readsBack(const QByteArray &expected) const
+{
+    // Read unbuffered, and wiped after: the bytes may be a key.
+    const int fd = ::open(QFile::encodeName(m_temporary).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    QByteArray read(expected.size() + 1, Qt::Uninitialized);
+    qsizetype got = 0;
+    for (ssize_t n = 1; n > 0 && got < read.size(); got += n) {
+        n = ::read(fd, read.data() + got, size_t(read.size() - got));
+        if (n < 0) {
+            got = -1;
+            break;
+        }
+    }
+    ::close(fd);
+    const bool same = got == expected.size() && std::memcmp(read.constData(), expected.constData(), size_t(got)) == 0;
+    explicit_bzero(read.data(), size_t(read.size()));
+    return same;
+}
+
+bool AtomicFile::applyModes()
+{
+    const QByteArray temporary = QFile::encodeName(m_temporary);
+    struct stat old;
+    const bool replacing = ::stat(QFile::encodeName(m_final).constData(), &old) == 0;
+    // A file replaced keeps its mode; a new one is the user's alone.
+    const mode_t mode = m_modes == Modes::NewOwnerOnly && replacing ? (old.st_mode & 07777) : (S_IRUSR | S_IWUSR);
+    m_modesHeld = true;
+    if (m_modes != Modes::OwnerOnlyIfKept)
+        return ::chmod(temporary.constData(), mode) == 0;
+    // FAT refuses the mode, or takes it and keeps its own: either way the file is written.
+    struct stat now;
+    m_modesHeld = ::chmod(temporary.constData(), mode) == 0 && ::stat(temporary.constData(), &now) == 0
+                  && (now.st_mode & 07777) == mode;
+    return true;
+}
+
+bool AtomicFile::commitChecked(const QByteArray *expected)
 {
     if (m_committed)
         return true;
@@ -236,10 +281,9 @@ bool AtomicFile::commit()
         if (!synced)
             return failHere(error);
     }
-    // A file replaced keeps its mode; a new one is the user's alone.
-    struct stat old;
-    const mode_t mode = ::stat(final.constData(), &old) == 0 ? (old.st_mode & 07777) : (S_IRUSR | S_IWUSR);
-    if (::chmod(temporary.constData(), mode) != 0)
+    if (expected && !readsBack(*expected))
+        return failHere(EIO);
+    if (!applyModes())
         return failHere(errno);
     if (std::rename(temporary.constData(), final.constData()) != 0)
         return failHere(errno);

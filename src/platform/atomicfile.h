@@ -9,11 +9,20 @@
 //
 // The target is the file a symbolic link names (the link stays); an existing file the user may
 // not write, or made read-only, is refused. A new file is owner-only, a replaced one keeps its
-// mode. A kill leaves the temporary behind: the next write to the same target removes it (only
-// names this writer gives, for that target).
+// mode (unless setModes() says otherwise). A kill leaves the temporary behind: the next write to
+// the same target removes it (only names this writer gives, for that target).
+//
+// This is the program's only way to replace a file: Qt's QSaveFile renames its temporary over the
+// target even when the last write into it failed.
 class AtomicFile
 {
 public:
+    enum class Modes {
+        NewOwnerOnly,   // a new file owner-only, a replaced one keeps its mode
+        OwnerOnly,      // always owner-only; a file system that cannot say so fails the write
+        OwnerOnlyIfKept // always owner-only where the file system keeps modes (FAT sticks do not)
+    };
+
     enum class Fault {
         None,
         DiskFull,          // no room (or the file would grow past the allowed size)
@@ -24,6 +33,10 @@ public:
     };
 
     explicit AtomicFile(const QString &target);
+    // The target made of `bytes` in one call: opened, written, synced and read back from the disk
+    // before it takes the target's place.
+    static bool writeWhole(AtomicFile &file, const QByteArray &bytes);
+
     // Drops the temporary file unless it took the target's place.
     ~AtomicFile();
     AtomicFile(const AtomicFile &) = delete;
@@ -45,6 +58,9 @@ public:
     // The bytes reach the disk, then the temporary file takes the target's place; false (the old
     // file as it was) on any failure on the way.
     bool commit();
+    void setModes(Modes modes) { m_modes = modes; }
+    // False after a commit with Modes::OwnerOnlyIfKept onto a file system without modes.
+    bool modesHeld() const { return m_modesHeld; }
     // Drops what was written; the target stays as it was.
     void cancel();
 
@@ -68,6 +84,9 @@ public:
 
 private:
     bool fail(Fault fault, const QString &error);
+    bool commitChecked(const QByteArray *expected);
+    bool readsBack(const QByteArray &expected) const;
+    bool applyModes();
     bool failWithErrno(int error, Fault otherwise = Fault::Other);
     int writeErrno() const;
     void removeTemporary();
@@ -78,6 +97,8 @@ private:
     QFile m_file;
     Fault m_fault = Fault::None;
     QString m_error;
+    Modes m_modes = Modes::NewOwnerOnly;
+    bool m_modesHeld = true;
     bool m_prepared = false;
     bool m_committed = false;
 };

@@ -2,11 +2,13 @@
 
 #include "shell/texts.h"
 
+QString diskFullText() { return uiText("Disk full message", "The disk is full."); }
+
 QString fileFaultText(AtomicFile::Fault fault, const QString &detail)
 {
     switch (fault) {
     case AtomicFile::Fault::DiskFull:
-        return uiText("Disk full message", "The disk is full.");
+        return diskFullText();
     case AtomicFile::Fault::FileReadOnly:
         return uiText("File read-only message", "The file is read-only.");
     case AtomicFile::Fault::FolderNotWritable:

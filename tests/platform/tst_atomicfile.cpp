@@ -190,6 +190,12 @@ void TestAtomicFile::newFilesOwnerOnlyReplacedKeepTheirMode()
     }
     QCOMPARE(modeOf(target), shared);
     QCOMPARE(bytesOf(target), QByteArray("2"));
+    // A key is owner-only whatever the file it replaces allowed.
+    AtomicFile key(target);
+    key.setModes(AtomicFile::Modes::OwnerOnly);
+    QVERIFY(AtomicFile::writeWhole(key, "3"));
+    QCOMPARE(modeOf(target), OwnerOnly);
+    QCOMPARE(bytesOf(target), QByteArray("3"));
 }
 
 void TestAtomicFile::nameAtTheLimit()
