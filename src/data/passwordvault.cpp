@@ -120,7 +120,17 @@ PasswordVault PasswordVault::forFile(Database &other) const
     return reader;
 }
 
-SecretKey PasswordVault::userKey(QString *keyId)
+bool PasswordVault::keepKey(const QString &keyId, const QByteArray &bytes, QString *error)
+{
+    // Nothing is encrypted with a key that is not where the next start looks for it.
+    if (m_keys->store(keyId, bytes) && holdsKey(*m_keys, keyId, bytes))
+        return true;
+    if (error)
+        *error = m_keys->storeError();
+    return false;
+}
+
+SecretKey PasswordVault::userKey(QString *keyId, QString *error)
 {
     if (!m_keys)
         return {};
@@ -140,7 +150,7 @@ SecretKey PasswordVault::userKey(QString *keyId)
     SecretKey key = SecretKey::generate();
     const QString id = newKeyId();
     QByteArray bytes = key.toBytes();
-    const bool stored_ = key.isValid() && m_keys->store(id, bytes);
+    const bool stored_ = key.isValid() && keepKey(id, bytes, error);
     wipeBytes(bytes);
     if (!stored_)
         return {};
@@ -155,9 +165,10 @@ PasswordVault::CheckResult PasswordVault::protectDatabase(Database &db)
     // Until the passwords are protected they stay as they are, and new ones are stored as typed.
     m_state = State::Clear;
     QString keyId;
-    SecretKey key = userKey(&keyId);
+    QString keyError;
+    SecretKey key = userKey(&keyId, &keyError);
     if (!key.isValid())
-        return {Finding::NoKeyStore, {}};
+        return {Finding::NoKeyStore, keyError};
 
     Transaction transaction(db);
     if (!transaction.isActive())
@@ -247,7 +258,7 @@ bool PasswordVault::reportDamageOnce(const Revealed &revealed)
     return true;
 }
 
-PasswordVault::KeyFileResult PasswordVault::saveKeyFile(const QString &path) const
+PasswordVault::KeyFileResult PasswordVault::saveKeyFile(const QString &path, QString *error) const
 {
     if (m_state != State::Unlocked || !m_marker)
         return KeyFileResult::NoKey;
@@ -255,14 +266,14 @@ PasswordVault::KeyFileResult PasswordVault::saveKeyFile(const QString &path) con
     QByteArray line = KeyFileStore::line(m_marker->keyId, bytes);
     wipeBytes(bytes);
     bool modesHeld = true;
-    const bool ok = KeyFileStore::writeOwnerOnly(path, line, &modesHeld);
+    const bool ok = KeyFileStore::writeOwnerOnly(path, line, &modesHeld, error);
     wipeBytes(line);
     if (!ok)
         return KeyFileResult::WriteFailed;
     return modesHeld ? KeyFileResult::Ok : KeyFileResult::OkWithoutModes;
 }
 
-PasswordVault::KeyFileResult PasswordVault::loadKeyFile(const QString &path)
+PasswordVault::KeyFileResult PasswordVault::loadKeyFile(const QString &path, QString *error)
 {
     if (!m_marker)
         return KeyFileResult::WrongKey;
@@ -286,7 +297,7 @@ PasswordVault::KeyFileResult PasswordVault::loadKeyFile(const QString &path)
         return KeyFileResult::WrongKey;
     // Stored under the marker's ID, where the next opening looks for it.
     QByteArray bytes = found.toBytes();
-    const bool stored = m_keys && m_keys->store(m_marker->keyId, bytes);
+    const bool stored = m_keys && keepKey(m_marker->keyId, bytes, error);
     wipeBytes(bytes);
     m_key = std::move(found);
     m_state = State::Unlocked;

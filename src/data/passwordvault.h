@@ -30,7 +30,7 @@ public:
     struct CheckResult
     {
         Finding finding = Finding::None;
-        QString error; // the database's own text for ProtectFailed
+        QString error; // the database's own text for ProtectFailed; why the key was not kept for NoKeyStore
     };
     enum class RevealStatus { Ok, Locked, Damaged };
     struct Revealed
@@ -78,10 +78,12 @@ public:
     // True the first time it is asked after a damaged value, once per opening: the caller reports it.
     bool reportDamageOnce(const Revealed &revealed);
 
-    // Writes the open database's key to `path` as a key-file line, owner-only.
-    KeyFileResult saveKeyFile(const QString &path) const;
-    // Reads a key file, takes the key that opens this database's marker, stores it and unlocks.
-    KeyFileResult loadKeyFile(const QString &path);
+    // Writes the open database's key to `path` as a key-file line, owner-only; on WriteFailed the
+    // old file is as it was and `*error` says why.
+    KeyFileResult saveKeyFile(const QString &path, QString *error = nullptr) const;
+    // Reads a key file, takes the key that opens this database's marker, stores it and unlocks;
+    // on StoreFailed (unlocked for this run only) `*error` says why the key was not kept.
+    KeyFileResult loadKeyFile(const QString &path, QString *error = nullptr);
 
 private:
     struct Marker
@@ -92,8 +94,11 @@ private:
     bool readMarker(Database &db, std::optional<Marker> *marker, QString *error);
     SecretKey findKey(const Marker &marker) const;
     CheckResult protectDatabase(Database &db);
-    // The user's key, made and stored when missing; invalid when no key store takes it.
-    SecretKey userKey(QString *keyId);
+    // The user's key, made and stored when missing; invalid (and `*error` why) when no key store
+    // takes it.
+    SecretKey userKey(QString *keyId, QString *error);
+    // Stores the key and finds it there again.
+    bool keepKey(const QString &keyId, const QByteArray &bytes, QString *error);
 
     std::shared_ptr<KeyStore> m_keys;
     KeyIdSetting m_keyIdSetting;

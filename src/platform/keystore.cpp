@@ -1,5 +1,7 @@
 #include "platform/keystore.h"
 
+#include "platform/atomicfile.h"
+#include "platform/filefaulttext.h"
 #include "platform/loadedmodule.h"
 
 #include <QDBusConnection>
@@ -7,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <sodium.h>
@@ -32,6 +33,15 @@ bool usableKeyId(const QString &keyId)
 }
 
 } // namespace
+
+bool holdsKey(KeyStore &keys, const QString &keyId, const QByteArray &key)
+{
+    std::optional<QByteArray> found = keys.find(keyId);
+    const bool same = found && *found == key;
+    if (found)
+        wipeBytes(*found);
+    return same;
+}
 
 MemoryKeyStore::~MemoryKeyStore()
 {
@@ -86,28 +96,19 @@ QByteArray KeyFileStore::line(const QString &keyId, const QByteArray &key)
     return keyId.toLatin1() + ' ' + key.toBase64() + '\n';
 }
 
-bool KeyFileStore::writeOwnerOnly(const QString &path, const QByteArray &text, bool *modesHeld)
+bool KeyFileStore::writeOwnerOnly(const QString &path, const QByteArray &text, bool *modesHeld, QString *error)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    AtomicFile file(path);
+    file.setModes(modesHeld ? AtomicFile::Modes::OwnerOnlyIfKept : AtomicFile::Modes::OwnerOnly);
+    if (!AtomicFile::writeWhole(file, text)) {
+        if (error)
+            *error = fileFaultText(file.fault(), file.errorString());
         return false;
+    }
     if (modesHeld)
-        *modesHeld = true;
-    // Owner-only before the text goes in: the save file takes these permissions.
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        if (!modesHeld) {
-            file.cancelWriting();
-            return false;
-        }
-        // The file system keeps no modes of its own; the caller says so.
-        *modesHeld = false;
-    }
-    if (file.write(text) != text.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+        *modesHeld = file.modesHeld();
+    return true;
 }
 
 std::optional<QByteArray> KeyFileStore::find(const QString &keyId)
@@ -129,13 +130,17 @@ std::optional<QByteArray> KeyFileStore::find(const QString &keyId)
 
 bool KeyFileStore::store(const QString &keyId, const QByteArray &key)
 {
+    m_storeError.clear();
     if (key.size() != PasswordKeySize || !usableKeyId(keyId))
         return false;
     QByteArray text;
     QFile file(m_path);
     if (file.exists()) {
-        if (!file.open(QIODevice::ReadOnly))
-            return false; // never replace a file that could not be read: it may hold other keys
+        if (!file.open(QIODevice::ReadOnly)) {
+            // Never replace a file that could not be read: it may hold other keys.
+            m_storeError = file.errorString();
+            return false;
+        }
         text = file.readAll();
         file.close();
     }
@@ -148,7 +153,7 @@ bool KeyFileStore::store(const QString &keyId, const QByteArray &key)
         wipeBytes(entry.key);
     }
     out += line(keyId, key);
-    const bool ok = writeOwnerOnly(m_path, out);
+    const bool ok = writeOwnerOnly(m_path, out, nullptr, &m_storeError);
     wipeBytes(out);
     return ok;
 }
@@ -232,7 +237,8 @@ std::optional<QByteArray> UserKeyStore::find(const QString &keyId)
 
 bool UserKeyStore::store(const QString &keyId, const QByteArray &key)
 {
-    if (SecretServiceKeyStore *secrets = service(); secrets && secrets->store(keyId, key))
+    if (SecretServiceKeyStore *secrets = service();
+        secrets && secrets->store(keyId, key) && holdsKey(*secrets, keyId, key))
         return true;
     return m_file.store(keyId, key);
 }

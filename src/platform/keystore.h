@@ -23,7 +23,13 @@ public:
     // keyring prompt counts as missing).
     virtual std::optional<QByteArray> find(const QString &keyId) = 0;
     virtual bool store(const QString &keyId, const QByteArray &key) = 0;
+    // Why the last store() failed, in the user's words ("The disk is full."); empty when unknown.
+    virtual QString storeError() const { return {}; }
 };
+
+// Whether `keys` gives back exactly `key` under `keyId`: a store may say it took a key it then
+// does not give back (a keyring locked or reset, a file left short).
+bool holdsKey(KeyStore &keys, const QString &keyId, const QByteArray &key);
 
 // Keys held for the run only.
 class MemoryKeyStore final : public KeyStore
@@ -50,6 +56,7 @@ public:
     std::optional<QByteArray> find(const QString &keyId) override;
     // Adds the key or replaces the one stored under the same ID; the file is replaced whole.
     bool store(const QString &keyId, const QByteArray &key) override;
+    QString storeError() const override { return m_storeError; }
 
     struct Entry
     {
@@ -59,14 +66,16 @@ public:
     // The usable lines of a key file's text, in order.
     static QList<Entry> parse(const QByteArray &text);
     static QByteArray line(const QString &keyId, const QByteArray &key);
-    // Writes `text` to `path` owner-only through a save file; false when it could not. With
-    // `modesHeld` given (a file the user chose), a file system that refuses the owner-only mode
-    // (FAT and exFAT sticks) still gets the file and `*modesHeld` is false; without it, such a
-    // refusal fails the write.
-    static bool writeOwnerOnly(const QString &path, const QByteArray &text, bool *modesHeld = nullptr);
+    // Writes `text` to `path` owner-only, whole and read back, or not at all (the old file as it
+    // was; `*error` says why). With `modesHeld` given (a file the user chose), a file system that
+    // refuses the owner-only mode (FAT and exFAT sticks) still gets the file and `*modesHeld` is
+    // false; without it, such a refusal fails the write.
+    static bool writeOwnerOnly(const QString &path, const QByteArray &text, bool *modesHeld = nullptr,
+                               QString *error = nullptr);
 
 private:
     QString m_path;
+    QString m_storeError;
 };
 
 // The desktop's secret service (libsecret), schema "org.halvex.Ambrell.PasswordKey".
@@ -90,7 +99,10 @@ class UserKeyStore final : public KeyStore
 public:
     explicit UserKeyStore(QString keyFilePath = KeyFileStore::defaultPath());
     std::optional<QByteArray> find(const QString &keyId) override;
+    // A key the secret service says it took is looked up there again; when it is not found, it
+    // goes to the file.
     bool store(const QString &keyId, const QByteArray &key) override;
+    QString storeError() const override { return m_file.storeError(); }
 
 private:
     SecretServiceKeyStore *service();

@@ -96,12 +96,15 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<int>("underline");
         QTest::addColumn<QString>("accelerator");
+        QTest::addColumn<QString>("title"); // the caption as a window's title
 
-        QTest::newRow("first letter") << "&Save" << "Save" << 0 << "S";
-        QTest::newRow("inner letter") << "Sa&ve" << "Save" << 2 << "v";
-        QTest::newRow("none") << "Save" << "Save" << -1 << "";
-        QTest::newRow("trailing") << "Save&" << "Save" << 4 << "";
-        QTest::newRow("doubled is literal") << "R&&D &Go" << "R&D &Go" << 1 << "G";
+        QTest::newRow("first letter") << "&Save" << "Save" << 0 << "S" << "Save";
+        QTest::newRow("inner letter") << "Sa&ve" << "Save" << 2 << "v" << "Save";
+        QTest::newRow("none") << "Save" << "Save" << -1 << "" << "Save";
+        QTest::newRow("trailing") << "Save&" << "Save" << 4 << "" << "Save";
+        QTest::newRow("doubled is literal") << "R&&D &Go" << "R&D &Go" << 1 << "G" << "R&D Go";
+        QTest::newRow("menu item") << "&Save Password Key..." << "Save Password Key..." << 0 << "S"
+                                   << "Save Password Key";
     }
 
     void captionRules()
@@ -110,7 +113,9 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(int, underline);
         QFETCH(QString, accelerator);
+        QFETCH(QString, title);
         QCOMPARE(caption::shownText(caption), shown);
+        QCOMPARE(caption::windowTitle(caption), title);
         QCOMPARE(caption::underlineIndex(caption), underline);
         QCOMPARE(caption::accelerator(caption).isNull() ? QString() : QString(caption::accelerator(caption)), accelerator);
         if (!accelerator.isEmpty()) {

@@ -26,6 +26,15 @@ bool ownerOnly(const QString &path)
 
 QByteArray keyBytes(char fill) { return QByteArray(PasswordKeySize, fill); }
 
+// A keyring that says it took a key and then does not give it back (a locked or reset
+// collection, a service that lost it).
+class ForgetfulKeyStore final : public KeyStore
+{
+public:
+    std::optional<QByteArray> find(const QString &) override { return std::nullopt; }
+    bool store(const QString &, const QByteArray &) override { return true; }
+};
+
 } // namespace
 
 class TestPasswordVault : public QObject
@@ -303,6 +312,18 @@ private slots:
         }
         QVERIFY(!vault.refusesInClear(QStringLiteral("ENC:x")));
         QCOMPARE(*vault.protect(QStringLiteral("ENC:x")), QStringLiteral("ENC:x"));
+    }
+
+    void keyNotFoundAgainIsNotUsed()
+    {
+        const QString path = olderDatabase({QStringLiteral("a")});
+        Database db;
+        QVERIFY(db.open(path, true).ok());
+        PasswordVault vault(std::make_shared<ForgetfulKeyStore>(), keyIdSetting());
+        QCOMPARE(vault.check(db).finding, PasswordVault::Finding::NoKeyStore);
+        QCOMPARE(stored(db), QStringList{QStringLiteral("a")});
+        QCOMPARE(markers(db), 0);
+        QVERIFY(m_keyId.isEmpty());
     }
 
     void lockedCopyAndKeyFiles()

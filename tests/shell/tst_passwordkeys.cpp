@@ -2,7 +2,10 @@
 
 #include "../support/fakeclock.h"
 #include "../support/fakeshell.h"
+#include "../support/filesizelimit.h"
+#include "controls/accessletters.h"
 #include "data/passwordvault.h"
+#include "platform/filefaulttext.h"
 #include "platform/keystore.h"
 #include "shell/appcontext.h"
 #include "shell/databasebackup.h"
@@ -11,9 +14,12 @@
 #include "shell/ui/passwordkeycommands.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 #include <QtTest>
 
@@ -191,6 +197,75 @@ private slots:
         QCOMPARE(f.messages.size(), 1);
         QVERIFY(!f.messages.at(0).isQuestion);
         QVERIFY(!QFile::exists(f.chosen));
+    }
+
+    void keyFilesOnAFullDiskStayAsTheyWere_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("Save Password Key over an older key file") << true;
+        QTest::newRow("Load Password Key into the key store") << false;
+    }
+
+    void keyFilesOnAFullDiskStayAsTheyWere()
+    {
+        QFETCH(bool, save);
+        Fixture f;
+        f.commands.checkOpenedDatabase();
+        const QString saved = f.dir.filePath(QStringLiteral("saved.key"));
+        f.chosen = saved;
+        f.commands.saveKey();
+        const QString keyStore = f.dir.filePath(QStringLiteral("password-keys"));
+        QVERIFY(KeyFileStore::writeOwnerOnly(keyStore, KeyFileStore::line(QStringLiteral("other"), QByteArray(32, 'o'))));
+        if (!save) {
+            f.context.passwords().setKeyStore(std::make_shared<KeyFileStore>(keyStore));
+            emit f.context.events().databaseReopened();
+            QVERIFY(f.context.passwords().isLocked());
+        }
+        const QString kept = save ? saved : keyStore;
+        QFile file(kept);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray old = file.readAll();
+        file.close();
+        f.settings.remove(QStringLiteral("Passwords/KeySaved"));
+        f.messages.clear();
+        {
+            FileSizeLimit fullDisk(0);
+            QVERIFY(fullDisk.isSet());
+            if (save)
+                f.commands.saveKey();
+            else
+                f.commands.loadKey();
+        }
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), old);
+        QVERIFY(!f.messages.isEmpty());
+        QCOMPARE(f.messages.last().kind, save ? MessageKind::Error : MessageKind::Warning);
+        QVERIFY2(f.messages.last().text.endsWith(QLatin1Char('\n') + diskFullText()), qPrintable(f.messages.last().text));
+        // No copy was made: the offer to save one stays.
+        f.messages.clear();
+        f.commands.offerKeySave(true);
+        QCOMPARE(f.messages.size(), 1);
+    }
+
+    void fileDialogTitlesWithoutAccessLetters()
+    {
+        Fixture f;
+        f.commands.checkOpenedDatabase();
+        f.commands.setFileChooser({});
+        assignAccessLetters(&f.tools);
+        QVERIFY(f.commands.saveKeyAction()->text().contains(QLatin1Char('&')));
+        QStringList titles;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [&titles] {
+            if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                titles << dialog->windowTitle();
+                dialog->reject();
+            }
+        });
+        closer.start(10);
+        f.commands.saveKey();
+        f.commands.loadKey();
+        QCOMPARE(titles, (QStringList{QStringLiteral("Save Password Key"), QStringLiteral("Load Password Key")}));
     }
 
     void backupAndRestoreKeepPasswordsReadable()

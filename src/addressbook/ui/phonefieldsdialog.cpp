@@ -3,6 +3,7 @@
 #include "addressbook/customtitlerule.h"
 #include "addressbook/phonedialerrules.h"
 #include "controls/blueframe.h"
+#include "controls/core/caption.h"
 #include "controls/designlayout.h"
 #include "controls/dialogbutton.h"
 #include "controls/plainlabel.h"
@@ -143,10 +144,8 @@ void PhoneFieldsDialog::translateTexts()
 {
     if (!activeTextSource())
         return;
-    QString caption = uiText("Select fields button", "Select fields...");
-    if (caption.endsWith(QLatin1String("...")))
-        caption.chop(3);
-    setWindowTitle(caption);
+    // The button's caption may carry its access letter.
+    setWindowTitle(caption::windowTitle(uiText("Select fields button", "Select fields...")));
     m_info->setText(uiText("Select fields window text", "Select fields which contain the phone numbers for dialing"));
     m_availableLabel->setText(uiText("Available fields option", "Available fields:"));
     m_chosenLabel->setText(uiText("Selected fields option", "Selected fields:"));

@@ -11,6 +11,20 @@ QString shownText(const QString &caption)
     return text;
 }
 
+QString windowTitle(const QString &caption)
+{
+    QString title;
+    title.reserve(caption.size());
+    for (int i = 0; i < caption.size(); ++i) {
+        if (caption.at(i) == QLatin1Char('&') && ++i >= caption.size())
+            break;
+        title += caption.at(i);
+    }
+    if (title.endsWith(QLatin1String("...")))
+        title.chop(3);
+    return title;
+}
+
 int underlineIndex(const QString &caption)
 {
     return caption.indexOf(QLatin1Char('&'));

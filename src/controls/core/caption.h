@@ -17,6 +17,10 @@ int underlineIndex(const QString &caption);
 // ampersand). A null QChar when there is none.
 QChar accelerator(const QString &caption);
 
+// A menu item's or button's caption used as a window's title: without its access marks ("&&"
+// stays a literal "&") and without a trailing "...".
+QString windowTitle(const QString &caption);
+
 // Whether a typed character triggers the caption's accelerator (case-insensitive).
 bool matchesAccelerator(const QString &caption, const QString &typed);
 

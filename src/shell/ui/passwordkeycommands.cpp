@@ -1,5 +1,6 @@
 #include "shell/ui/passwordkeycommands.h"
 
+#include "controls/core/caption.h"
 #include "data/database.h"
 #include "data/passwordvault.h"
 #include "shell/appcontext.h"
@@ -29,6 +30,12 @@ QString passwordDamagedMessage()
 }
 
 namespace {
+// A message with the cause of a failure on a line of its own.
+QString withCause(const QString &text, const QString &cause)
+{
+    return cause.isEmpty() ? text : text + QLatin1Char('\n') + cause;
+}
+
 bool holdsStoredPasswords(Database &db)
 {
     Cursor c = db.select(QStringLiteral("SELECT ID FROM Passwords WHERE Passwords <> '' LIMIT 1"));
@@ -128,9 +135,10 @@ void PasswordKeyCommands::checkOpenedDatabase()
         return;
     case PasswordVault::Finding::NoKeyStore:
         showMessage(m_parent, MessageKind::Warning,
-                    uiText("Password key not stored message",
-                           "No password key could be kept on this computer. The passwords of this database stay "
-                           "unencrypted until the next start."));
+                    withCause(uiText("Password key not stored message",
+                                     "No password key could be kept on this computer. The passwords of this database "
+                                     "stay unencrypted until the next start."),
+                              result.error));
         return;
     case PasswordVault::Finding::ProtectFailed:
         showMessage(m_parent, MessageKind::Error,
@@ -148,9 +156,9 @@ QString PasswordKeyCommands::chooseFile(bool save)
         return m_chooser(save);
     const QString filter = uiText("Password key files", "Password key files") + QStringLiteral(" (*.key)");
     if (save)
-        return QFileDialog::getSaveFileName(m_parent, m_saveKey->text().remove(QStringLiteral("...")),
+        return QFileDialog::getSaveFileName(m_parent, caption::windowTitle(m_saveKey->text()),
                                             QDir::home().filePath(QStringLiteral("ambrell-password.key")), filter);
-    return QFileDialog::getOpenFileName(m_parent, m_loadKey->text().remove(QStringLiteral("...")), QDir::homePath(),
+    return QFileDialog::getOpenFileName(m_parent, caption::windowTitle(m_loadKey->text()), QDir::homePath(),
                                         filter);
 }
 
@@ -174,7 +182,8 @@ void PasswordKeyCommands::saveKey()
     const QString path = chooseFile(true);
     if (path.isEmpty())
         return;
-    const PasswordVault::KeyFileResult saved = vault.saveKeyFile(path);
+    QString error;
+    const PasswordVault::KeyFileResult saved = vault.saveKeyFile(path, &error);
     if (saved == PasswordVault::KeyFileResult::Ok || saved == PasswordVault::KeyFileResult::OkWithoutModes)
         m_context.settings().writeBool(KeySavedKey, true);
     switch (saved) {
@@ -192,8 +201,10 @@ void PasswordKeyCommands::saveKey()
         return;
     default:
         showMessage(m_parent, MessageKind::Error,
-                    fillPlaceholders(uiText("Password key not saved message", "The password key could not be saved to <%f>."),
-                                     {{QStringLiteral("<%f>"), QDir::toNativeSeparators(path)}}));
+                    withCause(fillPlaceholders(uiText("Password key not saved message",
+                                                      "The password key could not be saved to <%f>."),
+                                               {{QStringLiteral("<%f>"), QDir::toNativeSeparators(path)}}),
+                              error));
         return;
     }
 }
@@ -203,7 +214,8 @@ void PasswordKeyCommands::loadKey()
     const QString path = chooseFile(false);
     if (path.isEmpty())
         return;
-    switch (m_context.passwords().loadKeyFile(path)) {
+    QString error;
+    switch (m_context.passwords().loadKeyFile(path, &error)) {
     case PasswordVault::KeyFileResult::Ok:
         // The loaded file is a copy of the key.
         m_context.settings().writeBool(KeySavedKey, true);
@@ -213,9 +225,10 @@ void PasswordKeyCommands::loadKey()
         return;
     case PasswordVault::KeyFileResult::StoreFailed:
         showMessage(m_parent, MessageKind::Warning,
-                    uiText("Password key not kept message",
-                           "The passwords are unlocked, but the password key could not be kept on this computer. "
-                           "Load it again at the next start."));
+                    withCause(uiText("Password key not kept message",
+                                     "The passwords are unlocked, but the password key could not be kept on this "
+                                     "computer. Load it again at the next start."),
+                              error));
         return;
     default:
         showMessage(m_parent, MessageKind::Error,
