@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QSettings>
+#include <QMap>
+#include <QObject>
 #include <QString>
 #include <QVariant>
 
@@ -21,6 +22,8 @@ public:
     virtual void remove(const QString &path) = 0;
     // Writes pending changes out; false when they could not be stored.
     virtual bool sync() = 0;
+    // Why the last sync() failed, in the user's words ("The disk is full."); empty when unknown.
+    virtual QString syncError() const { return {}; }
     // The file (or other place) the settings are kept in, for messages.
     virtual QString location() const = 0;
     // The copy kept of settings that could not be read cleanly, whose readable values were kept;
@@ -28,7 +31,13 @@ public:
     virtual QString damagedCopy() const { return {}; }
 };
 
-// An INI file through QSettings.
+// Replaces the INI file at `path` with `values`, whole, or leaves it as it was: false and `*error`
+// (the user's words for the cause) when it could not.
+bool writeIniFile(const QString &path, const QMap<QString, QVariant> &values, QString *error);
+
+// An INI file in Qt's format. Read through QSettings once; the values are kept here and written
+// whole through the atomic writer (QSettings itself can leave the file empty on a full disk). As
+// with QSettings, changes are written at the next turn of the event loop and at the end, too.
 //
 // A damaged file (Qt's FormatError, or values that Qt's reader loses: it lets a stray quote run
 // on over the lines after it, and drops a section over one bad line) is mended before anything
@@ -40,6 +49,7 @@ public:
     // The user's settings: organisation "Halvex", application "Ambrell_Std".
     IniSettingsBackend();
     explicit IniSettingsBackend(const QString &fileName);
+    ~IniSettingsBackend() override;
 
     bool contains(const QString &path) const override;
     bool keyExists(const QString &key) const override;
@@ -47,14 +57,21 @@ public:
     void setValue(const QString &path, const QVariant &value) override;
     void remove(const QString &path) override;
     bool sync() override;
-    QString location() const override;
+    QString location() const override { return m_fileName; }
     QString damagedCopy() const override { return m_damagedCopy; }
+    QString syncError() const override { return m_syncError; }
 
 private:
+    void read();
     void mendIfDamaged();
+    void changed();
 
-    // QSettings keeps the first error for good; after a failed write the next one moves the values
-    // to a fresh object, so that it can succeed and say so.
-    std::unique_ptr<QSettings> m_settings;
+    QString m_fileName;
+    QMap<QString, QVariant> m_values;
+    bool m_dirty = false;
+    // Owns the pending write on the event loop, which ends with it.
+    std::unique_ptr<QObject> m_flusher;
+    bool m_flushPending = false;
+    QString m_syncError;
     QString m_damagedCopy;
 };

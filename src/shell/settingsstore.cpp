@@ -175,6 +175,8 @@ bool SettingsStore::commit()
         return true;
     m_errorText = fillPlaceholders(uiText("Settings not saved", "Settings could not be saved to <%f>."),
                                    {{QStringLiteral("<%f>"), m_backend.location()}});
+    if (const QString cause = m_backend.syncError(); !cause.isEmpty())
+        m_errorText += QLatin1Char('\n') + cause;
     return false;
 }
 

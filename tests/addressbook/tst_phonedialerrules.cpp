@@ -6,6 +6,7 @@
 #include "shell/settingsbackend.h"
 #include "shell/settingsstore.h"
 
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>

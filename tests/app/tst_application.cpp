@@ -32,6 +32,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QSettings>
 #include <QTimer>
 #include <QFileDialog>
 #include <QLayout>

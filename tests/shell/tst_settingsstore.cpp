@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -9,7 +10,18 @@
 
 namespace {
 const QString kProgram = QStringLiteral("/opt/ambrell/bin/ambrell");
+
+// Values that Qt writes with quotes, escapes and binary data.
+QVariantMap trickyValues()
+{
+    return {
+        {"Main/Quoted", "say \"hi\""}, {"Main/Spaces", "  padded  "}, {"Main/Commas", "a, b; c"},
+        {"Main/Lines", "one\ntwo\tthree"}, {"Main/Unicode", QString::fromUtf8("Zürich ✓")},
+        {"Main/Path", "C:\\Data\\x.abx"}, {"Main/List", QStringList{"x", "y"}},
+        {"Main/Bytes", QByteArray("\0\x01\xff\"\n", 5)}, {"Preferences/Appointments/BeginDate", 1},
+    };
 }
+} // namespace
 
 class TestSettingsStore : public QObject
 {
@@ -300,15 +312,37 @@ private slots:
         QCOMPARE(reader.value(QStringLiteral("Version")).toString(), SettingsStore::programVersion());
     }
 
+    void writtenValuesReadBack()
+    {
+        // Every kind of value, a long one and a bare key of the root, through the backend's own
+        // writer; removing a key takes what lies below it.
+        QVariantMap values = trickyValues();
+        values.insert("Main/Long", QString(5000, QLatin1Char('w')));
+        values.insert("Version", "3.6");
+        {
+            IniSettingsBackend backend(iniPath());
+            for (auto it = values.begin(); it != values.end(); ++it)
+                backend.setValue(it.key(), it.value());
+            backend.setValue("Gone/Below/Deep", 1);
+            backend.setValue("//Gone//Top/", 2);
+            QVERIFY(backend.keyExists("Gone"));
+            backend.remove("Gone");
+            QVERIFY(!backend.keyExists("Gone") && !backend.contains("Gone/Top"));
+            QVERIFY(backend.sync());
+        }
+        IniSettingsBackend backend(iniPath());
+        for (auto it = values.begin(); it != values.end(); ++it)
+            QCOMPARE(backend.value(it.key()).toString(), it.value().toString());
+        QCOMPARE(backend.value("Main/List").toStringList(), (QStringList{"x", "y"}));
+        QCOMPARE(backend.value("Main/Bytes").toByteArray(), QByteArray("\0\x01\xff\"\n", 5));
+        QVERIFY(!backend.keyExists("Gone"));
+        QCOMPARE(QFileInfo(iniPath()).permissions() & 0x0ff, QFileDevice::Permissions());
+    }
+
     void soundFileIsLeftAlone()
     {
         // Values that Qt writes with quotes, escapes and binary data still read as sound.
-        const QVariantMap values = {
-            {"Main/Quoted", "say \"hi\""}, {"Main/Spaces", "  padded  "}, {"Main/Commas", "a, b; c"},
-            {"Main/Lines", "one\ntwo\tthree"}, {"Main/Unicode", QString::fromUtf8("Zürich ✓")},
-            {"Main/Path", "C:\\Data\\x.abx"}, {"Main/List", QStringList{"x", "y"}},
-            {"Main/Bytes", QByteArray("\0\x01\xff\"\n", 5)}, {"Preferences/Appointments/BeginDate", 1},
-        };
+        const QVariantMap values = trickyValues();
         for (auto it = values.begin(); it != values.end(); ++it)
             writeRaw(it.key(), it.value());
         QFile file(iniPath());
