@@ -7,7 +7,6 @@
 
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QTime>
 
 namespace {

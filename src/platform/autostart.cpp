@@ -1,9 +1,10 @@
 #include "platform/autostart.h"
 
+#include "platform/atomicfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 AutostartEntry::AutostartEntry(QString userDir, QStringList systemDirs)
@@ -95,11 +96,8 @@ bool AutostartEntry::install(const QString &programFile, const QString &workingD
 {
     if (m_userDir.isEmpty() || !QDir().mkpath(m_userDir))
         return false;
-    QSaveFile file(userFile());
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(desktopFileText(programFile, workingDir));
-    return file.commit();
+    AtomicFile file(userFile());
+    return file.open() && file.write(desktopFileText(programFile, workingDir)) && file.commit();
 }
 
 bool AutostartEntry::removeForUser() const

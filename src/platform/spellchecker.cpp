@@ -202,11 +202,16 @@ bool SpellChecker::addToDictionary(const QString &word)
             QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QFile file(m_userDictionary);
         const bool existed = file.exists();
-        if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        // Unbuffered: what a failed write leaves is on the disk, not in a buffer written later.
+        if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
             if (!existed)
                 makeOwnerOnly(m_userDictionary);
+            const qint64 end = file.size();
             const QByteArray line = word.toUtf8() + '\n';
-            written = file.write(line) == line.size() && file.flush();
+            written = file.write(line) == line.size();
+            // Part of a word left by a full disk would run into the next word added.
+            if (!written)
+                file.resize(end);
         }
     } else {
         written = true;

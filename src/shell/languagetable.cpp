@@ -1,12 +1,12 @@
 #include "shell/languagetable.h"
 
 #include "data/datapacket.h"
+#include "platform/atomicfile.h"
 
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <optional>
 
@@ -59,13 +59,11 @@ void keep(const QString &cacheFile, const QByteArray &key, const QHash<QString, 
 {
     const QByteArray data = serialized(texts);
     QDir().mkpath(QFileInfo(cacheFile).absolutePath());
-    QSaveFile out(cacheFile);
-    if (!out.open(QIODevice::WriteOnly))
-        return;
-    out.write(key);
-    out.write(QByteArray::number(quint64(qHashBits(data.constData(), size_t(data.size()), 0))) + '\n');
-    out.write(data);
-    out.commit();
+    AtomicFile out(cacheFile);
+    if (out.open() && out.write(key)
+        && out.write(QByteArray::number(quint64(qHashBits(data.constData(), size_t(data.size()), 0))) + '\n')
+        && out.write(data))
+        out.commit();
 }
 
 } // namespace

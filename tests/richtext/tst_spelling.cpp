@@ -1,3 +1,4 @@
+#include "../support/filesizelimit.h"
 #include "../support/skipunlessci.h"
 #include "platform/spellchecker.h"
 #include "platform/thesaurus.h"
@@ -8,6 +9,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -116,6 +118,12 @@ void TestSpelling::userDictionary()
     QVERIFY(m_checker->addToDictionary(QStringLiteral("naïve")));
     // Not one word: never written, so the file stays one word a line.
     QVERIFY(!m_checker->addToDictionary(QStringLiteral("two\nlines")));
+    // A disk that fills up within a word: the file keeps its old end.
+    {
+        FileSizeLimit nearlyFull(QFileInfo(path).size() + 3);
+        QVERIFY(nearlyFull.isSet());
+        QVERIFY(!m_checker->addToDictionary(QStringLiteral("overflow")));
+    }
 
     SpellChecker next(spellingFixtureFolders(), path);
     QVERIFY(next.load(QStringLiteral("test")));

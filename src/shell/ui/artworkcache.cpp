@@ -1,5 +1,6 @@
 #include "shell/ui/artworkcache.h"
 
+#include "platform/atomicfile.h"
 #include "shell/settingsstore.h"
 #include "shell/ui/shellartwork.h"
 
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QPainter>
-#include <QSaveFile>
 
 namespace ArtworkCache {
 
@@ -84,8 +84,8 @@ bool refresh(const QString &file, QSize size, qreal ratio)
         return false;
     current.close();
     QDir().mkpath(QFileInfo(file).absolutePath());
-    QSaveFile out(file);
-    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
+    AtomicFile out(file);
+    return out.open() && out.write(bytes) && out.commit();
 }
 
 } // namespace ArtworkCache

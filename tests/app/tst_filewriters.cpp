@@ -1,0 +1,374 @@
+#include "../support/fulldisk.h"
+
+#include "data/database.h"
+#include "data/passwordvault.h"
+#include "data/schema.h"
+#include "platform/autostart.h"
+#include "platform/filefaulttext.h"
+#include "platform/keystore.h"
+#include "shell/languagetable.h"
+#include "shell/settingsbackend.h"
+#include "shell/settingsstore.h"
+#include "shell/ui/artworkcache.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+// Every writer of a file the program keeps, on a disk with no room: the old file stays byte for
+// byte, the user is told why where the writer tells the user anything, and what the next start
+// reads is sound.
+namespace {
+
+QByteArray bytesOf(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool put(const QString &fileName, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    QFile file(fileName);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QStringList allIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QByteArray keyLine(const char *keyId, char fill) { return KeyFileStore::line(QLatin1String(keyId), QByteArray(32, fill)); }
+
+// Where a row keeps its files: `disk` is the folder on the disk that fills up, `home` an
+// ordinary one (a database, a key file the user picked).
+struct Place
+{
+    FullDisk &disk;
+    QString home;
+    QString homeFile(const QString &name) const { return home + QLatin1Char('/') + name; }
+};
+
+// One writer: its file on the full disk, the write (which brings the disk to full itself,
+// around all of it or around the one file write that matters), the message it shows, and what
+// the next start finds once the disk has room again.
+struct Writer
+{
+    QString target;
+    std::function<QString()> write; // the message the user sees; empty when it shows none
+    bool tellsUser = true;
+    std::function<void()> afterRestart = [] {};
+};
+
+// A key store whose writes meet the full disk; lookups read the disk as it is.
+class KeyStoreOnFullDisk final : public KeyStore
+{
+public:
+    KeyStoreOnFullDisk(FullDisk &disk, std::shared_ptr<KeyStore> keys) : m_disk(disk), m_keys(std::move(keys)) {}
+    std::optional<QByteArray> find(const QString &keyId) override { return m_keys->find(keyId); }
+    bool store(const QString &keyId, const QByteArray &key) override
+    {
+        return m_disk.whileFull([&] { return m_keys->store(keyId, key); });
+    }
+    QString storeError() const override { return m_keys->storeError(); }
+
+private:
+    FullDisk &m_disk;
+    std::shared_ptr<KeyStore> m_keys;
+};
+
+// A database holding passwords as typed, as before they were first protected.
+std::unique_ptr<Database> databaseWithClearPasswords(const QString &path, const QStringList &passwords)
+{
+    auto db = std::make_unique<Database>();
+    if (!createEmptyDatabase(path) || !db->open(path, true).ok())
+        return nullptr;
+    for (const QString &password : passwords) {
+        RowValues row;
+        row.setText(QStringLiteral("Type"), QStringLiteral("1")).setText(QStringLiteral("Passwords"), password);
+        if (!db->append(QStringLiteral("Passwords"), row))
+            return nullptr;
+    }
+    return db;
+}
+
+QStringList storedPasswords(Database &db)
+{
+    QStringList out;
+    Cursor c = db.select(QStringLiteral("SELECT Passwords FROM Passwords ORDER BY ID"));
+    while (c.next())
+        out << c.text(QStringLiteral("Passwords"));
+    return out;
+}
+
+PasswordVault::KeyIdSetting keyIdIn(std::shared_ptr<QString> keyId)
+{
+    return {[keyId] { return *keyId; }, [keyId](const QString &id) { *keyId = id; }};
+}
+
+// A database protected with its own key, that key saved to a key file in `home`; the vault
+// that reads it.
+struct ProtectedDatabase
+{
+    std::unique_ptr<Database> db;
+    std::shared_ptr<QString> keyId = std::make_shared<QString>();
+    PasswordVault vault{std::make_shared<MemoryKeyStore>(), keyIdIn(keyId)};
+    QString keyFile;
+
+    explicit ProtectedDatabase(const Place &place)
+    {
+        db = databaseWithClearPasswords(place.homeFile(QStringLiteral("protected.abx")), {QStringLiteral("pw")});
+        keyFile = place.homeFile(QStringLiteral("saved.key"));
+        if (db && vault.check(*db).finding == PasswordVault::Finding::None)
+            vault.saveKeyFile(keyFile);
+    }
+};
+
+Writer keyStore(const Place &place)
+{
+    const QString path = place.disk.filePath(QStringLiteral("password-keys"));
+    put(path, keyLine("another-database", 'a'));
+    return {path, [&disk = place.disk, path] {
+                KeyFileStore keys(path);
+                const bool stored = disk.whileFull([&] { return keys.store(QStringLiteral("new"), QByteArray(32, 'n')); });
+                return stored ? QString() : keys.storeError();
+            }};
+}
+
+// The first opening of a database whose passwords are not protected yet, while the key store
+// cannot be written: nothing may be encrypted with a key that is not kept.
+Writer firstProtection(const Place &place)
+{
+    const QString path = place.disk.filePath(QStringLiteral("password-keys"));
+    put(path, keyLine("another-database", 'a'));
+    const QStringList passwords = {QStringLiteral("first"), QStringLiteral("second")};
+    std::shared_ptr<Database> db = databaseWithClearPasswords(place.homeFile(QStringLiteral("ambrell.abx")), passwords);
+    auto keyId = std::make_shared<QString>();
+    Writer writer;
+    writer.target = path;
+    writer.write = [&disk = place.disk, path, db, keyId]() -> QString {
+        if (!db)
+            return QStringLiteral("no database");
+        PasswordVault vault(std::make_shared<KeyStoreOnFullDisk>(disk, std::make_shared<KeyFileStore>(path)), keyIdIn(keyId));
+        const PasswordVault::CheckResult result = vault.check(*db);
+        if (result.finding != PasswordVault::Finding::NoKeyStore || vault.state() != PasswordVault::State::Clear)
+            return QStringLiteral("protected with a key that was not kept");
+        return result.error;
+    };
+    writer.afterRestart = [path, db, keyId, passwords] {
+        QVERIFY(db);
+        QCOMPARE(storedPasswords(*db), passwords);
+        // The next start, with room on the disk, protects them with a key it keeps.
+        PasswordVault vault(std::make_shared<KeyFileStore>(path), keyIdIn(keyId));
+        QCOMPARE(vault.check(*db).finding, PasswordVault::Finding::None);
+        PasswordVault later(std::make_shared<KeyFileStore>(path), keyIdIn(keyId));
+        QCOMPARE(later.check(*db).finding, PasswordVault::Finding::None);
+        const QStringList stored = storedPasswords(*db);
+        QCOMPARE(stored.size(), passwords.size());
+        for (qsizetype i = 0; i < stored.size(); ++i) {
+            QVERIFY(stored.at(i).startsWith(QLatin1String("ENC1:")));
+            QCOMPARE(later.reveal(stored.at(i)).text, passwords.at(i));
+        }
+        QVERIFY(KeyFileStore(path).find(QStringLiteral("another-database")));
+    };
+    return writer;
+}
+
+Writer saveKey(const Place &place)
+{
+    const QString path = place.disk.filePath(QStringLiteral("my.key"));
+    put(path, keyLine("older-key", 'o'));
+    auto source = std::make_shared<ProtectedDatabase>(place);
+    return {path, [&disk = place.disk, path, source] {
+                QString error;
+                const auto saved = disk.whileFull([&] { return source->vault.saveKeyFile(path, &error); });
+                return saved == PasswordVault::KeyFileResult::WriteFailed ? error : QStringLiteral("saved");
+            }};
+}
+
+// Load Password Key on a computer whose key store is on the full disk.
+Writer loadKey(const Place &place)
+{
+    const QString path = place.disk.filePath(QStringLiteral("password-keys"));
+    put(path, keyLine("another-database", 'a'));
+    auto source = std::make_shared<ProtectedDatabase>(place);
+    Writer writer;
+    writer.target = path;
+    writer.write = [&disk = place.disk, path, source]() -> QString {
+        PasswordVault here(std::make_shared<KeyFileStore>(path), {});
+        if (!source->db || here.check(*source->db).finding != PasswordVault::Finding::KeyMissing)
+            return QStringLiteral("no locked database");
+        QString error;
+        const auto loaded = disk.whileFull([&] { return here.loadKeyFile(source->keyFile, &error); });
+        return loaded == PasswordVault::KeyFileResult::StoreFailed ? error : QStringLiteral("kept");
+    };
+    writer.afterRestart = [path, source] {
+        PasswordVault here(std::make_shared<KeyFileStore>(path), {});
+        QCOMPARE(here.check(*source->db).finding, PasswordVault::Finding::KeyMissing);
+        QCOMPARE(here.loadKeyFile(source->keyFile), PasswordVault::KeyFileResult::Ok);
+        PasswordVault later(std::make_shared<KeyFileStore>(path), {});
+        QCOMPARE(later.check(*source->db).finding, PasswordVault::Finding::None);
+    };
+    return writer;
+}
+
+Writer settings(const Place &place)
+{
+    const QString path = place.disk.filePath(QStringLiteral("Ambrell_Std.ini"));
+    {
+        IniSettingsBackend backend(path);
+        SettingsStore store(backend);
+        store.writeString(QStringLiteral("Main/Language"), QStringLiteral("German"));
+        store.writeInt(QStringLiteral("Passwords/Sort"), 2);
+        store.commit();
+    }
+    Writer writer;
+    writer.target = path;
+    writer.write = [&disk = place.disk, path] {
+        auto backend = std::make_unique<IniSettingsBackend>(path);
+        SettingsStore store(*backend);
+        store.writeString(QStringLiteral("Main/Language"), QStringLiteral("French"));
+        const QString message = disk.whileFull([&] { return store.commit(); }) ? QString() : store.errorText();
+        // Nor at the end, which writes what is still pending, while the disk is still full.
+        disk.whileFull([&] {
+            backend.reset();
+            return 0;
+        });
+        return message;
+    };
+    writer.afterRestart = [path] {
+        IniSettingsBackend backend(path);
+        SettingsStore store(backend);
+        QCOMPARE(store.readString(QStringLiteral("Main/Language")), QStringLiteral("German"));
+        QCOMPARE(store.readInt(QStringLiteral("Passwords/Sort"), 0), 2);
+    };
+    return writer;
+}
+
+Writer autostart(const Place &place)
+{
+    const QString folder = place.disk.filePath(QStringLiteral("autostart"));
+    const AutostartEntry entry(folder, {});
+    put(entry.userFile(), AutostartEntry::desktopFileText(QStringLiteral("/old/ambrell"), QStringLiteral("/old/")));
+    Writer writer;
+    writer.target = entry.userFile();
+    writer.tellsUser = false; // a convenience: Options' Save goes on without it
+    writer.write = [&disk = place.disk, entry] {
+        return disk.whileFull([&] { return entry.install(QStringLiteral("/new/ambrell"), QStringLiteral("/new/")); })
+                   ? QStringLiteral("written")
+                   : QString();
+    };
+    return writer;
+}
+
+Writer languageCache(const Place &place)
+{
+    const QString source = QStringLiteral(AMBRELL_TEST_SOURCE_DIR "/tests/shell/data/Test.ln");
+    const QString cache = place.disk.filePath(QStringLiteral("language-table"));
+    put(cache, "a table kept for another file");
+    Writer writer;
+    writer.target = cache;
+    writer.tellsUser = false; // the table is read from its file instead
+    writer.write = [&disk = place.disk, source, cache] {
+        LanguageTable table;
+        return disk.whileFull([&] { return table.load(source, nullptr, cache); }) ? QString() : QStringLiteral("not loaded");
+    };
+    writer.afterRestart = [source, cache] {
+        LanguageTable fromFile;
+        QVERIFY(fromFile.load(source));
+        LanguageTable next;
+        QVERIFY(next.load(source, nullptr, cache));
+        QCOMPARE(next.size(), fromFile.size());
+        QVERIFY(next.size() > 0);
+    };
+    return writer;
+}
+
+Writer artworkCache(const Place &place)
+{
+    const QString cache = place.disk.filePath(QStringLiteral("artwork"));
+    put(cache, "artwork drawn for another screen");
+    Writer writer;
+    writer.target = cache;
+    writer.tellsUser = false; // drawn again at the next start
+    writer.write = [&disk = place.disk, cache] {
+        return disk.whileFull([&] { return ArtworkCache::refresh(cache, QSize(40, 30), 1.0); }) ? QStringLiteral("written")
+                                                                                               : QString();
+    };
+    writer.afterRestart = [cache] { QVERIFY(ArtworkCache::load(cache, QSize(40, 30), 1.0).isNull()); };
+    return writer;
+}
+
+struct Row
+{
+    const char *name;
+    Writer (*make)(const Place &);
+};
+
+// One row per writer; a new writer of a kept file gets a row here.
+const Row Rows[] = {
+    {"key store", keyStore},
+    {"first protection of passwords", firstProtection},
+    {"Save Password Key", saveKey},
+    {"Load Password Key", loadKey},
+    {"settings", settings},
+    {"autostart entry", autostart},
+    {"language cache", languageCache},
+    {"artwork cache", artworkCache},
+};
+
+} // namespace
+
+class TestFileWriters : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void keepsTheOldFileOnAFullDisk_data();
+    void keepsTheOldFileOnAFullDisk();
+};
+
+void TestFileWriters::keepsTheOldFileOnAFullDisk_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("kind");
+    // The file-size limit works anywhere; a real full disk where the test may mount one.
+    QList<FullDisk::Kind> kinds = {FullDisk::Kind::SizeLimit};
+    if (FullDisk::canMount())
+        kinds.append(FullDisk::Kind::Tmpfs);
+    for (const FullDisk::Kind kind : kinds)
+        for (int row = 0; row < int(std::size(Rows)); ++row)
+            QTest::addRow("%s, %s", Rows[row].name, kind == FullDisk::Kind::Tmpfs ? "full tmpfs" : "file-size limit")
+                << row << int(kind);
+}
+
+void TestFileWriters::keepsTheOldFileOnAFullDisk()
+{
+    QFETCH(int, row);
+    QFETCH(int, kind);
+    FullDisk disk{FullDisk::Kind(kind)};
+    QVERIFY(disk.isReady());
+    QTemporaryDir home;
+    const Place place{disk, home.path()};
+    const Writer writer = Rows[row].make(place);
+    const QByteArray old = bytesOf(writer.target);
+    QVERIFY(!old.isEmpty());
+    const QStringList before = allIn(QFileInfo(writer.target).absolutePath());
+
+    const QString message = writer.write();
+
+    QCOMPARE(bytesOf(writer.target), old);
+    QCOMPARE(allIn(QFileInfo(writer.target).absolutePath()), before);
+    if (writer.tellsUser)
+        QVERIFY2(message.endsWith(diskFullText()), qPrintable(message));
+    else
+        QVERIFY2(message.isEmpty(), qPrintable(message));
+    writer.afterRestart();
+}
+
+QTEST_MAIN(TestFileWriters)
+#include "tst_filewriters.moc"
