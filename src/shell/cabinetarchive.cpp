@@ -1,15 +1,17 @@
 #include "shell/cabinetarchive.h"
 
 #include "platform/apppaths.h"
+#include "platform/atomicfile.h"
+#include "platform/filefaulttext.h"
 #include "platform/loadedmodule.h"
 #include "platform/regularfile.h"
+#include "shell/texts.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QPair>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -25,13 +27,25 @@ bool fail(QString *error, const QString &text)
     return false;
 }
 
+QString cannotReadText(const QString &path)
+{
+    return fillPlaceholders(uiText("Cabinet read error message", "Cannot read <%f>."),
+                            {{QStringLiteral("<%f>"), QDir::toNativeSeparators(path)}});
+}
+
+QString noMemberText(const QString &memberName)
+{
+    return fillPlaceholders(uiText("Cabinet member missing message", "The cabinet holds no member <%v>."),
+                            {{QStringLiteral("<%v>"), memberName}});
+}
+
 // The cabinet module's calls (libgcab), loaded at the first backup or restore.
 template <typename Function>
 Function cabinetFunction(const char *name, QString *error)
 {
     const auto function = reinterpret_cast<Function>(moduleFunction(QStringLiteral("ambrell-cabinet"), name));
     if (!function)
-        fail(error, QStringLiteral("The cabinet module (ambrell-cabinet) was not found."));
+        fail(error, uiText("Cabinet module missing message", "The cabinet module (ambrell-cabinet) was not found."));
     return function;
 }
 
@@ -41,7 +55,7 @@ using Members = QList<QPair<QString, qint64>>;
 std::optional<Members> readMembers(const QString &cabinetPath, QString *error)
 {
     if (!isRegularFile(cabinetPath)) {
-        fail(error, QStringLiteral("Cannot read %1.").arg(QDir::toNativeSeparators(cabinetPath)));
+        fail(error, cannotReadText(cabinetPath));
         return std::nullopt;
     }
     const auto read = cabinetFunction<bool (*)(const QString &, Members *, QString *)>("ambrellCabinetMembers", error);
@@ -59,33 +73,23 @@ bool write(const QString &cabinetPath, const QString &sourceFile, const QString 
 {
     const QFileInfo target(cabinetPath);
     if (!QDir().mkpath(target.absolutePath()))
-        return fail(error, QStringLiteral("Cannot create the folder %1.").arg(QDir::toNativeSeparators(target.absolutePath())));
+        return fail(error, fillPlaceholders(uiText("Cabinet folder error message", "Cannot create the folder <%f>."),
+                                            {{QStringLiteral("<%f>"), QDir::toNativeSeparators(target.absolutePath())}}));
     if (!QFileInfo(sourceFile).isFile())
-        return fail(error, QStringLiteral("Cannot read %1.").arg(QDir::toNativeSeparators(sourceFile)));
+        return fail(error, cannotReadText(sourceFile));
 
-    // The cabinet is built in memory (compressed, so smaller than the database) and then saved
-    // through QSaveFile, which writes a temporary file beside the target and renames it over it.
+    // The cabinet is built in memory (compressed, so smaller than the database), then written
+    // in one step: a full disk keeps the previous backup whole.
     const auto pack = cabinetFunction<bool (*)(const QString &, const QString &, QByteArray *, QString *)>(
         "ambrellCabinetPack", error);
     QByteArray cabinet;
     if (!pack || !pack(sourceFile, memberName, &cabinet, error))
         return false;
-    const char *bytes = cabinet.constData();
-    const qint64 size = cabinet.size();
-
-    QSaveFile out(cabinetPath);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly))
-        return fail(error, out.errorString());
-    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (out.write(bytes, size) != size) {
-        const QString reason = out.errorString();
-        out.cancelWriting();
-        return fail(error, reason);
-    }
-    if (!out.commit())
-        return fail(error, out.errorString());
-    makeOwnerOnly(cabinetPath);
+    AtomicFile out(cabinetPath);
+    if (!out.open() || !out.write(cabinet) || !out.commit())
+        return fail(error, fileFaultText(out.fault(), out.errorString()));
+    // A backup holds every password: owner-only, also where it replaced a file others could read.
+    makeOwnerOnly(out.finalPath());
     return true;
 }
 
@@ -113,14 +117,14 @@ std::optional<qint64> memberSize(const QString &cabinetPath, const QString &memb
         }
     }
     if (!size)
-        fail(error, QStringLiteral("The cabinet holds no member %1.").arg(memberName));
+        fail(error, noMemberText(memberName));
     return size;
 }
 
 bool extract(const QString &cabinetPath, const QString &memberName, const QString &destinationFile, QString *error)
 {
     if (!isRegularFile(cabinetPath))
-        return fail(error, QStringLiteral("Cannot read %1.").arg(QDir::toNativeSeparators(cabinetPath)));
+        return fail(error, cannotReadText(cabinetPath));
     const auto unpack = cabinetFunction<bool (*)(const QString &, const QString &, const QString &, int *, QString *)>(
         "ambrellCabinetExtract", error);
     if (!unpack)
@@ -135,7 +139,7 @@ bool extract(const QString &cabinetPath, const QString &memberName, const QStrin
         return false;
     const QString unpacked = scratch.filePath(QStringLiteral("member"));
     if (matches == 0 || !QFileInfo(unpacked).isFile())
-        return fail(error, QStringLiteral("The cabinet holds no member %1.").arg(memberName));
+        return fail(error, noMemberText(memberName));
     makeOwnerOnly(unpacked);
     if (::rename(QFile::encodeName(unpacked).constData(), QFile::encodeName(destination.absoluteFilePath()).constData()) != 0)
         return fail(error, QString::fromLocal8Bit(strerror(errno)));

@@ -9,10 +9,10 @@
 // false or nullopt with the library's reason in `error`; nothing throws.
 namespace CabinetArchive {
 
-// Writes a cabinet holding the bytes of `sourceFile` as its one member `memberName`. The cabinet
-// is written beside `cabinetPath` under a temporary name and renamed over it only when complete,
-// so a failure keeps whatever file was there before. Missing folders are created; the file is
-// readable by its owner only.
+// Writes a cabinet holding the bytes of `sourceFile` as its one member `memberName`, through
+// AtomicFile: a failure (a full disk above all) keeps whatever file was there before, and `error`
+// says why in the user's words. Missing folders are created; the file is readable by its owner
+// only.
 bool write(const QString &cabinetPath, const QString &sourceFile, const QString &memberName, QString *error);
 
 // The member names in the cabinet's order; nullopt when the file is not a readable cabinet.

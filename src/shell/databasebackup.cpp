@@ -1,6 +1,7 @@
 #include "shell/databasebackup.h"
 
 #include "data/connection.h"
+#include "data/databasefaulttext.h"
 #include "data/schema.h"
 #include "platform/apppaths.h"
 #include "shell/cabinetarchive.h"
@@ -80,7 +81,9 @@ bool runStatement(const QString &databasePath, const QString &sql, const QVarian
     if (!ok) {
         if (sqlError)
             *sqlError = q.lastError();
-        return fail(error, q.lastError().text());
+        // A full disk in the user's words, as every other write says it.
+        const QString cause = databaseCauseText(q.lastError().text());
+        return fail(error, cause.isEmpty() ? q.lastError().text() : cause);
     }
     return true;
 }
@@ -129,7 +132,7 @@ bool writeBackupCabinet(const QString &databasePath, const QString &cabinetPath,
     // A cabinet written over the database itself would replace the data with its own backup.
     const QFileInfo target(cabinetPath);
     if (target.exists() && target.canonicalFilePath() == QFileInfo(databasePath).canonicalFilePath())
-        return fail(error, QStringLiteral("The backup file cannot be the database itself."));
+        return fail(error, uiText("Backup onto database message", "The backup file cannot be the database itself."));
     // The backup never needs to write the database: where the file may not be written, the
     // compacted copy below is all the compaction there is.
     if (isDatabaseWritable(databasePath)) {
@@ -255,14 +258,16 @@ DatabaseRestore::Candidate DatabaseRestore::checkCandidate(const QString &path, 
         return Candidate::Invalid;
     }
     if (!q.next() || q.value(0).toString() != QLatin1String("ok")) {
-        fail(error, QStringLiteral("The database is damaged."));
+        fail(error, uiText("Restore damaged message", "The database is damaged."));
         return Candidate::Invalid;
     }
     q.finish();
     QSqlError tablesError;
     const std::optional<QStringList> missing = missingCoreTables(conn.database(), &tablesError);
     if (!missing || !missing->isEmpty()) {
-        fail(error, missing ? QStringLiteral("The table %1 is missing.").arg(missing->first()) : tablesError.text());
+        fail(error, missing ? fillPlaceholders(uiText("Restore table missing message", "The table <%v> is missing."),
+                                               {{QStringLiteral("<%v>"), missing->first()}})
+                            : tablesError.text());
         return Candidate::Invalid;
     }
     if (!q.exec(QStringLiteral("SELECT F_Value FROM Additional LIMIT 1"))) {
@@ -379,7 +384,8 @@ DatabaseRestore::Result DatabaseRestore::restore(MaintenanceConnection connectio
     if (::rename(encoded(kept).constData(), encoded(file).constData()) != 0) {
         // The previous database must outlive the scratch folder: the user brings it back by hand.
         result.error += QLatin1Char('\n') + systemError() + QLatin1Char('\n')
-                        + QStringLiteral("The previous database is kept at %1.").arg(QDir::toNativeSeparators(kept));
+                        + fillPlaceholders(uiText("Restore previous kept message", "The previous database is kept at <%f>."),
+                                           {{QStringLiteral("<%f>"), QDir::toNativeSeparators(kept)}});
         scratch.setAutoRemove(false);
         result.reopen = OpenResult{};
         result.reopen.error = result.error;

@@ -14,6 +14,8 @@
 #include <QtTest>
 
 // After glib's headers (the cabinet code's), which Qt's "signals" macro would break.
+#include "../support/filesizelimit.h"
+#include "../support/fulldiskvfs.h"
 #include "../support/skipunlessci.h"
 
 #include <unistd.h>
@@ -133,6 +135,8 @@ private slots:
 
     void cabinetRoundTrip();
     void cabinetWriteFailureKeepsPreviousFile();
+    void fullDiskKeepsTheOldBackup_data();
+    void fullDiskKeepsTheOldBackup();
     void packShrinksAndKeepsRows();
     void backupThenRestoreGivesBackTheData();
     void restoreThroughSymbolicLink();
@@ -227,6 +231,40 @@ void TestDatabaseBackup::cabinetWriteFailureKeepsPreviousFile()
     const QByteArray database = readAll(m_dbPath);
     QVERIFY(!writeBackupCabinet(m_dbPath, m_dbPath, &error));
     QCOMPARE(readAll(m_dbPath), database);
+}
+
+void TestDatabaseBackup::fullDiskKeepsTheOldBackup_data()
+{
+    QTest::addColumn<QString>("fillsAt");
+    // A small database's cabinet fits the file's write buffer: the full disk shows only when
+    // the buffer is flushed.
+    QTest::newRow("cabinet") << "cabinet";
+    QTest::newRow("compaction") << "compaction";
+}
+
+void TestDatabaseBackup::fullDiskKeepsTheOldBackup()
+{
+    QFETCH(QString, fillsAt);
+    const QString cab = path(QStringLiteral("backups/old.cab"));
+    QString error;
+    QVERIFY2(writeBackupCabinet(m_dbPath, cab, &error), qPrintable(error));
+    const QByteArray old = readAll(cab);
+    QVERIFY(old.size() < 16384);
+    QVERIFY(seedDatabase(path(QStringLiteral("data/other.abx")), 5));
+    if (fillsAt == QLatin1String("cabinet")) {
+        FileSizeLimit disk(100);
+        QVERIFY(disk.isSet());
+        QVERIFY(!CabinetArchive::write(cab, path(QStringLiteral("data/other.abx")), QLatin1String(BackupMemberName), &error));
+    } else {
+        FullDiskVfs disk;
+        disk.failAfter(0, INT_MAX);
+        QVERIFY(!writeBackupCabinet(m_dbPath, cab, &error));
+        QVERIFY(disk.failures() > 0);
+    }
+    QCOMPARE(error, QStringLiteral("The disk is full."));
+    QCOMPARE(readAll(cab), old);
+    QCOMPARE(entries(path(QStringLiteral("backups"))), QStringList{QStringLiteral("old.cab")});
+    QCOMPARE(DatabaseRestore::checkCabinet(cab), DatabaseRestore::Status::Restored);
 }
 
 void TestDatabaseBackup::packShrinksAndKeepsRows()
