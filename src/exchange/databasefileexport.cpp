@@ -1,6 +1,7 @@
 #include "exchange/databasefileexport.h"
 
 #include "data/database.h"
+#include "data/databasefaulttext.h"
 #include "data/rowappender.h"
 #include "data/schema.h"
 #include "exchange/importrun.h"
@@ -35,8 +36,10 @@ RecordKind kindOf(MainPage page)
 DatabaseExportWriter::Result failure(const QString &why)
 {
     QString text = uiText("Export error message 1", "Cannot create new database.");
+    // Whichever step met a full disk, SQLite's words for it become the user's.
+    const QString cause = databaseCauseText(why);
     if (!why.isEmpty())
-        text += QLatin1Char('\n') + why;
+        text += QLatin1Char('\n') + (cause.isEmpty() ? why : cause);
     return {false, text};
 }
 
@@ -282,7 +285,7 @@ DatabaseExportWriter::Result DatabaseFileExportWriter::write(Database &source, c
     QString why;
     if (!createEmptyDatabase(temporary, &why))
         return failure(why);
-    // A full disk is said in the program's words rather than SQLite's.
+    // A fault SQLite met inside a transaction, which its own text may not name.
     const auto writeFailure = [&why](Database &written) {
         const QString fault = storageFaultText(written.storageFault());
         return failure(fault.isEmpty() ? why : fault);

@@ -91,7 +91,7 @@ QString sourceProblemMessage(const QString &path, const QString &file, const QSt
         // change, which only a connection that may write can undo.
         cause = uiText("Import unfinished change message",
                        "The database <%f> was left in the middle of a change by the program that last wrote it. "
-                       "Open it in Ambrell once, then import it.");
+                       "Let that program open it once, which undoes the unfinished change, then import it.");
     } else if (start.size() == 20 && start.at(18) == 2
                && technical.contains(QLatin1String("unable to open"), Qt::CaseInsensitive)) {
         // A database in write-ahead mode is read through a file made beside it.

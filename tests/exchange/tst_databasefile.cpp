@@ -442,8 +442,9 @@ private slots:
         QVERIFY(QDir(dir).entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden).isEmpty());
     }
 
-    // A disk that fills up while the new file is written: the message says so, the old target
-    // stays, and no copy is left behind.
+    // A disk that fills up while the new file is written, wherever that is (the empty file's
+    // tables, the rows, the end): the message says so in the same words, the old target stays,
+    // and no copy is left behind.
     void exportOnAFullDisk()
     {
         const QDir dir(m_source.data.dir.path());
@@ -453,13 +454,19 @@ private slots:
         FullDiskVfs disk;
         QVERIFY(exportPage(m_source, MainPage::Notes, dir.filePath(QStringLiteral("counted.abx"))).ok);
         const int writes = disk.writes();
-        disk.failAfter(writes - 1, writes);
-        const DatabaseExportWriter::Result result = exportPage(m_source, MainPage::Notes, target);
-        QVERIFY(disk.failures() > 0);
-        QVERIFY(!result.ok);
-        QCOMPARE(result.message, QStringLiteral("Cannot create new database.\nThe disk is full."));
-        QCOMPARE(hashOf(target), before);
-        QVERIFY(dir.entryList({QStringLiteral(".full.abx.*")}, QDir::Files | QDir::Hidden).isEmpty());
+        QVERIFY(writes > 2);
+        for (int full = 0; full < writes; ++full) {
+            disk.failAfter(full, INT_MAX - disk.writes() - full);
+            const int failuresBefore = disk.failures();
+            const DatabaseExportWriter::Result result = exportPage(m_source, MainPage::Notes, target);
+            disk.failAfter(-1);
+            const QByteArray at = "full from write " + QByteArray::number(full);
+            QVERIFY2(disk.failures() > failuresBefore, at.constData());
+            QVERIFY2(!result.ok, at.constData());
+            QCOMPARE(result.message, QStringLiteral("Cannot create new database.\nThe disk is full."));
+            QCOMPARE(hashOf(target), before);
+            QVERIFY(dir.entryList({QStringLiteral(".full.abx.*")}, QDir::Files | QDir::Hidden).isEmpty());
+        }
     }
 
     // Refused before anything is written.
@@ -480,7 +487,8 @@ private slots:
         QTest::newRow("busy") << "busy" << "Error. The database already opened by other user.";
         QTest::newRow("unfinished change") << "hotjournal"
                                            << "The database source.abx was left in the middle of a change by the "
-                                              "program that last wrote it. Open it in Ambrell once, then import it.\n";
+                                              "program that last wrote it. Let that program open it once, which undoes the "
+                                              "unfinished change, then import it.\n";
         QTest::newRow("write-ahead on read-only media")
             << "wal" << "The database source.abx can only be read where files may be written beside it. "
                         "Copy it to a folder of your own, then import it.\n";
