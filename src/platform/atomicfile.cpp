@@ -21,6 +21,8 @@ constexpr int NameMax = 255;
 // The random part (a 64-bit number in base 36) and the suffixes a temporary file may carry: a
 // database written there gets a "-journal" beside it.
 constexpr int RandomMax = 13;
+// Before the random part: a name the user gave a file of their own never gets removed as ours.
+const QString Marker = QStringLiteral("ambrell-");
 const QString Suffix = QStringLiteral(".tmp");
 const QString JournalSuffix = QStringLiteral("-journal");
 
@@ -61,23 +63,27 @@ QString AtomicFile::finalPathOf(const QString &target)
     return resolved;
 }
 
-QString AtomicFile::temporaryPrefix(const QString &finalPath)
+QString AtomicFile::fitName(const QString &name, int bytes)
 {
-    const QString name = QFileInfo(finalPath).fileName();
-    const int room = NameMax - 2 - RandomMax - int(Suffix.size()) - int(JournalSuffix.size());
-    if (QFile::encodeName(name).size() <= room)
-        return QLatin1Char('.') + name + QLatin1Char('.');
-    // A name near the limit: shortened, with a hash of the whole name so that two long names
-    // alike at the start keep apart.
+    if (QFile::encodeName(name).size() <= bytes)
+        return name;
+    // Shortened, with a hash of the whole name so that two long names alike at the start keep
+    // apart.
     const QString hash = QString::fromLatin1(
         QCryptographicHash::hash(QFile::encodeName(name), QCryptographicHash::Sha1).toHex().left(8));
     QString shortened = name;
-    while (!shortened.isEmpty() && QFile::encodeName(shortened).size() > room - 1 - hash.size()) {
+    while (!shortened.isEmpty() && QFile::encodeName(shortened).size() > bytes - 1 - hash.size()) {
         shortened.chop(1);
         if (!shortened.isEmpty() && shortened.back().isHighSurrogate())
             shortened.chop(1);
     }
-    return QLatin1Char('.') + shortened + QLatin1Char('~') + hash + QLatin1Char('.');
+    return shortened + QLatin1Char('~') + hash;
+}
+
+QString AtomicFile::temporaryPrefix(const QString &finalPath)
+{
+    const int room = NameMax - 2 - int(Marker.size()) - RandomMax - int(Suffix.size()) - int(JournalSuffix.size());
+    return QLatin1Char('.') + fitName(QFileInfo(finalPath).fileName(), room) + QLatin1Char('.') + Marker;
 }
 
 bool AtomicFile::isLeftoverOf(const QString &name, const QString &finalPath)

@@ -74,8 +74,12 @@ public:
     // The file a write to `target` goes to: its links followed.
     static QString finalPathOf(const QString &target);
     // The temporary name a write to `target` (its final path) takes, less its random part and
-    // suffix: "." + the file's name + "." (long names shortened to fit the file system's limit).
+    // suffix: "." + the file's name + ".ambrell-" (long names shortened to fit the file system's
+    // limit).
     static QString temporaryPrefix(const QString &finalPath);
+    // `name` when it takes at most `bytes` bytes on the disk; else its start and a hash of the
+    // whole name ("~" and 8 hex digits), together `bytes` at most.
+    static QString fitName(const QString &name, int bytes);
     // Whether `name` (in the target's folder) is a temporary file of this writer for `finalPath`.
     static bool isLeftoverOf(const QString &name, const QString &finalPath);
     // Whether an existing file is one the user may not write: no access, or made read-only (no

@@ -37,16 +37,36 @@ bool writeFile(const QString &fileName, const QByteArray &bytes, Failure *failur
     return failed(file, failure);
 }
 
-// The pictures of the report `base` in the pictures folder: "<base>_<N>.<ext>".
-bool isPictureOf(const QString &fileName, const QString &base)
+// "<stem><N>.<ext>"
+bool isNumberedName(const QString &fileName, const QString &stem)
 {
-    if (!fileName.startsWith(base + QLatin1Char('_')))
+    if (!fileName.startsWith(stem))
         return false;
-    const QString rest = fileName.mid(base.size() + 1);
+    const QString rest = fileName.mid(stem.size());
     const qsizetype dot = rest.indexOf(QLatin1Char('.'));
     if (dot <= 0 || rest.indexOf(QLatin1Char('.'), dot + 1) >= 0)
         return false;
     return std::all_of(rest.begin(), rest.begin() + dot, [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// The report `base`'s pictures are "<base>.ambrell-<N>.<ext>": the fixed part tells them from
+// the user's own files. A long base is shortened, so that a picture's name and the temporary
+// name it is written under (AtomicFile) both fit the file system's limit.
+QString pictureStem(const QString &base)
+{
+    const QString marker = QStringLiteral(".ambrell-");
+    constexpr int PictureNameMax = 200;
+    constexpr int NumberAndExtension = 10 + 5; // up to ten digits, ".jpeg"
+    return AtomicFile::fitName(base, PictureNameMax - int(marker.size()) - NumberAndExtension) + marker;
+}
+
+bool isPictureOf(const QString &fileName, const QString &base) { return isNumberedName(fileName, pictureStem(base)); }
+
+// As the pictures were named before they carried the fixed part: "<base>_<N>.<ext>". Only the
+// page they belong to can tell them from the user's files.
+bool isEarlierPictureOf(const QString &fileName, const QString &base)
+{
+    return isNumberedName(fileName, base + QLatin1Char('_'));
 }
 
 // The pictures a saved page shows from `images`, by file name.
@@ -69,8 +89,9 @@ QSet<QString> picturesShownBy(const QString &page, const QString &images)
 
 // What a killed save of the report `base` left in its pictures folder: pictures no page of the
 // report's name shows (the new ones written before the page was replaced, or old ones not yet
-// removed after it) and the temporary files of pictures being written. Only files this writer
-// makes, which are owner-only; a page of the same name with another suffix keeps its own.
+// removed after it) and the temporary files of pictures being written. Only files with the names
+// this writer gives, which are owner-only; a page of the same name with another suffix keeps its
+// own.
 void removeLeftoverPictures(const QDir &folder, const QString &images, const QString &base)
 {
     const QDir pictures(folder.filePath(images));
@@ -91,7 +112,7 @@ void removeLeftoverPictures(const QDir &folder, const QString &images, const QSt
                 QFile::remove(path);
             continue;
         }
-        // ".<picture>.<random>.tmp"
+        // ".<picture>.ambrell-<random>.tmp"
         const qsizetype random = name.lastIndexOf(QLatin1Char('.'), -5);
         if (!name.startsWith(QLatin1Char('.')) || random <= 1)
             continue;
@@ -155,6 +176,10 @@ bool saveHtml(const QTextDocument &document, const QString &linkedName, Failure 
     QDir folder = info.dir();
     const QString images = QStringLiteral("images");
     const QString base = info.completeBaseName();
+    // A page that cannot be written is refused before any picture is.
+    AtomicFile page(fileName);
+    if (!page.prepare())
+        return failed(page, failure);
     removeLeftoverPictures(folder, images, base);
     // The page and its pictures are replaced together: the new pictures take numbers the old
     // page does not use, the page is replaced, and only then do the old pictures go. Until the
@@ -167,14 +192,16 @@ bool saveHtml(const QTextDocument &document, const QString &linkedName, Failure 
         const QSet<QString> shown = picturesShownBy(fileName, images);
         const QStringList names = QDir(folder.filePath(images)).entryList(QDir::Files | QDir::Hidden);
         for (const QString &name : names) {
-            if (!isPictureOf(name, base))
-                continue;
-            if (shown.contains(name))
+            const bool ours = isPictureOf(name, base);
+            if (shown.contains(name) && (ours || isEarlierPictureOf(name, base)))
                 before.append(name);
-            taken.insert(name.left(name.lastIndexOf(QLatin1Char('.'))));
+            if (ours)
+                taken.insert(name.left(name.lastIndexOf(QLatin1Char('.'))));
         }
     }
     bool folderReady = false;
+    bool folderMade = false;
+    const QString stem = pictureStem(base);
     int lastNumber = 0;
     QStringList written;
     RichText::HtmlOptions options;
@@ -184,18 +211,19 @@ bool saveHtml(const QTextDocument &document, const QString &linkedName, Failure 
     // Named after the report, so that reports saved in one folder keep their own pictures.
     options.pictureSink = [&](const QByteArray &bytes, const QByteArray &format, int) -> QString {
         if (!folderReady && !folder.exists(images)) {
-            if (!folder.mkpath(images) || !QFile::setPermissions(folder.filePath(images), OwnerOnly | QFileDevice::ExeOwner)) {
+            folderMade = folder.mkpath(images);
+            if (!folderMade || !QFile::setPermissions(folder.filePath(images), OwnerOnly | QFileDevice::ExeOwner)) {
                 if (failure)
                     *failure = {AtomicFile::Fault::FolderNotWritable, {}};
                 return {};
             }
         }
         folderReady = true;
-        QString stem;
+        QString numbered;
         do
-            stem = base + QLatin1Char('_') + QString::number(++lastNumber);
-        while (taken.contains(stem));
-        const QString name = stem + QLatin1Char('.') + (format == "jpeg" ? QStringLiteral("jpg") : QString::fromLatin1(format));
+            numbered = stem + QString::number(++lastNumber);
+        while (taken.contains(numbered));
+        const QString name = numbered + QLatin1Char('.') + (format == "jpeg" ? QStringLiteral("jpg") : QString::fromLatin1(format));
         if (!writeFile(folder.filePath(images + QLatin1Char('/') + name), bytes, failure))
             return {};
         written.append(name);
@@ -204,11 +232,15 @@ bool saveHtml(const QTextDocument &document, const QString &linkedName, Failure 
         return QString::fromLatin1(QUrl::toPercentEncoding(images + QLatin1Char('/') + name, "/"));
     };
     const QString html = RichText::documentHtml(&document, options);
-    const bool saved = !html.isEmpty() && writeFile(fileName, html.toUtf8(), failure);
+    bool saved = !html.isEmpty();
+    if (saved && !(page.open() && page.write(html.toUtf8()) && page.commit()))
+        saved = failed(page, failure);
     QDir pictures(folder.filePath(images));
     // A failed save leaves the old report as it was; a saved one drops the pictures it replaced.
     for (const QString &name : saved ? before : written)
         pictures.remove(name);
+    if (!saved && folderMade)
+        folder.rmdir(images);
     return saved;
 }
 

@@ -31,10 +31,11 @@ struct Failure
 // AtomicFile: a linked file is written, a read-only one refused). New files (and a new pictures
 // folder) are owner-only.
 bool saveRtf(const QTextDocument &document, const QString &fileName, Failure *failure = nullptr);
-// The HTML is titled "Ambrell Report"; its pictures are written as "images/<base name>_<N>.png"
-// beside it (the folder made when missing), numbered from 1 past the numbers the report saved
-// there before still uses, and addressed URL-encoded, with their sizes; the old report's
-// pictures go once the new page is in place. An internal link is written without address.
+// The HTML is titled "Ambrell Report"; its pictures are written as
+// "images/<base name>.ambrell-<N>.png" beside it (the folder made when missing, and removed again
+// when the save fails), numbered from 1 past the numbers the report saved there before still
+// uses, and addressed URL-encoded, with their sizes; the old report's pictures go once the new
+// page is in place. An internal link is written without address.
 bool saveHtml(const QTextDocument &document, const QString &fileName, Failure *failure = nullptr);
 bool save(const QTextDocument &document, const QString &fileName, Format format, Failure *failure = nullptr);
 

@@ -388,10 +388,11 @@ private slots:
         const QDir dir(m_source.data.dir.path());
         // Hidden copies an export killed before its end left behind go with the next export to
         // that name; files of other names stay.
-        const QStringList leftovers = {QStringLiteral(".existing.abx.k3x9q.tmp"), QStringLiteral(".existing.abx.k3x9q.tmp-journal"),
-                                       QStringLiteral(".existing.abx.0a.tmp")};
-        const QStringList others = {QStringLiteral(".other.abx.k3x9q.tmp"), QStringLiteral(".existing.abx.mine.tmp.bak"),
-                                    QStringLiteral(".existing.abx.My-Copy.tmp")};
+        const QStringList leftovers = {QStringLiteral(".existing.abx.ambrell-k3x9q.tmp"),
+                                       QStringLiteral(".existing.abx.ambrell-k3x9q.tmp-journal"),
+                                       QStringLiteral(".existing.abx.ambrell-0a.tmp")};
+        const QStringList others = {QStringLiteral(".other.abx.ambrell-k3x9q.tmp"), QStringLiteral(".existing.abx.mine.tmp.bak"),
+                                    QStringLiteral(".existing.abx.My-Copy.tmp"), QStringLiteral(".existing.abx.old.tmp")};
         for (const QString &name : leftovers + others) {
             QFile f(dir.filePath(name));
             QVERIFY(f.open(QIODevice::WriteOnly));

@@ -228,7 +228,8 @@ void TestAtomicFile::nextWriteRemovesOnlyItsLeftovers()
     QCOMPARE(allIn(dir.path()).size(), 3);
     // Names that merely look alike are the user's.
     const QStringList lookAlike = {".report.rtf.old.tmp.bak", ".report.rtf.My-Copy.tmp", "report.rtf.tmp",
-                                   ".report.rtf..tmp", ".report.rtf.abcdefghijklmnopq.tmp", "report.rtf.a1b2c3"};
+                                   ".report.rtf..tmp", ".report.rtf.abcdefghijklmnopq.tmp", "report.rtf.a1b2c3",
+                                   ".report.rtf.old.tmp", ".report.rtf.ambrell-.tmp", ".report.rtf.ambrell-My-Copy.tmp"};
     for (const QString &name : lookAlike)
         QVERIFY(put(dir.filePath(name), "mine"));
     const QStringList before = allIn(dir.path());

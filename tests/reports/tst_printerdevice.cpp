@@ -318,9 +318,10 @@ void TestPrinterDevice::printToFileTargets()
     if (row == QLatin1String("read-only"))
         QVERIFY(old.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     const QString leftover = dir.filePath(AtomicFile::temporaryPrefix(pdf) + QStringLiteral("k3x9q.tmp"));
-    const QString lookAlike = pdf + QStringLiteral(".k3x9q.tmp");
+    // Named as a leftover would be, but without the writer's mark: the user's.
+    const QStringList lookAlikes = {pdf + QStringLiteral(".k3x9q.tmp"), dir.filePath(QLatin1Char('.') + name + QStringLiteral(".old.tmp"))};
     if (row == QLatin1String("leftover of a killed print")) {
-        for (const QString &file : {leftover, lookAlike}) {
+        for (const QString &file : QStringList{leftover} + lookAlikes) {
             QFile made(file);
             QVERIFY(made.open(QIODevice::WriteOnly) && made.write("%PDF-1.4 half") > 0);
         }
@@ -346,7 +347,8 @@ void TestPrinterDevice::printToFileTargets()
     expected.removeOne(QFileInfo(leftover).fileName());
     QCOMPARE(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), expected);
     if (row == QLatin1String("leftover of a killed print"))
-        QVERIFY(QFile::exists(lookAlike));
+        for (const QString &file : lookAlikes)
+            QVERIFY2(QFile::exists(file), qPrintable(file));
     if (row == QLatin1String("link"))
         QCOMPARE(QDir(dir.filePath(QStringLiteral("Sync"))).entryList(QDir::Files | QDir::Hidden), QStringList{"report.pdf"});
 }

@@ -13,6 +13,8 @@
 #include <QTextDocument>
 #include <QUrl>
 
+#include <optional>
+
 namespace {
 
 constexpr QFileDevice::Permissions OwnerReadWrite = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
@@ -68,6 +70,8 @@ private slots:
     void smallSaveOnFullDiskKeepsOldReport_data();
     void smallSaveOnFullDiskKeepsOldReport();
     void nextSaveRemovesWhatAKilledSaveLeft();
+    void failedHtmlSaveLeavesNoPicturesFolder_data();
+    void failedHtmlSaveLeavesNoPicturesFolder();
 };
 
 void TestReportFiles::newReportsAreOwnerOnly()
@@ -102,6 +106,8 @@ void TestReportFiles::pictureAddressesFindTheirFiles_data()
     QTest::newRow("question mark") << "what?";
     QTest::newRow("percent and hex") << "100%41 off";
     QTest::newRow("non-ASCII") << QString::fromUtf8("Zo\u00eb \u65e5\u672c");
+    // The page's name at the file system's limit: its pictures' names are shortened to fit.
+    QTest::newRow("name at the limit") << QString(251, QLatin1Char('c'));
 }
 
 void TestReportFiles::pictureAddressesFindTheirFiles()
@@ -113,10 +119,13 @@ void TestReportFiles::pictureAddressesFindTheirFiles()
     const QString page = dir.filePath(name + QStringLiteral(".htm"));
     QVERIFY(ReportFiles::saveHtml(report, page));
     // The files keep the report's name; the page's addresses lead to them.
-    QCOMPARE(pictureFiles(page), (QStringList{dir.filePath(QStringLiteral("images/%1_1.png").arg(name)),
-                                              dir.filePath(QStringLiteral("images/%1_2.png").arg(name))}));
-    for (const QString &file : pictureFiles(page))
+    const QStringList pictures = pictureFiles(page);
+    QCOMPARE(pictures.size(), 2);
+    for (const QString &file : pictures)
         QVERIFY2(QFile::exists(file), qPrintable(file));
+    if (QFile::encodeName(name).size() < 100)
+        QCOMPARE(pictures, (QStringList{dir.filePath(QStringLiteral("images/%1.ambrell-1.png").arg(name)),
+                                        dir.filePath(QStringLiteral("images/%1.ambrell-2.png").arg(name))}));
 }
 
 void TestReportFiles::htmlPageAndPicturesReplacedTogether()
@@ -253,13 +262,16 @@ void TestReportFiles::nextSaveRemovesWhatAKilledSaveLeft()
     };
     // As a kill leaves them: pictures written before the page was replaced (or old ones not yet
     // removed after it), a picture and a page being written under their temporary names.
-    const QStringList leftovers = {QStringLiteral("images/report_7.png"), QStringLiteral("images/report_8.jpg"),
-                                   QStringLiteral("images/.report_9.png.k3x9q.tmp"),
-                                   QStringLiteral(".report.htm.0a.tmp"), QStringLiteral(".report.rtf.0b.tmp")};
-    // The user's files that merely look alike.
-    const QStringList others = {QStringLiteral("images/report_20.png"), QStringLiteral("images/report_x.png"),
-                                QStringLiteral("images/.report_9.png.My-Copy.tmp"), QStringLiteral("images/week_1.png"),
-                                QStringLiteral("report.htm.k3x9q"), QStringLiteral(".other.htm.0a.tmp")};
+    const QStringList leftovers = {QStringLiteral("images/report.ambrell-7.png"), QStringLiteral("images/report.ambrell-8.jpg"),
+                                   QStringLiteral("images/.report.ambrell-9.png.ambrell-k3x9q.tmp"),
+                                   QStringLiteral(".report.htm.ambrell-0a.tmp"), QStringLiteral(".report.rtf.ambrell-0b.tmp")};
+    // The user's files that merely look alike, owner-only ones named as the pictures once were
+    // among them.
+    const QStringList others = {QStringLiteral("images/report.ambrell-20.png"), QStringLiteral("images/report_98.png"),
+                                QStringLiteral("images/report_x.png"), QStringLiteral("images/.report_9.png.k3x9q.tmp"),
+                                QStringLiteral("images/.report.ambrell-9.png.My-Copy.tmp"), QStringLiteral("images/week_1.png"),
+                                QStringLiteral("report.htm.k3x9q"), QStringLiteral(".report.htm.old.tmp"),
+                                QStringLiteral(".other.htm.ambrell-0a.tmp")};
     for (const QString &name : leftovers)
         QVERIFY(make(dir.filePath(name), OwnerReadWrite));
     QVERIFY(make(dir.filePath(others.at(0)), OwnerReadWrite | QFileDevice::ReadGroup | QFileDevice::ReadOther));
@@ -285,7 +297,40 @@ void TestReportFiles::nextSaveRemovesWhatAKilledSaveLeft()
     pictures.sort();
     QCOMPARE(images.entryList(QDir::Files | QDir::Hidden, QDir::Name), pictures);
     QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name),
-             (QStringList{".other.htm.0a.tmp", "report.htm", "report.htm.k3x9q", "report.html", "report.rtf"}));
+             (QStringList{".other.htm.ambrell-0a.tmp", ".report.htm.old.tmp", "report.htm", "report.htm.k3x9q",
+                          "report.html", "report.rtf"}));
+}
+
+void TestReportFiles::failedHtmlSaveLeavesNoPicturesFolder_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<int>("room"); // bytes a file may grow to; 0 for no limit
+    QTest::newRow("read-only page") << true << 0;
+    QTest::newRow("full disk at the page") << false << 2000;
+    QTest::newRow("full disk at the pictures") << false << 20;
+}
+
+void TestReportFiles::failedHtmlSaveLeavesNoPicturesFolder()
+{
+    QFETCH(bool, readOnly);
+    QFETCH(int, room);
+    QTemporaryDir dir;
+    const QString page = dir.filePath(QStringLiteral("report.htm"));
+    if (readOnly) {
+        QFile old(page);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+        QVERIFY(old.setPermissions(QFileDevice::ReadOwner));
+    }
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QTextDocument report;
+    fillReport(&report, Qt::red, QString(4000, QLatin1Char('x')));
+    {
+        std::optional<FileSizeLimit> disk;
+        if (room > 0)
+            disk.emplace(rlim_t(room));
+        QVERIFY(!ReportFiles::saveHtml(report, page));
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
 }
 
 QTEST_MAIN(TestReportFiles)

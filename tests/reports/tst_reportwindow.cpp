@@ -337,9 +337,9 @@ void TestReportWindow::htmlHasTitlePicturesAndLinkRule()
     QVERIFY(!html.contains(QLatin1String("AmbrDB-")));
     QVERIFY(html.contains(QLatin1String("href=\"https://example.org/\"")));
     QVERIFY(html.contains(QLatin1String("href=\"ambrdb-4-7\"")));
-    QVERIFY(html.contains(QLatin1String("src=\"images/week_1.png\"")));
+    QVERIFY(html.contains(QLatin1String("src=\"images/week.ambrell-1.png\"")));
     QVERIFY(html.contains(QLatin1String("width=\"64\"")));
-    QVERIFY(QFile::exists(folder.filePath(QStringLiteral("images/week_1.png"))));
+    QVERIFY(QFile::exists(folder.filePath(QStringLiteral("images/week.ambrell-1.png"))));
 }
 
 void TestReportWindow::failedWriteIsReported()
