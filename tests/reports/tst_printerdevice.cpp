@@ -10,7 +10,9 @@
 #include "reports/ui/reportprinting.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QFileInfo>
 #include <QPdfWriter>
 #include <QPrintDialog>
@@ -99,6 +101,7 @@ private slots:
     void paperChosenHoldsForLaterReports();
     void printToFileTargets_data();
     void printToFileTargets();
+    void printDialogKeepsALinkToNoFileYet();
 };
 
 void TestPrinterDevice::printsTheChosenPagesToPdf_data()
@@ -218,6 +221,8 @@ void TestPrinterDevice::printToFileKeepsTheOldFileUntilDone()
         FileSizeLimit disk(4000);
         QVERIFY(disk.isSet());
         QCOMPARE(ReportPrinting::printPages(pages, printer, 1, INT_MAX, nullptr), ReportPrinting::Outcome::Failed);
+        // Told from the write that met the limit, with room to spare on the disk.
+        QCOMPARE(printer.fault(), AtomicFile::Fault::DiskFull);
     }
     QCOMPARE(bytesOf(pdf), QByteArray("the old PDF"));
     QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), QStringList{"report.pdf"});
@@ -351,6 +356,44 @@ void TestPrinterDevice::printToFileTargets()
             QVERIFY2(QFile::exists(file), qPrintable(file));
     if (row == QLatin1String("link"))
         QCOMPARE(QDir(dir.filePath(QStringLiteral("Sync"))).entryList(QDir::Files | QDir::Hidden), QStringList{"report.pdf"});
+}
+
+void TestPrinterDevice::printDialogKeepsALinkToNoFileYet()
+{
+    // ln -s Sync/new.pdf report.pdf, Sync/new.pdf not made yet: the dialog's test of the name
+    // leaves both as they were, and the print goes through the link.
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Sync")));
+    const QString link = dir.filePath(QStringLiteral("report.pdf"));
+    const QString linked = dir.filePath(QStringLiteral("Sync/new.pdf"));
+    QVERIFY(QFile::link(QStringLiteral("Sync/new.pdf"), link));
+    QtPrinterDevice printer;
+    printer.printer().setPageSize(QPageSize(QPageSize::A4));
+    printer.printer().setOutputFileName(link);
+    bool toFile = false;
+    QTimer::singleShot(0, this, [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        const auto *name = dialog ? dialog->findChild<QLineEdit *>(QStringLiteral("filename")) : nullptr;
+        if (!name)
+            return;
+        toFile = name->isEnabled() && name->text() == link;
+        // As the Print button does.
+        if (auto *buttons = dialog->findChild<QDialogButtonBox *>())
+            emit buttons->accepted();
+    });
+    int from = 0;
+    int to = 0;
+    QVERIFY(printer.choosePages(nullptr, 1, &from, &to));
+    QVERIFY(toFile);
+    QCOMPARE(QFileInfo(link).symLinkTarget(), linked);
+    QVERIFY(!QFileInfo::exists(linked));
+
+    QTextDocument document;
+    sampleReport(&document);
+    ReportPaginator pages(document, printer.device(), PrintSettings(), Day, Time);
+    QCOMPARE(ReportPrinting::printPages(pages, printer, 1, INT_MAX, nullptr), ReportPrinting::Outcome::Printed);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QVERIFY(bytesOf(linked).startsWith("%PDF"));
 }
 
 QTEST_MAIN(TestPrinterDevice)

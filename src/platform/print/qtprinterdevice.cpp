@@ -3,14 +3,85 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
-#include <QStorageInfo>
 
 #include <climits>
 #include <optional>
+#include <utility>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+// Qt's print dialog tries a file name that does not exist yet by making the file and removing
+// it again, before it accepts. For a link whose file does not exist yet that makes the file and
+// removes the link: both are put back as they were, so that the print goes through the link as a
+// save does. The link is noted while its name is in the dialog, as the trial removes it.
+class PrintDialog final : public QPrintDialog
+{
+public:
+    PrintDialog(QPrinter *printer, QWidget *parent) : QPrintDialog(printer, parent)
+    {
+        m_name = findChild<QLineEdit *>(QStringLiteral("filename"));
+        if (!m_name)
+            return;
+        connect(m_name, &QLineEdit::textChanged, this, [this](const QString &text) { noteLink(text); });
+        noteLink(m_name->text());
+    }
+
+    void accept() override
+    {
+        struct stat status;
+        if (m_name && m_name->isEnabled() && m_name->text() == m_linkName && !m_link.isEmpty()
+            && ::lstat(QFile::encodeName(m_linkName).constData(), &status) != 0) {
+            const QByteArray target = QFile::encodeName(m_linkTarget);
+            if (::lstat(target.constData(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size == 0)
+                ::unlink(target.constData());
+            if (::symlink(m_link.constData(), QFile::encodeName(m_linkName).constData()) != 0)
+                qWarning("The link %s could not be made again.", qPrintable(m_linkName));
+        }
+        QPrintDialog::accept();
+    }
+
+private:
+    // A link whose file does not exist: its name, its text (relative stays relative) and the
+    // file it names.
+    void noteLink(const QString &name)
+    {
+        m_linkName = name;
+        m_link.clear();
+        m_linkTarget.clear();
+        const QByteArray file = QFile::encodeName(name);
+        QByteArray text(4096, Qt::Uninitialized);
+        const ssize_t length = file.isEmpty() ? -1 : ::readlink(file.constData(), text.data(), size_t(text.size()));
+        struct stat status;
+        if (length <= 0 || length >= text.size() || ::stat(file.constData(), &status) == 0)
+            return;
+        m_link = text.left(length);
+        m_linkTarget = QFileInfo(name).symLinkTarget();
+    }
+
+    QLineEdit *m_name = nullptr;
+    QString m_linkName;
+    QByteArray m_link;
+    QString m_linkTarget;
+};
+
+// The PDF engine drops a write that failed without telling why: a write of our own at the end
+// of the file it left meets the same cause (a full disk, a quota, a file size limit).
+AtomicFile::Fault faultAtTheEnd(AtomicFile &out, QString *detail)
+{
+    QIODevice &file = out.device();
+    if (!file.isOpen() || !file.seek(file.size()) || out.write(QByteArray(65536, '\0'))) {
+        detail->clear();
+        return AtomicFile::Fault::Other;
+    }
+    *detail = out.errorString();
+    return out.fault();
+}
 
 // The paper and orientation of the last printer setup: the desktop printer's setup, not one
 // report's, so every report printed after in this run takes them, as it takes the margins.
@@ -32,7 +103,7 @@ QtPrinterDevice::QtPrinterDevice() : m_printer(QPrinter::HighResolution)
 
 bool QtPrinterDevice::choosePages(QWidget *parent, int pageCount, int *from, int *to)
 {
-    QPrintDialog dialog(&m_printer, parent);
+    PrintDialog dialog(&m_printer, parent);
     // Printing to a PDF file stays offered: without a printer it is the only way to paper.
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
@@ -63,6 +134,7 @@ bool QtPrinterDevice::beginJob()
 {
     m_file = m_printer.outputFileName();
     m_out.reset();
+    m_aborted = false;
     m_fault = AtomicFile::Fault::None;
     m_faultDetail.clear();
     if (m_file.isEmpty())
@@ -91,23 +163,28 @@ bool QtPrinterDevice::beginJob()
     return true;
 }
 
+void QtPrinterDevice::abort()
+{
+    m_aborted = m_out != nullptr;
+    m_job ? m_job->abort() : m_printer.abort();
+}
+
 bool QtPrinterDevice::finishJob(bool painted)
 {
     if (!m_out)
         return painted;
     m_job.reset();
     const std::unique_ptr<AtomicFile> out = std::move(m_out);
-    if (!painted)
+    if (std::exchange(m_aborted, false))
         return false;
     // The PDF engine does not tell a write that failed (a full disk): a whole PDF ends with its
     // end-of-file mark.
     QFile written(out->temporaryPath());
-    const bool whole = written.open(QIODevice::ReadOnly) && written.seek(qMax<qint64>(0, written.size() - 1024))
-                       && written.read(1024).contains("%%EOF");
+    const bool whole = painted && written.open(QIODevice::ReadOnly)
+                       && written.seek(qMax<qint64>(0, written.size() - 1024)) && written.read(1024).contains("%%EOF");
     written.close();
     if (!whole) {
-        const QStorageInfo disk(QFileInfo(out->finalPath()).absolutePath());
-        m_fault = disk.isValid() && disk.bytesAvailable() < 65536 ? AtomicFile::Fault::DiskFull : AtomicFile::Fault::Other;
+        m_fault = faultAtTheEnd(*out, &m_faultDetail);
         return false;
     }
     if (!out->commit()) {

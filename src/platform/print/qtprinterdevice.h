@@ -21,7 +21,7 @@ public:
     bool choosePages(QWidget *parent, int pageCount, int *from, int *to) override;
     void choosePaper(QWidget *parent) override;
     void setJobName(const QString &name) override { m_printer.setDocName(name); }
-    void abort() override { m_job ? m_job->abort() : m_printer.abort(); }
+    void abort() override;
     bool beginJob() override;
     bool finishJob(bool painted) override;
     QString target() const override;
@@ -34,6 +34,7 @@ private:
     QPrinter m_printer;
     QString m_file;                    // the chosen output file of the job under way
     std::unique_ptr<AtomicFile> m_out; // the file it is written to meanwhile
+    bool m_aborted = false;            // the job under way was dropped: no fault to tell
     AtomicFile::Fault m_fault = AtomicFile::Fault::None;
     QString m_faultDetail;
     // The printer a print to a file is painted on. Qt's PDF engine keeps a failed write for its
