@@ -220,7 +220,7 @@ QByteArray PropertyLines::nameOf(const QByteArray &line)
     qsizetype i = 0;
     while (i < line.size() && line.at(i) != ';' && line.at(i) != ':')
         ++i;
-    return withoutGroup(line.left(i));
+    return withoutGroup(line.left(i)).toUpper();
 }
 
 QByteArray PropertyLines::withoutGroup(const QByteArray &name)
@@ -271,7 +271,7 @@ PropertyValue PropertyLines::read(int index, int *last, bool escapes) const
         p.name = nameOf(text);
         return p;
     }
-    p.name = p.params.isEmpty() ? QByteArray() : withoutGroup(p.params.takeFirst());
+    p.name = p.params.isEmpty() ? QByteArray() : withoutGroup(p.params.takeFirst()).toUpper();
     p.hasValue = true;
     p.items = splitPropertyValue(text.mid(colon + 1), qp, p.param("CHARSET"), escapes);
     return p;

@@ -10,10 +10,10 @@
 
 #include <optional>
 
-// One property as read: its name (byte for byte), its parameters and its value split into items.
+// One property as read: its name, its parameters and its value split into items.
 struct PropertyValue
 {
-    QByteArray name;            // before the first ";" or ":", without its group
+    QByteArray name;            // before the first ";" or ":", without its group, in upper case
     QByteArray nameLine;        // the unfolded line up to the first ":" outside quotes
     QList<QByteArray> params;   // as written, between the ";"s
     QStringList items;          // components, each cut at its line breaks
@@ -63,7 +63,8 @@ public:
     // end). `last` receives the last line used. `escapes`: backslash escapes of the later formats
     // (`\;` and `\,` do not split; `\n`, `\\` are unescaped).
     PropertyValue read(int index, int *last, bool escapes) const;
-    // Only the name of the property at `index` (no value decoded): for skipping quickly.
+    // Only the name of the property at `index` (no value decoded), without its group and in
+    // upper case, as property names ignore case: for skipping quickly.
     static QByteArray nameOf(const QByteArray &line);
     // A property name without its group ("item1.TEL" is a TEL, as address books write them).
     static QByteArray withoutGroup(const QByteArray &name);

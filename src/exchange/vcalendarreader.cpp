@@ -2,6 +2,8 @@
 
 #include "appointments/recurrence.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cstring>
 
@@ -64,17 +66,32 @@ std::optional<WrittenTime> readWrittenTime(QStringView v, bool dateOnly)
 // A naive local time as a value to compare: the date and time in UTC, whatever the system's zone.
 QDateTime naive(QDate date, QTime time) { return QDateTime(date, time, QTimeZone::utc()); }
 
+// Whether the system's zone database has a zone of this name. QTimeZone takes any word of three
+// letters or more as a POSIX rule ("Eastern" as UTC, "Zone1" as an hour behind it), and lists
+// only the main names, not "EST", "Etc/GMT+5" or "US/Eastern": a file of the database decides.
+bool isDatabaseZone(const QByteArray &tzid)
+{
+    if (QTimeZone::isTimeZoneIdAvailable(tzid))
+        return true;
+    if (tzid.isEmpty() || tzid.startsWith('/') || tzid.contains(".."))
+        return false;
+    for (const char c : tzid)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' || c == '_'
+              || c == '-' || c == '+'))
+            return false;
+    const QString name = QString::fromLatin1(tzid);
+    return QFileInfo(QStringLiteral("/usr/share/zoneinfo/") + name).isFile()
+           || QFileInfo(QStringLiteral("/usr/lib/zoneinfo/") + name).isFile();
+}
+
 // The system's zone of a TZID: an IANA name or a Windows one ("Eastern Standard Time"); invalid
 // when neither.
 QTimeZone namedZone(const QByteArray &tzid)
 {
-    QTimeZone named(tzid);
-    if (!named.isValid()) {
-        const QByteArray iana = QTimeZone::windowsIdToDefaultIanaId(tzid);
-        if (!iana.isEmpty())
-            named = QTimeZone(iana);
-    }
-    return named;
+    if (isDatabaseZone(tzid))
+        return QTimeZone(tzid);
+    const QByteArray iana = QTimeZone::windowsIdToDefaultIanaId(tzid);
+    return iana.isEmpty() ? QTimeZone() : QTimeZone(iana);
 }
 
 // "+0530", "-0500", "+053000": seconds east of UTC.

@@ -47,8 +47,8 @@ private:
 };
 
 // A vCalendar date-time value: yyyymmdd, "T" (or a one-digit day followed by "T"), hhmmss, then a
-// "Z" for UTC. `tzid` names the zone of a time without "Z": a zone known to the system, a Windows
-// zone name ("Eastern Standard Time"), or one that `fileZones` defines; otherwise (or empty) the
+// "Z" for UTC. `tzid` names the zone of a time without "Z": a zone of the system's zone database,
+// a Windows zone name ("Eastern Standard Time"), or one that `fileZones` defines; otherwise (or empty) the
 // time is `zone`'s own, and *readAsLocal is set when a name was given. None when a group is
 // missing or not a number or the date or time does not exist.
 std::optional<Moment> readCalendarMoment(const QString &value, const QByteArray &tzid, const QTimeZone &zone,

@@ -12,10 +12,22 @@ bool isCardBegin(QByteArrayView t)
 }
 bool isCardEnd(QByteArrayView t) { return t.compare("END:VCARD", Qt::CaseInsensitive) == 0; }
 
-// A vCard 4 phone given as a URI ("tel:+49-170-4444") is the number after its scheme.
-QString phoneNumber(const QString &value)
+// A vCard 4 phone given as a URI ("tel:+49-170-4444;ext=56") is the number after its scheme; its
+// extension follows after a pause (",56"), as the dialer dials it. The URI's other parameters
+// are the items after the first.
+QString phoneNumber(const QStringList &items)
 {
-    return value.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive) ? value.mid(4) : value;
+    const QString &value = items.first();
+    if (!value.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive))
+        return value;
+    QString number = value.mid(4);
+    for (qsizetype i = 1; i < items.size(); ++i) {
+        if (items.at(i).startsWith(QLatin1String("ext="), Qt::CaseInsensitive)) {
+            number += u',' + items.at(i).mid(4);
+            break;
+        }
+    }
+    return number;
 }
 
 QString joinNonEmpty(const QString &a, const QString &b, const QString &separator)
@@ -47,16 +59,17 @@ QStringList typeWords(const PropertyValue &p)
     return words;
 }
 
-// The type of a TEL or ADR line for its label: the first parameter as written (WORK of
-// TEL;WORK;VOICE), or, when that is a "KEY=value", the TYPE words (WORK of TEL;TYPE=work,pref):
-// raw parameters make no label. For a phone, VOICE and FAX say nothing the label does not.
+// The type of a TEL or ADR line for its label, in upper case as the types ignore case: the first
+// parameter (WORK of TEL;WORK;VOICE), or, when that is a "KEY=value", the TYPE words (WORK of
+// TEL;TYPE=work,pref): raw parameters make no label. For a phone, VOICE and FAX say nothing the
+// label does not.
 QString lineType(const PropertyValue &p, bool phone)
 {
     if (p.params.isEmpty())
         return {};
     const QByteArray &first = p.params.first();
     if (!first.contains('=')) {
-        const QString type = QString::fromUtf8(first);
+        const QString type = QString::fromUtf8(first).toUpper();
         return phone && (type == QLatin1String("FAX") || type == QLatin1String("VOICE")) ? QString() : type;
     }
     QStringList words = typeWords(p);
@@ -154,11 +167,11 @@ struct CardBuilder
         } else if (name == "NOTE") {
             notes += items;
         } else if (name == "TEL") {
-            const bool isFax = p.nameLine.contains("FAX") || items.join(u';').contains(QLatin1String("FAX"))
+            const bool isFax = p.nameLine.toUpper().contains("FAX") || items.join(u';').contains(QLatin1String("FAX"))
                                || typeWords(p).contains(QLatin1String("FAX"));
             const QString type = lineType(p, true);
             if (!items.isEmpty()) {
-                append(labelWithType(isFax ? faxLabel : phoneLabel, type), phoneNumber(items.first()));
+                append(labelWithType(isFax ? faxLabel : phoneLabel, type), phoneNumber(items));
                 (isFax ? fax : phone) = true;
             }
         } else if (name == "ADR") {

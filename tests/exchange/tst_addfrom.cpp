@@ -180,6 +180,9 @@ private slots:
         QTest::newRow("unknown zone") << calendar(";TZID=Mars/Base", "") << false
                                       << "Entries in the file not read: 1.\nThe time zone Mars/Base is not known: the "
                                          "times were read as local time.";
+        QTest::newRow("undefined one-word zone") << calendar(";TZID=Eastern", "") << false
+                                                 << "Entries in the file not read: 1.\nThe time zone Eastern is not known: "
+                                                    "the times were read as local time.";
         QTest::newRow("birthday without a year")
             << QByteArray("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Cy\r\nBDAY:--0415\r\nEND:VCARD\r\n") << true
             << "The birthday has no year and was left out: the birthday field holds whole dates only.";

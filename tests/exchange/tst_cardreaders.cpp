@@ -83,6 +83,8 @@ private slots:
     void memosNotesAndBirthday();
     void cardFrames_data();
     void cardFrames();
+    void cardNamesInAnyCase_data();
+    void cardNamesInAnyCase();
     void severalCards();
     void badInput();
 
@@ -93,6 +95,8 @@ private slots:
     void event();
     void eventFrames_data();
     void eventFrames();
+    void calendarNamesInAnyCase_data();
+    void calendarNamesInAnyCase();
     void priority_data();
     void priority();
 
@@ -228,7 +232,7 @@ void TestCardReaders::names_data()
         << QList<QByteArray>{"N;CHARSET=ISO-8859-1:M=FCller;J=FCrgen", "N;CHARSET=ISO-8859-1;ENCODING=QUOTED-PRINTABLE:M=FCller;J=FCrgen",
                              "ORG;CHARSET=UTF-8:Acme", "TITLE;LANGUAGE=en:Boss", "FN;ENCODING=QUOTED-PRINTABLE:J=FCrgen M=FCller"}
         << QStringList{"Jürgen", "", "Müller", "Acme, Boss"} << "Jürgen Müller";
-    QTest::newRow("lower case ignored") << QList<QByteArray>{"n:Doe;John", "fn:X", "NOTE:kept"} << QStringList{"", "", "", ""} << "";
+    QTest::newRow("lower case") << QList<QByteArray>{"n:Doe;John", "fn:X", "NOTE:kept"} << QStringList{"John", "", "Doe", ""} << "X";
     QTest::newRow("ORG then TITLE") << QList<QByteArray>{"ORG:Acme;Sales", "TITLE:Manager"}
                                     << QStringList{"", "", "", "Acme, Sales, Manager"} << "";
     QTest::newRow("TITLE then ORG") << QList<QByteArray>{"TITLE:Manager", "ORG:Acme"} << QStringList{"", "", "", "Acme"} << "";
@@ -261,8 +265,10 @@ void TestCardReaders::fieldRows_data()
     QTest::addColumn<QStringList>("extra");
     QTest::newRow("name only") << QList<QByteArray>{"FN:x"} << QStringList{"Phone=", "Fax=", "Address="};
     QTest::newRow("vCard 4 phone URI")
-        << QList<QByteArray>{"VERSION:4.0", "TEL;VALUE=uri:tel:+49-170-4444", "TEL;VALUE=uri;TYPE=cell:TEL:+1-555-0100"}
-        << QStringList{"Phone=+49-170-4444", "Phone (CELL)=+1-555-0100", "Fax=", "Address="};
+        << QList<QByteArray>{"VERSION:4.0", "TEL;VALUE=uri:tel:+49-170-4444", "TEL;VALUE=uri;TYPE=cell:TEL:+1-555-0100",
+                             "TEL;VALUE=uri:tel:+49-30-1234;ext=56", "TEL;VALUE=uri:tel:+1-555-0101;phone-context=x;EXT=7"}
+        << QStringList{"Phone=+49-170-4444", "Phone (CELL)=+1-555-0100", "Phone=+49-30-1234,56", "Phone=+1-555-0101,7",
+                       "Fax=", "Address="};
     QTest::newRow("the usual card")
         << QList<QByteArray>{"N:Doe;John", "FN:John Doe", "TEL;WORK:1", "TEL;HOME;FAX:2",
                              "ADR;HOME:;;Main Street 1;Springfield;;12345;Country"}
@@ -347,6 +353,45 @@ void TestCardReaders::cardFrames()
     QFETCH(QByteArray, bytes);
     QFETCH(bool, read);
     QCOMPARE(readVCards(bytes, nullptr, QDate(2024, 1, 1)).size(), read ? 1 : 0);
+}
+
+// Property and parameter names, and the values of TYPE, ignore case.
+void TestCardReaders::cardNamesInAnyCase_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("all lower case")
+        << file({"begin:vcard", "version:3.0", "n:Lowercase;Lena;;;", "fn:Lena Lowercase",
+                 "email;type=internet:lena@lower.example", "tel;type=cell:+49 30 555 1", "end:vcard"})
+        << "Lena Lowercase" << "lena@lower.example"
+        << QStringList{"First name=Lena", "Middle name=", "Last name=Lowercase", "Company=", "Phone (CELL)=+49 30 555 1",
+                       "Fax=", "Address="};
+    QTest::newRow("mixed case")
+        << card({"N:Case;Mixed;;;", "Fn:Mixed Case", "Email;Type=work:mixed@case.example", "Tel;Type=cell:+49 30 555 3",
+                 "Org;Charset=UTF-8:Acme", "Adr;Type=Home:;;Road"})
+        << "Mixed Case" << "mixed@case.example"
+        << QStringList{"First name=Mixed", "Middle name=", "Last name=Case", "Company=Acme", "Phone (CELL)=+49 30 555 3",
+                       "Fax=", "Address (HOME)=Road"};
+    QTest::newRow("version 2.1 types in lower case")
+        << card({"fn:Old", "tel;work;voice:1", "tel;voice;work:2", "tel;fax:3", "item1.tel;home:4",
+                 "note;encoding=quoted-printable:A=0D=0AB"})
+        << "Old" << ""
+        << QStringList{"First name=", "Middle name=", "Last name=", "Company=", "Phone (WORK)=1", "Phone=2", "Fax=3",
+                       "Phone (HOME)=4", "Address="};
+}
+
+void TestCardReaders::cardNamesInAnyCase()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, title);
+    QFETCH(QString, email);
+    QFETCH(QStringList, rows);
+    const ContactRecord r = oneCard(bytes);
+    QCOMPARE(r.title, title);
+    QCOMPARE(r.email, email);
+    QCOMPARE(::rows(r), rows);
 }
 
 void TestCardReaders::severalCards()
@@ -477,7 +522,7 @@ void TestCardReaders::eventFrames_data()
     QTest::newRow("bad begin") << calendar({"DTSTART:2004051", "DTSTART:20040512T090000", "DTEND:20040512T100000"}) << 0;
     QTest::newRow("no begin") << calendar({"DTEND:20040512T090000"}) << 0;
     QTest::newRow("empty begin") << calendar({"DTSTART:", "DTEND:20040512T090000"}) << 0;
-    QTest::newRow("lower-case names") << calendar({"dtstart:20040512T090000", "dtend:20040512T100000"}) << 0;
+    QTest::newRow("lower-case names") << calendar({"dtstart:20040512T090000", "dtend:20040512T100000"}) << 1;
     QTest::newRow("second event bad") << calendar({"BEGIN:VEVENT", "DTSTART:20040512T090000", "DTEND:20040512T100000",
                                                    "END:VEVENT", "BEGIN:VEVENT", "DTSTART:2004", "END:VEVENT"}) << 1;
 }
@@ -487,6 +532,49 @@ void TestCardReaders::eventFrames()
     QFETCH(QByteArray, bytes);
     QFETCH(int, events);
     QCOMPARE(int(readVCalendar(bytes, QTimeZone("Europe/Berlin")).size()), events);
+}
+
+// Property and parameter names, and the values of VALUE and of a rule's parts, ignore case.
+void TestCardReaders::calendarNamesInAnyCase_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<Moment>("begin"); // in UTC
+    QTest::addColumn<Moment>("end");
+    QTest::addColumn<RepeatCode>("repeat");
+    const QDate day(2027, 1, 15);
+    QTest::newRow("all lower case")
+        << file({"begin:vcalendar", "version:2.0", "begin:vevent", "summary:Lower", "dtstart:20270115T090000z",
+                 "dtend:20270115T100000z", "rrule:freq=weekly;count=3", "end:vevent", "end:vcalendar"})
+        << "Lower" << local(day, 9) << local(day, 10) << RepeatCode::Weekly;
+    QTest::newRow("mixed case")
+        << calendar({"Version:2.0", "Begin:VEvent", "Summary:Mixed", "DtStart;TzId=Europe/Berlin:20270115T090000",
+                     "Duration:PT1H30M", "RRule:Freq=Daily;Count=2", "End:VEvent"})
+        << "Mixed" << local(day, 8) << local(day, 9, 30) << RepeatCode::EveryNDays;
+    QTest::newRow("whole day, value in lower case")
+        << calendar({"version:2.0", "summary:Day", "dtstart;value=date:20270115", "dtend;value=date:20270116"})
+        << "Day" << local(day, 0) << local(day.addDays(1), 0) << RepeatCode::Once;
+    QTest::newRow("zone defined in lower case")
+        << calendar({"version:2.0", "begin:vtimezone", "tzid:Custom", "begin:standard", "dtstart:19700101T000000",
+                     "tzoffsetfrom:-0500", "tzoffsetto:-0500", "end:standard", "end:vtimezone", "begin:vevent",
+                     "summary:Zoned", "dtstart;tzid=Custom:20270115T090000", "dtend;tzid=Custom:20270115T100000",
+                     "end:vevent"})
+        << "Zoned" << local(day, 14) << local(day, 15) << RepeatCode::Once;
+}
+
+void TestCardReaders::calendarNamesInAnyCase()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, title);
+    QFETCH(Moment, begin);
+    QFETCH(Moment, end);
+    QFETCH(RepeatCode, repeat);
+    const QList<AppointmentEditorState> events = readVCalendar(bytes, QTimeZone::utc());
+    QCOMPARE(events.size(), 1);
+    QCOMPARE(events.first().title, title);
+    QCOMPARE(events.first().begin, begin);
+    QCOMPARE(events.first().end, end);
+    QCOMPARE(events.first().recurrence.repeat, repeat);
 }
 
 void TestCardReaders::priority_data()
@@ -881,6 +969,15 @@ void TestCardReaders::timeZones_data()
     QTest::newRow("older rules") << olderRules << QByteArray("US-Eastern") << QTime(15, 0) << QTime(15, 0) << false;
     QTest::newRow("fixed offset") << india << QByteArray("India Time") << QTime(4, 30) << QTime(5, 30) << false;
     QTest::newRow("unknown") << QList<QByteArray>{} << QByteArray("Mars/Base") << QTime(9, 0) << QTime(9, 0) << true;
+    // A word the zone database does not hold is no zone, although the system would read it as a
+    // rule of that name; names the database holds besides its main list still read.
+    for (const char *name : {"Eastern", "Zone1", "Nowhere", "Europe"})
+        QTest::addRow("undefined one word: %s", name) << QList<QByteArray>{} << QByteArray(name) << QTime(9, 0)
+                                                      << QTime(9, 0) << true;
+    QTest::newRow("database name off the main list") << QList<QByteArray>{} << QByteArray("Etc/GMT+5") << QTime(15, 0)
+                                                     << QTime(16, 0) << false;
+    QTest::newRow("Windows name of an offset") << QList<QByteArray>{} << QByteArray("UTC-11") << QTime(21, 0)
+                                               << QTime(22, 0) << false;
     // One word of three letters or more reads as a system rule of that name (or as UTC): the
     // file's own definition wins.
     for (const char *name : {"Eastern", "Central", "Romance", "Custom", "Zone1", "EST"}) {
