@@ -51,9 +51,10 @@ struct AppointmentEditorState
     std::optional<Moment> damagedEndShown;
     // The row as it was read (edit mode): unknown values are written back from it.
     std::optional<AppointmentRecord> stored;
-    // A series brought in from outside whose first reminders are past: saved, it reminds at its
-    // next occurrence rather than at once for a past one (and arrives given when none is left).
-    bool remindFromNextOccurrence = false;
+    // An appointment brought in from outside: its ticked reminder saves by the imported-reminder
+    // rule (RecurrenceRules::importedReminder): a series whose reminder is past reminds at its
+    // next occurrence rather than at once, and a past reminder with no occurrence left arrives given.
+    bool remindsAsImported = false;
     // A series brought in from outside without some of its occurrences (a calendar file's
     // cancelled dates): saved as a new row, each one is taken out of it as "Delete this
     // occurrence" does, in the same transaction. In date order; each cut may store a row.

@@ -5,9 +5,6 @@
 
 #include <QRegularExpression>
 
-#include <algorithm>
-#include <limits>
-
 namespace {
 
 // Visits every column but ID with its stored name; one list serves reading, writing and comparing.
@@ -109,11 +106,6 @@ struct Writer
 
 } // namespace
 
-int patternNumber(const std::optional<qint64> &v)
-{
-    return v ? int(std::clamp<qint64>(*v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())) : 0;
-}
-
 AppointmentRecord AppointmentRecord::fromRow(const Row &row)
 {
     AppointmentRecord r;
@@ -163,18 +155,8 @@ bool AppointmentRecord::isRecurring() const
 
 RecurrencePattern AppointmentRecord::recurrencePattern() const
 {
-    RecurrencePattern p;
-    p.repeat = repeatCodeFromText(repeat.value_or(QString()));
-    p.countVal = patternNumber(countVal);
-    p.weekDays = RecurrencePattern::weekDaysFromText(weekDays.value_or(QString()));
-    p.dayM = patternNumber(dayM);
-    p.monthY = patternNumber(monthY);
-    p.wNum = patternNumber(wNum);
-    p.dow = patternNumber(dow);
-    p.perType = seriesEndFromText(perType.value_or(QString()));
-    p.repeatCount = patternNumber(repeatCount);
-    p.perDate = perDate;
-    return p;
+    return StoredRecurrence{repeat.value_or(QString()), weekDays.value_or(QString()), perType.value_or(QString()),
+                            countVal, dayM, monthY, wNum, dow, repeatCount, perDate}.pattern();
 }
 
 RecurrenceRow AppointmentRecord::recurrenceRow() const

@@ -15,10 +15,6 @@
 #include <optional>
 
 
-// A stored whole number as the recurrence rules take it: NULL (or damaged) as 0, beyond the
-// range of int as its nearest end (either end is far outside every pattern value's range).
-int patternNumber(const std::optional<qint64> &value);
-
 struct AppointmentRecord
 {
     std::optional<qint64> id; // assigned by the database; none for a row not stored yet

@@ -89,6 +89,19 @@ static bool keepsArmedReminder(const AppointmentRecord &saved, const Appointment
         && saved.perDate == current.perDate;
 }
 
+std::optional<Moment> reminderToSave(const AppointmentEditorState &state, Moment now, bool sundayFirst, bool *given)
+{
+    *given = false;
+    const std::optional<Moment> remind = RecurrenceRules::computeReminderTime(
+        state.begin, state.amount, std::max(state.unit, 0), state.recurrence, sundayFirst);
+    if (!remind || !state.remindsAsImported)
+        return remind;
+    const std::optional<Moment> kept =
+        RecurrenceRules::importedReminder({state.begin, state.end, state.recurrence}, *remind, now, sundayFirst);
+    *given = !kept;
+    return kept;
+}
+
 AppointmentRecord rowToSave(const AppointmentEditorState &state, const QByteArray &description, Moment now,
                             bool sundayFirst, bool *reminderRefused)
 {
@@ -103,15 +116,12 @@ AppointmentRecord rowToSave(const AppointmentEditorState &state, const QByteArra
     std::optional<Moment> remind;
     ReminderBox box = state.reminderBox;
     if (box == ReminderBox::Checked) {
-        remind = RecurrenceRules::computeReminderTime(state.begin, state.amount, std::max(state.unit, 0),
-                                                      state.recurrence, sundayFirst);
-        if (!remind && reminderRefused)
+        bool given = false;
+        remind = reminderToSave(state, now, sundayFirst, &given);
+        if (given)
+            box = ReminderBox::Grayed;
+        else if (!remind && reminderRefused)
             *reminderRefused = true;
-        if (remind && state.remindFromNextOccurrence && state.kind() > 0) {
-            remind = RecurrenceRules::nextReminder({state.begin, state.end, state.recurrence}, *remind, now, sundayFirst);
-            if (!remind)
-                box = ReminderBox::Grayed;
-        }
     }
     ReminderSettings settings;
     settings.amount = state.amount;

@@ -36,6 +36,11 @@ const QStringList &editorColumns();
 AppointmentRecord rowToSave(const AppointmentEditorState &state, const QByteArray &description, Moment now,
                             bool sundayFirst, bool *reminderRefused = nullptr);
 
+// The reminder a ticked box saves: the lead before the begin, taken by the imported-reminder
+// rule when `state.remindsAsImported`. None when no reminder can be computed, or when it arrives
+// given (*given set).
+std::optional<Moment> reminderToSave(const AppointmentEditorState &state, Moment now, bool sundayFirst, bool *given);
+
 // Checks and writes: add mode (or `asNew`) inserts, edit mode updates the editor's columns of
 // the row `state.recordId` only.
 AppointmentSaveResult save(Database &db, const AppointmentEditorState &state, const QByteArray &description,

@@ -98,7 +98,7 @@ QString textOf(StepCell cell)
                              sqlite3_column_bytes(cell.stmt, cell.column));
 }
 
-// The values take the conversions of a whole record (StoredNumber, patternNumber,
+// The values take the conversions of a whole record (StoredNumber, StoredRecurrence,
 // AppointmentRecord::recurrenceRow); the series-end count and kind are not read by the rules.
 // False for a row without a begin, which never occurs.
 template <typename Value>
@@ -111,15 +111,10 @@ bool readRules(const Value &value, qint64 &id, RecurrenceRow &r)
     id = number(IdCol).value_or(0);
     r.begin = *begin;
     r.end = momentOf(value(EndCol)).value_or(*begin);
-    RecurrencePattern &p = r.pattern;
-    p.repeat = repeatCodeFromText(textOf(value(RepeatCol)));
-    p.countVal = patternNumber(number(CountCol));
-    p.weekDays = RecurrencePattern::weekDaysFromText(textOf(value(WeekDaysCol)));
-    p.dayM = patternNumber(number(DayMCol));
-    p.monthY = patternNumber(number(MonthCol));
-    p.wNum = patternNumber(number(WNumCol));
-    p.dow = patternNumber(number(DowCol));
-    p.perDate = momentOf(value(PerDateCol));
+    r.pattern = StoredRecurrence{textOf(value(RepeatCol)), textOf(value(WeekDaysCol)), QString(), number(CountCol),
+                                 number(DayMCol), number(MonthCol), number(WNumCol), number(DowCol), std::nullopt,
+                                 momentOf(value(PerDateCol))}
+                    .pattern();
     return true;
 }
 

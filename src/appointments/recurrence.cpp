@@ -399,6 +399,27 @@ QString repeatCodeText(RepeatCode code)
     return QString();
 }
 
+int patternNumber(const std::optional<qint64> &v)
+{
+    return v ? int(std::clamp<qint64>(*v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())) : 0;
+}
+
+RecurrencePattern StoredRecurrence::pattern() const
+{
+    RecurrencePattern p;
+    p.repeat = repeatCodeFromText(repeat);
+    p.countVal = patternNumber(countVal);
+    p.weekDays = RecurrencePattern::weekDaysFromText(weekDays);
+    p.dayM = patternNumber(dayM);
+    p.monthY = patternNumber(monthY);
+    p.wNum = patternNumber(wNum);
+    p.dow = patternNumber(dow);
+    p.perType = seriesEndFromText(perType);
+    p.repeatCount = patternNumber(repeatCount);
+    p.perDate = perDate;
+    return p;
+}
+
 SeriesEnd seriesEndFromText(QStringView text)
 {
     if (text == u"1") return SeriesEnd::AfterCount;
@@ -991,6 +1012,15 @@ std::optional<Moment> nextReminder(const RecurrenceRow &row, Moment remind, Mome
     if (row.pattern.perType != SeriesEnd::Never && last && around->nextBegin.serialDay() > last->serialDay())
         return std::nullopt;
     return around->nextBegin.addMSecs(remind.msecs() - row.begin.msecs());
+}
+
+std::optional<Moment> importedReminder(const RecurrenceRow &row, Moment remind, Moment now, bool sundayFirst)
+{
+    if (!(remind < now))
+        return remind;
+    if (row.pattern.repeat == RepeatCode::Once || row.pattern.repeat == RepeatCode::Unknown)
+        return std::nullopt;
+    return nextReminder(row, remind, now, sundayFirst);
 }
 
 } // namespace RecurrenceRules

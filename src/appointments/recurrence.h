@@ -87,6 +87,24 @@ struct RecurrencePattern
     friend bool operator==(const RecurrencePattern &, const RecurrencePattern &) = default;
 };
 
+// A stored whole number as the recurrence rules take it: NULL (or damaged) as 0, beyond the
+// range of int as its nearest end (either end is far outside every pattern value's range).
+int patternNumber(const std::optional<qint64> &value);
+
+// The recurrence columns of a stored `Tasks` row (or of one about to be written), NULL as none,
+// as each reader finds them; pattern() is the one reading of them into the rules' value: codes
+// as written, numbers by patternNumber.
+struct StoredRecurrence
+{
+    QString repeat;   // `Repeat`
+    QString weekDays; // `Week_Days`
+    QString perType;  // `Per_Type`
+    std::optional<qint64> countVal, dayM, monthY, wNum, dow, repeatCount;
+    std::optional<Moment> perDate;
+
+    RecurrencePattern pattern() const;
+};
+
 // What the rules need of a row: its first remaining occurrence and its pattern.
 struct RecurrenceRow
 {
@@ -268,5 +286,12 @@ QDate dueOccurrence(const RecurrenceRow &row, Moment remind, Moment now, bool su
 // anchor's, at the same lead); remind itself when it is not past. None when the series ends
 // (`Per_Date`) before such an occurrence or the pattern has none.
 std::optional<Moment> nextReminder(const RecurrenceRow &row, Moment remind, Moment now, bool sundayFirst);
+
+// The reminder an appointment brought in from outside arrives with, its reminder `remind` being
+// armed: `remind` when not past; for a series still going on, the reminder of its next occurrence
+// after `now` (at the same lead); none when it arrives given (a past one-time appointment, a
+// series ended). An imported weekly meeting keeps reminding; an old one does not fire the moment
+// it lands.
+std::optional<Moment> importedReminder(const RecurrenceRow &row, Moment remind, Moment now, bool sundayFirst);
 
 } // namespace RecurrenceRules

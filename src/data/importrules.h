@@ -2,9 +2,6 @@
 
 // Rules every reader of folders and every importer applies, in one place.
 
-#include "appointments/recurrence.h"
-#include "data/dataset.h"
-#include "data/moment.h"
 #include "data/recordkind.h"
 
 #include <QHash>
@@ -18,41 +15,6 @@ std::optional<qint64> folderIdOf(const QString &ownerId);
 // A record at the top level: its `OwnerID` names no folder (NULL, empty, "0", or unreadable).
 // Readers that build folders also place a record whose folder is missing at the top level.
 bool isTopLevel(const QString &ownerId);
-
-// What disarmImported changed in one row.
-struct DisarmOutcome
-{
-    bool reminderGiven = false;     // a past reminder arrived given
-    bool actionSwitchedOff = false; // an alarm action that starts files or programs, or shuts
-                                    // down, restarts or logs off, arrived switched off
-};
-
-// The counts for an import's end message: the user turns such actions on in the editor.
-struct DisarmTally
-{
-    int remindersGiven = 0;
-    int actionsSwitchedOff = 0;
-    void add(const DisarmOutcome &outcome)
-    {
-        remindersGiven += outcome.reminderGiven ? 1 : 0;
-        actionsSwitchedOff += outcome.actionSwitchedOff ? 1 : 0;
-    }
-};
-
-// The reminder an imported appointment whose reminder `remind` is armed arrives with: `remind`
-// when not past; for a series still going on, the reminder of its next occurrence after `now`
-// (at the same lead); none when it arrives given (a past one-time appointment, a series ended).
-// An imported weekly meeting keeps reminding; an old one does not fire the moment it lands.
-std::optional<Moment> importedReminder(const RecurrenceRow &row, Moment remind, Moment now, bool sundayFirst);
-
-// Records from outside cannot act on their own. Applied by every importer to each `Tasks` or
-// `AddressBook` row it appends, before its commit:
-// - a reminder already past (`Remind` before `now`, `Remind_Check` "Y") arrives given:
-//   `Remind_Check` "G", `Remind` NULL, `Remind_Again` "N" where the row sets it; a series with
-//   an occurrence left keeps its reminder, moved on to that occurrence (importedReminder);
-// - `Alarm_Action` "1" (open files, start programs) and "2".."4" (shut down, restart, log off)
-//   arrive as "0"; `Alarm_Tasks` is kept, so turning the action on again in the editor restores it.
-DisarmOutcome disarmImported(RowValues &row, Moment now, bool sundayFirst);
 
 // Old record IDs of an imported source, by kind, to the IDs the import gave them here.
 class LinkIdMap

@@ -2,7 +2,7 @@
 
 #include "data/database.h"
 #include "data/databasefaulttext.h"
-#include "data/importrules.h"
+#include "exchange/importdisarm.h"
 #include "platform/filefaulttext.h"
 #include "shell/appcontext.h"
 #include "shell/texts.h"

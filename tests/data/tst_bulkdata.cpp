@@ -58,8 +58,6 @@ private slots:
     void appenderStoresWhatAppendStores();
     void appenderRunsInTheCallersTransaction();
     void appenderRefusesBadRowsAndStaleOpenings();
-    void disarmImported_data();
-    void disarmImported();
     void importedLinkTargets_data();
     void importedLinkTargets();
     void topLevelOwners_data();
@@ -173,64 +171,6 @@ void TestBulkData::appenderRefusesBadRowsAndStaleOpenings()
     shortLived.reset();
     QVERIFY(!orphan.append(RowValues().setText("Task", "lost")));
     QCOMPARE(rowCount(db, "Tasks"), 2);
-}
-
-void TestBulkData::disarmImported_data()
-{
-    QTest::addColumn<RowValues>("row");
-    QTest::addColumn<QStringList>("expected"); // Remind_Check, Remind, Alarm_Action after
-    QTest::addColumn<bool>("given");
-    QTest::addColumn<bool>("switchedOff");
-    const Moment past = at(2025, 1, 1, 9);
-    const Moment future = at(2025, 12, 1, 9);
-    QTest::newRow("past reminder arrives given")
-        << RowValues().setText("Remind_Check", "Y").setMoment("Remind", past).setText("Alarm_Action", "0")
-        << QStringList{"G", "", "0"} << true << false;
-    QTest::newRow("past reminder as text")
-        << RowValues().setText("Remind_Check", "Y").setText("Remind", QString::number(past.toSerial(), 'g', 17))
-        << QStringList{"G", "", ""} << true << false;
-    QTest::newRow("future reminder stays; program start off")
-        << RowValues().setText("Remind_Check", "Y").setMoment("Remind", future).setText("Alarm_Action", "1")
-        << QStringList{"Y", QString::number(future.toSerial(), 'g', 17), "0"} << false << true;
-    QTest::newRow("shut down off") << RowValues().setText("Alarm_Action", " 2") << QStringList{"", "", "0"} << false
-                                   << true;
-    QTest::newRow("restart off") << RowValues().setText("Alarm_Action", "3") << QStringList{"", "", "0"} << false << true;
-    QTest::newRow("log off off") << RowValues().setText("Alarm_Action", "4") << QStringList{"", "", "0"} << false << true;
-    QTest::newRow("grayed past reminder untouched")
-        << RowValues().setText("Remind_Check", "G").setMoment("Remind", past)
-        << QStringList{"G", QString::number(past.toSerial(), 'g', 17), ""} << false << false;
-    QTest::newRow("unknown action untouched") << RowValues().setText("Alarm_Action", "9") << QStringList{"", "", "9"}
-                                              << false << false;
-}
-
-void TestBulkData::disarmImported()
-{
-    QFETCH(RowValues, row);
-    QFETCH(QStringList, expected);
-    QFETCH(bool, given);
-    QFETCH(bool, switchedOff);
-    const DisarmOutcome outcome = ::disarmImported(row, at(2025, 6, 1, 12), false);
-    QCOMPARE(outcome.reminderGiven, given);
-    QCOMPARE(outcome.actionSwitchedOff, switchedOff);
-
-    // As stored: the rule's output goes through the appender like an import's rows.
-    Database db;
-    QVERIFY(db.open(newDatabase(), false).ok());
-    RowAppender appender(db, "Tasks");
-    const std::optional<qint64> id = appender.append(row);
-    QVERIFY(id);
-    const Row stored = **db.readById("Tasks", *id);
-    const QString remind = stored.isNull("Remind") ? QString()
-                                                   : QString::number(stored.moment("Remind").toSerial(), 'g', 17);
-    QCOMPARE((QStringList{stored.text("Remind_Check"), remind, stored.text("Alarm_Action")}), expected);
-    if (given)
-        QVERIFY(stored.isNull("Remind"));
-
-    DisarmTally tally;
-    tally.add(outcome);
-    tally.add(outcome);
-    QCOMPARE(tally.remindersGiven, given ? 2 : 0);
-    QCOMPARE(tally.actionsSwitchedOff, switchedOff ? 2 : 0);
 }
 
 void TestBulkData::importedLinkTargets_data()

@@ -1,5 +1,5 @@
 #include "exchange/importrun.h"
-#include "data/importrules.h"
+#include "exchange/importdisarm.h"
 #include "../support/fakeclock.h"
 #include "importfixture.h"
 #include "../support/testcontext.h"

@@ -1,9 +1,8 @@
 #include "exchange/ui/exchangemenu.h"
 
 #include "addressbook/contactrecord.h"
-#include "appointments/appointmenteditorstate.h"
-#include "appointments/recurrence.h"
-#include "data/importrules.h"
+#include "appointments/appointmentsave.h"
+#include "exchange/importdisarm.h"
 #include "exchange/importrun.h"
 #include "exchange/propertylines.h"
 #include "exchange/ui/exportwindow.h"
@@ -218,20 +217,16 @@ void ExchangeMenu::addFromVCalendar()
     event.description = storedDescription(event.description);
     // An event from the past arrives with its reminder given, as every import brings it, rather
     // than one that fires the moment it is saved; a series still going on reminds at its next
-    // occurrence.
+    // occurrence. The save applies the same rule again at its own moment.
     DisarmTally disarmed;
     if (event.reminderBox == ReminderBox::Checked) {
-        const Moment now = m_context.clock().now();
-        const std::optional<Moment> remind = RecurrenceRules::computeReminderTime(
-            event.begin, event.amount, std::max(event.unit, 0), event.recurrence, sundayFirst);
-        if (remind && *remind < now) {
-            // The save moves the reminder on to the next occurrence, as importedReminder says.
-            event.remindFromNextOccurrence =
-                importedReminder({event.begin, event.end, event.recurrence}, *remind, now, sundayFirst).has_value();
-            if (!event.remindFromNextOccurrence) {
-                event.reminderBox = ReminderBox::Grayed;
-                disarmed.remindersGiven = 1;
-            }
+        event.remindsAsImported = true;
+        bool given = false;
+        AppointmentSave::reminderToSave(event, m_context.clock().now(), sundayFirst, &given);
+        if (given) {
+            event.reminderBox = ReminderBox::Grayed;
+            event.remindsAsImported = false;
+            disarmed.remindersGiven = 1;
         }
     }
     QWidget *editor = m_openEvent ? m_openEvent(event) : nullptr;
