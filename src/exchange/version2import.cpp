@@ -279,7 +279,21 @@ public:
 
     int importedCount() const override { return m_imported + m_written; }
     int failedCount() const override { return m_failed; }
-    QString endNotice() const override { return disarmedNotice(m_tally); }
+    QString endNotice() const override
+    {
+        QStringList lines;
+        for (int converter : {Addresses, Notes}) {
+            if (m_ungroupedLanded[converter] > 0)
+                lines << fillPlaceholders(uiText("Import version 2 ungrouped message",
+                                                 "<%k>: the file group.cds lists no group of <%n> of the records; they "
+                                                 "were not imported."),
+                                          {{QStringLiteral("<%k>"), caption(converter)},
+                                           {QStringLiteral("<%n>"), QString::number(m_ungroupedLanded[converter])}});
+        }
+        if (const QString disarmed = disarmedNotice(m_tally); !disarmed.isEmpty())
+            lines << disarmed;
+        return lines.join(QLatin1Char('\n'));
+    }
     QList<RecordKind> kindsWritten() const override
     {
         return {RecordKind::Appointment, RecordKind::Address, RecordKind::Note};
@@ -314,6 +328,8 @@ private:
         m_written = 0;
         m_converterTally = DisarmTally();
         m_sourceRows = 0;
+        m_converter = m_next;
+        m_ungrouped = 0;
         m_savepoint = std::make_unique<Transaction>(m_db);
         if (!m_savepoint->isActive())
             return false;
@@ -324,14 +340,20 @@ private:
             for (int row = 0; row < table.rowCount(); ++row)
                 m_items.append({-1, row});
         };
+        // Rows of a group that group.cds does not list are not converted, as the old program
+        // visited its groups only; they are counted for the end message.
         const auto groupedRows = [this](const PackedTable &table, const QString &type, auto rowsOfGroup) {
             m_sourceRows = table.rowCount();
             m_groups = groupsOf(type);
+            int grouped = 0;
             for (int group = 0; group < m_groups.size(); ++group) {
                 m_items.append({group, -1});
-                for (const int row : (m_files.get()->*rowsOfGroup)(m_groups.at(group).first))
+                for (const int row : (m_files.get()->*rowsOfGroup)(m_groups.at(group).first)) {
                     m_items.append({group, row});
+                    ++grouped;
+                }
             }
+            m_ungrouped = table.rowCount() - grouped;
         };
         switch (m_next) {
         case Tasks: {
@@ -435,6 +457,7 @@ private:
     void landTally()
     {
         m_imported += m_written;
+        m_ungroupedLanded[m_converter] += m_ungrouped;
         m_tally.remindersGiven += m_converterTally.remindersGiven;
         m_tally.actionsSwitchedOff += m_converterTally.actionsSwitchedOff;
     }
@@ -741,6 +764,7 @@ private:
     int m_sourceRows = 0; // rows of its source file, counted as failed when it fails
     int m_imported = 0;
     int m_failed = 0;
+    int m_ungroupedLanded[ConverterCount] = {}; // rows of unlisted groups, by converter landed
 
     // The converter under way: its savepoint, writers and work, kept from slice to slice.
     std::unique_ptr<Transaction> m_savepoint;
@@ -749,6 +773,8 @@ private:
     QList<WorkItem> m_items;
     qsizetype m_position = 0;
     int m_written = 0;
+    int m_converter = 0;
+    int m_ungrouped = 0; // its source rows of groups group.cds does not list
     SourceColumns m_c;
     QList<std::pair<QString, std::optional<QString>>> m_groups;
     std::optional<QString> m_groupFolder; // the ID of the folder the group's rows go into

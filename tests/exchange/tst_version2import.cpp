@@ -338,6 +338,34 @@ private slots:
         QVERIFY(!Version2Offer::showImport(*m_settings));
     }
 
+    // Rows of a group that group.cds does not list are not converted: the end message says so.
+    void unlistedGroupsTold_data()
+    {
+        QTest::addColumn<QStringList>("groups"); // "type:name"
+        QTest::addColumn<QString>("notice");
+        const QString told = QStringLiteral("%1: the file group.cds lists no group of %2 of the records; they were not imported.");
+        QTest::newRow("every group listed") << QStringList{"2:", "2:Work", "1:", "1:Friends"} << QString();
+        QTest::newRow("no top level of notes") << QStringList{"2:Work", "1:", "1:Friends"} << told.arg("Notes").arg(2);
+        QTest::newRow("contacts' group unlisted")
+            << QStringList{"2:", "2:Work", "1:"} << told.arg("Address Book").arg(1);
+        QTest::newRow("notes' group listed for contacts only")
+            << QStringList{"2:", "1:", "1:Work", "1:Friends"} << told.arg("Notes").arg(1);
+    }
+    void unlistedGroupsTold()
+    {
+        QFETCH(QStringList, groups);
+        QFETCH(QString, notice);
+        for (const QString &group : std::as_const(groups))
+            m_old->groups.add({{"Type", group.section(u':', 0, 0)}, {"ID0", group.section(u':', 1)}});
+        m_old->notes.add({{"ID0", ""}, {"STitle", "top one"}});
+        m_old->notes.add({{"ID0", ""}, {"STitle", "top two"}});
+        m_old->notes.add({{"ID0", "Work"}, {"STitle", "work"}});
+        m_old->addresses.add({{"ID0", ""}, {"ID1", dt(2019, 1, 1)}, {"Title", "Ann"}});
+        m_old->addresses.add({{"ID0", "Friends"}, {"ID1", dt(2019, 1, 2)}, {"Title", "Bob"}});
+        QCOMPARE(run().rows, (QStringList{"Tasks List ok", "Address Book ok", "Alarms ok", "Notes ok"}));
+        QCOMPARE(m_notice, notice);
+    }
+
     void addressBook()
     {
         m_settings->writeInt(QStringLiteral("Address/Remind"), 3);
