@@ -4,6 +4,7 @@
 #include "../support/fakesoundplayer.h"
 #include "../support/fakesystemactions.h"
 #include "../support/messagerecorder.h"
+#include "../support/tabwalk.h"
 #include "../support/testpaths.h"
 #include "reminders/ui/appointmentreminderwindow.h"
 #include "reminders/ui/reminderservices.h"
@@ -398,6 +399,7 @@ void TestAppointmentReminderWindow::f1OpensTheReminderHelp()
     AppointmentReminderWindow *w = f.services.appointmentWindow();
     QApplication::setActiveWindow(w);
     QVERIFY(QTest::qWaitForWindowActive(w));
+    QCOMPARE(itemViewsHoldingTab(w), QStringList());
     QTest::keyClick(w, Qt::Key_F1);
     QCOMPARE(f.shell.urls.size(), 1);
     QVERIFY(f.shell.urls.first().toLocalFile().endsWith(QStringLiteral("help/appointment-reminder.html")));

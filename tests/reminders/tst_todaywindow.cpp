@@ -168,6 +168,7 @@ void TestTodayWindow::keysAndArrowsStepTheView()
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
     QCOMPARE(dateTimeFieldsHoldingTab(w), QStringList()); // the date takes one Tab
+    QCOMPARE(itemViewsHoldingTab(w), QStringList());
     QTest::keyClick(w, Qt::Key_M, Qt::ControlModifier);
     QCOMPARE(w->range(), (AgendaRange{QDate(2025, 1, 1), QDate(2025, 1, 31)}));
     w->next();

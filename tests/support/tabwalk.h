@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QTest>
@@ -57,6 +58,27 @@ inline QStringList dateTimeFieldsHoldingTab(QWidget *window)
                 break;
             }
         }
+    }
+    return holding;
+}
+
+// The shown lists and tables of `window` with rows that one Tab does not leave (a plain table
+// walks its cells with it), each by object name or class and index.
+inline QStringList itemViewsHoldingTab(QWidget *window)
+{
+    QStringList holding;
+    const QList<QAbstractItemView *> views = window->findChildren<QAbstractItemView *>();
+    for (int i = 0; i < views.size(); ++i) {
+        QAbstractItemView *view = views.at(i);
+        if (!view->isVisible() || !view->isEnabled() || !view->model() || view->model()->rowCount() == 0
+            || !(view->focusPolicy() & Qt::TabFocus))
+            continue;
+        view->setFocus(Qt::TabFocusReason);
+        view->setCurrentIndex(view->model()->index(0, 0));
+        QTest::keyClick(view, Qt::Key_Tab);
+        if (QApplication::focusWidget() == view)
+            holding << (view->objectName().isEmpty() ? QStringLiteral("%1 %2").arg(QLatin1String(view->metaObject()->className())).arg(i)
+                                                     : view->objectName());
     }
     return holding;
 }

@@ -2,6 +2,7 @@
 #include "../support/accessletters.h"
 #include "../support/fakeclock.h"
 #include "../support/fakeshell.h"
+#include "../support/tabwalk.h"
 #include "../support/testpaths.h"
 
 #include "appointments/ui/appointmenteditormanager.h"
@@ -342,6 +343,9 @@ void TestClipboardUi::findWindow()
     QCOMPARE(find->hitCount(), 1);
     QCOMPARE(find->results()->item(0, 0)->text(), QStringLiteral("Meeting"));
     QCOMPARE(find->resultLabel()->text(), QStringLiteral("Found 1 record(s)"));
+    find->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(find));
+    QCOMPARE(itemViewsHoldingTab(find), QStringList());
     find->showHit(0);
     QCOMPARE(shown, (QList<std::pair<RecordKind, qint64>>{{RecordKind::Appointment, meeting}}));
 

@@ -102,6 +102,8 @@ ImportStatusPage::ImportStatusPage(QWidget *parent) : QWidget(parent)
     auto *layout = new DesignLayout(design, this);
 
     m_grid = new QTableView(this);
+    // Tab goes on to the window's next control; the arrows move in the list.
+    m_grid->setTabKeyNavigation(false);
     m_grid->setModel(&m_rows);
     m_grid->setShowGrid(false);
     m_grid->setWordWrap(false);

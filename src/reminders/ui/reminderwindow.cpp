@@ -80,6 +80,8 @@ ReminderWindow::ReminderWindow(AppContext &context, SoundPlayer &sound, RecordKi
     m_toolRow->addWidget(next);
 
     m_list = new QTableView(this);
+    // Tab goes on to the window's next control; the arrows move in the list.
+    m_list->setTabKeyNavigation(false);
     m_list->setModel(&m_model);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -214,6 +214,8 @@ TodayWindow::TodayWindow(AppContext &context, TodayPrintHooks &print, const Help
 
     m_model.setBirthdayPicture(menuPicture(MenuPicture::Contact));
     m_grid = new QTableView(this);
+    // Tab goes on to the window's next control; the arrows move in the list.
+    m_grid->setTabKeyNavigation(false);
     m_grid->setModel(&m_model);
     m_grid->setObjectName(QStringLiteral("agenda"));
     m_grid->horizontalHeader()->hide();

@@ -117,6 +117,8 @@ protected:
 QTableWidget *placeholderList(QWidget *parent, int columns)
 {
     auto *list = new QTableWidget(0, columns, parent);
+    // Tab goes on to the window's next control; the arrows move in the list.
+    list->setTabKeyNavigation(false);
     // Headings the translation does not set stay empty until the workspace fills the list.
     list->setHorizontalHeaderLabels(QStringList(columns, QString()));
     list->verticalHeader()->hide();

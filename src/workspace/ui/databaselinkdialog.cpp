@@ -73,6 +73,8 @@ DatabaseLinkDialog::DatabaseLinkDialog(AppContext &context, const HelpService *h
     layout->addWidget(new BlueFrame(m_date, this), QRect(226, 30, 124, 19), {});
 
     m_list = new QTableWidget(1, 1, this);
+    // Tab goes on to the window's next control; the arrows move in the list.
+    m_list->setTabKeyNavigation(false);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -108,6 +108,8 @@ FindWindow::FindWindow(AppContext &context, const HelpService *help, ShowRecord 
     m_progress->setValue(0);
 
     m_results = new QTableWidget(0, 2, this);
+    // Tab goes on to the window's next control; the arrows move in the list.
+    m_results->setTabKeyNavigation(false);
     m_results->setObjectName(QStringLiteral("findResults"));
     m_results->horizontalHeader()->hide();
     m_results->verticalHeader()->hide();

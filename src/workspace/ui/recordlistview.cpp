@@ -151,6 +151,8 @@ RecordListView::RecordListView(QAbstractTableModel *model, ListModelAccess *acce
     : QTableView(parent), m_model(model), m_access(access), m_layout(std::move(layout))
 {
     setObjectName(m_layout.objectName);
+    // Tab goes on to the window's next control; the arrows move in the list.
+    setTabKeyNavigation(false);
     auto *header = new ListHeader(m_layout, this);
     setHorizontalHeader(header);
     setModel(model);
