@@ -209,6 +209,32 @@ QString exportLinkAddress(const QTextCharFormat &format)
     return exportLinkAddress(format.anchorHref());
 }
 
+void tagForeignLinks(QTextDocument *document)
+{
+    struct Span
+    {
+        int from;
+        int to;
+        QTextCharFormat format;
+    };
+    QList<Span> changes;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.isAnchor() && !format.anchorHref().isEmpty() && itemTag(format).isEmpty())
+                changes.append({fragment.position(), fragment.position() + fragment.length(),
+                                withItemTag(format, format.anchorHref())});
+        }
+    }
+    QTextCursor edit(document);
+    for (const Span &span : std::as_const(changes)) {
+        edit.setPosition(span.from);
+        edit.setPosition(span.to, QTextCursor::KeepAnchor);
+        edit.setCharFormat(span.format);
+    }
+}
+
 bool rewriteLinks(QTextDocument *document, const LinkRewrite &rewrite)
 {
     struct Span

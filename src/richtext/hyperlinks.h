@@ -51,6 +51,9 @@ QString exportLinkAddress(const QString &tag);
 // The export address of a text format: its tag (its href for a link that came from elsewhere)
 // through exportLinkAddress; empty for a format that is no link.
 QString exportLinkAddress(const QTextCharFormat &format);
+// Gives each link that came from elsewhere (HTML: an address and no tag) its address as its tag,
+// as a stored document reads such a link back: it shows its tip and follows at once.
+void tagForeignLinks(QTextDocument *document);
 // Gives every link of the document (tables included) the target `rewrite` returns for its
 // target: a new target keeps the link, none turns it into plain text. Returns whether anything
 // changed.

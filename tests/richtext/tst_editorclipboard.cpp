@@ -35,6 +35,7 @@ private slots:
     void pastedPhotoKeepsItsBytes();
     void pastedLongWordGetsBreaks_data();
     void pastedLongWordGetsBreaks();
+    void pastedLinksWorkAtOnce();
 
 private:
     static QStringList imageNames(const QTextDocument *doc)
@@ -387,6 +388,29 @@ void TestEditorClipboard::pastedLongWordGetsBreaks()
     QVERIFY(!copied->html().contains(QChar(0x200B)));
     QVERIFY(!copied->data(QStringLiteral("text/rtf")).contains("\\u8203"));
     QCOMPARE(plainTextOfStored(copied->data(QString::fromLatin1(storedMimeType))), pasted);
+}
+
+// A link pasted as HTML shows its target and follows on Ctrl+click as it does once stored and
+// read back, in a table too.
+void TestEditorClipboard::pastedLinksWorkAtOnce()
+{
+    RichTextView view;
+    prepareDocument(view.document());
+    view.resize(400, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QMimeData data;
+    data.setHtml(QStringLiteral("<p>Go to <a href=\"https://pasted.example/x\">the shop</a> now</p>"
+                                "<table><tr><td>Write <a href=\"mailto:a@example.com\">to us</a></td></tr></table>"));
+    view.pasteData(&data);
+    const std::pair<QString, QString> links[] = {{QStringLiteral("the shop"), QStringLiteral("https://pasted.example/x")},
+                                                 {QStringLiteral("to us"), QStringLiteral("mailto:a@example.com")}};
+    for (const auto &[text, target] : links) {
+        QTextCursor at = view.document()->find(text);
+        QVERIFY(!at.isNull());
+        at.setPosition(at.selectionStart() + 2);
+        QCOMPARE(view.linkAt(view.cursorRect(at).center()), target);
+    }
 }
 
 QTEST_MAIN(TestEditorClipboard)

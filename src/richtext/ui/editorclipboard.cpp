@@ -1,6 +1,7 @@
 #include "richtext/ui/editorclipboard.h"
 
 #include "richtext/clipboard.h"
+#include "richtext/hyperlinks.h"
 #include "richtext/picturedecoding.h"
 #include "richtext/picturefile.h"
 #include "richtext/picturestore.h"
@@ -252,6 +253,7 @@ PasteOutcome pasteData(QTextCursor &cursor, const QMimeData *data, const StoredL
         prepareDocument(&part);
         part.setHtml(data->html());
         breakLongWords(&part);
+        tagForeignLinks(&part);
         const bool refused = adoptPictures(&part, target, true, limits);
         dropBackgroundImages(&part);
         if (refused && part.isEmpty())
