@@ -639,6 +639,9 @@ void insertWithWordBreaks(QTextCursor &cursor, const QString &text, const QTextC
     }
     QTextCharFormat breakFormat = format;
     breakFormat.setProperty(InsertedBreak, true);
+    // One change for the layout: each piece on its own would lay the whole paragraph out again,
+    // in time growing with the square of its length.
+    cursor.beginEditBlock();
     qsizetype from = 0;
     for (qsizetype at : breaks) {
         cursor.insertText(text.mid(from, at - from), format);
@@ -646,6 +649,7 @@ void insertWithWordBreaks(QTextCursor &cursor, const QString &text, const QTextC
         from = at;
     }
     cursor.insertText(text.mid(from), format);
+    cursor.endEditBlock();
 }
 
 void insertWithWordBreaks(QTextCursor &cursor, const QString &text, const QTextCharFormat &format)

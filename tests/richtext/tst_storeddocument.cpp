@@ -43,6 +43,7 @@ private Q_SLOTS:
     void linkInTableCellRoundTrips();
     void longWordsGetBreaks_data();
     void longWordsGetBreaks();
+    void longWordIsOneChangeForTheLayout();
     void hugePictureIsLaidOutBounded_data();
     void hugePictureIsLaidOutBounded();
 };
@@ -538,6 +539,29 @@ void TestStoredDocument::linkInTableCellRoundTrips()
         QVERIFY(after.at(i).jump);
     }
     QCOMPARE(saveDocument(&back), saveDocument(&doc));
+}
+
+// Text entering a document with the breaks of its long words is one change for the layout: each
+// piece on its own laid the whole paragraph out again (a vCard note of a million letters froze
+// the program for more than a minute).
+void TestStoredDocument::longWordIsOneChangeForTheLayout()
+{
+    const QString word(20 * MaxWordLength, QLatin1Char('a'));
+    QTextDocument doc;
+    doc.setTextWidth(300);
+    prepareDocument(&doc);
+    QTextCursor(&doc).insertText(QStringLiteral("before "));
+    // Clearing the document and its first paragraph's format come as changes of a character at most.
+    int changes = 0;
+    connect(&doc, &QTextDocument::contentsChange, &doc, [&changes](int, int, int added) { changes += added > 1; });
+    QTextCursor end(&doc);
+    end.movePosition(QTextCursor::End);
+    insertWithWordBreaks(end, word, standardTextStyle(NormalText));
+    QCOMPARE(changes, 1);
+    changes = 0;
+    setPlainTextDocument(&doc, word);
+    QCOMPARE(changes, 1);
+    QCOMPARE(withoutBreaks(doc.toPlainText()), word);
 }
 
 void TestStoredDocument::longWordsGetBreaks_data()
