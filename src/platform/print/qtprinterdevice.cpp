@@ -1,5 +1,7 @@
 #include "platform/print/qtprinterdevice.h"
 
+#include "platform/offthread.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -178,21 +180,26 @@ bool QtPrinterDevice::finishJob(bool painted)
     if (std::exchange(m_aborted, false))
         return false;
     // The PDF engine does not tell a write that failed (a full disk): a whole PDF ends with its
-    // end-of-file mark.
-    QFile written(out->temporaryPath());
-    const bool whole = painted && written.open(QIODevice::ReadOnly)
-                       && written.seek(qMax<qint64>(0, written.size() - 1024)) && written.read(1024).contains("%%EOF");
-    written.close();
-    if (!whole) {
-        m_fault = faultAtTheEnd(*out, &m_faultDetail);
-        return false;
-    }
-    if (!out->commit()) {
-        m_fault = out->fault();
-        m_faultDetail = out->errorString();
-        return false;
-    }
-    return true;
+    // end-of-file mark. Syncing a long report's tens of megabytes may take a busy disk a while:
+    // the check and the commit run off this thread, the windows painted meanwhile.
+    bool committed = false;
+    runOffThread([&] {
+        QFile written(out->temporaryPath());
+        const bool whole = painted && written.open(QIODevice::ReadOnly)
+                           && written.seek(qMax<qint64>(0, written.size() - 1024))
+                           && written.read(1024).contains("%%EOF");
+        written.close();
+        if (!whole) {
+            m_fault = faultAtTheEnd(*out, &m_faultDetail);
+            return;
+        }
+        committed = out->commit();
+        if (!committed) {
+            m_fault = out->fault();
+            m_faultDetail = out->errorString();
+        }
+    });
+    return committed;
 }
 
 QString QtPrinterDevice::target() const

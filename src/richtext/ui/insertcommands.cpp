@@ -1,6 +1,7 @@
 #include "richtext/ui/insertcommands.h"
 
 #include "platform/clock.h"
+#include "platform/offthread.h"
 #include "richtext/datetimetext.h"
 #include "richtext/picturefile.h"
 #include "richtext/richdocument.h"
@@ -13,15 +14,12 @@
 #include "shell/ui/messagebox.h"
 #include "shell/ui/windowplacement.h"
 
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProgressDialog>
-#include <QThread>
 
 #include <atomic>
-#include <memory>
 
 InsertCommands::InsertCommands(RichTextEditor *editor) : QObject(editor), m_editor(editor)
 {
@@ -72,9 +70,6 @@ QByteArray readPictureOffThread(const QString &path, QWidget *parent, RichText::
 {
     std::atomic<bool> cancel{false};
     QByteArray bytes;
-    QEventLoop loop;
-    std::unique_ptr<QThread> worker(QThread::create([&] { bytes = RichText::readPictureFile(path, {}, &cancel, error); }));
-    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
     QProgressDialog progress(uiText("Reading Picture", "Reading the picture..."), uiText("Cancel Button", "Cancel"), 0,
                              0, parent);
     progress.setWindowTitle(QStringLiteral("Ambrell"));
@@ -82,10 +77,8 @@ QByteArray readPictureOffThread(const QString &path, QWidget *parent, RichText::
     progress.setMinimumDuration(300);
     progress.setAutoReset(false);
     progress.setAutoClose(false);
-    QObject::connect(&progress, &QProgressDialog::canceled, &loop, [&] { cancel = true; });
-    worker->start();
-    loop.exec(QEventLoop::ExcludeSocketNotifiers);
-    worker->wait();
+    QObject::connect(&progress, &QProgressDialog::canceled, [&] { cancel = true; });
+    runOffThread([&] { bytes = RichText::readPictureFile(path, {}, &cancel, error); }, QEventLoop::ExcludeSocketNotifiers);
     if (cancel) {
         *error = RichText::PictureError::Cancelled;
         return {};
