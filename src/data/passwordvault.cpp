@@ -295,11 +295,15 @@ PasswordVault::KeyFileResult PasswordVault::loadKeyFile(const QString &path, QSt
     }
     if (!found.isValid())
         return KeyFileResult::WrongKey;
-    // Stored under the marker's ID, where the next opening looks for it.
+    // Stored under the marker's ID, where the next opening looks for it. A key that cannot be
+    // kept unlocks nothing: passwords typed meanwhile would be encrypted with it, and the next
+    // start would find them locked again without a word.
     QByteArray bytes = found.toBytes();
     const bool stored = m_keys && keepKey(m_marker->keyId, bytes, error);
     wipeBytes(bytes);
+    if (!stored)
+        return KeyFileResult::StoreFailed;
     m_key = std::move(found);
     m_state = State::Unlocked;
-    return stored ? KeyFileResult::Ok : KeyFileResult::StoreFailed;
+    return KeyFileResult::Ok;
 }

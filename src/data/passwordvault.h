@@ -82,7 +82,7 @@ public:
     // old file is as it was and `*error` says why.
     KeyFileResult saveKeyFile(const QString &path, QString *error = nullptr) const;
     // Reads a key file, takes the key that opens this database's marker, stores it and unlocks;
-    // on StoreFailed (unlocked for this run only) `*error` says why the key was not kept.
+    // on StoreFailed nothing is unlocked and `*error` says why the key was not kept.
     KeyFileResult loadKeyFile(const QString &path, QString *error = nullptr);
 
 private:

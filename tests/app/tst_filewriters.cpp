@@ -204,6 +204,9 @@ Writer loadKey(const Place &place)
             return QStringLiteral("no locked database");
         QString error;
         const auto loaded = disk.whileFull([&] { return here.loadKeyFile(source->keyFile, &error); });
+        // Refused: a key only this run holds would encrypt what is typed meanwhile.
+        if (!here.isLocked())
+            return QStringLiteral("unlocked without a kept key");
         return loaded == PasswordVault::KeyFileResult::StoreFailed ? error : QStringLiteral("kept");
     };
     writer.afterRestart = [path, source] {

@@ -239,12 +239,19 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), old);
         QVERIFY(!f.messages.isEmpty());
-        QCOMPARE(f.messages.last().kind, save ? MessageKind::Error : MessageKind::Warning);
+        QCOMPARE(f.messages.last().kind, MessageKind::Error);
+        const QString refused = save ? QStringLiteral("The password key could not be saved to ")
+                                     : QStringLiteral("The password key could not be loaded from ");
+        QVERIFY2(f.messages.last().text.startsWith(refused + QDir::toNativeSeparators(saved)),
+                 qPrintable(f.messages.last().text));
         QVERIFY2(f.messages.last().text.endsWith(QLatin1Char('\n') + diskFullText()), qPrintable(f.messages.last().text));
-        // No copy was made: the offer to save one stays.
+        // A key not kept unlocks nothing.
+        QCOMPARE(f.context.passwords().isLocked(), !save);
+        QCOMPARE(f.settings.readString(QStringLiteral("Passwords/KeySaved")), QString());
+        // No copy was made: the offer to save one stays (while there is a key to save).
         f.messages.clear();
         f.commands.offerKeySave(true);
-        QCOMPARE(f.messages.size(), 1);
+        QCOMPARE(f.messages.size(), save ? 1 : 0);
     }
 
     void fileDialogTitlesWithoutAccessLetters()

@@ -224,10 +224,11 @@ void PasswordKeyCommands::loadKey()
                            "The password key was loaded. The passwords of this database can be read again."));
         return;
     case PasswordVault::KeyFileResult::StoreFailed:
-        showMessage(m_parent, MessageKind::Warning,
-                    withCause(uiText("Password key not kept message",
-                                     "The passwords are unlocked, but the password key could not be kept on this "
-                                     "computer. Load it again at the next start."),
+        showMessage(m_parent, MessageKind::Error,
+                    withCause(fillPlaceholders(uiText("Password key not loaded message",
+                                                      "The password key could not be loaded from <%f>: it could not "
+                                                      "be kept on this computer. The passwords stay locked."),
+                                               {{QStringLiteral("<%f>"), QDir::toNativeSeparators(path)}}),
                               error));
         return;
     default:
