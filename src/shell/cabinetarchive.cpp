@@ -86,10 +86,11 @@ bool write(const QString &cabinetPath, const QString &sourceFile, const QString 
     if (!pack || !pack(sourceFile, memberName, &cabinet, error))
         return false;
     AtomicFile out(cabinetPath);
+    // A backup holds every password: owner-only, also where it replaces a file others could read;
+    // a FAT stick, which keeps no modes, still takes it.
+    out.setModes(AtomicFile::Modes::OwnerOnlyIfKept);
     if (!out.open() || !out.write(cabinet) || !out.commit())
         return fail(error, fileFaultText(out.fault(), out.errorString()));
-    // A backup holds every password: owner-only, also where it replaced a file others could read.
-    makeOwnerOnly(out.finalPath());
     return true;
 }
 

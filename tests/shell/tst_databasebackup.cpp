@@ -189,6 +189,10 @@ void TestDatabaseBackup::cabinetRoundTrip()
     QVERIFY2(CabinetArchive::write(cab, source, QLatin1String(BackupMemberName), &error), qPrintable(error));
     QCOMPARE(CabinetArchive::members(cab, &error), QStringList{QLatin1String(BackupMemberName)});
     QCOMPARE(QFileInfo(cab).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+    // Also where it replaces a backup others could read.
+    QVERIFY(QFile::setPermissions(cab, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+    QVERIFY2(CabinetArchive::write(cab, source, QLatin1String(BackupMemberName), &error), qPrintable(error));
+    QCOMPARE(QFileInfo(cab).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
 
     const QString out = path(QStringLiteral("unpacked.bin"));
     QVERIFY(CabinetArchive::extract(cab, QLatin1String(BackupMemberName), out, &error));
