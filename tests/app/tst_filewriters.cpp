@@ -1,11 +1,26 @@
+#include "../exchange/exportdb.h"
+#include "../reports/reportsample.h"
+#include "../reports/savedreport.h"
 #include "../support/fulldisk.h"
+#include "../support/fulldiskvfs.h"
 
 #include "data/database.h"
 #include "data/passwordvault.h"
 #include "data/schema.h"
+#include "exchange/databasefileexport.h"
+#include "exchange/delimitedtext.h"
+#include "exchange/exportformat.h"
+#include "exchange/exportselection.h"
+#include "exchange/textexportwriter.h"
 #include "platform/autostart.h"
 #include "platform/filefaulttext.h"
 #include "platform/keystore.h"
+#include "platform/print/qtprinterdevice.h"
+#include "reports/reportfiles.h"
+#include "reports/reportpaginator.h"
+#include "reports/ui/reportprinting.h"
+#include "shell/cabinetarchive.h"
+#include "shell/databasebackup.h"
 #include "shell/languagetable.h"
 #include "shell/settingsbackend.h"
 #include "shell/settingsstore.h"
@@ -16,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <climits>
 #include <functional>
 #include <memory>
 
@@ -306,6 +322,143 @@ Writer artworkCache(const Place &place)
     return writer;
 }
 
+// File > Backup over an older backup: the cabinet is written on the full disk (the database
+// it packs is elsewhere).
+Writer backupCabinet(const Place &place)
+{
+    const QString database = place.homeFile(QStringLiteral("ambrell.abx"));
+    const QString cabinet = place.disk.filePath(QStringLiteral("ambrell.cab"));
+    auto db = databaseWithClearPasswords(database, {QStringLiteral("old")});
+    QString error;
+    if (db)
+        writeBackupCabinet(database, cabinet, &error);
+    auto newer = std::shared_ptr<Database>(databaseWithClearPasswords(place.homeFile(QStringLiteral("newer.abx")),
+                                                                      {QStringLiteral("new"), QStringLiteral("newer")}));
+    Writer writer;
+    writer.target = cabinet;
+    writer.write = [&disk = place.disk, cabinet, newer]() -> QString {
+        QString error;
+        const bool written = disk.whileFull([&] {
+            return newer && CabinetArchive::write(cabinet, newer->path(), QLatin1String(BackupMemberName), &error);
+        });
+        return written ? QStringLiteral("written") : error;
+    };
+    writer.afterRestart = [cabinet] { QCOMPARE(DatabaseRestore::checkCabinet(cabinet), DatabaseRestore::Status::Restored); };
+    return writer;
+}
+
+// A report saved again over its older self; an HTML page keeps its pictures too.
+Writer savedReport(const Place &place, ReportFiles::Format format)
+{
+    const QString file = place.disk.filePath(QStringLiteral("report") + ReportFiles::extension(format));
+    QTextDocument old;
+    fillReport(&old, Qt::red);
+    ReportFiles::save(old, file, format);
+    const QStringList pictures = pictureFiles(file);
+    QList<QByteArray> pictureBytes;
+    for (const QString &picture : pictures)
+        pictureBytes << bytesOf(picture);
+    Writer writer;
+    writer.target = file;
+    writer.write = [&disk = place.disk, file, format] {
+        QTextDocument report;
+        fillReport(&report, Qt::blue, QStringLiteral("new"));
+        ReportFiles::Failure failure;
+        return disk.whileFull([&] { return ReportFiles::save(report, file, format, &failure); })
+                   ? QStringLiteral("saved")
+                   : fileFaultText(failure.fault, failure.detail);
+    };
+    writer.afterRestart = [file, format, pictures, pictureBytes] {
+        QCOMPARE(pictureFiles(file), pictures);
+        QList<QByteArray> shown;
+        for (const QString &picture : pictures)
+            shown << bytesOf(picture);
+        QCOMPARE(shown, pictureBytes);
+        if (format == ReportFiles::Format::Html)
+            QCOMPARE(allIn(QFileInfo(file).absolutePath() + QStringLiteral("/images")).size(), pictures.size());
+    };
+    return writer;
+}
+
+Writer rtfReport(const Place &place) { return savedReport(place, ReportFiles::Format::Rtf); }
+Writer htmlReport(const Place &place) { return savedReport(place, ReportFiles::Format::Html); }
+
+// Print to File over an older PDF.
+Writer printToFile(const Place &place)
+{
+    const QString pdf = place.disk.filePath(QStringLiteral("report.pdf"));
+    put(pdf, "the old PDF");
+    Writer writer;
+    writer.target = pdf;
+    writer.write = [&disk = place.disk, pdf] {
+        QTextDocument document;
+        RichText::prepareDocument(&document);
+        QTextCursor cursor(&document);
+        buildSampleReport(cursor);
+        QtPrinterDevice printer;
+        printer.printer().setPageSize(QPageSize(QPageSize::A4));
+        printer.printer().setOutputFileName(pdf);
+        ReportPaginator pages(document, printer.device(), PrintSettings(), QDate(2026, 3, 14), QTime(10, 30));
+        const bool printed = disk.whileFull([&] {
+            return ReportPrinting::printPages(pages, printer, 1, INT_MAX, nullptr) == ReportPrinting::Outcome::Printed;
+        });
+        return printed ? QStringLiteral("printed") : fileFaultText(printer.fault(), printer.faultDetail());
+    };
+    return writer;
+}
+
+// File > Export to a text file over an older export.
+Writer textExport(const Place &place, ExportFormat format)
+{
+    auto data = std::make_shared<ExportDb>();
+    if (data->open())
+        for (int i = 0; i < 9; ++i)
+            data->item(QStringLiteral("Notes"), QStringLiteral("note %1").arg(i));
+    TextExportWriter::Settings settings;
+    settings.format = format;
+    settings.target = place.disk.filePath(format == ExportFormat::Xml ? QStringLiteral("notes.xml") : QStringLiteral("notes.csv"));
+    settings.text = DelimitedTextFormat::fromLocale(QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("mm/dd/yyyy"));
+    put(settings.target, QByteArray(64, 'o'));
+    Writer writer;
+    writer.target = settings.target;
+    writer.write = [&disk = place.disk, data, settings] {
+        ExportSelection notes;
+        notes.page = MainPage::Notes;
+        TextExportWriter export_(data->db, nullptr, notes, settings);
+        return disk.whileFull([&] { return export_.run(); }) ? QStringLiteral("exported") : export_.error();
+    };
+    return writer;
+}
+
+Writer csvExport(const Place &place) { return textExport(place, ExportFormat::DelimitedText); }
+Writer xmlExport(const Place &place) { return textExport(place, ExportFormat::Xml); }
+
+// File > Export to a database file over an older export.
+Writer databaseExport(const Place &place)
+{
+    auto data = std::make_shared<ExportDb>();
+    if (data->open())
+        for (int i = 0; i < 9; ++i)
+            data->item(QStringLiteral("Notes"), QStringLiteral("note %1").arg(i));
+    ExportSelection notes;
+    notes.page = MainPage::Notes;
+    const QString target = place.disk.filePath(QStringLiteral("notes.abx"));
+    DatabaseFileExportWriter().write(data->db, notes, target, {});
+    Writer writer;
+    writer.target = target;
+    writer.write = [&disk = place.disk, data, notes, target] {
+        // SQLite calls a write past the file-size limit an I/O error, not a full disk: there the
+        // database's writes meet the full disk as SQLite meets one.
+        std::optional<FullDiskVfs> sqliteDisk;
+        if (disk.kind() == FullDisk::Kind::SizeLimit)
+            sqliteDisk.emplace().failAfter(0, INT_MAX);
+        const DatabaseExportWriter::Result result =
+            disk.whileFull([&] { return DatabaseFileExportWriter().write(data->db, notes, target, {}); });
+        return result.ok ? QStringLiteral("exported") : result.message;
+    };
+    return writer;
+}
+
 struct Row
 {
     const char *name;
@@ -322,6 +475,13 @@ const Row Rows[] = {
     {"autostart entry", autostart},
     {"language cache", languageCache},
     {"artwork cache", artworkCache},
+    {"backup cabinet", backupCabinet},
+    {"report RTF", rtfReport},
+    {"report HTML", htmlReport},
+    {"Print to File", printToFile},
+    {"CSV export", csvExport},
+    {"XML export", xmlExport},
+    {"database-file export", databaseExport},
 };
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "../support/filesizelimit.h"
+#include "savedreport.h"
 
 #include "reports/reportfiles.h"
 #include "richtext/richdocument.h"
@@ -19,36 +20,10 @@ namespace {
 
 constexpr QFileDevice::Permissions OwnerReadWrite = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-// A report of a line of text, `text` after it, and two pictures of `color`.
-void fillReport(QTextDocument *report, const QColor &color, const QString &text = {})
-{
-    RichText::prepareDocument(report);
-    QTextCursor cursor(report);
-    cursor.insertText(QStringLiteral("Password: s3cret "));
-    for (int i = 0; i < 2; ++i) {
-        QImage picture(20 + i, 10, QImage::Format_RGB32);
-        picture.fill(color);
-        RichText::insertPicture(cursor, picture);
-    }
-    cursor.insertText(text);
-}
-
 QByteArray bytesOf(const QString &fileName)
 {
     QFile file(fileName);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The pictures a saved page shows, as a browser finds them: each "src" resolved against the page.
-QStringList pictureFiles(const QString &page)
-{
-    static const QRegularExpression source(QStringLiteral("<img[^>]* src=\"([^\"]*)\""));
-    const QUrl base = QUrl::fromLocalFile(page);
-    QStringList files;
-    const QString html = QString::fromUtf8(bytesOf(page));
-    for (auto it = source.globalMatch(html); it.hasNext();)
-        files << base.resolved(QUrl(it.next().captured(1))).toLocalFile();
-    return files;
 }
 
 QFileDevice::Permissions modeOf(const QString &fileName)

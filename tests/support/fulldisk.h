@@ -44,6 +44,7 @@ public:
         return probe.isReady();
     }
 
+    Kind kind() const { return m_kind; }
     bool isReady() const { return m_base.isValid() && (m_kind == Kind::SizeLimit || m_mounted); }
     QString path() const { return m_path; }
     QString filePath(const QString &name) const { return m_path + QLatin1Char('/') + name; }
