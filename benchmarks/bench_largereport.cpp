@@ -16,7 +16,9 @@
 //  - yearClosed: the year's report window opened, its preview formatted, then both closed:
 //    resident memory before the report (before_rss_mb), with the window and its preview
 //    (shown_rss_mb) and five seconds after the window closed (closed_rss_mb; closed_ratio
-//    against before_rss_mb); close_ms the longest gap in those five seconds.
+//    against before_rss_mb); close_ms the longest gap in those five seconds; trimmed_ms when the
+//    memory was handed back (the last stepped drop through; -1: not within two minutes) and
+//    dropped_rss_mb resident then.
 //  - yearPdf: the pages formatted and printed to PDF as Print does it; pdf_mb the file's size,
 //    ms_per_page the time per page (held against decemberPdf's: the list's cost grows with its pages).
 //    The pages are kept afterwards, as the report window keeps them; drop_ms is the longest
@@ -46,6 +48,7 @@
 #include "controls/datefield.h"
 #include "data/database.h"
 #include "platform/clock.h"
+#include "platform/memorytrim.h"
 #include "platform/print/qtprinterdevice.h"
 #include "platform/shell.h"
 #include "reports/formattingjob.h"
@@ -414,9 +417,11 @@ void yearClosed(benchmark::State &state)
     host();
     delete ReportWindow::current();
     Gaps gaps;
-    double before = 0, shown = 0, closed = 0, longest = 0, longestCpu = 0;
+    double before = 0, shown = 0, closed = 0, longest = 0, longestCpu = 0, trimmed = -1, dropped = 0;
     for (auto _ : state) {
         before = residentMb();
+        trimmed = -1;
+        closed = 0;
         ReportWindow *window = buildReport(QDate(2026, 1, 1), QDate(2026, 12, 31));
         {
             PrintPreviewWindow preview(*window, nullptr, window);
@@ -426,11 +431,21 @@ void yearClosed(benchmark::State &state)
             shown = residentMb();
         }
         gaps.start();
+        const int trims = workingSetTrims();
+        QElapsedTimer sinceClose;
+        sinceClose.start();
         window->close();
-        spin(5000);
-        closed = residentMb();
-        longest = gaps.stop();
-        longestCpu = gaps.longestCpu();
+        while (sinceClose.elapsed() < 5000 || (trimmed < 0 && sinceClose.elapsed() < 120000)) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            if (trimmed < 0 && workingSetTrims() != trims)
+                trimmed = double(sinceClose.elapsed());
+            if (closed == 0 && sinceClose.elapsed() >= 5000) {
+                closed = residentMb();
+                longest = gaps.stop();
+                longestCpu = gaps.longestCpu();
+            }
+        }
+        dropped = residentMb();
     }
     state.counters["before_rss_mb"] = before;
     state.counters["shown_rss_mb"] = shown;
@@ -438,6 +453,8 @@ void yearClosed(benchmark::State &state)
     state.counters["closed_ratio"] = closed / std::max(1.0, before);
     state.counters["close_ms"] = longest;
     state.counters["close_cpu_ms"] = longestCpu;
+    state.counters["trimmed_ms"] = trimmed;
+    state.counters["dropped_rss_mb"] = dropped;
 }
 BENCHMARK(yearClosed)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);
 
