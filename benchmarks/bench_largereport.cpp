@@ -18,7 +18,8 @@
 //    (shown_rss_mb) and five seconds after the window closed (closed_rss_mb; closed_ratio
 //    against before_rss_mb); close_ms the longest gap in those five seconds; trimmed_ms when the
 //    memory was handed back (the last stepped drop through; -1: not within two minutes) and
-//    dropped_rss_mb resident then.
+//    dropped_rss_mb resident then; drop_cpu_ms the main thread's processor time until then (what
+//    the drop takes on an idle machine).
 //  - yearPdf: the pages formatted and printed to PDF as Print does it; pdf_mb the file's size,
 //    ms_per_page the time per page (held against decemberPdf's: the list's cost grows with its pages).
 //    The pages are kept afterwards, as the report window keeps them; drop_ms is the longest
@@ -417,7 +418,7 @@ void yearClosed(benchmark::State &state)
     host();
     delete ReportWindow::current();
     Gaps gaps;
-    double before = 0, shown = 0, closed = 0, longest = 0, longestCpu = 0, trimmed = -1, dropped = 0;
+    double before = 0, shown = 0, closed = 0, longest = 0, longestCpu = 0, trimmed = -1, dropped = 0, dropCpu = 0;
     for (auto _ : state) {
         before = residentMb();
         trimmed = -1;
@@ -432,13 +433,16 @@ void yearClosed(benchmark::State &state)
         }
         gaps.start();
         const int trims = workingSetTrims();
+        const qint64 cpuAtClose = threadCpuNs();
         QElapsedTimer sinceClose;
         sinceClose.start();
         window->close();
         while (sinceClose.elapsed() < 5000 || (trimmed < 0 && sinceClose.elapsed() < 120000)) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-            if (trimmed < 0 && workingSetTrims() != trims)
+            if (trimmed < 0 && workingSetTrims() != trims) {
                 trimmed = double(sinceClose.elapsed());
+                dropCpu = double(threadCpuNs() - cpuAtClose) / 1e6;
+            }
             if (closed == 0 && sinceClose.elapsed() >= 5000) {
                 closed = residentMb();
                 longest = gaps.stop();
@@ -455,6 +459,7 @@ void yearClosed(benchmark::State &state)
     state.counters["close_cpu_ms"] = longestCpu;
     state.counters["trimmed_ms"] = trimmed;
     state.counters["dropped_rss_mb"] = dropped;
+    state.counters["drop_cpu_ms"] = dropCpu;
 }
 BENCHMARK(yearClosed)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);
 
