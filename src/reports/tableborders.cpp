@@ -600,8 +600,9 @@ std::optional<QRectF> TableBorders::earlyFrame(const Table &t)
     return QRectF(topLeft, QSizeF(*right - pos.x(), bottom - pos.y()));
 }
 
-bool TableBorders::measure(Table &t, const QRectF &frame)
+bool TableBorders::measure(Table &t, const QRectF &frame, bool moveSplitRows)
 {
+    t.movedRows.clear();
     const QAbstractTextDocumentLayout *layout = m_document.documentLayout();
     const Metrics &m = m_metrics.at(t.metrics);
     const QTextTableFormat format = t.table->format();
@@ -701,6 +702,59 @@ bool TableBorders::measure(Table &t, const QRectF &frame)
         + wholeUnits(root.padding(), scale);
     const qreal effectiveTop = rootTop + m.topMargin + b + m.padding;
     const qreal effectiveBottom = m.bottomMargin + b + m.padding;
+    // The layout moves a row to the next page only when none of its cells' first lines fits
+    // above the page's end; where one is taller (a picture beside text) and alone does not fit,
+    // it moves that line alone and the row straddles the page end, its text closing the one page
+    // and its picture alone on the next. Where this draws the cells, such a row is drawn whole on
+    // the next page, at the top a moved row gets there, when its cells' lines fit in its height
+    // there.
+    QList<std::pair<int, qreal>> moved;   // row, its top there
+    QHash<int, QList<qreal>> lifts;       // row, how far below its top each column's first line is
+    if (moveSplitRows && pageHeight > 0 && t.plainContent) {
+        const qreal scale = deviceScale();
+        const auto pageAt = [&](qreal y) { return int(std::floor((y + absoluteY) / pageHeight)); };
+        for (int r = headingRows; r < rows; ++r) {
+            const qreal contentTop = rowAt[r] + m.cellTopPadding;
+            const qreal end = r + 1 < rows ? rowAt[r + 1] : rowAt[r] + heights[r];
+            const int page = pageAt(contentTop);
+            if (pageAt(end) == page)
+                continue;
+            QList<qreal> rowLifts(columns, 0);
+            qreal top = -1, movedBottom = 0, staying = 0;
+            bool sound = true;
+            for (int c = 0; c < columns && sound; ++c) {
+                const QTextTableCell cell = t.table->cellAt(r, c);
+                if (c > 0 && cell == t.table->cellAt(r, c - 1))
+                    continue;
+                const QTextLayout *first = m_document.findBlock(cell.firstPosition()).layout();
+                const QTextBlock lastBlock = m_document.findBlock(cell.lastPosition());
+                const qreal bottom = contentTop + lastBlock.layout()->position().y()
+                    + lastBlock.layout()->boundingRect().bottom() + lastBlock.blockFormat().bottomMargin() * scale;
+                if (first->lineCount() == 0) {
+                    staying = std::max(staying, bottom - contentTop);
+                    continue;
+                }
+                const qreal lift = first->position().y() + first->lineAt(0).y();
+                if (pageAt(contentTop + lift) == page) {
+                    staying = std::max(staying, bottom - contentTop);
+                    continue;
+                }
+                sound = top < 0 || same(top, contentTop + lift);
+                top = contentTop + lift;
+                movedBottom = std::max(movedBottom, bottom);
+                rowLifts[c] = lift;
+            }
+            if (!sound || top < 0 || staying <= 0)
+                continue;
+            // Where the layout puts a row it moves to that page.
+            const int next = pageAt(top);
+            const qreal pageTop = next * pageHeight + effectiveTop - absoluteY + m.spacing + b + headingHeight;
+            if (next != page + 1 || !same(top, pageTop + m.cellTopPadding) || top + staying > movedBottom + 1e-6)
+                continue;
+            moved.append({r, pageTop});
+            lifts.insert(r, rowLifts);
+        }
+    }
     for (int r = 0; r + 1 < rows; ++r) {
         const qreal next = rowAt[r + 1];
         const int page = pageHeight > 0 ? int(std::floor((next + absoluteY) / pageHeight)) : 0;
@@ -718,6 +772,11 @@ bool TableBorders::measure(Table &t, const QRectF &frame)
         } else {
             heights[r] = next - rowAt[r] - gap;
         }
+    }
+    for (const auto &[r, top] : moved) {
+        heights[r] -= top - rowAt[r];
+        rowAt[r] = top;
+        t.movedRows.append({r, top + absoluteY});
     }
     for (qreal w : std::as_const(widths)) {
         if (w <= 0)
@@ -750,6 +809,7 @@ bool TableBorders::measure(Table &t, const QRectF &frame)
     t.tableEdges = int(t.edges.size());
     const QTextFrameFormat::BorderStyle cellStyle = inverted(t.style);
     t.cellRects.clear();
+    t.lifts.clear();
     t.headingCells = 0;
     t.heading.clear();
     for (int r = 0; r < rows; ++r) {
@@ -762,8 +822,13 @@ bool TableBorders::measure(Table &t, const QRectF &frame)
                 ++last;
             const QRectF rect = QRectF(columnAt[c], rowAt[r], columnAt[last] + widths[last] - columnAt[c], heights[r])
                                     .translated(off);
-            if (t.plainContent)
+            if (t.plainContent) {
                 t.cellRects.append(rect);
+                if (!moved.isEmpty()) {
+                    const auto lift = lifts.constFind(r);
+                    t.lifts.append(lift == lifts.cend() ? 0 : lift->at(c));
+                }
+            }
             if (r < headingRows) {
                 ++t.headingCells;
                 t.heading.append(rect);
@@ -808,7 +873,10 @@ qreal TableBorders::contentBottom(const QTextTable *table, int row, qreal tableY
         if (c > 0 && cell == table->cellAt(row, c - 1))
             continue;
         const QTextBlock last = cell.lastCursorPosition().block();
-        const qreal end = layout->blockBoundingRect(last).bottom() + last.blockFormat().bottomMargin() * scale;
+        // The paragraph's rectangle starts at its position, not at its first line, which the
+        // layout moves down where it begins a page.
+        const qreal end = layout->blockBoundingRect(last).top() + last.layout()->boundingRect().bottom()
+            + last.blockFormat().bottomMargin() * scale;
         bottom = qMax(bottom, end - tableY);
     }
     return bottom;
@@ -849,6 +917,17 @@ int TableBorders::metricsOf(const QTextTable *table)
     return metricsFor(format);
 }
 
+// The table as measured; null for one not measured or given back.
+const TableBorders::Table *TableBorders::measured(const QTextTable *table) const
+{
+    for (qsizetype i = 0; i < m_measured; ++i) {
+        const Table &t = m_tables.at(i);
+        if (t.table == table)
+            return t.givenBack ? nullptr : &t;
+    }
+    return nullptr;
+}
+
 // The end of page `page` (from 0) in document coordinates; 0 for none.
 qreal TableBorders::pageEnd(int page) const
 {
@@ -858,10 +937,22 @@ qreal TableBorders::pageEnd(int page) const
 
 std::optional<qreal> TableBorders::tableStartedAtEnd(int page, qint64 laidOutTo)
 {
+    // Rows moved to the next page are known once the tables are read.
+    if (!m_stepping)
+        prepare();
     const qreal end = pageEnd(page);
     if (end <= 0)
         return std::nullopt;
     const PageTables tables = tablesAbove(end, laidOutTo);
+    // A table whose first row is drawn on the next page, moved there whole, begins there: its
+    // heading is drawn again above that row.
+    if (tables.after != m_topTables.cbegin()) {
+        const Table *before = measured(*(tables.after - 1));
+        const int first = before ? before->table->format().headerRowCount() : 0;
+        if (before && !before->movedRows.isEmpty() && before->movedRows.first().first == first
+            && before->movedRows.first().second >= end && before->top < end)
+            return before->top;
+    }
     if (tables.after == tables.laidOut)
         return std::nullopt;
     QTextTable *table = *tables.after;
@@ -906,6 +997,8 @@ std::optional<qreal> TableBorders::tableStartedAtEnd(int page, qint64 laidOutTo)
 
 std::optional<TableBorders::Stretch> TableBorders::stretchedRow(int page, qint64 laidOutTo)
 {
+    if (!m_stepping)
+        prepare();
     const qreal pageEnd = this->pageEnd(page);
     if (pageEnd <= 0)
         return std::nullopt;
@@ -917,17 +1010,30 @@ std::optional<TableBorders::Stretch> TableBorders::stretchedRow(int page, qint64
     const QTextTable *table = *(after - 1);
     const int rows = table->rows();
     const int columns = table->columns();
+    // Rows drawn whole on the next page begin there.
+    const Table *drawn = measured(table);
+    const auto movedTop = [drawn](int row) -> std::optional<qreal> {
+        if (drawn) {
+            for (const auto &[r, top] : drawn->movedRows) {
+                if (r == row)
+                    return top;
+            }
+        }
+        return std::nullopt;
+    };
     int moved = 0;
     for (int count = rows; count > 0;) {
         const int half = count / 2;
-        if (rowTop(layout, table, moved + half) < pageEnd) {
+        if (movedTop(moved + half).value_or(rowTop(layout, table, moved + half)) < pageEnd) {
             moved += half + 1;
             count -= half + 1;
         } else {
             count = half;
         }
     }
-    if (moved <= 0 || moved >= rows)
+    // A heading without the row drawn under it on the next page: the table begins there
+    // (tableStartedAtEnd()).
+    if (moved <= 0 || moved >= rows || (movedTop(moved).has_value() && moved <= table->format().headerRowCount()))
         return std::nullopt;
     const int last = moved - 1;
     // A cell spanning rows is not the row's own.
@@ -943,7 +1049,7 @@ std::optional<TableBorders::Stretch> TableBorders::stretchedRow(int page, qint64
     const qreal b = m.border;
     // As measure() reads a row the layout moved to the next page.
     const qreal absoluteY = cellOrigin(layout, table->cellAt(0, 0)).y() - (m.firstRow + m.cellTopPadding);
-    const qreal rowAt = cellOrigin(layout, table->cellAt(last, 0)).y() - m.cellTopPadding - absoluteY;
+    const qreal rowAt = movedTop(last).value_or(cellOrigin(layout, table->cellAt(last, 0)).y() - m.cellTopPadding) - absoluteY;
     const qreal own = std::floor(contentBottom(table, last, absoluteY) - rowAt + m.cellTopPadding + 0.5);
     const qreal natural = rowAt + own + 2 * b + m.spacing;
     const qreal pageBottom = pageEnd - (m.bottomMargin + b + m.padding) - absoluteY - m.spacing - b;
@@ -1061,7 +1167,7 @@ bool TableBorders::takeMeasure(qsizetype index, bool early)
         m_early = false;
         return false;
     }
-    if (!measure(t, *frame)) {
+    if (!measure(t, *frame, t.plainContent && w.possible)) {
         // While the layout goes on, its format goes back at once: the layout redoes only the
         // little laid out past it, where a change after the end would lay the rest out again.
         ++m_measured;
@@ -1079,6 +1185,12 @@ bool TableBorders::takeMeasure(qsizetype index, bool early)
     }
     for (const QRectF &rect : std::as_const(w.gapBlocks)) {
         if (!withinGap(rect, w.gapTop, t.area.top())) {
+            if (!t.movedRows.isEmpty() && !measure(t, *frame, false)) {
+                giveBack(index, early ? GiveBack::Laying : GiveBack::Later);
+                drawCellsWithQt();
+                w.drawnBefore = true;
+                return true;
+            }
             t.keepForDrawing();
             drawCellsWithQt();
             w.drawnBefore = true;
@@ -1099,8 +1211,17 @@ void TableBorders::drawCellsWithQt()
 {
     if (m_walk)
         m_walk->possible = false;
-    for (int index : std::as_const(m_cellTables))
-        m_tables[index].interleaved = false;
+    for (int index : std::as_const(m_cellTables)) {
+        Table &t = m_tables[index];
+        t.interleaved = false;
+        // Qt draws a row's cells where it laid them out.
+        if (!t.movedRows.isEmpty()) {
+            if (measure(t, t.frame, false))
+                t.keepForDrawing();
+            else
+                giveBack(index, GiveBack::Later);
+        }
+    }
     m_cellTables.clear();
     m_drawnBefore.clear();
 }
@@ -1129,6 +1250,7 @@ void TableBorders::giveBack(qsizetype index, GiveBack when)
     t.edges = {};
     t.repeats = {};
     t.heading = {};
+    t.movedRows = {};
     t.cellsMade = false;
     t.keepForDrawing();
     t.plainContent = false;
@@ -1174,7 +1296,7 @@ void TableBorders::checkEarly()
             && same(frame.height(), t.frame.height()))
             continue;
         const bool cells = m_cellTables.contains(int(i));
-        if (measure(t, frame)) {
+        if (measure(t, frame, cells)) {
             t.frame = frame;
             if (cells)
                 remakeCells(t);
@@ -1255,7 +1377,7 @@ void TableBorders::placeCell(const Table &t, int i, Cell &c) const
 {
     const Metrics &m = m_metrics.at(t.metrics);
     c.rect = t.cellRects.at(i);
-    c.origin = c.rect.topLeft() + QPointF(m.cellLeftPadding, m.cellTopPadding);
+    c.origin = c.rect.topLeft() + QPointF(m.cellLeftPadding, m.cellTopPadding - t.lifts.value(i, 0));
 }
 
 int TableBorders::cellTableCount() const

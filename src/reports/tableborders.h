@@ -13,6 +13,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QPaintDevice;
 class QPainter;
@@ -169,6 +170,12 @@ private:
         int firstCell = 0, endCell = 0;
         QRectF frame;                 // as measured
         bool early = false;           // measured before the layout had ended
+        // Rows the layout split at a page end, drawn whole on the next page: each with its top
+        // there (document coordinates).
+        QList<std::pair<int, qreal>> movedRows;
+        // For each of cellRects, how far below the cell's top the layout put its first line where
+        // its row moved (none when no row moved), until prepared.
+        QList<qreal> lifts;
         bool givenBack = false;       // Qt paints it
         // What it keeps once its cells are made, or Qt draws them: its cell lists go (a long report
         // has hundreds of thousands of cells), its edges stay at their size.
@@ -176,6 +183,7 @@ private:
         {
             content = {};
             cellRects = {};
+            lifts = {};
             edges.squeeze();
         }
     };
@@ -202,8 +210,11 @@ private:
     void restoreGivenBack();
     void checkEarly();
     std::optional<QRectF> earlyFrame(const Table &table);
-    bool measure(Table &table, const QRectF &frame);
+    // `moveSplitRows`: rows the layout split at a page end are drawn whole on the next page,
+    // where this draws their cells.
+    bool measure(Table &table, const QRectF &frame, bool moveSplitRows);
     qreal contentBottom(const QTextTable *table, int row, qreal tableY);
+    const Table *measured(const QTextTable *table) const;
     void makeCells(Table &table);
     void remakeCells(Table &table);
     void keepTableEdges(Table &table);

@@ -122,6 +122,8 @@ private slots:
     void headingColourStaysOffPageEnds();
     void lastRowOfAPageEndsAtItsText_data();
     void lastRowOfAPageEndsAtItsText();
+    void rowsWithAPictureMoveWhole_data();
+    void rowsWithAPictureMoveWhole();
     void daysAreNamedOnEveryPageTheyAreOn_data();
     void daysAreNamedOnEveryPageTheyAreOn();
     void priorityPictures();
@@ -567,6 +569,119 @@ void TestAppointmentsPrint::lastRowOfAPageEndsAtItsText()
             closed = closed || image.pixel(end.x, y) != white;
         QVERIFY2(closed, qPrintable(QStringLiteral("page %1: no border under the last row's text at %2").arg(page).arg(end.text)));
     }
+}
+
+void TestAppointmentsPrint::rowsWithAPictureMoveWhole_data()
+{
+    QTest::addColumn<qreal>("width");   // of the paper, in points
+    QTest::newRow("portrait") << 595.0;
+    QTest::newRow("landscape") << 842.0;
+}
+
+// A row whose completion check, taller than its text, no longer fits above a page's end goes to
+// the next page whole: the layout moves the check's line alone there, leaving the text behind.
+// The page ends fall at every place within a few rows, whatever the font's height.
+void TestAppointmentsPrint::rowsWithAPictureMoveWhole()
+{
+    QFETCH(qreal, width);
+    const QDate first(2024, 1, 1);
+    // Short days: page ends fall under days' headings too.
+    for (int day = 0; day < 6; ++day) {
+        for (int i = 0; i < 3; ++i) {
+            AppointmentRecord record = TasksDb::appointment(QStringLiteral("row%1%2").arg(day).arg(i),
+                                                            at(2024, 1, 1 + day, 8 + i), at(2024, 1, 1 + day, 9 + i));
+            record.completion = i == 2 ? 40 : 100;
+            m_tasks->store(record);
+        }
+    }
+    AppointmentsPrintDialog dialog(&m_run->context, first, DayTable::ByBegin);
+    choosePeriod(dialog, first, first.addDays(5));
+    QVERIFY(dialog.print());
+    const QRgb white = QColor(Qt::white).rgb();
+    const auto orange = [](QRgb p) { return qRed(p) > 200 && qGreen(p) > 60 && qGreen(p) < 200 && qBlue(p) < 120; };
+    const auto dark = [](QRgb p) { return qGray(p) < 128; };
+    const auto any = [](const QImage &image, const QRectF &rect, auto wanted) {
+        const QRect r = rect.toAlignedRect() & image.rect();
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            for (int x = r.left(); x <= r.right(); ++x) {
+                if (wanted(image.pixel(x, y)))
+                    return true;
+            }
+        }
+        return false;
+    };
+    int moved = 0, firstRows = 0;
+    for (int height = 250; height < 290; ++height) {
+        QTemporaryDir dir;
+        QPdfWriter writer(dir.filePath(QStringLiteral("unused.pdf")));
+        writer.setPageSize(QPageSize(QSizeF(width, height), QPageSize::Point));
+        writer.setResolution(96);
+        PrintSettings settings;
+        settings.headerText.clear();
+        settings.footerText.clear();
+        ReportPaginator pages(*ReportWindow::current()->document(), writer, settings, first, QTime(9, 0));
+        const qreal pageHeight = pages.printArea().height();
+        const auto paint = [&](int page) {
+            QImage image(pages.printArea().size().toSize(), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            pages.paintPage(painter, page + 1);
+            return image;
+        };
+        QAbstractTextDocumentLayout *layout = pages.copy()->documentLayout();
+        // The first line of a cell, where the layout put it (a paragraph's rectangle starts at
+        // its position, above a first line moved to the next page).
+        const auto firstLine = [&](const QTextTableCell &cell) {
+            const QTextBlock block = cell.firstCursorPosition().block();
+            const QTextLine line = block.layout()->lineAt(0);
+            const QPointF at = layout->blockBoundingRect(block).topLeft() + QPointF(line.x(), line.y());
+            return QRectF(at, QSizeF(line.naturalTextWidth(), line.height()));
+        };
+        for (QTextFrame *frame : pages.copy()->rootFrame()->childFrames()) {
+            auto *table = qobject_cast<QTextTable *>(frame);
+            if (!table || table->columns() < 2)
+                continue;
+            for (int r = 0; r < table->rows(); ++r) {
+                const QTextTableCell check = table->cellAt(r, table->columns() - 1);
+                if (check.firstCursorPosition().block().text() != QChar::ObjectReplacementCharacter)
+                    continue;
+                // Rows of one line a cell (text wrapped in a cell may still be cut between its lines).
+                bool oneLine = true;
+                for (int c = 0; c < table->columns(); ++c) {
+                    const QTextTableCell cell = table->cellAt(r, c);
+                    oneLine = oneLine && cell.firstCursorPosition().block().layout()->lineCount() == 1
+                        && cell.lastCursorPosition().block() == cell.firstCursorPosition().block();
+                }
+                if (!oneLine)
+                    continue;
+                const QRectF title = firstLine(table->cellAt(r, 0));
+                const QRectF picture = firstLine(check);
+                const int titlePage = int(title.top() / pageHeight);
+                const int page = int(picture.top() / pageHeight);
+                if (page == titlePage)
+                    continue;
+                ++moved;
+                const QString where = QStringLiteral("page height %1 pt, %2").arg(height).arg(cellText(table, r, 0));
+                // Nothing of the row stays under the row above, nor its day's heading above it alone.
+                const bool firstRow = r == table->format().headerRowCount();
+                const qreal from = firstRow ? firstLine(table->cellAt(0, 0)).top() : title.top();
+                const QImage before = paint(titlePage);
+                const QPoint left = firstPixelNotOf(before, int(from - titlePage * pageHeight) + 1, white);
+                firstRows += firstRow;
+                QVERIFY2(left.y() < 0, qPrintable(QStringLiteral("%1: drawn at %2, %3 of page %4, under the row above")
+                                                      .arg(where).arg(left.x()).arg(left.y()).arg(titlePage + 1)));
+                // The row is drawn on the next page, its title beside its check.
+                const QImage after = paint(page);
+                const QRectF band = picture.translated(0, -page * pageHeight);
+                QVERIFY2(any(after, band, orange), qPrintable(where + QStringLiteral(": no check")));
+                QVERIFY2(any(after, QRectF(title.left(), band.top(), title.width(), band.height()), dark),
+                         qPrintable(where + QStringLiteral(": the check without its title")));
+            }
+        }
+    }
+    // The page ends fell beside checks, first rows of days among them.
+    QVERIFY(moved > 0);
+    QVERIFY(firstRows > 0);
 }
 
 void TestAppointmentsPrint::daysAreNamedOnEveryPageTheyAreOn_data()
