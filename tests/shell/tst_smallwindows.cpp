@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -102,6 +103,8 @@ private slots:
     void aPressBeforeTheTipHasTheKeyboardIsTheTurn();
     void keysAfterThatPressGoToTheWindowPressedIn_data();
     void keysAfterThatPressGoToTheWindowPressedIn();
+    void lateGrantsGoBackToTheUsersWindow_data();
+    void lateGrantsGoBackToTheUsersWindow();
     void aReminderKeepsTheKeyboardFromTheTip_data();
     void aReminderKeepsTheKeyboardFromTheTip();
     void offerNeedsAllSevenFiles_data();
@@ -496,6 +499,27 @@ void settle()
         QCoreApplication::processEvents();
 }
 
+// Runs `job` each time `window` is activated, after the program's own handling of it.
+class TypedOnActivation : public QObject
+{
+public:
+    TypedOnActivation(QWidget *window, std::function<void()> job) : m_job(std::move(job))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowActivate)
+            m_job();
+        return false;
+    }
+
+private:
+    std::function<void()> m_job;
+};
+
 } // namespace
 
 void TestSmallWindows::aPressBeforeTheTipHasTheKeyboardIsTheTurn_data()
@@ -579,6 +603,87 @@ void TestSmallWindows::keysAfterThatPressGoToTheWindowPressedIn()
     // Once the keyboard is back, keys go their usual way.
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
     QCOMPARE(field->text(), fieldText + QLatin1Char('x'));
+    LateWindows::stopWatching();
+    tip->close();
+    QTRY_VERIFY(tip.isNull());
+}
+
+void TestSmallWindows::lateGrantsGoBackToTheUsersWindow_data()
+{
+    // Whether the window system activates the main window for the click before the press is
+    // processed, and how the user goes on after it.
+    QTest::addColumn<bool>("mainActiveFirst");
+    QTest::addColumn<QString>("then");
+    QTest::newRow("press first") << false << "";
+    QTest::newRow("main window active first") << true << "";
+    QTest::newRow("an editor opened") << false << "editor";
+    QTest::newRow("the tip pressed in") << false << "press tip";
+    QTest::newRow("the tip asked for") << true << "menu tip";
+}
+
+// The tip asks for the keyboard twice at the start (once more after its showing). On a loaded
+// machine the window system may grant a request after the user's click elsewhere was processed,
+// and after the keyboard went back once: every such grant is given back, also to a window the
+// user opened since, and keys typed meanwhile reach that window. A tip the user turned to keeps
+// the keyboard.
+void TestSmallWindows::lateGrantsGoBackToTheUsersWindow()
+{
+    QFETCH(bool, mainActiveFirst);
+    QFETCH(QString, then);
+    const auto shell = windows();
+    QWidget mainWindow;
+    auto *field = new QLineEdit(&mainWindow);
+    QVERIFY(startWatched(*shell, mainWindow));
+    shell->showTipOfTheDay();
+    QPointer<TipWindow> tip(shell->tipWindow());
+    QVERIFY(tip && tip->isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), tip.data());
+    settle();
+    if (mainActiveFirst) {
+        mainWindow.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &mainWindow);
+    }
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTRY_COMPARE(QApplication::activeWindow(), &mainWindow);
+    settle();
+    QLineEdit editor;
+    QWidget *usersWindow = &mainWindow;
+    QLineEdit *usersField = field;
+    if (then == QLatin1String("editor")) {
+        editor.resize(300, 100);
+        editor.show();
+        editor.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &editor);
+        usersWindow = usersField = &editor;
+    } else if (then == QLatin1String("press tip")) {
+        QTest::mouseClick(tip.data(), Qt::LeftButton, {}, QPoint(1, 1));
+        usersWindow = tip;
+    } else if (then == QLatin1String("menu tip")) {
+        shell->openTipOfTheDay();
+        QTRY_COMPARE(QApplication::activeWindow(), tip.data());
+        usersWindow = tip;
+    }
+    settle();
+    // Keys the window system delivers to the tip the moment it has the keyboard.
+    bool granted = false;
+    TypedOnActivation typist(tip, [&] {
+        granted = true;
+        if (usersWindow != tip)
+            QTest::keyClicks(tip.data(), QStringLiteral("ab"));
+    });
+    for (int grant = 0; grant < 2; ++grant) {
+        // The window system grants a request the tip made before the click.
+        if (usersWindow == tip)
+            mainWindow.activateWindow();
+        QTRY_VERIFY(QApplication::activeWindow() != tip.data());
+        granted = false;
+        tip->activateWindow();
+        QTRY_VERIFY(granted);
+        settle();
+        QCOMPARE(QApplication::activeWindow(), usersWindow);
+    }
+    QVERIFY(tip && tip->isVisible());
+    QCOMPARE(usersField->text(), usersWindow == tip ? QString() : QStringLiteral("abab"));
     LateWindows::stopWatching();
     tip->close();
     QTRY_VERIFY(tip.isNull());

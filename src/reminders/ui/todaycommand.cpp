@@ -34,7 +34,7 @@ void TodayCommand::openAtStart(QDate day) { LateWindows::show(prepared(day)); }
 
 void TodayCommand::open(QDate day)
 {
-    prepared(day);
+    LateWindows::userOpened(prepared(day));
     if (m_window->isVisible()) {
         restoreAndRaiseWindow(m_window);
         m_window->activateWindow();

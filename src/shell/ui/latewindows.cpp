@@ -3,6 +3,7 @@
 #include "shell/ui/afterfirstpaint.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QList>
@@ -22,6 +23,10 @@ bool reminderUp()
     return std::any_of(g_reminders.cbegin(), g_reminders.cend(), [](const QPointer<QWidget> &w) { return w && w->isVisible(); });
 }
 
+// The window system answers a request for the keyboard within this time even on a loaded
+// machine; a window activated later than that was turned to by the user.
+constexpr int LateGrantMs = 4000;
+
 class TurnWatch final : public QObject
 {
 public:
@@ -36,13 +41,16 @@ public:
         if (!m_own.contains(window))
             m_own.append(window);
     }
-    // `window` was activated here, before the user turned: until it is active and the user has
-    // pressed nothing in it, a press elsewhere takes the keyboard back from it.
-    void activatedOnItsOwn(QWidget *window)
+    // The keyboard was asked for `window` before the user turned. The window system may grant it
+    // after the user's press elsewhere was processed, and once more for a second request, even
+    // after the keyboard went back: each such activation is given back until the user presses
+    // in that window or the request is too old to be the one granted.
+    void askedFor(QWidget *window)
     {
-        if (!m_activatedOnItsOwn.contains(window))
-            m_activatedOnItsOwn.append(window);
+        m_asked.removeIf([window](const Request &r) { return !r.window || r.window == window; });
+        m_asked.append({window, QDeadlineTimer(LateGrantMs)});
     }
+    void userOpened(QWidget *window) { forget(window); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -69,6 +77,12 @@ protected:
     }
 
 private:
+    struct Request
+    {
+        QPointer<QWidget> window;
+        QDeadlineTimer grantable;
+    };
+
     // Keys the window system delivered to a window that is giving the keyboard back were typed
     // after the press that took the turn, into the window pressed in: they go there, not into
     // what the window that had the keyboard for a moment would do with them (a tip's button
@@ -80,7 +94,7 @@ private:
             return false;
         m_givingBack.removeAll(nullptr);
         auto *widget = qobject_cast<QWidget *>(watched);
-        if (!widget || !m_turnWindow || !m_givingBack.contains(widget->window()))
+        if (!widget || !m_userWindow || !m_givingBack.contains(widget->window()))
             return false;
         if (type == QEvent::ShortcutOverride) {
             // No shortcut of the window giving back: the key itself comes next and goes on.
@@ -91,7 +105,7 @@ private:
         // starts.
         if (widget != QApplication::focusWidget() && widget != widget->window())
             return true;
-        QWidget *target = m_turnWindow->focusWidget() ? m_turnWindow->focusWidget() : m_turnWindow.data();
+        QWidget *target = m_userWindow->focusWidget() ? m_userWindow->focusWidget() : m_userWindow.data();
         const auto *key = static_cast<QKeyEvent *>(event);
         QKeyEvent copy(type, key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
                        key->nativeModifiers(), key->text(), key->isAutoRepeat(), key->count());
@@ -103,46 +117,57 @@ private:
     {
         auto *widget = qobject_cast<QWidget *>(watched);
         QWidget *window = widget ? widget->window() : nullptr;
-        if (window && m_own.contains(window)) {
-            // The user is answering that window.
-            m_givingBack.removeAll(window);
-            m_activatedOnItsOwn.removeAll(window);
-            m_turned = true;
-            return;
-        }
-        if (m_turned || !window)
+        if (!window)
             return;
         m_turned = true;
-        const bool regular = window->windowType() == Qt::Window || window->windowType() == Qt::Dialog;
-        if (!pointer || !regular)
+        if (m_own.contains(window)) {
+            // The user is answering that window.
+            forget(window);
             return;
-        m_turnWindow = window;
+        }
+        if (!isRegular(window))
+            return;
+        m_userWindow = window;
         // The press was made before a window shown here took the keyboard, and processed after.
-        if (QWidget *active = QApplication::activeWindow(); active && m_activatedOnItsOwn.contains(active))
-            giveBack();
+        if (QWidget *active = QApplication::activeWindow(); pointer && active && grantedOnItsOwn(active))
+            giveBack(active);
     }
 
     void activated(QWidget *window)
     {
-        if (m_activatedOnItsOwn.contains(window)) {
+        if (m_own.contains(window)) {
             // Asked for before the user turned, granted after: the user's window gets it back.
-            if (m_turned && m_turnWindow)
-                giveBack();
+            if (m_turned && m_userWindow && grantedOnItsOwn(window))
+                giveBack(window);
             return;
         }
-        if (!m_turned)
-            m_turned = countsAsTurn(window);
-        if (window == m_turnWindow) {
-            m_activatedOnItsOwn.clear();
-            m_givingBack.clear();
-        }
+        if (!isRegular(window))
+            return;
+        // The main window the start shows, its activation coming late, is no turn of the user's.
+        if (!m_turned && window == m_startWindow)
+            return;
+        m_turned = true;
+        m_userWindow = window;
+        m_givingBack.clear();
     }
 
-    void giveBack()
+    bool grantedOnItsOwn(QWidget *window)
     {
-        m_givingBack.append(m_activatedOnItsOwn);
-        m_activatedOnItsOwn.clear();
-        QPointer<QWidget> window = m_turnWindow;
+        m_asked.removeIf([](const Request &r) { return !r.window || r.grantable.hasExpired(); });
+        return std::any_of(m_asked.cbegin(), m_asked.cend(), [window](const Request &r) { return r.window == window; });
+    }
+
+    void forget(QWidget *window)
+    {
+        m_givingBack.removeAll(window);
+        m_asked.removeIf([window](const Request &r) { return r.window == window; });
+    }
+
+    void giveBack(QWidget *from)
+    {
+        if (!m_givingBack.contains(from))
+            m_givingBack.append(from);
+        QPointer<QWidget> window = m_userWindow;
         // After the activation being delivered, which would otherwise come after this one.
         QTimer::singleShot(0, window, [window] {
             if (window && window->isVisible())
@@ -151,18 +176,18 @@ private:
     }
 
     // Pop-ups, tool tips and the splash come and go with what opened them.
-    bool countsAsTurn(QWidget *window) const
+    static bool isRegular(const QWidget *window)
     {
-        const Qt::WindowType type = window->windowType();
-        return (type == Qt::Window || type == Qt::Dialog) && window != m_startWindow && !m_own.contains(window);
+        return window->windowType() == Qt::Window || window->windowType() == Qt::Dialog;
     }
 
     QPointer<QWidget> m_startWindow;
     QList<QPointer<QWidget>> m_own;
-    QList<QPointer<QWidget>> m_activatedOnItsOwn;
-    // Windows activated on their own after the turn, until the window pressed in is active again.
+    QList<Request> m_asked;
+    // Windows activated on their own after the turn, until the user's window is active again.
     QList<QPointer<QWidget>> m_givingBack;
-    QPointer<QWidget> m_turnWindow;
+    // Where the user is: the window of the turn, then the next one the user turns to.
+    QPointer<QWidget> m_userWindow;
     bool m_turned = false;
 };
 
@@ -177,7 +202,7 @@ bool mayActivateNow(LateWindows::Kind kind)
 void activate(QWidget *window)
 {
     if (g_watch)
-        g_watch->activatedOnItsOwn(window);
+        g_watch->askedFor(window);
     window->activateWindow();
 }
 
@@ -196,6 +221,12 @@ void watchFromNow(QWidget *startWindow)
 void stopWatching() { delete g_watch.data(); }
 
 bool userTurnedSinceStart() { return g_watch && g_watch->turned(); }
+
+void userOpened(QWidget *window)
+{
+    if (g_watch)
+        g_watch->userOpened(window);
+}
 
 void show(QWidget *window, Kind kind)
 {

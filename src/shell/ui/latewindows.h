@@ -22,11 +22,15 @@ bool mayActivate(bool userTurnedSinceStart);
 // start shows) and the windows shown here. Once per process; a later call starts over.
 // A press in a window of the program counts as the turn as soon as it is processed, though a
 // window shown here may have been given the keyboard in between (the press waited on a loaded
-// machine): that window then gives the keyboard back to the window pressed in.
+// machine): that window then gives the keyboard back to the window pressed in. So does a window
+// the window system activates for a request made before the turn but granted after it, also
+// after the keyboard went back once, until the user presses in that window.
 void watchFromNow(QWidget *startWindow);
 // Ends the watch: from then on, as before it, windows opened on their own always activate.
 void stopWatching();
 bool userTurnedSinceStart();
+// The user asked for `window` (a menu command): it keeps the keyboard it is given from now on.
+void userOpened(QWidget *window);
 
 // Shows `window` as one opened on its own: painted once and raised, and activated (again at the
 // next turn of the event loop, after a window manager has mapped it) only where mayActivate

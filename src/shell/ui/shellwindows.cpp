@@ -98,7 +98,7 @@ void ShellWindows::showTipOfTheDay() { LateWindows::show(placedTip(), LateWindow
 
 void ShellWindows::openTipOfTheDay()
 {
-    placedTip();
+    LateWindows::userOpened(placedTip());
     showPaintedOnce(m_tip);
     m_tip->raise();
     m_tip->activateWindow();
