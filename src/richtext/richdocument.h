@@ -184,7 +184,9 @@ void setPlainTextDocument(QTextDocument *document, const QString &text);
 // takes minutes. Text entering a document gets a zero-width space (a break opportunity) after
 // every `MaxWordLength` characters without one. Such a break is marked `InsertedBreak` and
 // leaves with no text (saved, copied, exported): the user's words come back as they were.
-constexpr qsizetype MaxWordLength = 4096;
+// A few lines' worth even in a narrow view (a sticker holds some 20 letters a line): each line
+// still measures the run it is cut from.
+constexpr qsizetype MaxWordLength = 256;
 
 // Counts the characters since the last break opportunity across pieces of one paragraph.
 class WordBreaker

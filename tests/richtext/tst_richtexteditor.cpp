@@ -16,6 +16,8 @@
 #include <QTextBlock>
 #include <QtTest>
 
+#include <algorithm>
+
 // The editor inside a two-page test host: one document for both pages, storing, the default
 // font, the keys, the toolbars, the menu look and the texts.
 class TestRichTextEditor : public QObject
@@ -26,6 +28,7 @@ private slots:
     void twoPageRoundTripWithUndo();
     void undoSurvivesPageSwitch();
     void longDocumentLaidOutAsShown();
+    void longWordLaidOutAtTheShownWidth();
     void store_data();
     void store();
     void defaultFont_data();
@@ -153,6 +156,44 @@ void TestRichTextEditor::longDocumentLaidOutAsShown()
     host.editor->commands()->run(EditorCommand::Undo);
     QCOMPARE(doc->lastBlock().text(), QStringLiteral("last"));
     QVERIFY(!doc->isUndoAvailable());
+}
+
+// A note of one word of a million letters (a vCard's) froze the program for a minute: the layout
+// measures the whole run of letters up to the next break for every line it fills, and the
+// hidden view's narrow width made the lines many. Loading lays out nothing for a hidden view,
+// the view shown lays the text out at its own width, and no run is longer than a few lines.
+void TestRichTextEditor::longWordLaidOutAtTheShownWidth()
+{
+    const QString word(50'000, QLatin1Char('a'));
+    QTextDocument source;
+    RichText::setPlainTextDocument(&source, word);
+    TestHost host(&m_options);
+    host.editor->load(RichText::saveDocument(&source));
+    QTextDocument *doc = host.editor->document();
+    const QTextBlock block = doc->firstBlock();
+    QCOMPARE(block.layout()->lineCount(), 0);
+    qsizetype longest = 0, run = 0;
+    for (QChar c : block.text()) {
+        run = c.unicode() == 0x200B ? 0 : run + 1;
+        longest = std::max(longest, run);
+    }
+    QVERIFY2(longest <= 256, qPrintable(QString::number(longest)));
+
+    host.show();
+    host.editor->showStarted();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    for (RichTextEditor::Page page : {RichTextEditor::Page::General, RichTextEditor::Page::Description}) {
+        if (page == RichTextEditor::Page::Description)
+            host.showDescription();
+        const RichTextView *view = host.editor->view(page);
+        QVERIFY(view->isVisible());
+        QTRY_VERIFY(block.layout()->lineCount() > 1);
+        QCOMPARE(doc->pageSize().width(), qreal(view->viewport()->width()));
+        const qreal textWidth = view->viewport()->width() - 2 * doc->documentMargin();
+        QVERIFY(block.layout()->lineAt(0).width() <= textWidth);
+        QVERIFY(block.layout()->lineAt(0).width() > textWidth / 2);
+    }
+    QCOMPARE(RichText::plainText(doc), word);
 }
 
 void TestRichTextEditor::store_data()

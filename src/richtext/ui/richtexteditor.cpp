@@ -197,7 +197,9 @@ bool RichTextEditor::load(const QByteArray &bytes)
         m_spelling->documentLoading();
     // The views' cursors are carried to the end by the insertions, and leaving the end asks for
     // its place: with a null page size nothing is laid out for that. Restored afterwards, the
-    // layout starts over lazily and lays out what is shown first.
+    // layout starts over lazily and lays out what is shown first. While no view is shown it stays
+    // null: the first view shown lays the document out at its own width, and a hidden view's
+    // narrow one would cost a layout more, seconds for a paragraph of a million letters.
     const QSizeF pageSize = m_document->pageSize();
     m_document->setPageSize(QSizeF(0, 0));
     // Damaged bytes load as the reader gives them (plain text or nothing).
@@ -206,7 +208,9 @@ bool RichTextEditor::load(const QByteArray &bytes)
     for (RichTextView *v : {m_generalView.data(), m_descriptionView.data()})
         if (v)
             v->setTextCursor(QTextCursor(m_document));
-    m_document->setPageSize(pageSize);
+    const auto shown = [](const RichTextView *v) { return v && v->isVisible(); };
+    if (shown(m_generalView) || shown(m_descriptionView))
+        m_document->setPageSize(pageSize);
     return !RichText::loadedDamaged(bytes, result);
 }
 
