@@ -127,6 +127,15 @@ private:
         LateWindows::watchFromNow(&mainWindow);
         return true;
     }
+    // startWatched(), then the tip of the day shown as at the start and given the keyboard.
+    static bool tipActiveOver(ShellWindows &shell, QWidget &mainWindow, QPointer<TipWindow> &tip)
+    {
+        if (!startWatched(shell, mainWindow))
+            return false;
+        shell.showTipOfTheDay();
+        tip = shell.tipWindow();
+        return tip && tip->isVisible() && QTest::qWaitFor([&tip] { return QApplication::activeWindow() == tip.data(); });
+    }
     std::unique_ptr<ShellWindows> windows()
     {
         return std::make_unique<ShellWindows>(*m_store, m_shell, *m_help);
@@ -579,11 +588,8 @@ void TestSmallWindows::keysAfterThatPressGoToTheWindowPressedIn()
     const auto shell = windows();
     QWidget mainWindow;
     auto *field = new QLineEdit(&mainWindow);
-    QVERIFY(startWatched(*shell, mainWindow));
-    shell->showTipOfTheDay();
-    QPointer<TipWindow> tip(shell->tipWindow());
-    QVERIFY(tip && tip->isVisible());
-    QTRY_COMPARE(QApplication::activeWindow(), tip.data());
+    QPointer<TipWindow> tip;
+    QVERIFY(tipActiveOver(*shell, mainWindow, tip));
     const bool showTips = tip->showTipsChecked();
     QTest::mouseClick(field, Qt::LeftButton);
     QVERIFY(LateWindows::userTurnedSinceStart());
@@ -617,6 +623,7 @@ void TestSmallWindows::lateGrantsGoBackToTheUsersWindow_data()
     QTest::newRow("press first") << false << "";
     QTest::newRow("main window active first") << true << "";
     QTest::newRow("an editor opened") << false << "editor";
+    QTest::newRow("an editor opened as the keyboard goes back") << false << "editor meanwhile";
     QTest::newRow("the tip pressed in") << false << "press tip";
     QTest::newRow("the tip asked for") << true << "menu tip";
 }
@@ -633,11 +640,8 @@ void TestSmallWindows::lateGrantsGoBackToTheUsersWindow()
     const auto shell = windows();
     QWidget mainWindow;
     auto *field = new QLineEdit(&mainWindow);
-    QVERIFY(startWatched(*shell, mainWindow));
-    shell->showTipOfTheDay();
-    QPointer<TipWindow> tip(shell->tipWindow());
-    QVERIFY(tip && tip->isVisible());
-    QTRY_COMPARE(QApplication::activeWindow(), tip.data());
+    QPointer<TipWindow> tip;
+    QVERIFY(tipActiveOver(*shell, mainWindow, tip));
     settle();
     if (mainActiveFirst) {
         mainWindow.activateWindow();
@@ -655,6 +659,13 @@ void TestSmallWindows::lateGrantsGoBackToTheUsersWindow()
         editor.activateWindow();
         QTRY_COMPARE(QApplication::activeWindow(), &editor);
         usersWindow = usersField = &editor;
+    } else if (then == QLatin1String("editor meanwhile")) {
+        // Shown ahead (this platform activates what it shows), the main window the user's again.
+        editor.resize(300, 100);
+        editor.show();
+        QTRY_COMPARE(QApplication::activeWindow(), &editor);
+        mainWindow.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &mainWindow);
     } else if (then == QLatin1String("press tip")) {
         QTest::mouseClick(tip.data(), Qt::LeftButton, {}, QPoint(1, 1));
         usersWindow = tip;
@@ -670,8 +681,15 @@ void TestSmallWindows::lateGrantsGoBackToTheUsersWindow()
         granted = true;
         if (usersWindow != tip)
             QTest::keyClicks(tip.data(), QStringLiteral("ab"));
+        if (then == QLatin1String("editor meanwhile")) {
+            // What the keys opened takes the keyboard before it has gone back.
+            QApplication::setActiveWindow(&editor);
+            usersWindow = &editor;
+        }
     });
-    for (int grant = 0; grant < 2; ++grant) {
+    // Once for the editor opened meanwhile: its activation here is the platform's no more.
+    const int grants = then == QLatin1String("editor meanwhile") ? 1 : 2;
+    for (int grant = 0; grant < grants; ++grant) {
         // The window system grants a request the tip made before the click.
         if (usersWindow == tip)
             mainWindow.activateWindow();
@@ -683,7 +701,7 @@ void TestSmallWindows::lateGrantsGoBackToTheUsersWindow()
         QCOMPARE(QApplication::activeWindow(), usersWindow);
     }
     QVERIFY(tip && tip->isVisible());
-    QCOMPARE(usersField->text(), usersWindow == tip ? QString() : QStringLiteral("abab"));
+    QCOMPARE(usersField->text(), usersWindow == tip ? QString() : QStringLiteral("ab").repeated(grants));
     LateWindows::stopWatching();
     tip->close();
     QTRY_VERIFY(tip.isNull());

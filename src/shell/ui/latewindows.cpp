@@ -167,10 +167,11 @@ private:
     {
         if (!m_givingBack.contains(from))
             m_givingBack.append(from);
-        QPointer<QWidget> window = m_userWindow;
-        // After the activation being delivered, which would otherwise come after this one.
-        QTimer::singleShot(0, window, [window] {
-            if (window && window->isVisible())
+        // After the activation being delivered, which would otherwise come after this one; to
+        // the window the user is at by then (an editor the press opened meanwhile).
+        QTimer::singleShot(0, this, [this] {
+            QWidget *window = m_userWindow;
+            if (window && window->isVisible() && QApplication::activeWindow() != window)
                 window->activateWindow();
         });
     }
