@@ -52,6 +52,7 @@ private slots:
     void dragOverLinkOnlySelects();
     void damagedAndEmptyLoadQuietly();
     void longTextLaidOutAsShown();
+    void longWordLaidOutOnlyAtTheShownWidth();
     void menuStatesAndCopy();
     void disabledCutIsSilverWithColouredPicture();
 };
@@ -137,6 +138,31 @@ void TestRecordTextViewer::longTextLaidOutAsShown()
     QTRY_VERIFY(viewer.document()->lastBlock().layout()->lineCount() > 0);
     QTRY_VERIFY(viewer.verticalScrollBar()->maximum()
                 >= int(viewer.document()->size().height()) - viewer.viewport()->height() - 1);
+}
+
+// A stored word of a million letters loaded into a hidden viewer (a sticker, the preview) was
+// laid out at the hidden viewer's narrow width, at a cost growing with the lines, and again when
+// shown. Loaded hidden, nothing is laid out until the viewer shows, also at its old size.
+void TestRecordTextViewer::longWordLaidOutOnlyAtTheShownWidth()
+{
+    QTextDocument doc;
+    RichText::setPlainTextDocument(&doc, QString(50'000, QLatin1Char('a')));
+    const QByteArray stored = RichText::saveDocument(&doc);
+    RecordHooks hooks;
+    RecordTextViewer viewer(hooks);
+    for (int load = 0; load < 2; ++load) {
+        viewer.loadStored(stored);
+        const QTextBlock block = viewer.document()->firstBlock();
+        QCOMPARE(block.layout()->lineCount(), 0);
+        QVERIFY(shown(viewer));
+        QTRY_VERIFY(block.layout()->lineCount() > 1);
+        QCOMPARE(viewer.document()->pageSize().width(), qreal(viewer.viewport()->width()));
+        viewer.hide();
+    }
+    // Loaded while shown, it is laid out as before.
+    QVERIFY(shown(viewer));
+    viewer.loadStored(stored);
+    QTRY_VERIFY(viewer.document()->firstBlock().layout()->lineCount() > 1);
 }
 
 void TestRecordTextViewer::menuStatesAndCopy()

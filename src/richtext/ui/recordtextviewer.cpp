@@ -11,11 +11,13 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QHelpEvent>
 #include <QScrollBar>
 #include <QToolTip>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QResizeEvent>
 
 RecordTextViewer::RecordTextViewer(RecordHooks &hooks, QWidget *parent)
     : QTextEdit(parent), m_hooks(hooks), m_menu(new ReadOnlyTextMenu(this, this))
@@ -34,7 +36,9 @@ void RecordTextViewer::loadStored(const QByteArray &stored)
     setHoveredLink({});
     clear();
     // The cursor is carried to the end by the insertions; without a page size nothing is laid
-    // out for leaving it, and the layout then starts over lazily from what is shown.
+    // out for leaving it, and the layout then starts over lazily from what is shown. While the
+    // viewer is hidden the page size stays unset and the showing lays the text out at the shown
+    // width: a hidden viewer's narrow width would cost a layout more (seconds for a long word).
     QTextDocument *doc = document();
     const QSizeF pageSize = doc->pageSize();
     doc->setPageSize(QSizeF(0, 0));
@@ -42,7 +46,19 @@ void RecordTextViewer::loadStored(const QByteArray &stored)
     if (!stored.isEmpty())
         RichText::loadDocument(stored, doc);
     setTextCursor(QTextCursor(doc));
-    doc->setPageSize(pageSize);
+    if (isVisible())
+        doc->setPageSize(pageSize);
+}
+
+void RecordTextViewer::showEvent(QShowEvent *e)
+{
+    QTextEdit::showEvent(e);
+    // QTextEdit lays the document out again only on a change of width, which a viewer shown at
+    // its old size does not get: hand it one from "no width".
+    if (document()->pageSize().isNull()) {
+        QResizeEvent resize(viewport()->size(), QSize());
+        QCoreApplication::sendEvent(viewport(), &resize);
+    }
 }
 
 QString RecordTextViewer::linkAt(const QPoint &viewportPos) const { return anchorAt(viewportPos); }

@@ -36,6 +36,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
     void leaveEvent(QEvent *e) override;
+    void showEvent(QShowEvent *e) override;
     bool viewportEvent(QEvent *e) override;
 
 private:
