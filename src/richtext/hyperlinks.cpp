@@ -8,6 +8,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <limits>
+
 namespace RichText {
 
 namespace {
@@ -43,6 +45,38 @@ bool isTextFormat(const QTextCharFormat &format)
 QTextCharFormat plainAfterLink(const QTextCharFormat &caret)
 {
     return withItemTag(caret.isAnchor() ? plainVariant(caret) : caret, QString());
+}
+
+// Gives each fragment of [from, to) the format `change` makes of it, if any, as one edit; the
+// changes are gathered first, as setting a format splits and merges the fragments being walked.
+bool reformatFragments(QTextDocument *document, int from, int to,
+                       const std::function<std::optional<QTextCharFormat>(const QTextCharFormat &)> &change)
+{
+    struct Span { int from; int to; QTextCharFormat format; };
+    QList<Span> changes;
+    for (QTextBlock block = document->findBlock(from); block.isValid() && block.position() < to;
+         block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int a = std::max(from, fragment.position());
+            const int b = std::min(to, fragment.position() + fragment.length());
+            if (a >= b)
+                continue;
+            if (std::optional<QTextCharFormat> format = change(fragment.charFormat()))
+                changes.append({a, b, std::move(*format)});
+        }
+    }
+    if (changes.isEmpty())
+        return false;
+    QTextCursor edit(document);
+    edit.beginEditBlock();
+    for (const Span &span : std::as_const(changes)) {
+        edit.setPosition(span.from);
+        edit.setPosition(span.to, QTextCursor::KeepAnchor);
+        edit.setCharFormat(span.format);
+    }
+    edit.endEditBlock();
+    return true;
 }
 
 } // namespace
@@ -165,32 +199,12 @@ bool removeLink(QTextCursor &cursor)
 {
     if (!cursor.hasSelection())
         return false;
-    const int from = cursor.selectionStart();
-    const int to = cursor.selectionEnd();
-    QTextDocument *document = cursor.document();
-    struct Span { int from; int to; QTextCharFormat format; };
-    QList<Span> links;
-    for (QTextBlock block = document->findBlock(from); block.isValid() && block.position() < to;
-         block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            const int a = std::max(from, fragment.position());
-            const int b = std::min(to, fragment.position() + fragment.length());
-            if (a < b && fragment.charFormat().isAnchor())
-                links.append({a, b, fragment.charFormat()});
-        }
-    }
-    if (links.isEmpty())
-        return false;
-    QTextCursor edit(document);
-    edit.beginEditBlock();
-    for (const Span &span : std::as_const(links)) {
-        edit.setPosition(span.from);
-        edit.setPosition(span.to, QTextCursor::KeepAnchor);
-        edit.setCharFormat(withItemTag(plainVariant(span.format), QString()));
-    }
-    edit.endEditBlock();
-    return true;
+    return reformatFragments(cursor.document(), cursor.selectionStart(), cursor.selectionEnd(),
+                             [](const QTextCharFormat &format) -> std::optional<QTextCharFormat> {
+                                 if (!format.isAnchor())
+                                     return std::nullopt;
+                                 return withItemTag(plainVariant(format), QString());
+                             });
 }
 
 QString exportLinkAddress(const QString &tag)
@@ -211,65 +225,27 @@ QString exportLinkAddress(const QTextCharFormat &format)
 
 void tagForeignLinks(QTextDocument *document)
 {
-    struct Span
-    {
-        int from;
-        int to;
-        QTextCharFormat format;
-    };
-    QList<Span> changes;
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            const QTextCharFormat format = fragment.charFormat();
-            if (format.isAnchor() && !format.anchorHref().isEmpty() && itemTag(format).isEmpty())
-                changes.append({fragment.position(), fragment.position() + fragment.length(),
-                                withItemTag(format, format.anchorHref())});
-        }
-    }
-    QTextCursor edit(document);
-    for (const Span &span : std::as_const(changes)) {
-        edit.setPosition(span.from);
-        edit.setPosition(span.to, QTextCursor::KeepAnchor);
-        edit.setCharFormat(span.format);
-    }
+    reformatFragments(document, 0, std::numeric_limits<int>::max(),
+                      [](const QTextCharFormat &format) -> std::optional<QTextCharFormat> {
+                          if (!format.isAnchor() || format.anchorHref().isEmpty() || !itemTag(format).isEmpty())
+                              return std::nullopt;
+                          return withItemTag(format, format.anchorHref());
+                      });
 }
 
 bool rewriteLinks(QTextDocument *document, const LinkRewrite &rewrite)
 {
-    struct Span
-    {
-        int from;
-        int to;
-        QTextCharFormat format;
-        std::optional<QString> target;
-    };
-    QList<Span> changes;
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            const QTextCharFormat format = fragment.charFormat();
-            if (!format.isAnchor())
-                continue;
-            const QString target = format.anchorHref();
-            std::optional<QString> next = rewrite(target);
-            if (next && *next == target)
-                continue;
-            changes.append({fragment.position(), fragment.position() + fragment.length(), format, std::move(next)});
-        }
-    }
-    if (changes.isEmpty())
-        return false;
-    QTextCursor edit(document);
-    edit.beginEditBlock();
-    for (const Span &span : std::as_const(changes)) {
-        edit.setPosition(span.from);
-        edit.setPosition(span.to, QTextCursor::KeepAnchor);
-        edit.setCharFormat(span.target ? withItemTag(span.format, *span.target)
-                                       : withItemTag(plainVariant(span.format), QString()));
-    }
-    edit.endEditBlock();
-    return true;
+    return reformatFragments(document, 0, std::numeric_limits<int>::max(),
+                             [&rewrite](const QTextCharFormat &format) -> std::optional<QTextCharFormat> {
+                                 if (!format.isAnchor())
+                                     return std::nullopt;
+                                 const QString target = format.anchorHref();
+                                 const std::optional<QString> next = rewrite(target);
+                                 if (next && *next == target)
+                                     return std::nullopt;
+                                 return next ? withItemTag(format, *next)
+                                             : withItemTag(plainVariant(format), QString());
+                             });
 }
 
 QByteArray rewriteStoredLinks(const QByteArray &stored, const LinkRewrite &rewrite)
