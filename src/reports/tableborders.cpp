@@ -228,6 +228,35 @@ qreal wholeUnits(qreal length, qreal scale)
     return qreal((fixed + 32) & -64) / 64;
 }
 
+// The page the layout counts position `y` on. It divides in its fixed-point units of 1/64 and
+// rounds the quotient to the nearest unit, so a position less than half a unit of a page short of
+// a page's end already counts on the next page.
+int layoutPage(qreal y, qreal pageHeight)
+{
+    const qint64 unit = std::llround(pageHeight * 64);
+    if (unit <= 0)
+        return 0;
+    const qint64 at = std::llround(y * 64);
+    const qint64 quotient = ((std::abs(at) << 6) + (unit >> 1)) / unit;
+    return int((at < 0 ? -quotient : quotient) >> 6);
+}
+
+// Where the layout's flow goes on under `line` (from its paragraph's position): it advances by
+// the line's height with its leading, rounded up to whole pixels, or by the drawn height where
+// that is more; the paragraph's bottom margin counts only before another paragraph.
+qreal flowEnd(const QTextBlockFormat &format, const QTextLine &line, qreal scale)
+{
+    const qreal scaling = std::abs(scale - 1) < 1e-9 ? 1 : scale;
+    const qreal advance = format.lineHeight(std::ceil(line.ascent() + line.descent() + line.leading()), scaling);
+    const qreal drawn = format.lineHeight(line.height(), scaling);
+    qreal adjustment = 0;
+    if (format.lineHeightType() == QTextBlockFormat::FixedHeight)
+        adjustment = line.ascent() + std::max(line.leading(), qreal(0)) - advance * 4 / 5;
+    else if (format.lineHeightType() == QTextBlockFormat::MinimumHeight)
+        adjustment = line.height() - advance;
+    return line.y() + adjustment + std::max(advance, drawn);
+}
+
 // A document holding one table of `format`, laid out for `device` on a page that never breaks.
 struct Probe
 {
@@ -655,11 +684,7 @@ bool TableBorders::measure(Table &t, const QRectF &frame, bool moveSplitRows)
     widths[columns - 1] = frame.width() - columnAt[columns - 1] - (2 * m.padding + gap + m.rightMargin);
     heights[rows - 1] = frame.height() - rowAt[rows - 1] - (2 * m.padding + gap + m.bottomMargin);
 
-    // Pages in the layout's fixed-point units, as it counts them.
-    const auto pageOf = [pageHeight](qreal y) {
-        const qint64 unit = std::llround(pageHeight * 64);
-        return unit > 0 ? int(std::llround(y * 64) / unit) : 0;
-    };
+    const auto pageOf = [pageHeight](qreal y) { return layoutPage(y, pageHeight); };
     // The layout keeps the heading rows with the first row after them on one page and leaves the
     // heading's height free at the top of each further page. Where they do not fit on the page
     // the table starts on, it moves its rows, not the table, to the next page: the table keeps
@@ -691,9 +716,9 @@ bool TableBorders::measure(Table &t, const QRectF &frame, bool moveSplitRows)
 
     // A row that starts a page (after the first) was moved there from the page before. Below the
     // row above, at the height of that row's content (rounded to whole units, as the layout
-    // does), it would have started either on the page before, when its own content did not fit
-    // there (and the row above then reaches down to that page's end), or past that page's end
-    // (and the row above keeps its height). In between, the layout does either: Qt draws the table.
+    // does), it would have started either on the page before, where the layout moved it for want
+    // of room for its content or its page's bottom margin (and the row above then reaches down to
+    // that page's end), or on that page, above its top margin (and the row above keeps its height).
     // A heading row is never moved on its own (see above). The page's top margin for a table
     // counts the root frame's (where a report leaves room for a band of its own).
     const QTextFrameFormat root = m_document.rootFrame()->frameFormat();
@@ -763,12 +788,10 @@ bool TableBorders::measure(Table &t, const QRectF &frame, bool moveSplitRows)
             const qreal own = std::floor(contentBottom(t.table, r, absoluteY) - rowAt[r] + m.cellTopPadding + 0.5);
             const qreal natural = rowAt[r] + own + gap;
             const qreal pageBottom = page * pageHeight - effectiveBottom - absoluteY - m.spacing - b;
-            if (natural + absoluteY >= page * pageHeight - 1e-6)
+            if (pageOf(natural + absoluteY) >= page)
                 heights[r] = own;
-            else if (natural <= pageBottom + 1e-6)
-                heights[r] = pageBottom - rowAt[r];
             else
-                return false;
+                heights[r] = pageBottom - rowAt[r];
         } else {
             heights[r] = next - rowAt[r] - gap;
         }
@@ -875,8 +898,11 @@ qreal TableBorders::contentBottom(const QTextTable *table, int row, qreal tableY
         const QTextBlock last = cell.lastCursorPosition().block();
         // The paragraph's rectangle starts at its position, not at its first line, which the
         // layout moves down where it begins a page.
-        const qreal end = layout->blockBoundingRect(last).top() + last.layout()->boundingRect().bottom()
-            + last.blockFormat().bottomMargin() * scale;
+        const qreal top = layout->blockBoundingRect(last).top();
+        const QTextLayout *text = last.layout();
+        qreal end = top + text->boundingRect().bottom();
+        if (text->lineCount() > 0)
+            end = top + flowEnd(last.blockFormat(), text->lineAt(text->lineCount() - 1), scale);
         bottom = qMax(bottom, end - tableY);
     }
     return bottom;

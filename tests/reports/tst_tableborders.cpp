@@ -263,6 +263,7 @@ private slots:
     void tablesQtMustDrawKeepTheirBorders();
     void cellsQtMustDrawStayWithQt_data();
     void cellsQtMustDrawStayWithQt();
+    void tableWhoseGeometryDoesNotAddUpGoesBackToQt_data();
     void tableWhoseGeometryDoesNotAddUpGoesBackToQt();
     void selectionsAreDrawnAsQtDrawsThem();
     void rowsMovedToTheNextPage_data();
@@ -598,8 +599,17 @@ void TestTableBorders::cellsQtMustDrawStayWithQt()
 
 // A paragraph hidden where a row's position is read from leaves a geometry that does not add up:
 // that table gets its own format and Qt's drawing back; the others are still drawn here.
+void TestTableBorders::tableWhoseGeometryDoesNotAddUpGoesBackToQt_data()
+{
+    QTest::addColumn<bool>("stepped");
+    QTest::newRow("read once laid out") << false;
+    QTest::newRow("read while laying out") << true;
+}
+
+// Read while the layout goes on, the table given back does not stop the reading of those after it.
 void TestTableBorders::tableWhoseGeometryDoesNotAddUpGoesBackToQt()
 {
+    QFETCH(bool, stepped);
     QTextDocument source;
     fillTables(source, [](QTextTable *) {});
     const auto hide = [](QTextDocument &document) {
@@ -608,11 +618,12 @@ void TestTableBorders::tableWhoseGeometryDoesNotAddUpGoesBackToQt()
         document.findBlock(table->cellAt(1, 0).firstPosition()).setVisible(false);
     };
     Taken taken;
-    comparePages(source, 96, QSizeF(500, 300), &taken, hide);
+    comparePages(source, 96, QSizeF(500, 300), &taken, hide, true, stepped);
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(taken.tables, 13);
     QCOMPARE(taken.cellTables, 13);
+    QCOMPARE(taken.readEarly, stepped);
 }
 
 // A selection across tables is drawn as Qt draws it.
@@ -654,8 +665,8 @@ void TestTableBorders::rowsMovedToTheNextPage_data()
 
 // Page ends at every height between a few lines and a few more: rows split, rows whose content
 // no longer fits moved to the next page (the row above reaching down to the page's end), rows
-// moved below the page's end, and rows moved within a gap of it, which Qt keeps drawing. Read
-// while the layout goes on, a table given back to Qt does not stop the reading of those after it.
+// moved below the page's end, within its bottom margin or a hair above the next page (which the
+// layout counts on that page): every table is drawn here, read once laid out or as it goes on.
 void TestTableBorders::rowsMovedToTheNextPage()
 {
     QFETCH(bool, stepped);
@@ -668,7 +679,6 @@ void TestTableBorders::rowsMovedToTheNextPage()
         table->setFormat(f);
         RichText::setCellColor(table, 0, 0, QColor(200, 230, 250));
     });
-    int fewest = 14, most = 0;
     for (int height = 240; height <= 330; height += 3) {
         Taken taken;
         comparePages(source, 96, QSizeF(450, height), &taken, {}, false, stepped);
@@ -676,14 +686,11 @@ void TestTableBorders::rowsMovedToTheNextPage()
             qWarning() << "page height" << height;
             return;
         }
+        QCOMPARE(taken.tables, 14);
         QCOMPARE(taken.cellTables, taken.tables);
         if (stepped)
             QVERIFY2(taken.readEarly, qPrintable(QStringLiteral("page height %1").arg(height)));
-        fewest = qMin(fewest, taken.tables);
-        most = qMax(most, taken.tables);
     }
-    QCOMPARE(most, 14);
-    QVERIFY(fewest < 14);
 }
 
 QTEST_MAIN(TestTableBorders)
