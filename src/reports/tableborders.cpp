@@ -684,7 +684,11 @@ bool TableBorders::measure(Table &t, const QRectF &frame, bool moveSplitRows)
     widths[columns - 1] = frame.width() - columnAt[columns - 1] - (2 * m.padding + gap + m.rightMargin);
     heights[rows - 1] = frame.height() - rowAt[rows - 1] - (2 * m.padding + gap + m.bottomMargin);
 
-    const auto pageOf = [pageHeight](qreal y) { return layoutPage(y, pageHeight); };
+    // Pages in the layout's fixed-point units.
+    const auto pageOf = [pageHeight](qreal y) {
+        const qint64 unit = std::llround(pageHeight * 64);
+        return unit > 0 ? int(std::llround(y * 64) / unit) : 0;
+    };
     // The layout keeps the heading rows with the first row after them on one page and leaves the
     // heading's height free at the top of each further page. Where they do not fit on the page
     // the table starts on, it moves its rows, not the table, to the next page: the table keeps
@@ -788,7 +792,7 @@ bool TableBorders::measure(Table &t, const QRectF &frame, bool moveSplitRows)
             const qreal own = std::floor(contentBottom(t.table, r, absoluteY) - rowAt[r] + m.cellTopPadding + 0.5);
             const qreal natural = rowAt[r] + own + gap;
             const qreal pageBottom = page * pageHeight - effectiveBottom - absoluteY - m.spacing - b;
-            if (pageOf(natural + absoluteY) >= page)
+            if (layoutPage(natural + absoluteY, pageHeight) >= page)
                 heights[r] = own;
             else
                 heights[r] = pageBottom - rowAt[r];

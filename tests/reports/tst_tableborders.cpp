@@ -659,8 +659,10 @@ void TestTableBorders::selectionsAreDrawnAsQtDrawsThem()
 void TestTableBorders::rowsMovedToTheNextPage_data()
 {
     QTest::addColumn<bool>("stepped");
-    QTest::newRow("read once laid out") << false;
-    QTest::newRow("read while laying out") << true;
+    QTest::addColumn<int>("headingRows");
+    QTest::newRow("read once laid out") << false << 0;
+    QTest::newRow("read while laying out") << true << 0;
+    QTest::newRow("heading rows, read while laying out") << true << 1;
 }
 
 // Page ends at every height between a few lines and a few more: rows split, rows whose content
@@ -670,9 +672,11 @@ void TestTableBorders::rowsMovedToTheNextPage_data()
 void TestTableBorders::rowsMovedToTheNextPage()
 {
     QFETCH(bool, stepped);
+    QFETCH(int, headingRows);
     QTextDocument source;
-    fillTables(source, [](QTextTable *table) {
+    fillTables(source, [headingRows](QTextTable *table) {
         QTextTableFormat f = table->format();
+        f.setHeaderRowCount(headingRows);
         f.setBorder(2);
         f.setCellSpacing(3);
         f.setCellPadding(1);
