@@ -54,14 +54,9 @@ private:
 
 } // namespace
 
-DocumentDrop::DocumentDrop(QTextDocument *document) : m_stride(FirstStride)
+DocumentDrop::DocumentDrop(QTextDocument *document)
+    : m_document(document), m_unlaid(document->begin()), m_stride(FirstStride)
 {
-    // Without a page the layout no longer follows what is removed.
-    document->setPageSize(QSizeF(0, 0));
-    document->setUndoRedoEnabled(false);
-    m_ownEdit = std::make_unique<QTextCursor>(document);
-    m_ownEdit->beginEditBlock();
-    m_cursor = m_ownEdit.get();
 }
 
 DocumentDrop::DocumentDrop(QTextCursor &editing) : m_cursor(&editing), m_stride(FirstStride) {}
@@ -72,11 +67,33 @@ DocumentDrop::~DocumentDrop()
         m_ownEdit->endEditBlock();
 }
 
+// Without a page the layout no longer follows what is removed; but taking the page away clears
+// every paragraph's lines in one go, a quarter of a second for a year's report: they are cleared
+// in steps first.
+bool DocumentDrop::makeLayoutIdle(const QElapsedTimer &clock, int ms)
+{
+    constexpr int Chunk = 2048;
+    while (m_unlaid.isValid()) {
+        for (int i = 0; i < Chunk && m_unlaid.isValid(); ++i, m_unlaid = m_unlaid.next())
+            m_unlaid.clearLayout();
+        if (clock.elapsed() >= ms && m_unlaid.isValid())
+            return false;
+    }
+    m_document->setPageSize(QSizeF(0, 0));
+    m_document->setUndoRedoEnabled(false);
+    m_ownEdit = std::make_unique<QTextCursor>(m_document);
+    m_ownEdit->beginEditBlock();
+    m_cursor = m_ownEdit.get();
+    return true;
+}
+
 bool DocumentDrop::step(int ms)
 {
-    QTextDocument *document = m_cursor->document();
     QElapsedTimer clock;
     clock.start();
+    if (!m_cursor && !makeLayoutIdle(clock, ms))
+        return false;
+    QTextDocument *document = m_cursor->document();
     while (document->characterCount() > 1) {
         QElapsedTimer stride;
         stride.start();

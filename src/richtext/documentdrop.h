@@ -2,9 +2,12 @@
 
 #include "richtext/stride.h"
 
+#include <QTextBlock>
+
 #include <functional>
 #include <memory>
 
+class QElapsedTimer;
 class QTextCursor;
 class QTextDocument;
 
@@ -16,7 +19,7 @@ class DocumentDrop
 {
 public:
     // Opens an edit of its own on `document` with its layout idle (no page size) and without
-    // undo; the edit closes once the document is empty.
+    // undo, in the first steps; the edit closes once the document is empty.
     explicit DocumentDrop(QTextDocument *document);
     // Within the edit `editing` has open, which stays open; the document's layout is kept idle
     // by its owner.
@@ -37,7 +40,11 @@ public:
     static void deleteLater(std::unique_ptr<QTextDocument> document);
 
 private:
+    bool makeLayoutIdle(const QElapsedTimer &clock, int ms);
+
+    QTextDocument *m_document = nullptr;   // its own edit's, until opened
+    QTextBlock m_unlaid;                   // from here on the paragraphs keep their lines
     std::unique_ptr<QTextCursor> m_ownEdit;
-    QTextCursor *m_cursor;
+    QTextCursor *m_cursor = nullptr;
     Stride m_stride;
 };

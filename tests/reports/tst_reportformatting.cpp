@@ -367,7 +367,8 @@ void TestReportFormatting::keptPagesDroppedInSteps()
     QVERIFY(std::is_sorted(sizes.rbegin(), sizes.rend()));
 }
 
-// Each step drops a part of the pages from the end; the first only what painting uses.
+// Each step drops a part of the pages from the end, once the first has dropped only what painting
+// uses and the next have cleared the paragraphs' lines.
 void TestReportFormatting::pagesDropFromTheEnd()
 {
     ReportWindow *window = makeReport(6000);
@@ -378,19 +379,24 @@ void TestReportFormatting::pagesDropFromTheEnd()
     int size = pages.copy()->characterCount();
     QVERIFY(!pages.dropStep(0));
     QCOMPARE(pages.copy()->characterCount(), size);
-    int steps = 0;
+    int steps = 0, clearing = 0;
     bool done = false;
     while (!done) {
         done = pages.dropStep(0);
-        ++steps;
         const int left = pages.copy()->characterCount();
+        if (left == size && steps == clearing) {
+            ++clearing;
+            ++steps;
+            continue;
+        }
+        ++steps;
         QVERIFY(left < size);
         // What is left is the report's start.
         QVERIFY(text.startsWith(pages.copy()->toPlainText()));
         size = left;
     }
     QCOMPARE(size, 1);
-    QVERIFY2(steps >= 3, qPrintable(QString::number(steps)));
+    QVERIFY2(steps - clearing >= 3, qPrintable(QStringLiteral("%1 of %2").arg(steps - clearing).arg(steps)));
 }
 
 QTEST_MAIN(TestReportFormatting)
