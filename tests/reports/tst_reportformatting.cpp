@@ -14,6 +14,8 @@
 #include "reports/ui/reportwindow.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -379,7 +381,12 @@ void TestReportFormatting::pagesDropFromTheEnd()
     int size = pages.copy()->characterCount();
     QVERIFY(!pages.dropStep(0));
     QCOMPARE(pages.copy()->characterCount(), size);
-    int steps = 0, clearing = 0;
+    // The paragraphs' lines are not all cleared in one turn.
+    const QTextBlock last = pages.copy()->lastBlock();
+    QVERIFY(last.layout()->lineCount() > 0);
+    QVERIFY(!pages.dropStep(0));
+    QVERIFY(last.layout()->lineCount() > 0);
+    int steps = 1, clearing = 1;
     bool done = false;
     while (!done) {
         done = pages.dropStep(0);
