@@ -9,8 +9,8 @@
 
 namespace {
 
-const QString AddressBookTable = QStringLiteral("AddressBook");
-const QString FieldsTable = QStringLiteral("AddressBookFields");
+const QString &AddressBookTable = ContactWriter::AddressBookTable;
+const QString &FieldsTable = ContactWriter::FieldsTable;
 
 QString yesNo(bool on) { return on ? QStringLiteral("Y") : QStringLiteral("N"); }
 

@@ -2,11 +2,6 @@
 
 #include <QSqlError>
 
-namespace {
-const QString AddressBookTable = QStringLiteral("AddressBook");
-const QString FieldsTable = QStringLiteral("AddressBookFields");
-} // namespace
-
 ContactWriter::ContactWriter(Database &db) : m_db(db), m_records(db, AddressBookTable), m_fields(db, FieldsTable) {}
 
 bool ContactWriter::fail(const QString &error)

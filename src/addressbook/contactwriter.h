@@ -30,6 +30,10 @@ struct ContactFieldValue
 class ContactWriter
 {
 public:
+    // The address book's tables.
+    static inline const QString AddressBookTable = QStringLiteral("AddressBook");
+    static inline const QString FieldsTable = QStringLiteral("AddressBookFields");
+
     explicit ContactWriter(Database &db);
 
     // Appends an `AddressBook` row with `record`'s values (`Type` "1" and `OwnerID` "0" unless

@@ -189,12 +189,12 @@ void insertTaggedText(QTextCursor &cursor, const QString &text, const QString &t
     cursor.insertText(clean, withItemTag(format, tag));
 }
 
-namespace {
-
 qint64 itemIdOf(const QTextCharFormat &format)
 {
     return format.hasProperty(ItemId) ? format.property(ItemId).toLongLong() : 0;
 }
+
+namespace {
 
 bool sameItem(const QTextCharFormat &a, const QTextCharFormat &b)
 {

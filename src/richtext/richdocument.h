@@ -89,6 +89,8 @@ inline const QString fieldNameTag = QStringLiteral("Field Name");
 inline const QString fieldValueTag = QStringLiteral("Field Value");
 
 QString itemTag(const QTextCharFormat &format);
+// The run's item id (ItemId), 0 for none: runs of one tagged item share it.
+qint64 itemIdOf(const QTextCharFormat &format);
 // The format with the tag set (a new item identity) or, for an empty tag, removed. A jump
 // format follows its tag as its link target.
 QTextCharFormat withItemTag(QTextCharFormat format, const QString &tag);

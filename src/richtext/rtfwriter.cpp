@@ -66,11 +66,6 @@ QColor solidColor(const QTextFormat &format, int property)
     return brush.style() == Qt::SolidPattern ? opaqueColor(brush.color()) : QColor();
 }
 
-qint64 itemIdOf(const QTextCharFormat &format)
-{
-    return format.hasProperty(ItemId) ? format.property(ItemId).toLongLong() : 0;
-}
-
 // Where a paragraph stands: its table nesting (0 outside tables) and the width it may fill.
 struct Place
 {

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int HelpContext = 51;
+constexpr int ModemHelpContext = 51;
 
 QFrame *separator()
 {
@@ -95,7 +95,7 @@ ModemSettingsDialog::ModemSettingsDialog(const QStringList &lineNames, const Dia
     layout->addWidget(m_cancel, QRect(219, 162, 80, 25), Qt::Horizontal, DesignLayout::Across::KeepRight);
 
     if (help)
-        installHelpKey(this, *help, HelpContext);
+        installHelpKey(this, *help, ModemHelpContext);
     updatePrefixControls();
 }
 

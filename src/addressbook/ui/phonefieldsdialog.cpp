@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int HelpContext = 51;
+constexpr int PhoneFieldsHelpContext = 51;
 
 QListWidget *nameList()
 {
@@ -102,7 +102,7 @@ PhoneFieldsDialog::PhoneFieldsDialog(Database *db, const QStringList &chosen, co
                     m_available->addItem(name);
     }
     if (help)
-        installHelpKey(this, *help, HelpContext);
+        installHelpKey(this, *help, PhoneFieldsHelpContext);
     updateButtons();
 }
 

@@ -31,7 +31,7 @@ namespace Parts = AppointmentDialogParts;
 
 const QRect PatternArea(8, 62, 364, 128);
 const QRect PagePanel(110, 66, 258, 120);
-constexpr int SeparatorY = 258;
+constexpr int RecurrenceSeparatorY = 258;
 
 } // namespace
 
@@ -510,5 +510,5 @@ void RecurrenceDialog::paintEvent(QPaintEvent *event)
     p.setBrush(Qt::NoBrush);
     p.drawRect(PatternArea.adjusted(0, 0, -1, -1));
     p.drawRect(PagePanel.adjusted(-1, -1, 0, 0));
-    p.fillRect(8, SeparatorY, width() - 16, 1, Parts::frameColor());
+    p.fillRect(8, RecurrenceSeparatorY, width() - 16, 1, Parts::frameColor());
 }

@@ -9,7 +9,7 @@
 #include <QTableView>
 
 namespace {
-constexpr int RepaintMs = 100;
+constexpr int StatusRepaintMs = 100;
 }
 
 void ImportStatusModel::setTexts(const QString &record, const QString &status, const QString &importedText,
@@ -172,7 +172,7 @@ void ImportStatusPage::settle(bool landed)
 
 void ImportStatusPage::flushWhenDue()
 {
-    if (m_sinceShown.elapsed() >= RepaintMs)
+    if (m_sinceShown.elapsed() >= StatusRepaintMs)
         flush();
 }
 

@@ -30,13 +30,13 @@
 
 namespace {
 
-constexpr int HelpContext = 24;
+constexpr int PasswordHelpContext = 24;
 
 RecordEditorSetup passwordSetup()
 {
     return {RecordKind::Password,
             QStringLiteral("Passwords"),
-            HelpContext,
+            PasswordHelpContext,
             QSize(426, 337),
             QString::fromLatin1(PasswordEditor::AddModeText),
             QString::fromLatin1(PasswordEditor::EditModeText)};

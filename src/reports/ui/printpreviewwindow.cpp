@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr int HelpContext = 47;
+constexpr int PreviewHelpContext = 47;
 const QColor NavigationColor(3, 126, 226);
 
 Moment nowOf(const ReportWindow &report)
@@ -139,7 +139,7 @@ PrintPreviewWindow::PrintPreviewWindow(ReportWindow &report, const HelpService *
             [this](int percent) { m_zoomBox->setEditText(QString::number(percent) + QLatin1Char('%')); });
     connect(m_pages, &PreviewPages::currentPageChanged, this, &PrintPreviewWindow::updateNavigation);
     if (m_help)
-        installHelpKey(this, *m_help, HelpContext);
+        installHelpKey(this, *m_help, PreviewHelpContext);
 
     formatPages();
     m_zoomBox->setEditText(QString::number(m_pages->percent()) + QLatin1Char('%'));

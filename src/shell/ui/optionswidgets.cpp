@@ -13,11 +13,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-const QColor kHeadingBlue(3, 126, 226);
-
-} // namespace
-
 // --- FittingComboBox ----------------------------------------------------------------------
 
 FittingComboBox::FittingComboBox(QWidget *parent) : QComboBox(parent)
@@ -86,7 +81,7 @@ void PageHeading::paintEvent(QPaintEvent *)
     QFont bold = font();
     bold.setBold(true);
     p.setFont(bold);
-    p.setPen(kHeadingBlue);
+    p.setPen(optionsHeadingBlue);
     p.drawText(QRect(6, 1, boxWidth - 10, height() - 2), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, m_text);
 }
 

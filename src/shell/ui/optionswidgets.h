@@ -4,6 +4,7 @@
 #include "controls/glyphbutton.h"
 #include "controls/numericedit.h"
 
+#include <QColor>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,9 @@
 class QToolButton;
 
 // The small controls of the Options window.
+
+// The blue of its headings.
+inline const QColor optionsHeadingBlue(3, 126, 226);
 
 // A drop-down list whose size hint is exactly the room its longest item needs in its font
 // beside the style's arrow (the style's own hint leaves the last letters under the arrow).

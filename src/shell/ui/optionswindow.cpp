@@ -46,7 +46,6 @@
 namespace {
 
 const QColor kFrameBlue(55, 155, 205);
-const QColor kHeadingBlue(3, 126, 226);
 
 // Empties a list and fills it again with `items`, keeping the selected index; no change handler runs.
 void refill(QComboBox *combo, const QStringList &items)
@@ -105,7 +104,7 @@ public:
         bold.setBold(true);
         l->setFont(bold);
         QPalette pal = l->palette();
-        pal.setColor(QPalette::WindowText, kHeadingBlue);
+        pal.setColor(QPalette::WindowText, optionsHeadingBlue);
         l->setPalette(pal);
         return l;
     }
@@ -515,8 +514,8 @@ QWidget *OptionsWindow::buildAddressBookPage()
     bold.setBold(true);
     m_selectFieldsButton->setFont(bold);
     QPalette pal = m_selectFieldsButton->palette();
-    pal.setColor(QPalette::Active, QPalette::ButtonText, kHeadingBlue);
-    pal.setColor(QPalette::Inactive, QPalette::ButtonText, kHeadingBlue);
+    pal.setColor(QPalette::Active, QPalette::ButtonText, optionsHeadingBlue);
+    pal.setColor(QPalette::Inactive, QPalette::ButtonText, optionsHeadingBlue);
     m_selectFieldsButton->setPalette(pal);
     setHandCursor(m_selectFieldsButton);
     b.frame(m_selectFieldsButton, 135, 76, 110, 21, "selectFieldsButton");

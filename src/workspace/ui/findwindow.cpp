@@ -35,7 +35,7 @@ namespace {
 constexpr int HelpContext = 31;
 constexpr int PictureColumn = 1;
 constexpr int KindRole = Qt::UserRole;
-constexpr int IdRole = Qt::UserRole + 1;
+constexpr int FoundIdRole = Qt::UserRole + 1;
 // A slice of the search takes about this long before the window paints again.
 constexpr int SliceMs = 30;
 
@@ -319,7 +319,7 @@ void FindWindow::addHits(int from)
         m_results->insertRow(row);
         auto *title = new QTableWidgetItem(hits[i].title);
         title->setData(KindRole, int(m_searchedKind));
-        title->setData(IdRole, hits[i].id);
+        title->setData(FoundIdRole, hits[i].id);
         m_results->setItem(row, 0, title);
         auto *show = new QTableWidgetItem(picture, QString());
         m_results->setItem(row, PictureColumn, show);
@@ -342,7 +342,7 @@ void FindWindow::showHit(int row)
     const QTableWidgetItem *item = m_results->item(row, 0);
     if (!item || !m_showRecord)
         return;
-    m_showRecord(RecordKind(item->data(KindRole).toInt()), item->data(IdRole).toLongLong());
+    m_showRecord(RecordKind(item->data(KindRole).toInt()), item->data(FoundIdRole).toLongLong());
 }
 
 void FindWindow::openHit(int row)
@@ -352,7 +352,7 @@ void FindWindow::openHit(int row)
     if (!item || !db)
         return;
     const RecordKind kind = RecordKind(item->data(KindRole).toInt());
-    const qint64 id = item->data(IdRole).toLongLong();
+    const qint64 id = item->data(FoundIdRole).toLongLong();
     const ReadResult<std::optional<Row>> read = db->readById(QLatin1String(recordTableName(kind)), id);
     if (read.failed()) {
         showMessage(this, MessageKind::Error, read.error());

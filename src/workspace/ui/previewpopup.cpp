@@ -32,8 +32,8 @@ namespace {
 constexpr int TextLeft = 5;
 constexpr int TextTop = 28;
 constexpr int TextMargin = 5;
-const QColor Background(244, 244, 244);
-const QColor FrameColor(128, 128, 128);
+const QColor PopupBackground(244, 244, 244);
+const QColor PopupFrameColor(128, 128, 128);
 
 Qt::CursorShape shapeOf(PreviewGeometry::BorderCursor cursor)
 {
@@ -61,7 +61,7 @@ PreviewPopup::PreviewPopup(AppContext &context, QWidget *parent)
     setMinimumSize(PreviewGeometry::MinimumWidth, PreviewGeometry::MinimumHeight);
     resize(PreviewGeometry::DesignWidth, PreviewGeometry::DesignHeight);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, Background);
+    pal.setColor(QPalette::Window, PopupBackground);
     setPalette(pal);
     setAutoFillBackground(true);
 
@@ -211,7 +211,7 @@ void PreviewPopup::paintEvent(QPaintEvent *)
                      : m_kind == RecordKind::Note  ? MenuPicture::Note
                                                    : MenuPicture::Calendar;
     p.drawPixmap(3, 3, menuPicture(icon).pixmap(20, 20));
-    p.setPen(FrameColor);
+    p.setPen(PopupFrameColor);
     p.setBrush(Qt::NoBrush);
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 }

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int TitleIndent = 19; // room for the title's picture
 constexpr int DragThreshold = 10;
-const QColor Silver(192, 192, 192);
+const QColor ListSilver(192, 192, 192);
 
 // Draws every cell: the selection colour, the picture of the cell (before the text in the title
 // column), the text, the row's strike-out and the lists' lines.
@@ -71,7 +71,7 @@ public:
         p->drawLine(r.bottomLeft(), r.bottomRight());
         if (column == 0)
             p->drawLine(r.topLeft(), r.topRight());
-        p->setPen(Silver);
+        p->setPen(ListSilver);
         const bool spansTitle = column == 0 && r.width() > m_view->columnWidth(0) + 1;
         if (m_layout.silverRightEdges.contains(column) && !(column == 0 && !spansTitle && m_layout.spanUnlessPictureIn >= 0))
             p->drawLine(r.right() - 1, r.top(), r.right() - 1, r.bottom());
@@ -133,7 +133,7 @@ protected:
             if (section == sorted && section == m_layout.arrowSection)
                 p->drawPixmap(r.right() - glyph.width() - 2, r.top() + (r.height() - glyph.height()) / 2, glyph);
         }
-        p->setPen(m_layout.quietHeaderEdges.contains(section) ? QColor::fromRgb(RecordListView::HeaderColor) : Silver);
+        p->setPen(m_layout.quietHeaderEdges.contains(section) ? QColor::fromRgb(RecordListView::HeaderColor) : ListSilver);
         p->drawLine(r.topRight(), r.bottomRight());
         p->setPen(QColor::fromRgb(RecordListView::GridColor));
         p->drawLine(r.bottomLeft(), r.bottomRight());

@@ -22,7 +22,7 @@ const QColor OffHoursColor(255, 255, 225);
 const QColor HourLineColor(192, 192, 192);
 const QColor HalfHourLineColor(220, 220, 220);
 const QColor EventBottomColor(227, 240, 253);
-const QColor FrameColor(128, 128, 128);
+const QColor GridFrameColor(128, 128, 128);
 const QColor RulerTextColor(90, 90, 90);
 constexpr int RightGap = 8; // free slot space right of the events, for picking slots
 constexpr int EdgeGrip = 4; // pixels at an event's top and bottom that resize it
@@ -791,7 +791,7 @@ void TimeGrid::drawEventBox(QPainter &p, int index, const QRect &rect, bool sele
         p.fillRect(rect, SelectionColor);
     else
         gradients().draw(p, rect, Qt::white, EventBottomColor, false);
-    p.setPen(FrameColor);
+    p.setPen(GridFrameColor);
     p.drawRect(rect.adjusted(0, 0, -1, -1));
     BoxContent &c = boxContent(index, rect.size());
     if (c.pictures > 0) {
