@@ -23,7 +23,7 @@ inline bool isModifierKey(int key)
 // A date or time edit that is one stop of its window's Tab order. The plain edit takes Tab and
 // Shift+Tab to walk its own sections, so a keyboard user lands in the month or the minutes
 // without meaning to; here Tab and Shift+Tab always leave, and the sections are walked with
-// Left and Right (Ctrl too) or a typed separator, which never leave the field. A separator typed
+// Left and Right (Ctrl too), Home and End or a typed separator, which never leave the field. A separator typed
 // right after a section filled itself and moved on ends that section: it does not skip the next.
 template <class Edit>
 class SectionedEdit : public Edit
@@ -62,11 +62,23 @@ protected:
             return;
         }
         const Qt::KeyboardModifiers mods = event->modifiers() & ~(Qt::KeypadModifier | Qt::ControlModifier);
-        if ((event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) && mods == Qt::NoModifier) {
-            m_filled = false;
-            stepSection(event->key() == Qt::Key_Right ? 1 : -1);
-            event->accept();
-            return;
+        if (mods == Qt::NoModifier) {
+            // Home and End go to the first and last section: the plain edit puts the cursor inside a
+            // whole section there, and a date typed after it lands in the middle of the text.
+            int delta = 0;
+            switch (event->key()) {
+            case Qt::Key_Left: delta = -1; break;
+            case Qt::Key_Right: delta = 1; break;
+            case Qt::Key_Home: delta = -this->sectionCount(); break;
+            case Qt::Key_End: delta = this->sectionCount(); break;
+            default: break;
+            }
+            if (delta != 0) {
+                m_filled = false;
+                stepSection(delta);
+                event->accept();
+                return;
+            }
         }
         const QString typed = event->text();
         const bool printable = typed.size() == 1 && typed.at(0).isPrint();

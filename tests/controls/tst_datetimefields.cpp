@@ -233,12 +233,20 @@ void TestDateTimeFields::tabLeavesAndArrowsWalkTheSections()
     typeKeys(edit, separator);
     QCOMPARE(focus(), edit);
     QCOMPARE(edit->currentSectionIndex(), 2);
+    // Home and End select the first and last section whole.
+    QTest::keyClick(edit, Qt::Key_Home);
+    QCOMPARE(edit->currentSectionIndex(), 0);
+    QCOMPARE(edit->findChild<QLineEdit *>()->selectedText(), edit->sectionText(edit->sectionAt(0)));
+    QTest::keyClick(edit, Qt::Key_End);
+    QCOMPARE(edit->currentSectionIndex(), 2);
+    QCOMPARE(edit->findChild<QLineEdit *>()->selectedText(), edit->sectionText(edit->sectionAt(2)));
 }
 
 void TestDateTimeFields::typedDatesAreTakenAsTyped_data()
 {
     QTest::addColumn<QString>("format");
-    // "tab": Tab from the field before; "click N": a click at character N.
+    // "tab": Tab from the field before, then any "home" and "end" keys named; "click N": a click at
+    // character N.
     QTest::addColumn<QString>("start");
     // ">" stands for Right.
     QTest::addColumn<QString>("keys");
@@ -260,6 +268,8 @@ void TestDateTimeFields::typedDatesAreTakenAsTyped_data()
     QTest::newRow("month as a name, click on the year") << named << "click 7" << "5/11/2027" << QDate(2027, 11, 5) << false;
     QTest::newRow("numeric month, click on the month") << numeric << "click 4" << "31.12.2027" << QDate(2027, 12, 31) << false;
     QTest::newRow("numeric month, click on the year") << numeric << "click 8" << "30.11.2027" << QDate(2027, 11, 30) << false;
+    QTest::newRow("numeric month, Home from the year") << numeric << "tab end home" << "12.03.2026" << QDate(2026, 3, 12) << false;
+    QTest::newRow("numeric month, End then a whole date") << numeric << "tab end" << "30.11.2027" << QDate(2027, 11, 30) << false;
     QTest::newRow("digits alone fill the year clicked") << named << "click 7" << "2030" << QDate(2030, 1, 1) << false;
     QTest::newRow("month 13 is refused") << named << "tab" << "25/13" << QDate(2026, 1, 25) << true;
     QTest::newRow("a year of one digit is refused") << named << "tab" << "03>1" << QDate(2026, 1, 3) << true;
@@ -274,10 +284,12 @@ static void checkTypedDate(const QString &format, const QString &start, const QS
     QDateTimeEdit *edit = field->editor();
     FieldWindow w(field);
     QVERIFY(w.show());
-    if (start == QLatin1String("tab")) {
+    if (start.startsWith(QLatin1String("tab"))) {
         w.before->setFocus();
         QTest::keyClick(w.before, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), edit);
+        for (const QString &key : start.split(QLatin1Char(' ')).mid(1))
+            QTest::keyClick(edit, key == QLatin1String("end") ? Qt::Key_End : Qt::Key_Home);
     } else {
         QLineEdit *line = edit->findChild<QLineEdit *>();
         edit->setFocus();
