@@ -38,6 +38,11 @@ function(ambrell_test name)
   target_compile_definitions(${name} PRIVATE
     AMBRELL_TEST_RESOURCE_DIR="${AMBRELL_BIN_DIR}" AMBRELL_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   add_dependencies(${name} ambrell_resources)
+  # A test's own code only drives the code under test: -O1 runs it as fast and compiles it a sixth
+  # faster. (The sanitized build is at -O1 throughout.)
+  if(NOT AMBRELL_SANITIZE)
+    target_compile_options(${name} PRIVATE -O1)
+  endif()
   if(ARG_PARTS)
     set(_tests)
     foreach(_part RANGE 1 ${ARG_PARTS})
