@@ -75,7 +75,7 @@ CharEdit dialogFont(const QFont &font, const QColor &color)
 } // namespace CharEdits
 
 namespace {
-bool isObject(const QTextCharFormat &format)
+bool isObjectOrImage(const QTextCharFormat &format)
 {
     return format.objectType() != QTextFormat::NoObject || format.isImageFormat();
 }
@@ -94,7 +94,7 @@ bool changeRange(QTextDocument *document, int start, int end, const CharEdit &ed
             if (from >= to)
                 continue;
             const QTextCharFormat old = fragment.charFormat();
-            if (isObject(old))
+            if (isObjectOrImage(old))
                 continue;
             QTextCharFormat format = old;
             edit(format);
@@ -122,7 +122,7 @@ bool changeCharFormat(QTextCursor &cursor, const CharEdit &edit)
         return false;
     if (!cursor.hasSelection()) {
         QTextCharFormat format = cursor.charFormat();
-        if (isObject(format))
+        if (isObjectOrImage(format))
             format = cursor.block().charFormat();
         const QTextCharFormat old = format;
         edit(format);

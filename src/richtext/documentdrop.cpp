@@ -11,8 +11,6 @@
 
 namespace {
 
-// What one stride is tuned to take, in milliseconds; a turn of the event loop takes as long.
-constexpr int Slice = 25;
 // The first stride; a document no longer than it goes at once.
 constexpr int FirstStride = 20000;
 
@@ -37,7 +35,7 @@ public:
 protected:
     void timerEvent(QTimerEvent *) override
     {
-        if (!m_step(Slice))
+        if (!m_step(StrideSlice))
             return;
         delete this;
         // The allocator keeps what a long document freed for reuse, resident for as long as the
@@ -98,7 +96,7 @@ bool DocumentDrop::step(int ms)
         QElapsedTimer stride;
         stride.start();
         RichText::removeTail(*m_cursor, m_stride.size());
-        m_stride.took(stride.elapsed(), Slice);
+        m_stride.took(stride.elapsed(), StrideSlice);
         if (clock.elapsed() >= ms)
             break;
     }

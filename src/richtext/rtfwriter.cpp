@@ -40,7 +40,7 @@ int borderTwips(int pixels)
     return qBound(1, pixels * twipsPerPixel, maxBorderTwips);
 }
 
-bool isDroppedChar(char16_t u)
+bool isDroppedRtfChar(char16_t u)
 {
     return u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2029 || u == 0xFDD0 || u == 0xFDD1 || u == 0xFFFC;
 }
@@ -58,7 +58,7 @@ QColor opaqueColor(const QColor &color)
     return QColor(onWhite(color.redF()), onWhite(color.greenF()), onWhite(color.blueF()));
 }
 
-QColor solidColor(const QTextFormat &format, int property)
+QColor solidColorOf(const QTextFormat &format, int property)
 {
     if (!format.hasProperty(property))
         return {};
@@ -78,10 +78,10 @@ enum class End { Paragraph, Cell };
 // Two passes over the same walk: the first only registers fonts, colours and lists in order of
 // first use (the header needs them before the body), the second writes. Whatever both passes
 // compute is cached by the document's format index.
-class Writer
+class RtfDocumentWriter
 {
 public:
-    Writer(const QTextDocument &document, QIODevice &out)
+    RtfDocumentWriter(const QTextDocument &document, QIODevice &out)
         : m_document(document)
         , m_out(out)
     {
@@ -170,7 +170,7 @@ private:
             } else if (u == 0x2028 && !inField) {
                 out += "\\line";
                 *delimit = true;
-            } else if (isDroppedChar(u)) {
+            } else if (isDroppedRtfChar(u)) {
                 continue;
             } else if (u == u'\\' || u == u'{' || u == u'}') {
                 out += '\\';
@@ -301,8 +301,8 @@ private:
                 if (nfc == 23) {
                     levelText = "\\'01" + tableText(bulletText(format.style()));
                 } else {
-                    const QString prefix = format.numberPrefix().left(40).removeIf([](QChar c) { return isDroppedChar(c.unicode()); });
-                    const QString suffix = format.numberSuffix().left(40).removeIf([](QChar c) { return isDroppedChar(c.unicode()); });
+                    const QString prefix = format.numberPrefix().left(40).removeIf([](QChar c) { return isDroppedRtfChar(c.unicode()); });
+                    const QString suffix = format.numberSuffix().left(40).removeIf([](QChar c) { return isDroppedRtfChar(c.unicode()); });
                     const qsizetype length = prefix.size() + 1 + suffix.size();
                     levelText = hexByte(int(length)) + tableText(prefix) + "\\'00" + tableText(suffix);
                     levelNumbers = hexByte(int(prefix.size() + 1));
@@ -361,9 +361,9 @@ private:
             p += "\\ul";
         if (f.fontStrikeOut())
             p += "\\strike";
-        if (const QColor c = solidColor(f, QTextFormat::ForegroundBrush); c.isValid())
+        if (const QColor c = solidColorOf(f, QTextFormat::ForegroundBrush); c.isValid())
             p += "\\cf" + QByteArray::number(colorIndex(c));
-        if (const QColor c = solidColor(f, QTextFormat::BackgroundBrush); c.isValid()) {
+        if (const QColor c = solidColorOf(f, QTextFormat::BackgroundBrush); c.isValid()) {
             const QByteArray n = QByteArray::number(colorIndex(c));
             p += "\\chcbpat" + n + "\\highlight" + n;
         }
@@ -820,7 +820,7 @@ private:
                 }
             }
             out += style.cellBorders;
-            if (const QColor color = solidColor(format, QTextFormat::BackgroundBrush); color.isValid())
+            if (const QColor color = solidColorOf(format, QTextFormat::BackgroundBrush); color.isValid())
                 out += "\\clcbpat" + QByteArray::number(colorIndex(color));
             else
                 out += style.tableColor;
@@ -914,7 +914,7 @@ private:
 
 bool RtfWriter::write(const QTextDocument &document, QIODevice &out)
 {
-    return Writer(document, out).run();
+    return RtfDocumentWriter(document, out).run();
 }
 
 bool RtfWriter::write(const QTextCursor &selection, QIODevice &out)

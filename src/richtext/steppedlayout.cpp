@@ -11,10 +11,6 @@
 
 #include <algorithm>
 
-namespace {
-// How long a stride on the event loop may hold it, in milliseconds.
-constexpr int Slice = 25;
-} // namespace
 
 SteppedLayout::SteppedLayout(QTextDocument *document)
     : QObject(document->documentLayout()), m_document(document)
@@ -103,7 +99,7 @@ void SteppedLayout::stepLater()
         m_pageSize = m_document->pageSize();
         m_laidOutTo = 0;
     }
-    const bool done = step(Slice);
+    const bool done = step(StrideSlice);
     // Qt tells of the size from its timer, taken here: a view's scroll bars follow this.
     QAbstractTextDocumentLayout *layout = m_document->documentLayout();
     const QRectF last = layout->blockBoundingRect(m_document->findBlock(int(std::max<qint64>(0, m_laidOutTo - 1))));

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+// What one step of work on the event loop is tuned to take, in milliseconds: a turn of the
+// event loop holds it no longer.
+inline constexpr int StrideSlice = 25;
+
 // How much a step of work on the event loop takes on (characters, rows...), following the time
 // the last step took: doubled while a step takes under a quarter of its slice, halved when it
 // takes longer than the slice.
