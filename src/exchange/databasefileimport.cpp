@@ -117,7 +117,7 @@ bool sourceDamaged(Database &source)
 }
 
 // The columns a table of the source has (lower case); a view or a virtual table counts as missing.
-std::optional<QSet<QString>> sourceColumns(Database &source, const QString &table, QString *error)
+std::optional<QSet<QString>> tableColumns(Database &source, const QString &table, QString *error)
 {
     ReadResult<QList<Row>> kind = source.readRows(
         QStringLiteral("SELECT type, sql FROM sqlite_master WHERE name = ? COLLATE NOCASE"), {table});
@@ -471,7 +471,7 @@ ImportStart DatabaseFileImport::prepare(Database &db, const QString &sourceFile,
     QHash<QString, QString> selectLists;
     QList<QSet<QString>> present;
     for (const Needed &table : std::as_const(needed)) {
-        const std::optional<QSet<QString>> have = sourceColumns(*source, table.table, &error);
+        const std::optional<QSet<QString>> have = tableColumns(*source, table.table, &error);
         if (!have)
             return giveUp(error);
         present.append(*have);

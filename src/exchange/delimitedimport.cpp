@@ -71,7 +71,7 @@ QByteArray documentOf(const QString &cell)
     return lines.isEmpty() ? QByteArray() : RichText::storedPlainText(lines);
 }
 
-void setDocument(RowValues &values, const QString &column, const QString &cell)
+void setCellDocument(RowValues &values, const QString &column, const QString &cell)
 {
     const QByteArray bytes = documentOf(cell);
     if (!bytes.isEmpty())
@@ -135,7 +135,7 @@ public:
         RowValues values = m_fixed;
         if (m_task >= 0)
             values.setText(QStringLiteral("Task"), outcome.text);
-        setDocument(values, QStringLiteral("Description"), m_columns.cell(row, m_description));
+        setCellDocument(values, QStringLiteral("Description"), m_columns.cell(row, m_description));
         values.setInt(QStringLiteral("Completion"), completion && *completion >= 0 && *completion <= 100 ? *completion : 0);
         values.setMoment(QStringLiteral("B_Date"), *begin);
         values.setMoment(QStringLiteral("End_Date"), *end);
@@ -194,7 +194,7 @@ public:
         }
         setLines(values, QStringLiteral("Email"), m_columns.cell(row, QStringLiteral("Email")));
         setLines(values, QStringLiteral("Internet"), m_columns.cell(row, QStringLiteral("Internet")));
-        setDocument(values, QStringLiteral("Description"), m_columns.cell(row, QStringLiteral("Description")));
+        setCellDocument(values, QStringLiteral("Description"), m_columns.cell(row, QStringLiteral("Description")));
         values.setNull(QStringLiteral("OwnerID"));
         values.setNull(QStringLiteral("Remind"));
         values.setText(QStringLiteral("Remind_Check"), QStringLiteral("N"));
@@ -250,7 +250,7 @@ public:
             outcome.text = cellAsText(m_columns.cell(row, QStringLiteral("Title")));
             values.setText(QStringLiteral("Title"), outcome.text);
         }
-        setDocument(values, QStringLiteral("Description"), m_columns.cell(row, QStringLiteral("Description")));
+        setCellDocument(values, QStringLiteral("Description"), m_columns.cell(row, QStringLiteral("Description")));
         const std::pair<const char *, const char *> plain[] = {
             {"Location", "Location"}, {"UserName", "UserNames"}, {"AccountID", "AccountID"}};
         for (const auto &[destination, column] : plain) {

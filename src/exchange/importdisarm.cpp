@@ -4,14 +4,14 @@
 
 namespace {
 
-QString textOf(const RowValues &row, const char *column)
+QString columnText(const RowValues &row, const char *column)
 {
     const RowValues::Value *v = row.find(QLatin1String(column));
     return v ? v->value.toString() : QString();
 }
 
 // The moment a value to write stands for; none for NULL, empty or unreadable values.
-std::optional<Moment> momentOf(const RowValues::Value *v)
+std::optional<Moment> valueMoment(const RowValues::Value *v)
 {
     if (!v || v->value.isNull())
         return std::nullopt;
@@ -34,15 +34,15 @@ std::optional<qint64> wholeOf(const RowValues &row, const char *column)
 // without one.
 std::optional<RecurrenceRow> recurrenceOf(const RowValues &row)
 {
-    const std::optional<Moment> begin = momentOf(row.find(QStringLiteral("B_Date")));
+    const std::optional<Moment> begin = valueMoment(row.find(QStringLiteral("B_Date")));
     if (!begin || !row.find(QStringLiteral("Repeat")))
         return std::nullopt;
-    const StoredRecurrence stored{textOf(row, "Repeat"),         textOf(row, "Week_Days"),
-                                  textOf(row, "Per_Type"),       wholeOf(row, "Count_Val"),
+    const StoredRecurrence stored{columnText(row, "Repeat"),         columnText(row, "Week_Days"),
+                                  columnText(row, "Per_Type"),       wholeOf(row, "Count_Val"),
                                   wholeOf(row, "Day_M"),         wholeOf(row, "Month_Y"),
                                   wholeOf(row, "W_NUM"),         wholeOf(row, "DOW"),
-                                  wholeOf(row, "Repeat_Count"),  momentOf(row.find(QStringLiteral("Per_Date")))};
-    return RecurrenceRow{*begin, momentOf(row.find(QStringLiteral("End_Date"))).value_or(*begin), stored.pattern()};
+                                  wholeOf(row, "Repeat_Count"),  valueMoment(row.find(QStringLiteral("Per_Date")))};
+    return RecurrenceRow{*begin, valueMoment(row.find(QStringLiteral("End_Date"))).value_or(*begin), stored.pattern()};
 }
 
 } // namespace
@@ -50,9 +50,9 @@ std::optional<RecurrenceRow> recurrenceOf(const RowValues &row)
 DisarmOutcome disarmImported(RowValues &row, Moment now, bool sundayFirst)
 {
     DisarmOutcome outcome;
-    const QString check = textOf(row, "Remind_Check");
+    const QString check = columnText(row, "Remind_Check");
     if (check == QLatin1String("Y")) {
-        const std::optional<Moment> remind = momentOf(row.find(QStringLiteral("Remind")));
+        const std::optional<Moment> remind = valueMoment(row.find(QStringLiteral("Remind")));
         const std::optional<RecurrenceRow> series = recurrenceOf(row);
         const std::optional<Moment> kept =
             remind && series ? RecurrenceRules::importedReminder(*series, *remind, now, sundayFirst) : std::nullopt;
@@ -66,7 +66,7 @@ DisarmOutcome disarmImported(RowValues &row, Moment now, bool sundayFirst)
             outcome.reminderGiven = true;
         }
     }
-    const QString action = textOf(row, "Alarm_Action").trimmed();
+    const QString action = columnText(row, "Alarm_Action").trimmed();
     if (action == QLatin1String("1") || action == QLatin1String("2") || action == QLatin1String("3")
         || action == QLatin1String("4")) {
         row.setText(QStringLiteral("Alarm_Action"), QStringLiteral("0"));

@@ -559,7 +559,7 @@ int priorityOf(const QString &text, bool version2)
     return n >= 1 && n <= 4 ? 0 : n >= 6 && n <= 9 ? 2 : 1;
 }
 
-std::optional<Moment> momentOf(const WrittenTime &w, const QByteArray &tzid, const CalendarContext &c,
+std::optional<Moment> writtenMoment(const WrittenTime &w, const QByteArray &tzid, const CalendarContext &c,
                                bool *readAsLocal)
 {
     if (w.dateOnly)
@@ -594,7 +594,7 @@ bool applyRule(AppointmentEditorState &s, QDate written, const QStringList &rule
         const std::optional<WrittenTime> w = readWrittenTime(until, false);
         bool local = false;
         // A time without "Z" is one of the start's zone.
-        const std::optional<Moment> end = w ? momentOf(*w, zone, c, &local) : std::nullopt;
+        const std::optional<Moment> end = w ? writtenMoment(*w, zone, c, &local) : std::nullopt;
         if (!end)
             return false;
         // An occurrence counts when it begins at or before the moment: on the last day, only
@@ -625,7 +625,7 @@ bool cancelOccurrences(AppointmentEditorState &s, const EventBuilder &e, const C
     const RecurrenceRow row{s.begin, s.end, s.recurrence};
     QList<QDate> days;
     for (const auto &[written, zone] : e.cancelled) {
-        const std::optional<Moment> at = momentOf(written, zone.isEmpty() ? e.beginZone : zone, c, nullptr);
+        const std::optional<Moment> at = writtenMoment(written, zone.isEmpty() ? e.beginZone : zone, c, nullptr);
         if (!at)
             continue;
         const std::optional<Occurrence> o = RecurrenceRules::occursOnDay(row, at->date(), c.sundayFirst);
@@ -701,12 +701,12 @@ std::optional<AppointmentEditorState> eventState(const EventBuilder &e, const Ca
                                                  const NewAppointmentDefaults &defaults, CalendarFile &file)
 {
     bool beginLocal = false, endLocal = false;
-    const std::optional<Moment> begin = momentOf(*e.begin, e.beginZone, c, &beginLocal);
+    const std::optional<Moment> begin = writtenMoment(*e.begin, e.beginZone, c, &beginLocal);
     if (!begin)
         return std::nullopt;
     std::optional<Moment> end;
     if (e.end) {
-        end = momentOf(*e.end, e.endZone, c, &endLocal);
+        end = writtenMoment(*e.end, e.endZone, c, &endLocal);
         // A whole day that ends where it begins (or before) still takes its day.
         if (end && e.begin->dateOnly && e.end->dateOnly && *end <= *begin)
             end = begin->addDays(1);
