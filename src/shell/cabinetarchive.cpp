@@ -5,6 +5,7 @@
 #include "platform/filefaulttext.h"
 #include "platform/loadedmodule.h"
 #include "platform/regularfile.h"
+#include "shell/fail.h"
 #include "shell/texts.h"
 
 #include <QDir>
@@ -19,13 +20,6 @@
 #include <cstring>
 
 namespace {
-
-bool fail(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
-    return false;
-}
 
 QString cannotReadText(const QString &path)
 {
@@ -52,7 +46,7 @@ Function cabinetFunction(const char *name, QString *error)
 using Members = QList<QPair<QString, qint64>>;
 
 // The members' names and sizes in the cabinet's order; nullopt when the file is no readable cabinet.
-std::optional<Members> readMembers(const QString &cabinetPath, QString *error)
+std::optional<Members> readCabinetMembers(const QString &cabinetPath, QString *error)
 {
     if (!isRegularFile(cabinetPath)) {
         fail(error, cannotReadText(cabinetPath));
@@ -96,7 +90,7 @@ bool write(const QString &cabinetPath, const QString &sourceFile, const QString 
 
 std::optional<QStringList> members(const QString &cabinetPath, QString *error)
 {
-    const std::optional<Members> members = readMembers(cabinetPath, error);
+    const std::optional<Members> members = readCabinetMembers(cabinetPath, error);
     if (!members)
         return std::nullopt;
     QStringList names;
@@ -107,7 +101,7 @@ std::optional<QStringList> members(const QString &cabinetPath, QString *error)
 
 std::optional<qint64> memberSize(const QString &cabinetPath, const QString &memberName, QString *error)
 {
-    const std::optional<Members> members = readMembers(cabinetPath, error);
+    const std::optional<Members> members = readCabinetMembers(cabinetPath, error);
     if (!members)
         return std::nullopt;
     std::optional<qint64> size;

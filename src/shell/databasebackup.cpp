@@ -5,6 +5,7 @@
 #include "data/schema.h"
 #include "platform/apppaths.h"
 #include "shell/cabinetarchive.h"
+#include "shell/fail.h"
 #include "shell/settingsstore.h"
 #include "shell/texts.h"
 
@@ -29,13 +30,6 @@
 
 namespace {
 
-bool failed(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
-    return false;
-}
-
 QByteArray encoded(const QString &path) { return QFile::encodeName(QFileInfo(path).absoluteFilePath()); }
 
 QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
@@ -44,11 +38,11 @@ bool syncPath(const QString &path, int flags, QString *error)
 {
     const int fd = ::open(encoded(path).constData(), flags | O_CLOEXEC);
     if (fd < 0)
-        return failed(error, systemError());
+        return fail(error, systemError());
     const bool synced = ::fsync(fd) == 0;
     const QString reason = synced ? QString() : systemError();
     ::close(fd);
-    return synced || failed(error, reason);
+    return synced || fail(error, reason);
 }
 
 // The file itself rather than a link that leads to it.
@@ -71,7 +65,7 @@ bool runStatement(const QString &databasePath, const QString &sql, const QVarian
 {
     SqliteConnection conn(databasePath);
     if (!conn.isOpen())
-        return failed(error, conn.error());
+        return fail(error, conn.error());
     QSqlQuery q(conn.database());
     const bool ok = q.prepare(sql) && [&] {
         for (const QVariant &value : values)
@@ -83,7 +77,7 @@ bool runStatement(const QString &databasePath, const QString &sql, const QVarian
             *sqlError = q.lastError();
         // A full disk in the user's words, as every other write says it.
         const QString cause = databaseCauseText(q.lastError().text());
-        return failed(error, cause.isEmpty() ? q.lastError().text() : cause);
+        return fail(error, cause.isEmpty() ? q.lastError().text() : cause);
     }
     return true;
 }
@@ -132,7 +126,7 @@ bool writeBackupCabinet(const QString &databasePath, const QString &cabinetPath,
     // A cabinet written over the database itself would replace the data with its own backup.
     const QFileInfo target(cabinetPath);
     if (target.exists() && target.canonicalFilePath() == QFileInfo(databasePath).canonicalFilePath())
-        return failed(error, uiText("Backup onto database message", "The backup file cannot be the database itself."));
+        return fail(error, uiText("Backup onto database message", "The backup file cannot be the database itself."));
     // The backup never needs to write the database: where the file may not be written, the
     // compacted copy below is all the compaction there is.
     if (isDatabaseWritable(databasePath)) {
@@ -147,7 +141,7 @@ bool writeBackupCabinet(const QString &databasePath, const QString &cabinetPath,
     if (!scratch->isValid())
         scratch = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/') + ScratchPrefix + QStringLiteral("XXXXXX"));
     if (!scratch->isValid())
-        return failed(error, scratch->errorString());
+        return fail(error, scratch->errorString());
     const QString snapshot = scratch->filePath(QLatin1String(BackupMemberName));
     if (!runStatement(databasePath, QStringLiteral("VACUUM INTO ?"), {snapshot}, error))
         return false;
@@ -248,30 +242,30 @@ DatabaseRestore::Candidate DatabaseRestore::checkCandidate(const QString &path, 
 {
     SqliteConnection conn(path);
     if (!conn.isOpen()) {
-        failed(error, conn.error());
+        fail(error, conn.error());
         return Candidate::Invalid;
     }
     QSqlQuery q(conn.database());
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("PRAGMA integrity_check"))) {
-        failed(error, q.lastError().text());
+        fail(error, q.lastError().text());
         return Candidate::Invalid;
     }
     if (!q.next() || q.value(0).toString() != QLatin1String("ok")) {
-        failed(error, uiText("Restore damaged message", "The database is damaged."));
+        fail(error, uiText("Restore damaged message", "The database is damaged."));
         return Candidate::Invalid;
     }
     q.finish();
     QSqlError tablesError;
     const std::optional<QStringList> missing = missingCoreTables(conn.database(), &tablesError);
     if (!missing || !missing->isEmpty()) {
-        failed(error, missing ? fillPlaceholders(uiText("Restore table missing message", "The table <%v> is missing."),
+        fail(error, missing ? fillPlaceholders(uiText("Restore table missing message", "The table <%v> is missing."),
                                                {{QStringLiteral("<%v>"), missing->first()}})
                             : tablesError.text());
         return Candidate::Invalid;
     }
     if (!q.exec(QStringLiteral("SELECT F_Value FROM Additional LIMIT 1"))) {
-        failed(error, q.lastError().text());
+        fail(error, q.lastError().text());
         return Candidate::Invalid;
     }
     if (q.next() && !q.value(0).toString().isEmpty())
@@ -282,7 +276,7 @@ DatabaseRestore::Candidate DatabaseRestore::checkCandidate(const QString &path, 
 bool DatabaseRestore::installFile(const QString &from, const QString &to, QString *error)
 {
     if (::rename(encoded(from).constData(), encoded(to).constData()) != 0)
-        return failed(error, systemError());
+        return fail(error, systemError());
     return true;
 }
 

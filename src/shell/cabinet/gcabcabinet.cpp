@@ -3,6 +3,8 @@
 // GLib's headers name struct members `signals`; they come before anything of Qt.
 #include <libgcab.h>
 
+#include "shell/fail.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QList>
@@ -35,13 +37,6 @@ struct GErrorHolder
     }
     QString text() const { return error ? QString::fromUtf8(error->message) : QString(); }
 };
-
-bool fail(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
-    return false;
-}
 
 GFile *fileFor(const QString &path) { return g_file_new_for_path(QFile::encodeName(path).constData()); }
 
