@@ -9,7 +9,7 @@
 namespace {
 const QColor Ink(60, 60, 60);
 const QColor Red(210, 40, 40);
-const QColor Blue(40, 110, 200);
+const QColor MenuBlue(40, 110, 200);
 const QColor Paper(255, 255, 255);
 const QColor Yellow(250, 210, 80);
 const QColor Green(40, 150, 60);
@@ -67,7 +67,7 @@ void calendar(QPainter &p)
 void disk(QPainter &p)
 {
     p.setPen(QPen(Ink, 1));
-    p.setBrush(Blue);
+    p.setBrush(MenuBlue);
     p.drawRect(QRectF(7.5, 4.5, 11, 12));
     p.fillRect(QRectF(10, 5, 6, 4), Paper);
     p.fillRect(QRectF(10, 12, 6, 4), QColor(200, 200, 200));
@@ -92,7 +92,7 @@ void draw(QPainter &p, int index)
         p.setPen(QPen(Ink, 1));
         p.setBrush(Paper);
         p.drawRect(QRectF(2.5, 3.5, 15, 12));
-        p.fillRect(QRectF(3, 4, 14, 3), Blue);
+        p.fillRect(QRectF(3, 4, 14, 3), MenuBlue);
         arrow(p, QPointF(8, 9), QPointF(15, 16), Green);
         break;
     case Import:
@@ -113,7 +113,7 @@ void draw(QPainter &p, int index)
         p.setPen(QPen(Ink, 1));
         p.setBrush(QColor(250, 240, 210));
         p.drawRoundedRect(QRectF(1.5, 4.5, 17, 12), 2, 2);
-        p.setBrush(Blue);
+        p.setBrush(MenuBlue);
         p.drawEllipse(QRectF(4, 7, 5, 5));
         p.drawLine(QPointF(11, 8.5), QPointF(16, 8.5));
         p.drawLine(QPointF(11, 11.5), QPointF(16, 11.5));
@@ -129,7 +129,7 @@ void draw(QPainter &p, int index)
         break;
     case UserName:
         p.setPen(QPen(Ink, 1));
-        p.setBrush(Blue);
+        p.setBrush(MenuBlue);
         p.drawEllipse(QRectF(6.5, 2.5, 7, 7));
         p.drawChord(QRectF(3.5, 10.5, 13, 12), 0, 180 * 16);
         break;
@@ -137,7 +137,7 @@ void draw(QPainter &p, int index)
         p.setPen(QPen(Ink, 1));
         p.setBrush(Paper);
         p.drawRoundedRect(QRectF(1.5, 4.5, 17, 12), 2, 2);
-        p.fillRect(QRectF(2, 7, 16, 2), Blue);
+        p.fillRect(QRectF(2, 7, 16, 2), MenuBlue);
         p.setPen(QPen(Ink, 1));
         {
             QFont digits = p.font();
@@ -175,7 +175,7 @@ void draw(QPainter &p, int index)
         break;
     case Help: {
         p.setPen(Qt::NoPen);
-        p.setBrush(Blue);
+        p.setBrush(MenuBlue);
         p.drawEllipse(QRectF(2, 2, 16, 16));
         QFont f = p.font();
         f.setPixelSize(13);
@@ -196,7 +196,7 @@ void draw(QPainter &p, int index)
         break;
     case About: {
         p.setPen(Qt::NoPen);
-        p.setBrush(Blue);
+        p.setBrush(MenuBlue);
         p.drawEllipse(QRectF(2, 2, 16, 16));
         p.setBrush(Paper);
         p.drawEllipse(QRectF(9, 5, 2.2, 2.2));
@@ -237,7 +237,7 @@ void draw(QPainter &p, int index)
         f.setPixelSize(10);
         f.setBold(true);
         p.setFont(f);
-        p.setPen(Blue);
+        p.setPen(MenuBlue);
         p.drawText(QRectF(0, 0, 11, 11), Qt::AlignCenter, QStringLiteral("A"));
         p.setPen(Red);
         p.drawText(QRectF(9, 0, 11, 11), Qt::AlignCenter, QString(QChar(0x0416)));
@@ -326,7 +326,7 @@ void draw(QPainter &p, int index)
         p.setPen(QPen(QColor(160, 160, 160), 1));
         for (qreal y = 6.5; y < 17; y += 4)
             p.drawLine(QPointF(3, y), QPointF(17, y));
-        p.fillRect(QRectF(7, 7, 9, 6), Blue);
+        p.fillRect(QRectF(7, 7, 9, 6), MenuBlue);
         break;
     case Dialer:
         p.setPen(QPen(Ink, 1));

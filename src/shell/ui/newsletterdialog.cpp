@@ -15,7 +15,7 @@
 #include <QRadioButton>
 
 namespace {
-constexpr int HelpContext = 44;
+constexpr int NewsletterHelpContext = 44;
 const QRect TextPanel(64, 12, 318, 112);
 } // namespace
 
@@ -108,7 +108,7 @@ void NewsletterDialog::keyPressEvent(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_F1 && e->modifiers() == Qt::NoModifier) {
         e->accept();
-        showHelpTopic(this, m_help, HelpContext);
+        showHelpTopic(this, m_help, NewsletterHelpContext);
         return;
     }
     QDialog::keyPressEvent(e);

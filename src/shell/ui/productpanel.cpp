@@ -15,14 +15,6 @@
 namespace {
 constexpr int ArtworkHeight = 112;
 
-QFont arial(int pointSize, bool bold)
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSize(pointSize);
-    f.setBold(bold);
-    return f;
-}
-
 void colour(QLabel *label, const QColor &color)
 {
     QPalette pal = label->palette();
@@ -38,12 +30,12 @@ ProductPanel::ProductPanel(Shell &shell, const MakerAddresses &addresses, bool r
     // The product's name, version and the maker's addresses read the same in every language.
     m_version = plainLabel(new QLabel(QStringLiteral("Version ") + SettingsStore::programVersion(), this));
     m_version->setObjectName(QStringLiteral("versionLabel"));
-    m_version->setFont(arial(10, true));
+    m_version->setFont(ShellArtwork::arial(10, true));
     colour(m_version, QColor(109, 146, 182));
     m_mailCaption = plainLabel(new QLabel(QStringLiteral("e-mail:"), this));
     m_webCaption = plainLabel(new QLabel(QStringLiteral("web:"), this));
     for (QLabel *caption : {m_mailCaption, m_webCaption}) {
-        caption->setFont(arial(8, true));
+        caption->setFont(ShellArtwork::arial(8, true));
         colour(caption, LinkLabel::normalColor());
     }
     m_mail = new LinkLabel(this);
@@ -53,7 +45,7 @@ ProductPanel::ProductPanel(Shell &shell, const MakerAddresses &addresses, bool r
     m_web->setObjectName(QStringLiteral("webLink"));
     m_web->setWebAddress(shell, addresses.webSite);
     for (LinkLabel *link : {m_mail, m_web}) {
-        link->setFont(arial(8, true));
+        link->setFont(ShellArtwork::arial(8, true));
         link->setRecolorsOnHover(recolorLinks);
     }
 }

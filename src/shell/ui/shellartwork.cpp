@@ -8,7 +8,7 @@
 namespace ShellArtwork {
 
 namespace {
-const QColor Blue(55, 155, 205);
+const QColor SkyBlue(55, 155, 205);
 const QColor DeepBlue(22, 84, 150);
 const QColor Orange(255, 111, 75);
 
@@ -78,7 +78,7 @@ void paintProduct(QPainter &p, const QRect &area)
     // Banner: dark blue to blue, the logo and the maker's name.
     QLinearGradient bg(banner.topLeft(), banner.topRight());
     bg.setColorAt(0, DeepBlue);
-    bg.setColorAt(1, Blue);
+    bg.setColorAt(1, SkyBlue);
     p.fillRect(banner, bg);
     const int logoSize = bannerH - 4;
     p.drawPixmap(banner.left() + 6, banner.top() + 2, logo(logoSize));
@@ -103,7 +103,7 @@ void paintProduct(QPainter &p, const QRect &area)
     sun.setColorAt(1, QColor(255, 226, 180, 0));
     p.fillRect(picture, sun);
     const qreal umbrella = picture.height() * 0.9;
-    drawUmbrella(p, QRectF(picture.left() + 12, picture.top() + picture.height() * 0.06, umbrella, umbrella), Blue,
+    drawUmbrella(p, QRectF(picture.left() + 12, picture.top() + picture.height() * 0.06, umbrella, umbrella), SkyBlue,
                  DeepBlue);
     QFont name(QStringLiteral("Arial"));
     name.setPixelSize(qMax(14, int(picture.height() * 0.42)));
@@ -179,9 +179,9 @@ QPixmap importIcon(int size)
     const QRectF drum(s * 0.12, s * 0.3, s * 0.56, s * 0.62);
     const qreal cap = drum.height() * 0.25;
     QLinearGradient g(drum.topLeft(), drum.topRight());
-    g.setColorAt(0, Blue);
+    g.setColorAt(0, SkyBlue);
     g.setColorAt(0.5, QColor(150, 205, 235));
-    g.setColorAt(1, Blue.darker(120));
+    g.setColorAt(1, SkyBlue.darker(120));
     p.setPen(QPen(DeepBlue, qMax<qreal>(1, s / 32)));
     p.setBrush(g);
     QPainterPath body;
@@ -226,6 +226,14 @@ QPixmap envelopeIcon(int size)
     p.drawLine(QPointF(s * 0.79, s * 0.57), QPointF(s * 0.79, s * 0.73));
     p.drawLine(QPointF(s * 0.71, s * 0.65), QPointF(s * 0.87, s * 0.65));
     return pm;
+}
+
+QFont arial(int pointSize, bool bold)
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSize(pointSize);
+    f.setBold(bold);
+    return f;
 }
 
 } // namespace ShellArtwork

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QPixmap>
 #include <QRect>
 
@@ -21,5 +22,8 @@ QPixmap arrow(bool next, int size);
 QPixmap importIcon(int size);
 // The icon of the newsletter (an envelope).
 QPixmap envelopeIcon(int size);
+
+// The font of the texts beside the product artwork and of the tip window.
+QFont arial(int pointSize, bool bold);
 
 } // namespace ShellArtwork

@@ -20,14 +20,6 @@
 
 namespace {
 const QRect Card(10, 10, 337, 196);
-
-QFont arial(int pointSize, bool bold)
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSize(pointSize);
-    f.setBold(bold);
-    return f;
-}
 } // namespace
 
 void TipSeparator::paintEvent(QPaintEvent *)
@@ -54,7 +46,7 @@ TipWindow::TipWindow(SettingsStore &settings, const HelpService &help)
     m_icon->setGeometry(Card.left() + 12, Card.top() + 10, 32, 32);
 
     m_heading = plainLabel(new QLabel(this));
-    m_heading->setFont(arial(10, true));
+    m_heading->setFont(ShellArtwork::arial(10, true));
     QPalette headingPalette = m_heading->palette();
     headingPalette.setColor(QPalette::WindowText, QColor(255, 111, 75));
     m_heading->setPalette(headingPalette);
@@ -68,7 +60,7 @@ TipWindow::TipWindow(SettingsStore &settings, const HelpService &help)
     m_text->setWordWrap(true);
     m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_text->setTextFormat(Qt::PlainText);
-    m_text->setFont(arial(10, false));
+    m_text->setFont(ShellArtwork::arial(10, false));
     QPalette textPalette = m_text->palette();
     textPalette.setColor(QPalette::WindowText, QColor(102, 102, 102));
     m_text->setPalette(textPalette);

@@ -15,7 +15,7 @@
 #include <QLabel>
 
 namespace {
-constexpr int HelpContext = 43;
+constexpr int OfferHelpContext = 43;
 }
 
 Version2OfferDialog::Version2OfferDialog(SettingsStore &settings, const HelpService &help, QWidget *parent)
@@ -110,4 +110,4 @@ void Version2OfferDialog::keyPressEvent(QKeyEvent *e)
     QDialog::keyPressEvent(e);
 }
 
-void Version2OfferDialog::openHelp() { showHelpTopic(this, m_help, HelpContext); }
+void Version2OfferDialog::openHelp() { showHelpTopic(this, m_help, OfferHelpContext); }
