@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int HelpContext = 49;
+constexpr int CustomTitlesHelpContext = 49;
 
 QWidget *thinFrame(QWidget *inner)
 {
@@ -34,7 +34,7 @@ QWidget *thinFrame(QWidget *inner)
     return frame;
 }
 
-QListWidget *nameList()
+QListWidget *titleList()
 {
     auto *list = new QListWidget;
     list->setFrameShape(QFrame::NoFrame);
@@ -74,8 +74,8 @@ CustomTitlesDialog::CustomTitlesDialog(Database &db, const HelpService *help, QW
 
     m_availableLabel = plainLabel(new QLabel(QStringLiteral("Available fields:")));
     m_chosenLabel = plainLabel(new QLabel(QStringLiteral("Selected fields:")));
-    m_available = nameList();
-    m_chosen = nameList();
+    m_available = titleList();
+    m_chosen = titleList();
     m_add = new QToolButton;
     m_add->setText(QStringLiteral("Add ->"));
     m_remove = new QToolButton;
@@ -156,7 +156,7 @@ CustomTitlesDialog::CustomTitlesDialog(Database &db, const HelpService *help, QW
     box->addLayout(body);
 
     if (help)
-        installHelpKey(this, *help, HelpContext);
+        installHelpKey(this, *help, CustomTitlesHelpContext);
     load();
 }
 

@@ -34,7 +34,7 @@
 
 namespace {
 
-constexpr int HelpContext = 51;
+constexpr int DialerHelpContext = 51;
 constexpr int KindRole = Qt::UserRole;
 constexpr int IdRole = Qt::UserRole;
 
@@ -220,7 +220,7 @@ PhoneDialer::PhoneDialer(AppContext &context, TelephonyLine &line, const HelpSer
     m_number->setEditText(QString());
 
     if (help)
-        installHelpKey(this, *help, HelpContext);
+        installHelpKey(this, *help, DialerHelpContext);
     modeChanged();
     m_status->setText(m_state->statusText());
 }
