@@ -72,8 +72,6 @@ public:
     }
 };
 
-QWidget *framed(QWidget *inner) { return framedField(inner); }
-
 QToolButton *pictureButton(const QString &text)
 {
     auto *button = new QToolButton;
@@ -235,13 +233,13 @@ void AppointmentEditor::buildControls()
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(5);
     grid->addWidget(m_titleLabel, 0, 0);
-    grid->addWidget(framed(m_title), 0, 1, 1, 4);
+    grid->addWidget(framedField(m_title), 0, 1, 1, 4);
     auto dateRow = [&](int row, QLabel *label, DateField *date, QTimeEdit *time) {
         grid->addWidget(label, row, 0);
         auto *box = new QHBoxLayout;
         box->setSpacing(4);
-        box->addWidget(framed(date), 3);
-        box->addWidget(framed(time), 2);
+        box->addWidget(framedField(date), 3);
+        box->addWidget(framedField(time), 2);
         grid->addLayout(box, row, 1, 1, 4);
     };
     dateRow(1, m_beginLabel, m_beginDate, m_beginTime);
@@ -252,13 +250,13 @@ void AppointmentEditor::buildControls()
     auto *amountFrame = new BlueFrame(m_amount);
     amountFrame->setFixedSize(46, 20);
     reminderRow->addWidget(amountFrame);
-    reminderRow->addWidget(framed(m_unit), 1);
+    reminderRow->addWidget(framedField(m_unit), 1);
     reminderRow->addWidget(m_alarmButton);
     grid->addLayout(reminderRow, 3, 0, 1, 5);
     auto *priorityRow = new QHBoxLayout;
     priorityRow->setSpacing(4);
     priorityRow->addWidget(m_priorityLabel);
-    priorityRow->addWidget(framed(m_priority), 1);
+    priorityRow->addWidget(framedField(m_priority), 1);
     priorityRow->addSpacing(8);
     priorityRow->addWidget(m_completionLabel);
     auto *completionFrame = new BlueFrame(m_completion);
@@ -270,7 +268,7 @@ void AppointmentEditor::buildControls()
     auto *kindRow = new QHBoxLayout;
     kindRow->setSpacing(4);
     kindRow->addWidget(m_kindLabel);
-    kindRow->addWidget(framed(m_kind), 1);
+    kindRow->addWidget(framedField(m_kind), 1);
     kindRow->addWidget(m_customize);
     grid->addLayout(kindRow, 5, 0, 1, 5);
     grid->addWidget(m_descriptionLabel, 6, 0, 1, 5);
