@@ -3,12 +3,12 @@
 namespace NoteRecordStore {
 
 namespace {
-const QString Table = QStringLiteral("Notes");
+const QString NotesTable = QStringLiteral("Notes");
 }
 
 ReadResult<std::optional<NoteRecord>> load(Database &db, qint64 id)
 {
-    ReadResult<std::optional<Row>> read = db.readById(Table, id);
+    ReadResult<std::optional<Row>> read = db.readById(NotesTable, id);
     if (read.failed())
         return ReadResult<std::optional<NoteRecord>>::failure(read.error());
     if (!read->has_value())
@@ -28,7 +28,7 @@ TreeRecordSaveResult save(Database &db, const NoteRecord &record, Moment now, bo
     values.setText(QStringLiteral("Title"), record.title)
         .setBlob(QStringLiteral("Notes"), record.body)
         .setMoment(QStringLiteral("Modified"), now);
-    return saveTreeRecord(db, Table, record.id, record.ownerId, values, expandFolders);
+    return saveTreeRecord(db, NotesTable, record.id, record.ownerId, values, expandFolders);
 }
 
 } // namespace NoteRecordStore

@@ -5,7 +5,7 @@
 namespace PasswordRecordStore {
 
 namespace {
-const QString Table = QStringLiteral("Passwords");
+const QString PasswordsTable = QStringLiteral("Passwords");
 }
 
 QString storedLocation(const QString &shown)
@@ -15,7 +15,7 @@ QString storedLocation(const QString &shown)
 
 ReadResult<std::optional<LoadedPassword>> load(Database &db, const PasswordVault &vault, qint64 id)
 {
-    ReadResult<std::optional<Row>> read = db.readById(Table, id);
+    ReadResult<std::optional<Row>> read = db.readById(PasswordsTable, id);
     if (read.failed())
         return ReadResult<std::optional<LoadedPassword>>::failure(read.error());
     if (!read->has_value())
@@ -63,7 +63,7 @@ TreeRecordSaveResult save(Database &db, const PasswordVault &vault, const Passwo
                     QStringLiteral("A password that looks encrypted cannot be kept unencrypted.")};
     }
     values.setBlob(QStringLiteral("Description"), record.description).setMoment(QStringLiteral("Modified"), now);
-    return saveTreeRecord(db, Table, record.id, record.ownerId, values, expandFolders);
+    return saveTreeRecord(db, PasswordsTable, record.id, record.ownerId, values, expandFolders);
 }
 
 } // namespace PasswordRecordStore
