@@ -32,7 +32,7 @@
 
 namespace {
 constexpr int PictureColumnWidth = 18;
-constexpr int RowHeight = 18;
+constexpr int ReminderRowHeight = 18;
 
 // Previous and next: sunk one pixel while pressed.
 PictureButton *arrowButton(QWidget *parent, bool next)
@@ -88,14 +88,14 @@ ReminderWindow::ReminderWindow(AppContext &context, SoundPlayer &sound, RecordKi
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->horizontalHeader()->hide();
     m_list->verticalHeader()->hide();
-    m_list->verticalHeader()->setDefaultSectionSize(RowHeight);
+    m_list->verticalHeader()->setDefaultSectionSize(ReminderRowHeight);
     m_list->horizontalHeader()->setSectionResizeMode(ReminderListModel::TitleColumn, QHeaderView::Stretch);
     m_list->horizontalHeader()->setSectionResizeMode(ReminderListModel::PictureColumn, QHeaderView::Fixed);
     m_list->horizontalHeader()->resizeSection(ReminderListModel::PictureColumn, PictureColumnWidth);
     m_list->setShowGrid(false);
     m_list->setStyleSheet(QStringLiteral("QTableView::item { border-bottom: 1px solid silver; }"
                                          "QTableView::item:selected { background: rgb(182,206,251); color: black; }"));
-    m_list->setMinimumHeight(4 * RowHeight + 4);
+    m_list->setMinimumHeight(4 * ReminderRowHeight + 4);
     m_list->setMouseTracking(true);
 
     m_details = new QVBoxLayout;
@@ -400,5 +400,5 @@ bool ReminderWindow::eventFilter(QObject *watched, QEvent *e)
 // Blank rows keep the list filled to its height.
 void ReminderWindow::fitRows()
 {
-    m_model.setMinimumRows(std::max(4, m_list->viewport()->height() / RowHeight));
+    m_model.setMinimumRows(std::max(4, m_list->viewport()->height() / ReminderRowHeight));
 }

@@ -36,7 +36,7 @@ namespace {
 
 const QString SettingsKey = QStringLiteral("Today");
 constexpr QSize DesignSize(525, 356);
-constexpr int RowHeight = 18;
+constexpr int TodayRowHeight = 18;
 
 // The one-pixel line under the heading: grey 220 at the ends, 175 in the middle.
 class HeadingLine : public QWidget
@@ -220,7 +220,7 @@ TodayWindow::TodayWindow(AppContext &context, TodayPrintHooks &print, const Help
     m_grid->setObjectName(QStringLiteral("agenda"));
     m_grid->horizontalHeader()->hide();
     m_grid->verticalHeader()->hide();
-    m_grid->verticalHeader()->setDefaultSectionSize(RowHeight);
+    m_grid->verticalHeader()->setDefaultSectionSize(TodayRowHeight);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
