@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr int HelpContext = 47;
+constexpr int PageSetupHelpContext = 47;
 constexpr int MaxBandText = 250;
 const char *const AlignmentNames[3] = {"Left", "Center", "Right"};
 
@@ -198,7 +198,7 @@ PageSetupDialog::PageSetupDialog(ReportWindow &report, const HelpService *help, 
     connect(m_ok, &DialogButton::clicked, this, &PageSetupDialog::accept);
     connect(m_cancel, &DialogButton::clicked, this, &PageSetupDialog::reject);
     if (m_help)
-        installHelpKey(this, *m_help, HelpContext);
+        installHelpKey(this, *m_help, PageSetupHelpContext);
 
     fill();
     activateLayouts(this);

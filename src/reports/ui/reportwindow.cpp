@@ -46,7 +46,7 @@
 namespace {
 const char *const CaptionProperty = "caption";
 const char *const ShortcutTextProperty = "shortcutText";
-constexpr int HelpContext = 47;
+constexpr int ReportHelpContext = 47;
 
 const HelpService *g_help = nullptr;
 ReportPageHooks *g_pageHooks = nullptr;
@@ -673,7 +673,7 @@ void ReportWindow::showPageSetup()
 void ReportWindow::showHelp()
 {
     // The help failure message leaves `MessageBoxUp` alone here.
-    if (!g_help || !g_help->showContext(HelpContext))
+    if (!g_help || !g_help->showContext(ReportHelpContext))
         showMessage(this, MessageKind::Warning, uiText("Error message Help file", "Cannot open file."), false);
 }
 
