@@ -13,8 +13,9 @@ function(ambrell_library target)
   if(_sources)
     add_library(${target} STATIC ${_sources})
     # A library's files compiled a few to a unit: each shares the Qt headers' parsing, which is
-    # most of a file's compile; half of a build's time before.
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
+    # most of a file's compile; half of a build's time before. File-scope names stay unique in a
+    # library for it (tests/check_file_scope_names.sh).
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ${AMBRELL_UNITY_BUILD})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${ARG_LIBS})
   else()

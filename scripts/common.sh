@@ -63,9 +63,11 @@ have_clang() {
     return 1
 }
 
+# Its libraries compile file by file (no unity build), so a file that leans on another's includes
+# or names fails here.
 build_sanitized() {
     configure "$SANITIZE_DIR" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-        -DAMBRELL_SANITIZE=ON -DAMBRELL_BUILD_BENCHMARKS=OFF
+        -DAMBRELL_SANITIZE=ON -DAMBRELL_BUILD_BENCHMARKS=OFF -DAMBRELL_UNITY_BUILD=OFF
     cmake --build "$SANITIZE_DIR" --parallel "$(nproc)"
 }
 
