@@ -21,9 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const auto &added = event.addedOccurrences;
             if (added.size() > AppointmentEditorState::MaxAddedOccurrences)
                 std::abort();
-            for (qsizetype i = 0; i < added.size(); ++i)
-                if ((i > 0 && !(added.at(i - 1).begin < added.at(i).begin)) || (added.at(i).end && *added.at(i).end < added.at(i).begin))
+            for (qsizetype i = 0; i < added.size(); ++i) {
+                const AppointmentEditorState::AddedOccurrence &a = added.at(i);
+                if ((i > 0 && !(added.at(i - 1).begin < a.begin)) || (a.end && *a.end < a.begin))
                     std::abort();
+            }
         }
     }
     return 0;

@@ -217,7 +217,8 @@ bool appendAddedOccurrences(Database &db, const AppointmentEditorState &state, c
     for (const AppointmentEditorState::AddedOccurrence &added : state.addedOccurrences) {
         if (seriesHas(state, added.begin, sundayFirst))
             continue;
-        const AppointmentRecord row = rowToSave(addedOccurrenceState(state, added), description, now, sundayFirst, nullptr);
+        const AppointmentRecord row =
+            rowToSave(addedOccurrenceState(state, added), description, now, sundayFirst, nullptr);
         if (!db.append(QLatin1String(AppointmentStore::TableName), row.columnValues(editorColumns())))
             return false;
     }

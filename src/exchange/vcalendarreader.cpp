@@ -3,6 +3,7 @@
 #include "appointments/recurrence.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <cstring>
@@ -581,7 +582,8 @@ struct EventBuilder
                 // A period: "start/end" or "start/duration".
                 const QStringView v = QStringView(item).trimmed();
                 const qsizetype slash = v.indexOf(u'/');
-                const std::optional<WrittenTime> begin = readWrittenTime(slash < 0 ? v : v.first(slash), type == "DATE");
+                const std::optional<WrittenTime> begin =
+                    readWrittenTime(slash < 0 ? v : v.first(slash), type == "DATE");
                 AddedDate date{begin.value_or(WrittenTime()), std::nullopt, std::nullopt, zone};
                 if (begin && slash >= 0) {
                     const QStringView rest = v.mid(slash + 1);
@@ -728,13 +730,13 @@ QList<AppointmentEditorState::AddedOccurrence> addedOccurrences(const Appointmen
     QList<AppointmentEditorState::AddedOccurrence> out;
     if (e.added.isEmpty())
         return out;
-    QList<Moment> cancelledAt;
-    QList<QDate> cancelledDays;
+    // As sets: a file may give a hundred thousand of each.
+    QSet<qint64> cancelledAt, cancelledDays; // milliseconds, serial days
     for (const auto &[written, zone] : e.cancelled) {
         if (written.dateOnly)
-            cancelledDays.append(written.date);
+            cancelledDays.insert(serialDayOf(written.date));
         else if (const std::optional<Moment> at = momentOf(written, zone.isEmpty() ? e.beginZone : zone, c, nullptr))
-            cancelledAt.append(*at);
+            cancelledAt.insert(at->msecs());
     }
     const RecurrenceRow row{s.begin, s.end, s.recurrence};
     const qint64 length = s.end.msecs() - s.begin.msecs();
@@ -759,13 +761,14 @@ QList<AppointmentEditorState::AddedOccurrence> addedOccurrences(const Appointmen
         }
         if (local && !localZones.contains(zone))
             localZones.append(zone);
-        if (cancelledAt.contains(*begin) || cancelledDays.contains(begin->date()))
+        if (cancelledAt.contains(begin->msecs()) || cancelledDays.contains(begin->serialDay()))
             continue; // EXDATE takes out added dates too
         if (!everyCancelled) {
             if (s.recurrence.repeat == RepeatCode::Once) {
                 if (*begin == s.begin)
                     continue;
-            } else if (const std::optional<Occurrence> o = RecurrenceRules::occursOnDay(row, begin->date(), c.sundayFirst);
+            } else if (const std::optional<Occurrence> o =
+                           RecurrenceRules::occursOnDay(row, begin->date(), c.sundayFirst);
                        o && o->begin == *begin) {
                 continue;
             }
@@ -1071,7 +1074,8 @@ CalendarFile readVCalendarFile(const QByteArray &bytes, const QTimeZone &zone, c
             ++file.notRead;
     }
     if (file.events.isEmpty())
-        file.refusal = file.seriesEveryOccurrenceCancelled > 0 ? EntryFileRefusal::NoOccurrence : EntryFileRefusal::NoEntry;
+        file.refusal =
+            file.seriesEveryOccurrenceCancelled > 0 ? EntryFileRefusal::NoOccurrence : EntryFileRefusal::NoEntry;
     return file;
 }
 

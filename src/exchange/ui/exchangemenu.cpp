@@ -264,7 +264,7 @@ void ExchangeMenu::addFromVCalendar()
         notices << fillPlaceholders(uiText("Add from zones read as local message",
                                            "The time zones <%z> and <%l> are not known: the times were read as local "
                                            "time."),
-                                    {{QStringLiteral("<%z>"), file.zonesReadAsLocal.sliced(0, file.zonesReadAsLocal.size() - 1)
+                                    {{QStringLiteral("<%z>"), file.zonesReadAsLocal.mid(0, file.zonesReadAsLocal.size() - 1)
                                                                   .join(QLatin1String(", "))},
                                      {QStringLiteral("<%l>"), file.zonesReadAsLocal.constLast()}});
     if (!file.seriesZonesOffLocal.isEmpty())
