@@ -60,6 +60,18 @@ struct AppointmentEditorState
     // occurrence" does, in the same transaction. In date order; each cut may store a row.
     QList<QDate> cancelledDays;
     static constexpr int MaxCancelledDays = 100;
+    // Dates the series also falls on outside its rule (a calendar file's RDATE): saved as new
+    // rows of their own, one-time appointments with the title, description, priority and
+    // reminder the save gives the series, in the same transaction. A date the saved series
+    // already has is not stored again. In begin order.
+    struct AddedOccurrence
+    {
+        Moment begin;
+        std::optional<Moment> end; // none: as long as the series' own
+        friend bool operator==(const AddedOccurrence &, const AddedOccurrence &) = default;
+    };
+    QList<AddedOccurrence> addedOccurrences;
+    static constexpr int MaxAddedOccurrences = 1000;
 
     bool isEditMode() const { return modeCaption == QLatin1String(EditAppointmentCaption); }
     bool hasDamagedDate() const { return damagedBeginShown || damagedEndShown; }

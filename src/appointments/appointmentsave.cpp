@@ -102,6 +102,22 @@ std::optional<Moment> reminderToSave(const AppointmentEditorState &state, Moment
     return kept;
 }
 
+AppointmentEditorState addedOccurrenceState(const AppointmentEditorState &series,
+                                            const AppointmentEditorState::AddedOccurrence &added)
+{
+    AppointmentEditorState one = series;
+    one.begin = added.begin;
+    one.end = added.end.value_or(added.begin.addMSecs(series.end.msecs() - series.begin.msecs()));
+    one.recurrence = RecurrencePattern();
+    one.cancelledDays.clear();
+    one.addedOccurrences.clear();
+    if (one.reminderBox != ReminderBox::Unchecked) {
+        one.reminderBox = ReminderBox::Checked;
+        one.remindsAsImported = true;
+    }
+    return one;
+}
+
 AppointmentRecord rowToSave(const AppointmentEditorState &state, const QByteArray &description, Moment now,
                             bool sundayFirst, bool *reminderRefused)
 {
@@ -179,6 +195,36 @@ bool cancelOccurrences(Database &db, qint64 id, const QList<QDate> &days, Moment
     return true;
 }
 
+// Whether the series as saved (before its cancelled days are taken out) begins an occurrence at
+// `begin` on a day it keeps.
+bool seriesHas(const AppointmentEditorState &state, Moment begin, bool sundayFirst)
+{
+    if (state.recurrence.repeat == RepeatCode::Once)
+        return begin == state.begin;
+    if (state.cancelledDays.contains(begin.date()))
+        return false;
+    const std::optional<Occurrence> o =
+        RecurrenceRules::occursOnDay({state.begin, state.end, state.recurrence}, begin.date(), sundayFirst);
+    return o && o->begin == begin;
+}
+
+// Stores the series' added dates as one-time rows beside it. Each reminds as an imported
+// appointment does (one already past arrives given), unless the series' reminder is off. False
+// on a database failure.
+bool appendAddedOccurrences(Database &db, const AppointmentEditorState &state, const QByteArray &description,
+                            Moment now, bool sundayFirst)
+{
+    for (const AppointmentEditorState::AddedOccurrence &added : state.addedOccurrences) {
+        if (seriesHas(state, added.begin, sundayFirst))
+            continue;
+        const AppointmentRecord row =
+            rowToSave(addedOccurrenceState(state, added), description, now, sundayFirst, nullptr);
+        if (!db.append(QLatin1String(AppointmentStore::TableName), row.columnValues(editorColumns())))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 AppointmentSaveResult save(Database &db, const AppointmentEditorState &state, const QByteArray &description,
@@ -217,7 +263,8 @@ AppointmentSaveResult save(Database &db, const AppointmentEditorState &state, co
     const RowValues values = row.columnValues(columns);
     if (asNew || !state.isEditMode() || !state.recordId) {
         const std::optional<qint64> id = db.append(table, values);
-        if (!id || !cancelOccurrences(db, *id, state.cancelledDays, now, sundayFirst) || !transaction.commit()) {
+        if (!id || !cancelOccurrences(db, *id, state.cancelledDays, now, sundayFirst)
+            || !appendAddedOccurrences(db, state, description, now, sundayFirst) || !transaction.commit()) {
             result.error = db.lastError();
             return result;
         }

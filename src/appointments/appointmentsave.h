@@ -41,8 +41,14 @@ AppointmentRecord rowToSave(const AppointmentEditorState &state, const QByteArra
 // given (*given set).
 std::optional<Moment> reminderToSave(const AppointmentEditorState &state, Moment now, bool sundayFirst, bool *given);
 
-// Checks and writes: add mode (or `asNew`) inserts, edit mode updates the editor's columns of
-// the row `state.recordId` only.
+// The one-time appointment an added date of the series saves as: the series' fields on the
+// date, its reminder (unless off) by the imported-reminder rule.
+AppointmentEditorState addedOccurrenceState(const AppointmentEditorState &series,
+                                            const AppointmentEditorState::AddedOccurrence &added);
+
+// Checks and writes: add mode (or `asNew`) inserts, with the series' cancelled days taken out
+// and its added dates stored beside it; edit mode updates the editor's columns of the row
+// `state.recordId` only.
 AppointmentSaveResult save(Database &db, const AppointmentEditorState &state, const QByteArray &description,
                            Moment now, bool sundayFirst, bool asNew = false);
 

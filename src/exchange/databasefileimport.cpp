@@ -221,7 +221,22 @@ public:
     int failedCount() const override { return 0; }
     QString error() const override { return m_error; }
     QList<RecordKind> kindsWritten() const override { return m_visited; }
-    QString endNotice() const override { return disarmedNotice(m_tally); }
+    QString endNotice() const override
+    {
+        QStringList lines;
+        // One text for one and one for more: each language words its own singular.
+        if (m_linksToText == 1)
+            lines << uiText("Import link to text message",
+                            "1 link to a record that was not imported was turned into plain text.");
+        else if (m_linksToText > 1)
+            lines << fillPlaceholders(uiText("Import links to text message",
+                                             "<%n> links to records that were not imported were turned into plain "
+                                             "text."),
+                                      {{QStringLiteral("<%n>"), QString::number(m_linksToText)}});
+        if (const QString disarmed = disarmedNotice(m_tally); !disarmed.isEmpty())
+            lines << disarmed;
+        return lines.join(QLatin1Char('\n'));
+    }
     // What was copied so far lands with its links rewritten as after a whole run: a link to a
     // record not brought along becomes plain text.
     bool keepSoFar() override { return remapLinks(); }
@@ -249,11 +264,21 @@ private:
     // record along, else become plain text. Runs once every ID is known: a link may point forward.
     bool remapLinks()
     {
-        const auto remap = [this](const QString &target) { return remapImportedLinkTarget(target, m_ids); };
+        // A link made of several pieces (part of it bold, say) is asked for once a piece: a text
+        // counts each target it loses once.
+        QSet<QString> lost;
+        const auto remap = [this, &lost](const QString &target) {
+            const std::optional<QString> next = remapImportedLinkTarget(target, m_ids);
+            if (!next)
+                lost.insert(target);
+            return next;
+        };
         for (const Linked &linked : std::as_const(m_linked)) {
+            lost.clear();
             const QByteArray rewritten = RichText::rewriteStoredLinks(linked.text, remap);
             if (rewritten == linked.text)
                 continue;
+            m_linksToText += int(lost.size());
             const QString table = RecordCopy::tableOf(linked.kind);
             if (m_db.updateById(table, linked.id, RowValues().setBlob(descriptionColumn(linked.kind), rewritten))
                 != WriteResult::Ok) {
@@ -372,6 +397,7 @@ private:
     Moment m_now;
     bool m_sundayFirst = false;
     DisarmTally m_tally;
+    int m_linksToText = 0; // internal links to records not imported, turned into plain text
     LinkIdMap m_ids;
     QList<Linked> m_linked;
     QHash<QString, QList<ContactFieldValue>> m_fields; // by the text of the source record's ID

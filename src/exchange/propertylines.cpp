@@ -67,6 +67,40 @@ bool isQuotedPrintable(const QList<QByteArray> &params)
     return false;
 }
 
+// ENCODING=B (vCard 3.0), ENCODING=BASE64 (iCalendar) or a bare BASE64 (vCard 2.1).
+bool isBase64(const QList<QByteArray> &params)
+{
+    for (const QByteArray &p : params) {
+        QByteArray upper = p.trimmed().toUpper();
+        if (upper.startsWith("ENCODING=")) {
+            upper = upper.mid(9);
+            if (upper.size() >= 2 && upper.startsWith('"') && upper.endsWith('"'))
+                upper = upper.mid(1, upper.size() - 2);
+            if (upper == "B" || upper == "BASE64")
+                return true;
+        } else if (upper == "BASE64") {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The text a base64 value holds (blanks between its groups, as folds leave them, ignored);
+// none when it is not base64 or decodes to bytes no text has.
+std::optional<QByteArray> decodeBase64Text(const QByteArray &value)
+{
+    QByteArray compact;
+    compact.reserve(value.size());
+    for (const char c : value)
+        if (c != ' ' && c != '\t')
+            compact.append(c);
+    const QByteArray::FromBase64Result decoded =
+        QByteArray::fromBase64Encoding(compact, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.contains('\0'))
+        return std::nullopt;
+    return decoded.decoded;
+}
+
 // Cuts decoded text at its line breaks: a break at the start gives an empty item, one at the end
 // none.
 void appendLines(QStringList &items, const QString &text)
@@ -273,6 +307,16 @@ PropertyValue PropertyLines::read(int index, int *last, bool escapes) const
     }
     p.name = p.params.isEmpty() ? QByteArray() : withoutGroup(p.params.takeFirst()).toUpper();
     p.hasValue = true;
+    if (isBase64(p.params)) {
+        // The decoded text reads as if it had been written plainly.
+        const std::optional<QByteArray> decoded = decodeBase64Text(text.mid(colon + 1));
+        if (!decoded) {
+            p.undecodable = true;
+            return p;
+        }
+        p.items = splitPropertyValue(*decoded, false, p.param("CHARSET"), escapes);
+        return p;
+    }
     p.items = splitPropertyValue(text.mid(colon + 1), qp, p.param("CHARSET"), escapes);
     return p;
 }

@@ -18,6 +18,7 @@ struct PropertyValue
     QList<QByteArray> params;   // as written, between the ";"s
     QStringList items;          // components, each cut at its line breaks
     bool hasValue = false;      // there was a ":"
+    bool undecodable = false;   // a base64 value that does not decode: no items
 
     // The value of a parameter "KEY=value" (key compared without case); empty when absent.
     QByteArray param(const char *key) const;
@@ -31,6 +32,7 @@ enum class EntryFileRefusal {
     NoFrame,       // not framed as a card or calendar file
     NoEntry,       // framed, but no entry reads (a calendar of tasks only, events without a begin)
     TooManyFields, // a card beyond MaxCardFieldRows
+    NoOccurrence,  // the events that read are series whose every occurrence is cancelled
 };
 
 class PropertyLines
@@ -60,8 +62,10 @@ public:
 
     // Reads the property that starts at `index`: folded lines (a leading blank or tab) are joined
     // to it, and a quoted-printable value also takes the lines after each soft break ("=" at the
-    // end). `last` receives the last line used. `escapes`: backslash escapes of the later formats
-    // (`\;` and `\,` do not split; `\n`, `\\` are unescaped).
+    // end). A base64 value (ENCODING=B, ENCODING=BASE64, 2.1's bare BASE64) is decoded, its
+    // continuation lines joined as folds; one that does not decode gives no items and sets
+    // `undecodable`. `last` receives the last line used. `escapes`: backslash escapes of the later
+    // formats (`\;` and `\,` do not split; `\n`, `\\` are unescaped).
     PropertyValue read(int index, int *last, bool escapes) const;
     // Only the name of the property at `index` (no value decoded), without its group and in
     // upper case, as property names ignore case: for skipping quickly.

@@ -3,6 +3,7 @@
 #include "appointments/recurrence.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <cstring>
@@ -69,19 +70,48 @@ QDateTime naive(QDate date, QTime time) { return QDateTime(date, time, QTimeZone
 // Whether the system's zone database has a zone of this name. QTimeZone takes any word of three
 // letters or more as a POSIX rule ("Eastern" as UTC, "Zone1" as an hour behind it), and lists
 // only the main names, not "EST", "Etc/GMT+5" or "US/Eastern": a file of the database decides.
-bool isDatabaseZone(const QByteArray &tzid)
+const char *const ZoneFolders[] = {"/usr/share/zoneinfo/", "/usr/lib/zoneinfo/"};
+
+// A name that can only be a file of the zone database: no path of its own.
+bool isPlainZoneName(const QByteArray &tzid)
 {
-    if (QTimeZone::isTimeZoneIdAvailable(tzid))
-        return true;
     if (tzid.isEmpty() || tzid.startsWith('/') || tzid.contains(".."))
         return false;
     for (const char c : tzid)
         if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' || c == '_'
               || c == '-' || c == '+'))
             return false;
-    const QString name = QString::fromLatin1(tzid);
-    return QFileInfo(QStringLiteral("/usr/share/zoneinfo/") + name).isFile()
-           || QFileInfo(QStringLiteral("/usr/lib/zoneinfo/") + name).isFile();
+    return true;
+}
+
+// "localtime" (a link of the database to the machine's own zone) names no zone of the file's:
+// it reads as the machine's, and says nothing of where the file was written.
+bool meansMachineZone(const QByteArray &tzid)
+{
+    if (tzid.compare("localtime", Qt::CaseInsensitive) == 0)
+        return true;
+    if (!isPlainZoneName(tzid))
+        return false;
+    for (const char *folder : ZoneFolders) {
+        const QFileInfo info(QLatin1String(folder) + QString::fromLatin1(tzid));
+        if (info.isSymLink() && QFileInfo(info.symLinkTarget()).fileName() == QLatin1String("localtime"))
+            return true;
+    }
+    return false;
+}
+
+bool isDatabaseZone(const QByteArray &tzid)
+{
+    if (meansMachineZone(tzid))
+        return false;
+    if (QTimeZone::isTimeZoneIdAvailable(tzid))
+        return true;
+    if (!isPlainZoneName(tzid))
+        return false;
+    for (const char *folder : ZoneFolders)
+        if (QFileInfo(QLatin1String(folder) + QString::fromLatin1(tzid)).isFile())
+            return true;
+    return false;
 }
 
 // The system's zone of a TZID: an IANA name or a Windows one ("Eastern Standard Time"); invalid
@@ -476,6 +506,15 @@ int readZoneBlock(const PropertyLines &lines, int begin, bool escapes, CalendarZ
 // stores a row), so that the notice can still say how many there were.
 constexpr int MaxCancelledRead = 100000;
 
+// An added date (RDATE) as written: a begin, or a period with its end or length.
+struct AddedDate
+{
+    WrittenTime begin;
+    std::optional<WrittenTime> end;
+    std::optional<Duration> duration;
+    QByteArray zone;
+};
+
 // One event as the file gives it; its times are converted once the whole file is read.
 struct EventBuilder
 {
@@ -488,10 +527,17 @@ struct EventBuilder
     QStringList rule;
     // EXDATE: the cancelled occurrences as written, each with its zone.
     QList<std::pair<WrittenTime, QByteArray>> cancelled;
+    QList<AddedDate> added; // RDATE
+    int addedNotRead = 0;   // RDATE values that do not read, and those beyond what is read
+    int valuesNotDecoded = 0;
     bool valueError = false;
 
     void apply(const PropertyValue &p)
     {
+        if (p.undecodable) {
+            ++valuesNotDecoded;
+            return;
+        }
         if (p.name == "DTSTART" || p.name == "DTEND") {
             const QString value = p.items.value(0);
             if (value.isEmpty())
@@ -524,6 +570,33 @@ struct EventBuilder
                     break;
                 if (const std::optional<WrittenTime> w = readWrittenTime(item.trimmed(), dateOnly))
                     cancelled.append({*w, zone});
+            }
+        } else if (p.name == "RDATE") {
+            const QByteArray type = p.param("VALUE").toUpper();
+            const QByteArray zone = p.param("TZID");
+            for (const QString &item : p.items.join(u',').split(u',', Qt::SkipEmptyParts)) {
+                if (added.size() > MaxCancelledRead) {
+                    ++addedNotRead;
+                    continue;
+                }
+                // A period: "start/end" or "start/duration".
+                const QStringView v = QStringView(item).trimmed();
+                const qsizetype slash = v.indexOf(u'/');
+                const std::optional<WrittenTime> begin =
+                    readWrittenTime(slash < 0 ? v : v.first(slash), type == "DATE");
+                AddedDate date{begin.value_or(WrittenTime()), std::nullopt, std::nullopt, zone};
+                if (begin && slash >= 0) {
+                    const QStringView rest = v.mid(slash + 1);
+                    if (!rest.isEmpty() && (rest.at(0) == u'P' || rest.at(0) == u'p' || rest.at(0) == u'+'
+                                            || rest.at(0) == u'-'))
+                        date.duration = readDuration(rest);
+                    else
+                        date.end = readWrittenTime(rest, false);
+                }
+                if (begin && (slash < 0 || date.duration || date.end))
+                    added.append(date);
+                else
+                    ++addedNotRead;
             }
         } else if (p.name == "DESCRIPTION") {
             if (!p.items.isEmpty())
@@ -647,6 +720,67 @@ bool cancelOccurrences(AppointmentEditorState &s, const EventBuilder &e, const C
     return true;
 }
 
+// The event's added dates (RDATE) in begin order, each once, without those EXDATE cancels and
+// (unless `everyCancelled`) those the appointment itself begins at. A date without a time takes
+// the appointment's time of day. The unknown zones they name go to `localZones`.
+QList<AppointmentEditorState::AddedOccurrence> addedOccurrences(const AppointmentEditorState &s, const EventBuilder &e,
+                                                                const CalendarContext &c, bool everyCancelled,
+                                                                QList<QByteArray> &localZones, int &notKept)
+{
+    QList<AppointmentEditorState::AddedOccurrence> out;
+    if (e.added.isEmpty())
+        return out;
+    // As sets: a file may give a hundred thousand of each.
+    QSet<qint64> cancelledAt, cancelledDays; // milliseconds, serial days
+    for (const auto &[written, zone] : e.cancelled) {
+        if (written.dateOnly)
+            cancelledDays.insert(serialDayOf(written.date));
+        else if (const std::optional<Moment> at = momentOf(written, zone.isEmpty() ? e.beginZone : zone, c, nullptr))
+            cancelledAt.insert(at->msecs());
+    }
+    const RecurrenceRow row{s.begin, s.end, s.recurrence};
+    const qint64 length = s.end.msecs() - s.begin.msecs();
+    for (const AddedDate &a : e.added) {
+        const QByteArray zone = a.zone.isEmpty() ? e.beginZone : a.zone;
+        bool local = false;
+        std::optional<Moment> begin;
+        if (a.begin.dateOnly && !e.begin->dateOnly)
+            begin = Moment::fromDateTime(a.begin.date, s.begin.time());
+        else
+            begin = momentOf(a.begin, zone, c, &local);
+        std::optional<Moment> end;
+        if (begin && a.end)
+            end = momentOf(*a.end, zone, c, &local);
+        else if (begin && a.duration)
+            end = begin->addDays(a.duration->days).addMSecs(a.duration->ms);
+        else if (begin)
+            end = begin->addMSecs(length);
+        if (!begin || !end || *end < *begin || !end->date().isValid()) {
+            ++notKept;
+            continue;
+        }
+        if (local && !localZones.contains(zone))
+            localZones.append(zone);
+        if (cancelledAt.contains(begin->msecs()) || cancelledDays.contains(begin->serialDay()))
+            continue; // EXDATE takes out added dates too
+        if (!everyCancelled) {
+            if (s.recurrence.repeat == RepeatCode::Once) {
+                if (*begin == s.begin)
+                    continue;
+            } else if (const std::optional<Occurrence> o =
+                           RecurrenceRules::occursOnDay(row, begin->date(), c.sundayFirst);
+                       o && o->begin == *begin) {
+                continue;
+            }
+        }
+        out.append({*begin, a.end || a.duration ? end : std::nullopt});
+    }
+    std::stable_sort(out.begin(), out.end(), [](const auto &x, const auto &y) { return x.begin < y.begin; });
+    out.erase(std::unique(out.begin(), out.end(), [](const auto &x, const auto &y) { return x.begin == y.begin; }),
+              out.end());
+    return out;
+}
+
 // Whether a series of a zone other than the local one meets the local time differently over its
 // span: the program repeats it in local wall time, so an occurrence moves by the difference
 // while only one of the two zones is on summer time. A year holds every change of a yearly rule.
@@ -728,18 +862,45 @@ std::optional<AppointmentEditorState> eventState(const EventBuilder &e, const Ca
     s.recurrence.repeat = RepeatCode::Once;
     if (!e.rule.isEmpty() && !applyRule(s, e.begin->date, e.rule, e.beginZone, c))
         ++file.repetitionsNotKept;
+    bool everyCancelled = false;
     if (s.recurrence.repeat != RepeatCode::Once) {
-        if (!cancelOccurrences(s, e, c, file))
-            return std::nullopt;
-        if (followsOtherSummerTime(s, *e.begin, e.beginZone, c)) {
+        everyCancelled = !cancelOccurrences(s, e, c, file);
+        if (!everyCancelled && followsOtherSummerTime(s, *e.begin, e.beginZone, c)) {
             const QString name = e.begin->utc ? QStringLiteral("UTC") : QString::fromUtf8(e.beginZone);
             if (!file.seriesZonesOffLocal.contains(name))
                 file.seriesZonesOffLocal.append(name);
         }
     }
-    for (const auto &[local, zone] : {std::pair{beginLocal, e.beginZone}, std::pair{endLocal, e.endZone}}) {
+    QList<QByteArray> localZones;
+    if (beginLocal)
+        localZones << e.beginZone;
+    if (endLocal)
+        localZones << e.endZone;
+    int addedNotKept = e.addedNotRead;
+    QList<AppointmentEditorState::AddedOccurrence> added =
+        addedOccurrences(s, e, c, everyCancelled, localZones, addedNotKept);
+    addedNotKept += int(std::max<qsizetype>(0, added.size() - AppointmentEditorState::MaxAddedOccurrences));
+    added.resize(std::min<qsizetype>(added.size(), AppointmentEditorState::MaxAddedOccurrences));
+    if (everyCancelled) {
+        if (added.isEmpty()) {
+            ++file.seriesEveryOccurrenceCancelled;
+            return std::nullopt;
+        }
+        // Nothing is left of the rule: the first added date is the appointment.
+        const AppointmentEditorState::AddedOccurrence first = added.takeFirst();
+        const qint64 length = s.end.msecs() - s.begin.msecs();
+        s.recurrence = RecurrencePattern();
+        s.cancelledDays.clear();
+        s.datesEnabled = true;
+        s.begin = first.begin;
+        s.end = first.end.value_or(first.begin.addMSecs(length));
+    }
+    s.addedOccurrences = added;
+    file.addedDatesNotKept += addedNotKept;
+    file.valuesNotDecoded += e.valuesNotDecoded;
+    for (const QByteArray &zone : std::as_const(localZones)) {
         const QString name = QString::fromUtf8(zone);
-        if (local && !file.zonesReadAsLocal.contains(name))
+        if (!file.zonesReadAsLocal.contains(name))
             file.zonesReadAsLocal.append(name);
     }
     return s;
@@ -831,8 +992,8 @@ CalendarFile readVCalendarFile(const QByteArray &bytes, const QTimeZone &zone, c
         return file;
     const PropertyLines &lines = *opened;
 
-    static const QList<QByteArray> read = {"DTSTART", "DTEND", "DURATION", "RRULE", "EXDATE", "DESCRIPTION",
-                                           "SUMMARY", "PRIORITY", "VERSION"};
+    static const QList<QByteArray> read = {"DTSTART", "DTEND", "DURATION", "RRULE", "EXDATE", "RDATE",
+                                           "DESCRIPTION", "SUMMARY", "PRIORITY", "VERSION"};
     CalendarContext context;
     context.zone = zone;
     context.sundayFirst = sundayFirst;
@@ -913,7 +1074,8 @@ CalendarFile readVCalendarFile(const QByteArray &bytes, const QTimeZone &zone, c
             ++file.notRead;
     }
     if (file.events.isEmpty())
-        file.refusal = EntryFileRefusal::NoEntry;
+        file.refusal =
+            file.seriesEveryOccurrenceCancelled > 0 ? EntryFileRefusal::NoOccurrence : EntryFileRefusal::NoEntry;
     return file;
 }
 

@@ -66,6 +66,12 @@ struct CalendarFile
     QStringList zonesReadAsLocal;    // of the events read: zone names neither known nor defined
     // Of the events read: cancelled occurrences (EXDATE) beyond those a series can be cut into.
     int cancellationsNotKept = 0;
+    // Of the events read: added dates (RDATE) that do not read, or beyond those an event adds.
+    int addedDatesNotKept = 0;
+    // Of the events read: base64 values that do not decode, left out.
+    int valuesNotDecoded = 0;
+    // Events left out because EXDATE cancels every occurrence of their series.
+    int seriesEveryOccurrenceCancelled = 0;
     // Of the events read: the zones of series that the program repeats in local time although
     // the zone changes to or from summer time on other dates than the local one ("UTC" for a
     // series given in UTC).
@@ -77,7 +83,9 @@ struct CalendarFile
 // takes no place, the entries after the limit are only counted), in new-appointment editors made with `defaults`: title, description (plain UTF-8
 // text, one line a paragraph), begin and end in `zone`, priority, the repetition where the
 // program can repeat it so (weeks start on Monday for the file's rules unless `sundayFirst`),
-// with the days of its cancelled occurrences (EXDATE) for the save to take out, completion 0. A date without a time is a whole-day appointment. A missing end is the begin (a
+// with the days of its cancelled occurrences (EXDATE) for the save to take out and its added dates
+// (RDATE, one-time rows beside it; those the series or EXDATE already decides are left out),
+// completion 0. A date without a time is a whole-day appointment. A missing end is the begin (a
 // whole day for a date); DURATION gives the end when DTEND is missing.
 CalendarFile readVCalendarFile(const QByteArray &bytes, const QTimeZone &zone,
                                const NewAppointmentDefaults &defaults = {}, int limit = -1,

@@ -41,37 +41,40 @@ QString joinNonEmpty(const QString &a, const QString &b, const QString &separato
 
 QString item(const QStringList &items, int i) { return i < items.size() ? items.at(i) : QString(); }
 
-// The words of the TYPE parameters of a line, in upper case (TYPE=work,pref and TYPE="cell").
+// The type words of a line, in upper case, each once: the TYPE parameters' words
+// (TYPE=work,pref and TYPE="cell") and vCard 2.1's bare parameters (TEL;PREF;CELL). Bare
+// encodings name no type.
 QStringList typeWords(const PropertyValue &p)
 {
     QStringList words;
+    const auto add = [&words](const QByteArray &w) {
+        if (const QString word = QString::fromUtf8(w.trimmed()).toUpper(); !word.isEmpty() && !words.contains(word))
+            words.append(word);
+    };
     for (const QByteArray &param : p.params) {
         const qsizetype eq = param.indexOf('=');
-        if (eq < 0 || param.left(eq).trimmed().toUpper() != "TYPE")
+        if (eq < 0) {
+            static const QList<QByteArray> encodings = {"QUOTED-PRINTABLE", "BASE64", "8BIT", "7BIT"};
+            if (!encodings.contains(param.trimmed().toUpper()))
+                add(param);
+            continue;
+        }
+        if (param.left(eq).trimmed().toUpper() != "TYPE")
             continue;
         QByteArray value = param.mid(eq + 1).trimmed();
         if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
             value = value.mid(1, value.size() - 2);
         for (const QByteArray &w : value.split(','))
-            if (const QString word = QString::fromUtf8(w.trimmed()).toUpper(); !word.isEmpty() && !words.contains(word))
-                words.append(word);
+            add(w);
     }
     return words;
 }
 
-// The type of a TEL or ADR line for its label, in upper case as the types ignore case: the first
-// parameter (WORK of TEL;WORK;VOICE), or, when that is a "KEY=value", the TYPE words (WORK of
-// TEL;TYPE=work,pref): raw parameters make no label. For a phone, VOICE and FAX say nothing the
-// label does not.
+// The type of a TEL or ADR line for its label: its type words (WORK of TEL;WORK;VOICE, CELL of
+// TEL;PREF;CELL and of TEL;TYPE=cell,pref) but PREF and INTERNET, and for a phone VOICE and FAX,
+// which say nothing the label does not; raw parameters make no label.
 QString lineType(const PropertyValue &p, bool phone)
 {
-    if (p.params.isEmpty())
-        return {};
-    const QByteArray &first = p.params.first();
-    if (!first.contains('=')) {
-        const QString type = QString::fromUtf8(first).toUpper();
-        return phone && (type == QLatin1String("FAX") || type == QLatin1String("VOICE")) ? QString() : type;
-    }
     QStringList words = typeWords(p);
     words.removeIf([phone](const QString &word) {
         return word == QLatin1String("PREF") || word == QLatin1String("INTERNET")
@@ -132,6 +135,7 @@ struct CardBuilder
     QString first, middle, last;
     bool phone = false, fax = false, address = false;
     bool birthdayWithoutYear = false;
+    int valuesNotDecoded = 0;
     bool filled = false; // a property with a value was read: a bare frame is no card
     QStringList notes, emails, urls;
     QString phoneLabel = uiText("Template Phone", "Phone");
@@ -282,6 +286,7 @@ VCardFile readVCardFile(const QByteArray &bytes, const Options *options, QDate t
                     ++file.notRead;
                 } else {
                     file.birthdaysWithoutYear += card->birthdayWithoutYear ? 1 : 0;
+                    file.valuesNotDecoded += card->valuesNotDecoded;
                     file.cards.append(std::move(card->record));
                 }
                 card.reset();
@@ -302,6 +307,10 @@ VCardFile readVCardFile(const QByteArray &bytes, const Options *options, QDate t
         if (p.name == "VERSION") {
             const QString v = p.items.value(0).trimmed();
             escapes = v.startsWith(u'3') || v.startsWith(u'4');
+            continue;
+        }
+        if (p.undecodable) {
+            ++card->valuesNotDecoded;
             continue;
         }
         card->apply(p);

@@ -19,6 +19,7 @@ struct VCardFile
     int notRead = 0;              // cards counted but not read: beyond the limit, or too many rows
     EntryFileRefusal refusal = EntryFileRefusal::None; // why no card was read
     int birthdaysWithoutYear = 0; // of the cards read: a birthday without its year, left out
+    int valuesNotDecoded = 0;     // of the cards read: base64 values that do not decode, left out
 };
 
 // The cards of a vCard file, each one VCARD block, in file order, each made from

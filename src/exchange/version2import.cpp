@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -619,16 +620,24 @@ private:
         return appendRow();
     }
 
-    // The groups of one type in the order of visit: (name, folder state).
+    // The groups of one type in the order of visit: (name, folder state). A group listed twice
+    // is visited once: its records are converted once.
     QList<std::pair<QString, std::optional<QString>>> groupsOf(const QString &type) const
     {
         const PackedTable &g = m_files->groups;
         const int typeField = g.fieldIndex(QStringLiteral("Type")), name = g.fieldIndex(QStringLiteral("ID0")),
                   open = g.fieldIndex(QStringLiteral("Open"));
         QList<std::pair<QString, std::optional<QString>>> groups;
-        for (int row = 0; row < g.rowCount(); ++row)
-            if (textOf(g.value(row, typeField)) == type)
-                groups.append({textOf(g.value(row, name)), folderState(textOf(g.value(row, open)))});
+        QSet<QString> listed;
+        for (int row = 0; row < g.rowCount(); ++row) {
+            if (textOf(g.value(row, typeField)) != type)
+                continue;
+            const QString group = textOf(g.value(row, name));
+            if (!listed.contains(group)) {
+                listed.insert(group);
+                groups.append({group, folderState(textOf(g.value(row, open)))});
+            }
+        }
         return groups;
     }
 

@@ -119,6 +119,12 @@ private slots:
                                                   "END:VCALENDAR\r\n")
                                     << "The file holds no event that can be read: tasks and journal entries are not "
                                        "read, and an event needs a begin that reads.";
+        QTest::newRow("every occurrence cancelled")
+            << "cancelled.ics"
+            << QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nDTSTART:20270105T090000\r\n"
+                          "RRULE:FREQ=DAILY;COUNT=2\r\nEXDATE:20270105T090000,20270106T090000\r\nEND:VEVENT\r\n"
+                          "END:VCALENDAR\r\n")
+            << "The file holds no event that can be read: every occurrence of the series is cancelled (EXDATE).";
         QTest::newRow("a folder") << "folder.vcs" << QByteArray() << "It is not a regular file.";
         QTest::newRow("too large") << "large.vcs" << QByteArray() << "The file is larger than 32 MB.";
     }
@@ -183,6 +189,22 @@ private slots:
         QTest::newRow("undefined one-word zone") << calendar(";TZID=Eastern", "") << false
                                                  << "Entries in the file not read: 1.\nThe time zone Eastern is not known: "
                                                     "the times were read as local time.";
+        QTest::newRow("two unknown zones") << calendar(";TZID=Mountain", "DTEND;TZID=Pacific:20270601T100000\r\n") << false
+                                           << "Entries in the file not read: 1.\nThe time zones Mountain and Pacific are "
+                                              "not known: the times were read as local time.";
+        QTest::newRow("the machine's zone by name") << calendar(";TZID=localtime", "") << false
+                                                    << "Entries in the file not read: 1.\nThe time zone localtime is not "
+                                                       "known: the times were read as local time.";
+        QTest::newRow("added date that does not read")
+            << calendar("", "RDATE:20270602T090000,20271302T090000\r\n") << false
+            << "Entries in the file not read: 1.\nAdded dates of the event (RDATE) not kept: 1. They do not read, or go "
+               "beyond the 1000 the program adds.";
+        QTest::newRow("event value not base64") << calendar("", "SUMMARY;ENCODING=BASE64:%%%\r\n") << false
+                                                << "Entries in the file not read: 1.\nValues in the file that do not "
+                                                   "decode (base64) were left out: 1.";
+        QTest::newRow("card value not base64")
+            << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Cy\r\nNOTE;ENCODING=b:*\r\nEND:VCARD\r\n") << true
+            << "Values in the file that do not decode (base64) were left out: 1.";
         QTest::newRow("birthday without a year")
             << QByteArray("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Cy\r\nBDAY:--0415\r\nEND:VCARD\r\n") << true
             << "The birthday has no year and was left out: the birthday field holds whole dates only.";
@@ -277,6 +299,55 @@ private slots:
                     days << d;
         QCOMPARE(days, (QList<QDate>{QDate(2027, 3, 24), QDate(2027, 3, 31), QDate(2027, 4, 14), QDate(2027, 4, 21),
                                      QDate(2027, 4, 28), QDate(2027, 5, 5), QDate(2027, 5, 12)}));
+    }
+
+    // Added dates go beside the series as one-time rows with its title, length and reminder;
+    // one the series already has is not stored twice.
+    void addedDatesAreStoredBesideTheSeries()
+    {
+        MessageRecorder messages;
+        choose("added.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nSUMMARY:Weekly\r\n"
+                            "DTSTART:20270316T090000\r\nDTEND:20270316T100000\r\nRRULE:FREQ=WEEKLY;COUNT=6\r\n"
+                            "EXDATE:20270323T090000,20270406T090000\r\n"
+                            "RDATE:20270318T090000,20270401T090000,20270413T090000\r\nRDATE:20270301T090000\r\n"
+                            "END:VEVENT\r\nEND:VCALENDAR\r\n");
+        m_menu->addFromVCalendar();
+        QCOMPARE(m_events.size(), 1);
+        // 1 March lies before the clock's 10 March.
+        QCOMPARE(messages.texts(), QStringList{"1 reminder already past arrived as given."});
+
+        const QString file = path("added.abx");
+        QVERIFY(createEmptyDatabase(file));
+        Database db;
+        QVERIFY(db.open(file, false).ok());
+        QCOMPARE(AppointmentSave::save(db, m_events.first(), {}, m_clock.now(), false).outcome, AppointmentSaveResult::Saved);
+
+        const ReadResult<QList<Row>> rows = db.readRows(QStringLiteral("SELECT ID FROM Tasks ORDER BY ID"));
+        QVERIFY(!rows.failed());
+        QList<AppointmentRecord> records;
+        for (const Row &row : *rows)
+            records << **AppointmentStore::read(db, row.rawValue(QStringLiteral("ID")).toLongLong());
+        QList<QDate> days;
+        for (QDate d(2027, 2, 1); d <= QDate(2027, 6, 30); d = d.addDays(1))
+            for (const AppointmentRecord &r : std::as_const(records))
+                if (const auto o = RecurrenceRules::occursOnDay(r.recurrenceRow(), d, false); o && o->begin.date() == d)
+                    days << d;
+        QCOMPARE(days, (QList<QDate>{QDate(2027, 3, 1), QDate(2027, 3, 16), QDate(2027, 3, 18), QDate(2027, 3, 30),
+                                     QDate(2027, 4, 1), QDate(2027, 4, 13), QDate(2027, 4, 20)}));
+        const auto at = [](QDate d, int h, int m = 0) { return Moment::fromDateTime(d, QTime(h, m)).value(); };
+        QStringList added;
+        for (const AppointmentRecord &r : std::as_const(records))
+            if (r.repeat == QLatin1String("0"))
+                added << r.task.value_or(QString()) + u' ' + r.bDate->toString() + u' ' + r.endDate->toString() + u' '
+                             + r.remindCheck.value_or(QString()) + u' '
+                             + (r.remind ? r.remind->toString() : QStringLiteral("-"));
+        const auto line = [&](QDate d, const char *check, std::optional<Moment> remind) {
+            return QStringLiteral("Weekly ") + at(d, 9).toString() + u' ' + at(d, 10).toString() + u' '
+                   + QLatin1String(check) + u' ' + (remind ? remind->toString() : QStringLiteral("-"));
+        };
+        QCOMPARE(added, (QStringList{line(QDate(2027, 3, 1), "G", std::nullopt),
+                                     line(QDate(2027, 3, 18), "Y", at(QDate(2027, 3, 18), 8, 45)),
+                                     line(QDate(2027, 4, 1), "Y", at(QDate(2027, 4, 1), 8, 45))}));
     }
 
     void theEditorComesToTheFront()

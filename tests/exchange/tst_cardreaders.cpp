@@ -119,6 +119,10 @@ private slots:
     void cancelledDates_data();
     void cancelledDates();
     void everyOccurrenceCancelled();
+    void addedDates_data();
+    void addedDates();
+    void base64Values_data();
+    void base64Values();
     void untilIsAMoment_data();
     void untilIsAMoment();
     void seriesOfAnotherSummerTime_data();
@@ -276,8 +280,14 @@ void TestCardReaders::fieldRows_data()
     QTest::newRow("TEL types")
         << QList<QByteArray>{"TEL;VOICE;WORK:123", "TEL;WORK;FAX:456", "TEL;FAX;HOME:789", "TEL;PREF;CELL:555",
                              "TEL:556", "TEL;TYPE=HOME:557"}
-        << QStringList{"Phone=123", "Fax (WORK)=456", "Fax=789", "Phone (PREF)=555", "Phone=556",
+        << QStringList{"Phone (WORK)=123", "Fax (WORK)=456", "Fax (HOME)=789", "Phone (CELL)=555", "Phone=556",
                        "Phone (HOME)=557", "Address="};
+    // Every bare parameter is a type word, as TYPE's words are; encodings name none.
+    QTest::newRow("2.1 bare parameters read as words")
+        << QList<QByteArray>{"TEL;PREF;CELL:1", "TEL;HOME;CELL;VOICE:2", "TEL;CELL;QUOTED-PRINTABLE:3",
+                             "TEL;WORK;TYPE=cell:4", "ADR;PREF;WORK:;;Road"}
+        << QStringList{"Phone (CELL)=1", "Phone (HOME, CELL)=2", "Phone (CELL)=3", "Phone (WORK, CELL)=4", "Fax=",
+                       "Address (WORK)=Road"};
     QTest::newRow("TYPE parameters read as words")
         << QList<QByteArray>{"TEL;TYPE=work,pref:1", "TEL;TYPE=WORK;TYPE=VOICE:2", "TEL;VALUE=uri;TYPE=\"cell,voice\":3",
                              "TEL;TYPE=fax,home:4", "TEL;CHARSET=UTF-8:5", "ADR;TYPE=home,pref:;;Road"}
@@ -378,7 +388,7 @@ void TestCardReaders::cardNamesInAnyCase_data()
         << card({"fn:Old", "tel;work;voice:1", "tel;voice;work:2", "tel;fax:3", "item1.tel;home:4",
                  "note;encoding=quoted-printable:A=0D=0AB"})
         << "Old" << ""
-        << QStringList{"First name=", "Middle name=", "Last name=", "Company=", "Phone (WORK)=1", "Phone=2", "Fax=3",
+        << QStringList{"First name=", "Middle name=", "Last name=", "Company=", "Phone (WORK)=1", "Phone (WORK)=2", "Fax=3",
                        "Phone (HOME)=4", "Address="};
 }
 
@@ -971,7 +981,7 @@ void TestCardReaders::timeZones_data()
     QTest::newRow("unknown") << QList<QByteArray>{} << QByteArray("Mars/Base") << QTime(9, 0) << QTime(9, 0) << true;
     // A word the zone database does not hold is no zone, although the system would read it as a
     // rule of that name; names the database holds besides its main list still read.
-    for (const char *name : {"Eastern", "Zone1", "Nowhere", "Europe"})
+    for (const char *name : {"Eastern", "Zone1", "Nowhere", "Europe", "localtime", "LocalTime"})
         QTest::addRow("undefined one word: %s", name) << QList<QByteArray>{} << QByteArray(name) << QTime(9, 0)
                                                       << QTime(9, 0) << true;
     QTest::newRow("database name off the main list") << QList<QByteArray>{} << QByteArray("Etc/GMT+5") << QTime(15, 0)
@@ -1056,13 +1066,134 @@ void TestCardReaders::cancelledDates()
 
 void TestCardReaders::everyOccurrenceCancelled()
 {
-    // A series with nothing left is no event.
-    const CalendarFile f = readVCalendarFile(
-        calendar({"VERSION:2.0", "BEGIN:VEVENT", "DTSTART:20260106T183000", "RRULE:FREQ=WEEKLY;COUNT=2",
-                  "EXDATE:20260106T183000,20260113T183000", "END:VEVENT"}),
-        QTimeZone("Europe/Berlin"));
+    // A series with nothing left is no event, and the refusal says why.
+    const QList<QByteArray> series{"VERSION:2.0", "BEGIN:VEVENT", "DTSTART:20260106T183000", "DURATION:PT1H",
+                                   "RRULE:FREQ=WEEKLY;COUNT=2", "EXDATE:20260106T183000,20260113T183000"};
+    const CalendarFile f = readVCalendarFile(calendar(series + QList<QByteArray>{"END:VEVENT"}), QTimeZone("Europe/Berlin"));
     QVERIFY(f.events.isEmpty());
     QCOMPARE(f.notRead, 1);
+    QCOMPARE(f.refusal, EntryFileRefusal::NoOccurrence);
+    QCOMPARE(f.seriesEveryOccurrenceCancelled, 1);
+
+    // Added dates outlive the rule: the first is the appointment, the others go beside it.
+    const CalendarFile added = readVCalendarFile(
+        calendar(series + QList<QByteArray>{"RDATE:20260122T183000,20260115T183000", "END:VEVENT"}),
+        QTimeZone("Europe/Berlin"));
+    QCOMPARE(added.events.size(), 1);
+    const AppointmentEditorState &s = added.events.first();
+    QCOMPARE(s.recurrence.repeat, RepeatCode::Once);
+    QVERIFY(s.cancelledDays.isEmpty());
+    QCOMPARE(s.begin, local(QDate(2026, 1, 15), 18, 30));
+    QCOMPARE(s.end, local(QDate(2026, 1, 15), 19, 30));
+    QCOMPARE(s.addedOccurrences, (QList<AppointmentEditorState::AddedOccurrence>{{local(QDate(2026, 1, 22), 18, 30), {}}}));
+}
+
+void TestCardReaders::addedDates_data()
+{
+    QTest::addColumn<QList<QByteArray>>("lines"); // the event's lines after its begin
+    QTest::addColumn<QStringList>("added");       // "begin" or "begin-end", in Berlin
+    QTest::addColumn<int>("notKept");
+    const QByteArray tuesdays("RRULE:FREQ=WEEKLY;COUNT=6");
+    // Tuesdays from 5 January 2027 at 09:00 in Berlin, an hour long.
+    QTest::newRow("series with cancelled and added dates")
+        << QList<QByteArray>{tuesdays, "EXDATE;TZID=Europe/Berlin:20270112T090000,20270126T090000",
+                             "RDATE;TZID=Europe/Berlin:20270107T090000,20270121T090000"}
+        << QStringList{"2027-01-07 09:00", "2027-01-21 09:00"} << 0;
+    QTest::newRow("added dates only, out of order and twice")
+        << QList<QByteArray>{"RDATE;TZID=Europe/Berlin:20270121T090000", "RDATE;TZID=Europe/Berlin:20270107T090000,20270121T090000"}
+        << QStringList{"2027-01-07 09:00", "2027-01-21 09:00"} << 0;
+    QTest::newRow("the begin and an occurrence are not doubled")
+        << QList<QByteArray>{tuesdays, "RDATE;TZID=Europe/Berlin:20270105T090000,20270119T090000,20270119T100000"}
+        << QStringList{"2027-01-19 10:00"} << 0;
+    QTest::newRow("one-time begin not doubled")
+        << QList<QByteArray>{"RDATE;TZID=Europe/Berlin:20270105T090000"} << QStringList{} << 0;
+    QTest::newRow("cancelled by EXDATE too")
+        << QList<QByteArray>{"RDATE;TZID=Europe/Berlin:20270107T090000", "EXDATE;TZID=Europe/Berlin:20270107T090000"}
+        << QStringList{} << 0;
+    QTest::newRow("UTC, floating, other zone")
+        << QList<QByteArray>{"RDATE:20270107T080000Z", "RDATE:20270108T090000",
+                             "RDATE;TZID=America/New_York:20270109T090000"}
+        << QStringList{"2027-01-07 09:00", "2027-01-08 09:00", "2027-01-09 15:00"} << 0;
+    QTest::newRow("periods")
+        << QList<QByteArray>{"RDATE;VALUE=PERIOD;TZID=Europe/Berlin:20270107T090000/20270107T113000,20270108T140000/PT2H"}
+        << QStringList{"2027-01-07 09:00-2027-01-07 11:30", "2027-01-08 14:00-2027-01-08 16:00"} << 0;
+    QTest::newRow("a date takes the time of day")
+        << QList<QByteArray>{"RDATE;VALUE=DATE:20270107"} << QStringList{"2027-01-07 09:00"} << 0;
+    QTest::newRow("unreadable dates told")
+        << QList<QByteArray>{"RDATE;TZID=Europe/Berlin:20271399T090000,20270107T090000,nonsense",
+                             "RDATE;VALUE=PERIOD:20270108T090000/PXY,20270109T090000/20270108T090000"}
+        << QStringList{"2027-01-07 09:00"} << 4;
+    QList<QByteArray> many{"RRULE:FREQ=WEEKLY;COUNT=2"};
+    QByteArray dates = "RDATE:";
+    for (int i = 0; i < AppointmentEditorState::MaxAddedOccurrences + 5; ++i)
+        dates += QDate(2028, 1, 1).addDays(i).toString(QStringLiteral("yyyyMMdd")).toLatin1() + "T090000,";
+    many << dates.chopped(1);
+    QStringList kept;
+    for (int i = 0; i < AppointmentEditorState::MaxAddedOccurrences; ++i)
+        kept << QDate(2028, 1, 1).addDays(i).toString(Qt::ISODate) + QStringLiteral(" 09:00");
+    QTest::newRow("more than an event adds") << many << kept << 5;
+}
+
+void TestCardReaders::addedDates()
+{
+    QFETCH(QList<QByteArray>, lines);
+    QFETCH(QStringList, added);
+    QFETCH(int, notKept);
+    const CalendarFile f = readVCalendarFile(
+        calendar(QList<QByteArray>{"VERSION:2.0", "BEGIN:VEVENT", "DTSTART;TZID=Europe/Berlin:20270105T090000",
+                                   "DTEND;TZID=Europe/Berlin:20270105T100000"}
+                 + lines + QList<QByteArray>{"END:VEVENT"}),
+        QTimeZone("Europe/Berlin"));
+    QCOMPARE(f.events.size(), 1);
+    QCOMPARE(f.events.first().begin, local(QDate(2027, 1, 5), 9));
+    const auto text = [](Moment m) { return m.date().toString(Qt::ISODate) + u' ' + m.time().toString(QStringLiteral("hh:mm")); };
+    QStringList got;
+    for (const AppointmentEditorState::AddedOccurrence &a : f.events.first().addedOccurrences)
+        got << text(a.begin) + (a.end ? u'-' + text(*a.end) : QString());
+    QCOMPARE(got, added);
+    QCOMPARE(f.addedDatesNotKept, notKept);
+}
+
+void TestCardReaders::base64Values_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text"); // the card's note or the event's title
+    QTest::addColumn<int>("notDecoded");
+    // "Hallo Welt" and "Grüße" (UTF-8) in base64.
+    QTest::newRow("3.0 ENCODING=b") << card({"VERSION:3.0", "FN:x", "NOTE;ENCODING=b:SGFsbG8gV2VsdA=="})
+                                    << QStringLiteral("Hallo Welt") << 0;
+    QTest::newRow("2.1 ENCODING=BASE64") << card({"VERSION:2.1", "FN:x", "NOTE;ENCODING=BASE64:SGFsbG8gV2VsdA=="})
+                                         << QStringLiteral("Hallo Welt") << 0;
+    QTest::newRow("2.1 bare BASE64, folded, blank line")
+        << card({"VERSION:2.1", "FN:x", "NOTE;BASE64;CHARSET=UTF-8:", "    R3L", "    DvMOfZQ==", "", "TITLE:t"})
+        << QStringLiteral("Grüße") << 0;
+    QTest::newRow("lower case") << card({"version:3.0", "fn:x", "note;encoding=b:SGFsbG8gV2VsdA=="})
+                                << QStringLiteral("Hallo Welt") << 0;
+    QTest::newRow("not base64") << card({"VERSION:3.0", "FN:x", "NOTE;ENCODING=b:SGFsbG8*V2VsdA==", "NOTE:kept"})
+                                << QStringLiteral("kept") << 1;
+    QTest::newRow("calendar") << calendar({"BEGIN:VEVENT", "DTSTART:20270105T090000", "SUMMARY;ENCODING=BASE64:SGFsbG8gV2VsdA==",
+                                           "END:VEVENT"})
+                              << QStringLiteral("Hallo Welt") << 0;
+    QTest::newRow("calendar, not base64")
+        << calendar({"BEGIN:VEVENT", "DTSTART:20270105T090000", "SUMMARY;ENCODING=BASE64:%%%", "END:VEVENT"}) << QString() << 1;
+}
+
+void TestCardReaders::base64Values()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QFETCH(int, notDecoded);
+    if (QByteArray(QTest::currentDataTag()).startsWith("calendar")) {
+        const CalendarFile f = readVCalendarFile(bytes, QTimeZone::utc());
+        QCOMPARE(f.events.size(), 1);
+        QCOMPARE(f.events.first().title, text);
+        QCOMPARE(f.valuesNotDecoded, notDecoded);
+    } else {
+        const VCardFile f = readVCardFile(bytes, nullptr, QDate(2024, 1, 1));
+        QCOMPARE(f.cards.size(), 1);
+        QCOMPARE(QString::fromUtf8(f.cards.first().description), text);
+        QCOMPARE(f.valuesNotDecoded, notDecoded);
+    }
 }
 
 void TestCardReaders::untilIsAMoment_data()

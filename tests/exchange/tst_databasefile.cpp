@@ -331,6 +331,7 @@ private slots:
         QCOMPARE(stored.size(), 1);
         QCOMPARE(linksOf(stored.first().first().toByteArray()),
                  QStringList{QStringLiteral("meeting=") + InternalLink::make(RecordKind::Appointment, arrived)});
+        QCOMPARE(start.job->endNotice(), QStringLiteral("1 link to a record that was not imported was turned into plain text."));
     }
 
     // A source written with a key this computer lacks: asked first; Yes brings empty passwords.
@@ -687,6 +688,10 @@ private slots:
                  (QList<QVariantList>{{"G", 1}}));
         QVERIFY2(outcome.notice.contains(QLatin1String("2 reminders")), qPrintable(outcome.notice));
         QVERIFY2(outcome.notice.contains(QLatin1String("2 alarm actions")), qPrintable(outcome.notice));
+        // The links to the folder and to the password, which stay behind, are told.
+        QVERIFY2(outcome.notice.startsWith(QLatin1String("2 links to records that were not imported were turned into "
+                                                         "plain text.\n")),
+                 qPrintable(outcome.notice));
 
         const auto idOf = [&](const QString &sql) { return qint64(into.count(sql)); };
         const qint64 newPast = idOf(QStringLiteral("SELECT ID FROM Tasks WHERE Task = 'past'"));

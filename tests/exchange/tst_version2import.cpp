@@ -343,18 +343,26 @@ private slots:
     {
         QTest::addColumn<QStringList>("groups"); // "type:name"
         QTest::addColumn<QString>("notice");
+        QTest::addColumn<int>("notes");    // stored, folders aside
+        QTest::addColumn<int>("contacts"); // stored, folders aside
         const QString told = QStringLiteral("%1: the file group.cds lists no group of %2 of the records; they were not imported.");
-        QTest::newRow("every group listed") << QStringList{"2:", "2:Work", "1:", "1:Friends"} << QString();
-        QTest::newRow("no top level of notes") << QStringList{"2:Work", "1:", "1:Friends"} << told.arg("Notes").arg(2);
+        QTest::newRow("every group listed") << QStringList{"2:", "2:Work", "1:", "1:Friends"} << QString() << 3 << 2;
+        QTest::newRow("no top level of notes") << QStringList{"2:Work", "1:", "1:Friends"} << told.arg("Notes").arg(2)
+                                               << 1 << 2;
         QTest::newRow("contacts' group unlisted")
-            << QStringList{"2:", "2:Work", "1:"} << told.arg("Address Book").arg(1);
+            << QStringList{"2:", "2:Work", "1:"} << told.arg("Address Book").arg(1) << 3 << 1;
         QTest::newRow("notes' group listed for contacts only")
-            << QStringList{"2:", "1:", "1:Work", "1:Friends"} << told.arg("Notes").arg(1);
+            << QStringList{"2:", "1:", "1:Work", "1:Friends"} << told.arg("Notes").arg(1) << 2 << 2;
+        // A group listed twice is still one group: its records arrive once.
+        QTest::newRow("groups listed twice")
+            << QStringList{"2:", "2:", "2:Work", "2:Work", "1:", "1:", "1:Friends", "1:Friends"} << QString() << 3 << 2;
     }
     void unlistedGroupsTold()
     {
         QFETCH(QStringList, groups);
         QFETCH(QString, notice);
+        QFETCH(int, notes);
+        QFETCH(int, contacts);
         for (const QString &group : std::as_const(groups))
             m_old->groups.add({{"Type", group.section(u':', 0, 0)}, {"ID0", group.section(u':', 1)}});
         m_old->notes.add({{"ID0", ""}, {"STitle", "top one"}});
@@ -364,6 +372,9 @@ private slots:
         m_old->addresses.add({{"ID0", "Friends"}, {"ID1", dt(2019, 1, 2)}, {"Title", "Bob"}});
         QCOMPARE(run().rows, (QStringList{"Tasks List ok", "Address Book ok", "Alarms ok", "Notes ok"}));
         QCOMPARE(m_notice, notice);
+        QCOMPARE(count(QStringLiteral("Notes WHERE Type <> '0'")), notes);
+        QCOMPARE(count(QStringLiteral("AddressBook WHERE Type <> '0'")), contacts);
+        QCOMPARE(count(QStringLiteral("Notes WHERE Type = '0' AND Title = 'Work'")), groups.contains(QStringLiteral("2:Work")) ? 1 : 0);
     }
 
     void addressBook()

@@ -822,6 +822,7 @@ bool AppointmentEditor::storeRecord()
 
     // The editor now shows the stored row.
     m_state = state;
+    m_state.addedOccurrences.clear(); // stored as rows of their own: never a second time
     m_state.description = *description;
     m_descriptionEdited = false;
     m_state.recordId = result.id;

@@ -38,6 +38,13 @@ QByteArray storedDescription(const QByteArray &plainUtf8)
     return RichText::saveDocument(&document);
 }
 
+QString valuesNotDecodedNotice(int count)
+{
+    return fillPlaceholders(uiText("Add from values not decoded message",
+                                   "Values in the file that do not decode (base64) were left out: <%n>."),
+                            {{QStringLiteral("<%n>"), QString::number(count)}});
+}
+
 } // namespace
 
 ExchangeMenu::ExchangeMenu(AppContext &context, QWidget *mainWindow) : m_context(context), m_mainWindow(mainWindow) {}
@@ -154,6 +161,10 @@ void ExchangeMenu::reportRefusal(EntryFileRefusal refusal, bool calendar)
                                         : uiText("Add from no whole card message", "The file holds no complete card."));
     case EntryFileRefusal::TooManyFields:
         return reportFileError(uiText("Add from too many fields message", "The card has more than 500 fields."));
+    case EntryFileRefusal::NoOccurrence:
+        return reportFileError(uiText("Add from every occurrence cancelled message",
+                                      "The file holds no event that can be read: every occurrence of the series is "
+                                      "cancelled (EXDATE)."));
     }
 }
 
@@ -190,6 +201,8 @@ void ExchangeMenu::addFromVCard()
     if (file.birthdaysWithoutYear > 0)
         notices << uiText("Add from birthday without year message",
                           "The birthday has no year and was left out: the birthday field holds whole dates only.");
+    if (file.valuesNotDecoded > 0)
+        notices << valuesNotDecodedNotice(file.valuesNotDecoded);
     finishAddFrom(editor, file.notRead, notices);
 }
 
@@ -219,6 +232,15 @@ void ExchangeMenu::addFromVCalendar()
     // than one that fires the moment it is saved; a series still going on reminds at its next
     // occurrence. The save applies the same rule again at its own moment.
     DisarmTally disarmed;
+    // The added dates save as one-time rows by the same rule: those already past arrive given.
+    if (event.reminderBox != ReminderBox::Unchecked) {
+        for (const AppointmentEditorState::AddedOccurrence &added : std::as_const(event.addedOccurrences)) {
+            bool given = false;
+            AppointmentSave::reminderToSave(AppointmentSave::addedOccurrenceState(event, added),
+                                            m_context.clock().now(), sundayFirst, &given);
+            disarmed.remindersGiven += given ? 1 : 0;
+        }
+    }
     if (event.reminderBox == ReminderBox::Checked) {
         event.remindsAsImported = true;
         bool given = false;
@@ -234,10 +256,17 @@ void ExchangeMenu::addFromVCalendar()
     if (file.repetitionsNotKept > 0)
         notices << uiText("Add from repetition not kept message",
                           "The repetition of the event was not kept: the program cannot repeat it that way.");
-    if (!file.zonesReadAsLocal.isEmpty())
+    if (file.zonesReadAsLocal.size() == 1)
         notices << fillPlaceholders(uiText("Add from zone read as local message",
                                            "The time zone <%z> is not known: the times were read as local time."),
-                                    {{QStringLiteral("<%z>"), file.zonesReadAsLocal.join(QLatin1String(", "))}});
+                                    {{QStringLiteral("<%z>"), file.zonesReadAsLocal.constFirst()}});
+    else if (file.zonesReadAsLocal.size() > 1)
+        notices << fillPlaceholders(uiText("Add from zones read as local message",
+                                           "The time zones <%z> and <%l> are not known: the times were read as local "
+                                           "time."),
+                                    {{QStringLiteral("<%z>"), file.zonesReadAsLocal.mid(0, file.zonesReadAsLocal.size() - 1)
+                                                                  .join(QLatin1String(", "))},
+                                     {QStringLiteral("<%l>"), file.zonesReadAsLocal.constLast()}});
     if (!file.seriesZonesOffLocal.isEmpty())
         notices << fillPlaceholders(
             uiText("Add from series in local time message",
@@ -251,6 +280,15 @@ void ExchangeMenu::addFromVCalendar()
                    "The series has more cancelled dates than can be taken out: the last <%n> of them still show "
                    "as occurrences."),
             {{QStringLiteral("<%n>"), QString::number(file.cancellationsNotKept)}});
+    if (file.valuesNotDecoded > 0)
+        notices << valuesNotDecodedNotice(file.valuesNotDecoded);
+    if (file.addedDatesNotKept > 0)
+        notices << fillPlaceholders(
+            uiText("Add from added dates not kept message",
+                   "Added dates of the event (RDATE) not kept: <%n>. They do not read, or go beyond the <%m> "
+                   "the program adds."),
+            {{QStringLiteral("<%n>"), QString::number(file.addedDatesNotKept)},
+             {QStringLiteral("<%m>"), QString::number(AppointmentEditorState::MaxAddedOccurrences)}});
     if (disarmed.remindersGiven > 0)
         notices << disarmedNotice(disarmed);
     finishAddFrom(editor, file.notRead, notices);
