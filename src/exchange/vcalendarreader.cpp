@@ -735,7 +735,7 @@ QList<AppointmentEditorState::AddedOccurrence> addedOccurrences(const Appointmen
     for (const auto &[written, zone] : e.cancelled) {
         if (written.dateOnly)
             cancelledDays.insert(serialDayOf(written.date));
-        else if (const std::optional<Moment> at = momentOf(written, zone.isEmpty() ? e.beginZone : zone, c, nullptr))
+        else if (const std::optional<Moment> at = writtenMoment(written, zone.isEmpty() ? e.beginZone : zone, c, nullptr))
             cancelledAt.insert(at->msecs());
     }
     const RecurrenceRow row{s.begin, s.end, s.recurrence};
@@ -747,10 +747,10 @@ QList<AppointmentEditorState::AddedOccurrence> addedOccurrences(const Appointmen
         if (a.begin.dateOnly && !e.begin->dateOnly)
             begin = Moment::fromDateTime(a.begin.date, s.begin.time());
         else
-            begin = momentOf(a.begin, zone, c, &local);
+            begin = writtenMoment(a.begin, zone, c, &local);
         std::optional<Moment> end;
         if (begin && a.end)
-            end = momentOf(*a.end, zone, c, &local);
+            end = writtenMoment(*a.end, zone, c, &local);
         else if (begin && a.duration)
             end = begin->addDays(a.duration->days).addMSecs(a.duration->ms);
         else if (begin)
