@@ -2,7 +2,7 @@
 // text of a stored 10,000-word document as Find and the previews read it, and RTF of the long
 // document and of a 290-page report of 5,000 tables beside the stored form of each; opening a note of eight photos;
 // opening the long document in a note editor's rich text to its first paint; the caret in a word of a
-// million letters.
+// million letters; a 10 MB line opened in a note editor.
 #include "benchmain.h"
 #include "residentmemory.h"
 #include "richtext/picturefile.h"
@@ -426,6 +426,38 @@ void caretInMillionLetterWord(benchmark::State &state)
     state.SetLabel(state.range(0) == 0 ? "paint" : state.range(0) == 1 ? "click" : "typeThenPaintAndClick");
 }
 BENCHMARK(caretInMillionLetterWord)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// A 10 MB line of a file added as an appointment's description (File > Add from): its stored form
+// written, loaded into a note editor's view and shown, until the first paint (wall clock).
+// state.range(0): 0 one word of ten million letters, 1 words of 5 to 10 letters.
+void openTenMegabyteLineInEditor(benchmark::State &state)
+{
+    QString line;
+    line.reserve(10'000'000);
+    for (int i = 0; line.size() < 10'000'000; ++i) {
+        if (state.range(0) == 0) {
+            line.fill(QLatin1Char('B'), 10'000'000);
+            break;
+        }
+        line += QString(5 + i % 6, QChar(u'a' + i % 26)) + QLatin1Char(' ');
+    }
+    line.truncate(10'000'000);
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        auto window = std::make_unique<NoteWindow>();
+        window->editor->load(storedPlainText({line}));
+        window->editor->showStarted();
+        window->show();
+        while (!window->painted)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    state.SetLabel(state.range(0) == 0 ? "oneWord" : "words");
+}
+BENCHMARK(openTenMegabyteLineInEditor)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
