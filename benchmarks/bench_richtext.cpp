@@ -1,8 +1,10 @@
 // Loading and storing a long rich-text document (50 pages with pictures and tables), the plain
 // text of a stored 10,000-word document as Find and the previews read it, and RTF of the long
 // document and of a 290-page report of 5,000 tables beside the stored form of each; opening a note of eight photos;
-// opening the long document in a note editor's rich text to its first paint.
+// opening the long document in a note editor's rich text to its first paint; the caret in a word of a
+// million letters; a 10 MB line opened in a note editor.
 #include "benchmain.h"
+#include "residentmemory.h"
 #include "richtext/picturefile.h"
 #include "richtext/picturestore.h"
 #include "richtext/richdocument.h"
@@ -11,6 +13,7 @@
 #include "richtext/ui/richtexteditor.h"
 #include "richtext/ui/richtexthost.h"
 #include "richtext/ui/richtextpages.h"
+#include "richtext/ui/richtextview.h"
 
 #include <benchmark/benchmark.h>
 
@@ -385,6 +388,76 @@ void insertCameraJpeg(benchmark::State &state)
 BENCHMARK(insertCameraJpeg)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// A note of one word of a million letters (a vCard's), shown in a note editor with the caret in
+// the word. state.range(0): 0 one paint of the view as each blink of the caret asks for it, the
+// caret drawn; 1 a click's hit test in the word; 2 a letter typed, then the paint and a click.
+void caretInMillionLetterWord(benchmark::State &state)
+{
+    QTextDocument source;
+    setPlainTextDocument(&source, QString(1000000, QLatin1Char('b')));
+    NoteWindow window;
+    window.editor->load(saveDocument(&source));
+    window.editor->showStarted();
+    window.show();
+    while (!window.painted)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    RichTextView *view = window.editor->view(RichTextEditor::Page::General);
+    QTextDocument *doc = view->document();
+    QTextCursor caret(doc);
+    caret.setPosition(10);
+    view->setTextCursor(caret);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.cursorPosition = caret.position();
+    context.clip = QRectF(view->viewport()->rect());
+    QImage surface(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    const QPoint inWord(view->viewport()->width() / 2, 5);
+    for (auto _ : state) {
+        if (state.range(0) == 2)
+            caret.insertText(QStringLiteral("c"));
+        if (state.range(0) != 1) {
+            QPainter painter(&surface);
+            doc->documentLayout()->draw(&painter, context);
+        }
+        if (state.range(0) != 0)
+            benchmark::DoNotOptimize(view->cursorForPosition(inWord).position());
+    }
+    state.counters["residentMiB"] = double(statusKiB("VmRSS")) / 1024;
+    state.SetLabel(state.range(0) == 0 ? "paint" : state.range(0) == 1 ? "click" : "typeThenPaintAndClick");
+}
+BENCHMARK(caretInMillionLetterWord)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// A 10 MB line of a file added as an appointment's description (File > Add from): its stored form
+// written, loaded into a note editor's view and shown, until the first paint (wall clock).
+// state.range(0): 0 one word of ten million letters, 1 words of 5 to 10 letters.
+void openTenMegabyteLineInEditor(benchmark::State &state)
+{
+    QString line;
+    line.reserve(10'000'000);
+    for (int i = 0; line.size() < 10'000'000; ++i) {
+        if (state.range(0) == 0) {
+            line.fill(QLatin1Char('B'), 10'000'000);
+            break;
+        }
+        line += QString(5 + i % 6, QChar(u'a' + i % 26)) + QLatin1Char(' ');
+    }
+    line.truncate(10'000'000);
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        auto window = std::make_unique<NoteWindow>();
+        window->editor->load(storedPlainText({line}));
+        window->editor->showStarted();
+        window->show();
+        while (!window->painted)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    state.SetLabel(state.range(0) == 0 ? "oneWord" : "words");
+}
+BENCHMARK(openTenMegabyteLineInEditor)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -54,6 +54,39 @@ bool isStructuralChar(QChar c)
     return u == u'\n' || u == u'\r' || u == 0 || u == 0x2029 || u == 0xFDD0 || u == 0xFDD1 || u == 0xFFFC;
 }
 
+// Has the long paragraphs of its document keep their measurements, as each change leaves them.
+class LongParagraphs : public QObject
+{
+public:
+    explicit LongParagraphs(QTextDocument *document) : QObject(document)
+    {
+        setObjectName(name());
+        connect(document, &QTextDocument::contentsChange, this, &LongParagraphs::changed);
+        keepLong(document->begin(), document->lastBlock());
+    }
+
+    // It has no meta-object of its own, so it is found by its name.
+    static QString name() { return QStringLiteral("richTextLongParagraphs"); }
+
+private:
+    void changed(int position, int, int added)
+    {
+        const auto *document = static_cast<const QTextDocument *>(parent());
+        keepLong(document->findBlock(position), document->findBlock(position + added));
+    }
+    static void keepLong(QTextBlock block, const QTextBlock &last)
+    {
+        for (; block.isValid(); block = block.next()) {
+            // A layout of its own only for a long one: a short paragraph shrunk from a long one
+            // keeps the setting, which costs it little.
+            if (block.length() - 1 > LongParagraphLength)
+                block.layout()->setCacheEnabled(true);
+            if (block == last)
+                break;
+        }
+    }
+};
+
 } // namespace
 
 QString textStyleName(int number)
@@ -134,6 +167,8 @@ void prepareDocument(QTextDocument *document)
     // Pictures are laid out from their headers and decoded only where drawn.
     if (!document->findChild<PictureHandler *>(QString(), Qt::FindDirectChildrenOnly))
         layout->registerHandler(QTextFormat::ImageObject, new PictureHandler(document));
+    if (!document->findChild<QObject *>(LongParagraphs::name(), Qt::FindDirectChildrenOnly))
+        new LongParagraphs(document);
     // One list level indents by 16 pixels; tabs stand every 1.27 cm (48 pixels at 96 dpi).
     document->setIndentWidth(ListIndentWidth);
     QTextOption option = document->defaultTextOption();

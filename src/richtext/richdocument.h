@@ -212,4 +212,11 @@ QString userText(const QTextFragment &fragment);
 // Takes the program's breaks out of a document (a copy about to be written elsewhere).
 void removeInsertedBreaks(QTextDocument *document);
 
+// --- Long paragraphs ----------------------------------------------------------------------
+// The text engine drops what it measured of a paragraph after each paint and measures the whole
+// paragraph again for the caret, a click or the next paint: each blink of the caret in a
+// paragraph of a million letters took a fifth of a second. A paragraph longer than this keeps its
+// measurements (some 30 bytes a character) until it changes; prepareDocument() sees to it.
+constexpr int LongParagraphLength = 10000;
+
 } // namespace RichText

@@ -215,6 +215,8 @@ private slots:
         QTest::newRow("two empty lines") << QStringList{"", ""};
         QTest::newRow("breaks and odd characters inside") << QStringList{"a\rb\nc\r\nd", QString("x") + QChar(0x2029) + "\ty" + QChar(0xFFFC)};
         QTest::newRow("unicode") << QStringList{"Grüße 😀", "日本"};
+        // The editor breaks a long word for its layout; the breaks are never stored.
+        QTest::newRow("long word") << QStringList{"before " + QString(1000, 'b') + " after", QString(600, 'c')};
     }
     void storedPlainTextMatchesTheEditorsForm()
     {

@@ -4,7 +4,9 @@
 #include "richtext/storeddocument.h"
 #include "testdocument.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QMimeData>
+#include <QPainter>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -30,6 +32,8 @@ private Q_SLOTS:
     void lineAndPictureDraw();
     void clipboardForms();
     void repeatedPictureKeptOnce();
+    void longParagraphKeepsItsMeasurements_data();
+    void longParagraphKeepsItsMeasurements();
 };
 
 void TestRichDocument::standardTextStyles_data()
@@ -325,6 +329,83 @@ void TestRichDocument::repeatedPictureKeptOnce()
     QCOMPARE(written, 2);
     QCOMPARE(html.count(QStringLiteral("src=\"p1.png\"")), 50);
     QCOMPARE(html.count(QStringLiteral("src=\"p2.png\"")), 50);
+}
+
+
+// The text engine measured a whole paragraph again for every paint, caret and click; each blink of
+// the caret in a paragraph of a million letters took a fifth of a second. A long paragraph keeps
+// its measurements, however it came to be long; a short one keeps no memory for them.
+void TestRichDocument::longParagraphKeepsItsMeasurements_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("kept");
+    const int longer = LongParagraphLength + 1;
+    QTest::newRow("loaded") << "loaded" << longer << true;
+    QTest::newRow("loaded, short") << "loaded" << LongParagraphLength / 2 << false;
+    QTest::newRow("filled before prepared") << "prepared late" << longer << true;
+    QTest::newRow("typed into a short paragraph") << "typed" << longer << true;
+    QTest::newRow("two paragraphs joined") << "joined" << longer << true;
+    QTest::newRow("two short ones joined") << "joined" << LongParagraphLength << false;
+    QTest::newRow("table cell") << "cell" << longer << true;
+    QTest::newRow("brought back by undo") << "undo" << longer << true;
+    QTest::newRow("word of a million letters") << "loaded" << 1000000 << true;
+}
+
+void TestRichDocument::longParagraphKeepsItsMeasurements()
+{
+    QFETCH(QString, how);
+    QFETCH(int, length);
+    QFETCH(bool, kept);
+    const QString text(length, QLatin1Char('b'));
+    QTextDocument doc;
+    if (how != QLatin1String("prepared late"))
+        prepareDocument(&doc);
+    QTextCursor c(&doc);
+    c.insertText(QStringLiteral("before"));
+    c.insertBlock();
+    const int start = c.position();
+    if (how == QLatin1String("loaded") || how == QLatin1String("prepared late")) {
+        QTextDocument source;
+        setPlainTextDocument(&source, QStringLiteral("before\n") + text);
+        QCOMPARE(loadDocument(saveDocument(&source), &doc), LoadResult::Document);
+        if (how == QLatin1String("prepared late"))
+            prepareDocument(&doc);
+    } else if (how == QLatin1String("typed")) {
+        c.insertText(text.left(10));
+        c.insertText(text.mid(10));
+    } else if (how == QLatin1String("joined")) {
+        c.insertText(text.left(length / 2));
+        c.insertBlock();
+        c.insertText(text.mid(length / 2));
+        c.setPosition(start + length / 2);
+        c.deleteChar();
+    } else if (how == QLatin1String("cell")) {
+        QTextTable *table = insertStandardTable(c, 1, 2);
+        table->cellAt(0, 1).firstCursorPosition().insertText(text);
+    } else if (how == QLatin1String("undo")) {
+        c.insertText(text);
+        c.insertBlock();
+        c.setPosition(start);
+        c.setPosition(start + length + 1, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+        doc.undo();
+    }
+    QTextBlock block = doc.findBlock(start);
+    while (block.isValid() && block.length() <= 1)
+        block = block.next();
+    QVERIFY(block.isValid());
+    QCOMPARE(block.text().remove(QChar(0x200B)), text);
+    // Laid out and drawn with the caret in it, as a view does; the drawing drops what is not kept.
+    doc.setTextWidth(300);
+    QImage surface(300, 200, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&surface);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.cursorPosition = block.position() + 5;
+    context.clip = QRectF(surface.rect());
+    doc.documentLayout()->draw(&painter, context);
+    QCOMPARE(block.layout()->cacheEnabled(), kept);
+    QCOMPARE(doc.firstBlock().layout()->cacheEnabled(), false);
 }
 
 QTEST_MAIN(TestRichDocument)

@@ -29,6 +29,8 @@ private slots:
     void undoSurvivesPageSwitch();
     void longDocumentLaidOutAsShown();
     void longWordLaidOutAtTheShownWidth();
+    void longTextNotLaidOutAgainForItsScrollBar_data();
+    void longTextNotLaidOutAgainForItsScrollBar();
     void store_data();
     void store();
     void defaultFont_data();
@@ -194,6 +196,45 @@ void TestRichTextEditor::longWordLaidOutAtTheShownWidth()
         QVERIFY(block.layout()->lineAt(0).width() > textWidth / 2);
     }
     QCOMPARE(RichText::plainText(doc), word);
+}
+
+// A view laid a text out at its whole width, then again at the narrower width once its scroll
+// bar appeared: seconds more for a description of ten million letters. A text too long for any
+// window is laid out at the width left beside the bar only; a short one keeps the whole width.
+void TestRichTextEditor::longTextNotLaidOutAgainForItsScrollBar_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("bar");
+    QTest::newRow("long") << 200'000 << true;
+    QTest::newRow("short") << 200 << false;
+}
+
+void TestRichTextEditor::longTextNotLaidOutAgainForItsScrollBar()
+{
+    QFETCH(int, length);
+    QFETCH(bool, bar);
+    QTextDocument source;
+    RichText::setPlainTextDocument(&source, QString(length, QLatin1Char('b')));
+    TestHost host(&m_options);
+    host.editor->load(RichText::saveDocument(&source));
+    QTextDocument *doc = host.editor->document();
+    QList<qreal> laidOutAt;
+    // Each layout pass ends in an update of what it laid out.
+    connect(doc->documentLayout(), &QAbstractTextDocumentLayout::update, doc,
+            [&] { laidOutAt.append(doc->pageSize().width()); });
+    host.showDescription();
+    host.show();
+    host.editor->showStarted();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    const RichTextView *view = host.editor->view(RichTextEditor::Page::Description);
+    QTRY_VERIFY(view->isVisible() && doc->firstBlock().layout()->lineCount() > 0);
+    QCOMPARE(view->verticalScrollBar()->isVisible(), bar);
+    QVERIFY(!laidOutAt.isEmpty());
+    QCOMPARE(laidOutAt.last(), qreal(view->viewport()->width()));
+    // No layout followed the bar's coming: none at a width the bar then narrowed.
+    const qreal barWidth = view->verticalScrollBar()->width();
+    for (qsizetype i = 1; bar && i < laidOutAt.size(); ++i)
+        QVERIFY2(laidOutAt.at(i - 1) - laidOutAt.at(i) != barWidth, qPrintable(QString::number(laidOutAt.at(i))));
 }
 
 void TestRichTextEditor::store_data()

@@ -9,7 +9,6 @@
 #include "exchange/ui/importwizard.h"
 #include "exchange/vcalendarreader.h"
 #include "exchange/vcardreader.h"
-#include "richtext/richdocument.h"
 #include "richtext/storeddocument.h"
 #include "platform/clock.h"
 #include "shell/appcontext.h"
@@ -23,19 +22,17 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QTextDocument>
 #include <QTimeZone>
 
 namespace {
 
-// The readers give the notes as plain text; the editors take the stored document.
+// The readers give the notes as plain text; the editors take the stored document. It is written
+// without a document: one would lay its text out, over half a minute for a 10 MB line.
 QByteArray storedDescription(const QByteArray &plainUtf8)
 {
     if (plainUtf8.isEmpty())
         return {};
-    QTextDocument document;
-    RichText::setPlainTextDocument(&document, QString::fromUtf8(plainUtf8));
-    return RichText::saveDocument(&document);
+    return RichText::storedPlainText({QString::fromUtf8(plainUtf8)});
 }
 
 QString valuesNotDecodedNotice(int count)

@@ -163,7 +163,30 @@ void RichTextView::resizeEvent(QResizeEvent *e)
         QAbstractScrollArea::resizeEvent(e);
         return;
     }
+    if (showScrollBarForLongText())
+        return;
     QTextEdit::resizeEvent(e);
+}
+
+namespace {
+// More text than any window shows at once.
+constexpr int LongTextLength = 100000;
+} // namespace
+
+// A text laid out without the scroll bar is laid out once more at the narrower width when the bar
+// then appears: seconds for a paragraph of millions of letters. A text too long for any window
+// has the bar from the start. True when the bar came or went: the resize that followed has laid
+// the text out.
+bool RichTextView::showScrollBarForLongText()
+{
+    const bool longText = document() && document()->characterCount() > LongTextLength;
+    if (longText == m_scrollBarForLongText
+        || verticalScrollBarPolicy() != (longText ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOn))
+        return false;
+    m_scrollBarForLongText = longText;
+    const int width = viewport()->width();
+    setVerticalScrollBarPolicy(longText ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+    return viewport()->width() != width;
 }
 
 int RichTextView::characterAt(const QPoint &viewportPos) const

@@ -73,6 +73,7 @@ protected:
 private:
     void paintSpellingMarks(const QRect &area);
     void followDocument(bool follow);
+    bool showScrollBarForLongText();
     bool followsWith(Qt::KeyboardModifiers modifiers) const
     {
         return (modifiers & Qt::ControlModifier) || m_plainClickFollows;
@@ -86,5 +87,6 @@ private:
     bool m_plainClickFollows = false;
     QString m_pressedLink;
     int m_hoveredItem = -1;
+    bool m_scrollBarForLongText = false;
     QPointer<SpellingHighlighter> m_spellingMarks;
 };
