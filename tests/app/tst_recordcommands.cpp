@@ -539,6 +539,15 @@ void TestRecordCommands::followLinkAfterYes()
     QCOMPARE(m_messages.size(), 1);
     QVERIFY(m_messages.first().isQuestion);
     QCOMPARE(m_shell.urls, (QList<QUrl>{QUrl(QStringLiteral("https://evil.example/login"))}));
+
+    // A link the desktop cannot open is told, naming it.
+    m_messages.clear();
+    m_shell.succeed = false;
+    follower.followLink(QStringLiteral("https://x.org/a"), QString());
+    m_shell.succeed = true;
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY(!m_messages.first().isQuestion);
+    QVERIFY2(m_messages.first().text.contains(QStringLiteral("https://x.org/a")), qPrintable(m_messages.first().text));
 }
 
 void TestRecordCommands::openAppointmentById()
