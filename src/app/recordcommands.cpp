@@ -12,6 +12,23 @@ void AppointmentOpener::openRecord(qint64 id) { m_editors.open(id); }
 
 bool AppointmentOpener::openRecovered(const RecoveredEdit &edit) { return m_editors.openRecovered(edit); }
 
+RecordCommands::RecordCommands(AppContext &context, Workspace &workspace, AppointmentEditorManager &appointments,
+                               RecordDeleter &deleter)
+    : m_context(context), m_workspace(workspace), m_appointments(appointments), m_deleter(deleter)
+{
+    m_typed = QObject::connect(&workspace, &Workspace::appointmentTitleTyped, &workspace,
+                               [this](const QString &typed) { newAppointmentTitled(typed); });
+}
+
+RecordCommands::~RecordCommands() { QObject::disconnect(m_typed); }
+
+void RecordCommands::newAppointmentTitled(const QString &typed)
+{
+    const std::optional<std::pair<Moment, Moment>> range = m_workspace.selectedTimeRange();
+    if (range)
+        m_appointments.openNewTitled(m_workspace.state().dayOfSelection(), range, typed);
+}
+
 std::optional<qint64> RecordCommands::selectedId(MainPage page) const
 {
     bool ok = false;

@@ -3,6 +3,8 @@
 #include "shell/recordhooks.h"
 #include "shell/ui/mainwindowhooks.h"
 
+#include <QMetaObject>
+
 #include <optional>
 
 class AppContext;
@@ -36,11 +38,11 @@ class RecordCommands final : public WorkspaceCommands
 {
 public:
     RecordCommands(AppContext &context, Workspace &workspace, AppointmentEditorManager &appointments,
-                   RecordDeleter &deleter)
-        : m_context(context), m_workspace(workspace), m_appointments(appointments), m_deleter(deleter)
-    {
-    }
+                   RecordDeleter &deleter);
+    ~RecordCommands() override;
     void newRecord(MainPage page) override;
+    // Text typed on the time grid's selected slots: New on them, titled with it.
+    void newAppointmentTitled(const QString &typed);
     // The selected record's editor (an appointment on the day the list shows), or New when none
     // is selected.
     void editRecord(MainPage page) override;
@@ -70,4 +72,5 @@ private:
     AppointmentEditorManager &m_appointments;
     RecordDeleter &m_deleter;
     ClipboardCommands *m_clipboard = nullptr;
+    QMetaObject::Connection m_typed;
 };

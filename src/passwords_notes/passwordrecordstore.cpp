@@ -2,15 +2,29 @@
 
 #include "data/passwordvault.h"
 
+#include <QRegularExpression>
+
 namespace PasswordRecordStore {
 
 namespace {
 const QString PasswordsTable = QStringLiteral("Passwords");
 }
 
+QString typedLocation(const QString &text)
+{
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
+    const QLatin1String start(EmptyLocation);
+    if (text.startsWith(start, Qt::CaseInsensitive)) {
+        const QString rest = text.mid(start.size());
+        if (scheme.match(rest).hasMatch())
+            return rest;
+    }
+    return text;
+}
+
 QString storedLocation(const QString &shown)
 {
-    return shown == QLatin1String(EmptyLocation) ? QString(QLatin1String("")) : shown;
+    return shown == QLatin1String(EmptyLocation) ? QString(QLatin1String("")) : typedLocation(shown);
 }
 
 ReadResult<std::optional<LoadedPassword>> load(Database &db, const PasswordVault &vault, qint64 id)

@@ -46,7 +46,11 @@ ReadResult<std::optional<LoadedPassword>> load(Database &db, const PasswordVault
 // vault and is not written while the vault cannot protect it.
 TreeRecordSaveResult save(Database &db, const PasswordVault &vault, const PasswordRecord &record, Moment now,
                           bool expandFolders);
-// The Location to store: "" and exactly "http://" are empty, anything else is kept as typed.
+// The location a text stands for: an address with a scheme of its own ("https://bank.example")
+// typed after the "http://" the field starts with is that address alone; any other text as it is.
+QString typedLocation(const QString &text);
+// The Location to store: "" and exactly "http://" are empty, anything else is kept as typed
+// (typedLocation()).
 QString storedLocation(const QString &shown);
 
 } // namespace PasswordRecordStore

@@ -115,7 +115,9 @@ bool SpellingCheckRun::scanLeg()
                 if (end > legEnd)
                     break;
                 const QString wordText = word.word(text);
-                const bool repeated = m_checker.options().reportRepeated && m_previousEnd >= base
+                const bool repeatIgnored = start == m_repeatIgnoredAt;
+                m_repeatIgnoredAt = -1;
+                const bool repeated = m_checker.options().reportRepeated && !repeatIgnored && m_previousEnd >= base
                     && m_previousWord.compare(wordText, Qt::CaseInsensitive) == 0
                     && onlySpaces(text.mid(m_previousEnd - base, start - m_previousEnd));
                 m_previousWord = wordText;
@@ -160,7 +162,14 @@ void SpellingCheckRun::replace(const QString &replacement, const QString &change
     m_previousEnd = -1;
 }
 
-void SpellingCheckRun::ignore() {}
+void SpellingCheckRun::ignore()
+{
+    // A repeat let stand is still a word: the Change All rules and the dictionary see it next.
+    if (m_current.kind != Kind::Repeated || m_current.word.isNull())
+        return;
+    m_position = m_current.word.selectionStart();
+    m_repeatIgnoredAt = m_position;
+}
 
 void SpellingCheckRun::ignoreAll()
 {

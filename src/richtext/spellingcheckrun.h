@@ -77,6 +77,7 @@ private:
     Problem m_current;
     QString m_previousWord; // for repeats, within one paragraph
     int m_previousEnd = -1;
+    int m_repeatIgnoredAt = -1; // the start of a repeat let stand: checked next as a word of its own
     QHash<QString, QString> m_changeAll;
     QList<Change> m_undo;
 };

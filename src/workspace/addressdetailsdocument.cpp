@@ -9,7 +9,10 @@
 #include <QFontMetricsF>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextBlock>
 #include <QTextTable>
+
+#include <cmath>
 
 #include <algorithm>
 
@@ -64,6 +67,37 @@ std::optional<QImage> photo(const QByteArray &stored)
 }
 
 namespace {
+
+// Marks the details table among the tables of a description.
+constexpr int DetailsTable = QTextFormat::UserProperty + 70;
+constexpr int CellLeftPadding = 4;
+
+QTextTable *detailsTable(QTextDocument *document)
+{
+    for (QTextFrame *frame : document->rootFrame()->childFrames())
+        if (auto *table = qobject_cast<QTextTable *>(frame); table && table->format().boolProperty(DetailsTable))
+            return table;
+    return nullptr;
+}
+
+// The width the label column needs for its widest word, in the labels' own fonts.
+qreal widestLabelWord(QTextTable *table)
+{
+    const QFont base = table->document()->defaultFont();
+    qreal widest = 0;
+    for (int r = 0; r < table->rows(); ++r) {
+        const QTextTableCell cell = table->cellAt(r, 1);
+        for (QTextBlock block = cell.firstCursorPosition().block();
+             block.isValid() && block.position() <= cell.lastCursorPosition().position(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                const QFontMetricsF metrics(fragment.charFormat().font().resolve(base));
+                for (const QString &word : fragment.text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                    widest = std::max(widest, metrics.horizontalAdvance(word));
+            }
+    }
+    return std::ceil(widest) + 1 + CellLeftPadding;
+}
 
 void writeCell(QTextTable *table, int row, int column, const QStringList &lines, const QTextCharFormat &format)
 {
@@ -142,6 +176,7 @@ void build(QTextDocument *document, const AddressDetails &details, QDate today,
         cursor.movePosition(QTextCursor::Start);
     }
     QTextTableFormat format;
+    format.setProperty(DetailsTable, true);
     format.setBorder(0);
     format.setBorderStyle(QTextFrameFormat::BorderStyle_None);
     format.setCellPadding(0);
@@ -162,7 +197,7 @@ void build(QTextDocument *document, const AddressDetails &details, QDate today,
         for (int c = 1; c <= 2; ++c) {
             QTextTableCell cell = table->cellAt(r, c);
             QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
-            cellFormat.setLeftPadding(4);
+            cellFormat.setLeftPadding(CellLeftPadding);
             // The label's face and the value's differ: the one with the shorter ascent moves down,
             // so that both stand on one baseline.
             cellFormat.setTopPadding(c == 1 ? labelDrop : valueDrop);
@@ -183,6 +218,31 @@ void build(QTextDocument *document, const AddressDetails &details, QDate today,
         after.movePosition(QTextCursor::NextBlock);
         after.insertText(labels.description, heading);
     }
+    if (document->textWidth() > 0)
+        fitColumns(document, document->textWidth());
+}
+
+void fitColumns(QTextDocument *document, qreal textWidth)
+{
+    QTextTable *table = detailsTable(document);
+    if (!table || textWidth <= 0)
+        return;
+    QTextTableFormat format = table->format();
+    QList<QTextLength> widths = format.columnWidthConstraints();
+    if (widths.size() != 3)
+        return;
+    // What the label and value columns share (their cells' padding included): the width less the
+    // margins, the spacing around the three columns and the photo column.
+    const qreal room = textWidth - 2 * document->documentMargin() - 2 * format.margin() - 4 * format.cellSpacing()
+                       - widths[0].rawValue();
+    qreal label = LabelWidth;
+    if (room < 2 * LabelWidth)
+        label = std::min<qreal>(LabelWidth, std::max(widestLabelWord(table), room - LabelWidth));
+    if (widths[1].type() == QTextLength::FixedLength && qFuzzyCompare(widths[1].rawValue(), label))
+        return;
+    widths[1] = QTextLength(QTextLength::FixedLength, label);
+    format.setColumnWidthConstraints(widths);
+    table->setFormat(format);
 }
 
 } // namespace AddressDetailsDocument

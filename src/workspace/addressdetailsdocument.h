@@ -62,4 +62,10 @@ inline constexpr int LabelWidth = 100;
 void build(QTextDocument *document, const AddressDetails &details, QDate today,
            const AddressDetailsLabels &labels = {}, const QLocale &locale = QLocale());
 
+// Fits the details table of a built document to a text width: the label column keeps LabelWidth
+// while the value column gets as much; narrower, the label shrinks (never below its longest word)
+// before the values do, so that a date is not squeezed to a letter a line beside a photo. Does
+// nothing to a document without the table.
+void fitColumns(QTextDocument *document, qreal textWidth);
+
 } // namespace AddressDetailsDocument

@@ -545,6 +545,56 @@ private slots:
         QCOMPARE(grid->fields().at(7).value, QString());
     }
 
+    // A click from an open cell into another box ends the cell with its text kept, and the keys
+    // typed next go into the box clicked, not into a new edit of the cell.
+    void clickElsewhereTakesTheTyping_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::newRow("E-mail") << 0;
+        QTest::newRow("Internet") << 1;
+        QTest::newRow("Title") << 2;
+    }
+    void clickElsewhereTakesTheTyping()
+    {
+        QFETCH(int, target);
+        EditorFixture f;
+        AddressEditor *e = f.newEditor();
+        QVERIFY(showActive(e));
+        FieldGrid *grid = e->fieldGrid();
+        const QRect lastName = grid->visualRect(grid->fieldModel()->index(0, FieldGridModel::ValueColumn));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, lastName.center());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("F"));
+        QVERIFY(grid->cellEditor());
+        QTest::keyClicks(grid->cellEditor(), QStringLiteral("ischer"));
+
+        QWidget *box = target == 0 ? static_cast<QWidget *>(e->emailBox())
+                       : target == 1 ? static_cast<QWidget *>(e->webBox())
+                                     : static_cast<QWidget *>(e->titleEdit());
+        QWidget *clicked = target == 2 ? box : static_cast<QPlainTextEdit *>(box)->viewport();
+        QTest::mouseClick(clicked, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(QApplication::focusWidget(), box);
+        QVERIFY(!grid->cellEditor());
+        QCOMPARE(grid->fields().at(0).value, QStringLiteral("Fischer"));
+
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("anna@example.org"));
+        QCOMPARE(QApplication::focusWidget(), box);
+        QVERIFY(!grid->cellEditor());
+        QCOMPARE(grid->fields().at(0).value, QStringLiteral("Fischer"));
+        const QString typed = target == 0   ? e->emailBox()->toPlainText()
+                              : target == 1 ? e->webBox()->toPlainText()
+                                            : e->titleEdit()->text();
+        QVERIFY2(typed.contains(QStringLiteral("anna@example.org")), qPrintable(typed));
+
+        // Tab out of a cell still walks on from the grid.
+        grid->setFocus();
+        grid->setCurrentField(0, FieldGridModel::ValueColumn);
+        QTest::keyClick(grid, Qt::Key_K);
+        QVERIFY(grid->cellEditor());
+        QTest::keyClick(grid->cellEditor(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(grid));
+        QCOMPARE(grid->fields().at(0).value, QStringLiteral("k"));
+    }
+
     void escapeEndsTheCellFirst()
     {
         EditorFixture f;

@@ -20,10 +20,12 @@
 #include "workspace/ui/recorddeleter.h"
 #include "workspace/ui/recordlinkfollower.h"
 #include "workspace/ui/recordnavigator.h"
+#include "workspace/ui/timegrid.h"
 #include "workspace/ui/workspace.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -51,6 +53,8 @@ private slots:
 
     void editOccurrenceOpensItsOwnRow();
     void newBeginsAtTheCurrentMinute();
+    void typingOnGridSlotsTitlesNew_data();
+    void typingOnGridSlotsTitlesNew();
     void editFillsTheReminder();
     void deleteReselectsRow();
     void deleteConfirmation();
@@ -245,6 +249,51 @@ void TestRecordCommands::newBeginsAtTheCurrentMinute()
     QCOMPARE(editor->recordId(), 0);
     QCOMPARE(editor->currentState().begin, at(2025, 5, 3, 14, 37));
     QCOMPARE(editor->currentState().end, at(2025, 5, 3, 15, 7));
+}
+
+void TestRecordCommands::typingOnGridSlotsTitlesNew_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::newRow("one slot") << 18 << 18;
+    QTest::newRow("a range") << 18 << 20;
+}
+
+// Letters typed on the grid's selected slots open New there with them as its title, and the
+// letters typed before that editor has the keyboard go on into it.
+void TestRecordCommands::typingOnGridSlotsTitlesNew()
+{
+    QFETCH(int, first);
+    QFETCH(int, last);
+    m_window->setListMode(QStringLiteral("Time"));
+    m_workspace->state().setListMode(QStringLiteral("Time"));
+    showDay(QDate(2025, 5, 3));
+    m_workspace->refreshSelectedDay();
+    TimeGrid *grid = m_workspace->timeGrid();
+    grid->selectSlots(first, last);
+    QTest::keyClicks(grid, QStringLiteral("Alpha"));
+    const QList<RecordWindow *> &open = m_context->windows().openAppointmentEditors();
+    QCOMPARE(open.size(), 1);
+    auto *editor = qobject_cast<AppointmentEditor *>(open.first()->windowObject());
+    QVERIFY(editor);
+    QCOMPARE(editor->titleEdit()->text(), QStringLiteral("Alpha"));
+    QCOMPARE(editor->currentState().begin, at(2025, 5, 3, 9));
+    QCOMPARE(editor->currentState().end, at(2025, 5, 3, 9).addMSecs((last - first + 1) * 30 * 60 * 1000));
+    QVERIFY(editor->apply()->isEnabled());
+
+    // Once the editor has had the keyboard, text typed on the grid is another appointment.
+    QTRY_VERIFY(editor->isActiveWindow());
+    QTest::keyClick(grid, Qt::Key_B, Qt::ShiftModifier);
+    QCOMPARE(open.size(), 2);
+    QCOMPARE(editor->titleEdit()->text(), QStringLiteral("Alpha"));
+    // Keys with Ctrl, a space, and keys on a selected event open nothing.
+    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(grid, Qt::Key_Space);
+    const qint64 id = store(QStringLiteral("dentist"), at(2025, 5, 3, 14), at(2025, 5, 3, 15));
+    m_workspace->refreshSelectedDay();
+    QVERIFY(grid->selectEvent(QString::number(id)));
+    QTest::keyClick(grid, Qt::Key_X);
+    QCOMPARE(open.size(), 2);
 }
 
 void TestRecordCommands::editFillsTheReminder()
@@ -490,6 +539,15 @@ void TestRecordCommands::followLinkAfterYes()
     QCOMPARE(m_messages.size(), 1);
     QVERIFY(m_messages.first().isQuestion);
     QCOMPARE(m_shell.urls, (QList<QUrl>{QUrl(QStringLiteral("https://evil.example/login"))}));
+
+    // A link the desktop cannot open is told, naming it.
+    m_messages.clear();
+    m_shell.succeed = false;
+    follower.followLink(QStringLiteral("https://x.org/a"), QString());
+    m_shell.succeed = true;
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY(!m_messages.first().isQuestion);
+    QVERIFY2(m_messages.first().text.contains(QStringLiteral("https://x.org/a")), qPrintable(m_messages.first().text));
 }
 
 void TestRecordCommands::openAppointmentById()

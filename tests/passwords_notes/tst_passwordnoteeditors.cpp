@@ -319,6 +319,8 @@ private slots:
         QTest::newRow("bare scheme") << "http://" << QUrl(QStringLiteral("http://"), QUrl::TolerantMode);
         QTest::newRow("quotes and semicolon") << "https://h/a\";b" << QUrl(QStringLiteral("https://h/a\";b"), QUrl::TolerantMode);
         QTest::newRow("path") << "/home/u/a;b.txt" << QUrl::fromLocalFile(QStringLiteral("/home/u/a;b.txt"));
+        QTest::newRow("address after the start") << "http://https://bank.example"
+                                                 << QUrl(QStringLiteral("https://bank.example"), QUrl::TolerantMode);
     }
     void goToLocation()
     {
@@ -329,9 +331,37 @@ private slots:
         e->locationEdit()->setText(location);
         QTest::mouseClick(e->goButton(), Qt::LeftButton);
         QCOMPARE(f.shell.urls, QList<QUrl>{url});
+        QVERIFY(f.messages.isEmpty());
         e->locationEdit()->clear();
         QTest::mouseClick(e->goButton(), Qt::LeftButton);
         QCOMPARE(f.shell.urls.size(), 1);
+        // What the desktop cannot open is told.
+        e->locationEdit()->setText(location);
+        f.shell.succeed = false;
+        QTest::mouseClick(e->goButton(), Qt::LeftButton);
+        QCOMPARE(f.shell.urls.size(), 2);
+        QCOMPARE(f.messages.size(), 1);
+        QVERIFY2(f.messages.first().startsWith(QStringLiteral("This could not be opened:")), qPrintable(f.messages.first()));
+    }
+
+    // A whole address typed or pasted after the "http://" a new location starts with replaces
+    // it as it comes.
+    void locationTypedAfterTheStart()
+    {
+        Fixture f;
+        PasswordEditor *e = f.newPassword();
+        QLineEdit *location = e->locationEdit();
+        QCOMPARE(location->text(), QStringLiteral("http://"));
+        location->setFocus();
+        location->end(false);
+        QTest::keyClicks(location, QStringLiteral("https://bank.example"));
+        QCOMPARE(location->text(), QStringLiteral("https://bank.example"));
+        QCOMPARE(location->cursorPosition(), int(location->text().size()));
+        // A host that merely begins like a scheme is kept whole.
+        location->setText(QStringLiteral("http://"));
+        location->end(false);
+        QTest::keyClicks(location, QStringLiteral("ftp.example"));
+        QCOMPARE(location->text(), QStringLiteral("http://ftp.example"));
     }
 
     void locationMenu()

@@ -61,6 +61,16 @@ private slots:
         QTest::newRow("capitals") << "HTTP://" << "HTTP://" << "HTTP://";
         QTest::newRow("leading blank") << " http://" << " http://" << " http://";
         QTest::newRow("host") << "http://host" << "http://host" << "http://host";
+        // A whole address typed after the start the field shows stands alone.
+        QTest::newRow("address after the start") << "http://https://bank.example" << "https://bank.example"
+                                                 << "https://bank.example";
+        QTest::newRow("after the start in capitals") << "HTTP://ftp://files.example/a b" << "ftp://files.example/a b"
+                                                     << "ftp://files.example/a b";
+        QTest::newRow("host named like a scheme") << "http://ftp.example" << "http://ftp.example" << "http://ftp.example";
+        QTest::newRow("scheme further on") << "http://host/?next=https://x" << "http://host/?next=https://x"
+                                           << "http://host/?next=https://x";
+        QTest::newRow("no slashes after it") << "http://mailto:a@b.example" << "http://mailto:a@b.example"
+                                             << "http://mailto:a@b.example";
     }
     void location()
     {

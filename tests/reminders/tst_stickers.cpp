@@ -19,6 +19,7 @@
 #include "shell/settingsstore.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/menustyle.h"
+#include "workspace/addressdetailsdocument.h"
 #include "workspace/ui/recordlinkfollower.h"
 
 #include <QAction>
@@ -27,7 +28,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QAbstractTextDocumentLayout>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
@@ -126,6 +130,24 @@ QTextTable *firstTable(QTextDocument *doc)
         if (auto *table = qobject_cast<QTextTable *>(frame))
             return table;
     return nullptr;
+}
+
+// Each line of a cell's paragraphs starts at a word: no word is broken across lines.
+bool wordsWhole(QTextTableCell cell)
+{
+    for (QTextBlock block = cell.firstCursorPosition().block();
+         block.isValid() && block.position() <= cell.lastCursorPosition().position(); block = block.next()) {
+        const QString text = block.text();
+        QTextLayout *layout = block.layout();
+        if (text.isEmpty() || !layout || layout->lineCount() == 0)
+            return false;
+        for (int i = 1; i < layout->lineCount(); ++i) {
+            const int start = layout->lineAt(i).textStart();
+            if (start <= 0 || !text.at(start - 1).isSpace())
+                return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -453,6 +475,23 @@ void TestStickers::addressContentMatchesThePreview()
     table = firstTable(s->viewer()->document());
     QCOMPARE(table->rows(), 5);
     QCOMPARE(table->cellAt(0, 0).rowSpan(), 5);
+    // Beside the photo at the sticker's first size, the birthday and its label keep their words
+    // whole instead of a letter a line; narrower still, the label gives way first, and wider
+    // the label has its full width again.
+    const auto laidOut = [s] {
+        QTextDocument *doc = s->viewer()->document();
+        doc->documentLayout()->documentSize();
+        return firstTable(doc);
+    };
+    QCOMPARE(s->size(), QSize(261, 166));
+    table = laidOut();
+    QVERIFY(wordsWhole(table->cellAt(0, 1)));
+    QVERIFY(wordsWhole(table->cellAt(0, 2)));
+    QVERIFY(table->format().columnWidthConstraints().at(1).rawValue() < AddressDetailsDocument::LabelWidth);
+    s->resize(600, 300);
+    table = laidOut();
+    QCOMPARE(table->format().columnWidthConstraints().at(1).rawValue(), qreal(AddressDetailsDocument::LabelWidth));
+    QCOMPARE(table->cellAt(0, 2).firstCursorPosition().block().layout()->lineCount(), 1);
     // A photo that does not decode shows none.
     s = f.open(RecordKind::Address, damaged);
     QCOMPARE(firstTable(s->viewer()->document())->rows(), 2);

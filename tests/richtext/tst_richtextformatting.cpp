@@ -271,6 +271,16 @@ void TestRichTextFormatting::sizeBox()
     box->setEditText(QString());
     host.editor->activeView()->setFocus();
     QCOMPARE(firstFormat(host).fontPointSize(), size);
+
+    // Left for another control, the box applies its size and the focus stays where it was put:
+    // the keys typed next belong there, not in the text.
+    box->setFocus();
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), QStringLiteral("31"));
+    host.ok->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(firstFormat(host).fontPointSize(), qreal(31));
+    QVERIFY(host.ok->hasFocus());
+    QVERIFY(!host.editor->activeView()->hasFocus());
 }
 
 void TestRichTextFormatting::fontNameBoxAndDialog()

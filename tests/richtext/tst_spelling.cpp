@@ -45,6 +45,7 @@ private slots:
     void checkRunSmartOrder();
     void checkRunSelectionThenRest();
     void checkRunChangeAllUndoAndRepeats();
+    void checkRunIgnoredRepeatIsStillChecked();
 
 private:
     static QStringList marked(const QTextDocument &doc);
@@ -441,6 +442,34 @@ void TestSpelling::checkRunChangeAllUndoAndRepeats()
     QCOMPARE(doc.toPlainText(), QStringLiteral("the cat the mat hat\nthe"));
     // The caret stayed before the edits.
     QCOMPARE(run.originalCaret().position(), 8);
+}
+
+// A repeat that is ignored is still a word of its own: the Change All rules and the dictionary
+// see it next.
+void TestSpelling::checkRunIgnoredRepeatIsStillChecked()
+{
+    QTextDocument doc;
+    doc.setPlainText(QStringLiteral("teh cat Teh teh zzz zzz the the"));
+    SpellingCheckRun run(&doc, *m_checker, QTextCursor(&doc));
+    auto p = run.next();
+    QCOMPARE(p.text, QStringLiteral("teh"));
+    run.changeAll(QStringLiteral("the"));
+    p = run.next();
+    QCOMPARE(p.kind, SpellingCheckRun::Kind::Misspelled);
+    QCOMPARE(p.text, QStringLiteral("Teh"));
+    run.ignore();
+    p = run.next();
+    QCOMPARE(p.kind, SpellingCheckRun::Kind::Repeated);
+    QCOMPARE(p.word.selectionStart(), 12);
+    run.ignore(); // the rule then changes it
+    QStringList seen;
+    for (p = run.next(); p.kind != SpellingCheckRun::Kind::None; p = run.next()) {
+        seen << (p.kind == SpellingCheckRun::Kind::Repeated ? QStringLiteral("repeated ") : QString()) + p.text;
+        run.ignore();
+    }
+    // An ignored misspelt repeat is offered as misspelt; a correct one is passed.
+    QCOMPARE(seen, (QStringList{"zzz", "repeated zzz", "zzz", "repeated the"}));
+    QCOMPARE(doc.toPlainText(), QStringLiteral("the cat Teh the zzz zzz the the"));
 }
 
 QTEST_MAIN(TestSpelling)

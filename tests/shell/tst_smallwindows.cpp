@@ -230,14 +230,28 @@ void TestSmallWindows::linksOpenThroughShell()
     QCOMPARE(m_shell.urls[0].toString(), QStringLiteral("mailto:help@example.org"));
     QCOMPARE(m_shell.urls[1].toString(), QStringLiteral("https://example.org/ambrell"));
 
-    // A failing open shows nothing.
+    // What the desktop cannot open is told, naming it.
+    QStringList told;
+    setMessageInterceptor([&told](const ShownMessage &m) {
+        told << m.text;
+        return QMessageBox::Ok;
+    });
     m_shell.succeed = false;
     SplashWindow splash(m_shell, addresses);
     splash.show();
     QTest::mouseClick(splash.panel()->mailLink(), Qt::LeftButton);
     QCOMPARE(m_shell.urls.size(), 3);
     QCOMPARE(m_shell.urls[2].toString(), QStringLiteral("mailto:help@example.org"));
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().contains(QStringLiteral("mailto:help@example.org")), qPrintable(told.first()));
+    // The newsletter's mail, too; the dialog closes all the same.
+    NewsletterDialog newsletter(m_shell, *m_help, addresses);
+    newsletter.show();
+    QTest::mouseClick(newsletter.okButton(), Qt::LeftButton);
+    QVERIFY(!newsletter.isVisible());
+    QCOMPARE(told.size(), 2);
     m_shell.succeed = true;
+    setMessageInterceptor([](const ShownMessage &) { return QMessageBox::Ok; });
 }
 
 void TestSmallWindows::addressesFromSettings()

@@ -526,18 +526,22 @@ void FieldGrid::focusInEvent(QFocusEvent *event)
 
 void FieldGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    // The grid takes the keyboard back only from its own cell. An edit that ended because the
+    // user clicked another control leaves the focus there: taken back, the next key would open
+    // the cell again and replace its value.
+    const QWidget *focus = window()->focusWidget();
+    const bool cellHadFocus = !focus || focus == editor || (editor && editor->isAncestorOf(focus));
     m_memoOpen = false;
     if (m_editor == editor)
         m_editor = nullptr;
     QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
     layoutRows();
     emit titleSourceChanged();
-    if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem) {
-        setFocus();
+    if (!cellHadFocus)
+        return;
+    setFocus();
+    if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem)
         tabStep(hint == QAbstractItemDelegate::EditNextItem);
-    } else {
-        setFocus();
-    }
 }
 
 void FieldGrid::mousePressEvent(QMouseEvent *event)

@@ -8,6 +8,8 @@
 #include "shell/texts.h"
 #include "shell/ui/messagebox.h"
 
+#include <QLineEdit>
+
 namespace {
 
 ReadResult<std::optional<AppointmentRecord>> readRow(Database *db, qint64 id)
@@ -253,6 +255,11 @@ AppointmentEditor *AppointmentEditorManager::openNew(const AppointmentEditorStat
 
 AppointmentEditor *AppointmentEditorManager::openNewOnDay(QDate day, std::optional<std::pair<Moment, Moment>> range)
 {
+    return openNew(seedOnDay(day, range));
+}
+
+AppointmentEditorState AppointmentEditorManager::seedOnDay(QDate day, std::optional<std::pair<Moment, Moment>> range) const
+{
     NewAppointmentDefaults defaults;
     if (const Options *options = m_services.context->options()) {
         defaults.reminder = options->appointmentView.defaultReminder;
@@ -264,5 +271,33 @@ AppointmentEditor *AppointmentEditorManager::openNewOnDay(QDate day, std::option
     AppointmentEditorState seed = AppointmentEditorRules::newOnDay(day, m_services.context->clock().now(), defaults);
     if (range)
         AppointmentEditorRules::placeOnDay(seed, day, range->first, range->second);
-    return openNew(seed);
+    return seed;
+}
+
+AppointmentEditor *AppointmentEditorManager::openNewTitled(QDate day, std::optional<std::pair<Moment, Moment>> range,
+                                                          const QString &typed)
+{
+    if (m_typedInto && !m_typedInto->isActiveWindow()) {
+        QLineEdit *title = m_typedInto->titleEdit();
+        title->end(false);
+        title->insert(typed);
+        return m_typedInto;
+    }
+    AppointmentEditorState seed = seedOnDay(day, range);
+    seed.title = typed;
+    AppointmentEditor *editor = openNew(seed, true);
+    m_typedInto = editor;
+    if (editor)
+        editor->installEventFilter(this);
+    return editor;
+}
+
+bool AppointmentEditorManager::eventFilter(QObject *watched, QEvent *event)
+{
+    // Once the editor has had the keyboard, text typed on the grid again is a new appointment.
+    if (event->type() == QEvent::WindowActivate && watched == m_typedInto) {
+        m_typedInto->removeEventFilter(this);
+        m_typedInto.clear();
+    }
+    return QObject::eventFilter(watched, event);
 }

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 #include <optional>
@@ -37,6 +38,10 @@ public:
     // A new appointment on a day with the options' defaults, beginning at the clock's hour and
     // minute, or at the time of day of the time grid's selected range [start, finish).
     AppointmentEditor *openNewOnDay(QDate day, std::optional<std::pair<Moment, Moment>> range = std::nullopt);
+    // New on a day's range, as openNewOnDay, titled with text the user typed on the time grid.
+    // Text typed there before that editor had the keyboard (the window system gives it a moment
+    // later) goes on into its title instead of opening another one.
+    AppointmentEditor *openNewTitled(QDate day, std::optional<std::pair<Moment, Moment>> range, const QString &typed);
 
     AppointmentEditor *editorOf(qint64 id) const;
 
@@ -58,6 +63,10 @@ private:
     bool closeEditorsOf(qint64 id);
     bool removeChosen(qint64 id, RecurringItemDialog::Choice choice, std::optional<QDate> day);
 
+    AppointmentEditorState seedOnDay(QDate day, std::optional<std::pair<Moment, Moment>> range) const;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
     AppointmentEditorServices m_services;
     Question m_question;
+    QPointer<AppointmentEditor> m_typedInto; // opened by typing, not yet active
 };

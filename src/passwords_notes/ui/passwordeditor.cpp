@@ -15,6 +15,7 @@
 #include "shell/texts.h"
 #include "shell/ui/clipboardtext.h"
 #include "shell/ui/messagebox.h"
+#include "shell/ui/desktopopen.h"
 #include "shell/ui/passwordkeycommands.h"
 
 #include <QApplication>
@@ -27,6 +28,8 @@
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -85,6 +88,17 @@ PasswordEditor::PasswordEditor(const PasswordNoteServices &services)
     m_password->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
     for (QLineEdit *edit : {m_title, m_location, m_userName, m_accountId, m_password})
         connect(edit, &QLineEdit::textChanged, this, [this] { markChanged(); });
+    // A whole address typed or pasted after the "http://" the field starts with replaces it.
+    connect(m_location, &QLineEdit::textEdited, this, [this](const QString &text) {
+        const QString typed = PasswordRecordStore::typedLocation(text);
+        if (typed.size() == text.size())
+            return;
+        const int cut = int(text.size() - typed.size());
+        const int cursor = m_location->cursorPosition();
+        m_location->setSelection(0, cut); // an edit of its own, which Undo takes back
+        m_location->del();
+        m_location->setCursorPosition(std::max(0, cursor - cut));
+    });
     // A damaged password typed again is stored again.
     connect(m_password, &QLineEdit::textEdited, this, [this] { m_keepStoredPassword = false; });
     m_hide = new QCheckBox(QStringLiteral("Hide password when typing"));
@@ -273,10 +287,10 @@ QWidget *PasswordEditor::firstField() const
 
 void PasswordEditor::goToLocation()
 {
-    const QString location = m_location->text();
+    const QString location = PasswordRecordStore::typedLocation(m_location->text());
     if (location.isEmpty() || !services().context)
         return;
-    services().context->shell().openUrl(urlOfLocation(location));
+    openOnDesktop(services().context->shell(), urlOfLocation(location), this);
 }
 
 void PasswordEditor::chooseWebAddress()

@@ -12,6 +12,7 @@
 #include "shell/ui/menupictures.h"
 #include "platform/clock.h"
 #include "workspace/addressdetailsdocument.h"
+#include "workspace/ui/addressdetailsfit.h"
 #include "workspace/listroles.h"
 #include "workspace/ui/listpictures.h"
 
@@ -132,6 +133,7 @@ void AddressReminderWindow::showRecord(qint64 id)
     labels.description = uiText("Description", "Description:");
     m_details->loadStored({});
     AddressDetailsDocument::build(m_details->document(), **details, context().clock().today().date(), labels);
+    keepAddressDetailsFitted(m_details);
     m_details->moveCursor(QTextCursor::Start);
 }
 

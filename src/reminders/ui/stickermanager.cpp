@@ -15,6 +15,7 @@
 #include "shell/ui/messagebox.h"
 #include "shell/ui/windowplacement.h"
 #include "workspace/addressdetailsdocument.h"
+#include "workspace/ui/addressdetailsfit.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -182,6 +183,7 @@ bool StickerManager::fillContent(RecordSticker *sticker, const Row &row)
         labels.description = uiText("Description", "Description:");
         viewer->loadStored({});
         AddressDetailsDocument::build(viewer->document(), **details, m_context.clock().today().date(), labels);
+        keepAddressDetailsFitted(viewer);
         return true;
     }
     case RecordKind::Password: break;

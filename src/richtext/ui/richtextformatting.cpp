@@ -266,7 +266,7 @@ void RichTextFormatting::applyFontName(int index)
     focusFullView();
 }
 
-void RichTextFormatting::applyTypedSize()
+void RichTextFormatting::applyTypedSize(bool toText)
 {
     QComboBox *box = m_editor->fullToolbar()->fontSizeBox();
     const std::optional<int> size = RichText::typedFontSize(box->currentText());
@@ -274,7 +274,8 @@ void RichTextFormatting::applyTypedSize()
         box->setEditText(QString::number(*size));
         apply(fullView(), RichText::CharEdits::fontSize(*size));
     }
-    focusFullView();
+    if (toText)
+        focusFullView();
 }
 
 void RichTextFormatting::focusFullView()
@@ -383,7 +384,9 @@ bool RichTextFormatting::eventFilter(QObject *watched, QEvent *event)
             }
         } else if (event->type() == QEvent::FocusOut && watched == m_sizeBox
                    && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
-            applyTypedSize();
+            // Left for another control: the size is taken and the focus stays where the user put
+            // it, so the keys typed next go there and not into the text.
+            applyTypedSize(false);
         }
         return false;
     }

@@ -51,7 +51,8 @@ private:
     void toggle(Flag flag);
     void followCaret(RichTextView *view);
     void applyFontName(int index);
-    void applyTypedSize();
+    // `toText`: the focus then goes to the editor; not when the box lost it to another control.
+    void applyTypedSize(bool toText = true);
     void focusFullView();
     void chooseFont();
     void openPalette(EditorCommand command);

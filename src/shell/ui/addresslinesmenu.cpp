@@ -2,6 +2,7 @@
 
 #include "platform/shell.h"
 #include "platform/weburls.h"
+#include "shell/ui/desktopopen.h"
 #include "shell/ui/menustyle.h"
 
 #include <QMenu>
@@ -28,10 +29,10 @@ bool AddressLinesMenu::fill(QMenu *&menu, QWidget *parent, const QStringList &li
         if (line.trimmed().isEmpty())
             continue;
         QAction *item = menu->addAction(caption(line));
-        QObject::connect(item, &QAction::triggered, menu, [&shell, line, kind] {
+        QObject::connect(item, &QAction::triggered, menu, [&shell, line, kind, parent] {
             const std::optional<QUrl> url = kind == Kind::Mail ? mailAddressUrl(line) : webAddressUrl(line);
             if (url)
-                shell.openUrl(*url);
+                openOnDesktop(shell, *url, parent);
         });
     }
     return true;

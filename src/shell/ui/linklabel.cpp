@@ -2,6 +2,7 @@
 
 #include "controls/plainlabel.h"
 #include "platform/shell.h"
+#include "shell/ui/desktopopen.h"
 #include "shell/makeraddresses.h"
 #include "shell/ui/help.h"
 
@@ -138,6 +139,6 @@ void LinkLabel::clickFromTool()
 void LinkLabel::activate()
 {
     if (m_shell && m_target.isValid())
-        m_shell->openUrl(m_target);
+        openOnDesktop(*m_shell, m_target, window());
     emit clicked();
 }

@@ -8,7 +8,7 @@ class Shell;
 
 // A bold label that acts as a link: underlined under the mouse (and, unless told otherwise,
 // recoloured), with the hand cursor. A click emits clicked() and, when the label has a target,
-// opens it through `Shell` (the answer is ignored: a failing open shows nothing). It is a tab
+// opens it through `Shell` (a target the desktop cannot open is told in a message). It is a tab
 // stop: with the focus it is underlined, and Space acts as a click. Assistive tools see
 // a link named by its text.
 class LinkLabel : public QLabel

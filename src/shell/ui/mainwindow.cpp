@@ -15,6 +15,7 @@
 #include "shell/optionsrules.h"
 #include "shell/settingsstore.h"
 #include "shell/texts.h"
+#include "shell/ui/desktopopen.h"
 #include "shell/ui/menupictures.h"
 #include "shell/ui/menustyle.h"
 #include "shell/ui/messagebox.h"
@@ -610,7 +611,7 @@ void MainWindow::buildMenus()
     connect(addAction(m_helpMenu, Action::Updates, -1), &QAction::triggered, this,
             [this] { m_shell->openNewsletter(); });
     connect(addAction(m_helpMenu, Action::Homepage, MenuPicture::Home), &QAction::triggered, this,
-            [this] { m_context.shell().openUrl(QUrl(MakerAddresses::fromSettings(m_context.settings()).webSite)); });
+            [this] { openOnDesktop(m_context.shell(), QUrl(MakerAddresses::fromSettings(m_context.settings()).webSite), this); });
     m_helpMenu->addSeparator();
     connect(addAction(m_helpMenu, Action::About, MenuPicture::About), &QAction::triggered, this,
             [this] { m_shell->openAbout(); });
@@ -734,7 +735,8 @@ void MainWindow::startJournex()
         showMessage(this, MessageKind::Warning, uiText("Error message Help file", "Cannot open file."), false);
         return;
     }
-    m_context.shell().startProgram(path);
+    if (!m_context.shell().startProgram(path))
+        showMessage(this, MessageKind::Warning, uiText("Error message Help file", "Cannot open file."), false);
 }
 
 void MainWindow::openHelp(bool contents)

@@ -4,6 +4,7 @@
 #include "controls/designlayout.h"
 #include "controls/dialogbutton.h"
 #include "platform/shell.h"
+#include "shell/ui/desktopopen.h"
 #include "shell/texts.h"
 #include "shell/ui/help.h"
 #include "shell/ui/shellartwork.h"
@@ -82,11 +83,11 @@ void NewsletterDialog::translateTexts()
 
 void NewsletterDialog::onOkClicked()
 {
-    // The desktop's answer does not matter: without a mail program nothing else happens.
+    // Without a mail program the message is all that happens; the dialog closes either way.
     if (m_subscribe->isChecked())
-        m_shell.openUrl(newsletterSubscribeLink(m_addresses));
+        openOnDesktop(m_shell, newsletterSubscribeLink(m_addresses), this);
     else if (m_unsubscribe->isChecked())
-        m_shell.openUrl(newsletterUnsubscribeLink(m_addresses));
+        openOnDesktop(m_shell, newsletterUnsubscribeLink(m_addresses), this);
     accept();
 }
 

@@ -3,10 +3,12 @@
 #include "data/database.h"
 #include "data/passwordvault.h"
 #include "data/recordkind.h"
+#include "passwords_notes/passwordrecordstore.h"
 #include "platform/shell.h"
 #include "shell/appcontext.h"
 #include "shell/texts.h"
 #include "shell/ui/clipboardtext.h"
+#include "shell/ui/desktopopen.h"
 #include "shell/ui/menupictures.h"
 #include "shell/ui/messagebox.h"
 #include "shell/ui/passwordkeycommands.h"
@@ -103,7 +105,7 @@ void ListCellCommands::openLocation(qint64 id)
     const std::optional<Row> row = readRecord(m_context, m_parent, RecordKind::Password, id);
     if (!row)
         return;
-    const QString location = row->text(QStringLiteral("Location"));
+    const QString location = PasswordRecordStore::typedLocation(row->text(QStringLiteral("Location")));
     if (!location.isEmpty())
-        m_context.shell().openUrl(urlOfLocation(location));
+        openOnDesktop(m_context.shell(), urlOfLocation(location), m_parent);
 }

@@ -12,6 +12,7 @@
 #include "shell/texts.h"
 #include "shell/ui/menupictures.h"
 #include "workspace/addressdetailsdocument.h"
+#include "workspace/ui/addressdetailsfit.h"
 #include "workspace/previewgeometry.h"
 
 #include <QApplication>
@@ -116,6 +117,7 @@ bool PreviewPopup::fill(RecordKind kind, qint64 id)
         labels.description = uiText("Description", "Description:");
         m_viewer->loadStored({});
         AddressDetailsDocument::build(m_viewer->document(), **details, m_context.clock().today().date(), labels);
+        keepAddressDetailsFitted(m_viewer);
         // The build leaves the view's caret after the text; the details start at the photo.
         m_viewer->moveCursor(QTextCursor::Start);
         title = uiText("Details", "Details");

@@ -4,6 +4,7 @@
 #include "platform/shell.h"
 #include "platform/weburls.h"
 #include "shell/texts.h"
+#include "shell/ui/desktopopen.h"
 #include "shell/ui/messagebox.h"
 
 #include <QUrl>
@@ -35,5 +36,5 @@ void RecordLinkFollower::followLink(const QString &text, const QString &shownTex
         if (askQuestion(nullptr, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
             return;
     }
-    m_shell.openUrl(follow.url);
+    openOnDesktop(m_shell, follow.url, nullptr);
 }

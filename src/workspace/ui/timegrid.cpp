@@ -302,6 +302,15 @@ void TimeGrid::scrollSlotIntoView(int slot)
 void TimeGrid::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
+    const QString text = event->text();
+    const bool typed = !text.isEmpty() && !text.trimmed().isEmpty()
+                       && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isPrint(); })
+                       && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (typed && m_slots && m_selected < 0 && m_drag == Drag::None) {
+        emit typedOnSlots(text);
+        event->accept();
+        return;
+    }
     if ((key != Qt::Key_Up && key != Qt::Key_Down) || (event->modifiers() & ~Qt::ShiftModifier)
         || m_drag != Drag::None) {
         QAbstractScrollArea::keyPressEvent(event);

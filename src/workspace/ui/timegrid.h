@@ -69,6 +69,8 @@ signals:
     void doubleClicked();
     // An event was dragged out of the grid; it went back to its place.
     void draggedOut(const QString &id);
+    // Text was typed while slots (not an event) are selected: a new appointment's title.
+    void typedOnSlots(const QString &text);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -81,6 +83,7 @@ protected:
     void changeEvent(QEvent *event) override;
     // Up and Down move the selected slot (Shift extends the range from where it started); Tab
     // and Shift+Tab step through the day's events and leave the grid after the last (first).
+    // Text typed on selected slots, one or a range, is announced by typedOnSlots().
     void keyPressEvent(QKeyEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     void focusInEvent(QFocusEvent *event) override;

@@ -158,6 +158,7 @@ TimeGridPage *Workspace::makeGridPage()
     });
     // On the grid page Mark as completed follows the event selection, as on the day list the selected row.
     connect(m_gridPage->grid(), &TimeGrid::selectionChanged, this, &Workspace::updateGridCompleted);
+    connect(m_gridPage->grid(), &TimeGrid::typedOnSlots, this, &Workspace::appointmentTitleTyped);
     connect(m_gridPage->grid(), &TimeGrid::draggedOut, this, [this](const QString &id) {
         bool ok = false;
         const qint64 value = id.toLongLong(&ok);

@@ -103,6 +103,10 @@ public:
     bool hasCurrentRecord(WorkspaceList list) const override;
     void showPreview(WorkspaceList list) override;
 
+signals:
+    // Text was typed on the time grid's selected slots: New on them, titled with it.
+    void appointmentTitleTyped(const QString &text);
+
 private:
     void step(int months);
     void selectCell(int column, int week);
