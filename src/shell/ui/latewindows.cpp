@@ -248,7 +248,8 @@ void show(QWidget *window, Kind kind)
         g_reminders.append(window);
     g_reminders.removeAll(nullptr);
     const bool activate = mayActivateNow(kind);
-    if (g_watch && !activate && !window->isActiveWindow())
+    // Only a window that maps now may be activated by the window system as it maps.
+    if (g_watch && !activate && !window->isVisible())
         g_watch->shownQuietly(window);
     window->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
     // Qt passes the attribute to the platform window only when it creates it; one made earlier
