@@ -384,6 +384,7 @@ void Application::createMainWindow()
         open.findWindow = find->window();
         open.reportWindow = ReportWindow::current();
     });
+    m_databaseCommands->setAfterRestore([stickers = m_stickers.get()] { stickers->reopenStickers(); });
     m_databaseCommands->setSingleWindows([reminders = m_reminders.get(), today = m_today.get()]() -> QList<QWidget *> {
         QList<QWidget *> open;
         for (QWidget *window : {static_cast<QWidget *>(today->window()), static_cast<QWidget *>(reminders->appointmentWindow()),

@@ -1,6 +1,8 @@
 #include "platform/autostart.h"
 
 #include "platform/atomicfile.h"
+#include "platform/filefaulttext.h"
+#include "shell/texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,17 +94,45 @@ QByteArray AutostartEntry::desktopFileText(const QString &programFile, const QSt
     return text.toUtf8();
 }
 
-bool AutostartEntry::install(const QString &programFile, const QString &workingDir) const
+namespace {
+
+bool failed(QString *error, const QString &text, const QString &file, const QString &cause)
 {
-    if (m_userDir.isEmpty() || !QDir().mkpath(m_userDir))
-        return false;
-    AtomicFile file(userFile());
-    return file.open() && file.write(desktopFileText(programFile, workingDir)) && file.commit();
+    if (error)
+        *error = fillPlaceholders(text, {{QStringLiteral("<%f>"), QDir::toNativeSeparators(file)}})
+                 + QLatin1Char('\n') + cause;
+    return false;
 }
 
-bool AutostartEntry::removeForUser() const
+QString notWrittenText()
+{
+    return uiText("Autostart not written message", "The start-up entry <%f> could not be written.");
+}
+
+} // namespace
+
+bool AutostartEntry::install(const QString &programFile, const QString &workingDir, QString *error) const
+{
+    if (m_userDir.isEmpty())
+        return failed(error, notWrittenText(), fileName(),
+                      uiText("Autostart no folder message", "No autostart folder is known for this user."));
+    if (!QDir().mkpath(m_userDir)) {
+        // Something on the way that is no folder, or one the user may not write in.
+        return failed(error, notWrittenText(), userFile(), fileFaultText(AtomicFile::Fault::FolderNotWritable));
+    }
+    AtomicFile file(userFile());
+    if (file.open() && file.write(desktopFileText(programFile, workingDir)) && file.commit())
+        return true;
+    return failed(error, notWrittenText(), userFile(), fileFaultText(file.fault(), file.errorString()));
+}
+
+bool AutostartEntry::removeForUser(QString *error) const
 {
     if (!isPresentForUser())
         return true;
-    return QFile::remove(userFile());
+    QFile file(userFile());
+    if (file.remove())
+        return true;
+    return failed(error, uiText("Autostart not removed message", "The start-up entry <%f> could not be removed."),
+                  userFile(), file.errorString());
 }

@@ -20,10 +20,11 @@ public:
     // The user's file or a system-wide copy exists.
     bool isPresent() const;
     bool isPresentForUser() const;
-    // Writes the user's file (replacing it) that starts `programFile` in `workingDir`.
-    bool install(const QString &programFile, const QString &workingDir) const;
-    // Deletes the user's file when it exists; true when none is left.
-    bool removeForUser() const;
+    // Writes the user's file (replacing it) that starts `programFile` in `workingDir`. False when
+    // it could not: `error` (when given) names the file and says why ("The disk is full.").
+    bool install(const QString &programFile, const QString &workingDir, QString *error = nullptr) const;
+    // Deletes the user's file when it exists; true when none is left, else `error` as above.
+    bool removeForUser(QString *error = nullptr) const;
 
     // The file's text. The program path is quoted for the Exec key, so that no character of it
     // can split it into further arguments or field codes.

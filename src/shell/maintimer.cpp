@@ -15,13 +15,12 @@ int indexOf(ReminderKind kind) { return kind == ReminderKind::Appointments ? 0 :
 
 // One line is one target, never split into arguments: an executable regular file is started
 // without arguments, anything else goes to its default handler.
-void openFileLine(Shell &shell, const QString &line)
+bool openFileLine(Shell &shell, const QString &line)
 {
     const QFileInfo info(line);
     if (info.isAbsolute() && info.isFile() && info.isExecutable())
-        shell.startProgram(info.absoluteFilePath(), {});
-    else
-        shell.openUrl(urlOfLocation(line));
+        return shell.startProgram(info.absoluteFilePath(), {});
+    return shell.openUrl(urlOfLocation(line));
 }
 } // namespace
 
@@ -86,12 +85,16 @@ void MainTimer::fireIfDue(ReminderKind kind, Moment now)
         ReminderWave wave = m_hooks->showDueReminders(kind);
         if (kind == ReminderKind::Appointments)
             emit appointmentWaveFired();
-        // The shell's answer is ignored: one file that does not open must not keep the others shut.
+        // One file that does not open must not keep the others shut; the user hears of them
+        // together.
         if (m_shell) {
+            QStringList notOpened;
             for (const QString &line : std::as_const(wave.filesToOpen)) {
-                if (!line.trimmed().isEmpty())
-                    openFileLine(*m_shell, line);
+                if (!line.trimmed().isEmpty() && !openFileLine(*m_shell, line))
+                    notOpened.append(line);
             }
+            if (!notOpened.isEmpty())
+                emit filesNotOpened(notOpenedMessage(notOpened));
         }
         if (!wave.alarmActions.isEmpty())
             m_hooks->queueAlarmActions(wave.alarmActions);
@@ -112,6 +115,12 @@ void MainTimer::fireIfDue(ReminderKind kind, Moment now)
         m_failureReported[k] = true;
         emit failed(failure);
     }
+}
+
+QString notOpenedMessage(const QStringList &lines)
+{
+    return uiText("Alarm file open error message", "The reminder could not open these files or programs:")
+           + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
 }
 
 QString clockLabelText(const QTime &time, const QLocale &locale)

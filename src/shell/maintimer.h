@@ -98,6 +98,9 @@ signals:
     // A wave failed. Sent once per kind until that kind fires cleanly again; connect it queued,
     // so the box it shows does not open inside the tick.
     void failed(const QString &message);
+    // Files or programs of a wave's "Run application or open file" did not open: one message
+    // naming them all, each time. Connect it queued too.
+    void filesNotOpened(const QString &message);
 
 private:
     bool isDue(ReminderKind kind, Moment now) const;
@@ -114,6 +117,9 @@ private:
     bool m_failureReported[2] = {false, false};
     bool m_inTick = false;
 };
+
+// What filesNotOpened tells: the lines as stored, one a line.
+QString notOpenedMessage(const QStringList &lines);
 
 // The clock label's text: the time in the locale's long format, without the time zone that Qt's
 // long format carries.

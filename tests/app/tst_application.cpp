@@ -13,6 +13,8 @@
 #include "reminders/ui/recordsticker.h"
 #include "reminders/ui/todaywindow.h"
 #include "shell/ui/tipwindow.h"
+#include "shell/ui/restorewindow.h"
+#include "shell/databasebackup.h"
 #include "shell/editrecovery.h"
 #include "controls/dialogbutton.h"
 #include "controls/imagebutton.h"
@@ -153,6 +155,7 @@ private slots:
     void commandsReachTheirSubsystems();
     void databaseFileThroughTheMenus();
     void keptChangesAreOfferedAtTheNextStart();
+    void stickersOfARestoredDatabaseShow();
     void otherWindowsWaitForTheMainWindowsFirstPaint();
     void startWindowsLeaveTheKeyboardToTheUser_data();
     void startWindowsLeaveTheKeyboardToTheUser();
@@ -386,6 +389,60 @@ void TestApplication::keptChangesAreOfferedAtTheNextStart()
     QCOMPARE(note->titleEdit()->text(), QStringLiteral("Typed before log off"));
     QVERIFY(note->isDirty());
     delete note;
+}
+
+// Restore wants every sticker closed; the stickers the restored database keeps open show once it
+// is back, as at a start, not only at the next start.
+void TestApplication::stickersOfARestoredDatabaseShow()
+{
+    Fixture f;
+    const auto pin = [](Database &db, const QString &title) {
+        RowValues note;
+        note.setText(QStringLiteral("Type"), QStringLiteral("1")).setText(QStringLiteral("OwnerID"), QStringLiteral("0"))
+            .setText(QStringLiteral("Title"), title).setText(QStringLiteral("S_Visible"), QStringLiteral("Y"));
+        return db.append(QStringLiteral("Notes"), note);
+    };
+    {
+        Application first(f.platform(true));
+        QVERIFY(first.start());
+        QVERIFY(pin(*first.context().database(), QStringLiteral("Early")));
+    }
+    const auto stickers = [] {
+        QStringList titles;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (auto *sticker = qobject_cast<RecordSticker *>(window); sticker && sticker->isVisible())
+                titles << sticker->windowTitle();
+        return titles;
+    };
+    Application application(f.platform(true));
+    QVERIFY(application.start());
+    // The start's own reopening is done.
+    QTRY_COMPARE(stickers(), QStringList{QStringLiteral("Notes - Early")});
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (auto *sticker = qobject_cast<RecordSticker *>(window); sticker && sticker->isVisible())
+            sticker->close();
+    QTRY_VERIFY(application.context().windows().openStickers().isEmpty());
+    Database &db = *application.context().database();
+    QVERIFY(pin(db, QStringLiteral("Pinned")));
+    const QString cab = f.paths.userDir.filePath(QStringLiteral("pinned.cab"));
+    QVERIFY(backupDatabase({db, nullptr}, db.path(), cab).ok);
+    QVERIFY(db.exec(QStringLiteral("UPDATE Notes SET S_Visible = 'N'")));
+
+    MainWindow *window = application.mainWindow();
+    bool restored = false;
+    QTimer::singleShot(0, window, [&] {
+        auto *w = qobject_cast<RestoreWindow *>(QApplication::activeModalWidget());
+        QVERIFY(w);
+        w->setRestoreFile(cab);
+        w->runRestore();
+        restored = w->result() == QDialog::Accepted;
+        if (!restored)
+            w->reject();
+    });
+    window->action(MainWindow::Action::Restore)->trigger();
+    QVERIFY2(restored, qPrintable(f.texts().join(QLatin1Char('|'))));
+    QVERIFY(f.texts().contains(QStringLiteral("Current database was restored successfully.")));
+    QCOMPARE(stickers(), QStringList{QStringLiteral("Notes - Pinned")});
 }
 
 // Stickers, Today and the tip are neither read nor built before the main window has painted.

@@ -275,11 +275,11 @@ Writer autostart(const Place &place)
     put(entry.userFile(), AutostartEntry::desktopFileText(QStringLiteral("/old/ambrell"), QStringLiteral("/old/")));
     Writer writer;
     writer.target = entry.userFile();
-    writer.tellsUser = false; // a convenience: Options' Save goes on without it
     writer.write = [&disk = place.disk, entry] {
-        return disk.whileFull([&] { return entry.install(QStringLiteral("/new/ambrell"), QStringLiteral("/new/")); })
+        QString error;
+        return disk.whileFull([&] { return entry.install(QStringLiteral("/new/ambrell"), QStringLiteral("/new/"), &error); })
                    ? QStringLiteral("written")
-                   : QString();
+                   : error;
     };
     return writer;
 }

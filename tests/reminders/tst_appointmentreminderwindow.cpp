@@ -18,15 +18,20 @@
 #include "shell/options.h"
 #include "shell/settingsbackend.h"
 #include "shell/settingsstore.h"
+#include "shell/ui/latewindows.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -67,6 +72,7 @@ private slots:
     void markCompletedRemovesRowAndTellsEditor();
     void deletedAndRearmedRowsLeaveTheList();
     void quitSnoozesWhatIsListed();
+    void aReminderComingWhileTheUserTypesLeavesTheKeysInTheEditor();
     void closeLeavesRemindersChangedMeanwhile_data();
     void closeLeavesRemindersChangedMeanwhile();
     void refusedWritesKeepTheReminderListed_data();
@@ -218,6 +224,66 @@ void TestAppointmentReminderWindow::deletedAndRearmedRowsLeaveTheList()
     QVERIFY(!f.m.read(a));
     QCOMPARE(f.m.read(b)->remind, std::optional(at(2025, 3, 4, 9)));
     QCOMPARE(f.m.read(c)->remindCheck, std::optional<QString>("Y"));
+}
+
+namespace {
+
+// Runs `job` once, queued, after `window`'s first activation has been handled.
+class AfterActivation : public QObject
+{
+public:
+    AfterActivation(QWidget *window, std::function<void()> job) : m_job(std::move(job)) { window->installEventFilter(this); }
+    bool done = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowActivate && !std::exchange(done, true))
+            QMetaObject::invokeMethod(this, m_job, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    std::function<void()> m_job;
+};
+
+} // namespace
+
+// A reminder due while the user types in an editor shows on top; the keys typed as it comes
+// (delivered to it by a window system that activated it all the same) reach the editor, and the
+// keyboard stays there.
+void TestAppointmentReminderWindow::aReminderComingWhileTheUserTypesLeavesTheKeysInTheEditor()
+{
+    Fixture f;
+    QWidget mainWindow;
+    mainWindow.resize(600, 400);
+    mainWindow.show();
+    QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
+    LateWindows::watchFromNow(&mainWindow);
+    QLineEdit editor;
+    editor.resize(300, 100);
+    editor.show();
+    editor.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &editor);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Agenda"));
+
+    f.m.store(reminded(QStringLiteral("A"), at(2025, 3, 3, 14), 10));
+    f.services.showDueReminders(ReminderKind::Appointments);
+    QPointer<AppointmentReminderWindow> w = f.services.appointmentWindow();
+    QVERIFY(w && w->isVisible());
+    AfterActivation typist(w, [] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" items"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    QTRY_VERIFY(typist.done);
+    QTRY_COMPARE(QApplication::activeWindow(), &editor);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" more"));
+    QCOMPARE(editor.text(), QStringLiteral("Agenda items more"));
+    QVERIFY(w && w->isVisible());
+    QCOMPARE(w->reminderCount(), 1);
+    LateWindows::stopWatching();
+    delete w;
 }
 
 void TestAppointmentReminderWindow::quitSnoozesWhatIsListed()

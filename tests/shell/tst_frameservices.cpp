@@ -10,9 +10,14 @@
 #include "shell/settingsbackend.h"
 #include "shell/settingsstore.h"
 #include "shell/ui/frameservices.h"
+#include "shell/ui/latewindows.h"
+#include "shell/ui/messagebox.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -26,9 +31,10 @@ public:
     ReminderWave showDueReminders(ReminderKind kind) override
     {
         fired.append(kind);
-        return {};
+        return kind == ReminderKind::Appointments ? wave : ReminderWave{};
     }
     QList<ReminderKind> fired;
+    ReminderWave wave;
 };
 
 struct Fixture
@@ -74,6 +80,7 @@ private slots:
     void reminderPassWaitsWhileTheDatabaseIsBusy();
     void unreadableRemindFiresNoWave_data();
     void unreadableRemindFiresNoWave();
+    void aFileThatDoesNotOpenIsToldWithoutTakingTheKeyboard();
 };
 
 void TestFrameServices::midnightWhileHidden()
@@ -236,5 +243,58 @@ void TestFrameServices::unreadableRemindFiresNoWave()
     f.context.setDatabase(nullptr);
 }
 
+// "Run application or open file" whose file the desktop cannot open: the user is told, by a
+// message that leaves the keyboard in the editor the user is typing in.
+void TestFrameServices::aFileThatDoesNotOpenIsToldWithoutTakingTheKeyboard()
+{
+    Fixture f;
+    const QString path = f.paths.userDir.filePath(QStringLiteral("files.abx"));
+    QVERIFY(createEmptyDatabase(path));
+    Database db;
+    QVERIFY(db.open(path, false).ok());
+    f.context.setDatabase(&db);
+    QVERIFY(db.append("Tasks", RowValues().setText("Repeat", "0").setText("Remind_Check", "Y")
+                                   .setMoment("Remind", at(2025, 3, 31, 23, 0))));
+    const QString agenda = QStringLiteral("/home/u/Musik/Agenda \u00f6.txt");
+    RecordingHooks hooks;
+    hooks.wave.filesToOpen = {agenda};
+    f.shell.succeed = false;
+    FrameServices services(f.context, f.parts);
+    services.setReminderHooks(&hooks);
+
+    f.mainWindow.resize(400, 300);
+    f.mainWindow.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f.mainWindow));
+    LateWindows::watchFromNow(&f.mainWindow);
+    QLineEdit editor;
+    editor.resize(300, 100);
+    editor.show();
+    QTRY_COMPARE(QApplication::activeWindow(), &editor);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Typed"));
+
+    services.timer().tick();
+    QCOMPARE(f.shell.urls, QList<QUrl>{QUrl::fromLocalFile(agenda)});
+    const auto shownBox = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
+                return box;
+        return static_cast<QMessageBox *>(nullptr);
+    };
+    QTRY_VERIFY(shownBox());
+    QMessageBox *box = shownBox();
+    QVERIFY(box->text().contains(agenda));
+    QCOMPARE(box->windowModality(), Qt::NonModal);
+    QVERIFY(!isMessageBoxUp());
+    QTRY_COMPARE(QApplication::activeWindow(), &editor);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" on"));
+    QCOMPARE(editor.text(), QStringLiteral("Typed on"));
+    QPointer<QMessageBox> held(box);
+    box->button(QMessageBox::Ok)->click();
+    QTRY_VERIFY(held.isNull());
+    LateWindows::stopWatching();
+    f.context.setDatabase(nullptr);
+}
+
 QTEST_MAIN(TestFrameServices)
 #include "tst_frameservices.moc"
+

@@ -216,11 +216,18 @@ void TestMainTimer::wavesCarryOutFilesAndAlarmActions()
     f.hooks.appointmentWave.alarmActions = {2};
     f.shell.succeed = false; // a file that does not open does not stop the next
     QSignalSpy refreshed(&f.timer, &MainTimer::appointmentWaveFired);
+    QSignalSpy notOpened(&f.timer, &MainTimer::filesNotOpened);
     f.timer.tick();
     QCOMPARE(refreshed.size(), 1);
     QCOMPARE(f.shell.urls, (QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/home/u/agenda.pdf")),
                                         QUrl(QStringLiteral("https://example.org/x"))}));
     QCOMPARE(f.hooks.alarms, QList<int>{2});
+    // Both are told, in one message.
+    QCOMPARE(notOpened.size(), 1);
+    QCOMPARE(notOpened.first().first().toString(),
+             notOpenedMessage({QStringLiteral("/home/u/agenda.pdf"), QStringLiteral("https://example.org/x")}));
+    QVERIFY(notOpened.first().first().toString().endsWith(
+        QStringLiteral("\n/home/u/agenda.pdf\nhttps://example.org/x")));
 
     // Address waves leave the day list alone.
     f.addresses.head = at(2025, 3, 3, 10, 0);
@@ -246,7 +253,9 @@ void TestMainTimer::executableLinesStartAsProgramsOthersOpen()
     f.clock.set(at(2025, 3, 3, 12, 0));
     f.appointments.head = at(2025, 3, 3, 10, 0);
     f.hooks.appointmentWave.filesToOpen = {program, QStringLiteral("https://x.org/a b"), document, dir.path()};
+    QSignalSpy notOpened(&f.timer, &MainTimer::filesNotOpened);
     f.timer.tick();
+    QCOMPARE(notOpened.size(), 0);
     QCOMPARE(f.shell.programs, QStringList{program});
     QCOMPARE(f.shell.programArguments, QList<QStringList>{QStringList()});
     QCOMPARE(f.shell.urls, (QList<QUrl>{QUrl(QStringLiteral("https://x.org/a b")), QUrl::fromLocalFile(document),

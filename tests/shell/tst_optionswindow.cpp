@@ -208,6 +208,7 @@ private slots:
     void saveStoresAndAppliesHotKey();
     void saveCreatesAndRemovesAutostartFile();
     void systemAutostartCopyIsKept();
+    void anAutostartEntryThatCannotBeWrittenIsTold();
     void numericBoundsByUnit_data();
     void numericBoundsByUnit();
     void numericFieldsClampAndRefocus();
@@ -477,6 +478,29 @@ void TestOptionsWindow::saveCreatesAndRemovesAutostartFile()
     f.find<QCheckBox>("runAtStartupCheck")->setChecked(false);
     f.pressButton("saveButton");
     QVERIFY(!QFile::exists(entry));
+    f.show();
+    QVERIFY(!f.find<QCheckBox>("runAtStartupCheck")->isChecked());
+}
+
+// A file standing where the autostart folder should be (the super-user writes anywhere else):
+// the user is told which file and why, the rest is saved, and the box shows what is there.
+void TestOptionsWindow::anAutostartEntryThatCannotBeWrittenIsTold()
+{
+    Fixture f;
+    QFile blocker(QFileInfo(f.userAutostart()).absolutePath());
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    f.show();
+    f.find<QCheckBox>("runAtStartupCheck")->setChecked(true);
+    f.find<QCheckBox>("showClockCheck")->setChecked(!f.options.general.showClock);
+    const bool clock = f.find<QCheckBox>("showClockCheck")->isChecked();
+    f.pressButton("saveButton");
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(m_shown.first().kind, MessageKind::Error);
+    QCOMPARE(m_shown.first().text, QStringLiteral("The start-up entry %1 could not be written.\nYou may not write in this folder.")
+                                        .arg(f.userAutostart() + QStringLiteral("/Ambrell Std.desktop")));
+    QVERIFY(!f.window->isVisible());
+    QCOMPARE(f.options.general.showClock, clock);
     f.show();
     QVERIFY(!f.find<QCheckBox>("runAtStartupCheck")->isChecked());
 }

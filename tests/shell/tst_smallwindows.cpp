@@ -31,6 +31,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -107,6 +108,8 @@ private slots:
     void lateGrantsGoBackToTheUsersWindow();
     void aReminderKeepsTheKeyboardFromTheTip_data();
     void aReminderKeepsTheKeyboardFromTheTip();
+    void windowsLaterLeaveTheKeyboardInTheUsersWindow_data();
+    void windowsLaterLeaveTheKeyboardInTheUsersWindow();
     void offerNeedsAllSevenFiles_data();
     void offerNeedsAllSevenFiles();
     void offerAnswers_data();
@@ -760,6 +763,70 @@ void TestSmallWindows::aReminderKeepsTheKeyboardFromTheTip()
     LateWindows::stopWatching();
     tip->close();
     QTRY_VERIFY(tip.isNull());
+}
+
+void TestSmallWindows::windowsLaterLeaveTheKeyboardInTheUsersWindow_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("inEditor");
+    QTest::newRow("reminder over an editor") << int(LateWindows::Kind::Reminder) << true;
+    QTest::newRow("reminder over the main window") << int(LateWindows::Kind::Reminder) << false;
+    QTest::newRow("sticker over an editor") << int(LateWindows::Kind::Window) << true;
+}
+
+// A reminder (or an alarm countdown, a sticker) coming while the user types in a window of the
+// program: this platform, as a window manager may, activates it as it maps all the same. The
+// keyboard goes back to the user's window, the keys typed the moment it came reach that window,
+// and the late window stays up. The user's own turn to it afterwards (Alt+Tab) keeps it.
+void TestSmallWindows::windowsLaterLeaveTheKeyboardInTheUsersWindow()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, inEditor);
+    const auto shell = windows();
+    QWidget mainWindow;
+    auto *field = new QLineEdit(&mainWindow);
+    QVERIFY(startWatched(*shell, mainWindow));
+    QLineEdit editor;
+    QLineEdit *usersField = field;
+    if (inEditor) {
+        editor.resize(300, 100);
+        editor.show();
+        QTRY_COMPARE(QApplication::activeWindow(), &editor);
+        usersField = &editor;
+    }
+    QTest::keyClicks(usersField, QStringLiteral("Typed "));
+    QVERIFY(LateWindows::userTurnedSinceStart());
+    QWidget *usersWindow = usersField->window();
+
+    QWidget late;
+    auto *lateField = new QLineEdit(&late);
+    late.resize(200, 100);
+    // Keys the window system delivers to it once it has the keyboard, as the activation is done.
+    bool typed = false;
+    TypedOnActivation typist(&late, [&] {
+        if (std::exchange(typed, true))
+            return;
+        QMetaObject::invokeMethod(
+            &late, [] { QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("on")); }, Qt::QueuedConnection);
+    });
+    LateWindows::show(&late, LateWindows::Kind(kind));
+    QVERIFY(late.testAttribute(Qt::WA_ShowWithoutActivating));
+    QTRY_VERIFY(typed);
+    settle();
+    QCOMPARE(QApplication::activeWindow(), usersWindow);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" still"));
+    QCOMPARE(usersField->text(), QStringLiteral("Typed on still"));
+    QVERIFY(late.isVisible());
+    QVERIFY(lateField->text().isEmpty());
+
+    // Alt+Tab to it: the window system activates it, no press in it.
+    late.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &late);
+    settle();
+    QCOMPARE(QApplication::activeWindow(), &late);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+    QCOMPARE(lateField->text(), QStringLiteral("x"));
+    LateWindows::stopWatching();
 }
 
 void TestSmallWindows::offerNeedsAllSevenFiles_data()

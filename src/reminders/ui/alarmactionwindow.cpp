@@ -192,9 +192,8 @@ void AlarmActionWindow::carryOut(int code)
     const SystemActions::Done report = [](const QString &error) {
         if (error.isEmpty())
             return;
-        showMessage(nullptr, MessageKind::Error,
-                    uiText("Alarm action error message", "The system action could not be carried out.")
-                        + QStringLiteral("\n\n") + error);
+        showNotice(MessageKind::Error, uiText("Alarm action error message", "The system action could not be carried out.")
+                                           + QStringLiteral("\n\n") + error);
     };
     switch (code) {
     case 2: m_actions.powerOff(report); break;

@@ -105,7 +105,10 @@ void DatabaseCommands::restore()
     if (refuseWhileWindowsOpen())
         return;
     RestoreWindow window(m_context, m_mainWindow);
-    run(window, 39);
+    // The restore needed every sticker closed; those the restored database keeps open come back
+    // as at a start.
+    if (run(window, 39) == QDialog::Accepted && m_afterRestore)
+        m_afterRestore();
 }
 
 void DatabaseCommands::runAutoBackupIfDue(const QString &databasePath)

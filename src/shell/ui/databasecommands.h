@@ -34,6 +34,8 @@ public:
     void setBeforeBackup(std::function<void()> before) { m_beforeBackup = std::move(before); }
     // Hides the splash window before the automatic backup's window shows.
     void setHideSplash(std::function<void()> hide) { m_hideSplash = std::move(hide); }
+    // Runs after a database was restored: what the start shows of a database (its stickers).
+    void setAfterRestore(std::function<void()> after) { m_afterRestore = std::move(after); }
 
     // True when a window other than the main one works on the database: the user has been told
     // and those windows are brought forward.
@@ -58,4 +60,5 @@ private:
     DialogRunner m_runDialog;
     std::function<void()> m_hideSplash;
     std::function<void()> m_beforeBackup;
+    std::function<void()> m_afterRestore;
 };

@@ -51,6 +51,9 @@ FrameServices::FrameServices(AppContext &context, FrameParts parts, std::unique_
     connect(&m_timer, &MainTimer::dateChanged, this, &FrameServices::onDateChanged);
     // Queued: the box must not open inside the tick.
     connect(&m_timer, &MainTimer::failed, this, &FrameServices::reportFailure, Qt::QueuedConnection);
+    connect(
+        &m_timer, &MainTimer::filesNotOpened, this,
+        [](const QString &message) { showNotice(MessageKind::Error, message); }, Qt::QueuedConnection);
     connect(&m_timer, &MainTimer::appointmentWaveFired, &context.events(), &DataEvents::appointmentsChanged);
 
     m_tray.setMenu(m_parts.trayMenu);
@@ -116,11 +119,8 @@ void FrameServices::onDateChanged(const QDate &today)
     m_tray.setDate(today);
 }
 
-void FrameServices::reportFailure(const QString &message)
-{
-    showMessage(m_parts.mainWindow && m_parts.mainWindow->isVisible() ? m_parts.mainWindow : nullptr,
-                MessageKind::Error, message);
-}
+// Found at a tick, while the user may be typing elsewhere in the program.
+void FrameServices::reportFailure(const QString &message) { showNotice(MessageKind::Error, message); }
 
 bool FrameServices::isMainWindowVisible() const { return m_parts.mainWindow && m_parts.mainWindow->isVisible(); }
 

@@ -45,11 +45,11 @@ public:
     // after the user's press elsewhere was processed, and once more for a second request, even
     // after the keyboard went back: each such activation is given back until the user presses
     // in that window or the request is too old to be the one granted.
-    void askedFor(QWidget *window)
-    {
-        m_asked.removeIf([window](const Request &r) { return !r.window || r.window == window; });
-        m_asked.append({window, QDeadlineTimer(LateGrantMs)});
-    }
+    void askedFor(QWidget *window) { expectGrant(window, false); }
+    // `window` was shown without asking for the keyboard after the user turned. A window system
+    // (or a platform) may activate it all the same as it maps: that one activation is given back
+    // to the window the user is at. A later one is the user's own (Alt+Tab) and stays.
+    void shownQuietly(QWidget *window) { expectGrant(window, true); }
     void userOpened(QWidget *window) { forget(window); }
 
 protected:
@@ -81,7 +81,14 @@ private:
     {
         QPointer<QWidget> window;
         QDeadlineTimer grantable;
+        bool once = false;
     };
+
+    void expectGrant(QWidget *window, bool once)
+    {
+        m_asked.removeIf([window](const Request &r) { return !r.window || r.window == window; });
+        m_asked.append({window, QDeadlineTimer(LateGrantMs), once});
+    }
 
     // Keys the window system delivered to a window that is giving the keyboard back were typed
     // after the press that took the turn, into the window pressed in: they go there, not into
@@ -165,13 +172,17 @@ private:
 
     void giveBack(QWidget *from)
     {
+        m_asked.removeIf([from](const Request &r) { return r.once && r.window == from; });
         if (!m_givingBack.contains(from))
             m_givingBack.append(from);
         // After the activation being delivered, which would otherwise come after this one; to
-        // the window the user is at by then (an editor the press opened meanwhile).
+        // the window the user is at by then (an editor the press opened meanwhile), unless the
+        // user has turned to a window since (one asked for from a menu included).
         QTimer::singleShot(0, this, [this] {
             QWidget *window = m_userWindow;
-            if (window && window->isVisible() && QApplication::activeWindow() != window)
+            QWidget *active = QApplication::activeWindow();
+            m_givingBack.removeAll(nullptr);
+            if (window && window->isVisible() && active != window && (!active || m_givingBack.contains(active)))
                 window->activateWindow();
         });
     }
@@ -237,6 +248,9 @@ void show(QWidget *window, Kind kind)
         g_reminders.append(window);
     g_reminders.removeAll(nullptr);
     const bool activate = mayActivateNow(kind);
+    // Only a window that maps now may be activated by the window system as it maps.
+    if (g_watch && !activate && !window->isVisible())
+        g_watch->shownQuietly(window);
     window->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
     // Qt passes the attribute to the platform window only when it creates it; one made earlier
     // (to place the window or set its transient parent) would map asking for the keyboard.

@@ -1,5 +1,7 @@
 #include "shell/ui/messagebox.h"
 
+#include "shell/ui/latewindows.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QPointer>
@@ -74,14 +76,19 @@ QMessageBox::Icon iconOf(MessageKind kind)
     return QMessageBox::Warning;
 }
 // Texts carry file names and record titles: never let them be read as markup.
-void prepare(QMessageBox &box)
+void prepareLook(QMessageBox &box)
 {
     box.setTextFormat(Qt::PlainText);
-    box.setWindowModality(Qt::ApplicationModal);
     // A fixed border with the system menu and close box only: without the customize hint the
     // window manager adds its own minimise and maximise buttons.
     box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                        | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint);
+}
+
+void prepare(QMessageBox &box)
+{
+    prepareLook(box);
+    box.setWindowModality(Qt::ApplicationModal);
     // A box shown before any window of the program is active (at start) takes the keyboard too.
     QTimer::singleShot(0, &box, [&box] {
         box.raise();
@@ -125,6 +132,19 @@ void showMessage(QWidget *parent, MessageKind kind, const QString &text, bool ra
     QMessageBox box(iconOf(kind), QStringLiteral("Ambrell"), text, QMessageBox::Ok, parent ? parent : QApplication::activeWindow());
     prepare(box);
     box.exec();
+}
+
+void showNotice(MessageKind kind, const QString &text)
+{
+    if (g_interceptor) {
+        g_interceptor({kind, text, false, isMessageBoxUp(), nullptr, true});
+        return;
+    }
+    auto *box = new QMessageBox(iconOf(kind), QStringLiteral("Ambrell"), text, QMessageBox::Ok);
+    prepareLook(*box);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    LateWindows::show(box);
 }
 
 QMessageBox::StandardButton askQuestion(QWidget *parent, const QString &text, QMessageBox::StandardButtons buttons,

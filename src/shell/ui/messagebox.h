@@ -16,6 +16,11 @@ enum class MessageKind { Warning, Information, Error };
 // `raiseFlag` false only where a window shows its message without `MessageBoxUp`.
 void showMessage(QWidget *parent, MessageKind kind, const QString &text, bool raiseFlag = true);
 
+// A message the program has to tell on its own (a reminder's file that did not open, a failure
+// found at a timer's tick): it shows as the windows that come on their own do, without a modal
+// loop and without taking the keyboard from the window the user is at; it closes with its OK.
+void showNotice(MessageKind kind, const QString &text);
+
 // The program's questions: "Record was modified. Save changes?" (Yes/No/Cancel) and the overwrite
 // question (Yes/No).
 // `defaultButton`: NoButton takes Yes when offered.
@@ -37,6 +42,8 @@ struct ShownMessage
     bool messageBoxUp;
     // The tick of a question with a "don't ask again" box; a test may set it.
     bool *optOut = nullptr;
+    // Shown by showNotice: no modal loop, the keyboard left where it is.
+    bool notice = false;
 };
 using MessageInterceptor = std::function<QMessageBox::StandardButton(const ShownMessage &)>;
 void setMessageInterceptor(MessageInterceptor interceptor);

@@ -1118,11 +1118,16 @@ void OptionsWindow::applyHotKey()
 
 void OptionsWindow::applyStartupEntry()
 {
-    // Failures are not reported: the entry is a convenience and Save goes on.
-    if (m_runAtStartupCheck->isChecked())
-        m_autostart.install(m_programFile, QFileInfo(m_programFile).absolutePath() + QLatin1Char('/'));
-    else
-        m_autostart.removeForUser();
+    // A failure is told and the box shows what is on the disk; the entry is a convenience and
+    // Save goes on with the rest.
+    QString error;
+    const bool done = m_runAtStartupCheck->isChecked()
+                          ? m_autostart.install(m_programFile, QFileInfo(m_programFile).absolutePath() + QLatin1Char('/'), &error)
+                          : m_autostart.removeForUser(&error);
+    if (done)
+        return;
+    detectStartupEntry();
+    showMessage(this, MessageKind::Error, error);
 }
 
 void OptionsWindow::applyDayListColumns()
