@@ -382,18 +382,18 @@ void TestReportFormatting::keptPagesDroppedInSteps()
         QTextCursor(window->document()).insertText(QStringLiteral("More "));
     QVERIFY(copy);
     QList<int> sizes;
-    bool trimmedEarly = false;
+    int trimsAtEnd = -1;
+    connect(copy.data(), &QObject::destroyed, this, [&] { trimsAtEnd = workingSetTrims(); });
     QTimer ticker;
     connect(&ticker, &QTimer::timeout, this, [&] {
         if (copy && (sizes.isEmpty() || sizes.last() != copy->characterCount()))
             sizes << copy->characterCount();
-        trimmedEarly = trimmedEarly || (copy && workingSetTrims() != trims);
     });
     ticker.start(0);
     QTRY_VERIFY_WITH_TIMEOUT(copy.isNull(), 60000);
-    // The memory freed is handed back once the drops are through.
-    QTRY_VERIFY(workingSetTrims() > trims);
-    QVERIFY(!trimmedEarly);
+    // The memory freed is handed back once the drops are through (and on the way).
+    QTRY_VERIFY(trimsAtEnd >= 0 && workingSetTrims() > trimsAtEnd);
+    QVERIFY(workingSetTrims() > trims);
     // Still there in a later turn, shrinking.
     QVERIFY(!sizes.isEmpty());
     QVERIFY(sizes.first() <= whole);
