@@ -433,15 +433,31 @@ void yearClosed(benchmark::State &state)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
             shown = residentMb();
         }
+        // The memory is handed back as the report and its kept pages drop, a part at a time, and
+        // all of it by the trim after the last of them is gone.
+        QObject watch;
+        int dropping = 0, trims = -1;
+        const auto watchDrop = [&](const QObject *document) {
+            if (!document)
+                return;
+            ++dropping;
+            QObject::connect(document, &QObject::destroyed, &watch, [&] {
+                if (--dropping == 0)
+                    trims = workingSetTrims();
+            });
+        };
+        if (const std::shared_ptr<ReportPaginator> kept =
+                window->printing().keptPages(*window->document(), window->printSettings()))
+            watchDrop(kept->copy());
+        watchDrop(window->document());
         gaps.start();
-        const int trims = workingSetTrims();
         const qint64 cpuAtClose = threadCpuNs();
         QElapsedTimer sinceClose;
         sinceClose.start();
         window->close();
         while (sinceClose.elapsed() < 5000 || (trimmed < 0 && sinceClose.elapsed() < 120000)) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-            if (trimmed < 0 && workingSetTrims() != trims) {
+            if (trimmed < 0 && trims >= 0 && workingSetTrims() > trims) {
                 trimmed = double(sinceClose.elapsed());
                 dropCpu = double(threadCpuNs() - cpuAtClose) / 1e6;
             }
