@@ -16,10 +16,12 @@
 //  - yearClosed: the year's report window opened, its preview formatted, then both closed:
 //    resident memory before the report (before_rss_mb), with the window and its preview
 //    (shown_rss_mb) and five seconds after the window closed (closed_rss_mb; closed_ratio
-//    against before_rss_mb); close_ms the longest gap in those five seconds; trimmed_ms when the
-//    memory was handed back (the last stepped drop through; -1: not within two minutes) and
-//    dropped_rss_mb resident then; drop_cpu_ms the main thread's processor time until then (what
-//    the drop takes on an idle machine).
+//    against before_rss_mb); close_ms the longest gap from the close until the memory is handed
+//    back, five seconds at least (close_cpu_ms its processor time: a gap with little of it waited,
+//    for a core or for the allocator the trim holds); trimmed_ms when the memory was handed back
+//    (the trim after the last stepped drop done; -1: not within two minutes) and dropped_rss_mb
+//    resident then; drop_cpu_ms the main thread's processor time until then (what the drop takes
+//    on an idle machine).
 //  - yearPdf: the pages formatted and printed to PDF as Print does it; pdf_mb the file's size,
 //    ms_per_page the time per page (held against decemberPdf's: the list's cost grows with its pages).
 //    The pages are kept afterwards, as the report window keeps them; drop_ms is the longest
@@ -431,24 +433,40 @@ void yearClosed(benchmark::State &state)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
             shown = residentMb();
         }
+        // The memory is handed back as the report and its kept pages drop, a part at a time, and
+        // all of it by the trim after the last of them is gone.
+        QObject watch;
+        int dropping = 0, trims = -1;
+        const auto watchDrop = [&](const QObject *document) {
+            if (!document)
+                return;
+            ++dropping;
+            QObject::connect(document, &QObject::destroyed, &watch, [&] {
+                if (--dropping == 0)
+                    trims = workingSetTrims();
+            });
+        };
+        if (const std::shared_ptr<ReportPaginator> kept =
+                window->printing().keptPages(*window->document(), window->printSettings()))
+            watchDrop(kept->copy());
+        watchDrop(window->document());
         gaps.start();
-        const int trims = workingSetTrims();
         const qint64 cpuAtClose = threadCpuNs();
         QElapsedTimer sinceClose;
         sinceClose.start();
         window->close();
         while (sinceClose.elapsed() < 5000 || (trimmed < 0 && sinceClose.elapsed() < 120000)) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-            if (trimmed < 0 && workingSetTrims() != trims) {
+            if (trimmed < 0 && trims >= 0 && workingSetTrims() > trims) {
                 trimmed = double(sinceClose.elapsed());
                 dropCpu = double(threadCpuNs() - cpuAtClose) / 1e6;
             }
-            if (closed == 0 && sinceClose.elapsed() >= 5000) {
+            if (closed == 0 && sinceClose.elapsed() >= 5000)
                 closed = residentMb();
-                longest = gaps.stop();
-                longestCpu = gaps.longestCpu();
-            }
         }
+        // Until the memory is handed back: the trim may hold the allocator after the five seconds.
+        longest = gaps.stop();
+        longestCpu = gaps.longestCpu();
         dropped = residentMb();
     }
     state.counters["before_rss_mb"] = before;

@@ -13,6 +13,8 @@ namespace {
 
 // The first stride; a document no longer than it goes at once.
 constexpr int FirstStride = 20000;
+// How often what the steps have freed is handed back while they run, in milliseconds.
+constexpr int TrimEvery = 200;
 
 // Work done a step each turn of the event loop.
 class Stepping : public QObject
@@ -21,7 +23,8 @@ public:
     explicit Stepping(std::function<bool(int)> step)
         : QObject(QCoreApplication::instance()), m_step(std::move(step))
     {
-        ++s_running;
+        if (s_running++ == 0)
+            s_sinceTrim.start();
         // Ending the run, the rest goes at once.
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
             s_quitting = true;
@@ -35,11 +38,18 @@ public:
 protected:
     void timerEvent(QTimerEvent *) override
     {
-        if (!m_step(StrideSlice))
-            return;
-        delete this;
         // The allocator keeps what a long document freed for reuse, resident for as long as the
-        // program runs: handed back once the last drop under way is through.
+        // program runs: handed back as the drops go and once the last under way is through. All
+        // of a year's report in one trim holds the allocator, and so any thread that allocates,
+        // for half a second: a part at a time, each trim is short.
+        if (!m_step(StrideSlice)) {
+            if (s_sinceTrim.elapsed() >= TrimEvery) {
+                s_sinceTrim.start();
+                trimWorkingSet();
+            }
+            return;
+        }
+        delete this;
         if (s_running == 0 && !s_quitting)
             trimWorkingSet();
     }
@@ -48,6 +58,7 @@ private:
     std::function<bool(int)> m_step;
     static inline int s_running = 0;
     static inline bool s_quitting = false;
+    static inline QElapsedTimer s_sinceTrim;
 };
 
 } // namespace

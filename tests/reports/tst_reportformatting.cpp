@@ -209,7 +209,8 @@ void TestReportFormatting::longReportFormatsInSteps()
     QCOMPARE(preview.pages()->currentPage(), 1);
     QCOMPARE(preview.pageLabel()->text(), QStringLiteral("1 of ?"));
     QVERIFY(!preview.progressBar()->isHidden());
-    QVERIFY(!preview.navigationButton(3)->isEnabled());
+    // The last page is one to wait for, as the next.
+    QVERIFY(preview.navigationButton(3)->isEnabled());
     preview.show();
     QVERIFY(QTest::qWaitForWindowExposed(&preview));
     const QImage early = preview.pages()->viewport()->grab().toImage();
@@ -257,7 +258,8 @@ void TestReportFormatting::longReportFormatsInSteps()
 
 void TestReportFormatting::pageKeysWhileFormatting_data()
 {
-    // Keys, or 0 for a click on the next-page button; the page they lead to.
+    // Keys, or 0 for a click on the next-page button and -1 on the last-page one; the page they
+    // lead to, counted from the last (0) when not above 0.
     QTest::addColumn<QList<int>>("presses");
     QTest::addColumn<int>("page");
     const QList<int> downs(12, Qt::Key_PageDown);
@@ -265,10 +267,16 @@ void TestReportFormatting::pageKeysWhileFormatting_data()
     QTest::newRow("next-page button") << QList<int>(12, 0) << 13;
     QTest::newRow("Page Up takes one back") << downs + QList<int>{Qt::Key_PageUp, Qt::Key_PageUp} << 11;
     QTest::newRow("Home, then on") << downs + QList<int>{Qt::Key_Home} + QList<int>(15, Qt::Key_PageDown) << 16;
+    QTest::newRow("End") << QList<int>{Qt::Key_End} << 0;
+    QTest::newRow("End after Page Down") << downs + QList<int>{Qt::Key_End, Qt::Key_PageDown} << 0;
+    QTest::newRow("last-page button") << QList<int>{-1} << 0;
+    QTest::newRow("End, then Page Up") << QList<int>{Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageUp} << -2;
+    QTest::newRow("End, then Home") << QList<int>{Qt::Key_End, Qt::Key_Home} + QList<int>(15, Qt::Key_PageDown) << 16;
 }
 
 // Pages asked for while the rest is formatted: each key is taken, the view going as far as the
-// pages formatted allow and on as more are.
+// pages formatted allow and on as more are (to the last once it is known). The page label names
+// the page in view; the one asked for shows beside the buttons until it is there.
 void TestReportFormatting::pageKeysWhileFormatting()
 {
     QFETCH(QList<int>, presses);
@@ -278,24 +286,47 @@ void TestReportFormatting::pageKeysWhileFormatting()
     preview.show();
     QVERIFY(QTest::qWaitForWindowExposed(&preview));
     QVERIFY(!preview.isFormatted());
-    QVERIFY2(preview.pages()->pageCount() < page, "the pages shown at once reach the page asked for");
+    QVERIFY2(page < 1 || preview.pages()->pageCount() < page, "the pages shown at once reach the page asked for");
     for (int key : std::as_const(presses)) {
-        if (key == 0)
-            preview.navigationButton(2)->click();
+        if (key <= 0)
+            preview.navigationButton(key == 0 ? 2 : 3)->click();
         else
             QTest::keyClick(preview.pages(), Qt::Key(key));
     }
-    const auto followed = [&] { return preview.pages()->currentPage() == std::min(page, preview.pages()->pageCount()); };
+    // Towards the last page the view stays until the count is known.
+    const int inView = preview.pages()->currentPage();
+    const auto followed = [&] {
+        return preview.pages()->currentPage() == (page > 0 ? std::min(page, preview.pages()->pageCount()) : inView);
+    };
+    const auto going = [&]() -> QString {
+        if (page == 0)
+            return QStringLiteral("(going to the last)");
+        if (page < 0)
+            return QStringLiteral("(going to the last but %1)").arg(-page);
+        return preview.pages()->currentPage() < page ? QStringLiteral("(going to %1)").arg(page) : QString();
+    };
+    const auto labelled = [&] {
+        return preview.pageLabel()->text() == QStringLiteral("%1 of ?").arg(preview.pages()->currentPage())
+            && preview.goingLabel()->isHidden() == going().isEmpty()
+            && (going().isEmpty() || preview.goingLabel()->text() == going());
+    };
     QVERIFY(followed());
-    bool alwaysFollowed = true;
+    QVERIFY2(labelled(), qPrintable(preview.pageLabel()->text() + QLatin1Char(' ') + preview.goingLabel()->text()));
+    bool alwaysFollowed = true, alwaysLabelled = true;
     QTimer ticker;
-    connect(&ticker, &QTimer::timeout, this, [&] { alwaysFollowed = alwaysFollowed && followed(); });
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        alwaysFollowed = alwaysFollowed && (preview.isFormatted() || followed());
+        alwaysLabelled = alwaysLabelled && (preview.isFormatted() || labelled());
+    });
     ticker.start(0);
     QTRY_VERIFY_WITH_TIMEOUT(preview.isFormatted(), 60000);
     QVERIFY(alwaysFollowed);
+    QVERIFY(alwaysLabelled);
     QVERIFY(preview.pageCount() > page);
-    QCOMPARE(preview.pages()->currentPage(), page);
-    QCOMPARE(preview.pageLabel()->text(), QStringLiteral("%1 of %2").arg(page).arg(preview.pageCount()));
+    const int reached = page > 0 ? page : preview.pageCount() + page;
+    QCOMPARE(preview.pages()->currentPage(), reached);
+    QCOMPARE(preview.pageLabel()->text(), QStringLiteral("%1 of %2").arg(reached).arg(preview.pageCount()));
+    QVERIFY(preview.goingLabel()->isHidden());
 }
 
 void TestReportFormatting::cancelledFormattingLeavesNothing()
@@ -351,18 +382,18 @@ void TestReportFormatting::keptPagesDroppedInSteps()
         QTextCursor(window->document()).insertText(QStringLiteral("More "));
     QVERIFY(copy);
     QList<int> sizes;
-    bool trimmedEarly = false;
+    int trimsAtEnd = -1;
+    connect(copy.data(), &QObject::destroyed, this, [&] { trimsAtEnd = workingSetTrims(); });
     QTimer ticker;
     connect(&ticker, &QTimer::timeout, this, [&] {
         if (copy && (sizes.isEmpty() || sizes.last() != copy->characterCount()))
             sizes << copy->characterCount();
-        trimmedEarly = trimmedEarly || (copy && workingSetTrims() != trims);
     });
     ticker.start(0);
     QTRY_VERIFY_WITH_TIMEOUT(copy.isNull(), 60000);
-    // The memory freed is handed back once the drops are through.
-    QTRY_VERIFY(workingSetTrims() > trims);
-    QVERIFY(!trimmedEarly);
+    // The memory freed is handed back once the drops are through (and on the way).
+    QTRY_VERIFY(trimsAtEnd >= 0 && workingSetTrims() > trimsAtEnd);
+    QVERIFY(workingSetTrims() > trims);
     // Still there in a later turn, shrinking.
     QVERIFY(!sizes.isEmpty());
     QVERIFY(sizes.first() <= whole);

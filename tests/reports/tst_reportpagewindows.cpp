@@ -300,7 +300,7 @@ void TestReportPageWindows::previewPageKeys()
 }
 
 // A long report's first pages show while the rest is formatted: Page Down turns them as the Next
-// button does, and End waits for the last page to be known. Their header tells no page count
+// button does, and End waits for the last page to be known (Home in between asks for the first). Their header tells no page count
 // until it is known (those pages alone are not the report).
 void TestReportPageWindows::pageKeysWhileFormatting()
 {
@@ -315,11 +315,14 @@ void TestReportPageWindows::pageKeysWhileFormatting()
     QCOMPARE(pages->currentPage(), 1);
     QTest::keyClick(pages, Qt::Key_End);
     QCOMPARE(pages->currentPage(), 1);
+    // Another page asked for meanwhile takes the place of the last.
+    QTest::keyClick(pages, Qt::Key_Home);
     QTest::keyClick(pages, Qt::Key_PageDown);
     QCOMPARE(pages->currentPage(), 2);
     QTest::keyClick(pages, Qt::Key_PageUp);
     QCOMPARE(pages->currentPage(), 1);
     QTRY_VERIFY(preview.isFormatted());
+    QCOMPARE(pages->currentPage(), 1);
     QTest::keyClick(pages, Qt::Key_End);
     QCOMPARE(pages->currentPage(), preview.pageCount());
     QCOMPARE(preview.shownPages()->bandText(ReportPaginator::Band::Header, 2),

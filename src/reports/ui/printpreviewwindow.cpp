@@ -2,6 +2,7 @@
 
 #include "controls/core/plaintooltip.h"
 #include "controls/imagebutton.h"
+#include "controls/plainlabel.h"
 #include "platform/clock.h"
 #include "reports/formattedpages.h"
 #include "reports/formattingjob.h"
@@ -51,6 +52,9 @@ PrintPreviewWindow::PrintPreviewWindow(ReportWindow &report, const HelpService *
     setMinimumSize(590, 416);
     resize(760, 560);
     m_pageOfText = uiText("Number of record", "of");
+    m_goingToText = uiText("Preview going to page", "(going to <%v1>)");
+    m_goingToLastText = uiText("Preview going to last page", "(going to the last)");
+    m_goingBeforeLastText = uiText("Preview going to page before last", "(going to the last but <%v1>)");
     m_pageWidthText = uiText("Page width option", "Page width");
     m_wholePageText = uiText("Whole page option", "Whole page");
 
@@ -103,13 +107,18 @@ PrintPreviewWindow::PrintPreviewWindow(ReportWindow &report, const HelpService *
         button->setFocusPolicy(Qt::TabFocus);
         m_navigation[i] = button;
         if (i == 2) {
-            m_pageLabel = new QLabel(bar);
+            m_pageLabel = plainLabel(new QLabel(bar));
             m_pageLabel->setAlignment(Qt::AlignCenter);
             m_pageLabel->setMinimumWidth(90);
             row->addWidget(m_pageLabel);
         }
         row->addWidget(button);
     }
+    // Beside the buttons, not in the page label: the buttons stay where they are as it comes and
+    // goes.
+    m_goingLabel = plainLabel(new QLabel(bar));
+    m_goingLabel->hide();
+    row->addWidget(m_goingLabel);
     row->addStretch(1);
 
     m_progress = new QProgressBar(bar);
@@ -231,10 +240,12 @@ void PrintPreviewWindow::showPages(std::shared_ptr<ReportPaginator> pages, int r
     m_paginator = std::move(pages);
     if (m_pages->currentPage() == 0)
         m_pages->setCurrentPage(1);
-    if (m_formatted && m_wanted > 0) {
+    if (m_formatted && m_wantedFromEnd > 0)
+        m_pages->setCurrentPage(pageCount() + 1 - m_wantedFromEnd);
+    else if (m_formatted && m_wanted > 0)
         m_pages->setCurrentPage(m_wanted);
-        m_wanted = 0;
-    }
+    if (m_formatted)
+        m_wanted = m_wantedFromEnd = 0;
     updateNavigation();
 }
 
@@ -271,10 +282,16 @@ int PrintPreviewWindow::wantedPage() const
     return std::max(m_wanted, m_pages->currentPage());
 }
 
+bool PrintPreviewWindow::pageAhead() const
+{
+    return m_wantedFromEnd > 0 || m_wanted > m_pages->currentPage();
+}
+
 void PrintPreviewWindow::goToPage(int page)
 {
     // A page not formatted yet is gone to once it is: a key pressed meanwhile is not lost.
     m_wanted = m_formatted ? 0 : std::max(1, page);
+    m_wantedFromEnd = 0;
     m_pages->setCurrentPage(page);
     updateNavigation();
 }
@@ -286,31 +303,61 @@ void PrintPreviewWindow::firstPage()
 
 void PrintPreviewWindow::previousPage()
 {
+    if (m_wantedFromEnd > 0) {
+        ++m_wantedFromEnd;
+        updateNavigation();
+        return;
+    }
     goToPage(wantedPage() - 1);
 }
 
 void PrintPreviewWindow::nextPage()
 {
+    if (m_wantedFromEnd > 0) {
+        m_wantedFromEnd = std::max(1, m_wantedFromEnd - 1);
+        updateNavigation();
+        return;
+    }
     goToPage(wantedPage() + 1);
 }
 
 void PrintPreviewWindow::lastPage()
 {
-    goToPage(pageCount());
+    if (m_formatted) {
+        goToPage(pageCount());
+        return;
+    }
+    // The last page is known once all are formatted: gone to then, as a page key pressed
+    // meanwhile.
+    m_wanted = 0;
+    m_wantedFromEnd = 1;
+    updateNavigation();
 }
 
 void PrintPreviewWindow::updateNavigation()
 {
     const int page = wantedPage();
     const int shown = m_pages->pageCount();
-    m_navigation[0]->setEnabled(page > 1);
-    m_navigation[1]->setEnabled(page > 1);
-    // While the rest is formatted there is a next page to wait for.
-    m_navigation[2]->setEnabled(page < shown || (!m_formatted && shown > 0));
-    m_navigation[3]->setEnabled(page < shown && m_formatted);
-    // The count is not known before the last page is formatted.
+    const bool ahead = pageAhead();
+    m_navigation[0]->setEnabled(page > 1 || ahead);
+    m_navigation[1]->setEnabled(page > 1 || ahead);
+    // While the rest is formatted there is a next and a last page to wait for.
+    const bool further = page < shown || (!m_formatted && shown > 0);
+    m_navigation[2]->setEnabled(further && m_wantedFromEnd != 1);
+    m_navigation[3]->setEnabled(further && m_wantedFromEnd != 1);
+    // The count is not known before the last page is formatted. The page named is the one in
+    // view; one asked for further on, until it is formatted, follows.
     const QString count = m_formatted ? QString::number(pageCount()) : QStringLiteral("?");
-    m_pageLabel->setText(QStringLiteral("%1 %2 %3").arg(page).arg(m_pageOfText, count));
+    m_pageLabel->setText(QStringLiteral("%1 %2 %3").arg(m_pages->currentPage()).arg(m_pageOfText, count));
+    QString going;
+    if (m_wantedFromEnd == 1)
+        going = m_goingToLastText;
+    else if (m_wantedFromEnd > 1)
+        going = fillPlaceholders(m_goingBeforeLastText, {{QStringLiteral("<%v1>"), QString::number(m_wantedFromEnd - 1)}});
+    else if (ahead)
+        going = fillPlaceholders(m_goingToText, {{QStringLiteral("<%v1>"), QString::number(m_wanted)}});
+    m_goingLabel->setText(going);
+    m_goingLabel->setVisible(!going.isEmpty());
 }
 
 void PrintPreviewWindow::printReport()
@@ -357,7 +404,7 @@ bool PrintPreviewWindow::pageKey(const QKeyEvent &event)
         if (modifiers != Qt::NoModifier)
             return false;
         // A page taller than the view is read down to its end before the next one shows.
-        if (wantedPage() == m_pages->currentPage() && scroll->value() < scroll->maximum())
+        if (!pageAhead() && scroll->value() < scroll->maximum())
             scroll->triggerAction(QAbstractSlider::SliderPageStepAdd);
         else if (wantedPage() < m_pages->pageCount() || !m_formatted)   // the next page may still be formatted
             nextPage();
@@ -365,7 +412,7 @@ bool PrintPreviewWindow::pageKey(const QKeyEvent &event)
     case Qt::Key_PageUp:
         if (modifiers != Qt::NoModifier)
             return false;
-        if (wantedPage() > m_pages->currentPage()) {
+        if (pageAhead()) {
             previousPage();   // one page less to go to
         } else if (scroll->value() > 0) {
             scroll->triggerAction(QAbstractSlider::SliderPageStepSub);
@@ -380,7 +427,7 @@ bool PrintPreviewWindow::pageKey(const QKeyEvent &event)
             return false;
         if (event.key() == Qt::Key_Home)
             firstPage();
-        else if (m_formatted)   // the last page is not known before (as the Last button says)
+        else
             lastPage();
         return true;
     default:

@@ -56,7 +56,10 @@ public:
     PreviewPages *pages() const { return m_pages; }
     QComboBox *zoomBox() const { return m_zoomBox; }
     QToolButton *navigationButton(int index) const { return m_navigation[index]; }   // first..last
+    // The page in view, of the count.
     QLabel *pageLabel() const { return m_pageLabel; }
+    // The page asked for while it is formatted (hidden when none).
+    QLabel *goingLabel() const { return m_goingLabel; }
     QProgressBar *progressBar() const { return m_progress; }
     ImageButton *printButton() const { return m_print; }
     ImageButton *pageSetupButton() const { return m_pageSetup; }
@@ -75,8 +78,11 @@ protected:
 
 private:
     void updateNavigation();
-    // The page asked for: the one shown, or one further on that is still being formatted.
+    // The page asked for: the one shown, or one further on that is still being formatted (the
+    // one shown while a page counted from the end is asked for).
     int wantedPage() const;
+    // A page further on than the one shown is asked for.
+    bool pageAhead() const;
     void goToPage(int page);
     // `pages` shown, of which the first `ready` (all: -1) are final.
     void showPages(std::shared_ptr<ReportPaginator> pages, int ready);
@@ -92,14 +98,19 @@ private:
     FormattingJob *m_job = nullptr;   // the report window's, while it runs
     bool m_formatted = false;
     int m_wanted = 0;   // a page asked for while formatted pages are fewer; 0: none
+    int m_wantedFromEnd = 0;   // 1: the last page asked for before the count is known, 2: the one before; 0: none
     QProgressBar *m_progress = nullptr;
     PreviewPages *m_pages;
     QComboBox *m_zoomBox;
     QToolButton *m_navigation[4];
     QLabel *m_pageLabel;
+    QLabel *m_goingLabel;
     ImageButton *m_print;
     ImageButton *m_pageSetup;
     QString m_pageOfText;
+    QString m_goingToText;
+    QString m_goingToLastText;
+    QString m_goingBeforeLastText;
     QString m_pageWidthText;
     QString m_wholePageText;
     PageSetupOpener m_pageSetupOpener;
