@@ -56,7 +56,7 @@ private:
         QWidget *left = refusedOnPress;
         refusedOnPress = nullptr;
         if (left && left->window() == window) {
-            left->setFocus(Qt::OtherFocusReason);
+            TypedInput::bringForward(left);
             if (auto *input = dynamic_cast<TypedInput *>(left))
                 input->showRefusalAgain();
             return false;

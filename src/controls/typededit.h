@@ -78,7 +78,7 @@ protected:
 // text is taken: on leaving, on Return or when a window acts on the field.
 // A key the value cannot take is refused visibly: the field beeps and shows its text in red until
 // the next accepted key; the value is never changed silently. A text that cannot be read when it
-// is taken (a year of three digits, 31 April) stays as typed, in red, with the value it had
+// is taken (a year of three digits, a section erased) stays as typed, in red, with the value it had
 // before behind it: Return goes no further (a dialog's default button does not act), and a window
 // that acts on its fields refuses while any of them holds such a text (TypedInput).
 template <class Edit>
@@ -148,8 +148,7 @@ protected:
             if (holdsUnreadableText())
                 showText(this->textFromDateTime(this->dateTime()), 0);
             startWhole(0);
-        }
-        else if (m_wholeSection < 0 && c.isLetterOrNumber() && (m_replaceSection || sectionSelected()))
+        } else if (m_wholeSection < 0 && c.isLetterOrNumber() && (m_replaceSection || sectionSelected()))
             startWhole(this->currentSectionIndex());
         m_replaceSection = false;
 
