@@ -73,6 +73,12 @@ void DateField::setMoment(Moment m)
     m_edit->setDateTime(QDateTime(m.date(), m.time(), Qt::UTC));
 }
 
+void DateField::setCalendarSettings(const CalendarSettings &settings)
+{
+    m_settings = settings;
+    static_cast<TypedEdit<QDateTimeEdit> *>(m_edit)->setClock(settings.clock);
+}
+
 void DateField::openCalendar()
 {
     m_edit->setFocus(Qt::OtherFocusReason);

@@ -16,7 +16,8 @@ class QToolButton;
 //
 // The edit holds naive local time (as UTC internally), so no daylight-saving gap can move a
 // time the user entered. It shows the locale's short date with the year in four digits: a
-// two-digit year section cuts a typed "2027" to "20".
+// two-digit year section cuts a typed "2027" to "20". A year typed with two digits is read as the
+// year it names (TypedInput::wholeYear).
 class DateField : public QWidget
 {
     Q_OBJECT
@@ -37,7 +38,8 @@ public:
     // Sets the value as typing would: the edit's change signals fire.
     void setMoment(Moment m);
 
-    void setCalendarSettings(const CalendarSettings &settings) { m_settings = settings; }
+    // Its clock is also the edit's "today" for a two-digit year.
+    void setCalendarSettings(const CalendarSettings &settings);
     const CalendarSettings &calendarSettings() const { return m_settings; }
     // Moves the calendar horizontally from its right-aligned place (a window may need -1).
     void setCalendarShift(int dx) { m_shift = dx; }

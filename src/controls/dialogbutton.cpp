@@ -60,7 +60,7 @@ void DialogButton::setDefault(bool isDefault)
 void DialogButton::onClick()
 {
     // The mouse's click was asked on its press; this asks the accelerator's.
-    if (m_default && !TypedInput::takeFocusedText(window()->focusWidget()))
+    if (m_default && !TypedInput::takeTypedTexts(window()))
         return;
     QPointer<DialogButton> self(this);
     PaintedButton::onClick();

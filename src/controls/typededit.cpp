@@ -1,9 +1,11 @@
 #include "controls/typededit.h"
 
 #include "controls/paintedbutton.h"
+#include "platform/clock.h"
 
 #include <QMouseEvent>
 #include <QPointer>
+#include <QStackedWidget>
 #include <QTimer>
 
 namespace {
@@ -54,16 +56,59 @@ private:
         QWidget *left = refusedOnPress;
         refusedOnPress = nullptr;
         if (left && left->window() == window) {
-            left->setFocus(Qt::OtherFocusReason);
+            TypedInput::bringForward(left);
             if (auto *input = dynamic_cast<TypedInput *>(left))
                 input->showRefusalAgain();
             return false;
         }
-        return TypedInput::takeFocusedText(window->focusWidget());
+        return TypedInput::takeTypedTexts(window);
     }
 
     QPointer<QWidget> m_refusedButton;
 };
+
+bool TypedInput::takeTypedTexts(QWidget *window)
+{
+    if (!window)
+        return true;
+    window = window->window();
+    if (TypedInput *focused = holding(window->focusWidget()); focused && !focused->takeTypedText())
+        return false;
+    const QList<QWidget *> widgets = window->findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        auto *input = dynamic_cast<TypedInput *>(widget);
+        if (!input || widget->window() != window || !widget->isEnabled() || !input->holdsUnreadableText())
+            continue;
+        bringForward(widget);
+        input->showRefusalAgain(true);
+        return false;
+    }
+    return true;
+}
+
+void TypedInput::bringForward(QWidget *field)
+{
+    for (QWidget *w = field; w && !w->isWindow(); w = w->parentWidget()) {
+        if (auto *pages = qobject_cast<QStackedWidget *>(w->parentWidget()); pages && pages->currentWidget() != w)
+            pages->setCurrentWidget(w);
+    }
+    field->setFocus(Qt::OtherFocusReason);
+}
+
+int TypedInput::wholeYear(int twoDigits, int currentYear)
+{
+    int year = currentYear - currentYear % 100 + twoDigits;
+    if (year >= currentYear + 20)
+        year -= 100;
+    else if (year < currentYear - 80)
+        year += 100;
+    return year;
+}
+
+int TypedInput::currentYear(const Clock *clock)
+{
+    return (clock ? clock->today() : SystemClock().today()).date().year();
+}
 
 void TypedInput::guardClicks(QWidget *button, bool guarded)
 {

@@ -7,16 +7,21 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
-// What a window asks of a typed date or time field before it acts on the field's value, so that a
-// key that saves (Return in an editor) never saves a value other than the one shown.
+class Clock;
+
+// What a window asks of its typed date and time fields before it acts on their values, so that a
+// key or button that saves (Return, OK, Apply) never saves a value other than the one typed.
 class TypedInput
 {
 public:
     virtual ~TypedInput() = default;
     // Takes the text shown as the value. False when the text cannot be read: the field refuses it
-    // as it does on leaving (the value it had back, in red, with a beep) and keeps the focus.
+    // (red, with a beep), keeps it as typed and keeps the focus.
     virtual bool takeTypedText() = 0;
+    // True while the field shows a text it cannot read; its value is then not the one shown.
+    virtual bool holdsUnreadableText() const = 0;
 
     // The typed field `focus` is in, if any.
     static TypedInput *holding(QWidget *focus)
@@ -27,26 +32,33 @@ public:
         }
         return nullptr;
     }
-    // True unless the typed field `focus` is in refused its text.
-    static bool takeFocusedText(QWidget *focus)
-    {
-        TypedInput *input = holding(focus);
-        return !input || input->takeTypedText();
-    }
+    // The one check before a window acts on its fields: the field holding the focus takes its
+    // text, and no enabled field of `window` holds a text it refused. False when one does: that
+    // field shows the refusal again and gets the focus (its page brought forward), so that every
+    // further Return or OK is refused alike until the text is mended.
+    static bool takeTypedTexts(QWidget *window);
 
     // For a button that acts on its window's fields (a dialog's OK, Export, Print): a click first
-    // has the typed field holding the window's focus take its text, and a refused text refuses
-    // the click, press and release, with the focus left in the field. A button that takes the
+    // has the window's typed fields taken (takeTypedTexts), and a refused text refuses the
+    // click, press and release, with the focus left in the field. A button that takes the
     // focus on a press has already made the field leave: a refusal on that leaving refuses the
-    // click alike. Without this, the click acts on the value the field gives back.
+    // click alike. Without this, the click acts on the value the field had before.
     static void guardClicks(QWidget *button, bool guarded = true);
 
+    // The four-digit year a two-digit year names: the one from 80 years before `currentYear` to
+    // 19 after it ("87" is 1987 and "27" is 2027 in 2026).
+    static int wholeYear(int twoDigits, int currentYear);
+
 protected:
-    // Shows the refusal again (red) once the focus is back, without another beep.
-    virtual void showRefusalAgain() = 0;
+    // Shows the refusal again (red); `beep` as a refusal of its own.
+    virtual void showRefusalAgain(bool beep = false) = 0;
     // A field that refused its text as a mouse press took the focus away tells the guard; the
     // note holds for the press being delivered.
     static void noteRefusedOnPress(QWidget *field);
+    // Shows `field` where a window's pages hide it and gives it the focus.
+    static void bringForward(QWidget *field);
+    // Today's year, from `clock` or the system's.
+    static int currentYear(const Clock *clock);
 
     friend class TypedClickGuard;
 };
@@ -60,11 +72,15 @@ protected:
 // fill the section (a month shown as a name takes its number), and a separator or a full section
 // moves on to the next. In a time, a separator after digits typed from the minutes or seconds on
 // reads those digits as the hours: "10:15" is ten fifteen wherever it was typed.
+// In a 12-hour time, a letter in the AM/PM section chooses the half of the day it begins (the
+// locale's AM or PM text, or "a" and "p"); the letters after it go on in that text.
+// A year of two digits where four are shown is read as the year it names (wholeYear) when the
+// text is taken: on leaving, on Return or when a window acts on the field.
 // A key the value cannot take is refused visibly: the field beeps and shows its text in red until
-// the next accepted key or the focus comes back; the value is never changed silently. A text that
-// cannot be read when the focus leaves (a year of fewer digits than it shows) gives the value it
-// had back, refused the same way; so does Return on such a text, and the key goes no further (a
-// dialog's default button does not act on the old value).
+// the next accepted key; the value is never changed silently. A text that cannot be read when it
+// is taken (a year of three digits, a section erased) stays as typed, in red, with the value it had
+// before behind it: Return goes no further (a dialog's default button does not act), and a window
+// that acts on its fields refuses while any of them holds such a text (TypedInput).
 template <class Edit>
 class TypedEdit : public SectionedEdit<Edit>, public TypedInput
 {
@@ -78,18 +94,23 @@ public:
     // True while the last typed key (or the text left behind) was refused.
     bool showsRefusal() const { return m_refused; }
 
+    // Where "today" comes from for a two-digit year; the system clock when not set.
+    void setClock(const Clock *clock) { m_clock = clock; }
+
     bool takeTypedText() override
     {
-        const bool readable = this->hasAcceptableInput();
-        // An unreadable text gives the value back, as leaving does.
-        this->interpretText();
         m_wholeSection = -1;
         m_replaceSection = false;
-        if (readable)
-            return true;
-        refuse();
-        return false;
+        completeShortYear();
+        if (!this->hasAcceptableInput()) {
+            refuse();
+            return false;
+        }
+        this->interpretText();
+        return true;
     }
+
+    bool holdsUnreadableText() const override { return !this->hasAcceptableInput(); }
 
 protected:
     using Base = SectionedEdit<Edit>;
@@ -122,9 +143,12 @@ protected:
             return;
         }
         const QChar c = typed.at(0);
-        if (selectionSpansSections())
+        if (selectionSpansSections()) {
+            // Typed over whole: an unreadable text is replaced, read on the value behind it.
+            if (holdsUnreadableText())
+                showText(this->textFromDateTime(this->dateTime()), 0);
             startWhole(0);
-        else if (m_wholeSection < 0 && c.isLetterOrNumber() && (m_replaceSection || sectionSelected()))
+        } else if (m_wholeSection < 0 && c.isLetterOrNumber() && (m_replaceSection || sectionSelected()))
             startWhole(this->currentSectionIndex());
         m_replaceSection = false;
 
@@ -135,10 +159,15 @@ protected:
                 if (!readDigitsAsHours()) {
                     retypeDateFromItsStart();
                     if (m_digits > 0) {
-                        if (m_wholeSection + 1 >= this->sectionCount())
+                        if (m_wholeSection + 1 >= this->sectionCount()) {
                             refuse();
-                        else
+                        } else {
+                            // A year ended at two digits is read before the plain edit, moving
+                            // on, gives the old year back.
+                            if (this->sectionAt(m_wholeSection) == QDateTimeEdit::YearSection && m_digits == 2)
+                                completeShortYear();
                             startSection(m_wholeSection + 1);
+                        }
                     }
                 }
                 m_separatorTyped = true;
@@ -167,6 +196,11 @@ protected:
                 event->accept();
                 return;
             }
+        }
+        if (c.isLetter() && this->currentSection() == QDateTimeEdit::AmPmSection) {
+            typeAmPmLetter(c);
+            event->accept();
+            return;
         }
 
         const QString before = this->text();
@@ -203,15 +237,21 @@ protected:
 
     void focusInEvent(QFocusEvent *event) override
     {
-        Base::focusInEvent(event);
+        const bool unreadable = keepingUnreadableText([&] { Base::focusInEvent(event); });
         m_wholeSection = -1;
-        setRefused(false);
+        m_amPmTyped.clear();
+        setRefused(unreadable);
+        // The first section, as the plain edit selects it on a readable text.
+        if (unreadable && event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason) {
+            this->setCurrentSectionIndex(0);
+            this->setSelectedSection(this->sectionAt(0));
+        }
     }
 
     void focusOutEvent(QFocusEvent *event) override
     {
-        const bool unreadable = !this->hasAcceptableInput();
-        Base::focusOutEvent(event);
+        completeShortYear();
+        const bool unreadable = keepingUnreadableText([&] { Base::focusOutEvent(event); });
         m_wholeSection = -1;
         m_replaceSection = false;
         setRefused(false);
@@ -222,7 +262,19 @@ protected:
         }
     }
 
-    void showRefusalAgain() override { setRefused(true); }
+    // The plain edit writes its value over the text when shown again (a window's page).
+    void showEvent(QShowEvent *event) override
+    {
+        keepingUnreadableText([&] { Base::showEvent(event); });
+    }
+
+    void showRefusalAgain(bool beep) override
+    {
+        if (beep)
+            refuse();
+        else
+            setRefused(true);
+    }
 
 private:
     bool selectionSpansSections() const
@@ -275,6 +327,7 @@ private:
     {
         m_wholeSection = index;
         m_digits = 0;
+        m_amPmTyped.clear();
         this->setCurrentSectionIndex(index);
         this->setSelectedSection(this->sectionAt(index));
     }
@@ -355,6 +408,100 @@ private:
         return true;
     }
 
+    // Runs `step` of the plain edit, which writes the value over an unreadable text, and puts the
+    // text back as typed: the field shows what was typed until it is mended. True when it was
+    // unreadable.
+    template <class Step>
+    bool keepingUnreadableText(Step step)
+    {
+        const bool unreadable = !this->hasAcceptableInput();
+        const QString typed = this->lineEdit()->text();
+        const int caret = this->lineEdit()->cursorPosition();
+        step();
+        if (unreadable && this->lineEdit()->text() != typed)
+            showText(typed, caret);
+        return unreadable;
+    }
+
+    // Shows `text` without the plain edit reading it: a caret moved to another section would have
+    // it write the value over an unreadable text.
+    void showText(const QString &text, int caret)
+    {
+        const QSignalBlocker blocker(this->lineEdit());
+        this->lineEdit()->setText(text);
+        this->lineEdit()->setCursorPosition(caret);
+    }
+
+    // Reads a two-digit year where the field shows four as the year it names, when that makes
+    // the text readable; leaves any other text alone. The plain edit places the sections of a
+    // text it cannot read unreliably: here each run of letters or digits is a section.
+    void completeShortYear()
+    {
+        const int year = sectionIndexOf(QDateTimeEdit::YearSection);
+        if (year < 0 || maxDigits(year) != 4 || this->hasAcceptableInput())
+            return;
+        QLineEdit *edit = this->lineEdit();
+        const QString typed = edit->text();
+        QList<std::pair<qsizetype, qsizetype>> runs; // where, how long
+        for (qsizetype i = 0; i < typed.size();) {
+            qsizetype end = i;
+            while (end < typed.size() && typed.at(end).isLetterOrNumber())
+                ++end;
+            if (end > i)
+                runs.append({i, end - i});
+            i = std::max(end, i + 1);
+        }
+        if (runs.size() != this->sectionCount())
+            return;
+        const auto [at, size] = runs.at(year);
+        if (size != 2 || !typed.at(at).isDigit() || !typed.at(at + 1).isDigit())
+            return;
+        QString whole = typed;
+        whole.replace(at, 2, QString::number(wholeYear(typed.mid(at, 2).toInt(), currentYear(m_clock))));
+        const int caret = edit->cursorPosition();
+        edit->setText(whole);
+        if (this->hasAcceptableInput())
+            this->interpretText();
+        else
+            showText(typed, caret);
+    }
+
+    // A letter typed into the AM/PM section: the half of the day whose text it begins (with the
+    // letters typed there before it), else "a" or "p"; a letter both texts begin with waits.
+    void typeAmPmLetter(QChar c)
+    {
+        const QString am = this->locale().amText();
+        const QString pm = this->locale().pmText();
+        int half = -1; // 0 AM, 1 PM, 2 either
+        for (const QString &typed : {m_amPmTyped + c, QString(c)}) {
+            const bool a = am.startsWith(typed, Qt::CaseInsensitive);
+            const bool p = pm.startsWith(typed, Qt::CaseInsensitive);
+            if (a || p) {
+                half = a && p ? 2 : (a ? 0 : 1);
+                m_amPmTyped = typed;
+                break;
+            }
+        }
+        if (half < 0 && (c.toLower() == u'a' || c.toLower() == u'p')) {
+            half = c.toLower() == u'a' ? 0 : 1;
+            m_amPmTyped = QString(c);
+        }
+        // The other sections must hold a value to take the half of the day.
+        if (half < 0 || !this->hasAcceptableInput()) {
+            refuse();
+            return;
+        }
+        setRefused(false);
+        const int index = this->currentSectionIndex();
+        if (half < 2) {
+            const QTime t = this->time();
+            this->setTime(QTime(t.hour() % 12 + (half == 1 ? 12 : 0), t.minute(), t.second(), t.msec()));
+        }
+        const QString typed = m_amPmTyped;
+        selectSectionKeepingCount(index);
+        m_amPmTyped = typed;
+    }
+
     void refuse()
     {
         setRefused(true);
@@ -382,4 +529,6 @@ private:
     bool m_separatorTyped = false;
     bool m_typedLetter = false;
     bool m_refused = false;
+    QString m_amPmTyped;           // the letters typed into the AM/PM section
+    const Clock *m_clock = nullptr;
 };

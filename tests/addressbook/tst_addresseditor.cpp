@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextCursor>
 #include <QToolButton>
@@ -727,6 +728,66 @@ private slots:
         QVERIFY(e->save(true));
         e->alarmButton()->click(); // no dialog answers: still a change
         QVERIFY(e->apply()->isEnabled());
+    }
+
+    void typedBirthDate_data()
+    {
+        QTest::addColumn<QString>("keys");
+        // "return": Return in the field, twice when refused; "description ok": the Description
+        // page shown, then OK.
+        QTest::addColumn<QString>("save");
+        // Invalid: refused, nothing saved.
+        QTest::addColumn<QDate>("stored");
+        QTest::newRow("two-digit year") << "05/17/87" << "return" << QDate(1987, 5, 17);
+        QTest::newRow("four-digit year") << "05/17/1987" << "return" << QDate(1987, 5, 17);
+        QTest::newRow("three digits of a year") << "05/17/198" << "return" << QDate();
+        QTest::newRow("three digits, Description page, OK") << "05/17/198" << "description ok" << QDate();
+    }
+
+    // A birth date typed with the keyboard (en_US): saved as typed, or refused every time with
+    // nothing saved, the text typed still shown on its page.
+    void typedBirthDate()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, save);
+        QFETCH(QDate, stored);
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        const auto restore = qScopeGuard([before] { QLocale::setDefault(before); });
+        EditorFixture f;
+        AddressEditor *e = f.newEditor();
+        QVERIFY(showActive(e));
+        setCell(e, 0, 2, QStringLiteral("Lee"));
+        e->birthdayBox()->click();
+        QDateTimeEdit *edit = e->birthDate()->editor();
+        edit->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QTest::keyClicks(edit, keys);
+        const QString typed = edit->text();
+        if (save == QLatin1String("return")) {
+            QTest::keyClick(edit, Qt::Key_Return);
+            if (!stored.isValid())
+                QTest::keyClick(edit, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(e->descriptionTab(), Qt::LeftButton);
+            QVERIFY(!edit->isVisible());
+            QTest::mouseClick(e->ok(), Qt::LeftButton);
+            QTest::mouseClick(e->ok(), Qt::LeftButton);
+        }
+        if (stored.isValid()) {
+            QCOMPARE(f.changed.size(), 1);
+            QCOMPARE(f.contacts.count(QStringLiteral("AddressBook")), 1);
+            const qint64 id = e->recordId();
+            QCOMPARE(f.contacts.row(id).moment(QStringLiteral("Birthday")).date(), stored);
+            return;
+        }
+        QCOMPARE(f.changed.size(), 0);
+        QCOMPARE(f.contacts.count(QStringLiteral("AddressBook")), 0);
+        QVERIFY(e->isVisible());
+        QVERIFY(edit->isVisible());
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QCOMPARE(edit->text(), typed);
+        QCOMPARE(edit->findChild<QLineEdit *>()->palette().color(QPalette::Text), QColor(Qt::red));
     }
 
     void addressMenus()

@@ -456,9 +456,12 @@ void TestAppointmentDialogs::typedDateThenSaveClicked_data()
     // Invalid: nothing saved.
     QTest::addColumn<QDate>("saved");
     const QDate none;
-    QTest::newRow("begin, half-typed year") << "" << "begin" << "25/12/20" << false << none;
+    QTest::newRow("begin, half-typed year") << "" << "begin" << "25/12/202" << false << none;
+    QTest::newRow("begin, half-typed year, Tab then Save") << "" << "begin" << "25/12/202" << true << none;
     QTest::newRow("begin, year of one digit") << "" << "begin" << "25/12/2" << false << none;
-    QTest::newRow("ends on, half-typed year") << "" << "ends on" << "25/12/20" << false << none;
+    QTest::newRow("ends on, half-typed year") << "" << "ends on" << "25/12/202" << false << none;
+    QTest::newRow("begin, two-digit year") << "" << "begin" << "25/12/27" << false << QDate(2027, 12, 25);
+    QTest::newRow("ends on, two-digit year") << "" << "ends on" << "25/12/27" << false << QDate(2027, 12, 25);
     QTest::newRow("begin, whole date") << "" << "begin" << "25/12/2027" << false << QDate(2027, 12, 25);
     QTest::newRow("ends on, whole date") << "" << "ends on" << "25/12/2027" << false << QDate(2027, 12, 25);
     // A stored series (Wednesday 5 March 2025) saves the first day of its pattern on or after the
@@ -507,13 +510,16 @@ void TestAppointmentDialogs::typedDateThenSaveClicked()
         QCOMPARE(QApplication::focusWidget(), edit);
         QTest::keyClicks(edit, keys);
         // A whole date shows as typed, not fitted to the pattern digit by digit.
-        const QDate typed = QDate::fromString(keys, QStringLiteral("d/M/yyyy"));
+        const QDate typed = keys.section(QLatin1Char('/'), -1).size() == 4
+                                ? QDate::fromString(keys, QStringLiteral("d/M/yyyy"))
+                                : QDate();
         if (typed.isValid())
             QCOMPARE(edit->date(), typed);
         if (tabFirst) {
             QTest::keyClick(edit, Qt::Key_Tab);
             QVERIFY(QApplication::focusWidget() != edit);
-            QCOMPARE(edit->date(), typed);
+            if (typed.isValid())
+                QCOMPARE(edit->date(), typed);
         }
         QTest::mouseClick(d.saveButton(), Qt::LeftButton);
         stayedOpen = d.isVisible();

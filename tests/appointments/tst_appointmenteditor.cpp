@@ -474,12 +474,16 @@ private slots:
         // Invalid: nothing saved.
         QTest::addColumn<QDate>("saved");
         const QDate none;
-        QTest::newRow("half-typed year, Return") << "begin" << "25/12/20" << "return" << none;
-        QTest::newRow("half-typed year, keypad Enter") << "begin" << "25/12/20" << "enter" << none;
-        QTest::newRow("half-typed year, Ctrl+S") << "begin" << "25/12/20" << "ctrl+s" << none;
-        QTest::newRow("half-typed year, OK clicked") << "begin" << "25/12/20" << "ok" << none;
-        QTest::newRow("half-typed year, Escape and Yes") << "begin" << "25/12/20" << "esc yes" << none;
-        QTest::newRow("half-typed year in the end date, Return") << "end" << "25/12/20" << "return" << none;
+        QTest::newRow("half-typed year, Return") << "begin" << "25/12/202" << "return" << none;
+        QTest::newRow("half-typed year, keypad Enter") << "begin" << "25/12/202" << "enter" << none;
+        QTest::newRow("half-typed year, Ctrl+S") << "begin" << "25/12/202" << "ctrl+s" << none;
+        QTest::newRow("half-typed year, OK clicked") << "begin" << "25/12/202" << "ok" << none;
+        QTest::newRow("half-typed year, Escape and Yes") << "begin" << "25/12/202" << "esc yes" << none;
+        QTest::newRow("half-typed year in the end date, Return") << "end" << "25/12/202" << "return" << none;
+        QTest::newRow("half-typed year, Tab, OK clicked") << "begin" << "25/12/202" << "tab ok" << none;
+        QTest::newRow("two-digit year, Return") << "begin" << "25/12/27" << "return" << QDate(2027, 12, 25);
+        QTest::newRow("two-digit year, Tab, OK clicked") << "begin" << "25/12/27" << "tab ok" << QDate(2027, 12, 25);
+        QTest::newRow("a birth year's two digits, Return") << "begin" << "17/5/87" << "return" << QDate(1987, 5, 17);
         QTest::newRow("year of one digit, Return") << "begin" << "25/12/2" << "return" << none;
         QTest::newRow("whole date, Return") << "begin" << "25/12/2027" << "return" << QDate(2027, 12, 25);
         QTest::newRow("whole date, Ctrl+S") << "begin" << "25/12/2027" << "ctrl+s" << QDate(2027, 12, 25);
@@ -522,6 +526,10 @@ private slots:
             QTest::keyClick(edit, Qt::Key_S, Qt::ControlModifier);
         else if (save == QLatin1String("ok"))
             QTest::mouseClick(e->ok(), Qt::LeftButton);
+        else if (save == QLatin1String("tab ok")) {
+            QTest::keyClick(edit, Qt::Key_Tab);
+            QTest::mouseClick(e->ok(), Qt::LeftButton);
+        }
         else {
             f.answers = {QMessageBox::Yes};
             QTest::keyClick(edit, Qt::Key_Escape);
@@ -545,19 +553,33 @@ private slots:
         QVERIFY(typed && typed->showsRefusal());
         QCOMPARE(edit->date(), shown);
         QCOMPARE(edit->findChild<QLineEdit *>()->palette().color(QPalette::Text), QColor(Qt::red));
-        // What it shows now is what Return saves.
-        QTest::keyClick(edit, Qt::Key_Return);
-        QCOMPARE(f.changed.size(), 1);
-        QCOMPARE(f.tasks.read(id)->bDate->date(), begin ? shown : QDate(2026, 3, 3));
-        QVERIFY(!e || !e->isVisible());
+        // Refused again on every Return and OK while the text typed stands; nothing saved.
+        const QString typedText = edit->text();
+        QVERIFY(typedText.endsWith(keys.section(QLatin1Char('/'), -1)));
+        for (int i = 0; i < 2; ++i) {
+            QTest::keyClick(edit, Qt::Key_Return);
+            QTest::mouseClick(e->ok(), Qt::LeftButton);
+        }
+        QCOMPARE(f.changed.size(), 0);
+        QCOMPARE(f.tasks.read(id)->bDate, std::optional<Moment>(at(2026, 3, 3, 10)));
+        QVERIFY(e && e->isVisible());
+        QCOMPARE(edit->text(), typedText);
+        QVERIFY(typed->showsRefusal());
     }
 
     void typedDateInTheLocalesOrder_data()
     {
         QTest::addColumn<QLocale>("locale");
         QTest::addColumn<QString>("keys");
-        QTest::newRow("month first") << QLocale(QLocale::English, QLocale::UnitedStates) << "12/25/2027";
-        QTest::newRow("day first") << QLocale(QLocale::German, QLocale::Germany) << "25.12.2027";
+        const QLocale us(QLocale::English, QLocale::UnitedStates);
+        const QLocale british(QLocale::English, QLocale::UnitedKingdom);
+        const QLocale german(QLocale::German, QLocale::Germany);
+        QTest::newRow("month first") << us << "12/25/2027";
+        QTest::newRow("day first") << german << "25.12.2027";
+        // A two-digit year is the year it names.
+        QTest::newRow("month first, two-digit year") << us << "12/25/27";
+        QTest::newRow("day first, slashes, two-digit year") << british << "25/12/27";
+        QTest::newRow("day first, two-digit year") << german << "25.12.27";
     }
 
     // Both locales show a two-digit year in their short format: a four-digit year typed is saved whole.
@@ -583,6 +605,48 @@ private slots:
         QTest::keyClicks(edit, keys);
         QTest::keyClick(edit, Qt::Key_Return);
         QCOMPARE(f.tasks.read(id)->bDate, std::optional<Moment>(at(2027, 12, 25, 10)));
+    }
+
+    void typedAmPmIsStored_data()
+    {
+        // "tab": Tab to the begin time, then the keys; "end": then End to the AM/PM part.
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<Moment>("stored");
+        QTest::newRow("whole time with a") << "tab" << "7:05 a" << at(2026, 3, 3, 7, 5);
+        QTest::newRow("a into the PM part") << "end" << "a" << at(2026, 3, 3, 7, 5);
+        QTest::newRow("capital A into the PM part") << "end" << "A" << at(2026, 3, 3, 7, 5);
+        QTest::newRow("whole time with p") << "tab" << "9:30 p" << at(2026, 3, 3, 21, 30);
+    }
+
+    // In a 12-hour time the letter typed into the AM/PM part chooses it; Return saves that.
+    void typedAmPmIsStored()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, keys);
+        QFETCH(Moment, stored);
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        const auto restore = qScopeGuard([before] { QLocale::setDefault(before); });
+        Fixture f;
+        f.clock.set(at(2026, 3, 1, 9));
+        QPointer<AppointmentEditor> e =
+            f.openRow(TasksDb::appointment(QStringLiteral("Call"), at(2026, 3, 3, 19, 5), at(2026, 3, 3, 19, 35)));
+        QVERIFY(e);
+        const qint64 id = f.tasks.all().last().id.value();
+        e->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(e));
+        e->titleEdit()->setFocus();
+        QTest::keyClick(e->titleEdit(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), e->beginTime());
+        QCOMPARE(e->beginTime()->text(), QStringLiteral("7:05 PM"));
+        if (start == QLatin1String("end"))
+            QTest::keyClick(e->beginTime(), Qt::Key_End);
+        QTest::keyClicks(e->beginTime(), keys);
+        QTest::keyClick(e->beginTime(), Qt::Key_Return);
+        QCOMPARE(f.changed.size(), 1);
+        QCOMPARE(f.tasks.read(id)->bDate, std::optional<Moment>(stored));
     }
 
     void saveAfterSnoozeKeepsTheSnooze_data()

@@ -4,6 +4,7 @@
 #include "controls/picturebutton.h"
 #include "controls/timefield.h"
 #include "controls/typededit.h"
+#include "../support/fakeclock.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -39,10 +41,20 @@ struct FieldWindow
     }
 };
 
+// Today for every field: two-digit years are read around 2026.
+const Clock *fixedClock()
+{
+    static const FakeClock clock(Moment::fromDateTime(QDate(2026, 6, 15), QTime(9, 0)).value());
+    return &clock;
+}
+
 // A date field showing `format` (empty: its own), on `date`, its calendar button out of the Tab order.
 DateField *dateField(const QString &format, QDate date)
 {
     auto *field = new DateField;
+    CalendarSettings calendar;
+    calendar.clock = fixedClock();
+    field->setCalendarSettings(calendar);
     field->calendarButton()->setFocusPolicy(Qt::NoFocus);
     if (!format.isEmpty())
         field->editor()->setDisplayFormat(format);
@@ -58,6 +70,9 @@ void typeKeys(QWidget *field, const QString &keys)
             QTest::keyPress(field, Qt::Key_Shift);
             QTest::keyClick(field, ':', Qt::ShiftModifier);
             QTest::keyRelease(field, Qt::Key_Shift, Qt::ShiftModifier);
+        } else if (c.unicode() > 0x7f) {
+            // Beyond the keys QTest names: the text alone, as an input method gives it.
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
         } else {
             QTest::keyClicks(field, QString(c));
         }
@@ -98,6 +113,13 @@ private slots:
     void returnInADialogTakesTheTypedDate();
     void clickInADialogTakesTheTypedDate_data();
     void clickInADialogTakesTheTypedDate();
+    void refusedTextStaysUntilMended_data();
+    void refusedTextStaysUntilMended();
+    void refusedTextOnAHiddenPage();
+    void amPmLetterChoosesTheHalfOfTheDay_data();
+    void amPmLetterChoosesTheHalfOfTheDay();
+    void twoDigitYearWindow_data();
+    void twoDigitYearWindow();
 };
 
 void TestDateTimeFields::typedTimesAreTakenAsTyped_data()
@@ -337,10 +359,23 @@ void TestDateTimeFields::typedYearIsWholeInEveryLocale_data()
     QTest::newRow("month first") << us << "tab" << "12/25/2027" << christmas << false;
     QTest::newRow("month first, click on the year") << us << "click 5" << "12/25/2027" << christmas << false;
     QTest::newRow("month first, click on the day") << us << "click 2" << "12/25/2027" << christmas << false;
-    QTest::newRow("month first, half a year") << us << "tab" << "12/25/20" << QDate(2026, 12, 25) << true;
+    // A two-digit year names the year from 80 years before today's (2026) to 19 after it.
+    QTest::newRow("month first, two-digit year") << us << "tab" << "12/25/27" << christmas << false;
+    QTest::newRow("month first, a birth year") << us << "tab" << "05/17/87" << QDate(1987, 5, 17) << false;
+    QTest::newRow("month first, this year") << us << "tab" << "12/25/26" << QDate(2026, 12, 25) << false;
+    QTest::newRow("month first, 19 years on") << us << "tab" << "1/2/45" << QDate(2045, 1, 2) << false;
+    QTest::newRow("month first, 80 years back") << us << "tab" << "1/2/46" << QDate(1946, 1, 2) << false;
+    QTest::newRow("month first, two digits on the year clicked") << us << "click 5" << "27" << QDate(2027, 1, 1) << false;
+    QTest::newRow("month first, three digits of a year") << us << "tab" << "12/25/202" << QDate(2026, 12, 25) << true;
+    QTest::newRow("day first, slashes, two-digit year") << QLocale(QLocale::English, QLocale::UnitedKingdom) << "tab"
+                                                        << "25/12/27" << christmas << false;
     QTest::newRow("day first") << german << "tab" << "25.12.2027" << christmas << false;
     QTest::newRow("day first, click on the year") << german << "click 8" << "25.12.2027" << christmas << false;
-    QTest::newRow("day first, half a year") << german << "tab" << "25.12.27" << QDate(2026, 12, 25) << true;
+    QTest::newRow("day first, two-digit year") << german << "tab" << "25.12.27" << christmas << false;
+    QTest::newRow("day first, two digits on the year clicked") << german << "click 8" << "87" << QDate(1987, 1, 1) << false;
+    QTest::newRow("day first, three digits of a year") << german << "tab" << "25.12.202" << QDate(2026, 12, 25) << true;
+    QTest::newRow("year first, two-digit year") << QLocale(QLocale::Japanese, QLocale::Japan) << "tab" << "27/12/25"
+                                                << christmas << false;
     QTest::newRow("day first, four digits shown") << QLocale(QLocale::English, QLocale::UnitedKingdom) << "tab"
                                                   << "25/12/2027" << christmas << false;
     QTest::newRow("year first") << QLocale(QLocale::Japanese, QLocale::Japan) << "tab" << "2027/12/25" << christmas << false;
@@ -366,7 +401,8 @@ void TestDateTimeFields::returnInADialogTakesTheTypedDate_data()
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<QDate>("expected");
     QTest::newRow("whole date") << "25/12/2027" << true << QDate(2027, 12, 25);
-    QTest::newRow("half-typed year") << "25/12/20" << false << QDate(2026, 12, 25);
+    QTest::newRow("two-digit year") << "25/12/27" << true << QDate(2027, 12, 25);
+    QTest::newRow("three digits of a year") << "25/12/202" << false << QDate(2026, 12, 25);
     QTest::newRow("year of one digit") << "3/4/2" << false << QDate(2026, 4, 3);
 }
 
@@ -393,6 +429,16 @@ void TestDateTimeFields::returnInADialogTakesTheTypedDate()
     const auto *typed = dynamic_cast<TypedEdit<QDateTimeEdit> *>(edit);
     QVERIFY(typed);
     QCOMPARE(typed->showsRefusal(), !accepted);
+    if (accepted)
+        return;
+    // Refused again on every Return, the typed text still shown: never the value behind it.
+    const QString shown = edit->text();
+    QVERIFY(shown.endsWith(keys.section(QLatin1Char('/'), -1)));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(edit->text(), shown);
+    QVERIFY(typed->showsRefusal());
 }
 
 void TestDateTimeFields::clickInADialogTakesTheTypedDate_data()
@@ -406,16 +452,17 @@ void TestDateTimeFields::clickInADialogTakesTheTypedDate_data()
     QTest::addColumn<bool>("clicked");
     QTest::addColumn<QDate>("shown");
     const QDate halfTyped(2026, 12, 25);
-    QTest::newRow("default, half-typed year") << "default" << "25/12/20" << false << halfTyped;
+    QTest::newRow("default, two-digit year") << "default" << "25/12/27" << true << QDate(2027, 12, 25);
+    QTest::newRow("default, half-typed year") << "default" << "25/12/202" << false << halfTyped;
     QTest::newRow("default, year of one digit") << "default" << "3/4/2" << false << QDate(2026, 4, 3);
     QTest::newRow("default, whole date") << "default" << "25/12/2027" << true << QDate(2027, 12, 25);
-    QTest::newRow("image, half-typed year") << "image" << "25/12/20" << false << halfTyped;
+    QTest::newRow("image, half-typed year") << "image" << "25/12/202" << false << halfTyped;
     QTest::newRow("image, whole date") << "image" << "25/12/2027" << true << QDate(2027, 12, 25);
-    QTest::newRow("picture, half-typed year") << "picture" << "25/12/20" << false << halfTyped;
+    QTest::newRow("picture, half-typed year") << "picture" << "25/12/202" << false << halfTyped;
     QTest::newRow("picture, whole date") << "picture" << "25/12/2027" << true << QDate(2027, 12, 25);
-    QTest::newRow("accelerator, half-typed year") << "accelerator" << "25/12/20" << false << halfTyped;
+    QTest::newRow("accelerator, half-typed year") << "accelerator" << "25/12/202" << false << halfTyped;
     QTest::newRow("accelerator, whole date") << "accelerator" << "25/12/2027" << true << QDate(2027, 12, 25);
-    QTest::newRow("cancel, half-typed year") << "cancel" << "25/12/20" << true << halfTyped;
+    QTest::newRow("cancel, half-typed year") << "cancel" << "25/12/202" << true << halfTyped;
 }
 
 // A click on a button that acts on the date acts on the date typed, or is refused with it;
@@ -478,13 +525,208 @@ void TestDateTimeFields::clickInADialogTakesTheTypedDate()
     const auto *typed = dynamic_cast<TypedEdit<QDateTimeEdit> *>(edit);
     QVERIFY(typed && typed->showsRefusal());
     QCOMPARE(QApplication::focusWidget(), edit);
-    // What it shows now is what the next click acts on.
-    if (button == QLatin1String("accelerator"))
-        QTest::keyClick(edit, Qt::Key_O, Qt::AltModifier);
-    else
-        QTest::mouseClick(target, Qt::LeftButton);
+    // Every further click is refused alike while the text typed stands; a mended one is taken.
+    const QString typedText = edit->text();
+    const auto click = [&] {
+        if (button == QLatin1String("accelerator"))
+            QTest::keyClick(edit, Qt::Key_O, Qt::AltModifier);
+        else
+            QTest::mouseClick(target, Qt::LeftButton);
+    };
+    click();
+    QVERIFY(!acted);
+    QCOMPARE(edit->text(), typedText);
+    QVERIFY(typed->showsRefusal());
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    typeKeys(edit, QStringLiteral("25/12/2027"));
+    click();
     QVERIFY(acted);
-    QCOMPARE(actedOn, shown);
+    QCOMPARE(actedOn, QDate(2027, 12, 25));
+}
+
+void TestDateTimeFields::refusedTextStaysUntilMended_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("mended");
+    // "all": Ctrl+A, then the date; "home": Home, then the date.
+    QTest::addColumn<QString>("mend");
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("month first, typed over all") << us << "12/25/202" << "12/25/2027" << "all";
+    QTest::newRow("month first, typed from Home") << us << "12/25/202" << "12/25/2027" << "home";
+    QTest::newRow("day first, slashes") << QLocale(QLocale::English, QLocale::UnitedKingdom) << "25/12/202"
+                                        << "25/12/2027" << "all";
+    QTest::newRow("day first, dots") << QLocale(QLocale::German, QLocale::Germany) << "25.12.202" << "25.12.2027"
+                                     << "home";
+}
+
+// A text the field cannot read, left by Tab: it stays as typed and refuses the window's OK (with
+// the focus back in it) until it is mended; then OK acts on what was typed.
+void TestDateTimeFields::refusedTextStaysUntilMended()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, keys);
+    QFETCH(QString, mended);
+    QFETCH(QString, mend);
+    QLocale::setDefault(locale);
+    QDialog dialog;
+    DateField *field = dateField(QString(), QDate(2026, 1, 1));
+    QDateTimeEdit *edit = field->editor();
+    auto *other = new QLineEdit;
+    auto *ok = new DialogButton(QStringLiteral("OK"));
+    ok->setDefault(true);
+    int acted = 0;
+    QObject::connect(ok, &DialogButton::clicked, &dialog, [&] { ++acted; });
+    auto *layout = new QHBoxLayout(&dialog);
+    layout->addWidget(field);
+    layout->addWidget(other);
+    layout->addWidget(ok);
+    QVERIFY(showAndType(dialog, edit, keys));
+    const auto *typed = dynamic_cast<TypedEdit<QDateTimeEdit> *>(edit);
+    QVERIFY(typed);
+    const QString shown = edit->text();
+    QVERIFY(shown.endsWith(QLatin1String("202")));
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), other);
+    QCOMPARE(edit->text(), shown);
+    QVERIFY(typed->showsRefusal());
+    for (int i = 0; i < 2; ++i) {
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(acted, 0);
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QCOMPARE(edit->text(), shown);
+        QVERIFY(typed->showsRefusal());
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(edit->text(), shown);
+        other->setFocus();
+    }
+    edit->setFocus(Qt::TabFocusReason);
+    QCOMPARE(edit->text(), shown);
+    if (mend == QLatin1String("all"))
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    else
+        QTest::keyClick(edit, Qt::Key_Home);
+    typeKeys(edit, mended);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QCOMPARE(acted, 1);
+    QCOMPARE(edit->date(), QDate(2027, 12, 25));
+    QVERIFY(!typed->showsRefusal());
+}
+
+// A refused text on a page the window no longer shows still refuses OK, and its page comes
+// forward with the focus in it; a field switched off does not count.
+void TestDateTimeFields::refusedTextOnAHiddenPage()
+{
+    QDialog dialog;
+    auto *pages = new QStackedWidget;
+    DateField *field = dateField(QStringLiteral("dd.MM.yyyy"), QDate(2026, 1, 1));
+    QDateTimeEdit *edit = field->editor();
+    auto *other = new QLineEdit;
+    pages->addWidget(field);
+    pages->addWidget(other);
+    auto *ok = new DialogButton(QStringLiteral("OK"));
+    ok->setDefault(true);
+    int acted = 0;
+    QObject::connect(ok, &DialogButton::clicked, &dialog, [&] { ++acted; });
+    auto *layout = new QHBoxLayout(&dialog);
+    layout->addWidget(pages);
+    layout->addWidget(ok);
+    QVERIFY(showAndType(dialog, edit, QStringLiteral("25.12.202")));
+    const QString shown = edit->text();
+    pages->setCurrentWidget(other);
+    other->setFocus();
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QCOMPARE(acted, 0);
+    QCOMPARE(pages->currentWidget(), field);
+    QCOMPARE(QApplication::focusWidget(), edit);
+    QCOMPARE(edit->text(), shown);
+    field->setEnabled(false);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QCOMPARE(acted, 1);
+}
+
+void TestDateTimeFields::amPmLetterChoosesTheHalfOfTheDay_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    // "end": Tab in, End to the AM/PM section; "all": Ctrl+A.
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QTime>("was");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QTime>("expected");
+    QTest::addColumn<bool>("refused");
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QTime morning(7, 5);
+    const QTime evening(19, 5);
+    QTest::newRow("a on PM") << us << "end" << evening << "a" << morning << false;
+    QTest::newRow("capital A on PM") << us << "end" << evening << "A" << morning << false;
+    QTest::newRow("am on PM") << us << "end" << evening << "am" << morning << false;
+    QTest::newRow("a on AM") << us << "end" << morning << "a" << morning << false;
+    QTest::newRow("p on AM") << us << "end" << morning << "p" << evening << false;
+    QTest::newRow("PM on AM") << us << "end" << morning << "PM" << evening << false;
+    QTest::newRow("another letter is refused") << us << "end" << evening << "x" << evening << true;
+    QTest::newRow("whole time with a") << us << "all" << evening << "7:05 a" << morning << false;
+    QTest::newRow("whole time with a, no space") << us << "all" << evening << "7:05a" << morning << false;
+    QTest::newRow("half past midnight") << us << "all" << evening << "12:30 a" << QTime(0, 30) << false;
+    QTest::newRow("the locale's own letter") << QLocale(QLocale::Greek, QLocale::Greece) << "end" << evening
+                                             << QString(QChar(0x03C0)) << morning << false;
+}
+
+// In a 12-hour time the letter typed into the AM/PM section chooses the half of the day it
+// begins; Return takes it at once.
+void TestDateTimeFields::amPmLetterChoosesTheHalfOfTheDay()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, start);
+    QFETCH(QTime, was);
+    QFETCH(QString, keys);
+    QFETCH(QTime, expected);
+    QFETCH(bool, refused);
+    QLocale::setDefault(locale);
+    auto *field = new TimeField;
+    field->setDisplayFormat(QStringLiteral("h:mm AP"));
+    field->setTime(was);
+    FieldWindow w(field);
+    QVERIFY(w.show());
+    if (start == QLatin1String("end")) {
+        w.before->setFocus();
+        QTest::keyClick(w.before, Qt::Key_Tab);
+        QTest::keyClick(field, Qt::Key_End);
+        QCOMPARE(field->currentSection(), QDateTimeEdit::AmPmSection);
+    } else {
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    }
+    typeKeys(field, keys);
+    QCOMPARE(field->showsRefusal(), refused);
+    QVERIFY(!field->holdsUnreadableText());
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(field->time(), expected);
+    QTest::keyClick(field, Qt::Key_Tab);
+    QCOMPARE(field->time(), expected);
+}
+
+void TestDateTimeFields::twoDigitYearWindow_data()
+{
+    QTest::addColumn<int>("twoDigits");
+    QTest::addColumn<int>("currentYear");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("next year") << 27 << 2026 << 2027;
+    QTest::newRow("this year") << 26 << 2026 << 2026;
+    QTest::newRow("a birth year") << 87 << 2026 << 1987;
+    QTest::newRow("19 years on") << 45 << 2026 << 2045;
+    QTest::newRow("20 years on is the century before") << 46 << 2026 << 1946;
+    QTest::newRow("across a century") << 5 << 2095 << 2105;
+    QTest::newRow("80 years back") << 15 << 2095 << 2015;
+    QTest::newRow("00") << 0 << 2026 << 2000;
+    QTest::newRow("99") << 99 << 2026 << 1999;
+}
+
+void TestDateTimeFields::twoDigitYearWindow()
+{
+    QFETCH(int, twoDigits);
+    QFETCH(int, currentYear);
+    QFETCH(int, expected);
+    QCOMPARE(TypedInput::wholeYear(twoDigits, currentYear), expected);
 }
 
 QTEST_MAIN(TestDateTimeFields)

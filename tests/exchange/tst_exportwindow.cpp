@@ -296,8 +296,9 @@ private slots:
         QTest::addColumn<QString>("keys");
         // Empty: nothing exported.
         QTest::addColumn<QStringList>("exported");
-        QTest::newRow("from, half-typed year") << "from" << "25/12/20" << QStringList();
-        QTest::newRow("to, half-typed year") << "to" << "2/3/20" << QStringList();
+        QTest::newRow("from, half-typed year") << "from" << "25/12/202" << QStringList();
+        QTest::newRow("to, half-typed year") << "to" << "2/3/202" << QStringList();
+        QTest::newRow("from, two-digit year") << "from" << "25/12/27" << QStringList{"christmas"};
         QTest::newRow("from, year of one digit") << "from" << "25/12/2" << QStringList();
         QTest::newRow("from, whole date") << "from" << "25/12/2027" << QStringList{"christmas"};
         QTest::newRow("to, whole date") << "to" << "2/3/2027" << QStringList{"march"};
@@ -333,6 +334,10 @@ private slots:
             QVERIFY(w->isVisible());
             QCOMPARE(QApplication::focusWidget(), edit);
             QVERIFY(!QFile::exists(w->target()));
+            // Refused again while the text typed stands.
+            QTest::mouseClick(w->exportButton(), Qt::LeftButton);
+            QVERIFY(!QFile::exists(w->target()));
+            QCOMPARE(messages.texts(), QStringList());
             return;
         }
         QCOMPARE(messages.texts(), QStringList{"Export completed."});

@@ -1047,8 +1047,10 @@ void TestAppointmentsPrint::typedPeriodThenOkClicked_data()
     QTest::addColumn<QDate>("first");
     QTest::addColumn<QDate>("last");
     const QDate none;
-    QTest::newRow("from, half-typed year") << "from" << "1/3/20" << none << none;
-    QTest::newRow("to, half-typed year") << "to" << "31/3/20" << none << none;
+    QTest::newRow("from, half-typed year") << "from" << "1/3/202" << none << none;
+    QTest::newRow("to, half-typed year") << "to" << "31/3/202" << none << none;
+    QTest::newRow("from, two-digit year") << "from" << "2/3/23" << QDate(2023, 3, 2) << QDate(2023, 3, 31);
+    QTest::newRow("to, two-digit year") << "to" << "10/3/23" << QDate(2023, 3, 1) << QDate(2023, 3, 10);
     QTest::newRow("from, year of one digit") << "from" << "2/3/2" << none << none;
     QTest::newRow("from, whole date") << "from" << "2/3/2023" << QDate(2023, 3, 2) << QDate(2023, 3, 31);
     QTest::newRow("to, whole date") << "to" << "10/3/2023" << QDate(2023, 3, 1) << QDate(2023, 3, 10);
@@ -1085,6 +1087,13 @@ void TestAppointmentsPrint::typedPeriodThenOkClicked()
     QVERIFY(dialog.isVisible());
     QCOMPARE(QApplication::focusWidget(), edit);
     QVERIFY(!dialog.firstDay().isValid());
+    // Refused again while the text typed stands: never printed as the date behind it.
+    const QString typed = edit->text();
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY(!ReportWindow::current());
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(edit->text(), typed);
 }
 
 void TestAppointmentsPrint::periodAccessLetterTypesTheFromDate_data()

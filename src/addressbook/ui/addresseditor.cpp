@@ -104,6 +104,10 @@ void AddressEditor::buildControls()
     m_pages = new QStackedWidget;
     m_pages->addWidget(buildGeneralPage());
     m_pages->addWidget(description);
+    // A refused birth date brings its page forward by the stack (TypedInput): the tabs follow.
+    connect(m_pages, &QStackedWidget::currentChanged, this, [this](int index) {
+        markPage(index == 0 ? RichTextEditor::Page::General : RichTextEditor::Page::Description);
+    });
 
     m_deleteEmpty = new QCheckBox(QStringLiteral("Delete empty fields"));
     connect(m_deleteEmpty, &QCheckBox::clicked, this, [this] { markChanged(); });
@@ -195,6 +199,11 @@ QWidget *AddressEditor::buildGeneralPage()
     m_birthday = new QCheckBox(QStringLiteral("Date of Birth:"));
     connect(m_birthday, &QCheckBox::clicked, this, &AddressEditor::birthdayClicked);
     m_birthDate = new DateField;
+    if (services().context) {
+        CalendarSettings calendar;
+        calendar.clock = &services().context->clock(); // today, for a two-digit year
+        m_birthDate->setCalendarSettings(calendar);
+    }
     m_birthDate->editor()->setFrame(false);
     m_birthDate->editor()->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     connect(m_birthDate->editor(), &QDateTimeEdit::dateTimeChanged, this, [this] { markChanged(); });
@@ -630,15 +639,21 @@ void AddressEditor::reminderSnoozed()
 void AddressEditor::showPage(RichTextEditor::Page page)
 {
     const bool general = page == RichTextEditor::Page::General;
-    m_generalTab->setMode(general);
-    m_descriptionTab->setMode(!general);
-    (general ? m_generalTab : m_descriptionTab)->raise();
     m_pages->setCurrentIndex(general ? 0 : 1);
-    m_richText->setPage(page);
+    markPage(page);
     if (general)
         m_title->setFocus();
     else
         m_richText->view(page)->setFocus();
+}
+
+void AddressEditor::markPage(RichTextEditor::Page page)
+{
+    const bool general = page == RichTextEditor::Page::General;
+    m_generalTab->setMode(general);
+    m_descriptionTab->setMode(!general);
+    (general ? m_generalTab : m_descriptionTab)->raise();
+    m_richText->setPage(page);
 }
 
 QWidget *AddressEditor::controlBeforeEditor() const { return m_descriptionTab; }

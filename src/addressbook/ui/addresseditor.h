@@ -105,6 +105,8 @@ private:
     QWidget *buildGeneralPage();
     void fill(const ContactRecord &record);
     void showPage(RichTextEditor::Page page);
+    // Marks the page's tab and tells the editor, for a page shown either way.
+    void markPage(RichTextEditor::Page page);
 
     // The grid.
     FieldList fieldsShown() const;

@@ -154,7 +154,11 @@ void AppointmentEditor::buildControls()
     m_beginTime = new TimeField;
     m_endTime = new TimeField;
     const QString timeFormat = naiveTimeFormat(QLocale(), QLocale::ShortFormat);
+    CalendarSettings calendar;
+    if (m_services.context)
+        calendar.clock = &m_services.context->clock(); // today, for a two-digit year
     for (DateField *date : {m_beginDate, m_endDate}) {
+        date->setCalendarSettings(calendar);
         date->editor()->setFrame(false);
         date->editor()->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     }

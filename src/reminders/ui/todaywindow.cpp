@@ -471,7 +471,7 @@ void TodayWindow::keyPressEvent(QKeyEvent *e)
         // Each acts on the date: one still being typed is taken first, or the key refused.
         const int key = e->key();
         if ((key == Qt::Key_D || key == Qt::Key_W || key == Qt::Key_M || key == Qt::Key_P)
-            && !TypedInput::takeFocusedText(focusWidget()))
+            && !TypedInput::takeTypedTexts(this))
             return;
         switch (key) {
         case Qt::Key_D: showView(AgendaView::Day); return;

@@ -27,6 +27,10 @@ RichTextPages::RichTextPages(RichTextEditor *editor, QWidget *parent)
     m_pages = new QStackedWidget;
     m_pages->addWidget(m_general);
     m_pages->addWidget(description);
+    // A refused date or time brings its page forward by the stack (TypedInput): the tabs follow.
+    connect(m_pages, &QStackedWidget::currentChanged, this, [this](int index) {
+        markPage(index == 0 ? RichTextEditor::Page::General : RichTextEditor::Page::Description);
+    });
 
     auto *tabs = new QHBoxLayout;
     tabs->setContentsMargins(6, 6, 6, 0);
@@ -43,13 +47,18 @@ RichTextPages::RichTextPages(RichTextEditor *editor, QWidget *parent)
 
 void RichTextPages::showPage(RichTextEditor::Page page)
 {
+    m_pages->setCurrentIndex(page == RichTextEditor::Page::General ? 0 : 1);
+    markPage(page);
+    emit pageShown(page);
+}
+
+void RichTextPages::markPage(RichTextEditor::Page page)
+{
     const bool general = page == RichTextEditor::Page::General;
     m_generalTab->setMode(general);
     m_descriptionTab->setMode(!general);
     (general ? m_generalTab : m_descriptionTab)->raise();
-    m_pages->setCurrentIndex(general ? 0 : 1);
     m_editor->setPage(page);
-    emit pageShown(page);
 }
 
 void RichTextPages::translateTexts()

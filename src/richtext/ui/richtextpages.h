@@ -32,6 +32,9 @@ signals:
     void pageShown(RichTextEditor::Page page);
 
 private:
+    // Marks the page's tab and tells the editor, for a page shown either way.
+    void markPage(RichTextEditor::Page page);
+
     RichTextEditor *m_editor;
     QStackedWidget *m_pages = nullptr;
     QWidget *m_general = nullptr;

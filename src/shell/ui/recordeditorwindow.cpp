@@ -120,7 +120,7 @@ bool RecordEditorWindow::save(bool apply)
 {
     // OK and Apply take no focus, and Return and Ctrl+S reach this window first: a date or time
     // still being typed is taken (or refused) here, before its field is read.
-    if (!TypedInput::takeFocusedText(focusWidget()))
+    if (!TypedInput::takeTypedTexts(this))
         return false;
     if (!storeRecord())
         return false;
@@ -163,7 +163,7 @@ void RecordEditorWindow::closeEvent(QCloseEvent *event)
             askQuestion(this, uiText("Record modified message", "Record was modified. Save changes?"),
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         // A refused save keeps the window open with its changes.
-        const bool stored = answer == QMessageBox::Yes && TypedInput::takeFocusedText(focusWidget()) && storeRecord();
+        const bool stored = answer == QMessageBox::Yes && TypedInput::takeTypedTexts(this) && storeRecord();
         if (answer == QMessageBox::Yes ? !stored : answer != QMessageBox::No) {
             event->ignore();
             return;
