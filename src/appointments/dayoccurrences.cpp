@@ -631,9 +631,6 @@ constexpr int IntervalKeys = YearWeekdayKeys + 12 * 7;  // every N days: N bucke
 // Longer intervals would cost more buckets than their series cost tested one by one.
 constexpr qint32 LongestKeyedInterval = 366;
 
-// The remainder of a by b > 0, never negative.
-constexpr qint64 remainderOf(qint64 a, qint64 b) { return (a % b + b) % b; }
-
 } // namespace
 
 SeriesDayIndex::SeriesDayIndex(QList<SeriesDayFilter> filters) : m_filters(std::move(filters))
@@ -665,7 +662,7 @@ SeriesDayIndex::SeriesDayIndex(QList<SeriesDayFilter> filters) : m_filters(std::
                 m_tested.push_back(i);
             } else {
                 const auto at = std::lower_bound(m_intervals.begin(), m_intervals.end(), std::pair(f.countVal, 0));
-                keyed.emplace_back(at->second + int(remainderOf(f.anchor, f.countVal)), i);
+                keyed.emplace_back(at->second + int(floorMod(f.anchor, f.countVal)), i);
             }
             break;
         case RepeatCode::EveryWeekday:
@@ -751,7 +748,7 @@ void SeriesDayIndex::collect(const RecurrenceRules::DayParts &facts, QList<qsize
         markBucket(YearDayKeys + (facts.month - 1) * 31 + dayM - 1);
     }
     for (const auto &[n, first] : m_intervals)
-        markBucket(first + int(remainderOf(facts.serial, n)));
+        markBucket(first + int(floorMod(facts.serial, n)));
     const size_t anchorBucket = size_t(facts.serial & m_anchorMask);
     for (quint32 p = m_anchorOffsets[anchorBucket], stop = m_anchorOffsets[anchorBucket + 1]; p < stop; ++p)
         if (m_filters.at(m_anchorMembers[p]).anchor == facts.serial)

@@ -14,8 +14,6 @@ constexpr Day LastDay = 2958465; // 9999-12-31: the last day the date fields and
 constexpr qint64 JulianDayOfSerialZero = 2415019; // 1899-12-30
 constexpr Day SerialOfUnixEpoch = 25569;          // 1970-01-01
 
-constexpr qint64 floorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-constexpr qint64 floorMod(qint64 a, qint64 b) { return a - floorDiv(a, b) * b; }
 constexpr qint64 ceilDiv(qint64 a, qint64 b) { return -floorDiv(-a, b); }
 
 Day toDay(QDate date) { return date.toJulianDay() - JulianDayOfSerialZero; }

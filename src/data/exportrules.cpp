@@ -4,7 +4,6 @@
 #include "platform/atomicfile.h"
 #include "platform/filefaulttext.h"
 
-#include <QFile>
 #include <QUrl>
 
 std::optional<QString> exportLinkTarget(const QString &target)
@@ -115,18 +114,6 @@ QByteArray foldVCardLine(const QString &line)
     }
     out += "\r\n";
     return out;
-}
-
-bool openOwnerOnlyForWriting(QFile &file)
-{
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return false;
-    // An existing file keeps its permissions on opening: narrow them before the first byte.
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        file.close();
-        return false;
-    }
-    return true;
 }
 
 bool saveUserFile(const QString &path, const QByteArray &bytes, QString *error)

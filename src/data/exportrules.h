@@ -7,8 +7,6 @@
 
 #include <optional>
 
-class QFile;
-
 // The address a link of stored rich text may carry into an outside file: only http, https,
 // ftp, mailto and file targets (scheme in any case), percent-encoded so that no quote, angle
 // bracket, brace, backslash or white space of the target reaches the file. Internal links
@@ -42,10 +40,6 @@ QString escapeVCardText(const QString &text);
 // CR LF and a space, never inside a character; ends with CR LF.
 QByteArray foldVCardLine(const QString &line);
 
-// Opens `file` for writing, creating or truncating it, readable and writable by its owner only
-// (before anything is written): for files that hold clear passwords. False when it cannot be
-// opened or its permissions cannot be set; nothing is written then.
-bool openOwnerOnlyForWriting(QFile &file);
 // Replaces the file at `path` with `bytes` whole or not at all; a new file is its owner's alone,
 // a replaced one keeps its permissions. False with the reason in `error` when it failed; the old
 // file is then as it was.

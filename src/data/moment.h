@@ -9,6 +9,11 @@
 #include <compare>
 #include <optional>
 
+// Division and remainder rounded toward minus infinity (b != 0): the day of a moment before
+// 1899-12-30, the weekday of a day before it.
+constexpr qint64 floorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+constexpr qint64 floorMod(qint64 a, qint64 b) { return a - floorDiv(a, b) * b; }
+
 // A naive local date and time, held exactly in milliseconds since 1899-12-30 00:00.
 // The database stores moments as REAL serial days (whole days since 1899-12-30, time of day as
 // the fraction); all date arithmetic of the program is done on this type, never on QDateTime in
@@ -61,7 +66,6 @@ public:
     friend constexpr auto operator<=>(Moment a, Moment b) = default;
 
 private:
-    static constexpr qint64 floorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
     qint64 m_ms = 0;
 };
 

@@ -26,6 +26,7 @@
 #include "shell/settingsstore.h"
 #include "shell/ui/artworkcache.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -59,6 +60,18 @@ QStringList allIn(const QString &folder)
 }
 
 QByteArray keyLine(const char *keyId, char fill) { return KeyFileStore::line(QLatin1String(keyId), QByteArray(32, fill)); }
+
+// A key store holding the keys of many databases: more than a nearly full disk has room for.
+QByteArray keysOfManyDatabases()
+{
+    QByteArray lines = keyLine("another-database", 'a');
+    for (int i = 0; i < 60; ++i)
+        lines += keyLine(QByteArray("database-" + QByteArray::number(i)).constData(), char('b' + i % 20));
+    return lines;
+}
+
+// Text that does not pack small: a cabinet of it is larger than a nearly full disk's room.
+QString unpackable(int i) { return QString::fromLatin1(QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Sha1).toHex()); }
 
 // Where a row keeps its files: `disk` is the folder on the disk that fills up, `home` an
 // ordinary one (a database, a key file the user picked).
@@ -147,7 +160,7 @@ struct ProtectedDatabase
 Writer keyStore(const Place &place)
 {
     const QString path = place.disk.filePath(QStringLiteral("password-keys"));
-    put(path, keyLine("another-database", 'a'));
+    put(path, keysOfManyDatabases());
     return {path, [&disk = place.disk, path] {
                 KeyFileStore keys(path);
                 const bool stored = disk.whileFull([&] { return keys.store(QStringLiteral("new"), QByteArray(32, 'n')); });
@@ -160,7 +173,7 @@ Writer keyStore(const Place &place)
 Writer firstProtection(const Place &place)
 {
     const QString path = place.disk.filePath(QStringLiteral("password-keys"));
-    put(path, keyLine("another-database", 'a'));
+    put(path, keysOfManyDatabases());
     const QStringList passwords = {QStringLiteral("first"), QStringLiteral("second")};
     std::shared_ptr<Database> db = databaseWithClearPasswords(place.homeFile(QStringLiteral("ambrell.abx")), passwords);
     auto keyId = std::make_shared<QString>();
@@ -210,7 +223,7 @@ Writer saveKey(const Place &place)
 Writer loadKey(const Place &place)
 {
     const QString path = place.disk.filePath(QStringLiteral("password-keys"));
-    put(path, keyLine("another-database", 'a'));
+    put(path, keysOfManyDatabases());
     auto source = std::make_shared<ProtectedDatabase>(place);
     Writer writer;
     writer.target = path;
@@ -243,6 +256,7 @@ Writer settings(const Place &place)
         SettingsStore store(backend);
         store.writeString(QStringLiteral("Main/Language"), QStringLiteral("German"));
         store.writeInt(QStringLiteral("Passwords/Sort"), 2);
+        store.writeString(QStringLiteral("Notes/Last"), QString(4000, u'n'));
         store.commit();
     }
     Writer writer;
@@ -264,6 +278,7 @@ Writer settings(const Place &place)
         SettingsStore store(backend);
         QCOMPARE(store.readString(QStringLiteral("Main/Language")), QStringLiteral("German"));
         QCOMPARE(store.readInt(QStringLiteral("Passwords/Sort"), 0), 2);
+        QCOMPARE(store.readString(QStringLiteral("Notes/Last")), QString(4000, u'n'));
     };
     return writer;
 }
@@ -332,8 +347,10 @@ Writer backupCabinet(const Place &place)
     QString error;
     if (db)
         writeBackupCabinet(database, cabinet, &error);
-    auto newer = std::shared_ptr<Database>(databaseWithClearPasswords(place.homeFile(QStringLiteral("newer.abx")),
-                                                                      {QStringLiteral("new"), QStringLiteral("newer")}));
+    QStringList passwords;
+    for (int i = 0; i < 100; ++i)
+        passwords << unpackable(i);
+    auto newer = std::shared_ptr<Database>(databaseWithClearPasswords(place.homeFile(QStringLiteral("newer.abx")), passwords));
     Writer writer;
     writer.target = cabinet;
     writer.write = [&disk = place.disk, cabinet, newer]() -> QString {
@@ -362,7 +379,7 @@ Writer savedReport(const Place &place, ReportFiles::Format format)
     writer.target = file;
     writer.write = [&disk = place.disk, file, format] {
         QTextDocument report;
-        fillReport(&report, Qt::blue, QStringLiteral("new"));
+        fillReport(&report, Qt::blue, QStringLiteral("new ").repeated(1000));
         ReportFiles::Failure failure;
         return disk.whileFull([&] { return ReportFiles::save(report, file, format, &failure); })
                    ? QStringLiteral("saved")
@@ -412,7 +429,7 @@ Writer textExport(const Place &place, ExportFormat format)
 {
     auto data = std::make_shared<ExportDb>();
     if (data->open())
-        for (int i = 0; i < 9; ++i)
+        for (int i = 0; i < 250; ++i)
             data->item(QStringLiteral("Notes"), QStringLiteral("note %1").arg(i));
     TextExportWriter::Settings settings;
     settings.format = format;
@@ -449,6 +466,7 @@ Writer databaseExport(const Place &place)
     writer.write = [&disk = place.disk, data, notes, target] {
         // SQLite calls a write past the file-size limit an I/O error, not a full disk: there the
         // database's writes meet the full disk as SQLite meets one.
+        // (A nearly full disk too: the file it writes is a temporary one, whole or not at all.)
         std::optional<FullDiskVfs> sqliteDisk;
         if (disk.kind() == FullDisk::Kind::SizeLimit)
             sqliteDisk.emplace().failAfter(0, INT_MAX);
@@ -463,26 +481,31 @@ struct Row
 {
     const char *name;
     Writer (*make)(const Place &);
+    qint64 writes = LLONG_MAX; // bytes it writes at least: less room on the disk cuts its file
 };
 
-// One row per writer; a new writer of a kept file gets a row here.
+// One row per writer; a new writer of a kept file gets a row here, with a lower bound of what it
+// writes.
 const Row Rows[] = {
-    {"key store", keyStore},
-    {"first protection of passwords", firstProtection},
-    {"Save Password Key", saveKey},
-    {"Load Password Key", loadKey},
-    {"settings", settings},
-    {"autostart entry", autostart},
-    {"language cache", languageCache},
-    {"artwork cache", artworkCache},
-    {"backup cabinet", backupCabinet},
-    {"report RTF", rtfReport},
-    {"report HTML", htmlReport},
-    {"Print to File", printToFile},
-    {"CSV export", csvExport},
-    {"XML export", xmlExport},
-    {"database-file export", databaseExport},
+    {"key store", keyStore, 3500},
+    {"first protection of passwords", firstProtection, 3500},
+    {"Save Password Key", saveKey, 70},
+    {"Load Password Key", loadKey, 3500},
+    {"settings", settings, 4000},
+    {"autostart entry", autostart, 140},
+    {"language cache", languageCache, 400},
+    {"artwork cache", artworkCache, 4000},
+    {"backup cabinet", backupCabinet, 3500},
+    {"report RTF", rtfReport, 4000},
+    {"report HTML", htmlReport, 4000},
+    {"Print to File", printToFile, 10000},
+    {"CSV export", csvExport, 3500},
+    {"XML export", xmlExport, 3500},
+    {"database-file export", databaseExport, 100000},
 };
+
+// How much room a nearly full disk has left, in bytes.
+constexpr rlim_t NearlyFullRooms[] = {64, 200, 1000, 3000};
 
 } // namespace
 
@@ -499,6 +522,7 @@ void TestFileWriters::keepsTheOldFileOnAFullDisk_data()
 {
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("kind");
+    QTest::addColumn<qint64>("room");
     // The file-size limit works anywhere; a real full disk where the test may mount one.
     QList<FullDisk::Kind> kinds = {FullDisk::Kind::SizeLimit};
     if (FullDisk::canMount())
@@ -506,14 +530,22 @@ void TestFileWriters::keepsTheOldFileOnAFullDisk_data()
     for (const FullDisk::Kind kind : kinds)
         for (int row = 0; row < int(std::size(Rows)); ++row)
             QTest::addRow("%s, %s", Rows[row].name, kind == FullDisk::Kind::Tmpfs ? "full tmpfs" : "file-size limit")
-                << row << int(kind);
+                << row << int(kind) << qint64(0);
+    // A disk with a little room: a writer that writes in place leaves its file cut short there
+    // (with none, a write stops before the first byte, at a lock file or at the open).
+    for (const rlim_t room : NearlyFullRooms)
+        for (int row = 0; row < int(std::size(Rows)); ++row)
+            if (Rows[row].writes > qint64(room))
+                QTest::addRow("%s, room for %d bytes", Rows[row].name, int(room))
+                    << row << int(FullDisk::Kind::SizeLimit) << qint64(room);
 }
 
 void TestFileWriters::keepsTheOldFileOnAFullDisk()
 {
     QFETCH(int, row);
     QFETCH(int, kind);
-    FullDisk disk{FullDisk::Kind(kind)};
+    QFETCH(qint64, room);
+    FullDisk disk{FullDisk::Kind(kind), rlim_t(room)};
     QVERIFY(disk.isReady());
     QTemporaryDir home;
     const Place place{disk, home.path()};

@@ -8,7 +8,6 @@
 #include "data/schema.h"
 #include "platform/keystore.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -67,7 +66,6 @@ private slots:
     void delimitedCells_data();
     void delimitedCells();
     void vCardLines();
-    void ownerOnlyFiles();
     void appointmentRangeKeepsReadableRowsAndCountsDamaged();
     void rangeReadFailureIsNotNoRows();
     void contactsCarryTheirFieldsInListOrder();
@@ -296,26 +294,6 @@ void TestBulkData::vCardLines()
     unfolded.replace("\r\n ", "");
     QCOMPARE(QString::fromUtf8(unfolded), line);
     QCOMPARE(foldVCardLine(QStringLiteral("FN:Ann")), QByteArray("FN:Ann\r\n"));
-}
-
-void TestBulkData::ownerOnlyFiles()
-{
-    const QString path = m_dir.filePath(QStringLiteral("passwords.csv"));
-    {
-        QFile open(path);
-        QVERIFY(open.open(QIODevice::WriteOnly));
-        open.write("old");
-    }
-    QVERIFY(QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadOther | QFileDevice::ReadGroup));
-    QFile file(path);
-    QVERIFY(openOwnerOnlyForWriting(file));
-    file.write("secret");
-    file.close();
-    QCOMPARE(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
-             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QFile back(path);
-    QVERIFY(back.open(QIODevice::ReadOnly));
-    QCOMPARE(back.readAll(), QByteArray("secret"));
 }
 
 void TestBulkData::appointmentRangeKeepsReadableRowsAndCountsDamaged()

@@ -15,14 +15,16 @@
 
 // A folder whose disk can be made full for a while. Two kinds: a small tmpfs mounted on it and
 // filled to the last byte (needs the right to mount, which a container may lack), or, anywhere,
-// a file-size limit of 0 bytes on the whole process (writes fail with EFBIG, a disk with no
-// room as the program sees it). Files made before whileFull() stay as they are.
+// a file-size limit on the whole process: of 0 bytes, a disk with no room as the program sees it
+// (writes fail with EFBIG); of `room` bytes, a nearly full one, where a write gets that far and
+// fails there, so a file written in place is cut to `room` bytes. Files made before whileFull()
+// stay as they are.
 class FullDisk
 {
 public:
     enum class Kind { Tmpfs, SizeLimit };
 
-    explicit FullDisk(Kind kind) : m_kind(kind)
+    explicit FullDisk(Kind kind, rlim_t room = 0) : m_kind(kind), m_room(room)
     {
         m_path = m_base.filePath(QStringLiteral("disk"));
         QDir().mkpath(m_path);
@@ -45,6 +47,7 @@ public:
     }
 
     Kind kind() const { return m_kind; }
+    rlim_t room() const { return m_room; }
     bool isReady() const { return m_base.isValid() && (m_kind == Kind::SizeLimit || m_mounted); }
     QString path() const { return m_path; }
     QString filePath(const QString &name) const { return m_path + QLatin1Char('/') + name; }
@@ -66,7 +69,7 @@ private:
     void fill()
     {
         if (m_kind == Kind::SizeLimit) {
-            m_limit.emplace(0);
+            m_limit.emplace(m_room);
             return;
         }
         const QByteArray filler = QFile::encodeName(filePath(QStringLiteral(".filler")));
@@ -88,6 +91,7 @@ private:
     }
 
     Kind m_kind;
+    rlim_t m_room;
     QTemporaryDir m_base;
     QString m_path;
     bool m_mounted = false;

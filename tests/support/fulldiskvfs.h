@@ -76,23 +76,25 @@ private:
 
     static const sqlite3_io_methods &methods()
     {
-        static const sqlite3_io_methods m = {
-            1,
-            [](sqlite3_file *f) { return real(f)->pMethods->xClose(real(f)); },
-            [](sqlite3_file *f, void *data, int amount, sqlite3_int64 offset) {
+        static const sqlite3_io_methods m = [] {
+            sqlite3_io_methods m{};
+            m.iVersion = 1;
+            m.xClose = [](sqlite3_file *f) { return real(f)->pMethods->xClose(real(f)); };
+            m.xRead = [](sqlite3_file *f, void *data, int amount, sqlite3_int64 offset) {
                 return real(f)->pMethods->xRead(real(f), data, amount, offset);
-            },
-            &FullDiskVfs::write,
-            [](sqlite3_file *f, sqlite3_int64 size) { return real(f)->pMethods->xTruncate(real(f), size); },
-            [](sqlite3_file *f, int flags) { return real(f)->pMethods->xSync(real(f), flags); },
-            [](sqlite3_file *f, sqlite3_int64 *size) { return real(f)->pMethods->xFileSize(real(f), size); },
-            [](sqlite3_file *f, int lock) { return real(f)->pMethods->xLock(real(f), lock); },
-            [](sqlite3_file *f, int lock) { return real(f)->pMethods->xUnlock(real(f), lock); },
-            [](sqlite3_file *f, int *out) { return real(f)->pMethods->xCheckReservedLock(real(f), out); },
-            [](sqlite3_file *f, int op, void *arg) { return real(f)->pMethods->xFileControl(real(f), op, arg); },
-            [](sqlite3_file *f) { return real(f)->pMethods->xSectorSize(real(f)); },
-            [](sqlite3_file *f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); },
-        };
+            };
+            m.xWrite = &FullDiskVfs::write;
+            m.xTruncate = [](sqlite3_file *f, sqlite3_int64 size) { return real(f)->pMethods->xTruncate(real(f), size); };
+            m.xSync = [](sqlite3_file *f, int flags) { return real(f)->pMethods->xSync(real(f), flags); };
+            m.xFileSize = [](sqlite3_file *f, sqlite3_int64 *size) { return real(f)->pMethods->xFileSize(real(f), size); };
+            m.xLock = [](sqlite3_file *f, int lock) { return real(f)->pMethods->xLock(real(f), lock); };
+            m.xUnlock = [](sqlite3_file *f, int lock) { return real(f)->pMethods->xUnlock(real(f), lock); };
+            m.xCheckReservedLock = [](sqlite3_file *f, int *out) { return real(f)->pMethods->xCheckReservedLock(real(f), out); };
+            m.xFileControl = [](sqlite3_file *f, int op, void *arg) { return real(f)->pMethods->xFileControl(real(f), op, arg); };
+            m.xSectorSize = [](sqlite3_file *f) { return real(f)->pMethods->xSectorSize(real(f)); };
+            m.xDeviceCharacteristics = [](sqlite3_file *f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); };
+            return m;
+        }();
         return m;
     }
 

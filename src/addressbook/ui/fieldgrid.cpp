@@ -1,5 +1,7 @@
 #include "addressbook/ui/fieldgrid.h"
 
+#include "controls/leaveontab.h"
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -308,7 +310,7 @@ FieldGrid::FieldGrid(QWidget *parent) : QTableView(parent), m_model(new FieldGri
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setFrameShape(QFrame::NoFrame);
-    setTabKeyNavigation(false);
+    leaveOnTab(this);
     setMouseTracking(true);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                     | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);

@@ -8,6 +8,7 @@
 #include "controls/core/plaintooltip.h"
 #include "controls/designlayout.h"
 #include "controls/dialogbutton.h"
+#include "controls/leaveontab.h"
 #include "controls/numericedit.h"
 #include "controls/plainlabel.h"
 #include "controls/sectionbutton.h"
@@ -143,8 +144,7 @@ PhoneDialer::PhoneDialer(AppContext &context, TelephonyLine &line, const HelpSer
     m_contact->setAccessibleName(QStringLiteral("Contact"));
     layout->addWidget(framedField(m_contact), QRect(174, 24, 240, 21), Qt::Vertical);
     m_grid = new QTableWidget(0, 1);
-    // Tab goes on to the window's next control; the arrows move in the list.
-    m_grid->setTabKeyNavigation(false);
+    leaveOnTab(m_grid);
     m_grid->setFrameShape(QFrame::NoFrame);
     m_grid->horizontalHeader()->hide();
     m_grid->horizontalHeader()->setStretchLastSection(true);

@@ -1,6 +1,7 @@
 #include "exchange/ui/importstatuspage.h"
 
 #include "controls/designlayout.h"
+#include "controls/leaveontab.h"
 #include "controls/plainlabel.h"
 
 #include <QHeaderView>
@@ -102,8 +103,7 @@ ImportStatusPage::ImportStatusPage(QWidget *parent) : QWidget(parent)
     auto *layout = new DesignLayout(design, this);
 
     m_grid = new QTableView(this);
-    // Tab goes on to the window's next control; the arrows move in the list.
-    m_grid->setTabKeyNavigation(false);
+    leaveOnTab(m_grid);
     m_grid->setModel(&m_rows);
     m_grid->setShowGrid(false);
     m_grid->setWordWrap(false);

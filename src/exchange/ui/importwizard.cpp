@@ -4,6 +4,7 @@
 #include "controls/dialogbutton.h"
 #include "controls/flatbuttonfocus.h"
 #include "controls/imagebutton.h"
+#include "controls/leaveontab.h"
 #include "controls/plainlabel.h"
 #include "data/database.h"
 #include "exchange/importrun.h"
@@ -329,8 +330,7 @@ QWidget *ImportWizard::buildStep2()
     layout->addWidget(m_previewLabel, QRect(48, 8, 200, 16));
     m_previewModel = new DelimitedTableModel(this);
     m_preview = new QTableView(page);
-    // Tab goes on to the window's next control; the arrows move in the list.
-    m_preview->setTabKeyNavigation(false);
+    leaveOnTab(m_preview);
     m_preview->setModel(m_previewModel);
     m_preview->setWordWrap(false);
     m_preview->setSelectionMode(QAbstractItemView::SingleSelection);

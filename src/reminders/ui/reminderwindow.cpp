@@ -1,6 +1,7 @@
 #include "reminders/ui/reminderwindow.h"
 
 #include "controls/imagebutton.h"
+#include "controls/leaveontab.h"
 #include "controls/numericedit.h"
 #include "controls/picturebutton.h"
 #include "controls/plainlabel.h"
@@ -80,8 +81,7 @@ ReminderWindow::ReminderWindow(AppContext &context, SoundPlayer &sound, RecordKi
     m_toolRow->addWidget(next);
 
     m_list = new QTableView(this);
-    // Tab goes on to the window's next control; the arrows move in the list.
-    m_list->setTabKeyNavigation(false);
+    leaveOnTab(m_list);
     m_list->setModel(&m_model);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);

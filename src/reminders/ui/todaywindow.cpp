@@ -4,6 +4,7 @@
 #include "controls/dialogbutton.h"
 #include "controls/dialogglyphs.h"
 #include "controls/imagebutton.h"
+#include "controls/leaveontab.h"
 #include "controls/picturebutton.h"
 #include "controls/typededit.h"
 #include "data/database.h"
@@ -214,8 +215,7 @@ TodayWindow::TodayWindow(AppContext &context, TodayPrintHooks &print, const Help
 
     m_model.setBirthdayPicture(menuPicture(MenuPicture::Contact));
     m_grid = new QTableView(this);
-    // Tab goes on to the window's next control; the arrows move in the list.
-    m_grid->setTabKeyNavigation(false);
+    leaveOnTab(m_grid);
     m_grid->setModel(&m_model);
     m_grid->setObjectName(QStringLiteral("agenda"));
     m_grid->horizontalHeader()->hide();

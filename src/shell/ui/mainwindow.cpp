@@ -3,6 +3,7 @@
 #include "controls/accessletters.h"
 #include "controls/core/plaintooltip.h"
 #include "controls/imagebutton.h"
+#include "controls/leaveontab.h"
 #include "controls/plainlabel.h"
 #include "controls/sectionbutton.h"
 #include "platform/clock.h"
@@ -118,8 +119,7 @@ protected:
 QTableWidget *placeholderList(QWidget *parent, int columns)
 {
     auto *list = new QTableWidget(0, columns, parent);
-    // Tab goes on to the window's next control; the arrows move in the list.
-    list->setTabKeyNavigation(false);
+    leaveOnTab(list);
     // Headings the translation does not set stay empty until the workspace fills the list.
     list->setHorizontalHeaderLabels(QStringList(columns, QString()));
     list->verticalHeader()->hide();

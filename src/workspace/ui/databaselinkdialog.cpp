@@ -5,6 +5,7 @@
 #include "controls/designlayout.h"
 #include "controls/dialogbutton.h"
 #include "controls/dialogglyphs.h"
+#include "controls/leaveontab.h"
 #include "controls/plainlabel.h"
 #include "data/database.h"
 #include "platform/clock.h"
@@ -73,8 +74,7 @@ DatabaseLinkDialog::DatabaseLinkDialog(AppContext &context, const HelpService *h
     layout->addWidget(new BlueFrame(m_date, this), QRect(226, 30, 124, 19), {});
 
     m_list = new QTableWidget(1, 1, this);
-    // Tab goes on to the window's next control; the arrows move in the list.
-    m_list->setTabKeyNavigation(false);
+    leaveOnTab(m_list);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);

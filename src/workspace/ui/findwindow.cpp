@@ -3,6 +3,7 @@
 #include "controls/accessletters.h"
 
 #include "controls/dialogbutton.h"
+#include "controls/leaveontab.h"
 #include "controls/plainlabel.h"
 #include "data/database.h"
 #include "shell/appcontext.h"
@@ -108,8 +109,7 @@ FindWindow::FindWindow(AppContext &context, const HelpService *help, ShowRecord 
     m_progress->setValue(0);
 
     m_results = new QTableWidget(0, 2, this);
-    // Tab goes on to the window's next control; the arrows move in the list.
-    m_results->setTabKeyNavigation(false);
+    leaveOnTab(m_results);
     m_results->setObjectName(QStringLiteral("findResults"));
     m_results->horizontalHeader()->hide();
     m_results->verticalHeader()->hide();

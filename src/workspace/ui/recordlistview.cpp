@@ -1,5 +1,6 @@
 #include "workspace/ui/recordlistview.h"
 
+#include "controls/leaveontab.h"
 #include "workspace/listmodelaccess.h"
 #include "workspace/listroles.h"
 #include "workspace/ui/listpictures.h"
@@ -151,8 +152,7 @@ RecordListView::RecordListView(QAbstractTableModel *model, ListModelAccess *acce
     : QTableView(parent), m_model(model), m_access(access), m_layout(std::move(layout))
 {
     setObjectName(m_layout.objectName);
-    // Tab goes on to the window's next control; the arrows move in the list.
-    setTabKeyNavigation(false);
+    leaveOnTab(this);
     auto *header = new ListHeader(m_layout, this);
     setHorizontalHeader(header);
     setModel(model);
