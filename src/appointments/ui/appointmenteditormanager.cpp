@@ -8,6 +8,7 @@
 #include "shell/texts.h"
 #include "shell/ui/messagebox.h"
 
+#include <QEvent>
 #include <QLineEdit>
 
 namespace {
