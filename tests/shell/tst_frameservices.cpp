@@ -52,6 +52,15 @@ struct Fixture
         parts.trayMenu = &menu;
         parts.refreshTodayLabel = [this] { ++todayRefreshes; };
     }
+    // A new database of the given name, open in db and the context's.
+    bool openDatabase(Database &db, const QString &name)
+    {
+        const QString path = paths.userDir.filePath(name);
+        if (!createEmptyDatabase(path) || !db.open(path, false).ok())
+            return false;
+        context.setDatabase(&db);
+        return true;
+    }
     TestPaths paths;
     FakeClock clock{at(2025, 3, 31, 23, 59, 59)};
     FakeShell shell;
@@ -149,11 +158,8 @@ void TestFrameServices::appointmentWaveRefreshesTheViews()
     // The views follow the change hub: a fired appointment wave announces a change of
     // appointments (the day list refills), an address-book wave does not.
     Fixture f;
-    const QString path = f.paths.userDir.filePath(QStringLiteral("wave.abx"));
-    QVERIFY(createEmptyDatabase(path));
     Database db;
-    QVERIFY(db.open(path, false).ok());
-    f.context.setDatabase(&db);
+    QVERIFY(f.openDatabase(db, QStringLiteral("wave.abx")));
     QVERIFY(db.append("Tasks", RowValues().setText("Repeat", "0").setText("Remind_Check", "Y")
                                    .setMoment("Remind", at(2025, 3, 31, 23, 0))));
     RecordingHooks hooks;
@@ -179,11 +185,8 @@ void TestFrameServices::reminderPassWaitsWhileTheDatabaseIsBusy()
     // "given" marks that writer's rollback then takes back: they would fire twice.
     QFETCH(bool, bulk);
     Fixture f;
-    const QString path = f.paths.userDir.filePath(QStringLiteral("busy.abx"));
-    QVERIFY(createEmptyDatabase(path));
     Database db;
-    QVERIFY(db.open(path, false).ok());
-    f.context.setDatabase(&db);
+    QVERIFY(f.openDatabase(db, QStringLiteral("busy.abx")));
     QVERIFY(db.append("Tasks", RowValues().setText("Repeat", "0").setText("Remind_Check", "Y")
                                    .setText("Alarm_Action", "1").setMoment("Remind", at(2025, 3, 31, 23, 0))));
     RecordingHooks hooks;
@@ -224,11 +227,8 @@ void TestFrameServices::unreadableRemindFiresNoWave()
     QFETCH(QString, table);
     QFETCH(QString, value);
     Fixture f;
-    const QString path = f.paths.userDir.filePath(QStringLiteral("damaged.abx"));
-    QVERIFY(createEmptyDatabase(path));
     Database db;
-    QVERIFY(db.open(path, false).ok());
-    f.context.setDatabase(&db);
+    QVERIFY(f.openDatabase(db, QStringLiteral("damaged.abx")));
     const std::optional<qint64> id = db.append(table, RowValues().setText("Remind_Check", "Y"));
     QVERIFY(id);
     QVERIFY(db.exec(QStringLiteral("UPDATE %1 SET Remind = %2 WHERE ID = ?").arg(table, value), {*id}));
@@ -248,11 +248,8 @@ void TestFrameServices::unreadableRemindFiresNoWave()
 void TestFrameServices::aFileThatDoesNotOpenIsToldWithoutTakingTheKeyboard()
 {
     Fixture f;
-    const QString path = f.paths.userDir.filePath(QStringLiteral("files.abx"));
-    QVERIFY(createEmptyDatabase(path));
     Database db;
-    QVERIFY(db.open(path, false).ok());
-    f.context.setDatabase(&db);
+    QVERIFY(f.openDatabase(db, QStringLiteral("files.abx")));
     QVERIFY(db.append("Tasks", RowValues().setText("Repeat", "0").setText("Remind_Check", "Y")
                                    .setMoment("Remind", at(2025, 3, 31, 23, 0))));
     const QString agenda = QStringLiteral("/home/u/Musik/Agenda \u00f6.txt");
