@@ -41,6 +41,10 @@
 //  - yearDocumentQt: bare Qt printing the year's report to PDF as the report window holds it
 //    (QTextDocument::print, which lays a copy out at the printer's resolution and draws it): the
 //    memory floor for yearPreview and yearPdf. shown_rss_mb: resident before printing.
+//  - yearTableQt: bare Qt laying a copy of the year's report out at the printer's resolution
+//    one top-level table at a time, as the preview and Print step through it: longest_table_ms
+//    (longest_table_cpu_ms) the longest that Qt takes for one table (a group of the list: a day),
+//    which it lays out whole. The floor of yearPreview's and yearPdf's longest_cpu_ms.
 // longest_cpu_ms beside a longest_gap_ms: the most processor time the main thread spent between
 // two turns of the loop, the part of the gap a loaded machine does not stretch.
 // peak_rss_mb is the process's peak: run one benchmark per process to read it.
@@ -865,6 +869,38 @@ void yearDocumentQt(benchmark::State &state)
     state.counters["peak_rss_mb"] = peakRssMb();
 }
 BENCHMARK(yearDocumentQt)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(1);
+
+void yearTableQt(benchmark::State &state)
+{
+    ReportWindow *window = yearReport();
+    spin(2000);
+    double longest = 0, longestCpu = 0;
+    int tables = 0;
+    for (auto _ : state) {
+        QPrinter printer(QPrinter::HighResolution);
+        QTemporaryDir dir;
+        setUpPdf(printer, dir.filePath(QStringLiteral("tables.pdf")));
+        std::unique_ptr<QTextDocument> copy(window->document()->clone());
+        copy->documentLayout()->setPaintDevice(&printer);
+        copy->setPageSize(printer.pageRect(QPrinter::DevicePixel).size());
+        longest = longestCpu = 0;
+        tables = 0;
+        for (QTextFrame *frame : copy->rootFrame()->childFrames()) {
+            QElapsedTimer clock;
+            clock.start();
+            const qint64 cpu = threadCpuNs();
+            copy->documentLayout()->blockBoundingRect(copy->findBlock(frame->lastPosition() + 1));
+            longest = std::max(longest, double(clock.nsecsElapsed()) / 1e6);
+            longestCpu = std::max(longestCpu, double(threadCpuNs() - cpu) / 1e6);
+            ++tables;
+        }
+        copy.reset();
+    }
+    state.counters["longest_table_ms"] = longest;
+    state.counters["longest_table_cpu_ms"] = longestCpu;
+    state.counters["tables"] = tables;
+}
+BENCHMARK(yearTableQt)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);
 
 } // namespace
 
