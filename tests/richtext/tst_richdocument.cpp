@@ -334,22 +334,23 @@ void TestRichDocument::repeatedPictureKeptOnce()
 
 // The text engine measured a whole paragraph again for every paint, caret and click; each blink of
 // the caret in a paragraph of a million letters took a fifth of a second. A long paragraph keeps
-// its measurements, however it came to be long; a short one keeps no memory for them.
+// its measurements, however it came to be long; a short one keeps no memory for them. A loaded one
+// comes in pieces short enough to need none.
 void TestRichDocument::longParagraphKeepsItsMeasurements_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<int>("length");
     QTest::addColumn<bool>("kept");
     const int longer = LongParagraphLength + 1;
-    QTest::newRow("loaded") << "loaded" << longer << true;
+    QTest::newRow("loaded") << "loaded" << longer << false;
     QTest::newRow("loaded, short") << "loaded" << LongParagraphLength / 2 << false;
-    QTest::newRow("filled before prepared") << "prepared late" << longer << true;
+    QTest::newRow("filled before prepared") << "prepared late" << longer << false;
     QTest::newRow("typed into a short paragraph") << "typed" << longer << true;
     QTest::newRow("two paragraphs joined") << "joined" << longer << true;
     QTest::newRow("two short ones joined") << "joined" << LongParagraphLength << false;
     QTest::newRow("table cell") << "cell" << longer << true;
     QTest::newRow("brought back by undo") << "undo" << longer << true;
-    QTest::newRow("word of a million letters") << "loaded" << 1000000 << true;
+    QTest::newRow("word of a million letters") << "loaded" << 1000000 << false;
 }
 
 void TestRichDocument::longParagraphKeepsItsMeasurements()
@@ -395,7 +396,10 @@ void TestRichDocument::longParagraphKeepsItsMeasurements()
     while (block.isValid() && block.length() <= 1)
         block = block.next();
     QVERIFY(block.isValid());
-    QCOMPARE(block.text().remove(QChar(0x200B)), text);
+    QString paragraph;
+    for (QTextBlock piece = block; piece == block || continuesParagraph(piece); piece = piece.next())
+        paragraph += piece.text();
+    QCOMPARE(paragraph.remove(QChar(0x200B)), text);
     // Laid out and drawn with the caret in it, as a view does; the drawing drops what is not kept.
     doc.setTextWidth(300);
     QImage surface(300, 200, QImage::Format_ARGB32_Premultiplied);
