@@ -765,8 +765,6 @@ void breakLongWords(QTextDocument *document)
         for (qsizetype at : words.breaksIn(text))
             positions.append(block.position() + int(at));
     }
-    if (positions.isEmpty())
-        return;
     QTextCursor cursor(document);
     cursor.beginEditBlock();
     // From the end, so that the positions before stay good; each break takes the format there.

@@ -1,6 +1,7 @@
 #include "richtext/clipboard.h"
 #include "richtext/picturestore.h"
 #include "richtext/richdocument.h"
+#include "richtext/rtfwriter.h"
 #include "richtext/storeddocument.h"
 #include "testdocument.h"
 
@@ -34,6 +35,8 @@ private Q_SLOTS:
     void repeatedPictureKeptOnce();
     void longParagraphKeepsItsMeasurements_data();
     void longParagraphKeepsItsMeasurements();
+    void longParagraphInPiecesComesBackWhole_data();
+    void longParagraphInPiecesComesBackWhole();
 };
 
 void TestRichDocument::standardTextStyles_data()
@@ -410,6 +413,86 @@ void TestRichDocument::longParagraphKeepsItsMeasurements()
     doc.documentLayout()->draw(&painter, context);
     QCOMPARE(block.layout()->cacheEnabled(), kept);
     QCOMPARE(doc.firstBlock().layout()->cacheEnabled(), false);
+}
+
+namespace {
+QString words(int length)
+{
+    QString text;
+    for (int i = 0; text.size() < length; ++i)
+        text += QString(3 + i % 7, QChar(u'a' + i % 26)) + QLatin1Char(' ');
+    text.truncate(length);
+    return text;
+}
+} // namespace
+
+// Qt lays a paragraph out whole: a line of ten million letters held the window for seconds. Text
+// entering a document is cut into short pieces, and every way out joins them again: stored,
+// plain text, RTF, HTML and the clipboard give what a document without pieces gives.
+void TestRichDocument::longParagraphInPiecesComesBackWhole_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("how");
+    const QString word(3 * PieceLength, QLatin1Char('B'));
+    const QString lines = QStringLiteral("short\n") + word + QLatin1Char('\n') + words(3 * PieceLength)
+                          + QStringLiteral("\n\nend");
+    for (const QString &how : {QStringLiteral("loaded"), QStringLiteral("pasted web page")}) {
+        QTest::addRow("one word, %s", qPrintable(how)) << word << how;
+        QTest::addRow("words, %s", qPrintable(how)) << words(3 * PieceLength) << how;
+        QTest::addRow("long and short lines, %s", qPrintable(how)) << lines << how;
+    }
+    QTest::addRow("spaces only") << QString(3 * PieceLength, QLatin1Char(' ')) << "loaded";
+    QTest::addRow("no-break spaces between words")
+        << words(3 * PieceLength).replace(QLatin1Char(' '), QChar(QChar::Nbsp)) << "loaded";
+}
+
+void TestRichDocument::longParagraphInPiecesComesBackWhole()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, how);
+    QTextDocument whole;
+    prepareDocument(&whole);
+    QTextCursor(&whole).insertText(text, standardTextStyle(NormalText));
+    QTextDocument doc;
+    if (how == QLatin1String("loaded")) {
+        QCOMPARE(loadDocument(storedPlainText(text.split(QLatin1Char('\n'))), &doc), LoadResult::Document);
+    } else {
+        prepareDocument(&doc);
+        QTextCursor(&doc).insertText(text, standardTextStyle(NormalText));
+        breakLongWords(&doc);
+    }
+
+    int pieces = 0;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        QVERIFY2(block.length() - 1 <= 2 * PieceLength, qPrintable(QString::number(block.length())));
+        pieces += continuesParagraph(block) ? 1 : 0;
+    }
+    QVERIFY(pieces > 0);
+    QCOMPARE(doc.blockCount(), whole.blockCount() + pieces);
+    QCOMPARE(plainText(&doc), text);
+    QCOMPARE(saveDocument(&doc), saveDocument(&whole));
+    // RTF writes each word break's format; the pieces joined by hand give the same.
+    const std::unique_ptr<QTextDocument> joined(doc.clone());
+    QList<int> cuts;
+    for (QTextBlock block = joined->begin(); block.isValid(); block = block.next())
+        if (continuesParagraph(block))
+            cuts.prepend(block.position() - 1);
+    QTextCursor cut(joined.get());
+    for (int at : std::as_const(cuts)) {
+        cut.setPosition(at);
+        cut.deleteChar();
+    }
+    QCOMPARE(joined->blockCount(), whole.blockCount());
+    QCOMPARE(RtfWriter::toRtf(doc), RtfWriter::toRtf(*joined));
+    QTextDocument fromHtml;
+    fromHtml.setHtml(documentHtml(&doc));
+    QCOMPARE(fromHtml.blockCount(), whole.blockCount());
+    QCOMPARE(fromHtml.toPlainText(), whole.toPlainText());
+    QTextCursor all(&doc);
+    all.select(QTextCursor::Document);
+    const std::unique_ptr<QMimeData> copied(selectionMimeData(all));
+    QCOMPARE(copied->text(), text);
+    QCOMPARE(copied->data(QString::fromLatin1(storedMimeType)), saveDocument(&whole));
 }
 
 QTEST_MAIN(TestRichDocument)
