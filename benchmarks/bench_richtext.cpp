@@ -431,8 +431,8 @@ BENCHMARK(caretInMillionLetterWord)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMi
 // A 10 MB line of a file added as an appointment's description (File > Add from): its stored form
 // written, loaded into a note editor's view and shown, until the first paint (wall clock).
 // state.range(0): 0 one word of ten million letters, 1 words of 5 to 10 letters. Counters: the
-// time until the whole text is laid out, and the longest turn of the event loop until then (the
-// opening, load and show, is one turn; each pass of the event loop after it another).
+// time until the whole text is laid out, the opening's turn of the event loop (load and show), and
+// the longest turn after it until all is laid out (each pass of the event loop one).
 void openTenMegabyteLineInEditor(benchmark::State &state)
 {
     QString line;
@@ -452,7 +452,8 @@ void openTenMegabyteLineInEditor(benchmark::State &state)
         window->editor->load(storedPlainText({line}));
         window->editor->showStarted();
         window->show();
-        qint64 longestTurn = clock.nsecsElapsed();
+        const qint64 opening = clock.nsecsElapsed();
+        qint64 longestTurn = 0;
         const auto turn = [&] {
             QElapsedTimer one;
             one.start();
@@ -470,6 +471,7 @@ void openTenMegabyteLineInEditor(benchmark::State &state)
         while (!laidOut() && clock.elapsed() < 60'000)
             turn();
         state.counters["laidOutMs"] = double(clock.nsecsElapsed()) / 1e6;
+        state.counters["openingMs"] = double(opening) / 1e6;
         state.counters["longestTurnMs"] = double(longestTurn) / 1e6;
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

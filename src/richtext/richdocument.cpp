@@ -727,8 +727,9 @@ void insertWithWordBreaks(QTextCursor &cursor, const QString &text, const QTextC
     qsizetype from = 0;
     qsizetype nextBreak = 0;
     auto flush = [&](qsizetype to) {
+        // The document copies what it takes: no copy of the part beforehand.
         if (to > from)
-            cursor.insertText(text.mid(from, to - from), format);
+            cursor.insertText(QString::fromRawData(text.constData() + from, to - from), format);
         from = to;
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
