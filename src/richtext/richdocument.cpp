@@ -854,6 +854,69 @@ QTextBlockFormat pieceFormat(QTextBlockFormat format)
     return format;
 }
 
+QTextCursor findText(const QTextDocument *document, const QString &text, int from, bool caseSensitive,
+                     bool wholeWords)
+{
+    if (text.isEmpty())
+        return {};
+    const Qt::CaseSensitivity sensitivity = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    for (QTextBlock block = paragraphStart(document->findBlock(from)); block.isValid();
+         block = paragraphEnd(block).next()) {
+        // The paragraph's text as the user has it; `gaps` holds, in order, the offset in it
+        // before which a character of the document (a cut or a break) was left out.
+        QString paragraph;
+        QList<qsizetype> gaps;
+        for (QTextBlock piece = block; piece == block || continuesParagraph(piece); piece = piece.next()) {
+            if (piece != block)
+                gaps.append(paragraph.size());
+            for (auto it = piece.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                if (!fragment.isValid())
+                    continue;
+                const QString part = fragment.text();
+                if (!fragment.charFormat().hasProperty(InsertedBreak)) {
+                    paragraph += part;
+                    continue;
+                }
+                for (QChar c : part) {
+                    if (c.unicode() == ZeroWidthSpace)
+                        gaps.append(paragraph.size());
+                    else
+                        paragraph += c;
+                }
+            }
+        }
+        paragraph.replace(QChar::Nbsp, QLatin1Char(' '));
+        const int start = block.position();
+        // The document position of the user's character at `offset`; `end` for the position after it.
+        const auto position = [&](qsizetype offset, bool end) {
+            const auto before = end ? std::lower_bound(gaps.cbegin(), gaps.cend(), offset)
+                                    : std::upper_bound(gaps.cbegin(), gaps.cend(), offset);
+            return start + int(offset + (before - gaps.cbegin()));
+        };
+        qsizetype offset = 0;
+        if (from > start) {
+            qsizetype skipped = 0;
+            while (skipped < gaps.size() && start + gaps.at(skipped) + skipped < from)
+                ++skipped;
+            offset = from - start - skipped;
+        }
+        for (qsizetype at = paragraph.indexOf(text, offset, sensitivity); at >= 0;
+             at = paragraph.indexOf(text, at + 1, sensitivity)) {
+            const qsizetype end = at + text.size();
+            if (wholeWords
+                && ((at > 0 && paragraph.at(at - 1).isLetterOrNumber())
+                    || (end < paragraph.size() && paragraph.at(end).isLetterOrNumber())))
+                continue;
+            QTextCursor found(const_cast<QTextDocument *>(document));
+            found.setPosition(position(at, false));
+            found.setPosition(position(end, true), QTextCursor::KeepAnchor);
+            return found;
+        }
+    }
+    return {};
+}
+
 void removeTail(QTextCursor &cursor, int characters)
 {
     QTextDocument *document = cursor.document();

@@ -37,6 +37,8 @@ private Q_SLOTS:
     void longParagraphKeepsItsMeasurements();
     void longParagraphInPiecesComesBackWhole_data();
     void longParagraphInPiecesComesBackWhole();
+    void findAcrossCutsAndBreaks_data();
+    void findAcrossCutsAndBreaks();
 };
 
 void TestRichDocument::standardTextStyles_data()
@@ -493,6 +495,77 @@ void TestRichDocument::longParagraphInPiecesComesBackWhole()
     const std::unique_ptr<QMimeData> copied(selectionMimeData(all));
     QCOMPARE(copied->text(), text);
     QCOMPARE(copied->data(QString::fromLatin1(storedMimeType)), saveDocument(&whole));
+}
+
+// Find looked for the text in the document's own characters: a phrase across a cut of a long
+// paragraph or a word across a break put into it was not found.
+void TestRichDocument::findAcrossCutsAndBreaks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("sought");
+    QTest::addColumn<int>("from");   // offset in the text
+    QTest::addColumn<bool>("caseSensitive");
+    QTest::addColumn<bool>("wholeWords");
+    QTest::addColumn<int>("at");   // offset in the text, -1 for not found
+    QString line;
+    for (int i = 0; line.size() < 3 * PieceLength; ++i)
+        line += QStringLiteral("word%1 ").arg(i);
+    // The phrase around the first cut: the last word before it and the first after.
+    const qsizetype cutNear = line.indexOf(QLatin1Char(' '), PieceLength - 20);
+    const qsizetype phrase = line.lastIndexOf(QLatin1Char(' '), cutNear - 1) + 1;
+    const QString around = line.mid(phrase, line.indexOf(QLatin1Char(' '), cutNear + 30) - phrase);
+    QTest::newRow("phrase across a cut") << line << around << 0 << true << false << int(phrase);
+    QTest::newRow("from past it") << line << around << int(phrase) + 1 << true << false << -1;
+    QTest::newRow("in capitals") << line << around.toUpper() << 0 << false << false << int(phrase);
+    QTest::newRow("in capitals, case sensitive") << line << around.toUpper() << 0 << true << false << -1;
+    const QString word = QStringLiteral("head ") + QString(3 * PieceLength, QLatin1Char('B')) + QStringLiteral(" tail");
+    QTest::newRow("word across breaks and a cut") << word << QString(2 * PieceLength, QLatin1Char('B')) + " t" << 10
+                                                  << true << false << 5 + PieceLength;
+    QTest::newRow("part of a word, whole words") << word << QStringLiteral("BBB") << 0 << true << true << -1;
+    QTest::newRow("a whole word after it") << word << QStringLiteral("tail") << 0 << true << true << int(word.size() - 4);
+    QTest::newRow("in a later paragraph") << QStringLiteral("one\n") + line << around << 2 << true << false
+                                          << int(phrase + 4);
+}
+
+void TestRichDocument::findAcrossCutsAndBreaks()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, sought);
+    QFETCH(int, from);
+    QFETCH(bool, caseSensitive);
+    QFETCH(bool, wholeWords);
+    QFETCH(int, at);
+    QTextDocument doc;
+    QCOMPARE(loadDocument(storedPlainText(text.split(QLatin1Char('\n'))), &doc), LoadResult::Document);
+    // The document position of a text offset: the text up to it is the plain text before it.
+    const auto position = [&](int offset) {
+        QTextCursor c(&doc);
+        int low = 0, high = doc.characterCount() - 1;
+        while (low < high) {
+            const int middle = (low + high) / 2;
+            c.setPosition(0);
+            c.setPosition(middle, QTextCursor::KeepAnchor);
+            QTextDocument part;
+            copySelection(c, &part);
+            if (plainText(&part).size() < offset)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low;
+    };
+    const QTextCursor found = findText(&doc, sought, position(from), caseSensitive, wholeWords);
+    if (at < 0) {
+        QVERIFY(found.isNull());
+        return;
+    }
+    QVERIFY(!found.isNull());
+    QTextDocument part;
+    copySelection(found, &part);
+    QCOMPARE(plainText(&part).toLower(), sought.toLower());
+    QCOMPARE(found.selectionStart(), position(at));
+    if (QByteArray(QTest::currentDataTag()).contains("across"))
+        QVERIFY(doc.findBlock(found.selectionStart()) != doc.findBlock(found.selectionEnd()));
 }
 
 QTEST_MAIN(TestRichDocument)
