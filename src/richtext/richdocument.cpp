@@ -854,6 +854,32 @@ QTextBlockFormat pieceFormat(QTextBlockFormat format)
     return format;
 }
 
+QString selectedUserText(const QTextCursor &cursor)
+{
+    QString out;
+    if (!cursor.hasSelection())
+        return out;
+    const int start = cursor.selectionStart();
+    const int end = cursor.selectionEnd();
+    for (QTextBlock block = cursor.document()->findBlock(start); block.isValid() && block.position() <= end;
+         block = block.next()) {
+        if (block.position() > start && !continuesParagraph(block))
+            out += QChar(QChar::ParagraphSeparator);
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int from = std::max(start, fragment.position());
+            const int to = std::min(end, fragment.position() + fragment.length());
+            if (!fragment.isValid() || from >= to)
+                continue;
+            QString part = fragment.text().mid(from - fragment.position(), to - from);
+            if (fragment.charFormat().hasProperty(InsertedBreak))
+                part.remove(QChar(ZeroWidthSpace));
+            out += part;
+        }
+    }
+    return out;
+}
+
 QTextCursor findText(const QTextDocument *document, const QString &text, int from, bool caseSensitive,
                      bool wholeWords)
 {

@@ -239,6 +239,9 @@ QTextBlock paragraphEnd(QTextBlock block);
 // The format a piece takes from its paragraph's: what belongs to the paragraph's start (a page
 // break before it, its first-line indent and top margin, its place in a list) stays there.
 QTextBlockFormat pieceFormat(QTextBlockFormat format);
+// The selection's text as QTextCursor::selectedText() gives it, without the cuts of long
+// paragraphs and the breaks put into long words.
+QString selectedUserText(const QTextCursor &cursor);
 // Finds `text` from document position `from` on, as QTextDocument::find does, in the user's text:
 // across the cuts of long paragraphs and the breaks put into long words. The selection found,
 // or a null cursor.

@@ -1,4 +1,5 @@
 #include "richtext/clipboard.h"
+#include "richtext/hyperlinks.h"
 #include "richtext/picturestore.h"
 #include "richtext/richdocument.h"
 #include "richtext/rtfwriter.h"
@@ -39,6 +40,7 @@ private Q_SLOTS:
     void longParagraphInPiecesComesBackWhole();
     void findAcrossCutsAndBreaks_data();
     void findAcrossCutsAndBreaks();
+    void linkTextOverACutIsTheUsers();
 };
 
 void TestRichDocument::standardTextStyles_data()
@@ -566,6 +568,24 @@ void TestRichDocument::findAcrossCutsAndBreaks()
     QCOMPARE(found.selectionStart(), position(at));
     if (QByteArray(QTest::currentDataTag()).contains("across"))
         QVERIFY(doc.findBlock(found.selectionStart()) != doc.findBlock(found.selectionEnd()));
+}
+
+// A link made over a selection across a cut (or a word break) took the selection's text with a
+// blank for the cut and the break as a letter: the user's text changed where the link went.
+void TestRichDocument::linkTextOverACutIsTheUsers()
+{
+    const QString line = QStringLiteral("x") + QString(PieceLength, QLatin1Char('B')) + QLatin1Char(' ')
+                         + words(2 * PieceLength);
+    QTextDocument doc;
+    QCOMPARE(loadDocument(storedPlainText({line}), &doc), LoadResult::Document);
+    QTextCursor selection(&doc);
+    selection.setPosition(1);
+    selection.setPosition(doc.characterCount() - 1, QTextCursor::KeepAnchor);
+    QCOMPARE(selectedUserText(selection), line.mid(1));
+    const LinkEditStart start = startLinkEdit(selection);
+    QCOMPARE(start.text, line.mid(1));
+    insertLink(selection, start.text, QStringLiteral("http://example.com"));
+    QCOMPARE(plainText(&doc), line + QLatin1Char(' '));
 }
 
 QTEST_MAIN(TestRichDocument)

@@ -32,7 +32,7 @@ void FindCommand::find()
     if (host)
         dialog.move(host->mapToGlobal(QPoint(0, 0)));
     dialog.setOptions(m_caseSensitive, m_wholeWords);
-    dialog.prefill(view->textCursor().selectedText());
+    dialog.prefill(RichText::selectedUserText(view->textCursor()));
     if (dialog.exec() != QDialog::Accepted)
         return;
     m_caseSensitive = dialog.caseSensitive();
