@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextTable>
 #include <QVBoxLayout>
 
@@ -429,7 +430,9 @@ BENCHMARK(caretInMillionLetterWord)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMi
 
 // A 10 MB line of a file added as an appointment's description (File > Add from): its stored form
 // written, loaded into a note editor's view and shown, until the first paint (wall clock).
-// state.range(0): 0 one word of ten million letters, 1 words of 5 to 10 letters.
+// state.range(0): 0 one word of ten million letters, 1 words of 5 to 10 letters. Counters: the
+// time until the whole text is laid out, the opening's turn of the event loop (load and show), and
+// the longest turn after it until all is laid out (each pass of the event loop one).
 void openTenMegabyteLineInEditor(benchmark::State &state)
 {
     QString line;
@@ -449,9 +452,27 @@ void openTenMegabyteLineInEditor(benchmark::State &state)
         window->editor->load(storedPlainText({line}));
         window->editor->showStarted();
         window->show();
+        const qint64 opening = clock.nsecsElapsed();
+        qint64 longestTurn = 0;
+        const auto turn = [&] {
+            QElapsedTimer one;
+            one.start();
+            QCoreApplication::processEvents();
+            longestTurn = std::max(longestTurn, one.nsecsElapsed());
+        };
         while (!window->painted)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            turn();
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        const QTextDocument *doc = window->editor->view(RichTextEditor::Page::General)->document();
+        const auto laidOut = [doc] {
+            const QTextLayout *last = doc->lastBlock().layout();
+            return last && last->lineCount() > 0;
+        };
+        while (!laidOut() && clock.elapsed() < 60'000)
+            turn();
+        state.counters["laidOutMs"] = double(clock.nsecsElapsed()) / 1e6;
+        state.counters["openingMs"] = double(opening) / 1e6;
+        state.counters["longestTurnMs"] = double(longestTurn) / 1e6;
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -177,7 +177,7 @@ LinkEditStart startLinkEdit(QTextCursor &cursor)
     }
     start.link = QStringLiteral("http://");
     // The text box holds one line: paragraph breaks of the selection become blanks.
-    start.text = cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char(' '))
+    start.text = selectedUserText(cursor).replace(QChar::ParagraphSeparator, QLatin1Char(' '))
                      .replace(QChar::LineSeparator, QLatin1Char(' '));
     if (start.text.isEmpty())
         start.text = start.link;

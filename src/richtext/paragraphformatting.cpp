@@ -41,8 +41,9 @@ QList<QTextBlock> selectedParagraphs(const QTextCursor &cursor)
     if (cursor.isNull())
         return out;
     const QTextDocument *document = cursor.document();
-    QTextBlock block = document->findBlock(cursor.selectionStart());
-    const QTextBlock last = document->findBlock(cursor.selectionEnd());
+    // A long paragraph's pieces go with it.
+    QTextBlock block = paragraphStart(document->findBlock(cursor.selectionStart()));
+    const QTextBlock last = paragraphEnd(document->findBlock(cursor.selectionEnd()));
     while (block.isValid()) {
         out.append(block);
         if (block == last)
@@ -114,8 +115,9 @@ QList<QTextBlock> ownParagraphs(const QTextCursor &cursor)
 {
     QTextFrame *frame = selectionFrame(cursor);
     QList<QTextBlock> out;
+    // A long paragraph's pieces stand with its first: one list item, one marker.
     for (const QTextBlock &block : selectedParagraphs(cursor))
-        if (frameOf(block) == frame)
+        if (frameOf(block) == frame && !continuesParagraph(block))
             out.append(block);
     return out;
 }
@@ -167,6 +169,8 @@ bool changeParagraphs(const QTextCursor &cursor, const std::function<void(QTextB
     for (const QTextBlock &block : selectedParagraphs(cursor)) {
         QTextBlockFormat format = block.blockFormat();
         edit(format);
+        if (continuesParagraph(block))
+            format = pieceFormat(format);
         changed |= paragraphs.set(block, format);
     }
     return changed;

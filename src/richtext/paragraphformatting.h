@@ -19,7 +19,8 @@ enum class ParagraphAlignment { Left = 0, Right = 1, Center = 2, Justify = 3 };
 ParagraphAlignment paragraphAlignment(const QTextBlockFormat &format);
 Qt::Alignment toQtAlignment(ParagraphAlignment alignment);
 
-// Every paragraph the selection touches (the caret's paragraph without one), table cells included.
+// Every paragraph the selection touches (the caret's paragraph without one), table cells included;
+// a long paragraph with all its pieces.
 QList<QTextBlock> selectedParagraphs(const QTextCursor &cursor);
 // Runs `edit` on the format of each paragraph the selection touches; true when one changed.
 bool changeParagraphs(const QTextCursor &cursor, const std::function<void(QTextBlockFormat &)> &edit);

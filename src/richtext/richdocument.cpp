@@ -583,7 +583,7 @@ QString plainText(const QTextDocument *document)
     QString out;
     bool first = true;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        if (!first)
+        if (!first && !continuesParagraph(block))
             out += QLatin1Char('\n');
         first = false;
         for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -634,6 +634,48 @@ bool mayBreakBefore(QChar c)
     return !c.isLowSurrogate() && !c.isMark();
 }
 
+// Counts the characters of a paragraph since its start or its last cut, and tells where the next
+// cut goes: at the first break opportunity once the piece is long enough, or anywhere a letter
+// may stand alone in text without one.
+class PieceCounter
+{
+public:
+    PieceCounter(qsizetype run, QChar before) : m_run(run), m_opening(run > 0 && opensPiece(before)) {}
+    // True when a cut goes before `c`; counts `c`.
+    bool cutBefore(QChar c)
+    {
+        const bool cut = m_run >= PieceLength && mayBreakBefore(c) && (m_opening || m_run >= 2 * PieceLength);
+        if (cut)
+            m_run = 0;
+        if (c == QLatin1Char('\n') || c == QChar::ParagraphSeparator) {
+            m_run = 0;
+            m_opening = false;
+        } else {
+            ++m_run;
+            m_opening = opensPiece(c);
+        }
+        return cut;
+    }
+
+private:
+    // A no-break space keeps its neighbours on one line: no cut after it.
+    static bool opensPiece(QChar c) { return opensBreak(c) && c != QChar::Nbsp; }
+    qsizetype m_run;
+    bool m_opening;
+};
+
+// Cuts the paragraph at the cursor: what follows goes on as a piece of the same paragraph.
+void insertCut(QTextCursor &cursor)
+{
+    QTextBlockFormat format = pieceFormat(cursor.blockFormat());
+    // A piece stands in line with the text of its list item, without a marker of its own.
+    if (const QTextList *list = cursor.currentList())
+        format.setIndent(format.indent() + list->format().indent());
+    QTextCharFormat mark = cursor.blockCharFormat();
+    mark.setProperty(ParagraphCut, true);
+    cursor.insertBlock(format, mark);
+}
+
 } // namespace
 
 QList<qsizetype> WordBreaker::breaksIn(const QString &text)
@@ -668,7 +710,7 @@ QList<qsizetype> WordBreaker::breaksIn(const QString &text)
 void insertWithWordBreaks(QTextCursor &cursor, const QString &text, const QTextCharFormat &format, WordBreaker &words)
 {
     const QList<qsizetype> breaks = words.breaksIn(text);
-    if (breaks.isEmpty()) {
+    if (breaks.isEmpty() && cursor.positionInBlock() + text.size() <= PieceLength) {
         cursor.insertText(text, format);
         return;
     }
@@ -677,13 +719,33 @@ void insertWithWordBreaks(QTextCursor &cursor, const QString &text, const QTextC
     // One change for the layout: each piece on its own would lay the whole paragraph out again,
     // in time growing with the square of its length.
     cursor.beginEditBlock();
+    if (cursor.hasSelection())
+        cursor.removeSelectedText();
+    const int at = cursor.position();
+    PieceCounter pieces(cursor.positionInBlock(), at > 0 ? cursor.document()->characterAt(at - 1) : QChar());
+    const QString zeroWidthSpace{QChar(ZeroWidthSpace)};
     qsizetype from = 0;
-    for (qsizetype at : breaks) {
-        cursor.insertText(text.mid(from, at - from), format);
-        cursor.insertText(QString(QChar(ZeroWidthSpace)), breakFormat);
-        from = at;
+    qsizetype nextBreak = 0;
+    auto flush = [&](qsizetype to) {
+        // The document copies what it takes: no copy of the part beforehand.
+        if (to > from)
+            cursor.insertText(QString::fromRawData(text.constData() + from, to - from), format);
+        from = to;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (nextBreak < breaks.size() && breaks.at(nextBreak) == i) {
+            ++nextBreak;
+            flush(i);
+            if (pieces.cutBefore(QChar(ZeroWidthSpace)))
+                insertCut(cursor);
+            cursor.insertText(zeroWidthSpace, breakFormat);
+        }
+        if (pieces.cutBefore(text.at(i))) {
+            flush(i);
+            insertCut(cursor);
+        }
     }
-    cursor.insertText(text.mid(from), format);
+    flush(text.size());
     cursor.endEditBlock();
 }
 
@@ -704,8 +766,6 @@ void breakLongWords(QTextDocument *document)
         for (qsizetype at : words.breaksIn(text))
             positions.append(block.position() + int(at));
     }
-    if (positions.isEmpty())
-        return;
     QTextCursor cursor(document);
     cursor.beginEditBlock();
     // From the end, so that the positions before stay good; each break takes the format there.
@@ -715,6 +775,21 @@ void breakLongWords(QTextDocument *document)
         format.clearProperty(QTextFormat::ObjectType);
         format.setProperty(InsertedBreak, true);
         cursor.insertText(QString(QChar(ZeroWidthSpace)), format);
+    }
+    // Then the long paragraphs are cut, after the breaks that give them their opportunities.
+    QList<int> cuts;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (block.length() - 1 <= PieceLength)
+            continue;
+        const QString text = block.text();
+        PieceCounter pieces(0, QChar());
+        for (qsizetype i = 0; i < text.size(); ++i)
+            if (pieces.cutBefore(text.at(i)))
+                cuts.append(block.position() + int(i));
+    }
+    for (qsizetype i = cuts.size() - 1; i >= 0; --i) {
+        cursor.setPosition(cuts.at(i));
+        insertCut(cursor);
     }
     cursor.endEditBlock();
 }
@@ -732,6 +807,8 @@ void removeInsertedBreaks(QTextDocument *document)
 {
     QList<int> positions;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (continuesParagraph(block))
+            positions.append(block.position() - 1);
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (!fragment.isValid() || !fragment.charFormat().hasProperty(InsertedBreak))
@@ -747,6 +824,123 @@ void removeInsertedBreaks(QTextDocument *document)
         cursor.setPosition(positions.at(i));
         cursor.deleteChar();
     }
+}
+
+bool continuesParagraph(const QTextBlock &block)
+{
+    return block.isValid() && block.position() > 0 && block.charFormat().boolProperty(ParagraphCut);
+}
+
+QTextBlock paragraphStart(QTextBlock block)
+{
+    while (continuesParagraph(block))
+        block = block.previous();
+    return block;
+}
+
+QTextBlock paragraphEnd(QTextBlock block)
+{
+    for (QTextBlock next = block.next(); continuesParagraph(next); next = next.next())
+        block = next;
+    return block;
+}
+
+QTextBlockFormat pieceFormat(QTextBlockFormat format)
+{
+    format.clearProperty(QTextFormat::ObjectIndex);
+    format.clearProperty(QTextFormat::PageBreakPolicy);
+    format.clearProperty(QTextFormat::TextIndent);
+    format.clearProperty(QTextFormat::BlockTopMargin);
+    return format;
+}
+
+QString selectedUserText(const QTextCursor &cursor)
+{
+    QString out;
+    if (!cursor.hasSelection())
+        return out;
+    const int start = cursor.selectionStart();
+    const int end = cursor.selectionEnd();
+    for (QTextBlock block = cursor.document()->findBlock(start); block.isValid() && block.position() <= end;
+         block = block.next()) {
+        if (block.position() > start && !continuesParagraph(block))
+            out += QChar(QChar::ParagraphSeparator);
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int from = std::max(start, fragment.position());
+            const int to = std::min(end, fragment.position() + fragment.length());
+            if (!fragment.isValid() || from >= to)
+                continue;
+            QString part = fragment.text().mid(from - fragment.position(), to - from);
+            if (fragment.charFormat().hasProperty(InsertedBreak))
+                part.remove(QChar(ZeroWidthSpace));
+            out += part;
+        }
+    }
+    return out;
+}
+
+QTextCursor findText(const QTextDocument *document, const QString &text, int from, bool caseSensitive,
+                     bool wholeWords)
+{
+    if (text.isEmpty())
+        return {};
+    const Qt::CaseSensitivity sensitivity = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    for (QTextBlock block = paragraphStart(document->findBlock(from)); block.isValid();
+         block = paragraphEnd(block).next()) {
+        // The paragraph's text as the user has it; `gaps` holds, in order, the offset in it
+        // before which a character of the document (a cut or a break) was left out.
+        QString paragraph;
+        QList<qsizetype> gaps;
+        for (QTextBlock piece = block; piece == block || continuesParagraph(piece); piece = piece.next()) {
+            if (piece != block)
+                gaps.append(paragraph.size());
+            for (auto it = piece.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                if (!fragment.isValid())
+                    continue;
+                const QString part = fragment.text();
+                if (!fragment.charFormat().hasProperty(InsertedBreak)) {
+                    paragraph += part;
+                    continue;
+                }
+                for (QChar c : part) {
+                    if (c.unicode() == ZeroWidthSpace)
+                        gaps.append(paragraph.size());
+                    else
+                        paragraph += c;
+                }
+            }
+        }
+        paragraph.replace(QChar::Nbsp, QLatin1Char(' '));
+        const int start = block.position();
+        // The document position of the user's character at `offset`; `end` for the position after it.
+        const auto position = [&](qsizetype offset, bool end) {
+            const auto before = end ? std::lower_bound(gaps.cbegin(), gaps.cend(), offset)
+                                    : std::upper_bound(gaps.cbegin(), gaps.cend(), offset);
+            return start + int(offset + (before - gaps.cbegin()));
+        };
+        qsizetype offset = 0;
+        if (from > start) {
+            qsizetype skipped = 0;
+            while (skipped < gaps.size() && start + gaps.at(skipped) + skipped < from)
+                ++skipped;
+            offset = from - start - skipped;
+        }
+        for (qsizetype at = paragraph.indexOf(text, offset, sensitivity); at >= 0;
+             at = paragraph.indexOf(text, at + 1, sensitivity)) {
+            const qsizetype end = at + text.size();
+            if (wholeWords
+                && ((at > 0 && paragraph.at(at - 1).isLetterOrNumber())
+                    || (end < paragraph.size() && paragraph.at(end).isLetterOrNumber())))
+                continue;
+            QTextCursor found(const_cast<QTextDocument *>(document));
+            found.setPosition(position(at, false));
+            found.setPosition(position(end, true), QTextCursor::KeepAnchor);
+            return found;
+        }
+    }
+    return {};
 }
 
 void removeTail(QTextCursor &cursor, int characters)

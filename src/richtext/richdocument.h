@@ -31,6 +31,7 @@ enum Property : int {
     LineWidth = QTextFormat::UserProperty + 4,         // line object: thickness 1..5 pixels
     LineColor = QTextFormat::UserProperty + 5,         // line object: colour
     InsertedBreak = QTextFormat::UserProperty + 6,     // char format: a break put into a long word, never stored
+    ParagraphCut = QTextFormat::UserProperty + 7,      // char format: a paragraph mark cutting a long paragraph, never stored
     ParagraphStyleNumber = QTextFormat::UserProperty + 10,
     WordBarTabs = QTextFormat::UserProperty + 11,      // block format: positions of the word-bar tab stops
     TableColor = QTextFormat::UserProperty + 20,
@@ -209,7 +210,8 @@ void insertWithWordBreaks(QTextCursor &cursor, const QString &text, const QTextC
 void breakLongWords(QTextDocument *document);
 // A fragment's text without the breaks the program put in.
 QString userText(const QTextFragment &fragment);
-// Takes the program's breaks out of a document (a copy about to be written elsewhere).
+// Takes the program's breaks out of a document and joins the pieces of its long paragraphs (a
+// copy about to be written elsewhere).
 void removeInsertedBreaks(QTextDocument *document);
 
 // --- Long paragraphs ----------------------------------------------------------------------
@@ -218,5 +220,32 @@ void removeInsertedBreaks(QTextDocument *document);
 // paragraph of a million letters took a fifth of a second. A paragraph longer than this keeps its
 // measurements (some 30 bytes a character) until it changes; prepareDocument() sees to it.
 constexpr int LongParagraphLength = 10000;
+
+// Qt lays a paragraph out whole, however little of it shows: a paragraph of ten million letters
+// held the window for seconds before its first paint. Text entering a document is cut into
+// pieces of about `PieceLength` characters, each cut at a break opportunity (after a
+// space or a word break, where a line could wrap anyway) by a paragraph mark marked
+// `ParagraphCut`. The layout then takes a piece at a time, and the pieces join again wherever
+// text leaves the document (stored, plain text, RTF, copied): the user's paragraph comes back
+// as it was. The mark is the format of the paragraph mark itself, so it goes when the mark is
+// deleted and never reaches a paragraph the user starts.
+// A piece holds about this many characters: few enough to be measured again at each paint.
+constexpr int PieceLength = LongParagraphLength / 2;
+// True when `block` is a piece continuing the paragraph of the block before it.
+bool continuesParagraph(const QTextBlock &block);
+// The first piece of the paragraph `block` belongs to, and its last.
+QTextBlock paragraphStart(QTextBlock block);
+QTextBlock paragraphEnd(QTextBlock block);
+// The format a piece takes from its paragraph's: what belongs to the paragraph's start (a page
+// break before it, its first-line indent and top margin, its place in a list) stays there.
+QTextBlockFormat pieceFormat(QTextBlockFormat format);
+// The selection's text as QTextCursor::selectedText() gives it, without the cuts of long
+// paragraphs and the breaks put into long words.
+QString selectedUserText(const QTextCursor &cursor);
+// Finds `text` from document position `from` on, as QTextDocument::find does, in the user's text:
+// across the cuts of long paragraphs and the breaks put into long words. The selection found,
+// or a null cursor.
+QTextCursor findText(const QTextDocument *document, const QString &text, int from, bool caseSensitive,
+                     bool wholeWords);
 
 } // namespace RichText

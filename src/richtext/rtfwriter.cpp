@@ -459,6 +459,9 @@ private:
             QTextFrame *frame = it.currentFrame();
             const QTextBlock block = it.currentBlock();
             ++it;
+            // The pieces of a long paragraph are written with it.
+            while (!frame && !it.atEnd() && !it.currentFrame() && continuesParagraph(it.currentBlock()))
+                ++it;
             if (frame) {
                 if (auto *table = qobject_cast<QTextTable *>(frame))
                     writeTable(table, place);
@@ -517,9 +520,11 @@ private:
     void writeBlock(const QTextBlock &block, const Place &place, End end)
     {
         QVarLengthArray<QTextFragment, 16> fragments;
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            if (it.fragment().isValid())
-                fragments.append(it.fragment());
+        for (QTextBlock piece = block; piece == block || continuesParagraph(piece); piece = piece.next()) {
+            for (auto it = piece.begin(); !it.atEnd(); ++it) {
+                if (it.fragment().isValid())
+                    fragments.append(it.fragment());
+            }
         }
         // A horizontal line is an empty paragraph of its own with a bottom border; text around
         // a line in the same block becomes paragraphs before and after it.

@@ -217,8 +217,8 @@ private:
                     writeTableElement(table);
                 else
                     writeFrameContent(frame->begin());   // plain frames are flattened
-            } else {
-                writeBlock(it.currentBlock());
+            } else if (!continuesParagraph(it.currentBlock())) {
+                writeBlock(it.currentBlock());   // with the pieces that continue it
             }
         }
     }
@@ -234,6 +234,16 @@ private:
     void writeBlock(const QTextBlock &block)
     {
         std::vector<Run> runs;
+        for (QTextBlock piece = block; piece.isValid(); piece = piece.next()) {
+            if (piece != block && !continuesParagraph(piece))
+                break;
+            appendRuns(piece, runs);
+        }
+        writeParagraph(block, runs);
+    }
+
+    void appendRuns(const QTextBlock &block, std::vector<Run> &runs)
+    {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (!fragment.isValid())
@@ -259,7 +269,10 @@ private:
             else
                 runs.push_back(Run{cf, id, false, text});
         }
+    }
 
+    void writeParagraph(const QTextBlock &block, const std::vector<Run> &runs)
+    {
         int list = -1;
         if (QTextList *textList = block.textList()) {
             auto it = m_lists.constFind(textList);

@@ -1,6 +1,8 @@
 #include "richtext/clipboard.h"
+#include "richtext/hyperlinks.h"
 #include "richtext/picturestore.h"
 #include "richtext/richdocument.h"
+#include "richtext/rtfwriter.h"
 #include "richtext/storeddocument.h"
 #include "testdocument.h"
 
@@ -34,6 +36,11 @@ private Q_SLOTS:
     void repeatedPictureKeptOnce();
     void longParagraphKeepsItsMeasurements_data();
     void longParagraphKeepsItsMeasurements();
+    void longParagraphInPiecesComesBackWhole_data();
+    void longParagraphInPiecesComesBackWhole();
+    void findAcrossCutsAndBreaks_data();
+    void findAcrossCutsAndBreaks();
+    void linkTextOverACutIsTheUsers();
 };
 
 void TestRichDocument::standardTextStyles_data()
@@ -334,22 +341,23 @@ void TestRichDocument::repeatedPictureKeptOnce()
 
 // The text engine measured a whole paragraph again for every paint, caret and click; each blink of
 // the caret in a paragraph of a million letters took a fifth of a second. A long paragraph keeps
-// its measurements, however it came to be long; a short one keeps no memory for them.
+// its measurements, however it came to be long; a short one keeps no memory for them. A loaded one
+// comes in pieces short enough to need none.
 void TestRichDocument::longParagraphKeepsItsMeasurements_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<int>("length");
     QTest::addColumn<bool>("kept");
     const int longer = LongParagraphLength + 1;
-    QTest::newRow("loaded") << "loaded" << longer << true;
+    QTest::newRow("loaded") << "loaded" << longer << false;
     QTest::newRow("loaded, short") << "loaded" << LongParagraphLength / 2 << false;
-    QTest::newRow("filled before prepared") << "prepared late" << longer << true;
+    QTest::newRow("filled before prepared") << "prepared late" << longer << false;
     QTest::newRow("typed into a short paragraph") << "typed" << longer << true;
     QTest::newRow("two paragraphs joined") << "joined" << longer << true;
     QTest::newRow("two short ones joined") << "joined" << LongParagraphLength << false;
     QTest::newRow("table cell") << "cell" << longer << true;
     QTest::newRow("brought back by undo") << "undo" << longer << true;
-    QTest::newRow("word of a million letters") << "loaded" << 1000000 << true;
+    QTest::newRow("word of a million letters") << "loaded" << 1000000 << false;
 }
 
 void TestRichDocument::longParagraphKeepsItsMeasurements()
@@ -395,7 +403,10 @@ void TestRichDocument::longParagraphKeepsItsMeasurements()
     while (block.isValid() && block.length() <= 1)
         block = block.next();
     QVERIFY(block.isValid());
-    QCOMPARE(block.text().remove(QChar(0x200B)), text);
+    QString paragraph;
+    for (QTextBlock piece = block; piece == block || continuesParagraph(piece); piece = piece.next())
+        paragraph += piece.text();
+    QCOMPARE(paragraph.remove(QChar(0x200B)), text);
     // Laid out and drawn with the caret in it, as a view does; the drawing drops what is not kept.
     doc.setTextWidth(300);
     QImage surface(300, 200, QImage::Format_ARGB32_Premultiplied);
@@ -406,6 +417,175 @@ void TestRichDocument::longParagraphKeepsItsMeasurements()
     doc.documentLayout()->draw(&painter, context);
     QCOMPARE(block.layout()->cacheEnabled(), kept);
     QCOMPARE(doc.firstBlock().layout()->cacheEnabled(), false);
+}
+
+namespace {
+QString words(int length)
+{
+    QString text;
+    for (int i = 0; text.size() < length; ++i)
+        text += QString(3 + i % 7, QChar(u'a' + i % 26)) + QLatin1Char(' ');
+    text.truncate(length);
+    return text;
+}
+} // namespace
+
+// Qt lays a paragraph out whole: a line of ten million letters held the window for seconds. Text
+// entering a document is cut into short pieces, and every way out joins them again: stored,
+// plain text, RTF, HTML and the clipboard give what a document without pieces gives.
+void TestRichDocument::longParagraphInPiecesComesBackWhole_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("how");
+    const QString word(3 * PieceLength, QLatin1Char('B'));
+    const QString lines = QStringLiteral("short\n") + word + QLatin1Char('\n') + words(3 * PieceLength)
+                          + QStringLiteral("\n\nend");
+    for (const QString &how : {QStringLiteral("loaded"), QStringLiteral("pasted web page")}) {
+        QTest::addRow("one word, %s", qPrintable(how)) << word << how;
+        QTest::addRow("words, %s", qPrintable(how)) << words(3 * PieceLength) << how;
+        QTest::addRow("long and short lines, %s", qPrintable(how)) << lines << how;
+    }
+    QTest::addRow("spaces only") << QString(3 * PieceLength, QLatin1Char(' ')) << "loaded";
+    QTest::addRow("no-break spaces between words")
+        << words(3 * PieceLength).replace(QLatin1Char(' '), QChar(QChar::Nbsp)) << "loaded";
+}
+
+void TestRichDocument::longParagraphInPiecesComesBackWhole()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, how);
+    QTextDocument whole;
+    prepareDocument(&whole);
+    QTextCursor(&whole).insertText(text, standardTextStyle(NormalText));
+    QTextDocument doc;
+    if (how == QLatin1String("loaded")) {
+        QCOMPARE(loadDocument(storedPlainText(text.split(QLatin1Char('\n'))), &doc), LoadResult::Document);
+    } else {
+        prepareDocument(&doc);
+        QTextCursor(&doc).insertText(text, standardTextStyle(NormalText));
+        breakLongWords(&doc);
+    }
+
+    int pieces = 0;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        QVERIFY2(block.length() - 1 <= 2 * PieceLength, qPrintable(QString::number(block.length())));
+        pieces += continuesParagraph(block) ? 1 : 0;
+    }
+    QVERIFY(pieces > 0);
+    QCOMPARE(doc.blockCount(), whole.blockCount() + pieces);
+    QCOMPARE(plainText(&doc), text);
+    QCOMPARE(saveDocument(&doc), saveDocument(&whole));
+    // RTF writes each word break's format; the pieces joined by hand give the same.
+    const std::unique_ptr<QTextDocument> joined(doc.clone());
+    QList<int> cuts;
+    for (QTextBlock block = joined->begin(); block.isValid(); block = block.next())
+        if (continuesParagraph(block))
+            cuts.prepend(block.position() - 1);
+    QTextCursor cut(joined.get());
+    for (int at : std::as_const(cuts)) {
+        cut.setPosition(at);
+        cut.deleteChar();
+    }
+    QCOMPARE(joined->blockCount(), whole.blockCount());
+    QCOMPARE(RtfWriter::toRtf(doc), RtfWriter::toRtf(*joined));
+    QTextDocument fromHtml;
+    fromHtml.setHtml(documentHtml(&doc));
+    QCOMPARE(fromHtml.blockCount(), whole.blockCount());
+    QCOMPARE(fromHtml.toPlainText(), whole.toPlainText());
+    QTextCursor all(&doc);
+    all.select(QTextCursor::Document);
+    const std::unique_ptr<QMimeData> copied(selectionMimeData(all));
+    QCOMPARE(copied->text(), text);
+    QCOMPARE(copied->data(QString::fromLatin1(storedMimeType)), saveDocument(&whole));
+}
+
+// Find looked for the text in the document's own characters: a phrase across a cut of a long
+// paragraph or a word across a break put into it was not found.
+void TestRichDocument::findAcrossCutsAndBreaks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("sought");
+    QTest::addColumn<int>("from");   // offset in the text
+    QTest::addColumn<bool>("caseSensitive");
+    QTest::addColumn<bool>("wholeWords");
+    QTest::addColumn<int>("at");   // offset in the text, -1 for not found
+    QString line;
+    for (int i = 0; line.size() < 3 * PieceLength; ++i)
+        line += QStringLiteral("word%1 ").arg(i);
+    // The phrase around the first cut: the last word before it and the first after.
+    const qsizetype cutNear = line.indexOf(QLatin1Char(' '), PieceLength - 20);
+    const qsizetype phrase = line.lastIndexOf(QLatin1Char(' '), cutNear - 1) + 1;
+    const QString around = line.mid(phrase, line.indexOf(QLatin1Char(' '), cutNear + 30) - phrase);
+    QTest::newRow("phrase across a cut") << line << around << 0 << true << false << int(phrase);
+    QTest::newRow("from past it") << line << around << int(phrase) + 1 << true << false << -1;
+    QTest::newRow("in capitals") << line << around.toUpper() << 0 << false << false << int(phrase);
+    QTest::newRow("in capitals, case sensitive") << line << around.toUpper() << 0 << true << false << -1;
+    const QString word = QStringLiteral("head ") + QString(3 * PieceLength, QLatin1Char('B')) + QStringLiteral(" tail");
+    QTest::newRow("word across breaks and a cut") << word << QString(2 * PieceLength, QLatin1Char('B')) + " t" << 10
+                                                  << true << false << 5 + PieceLength;
+    QTest::newRow("part of a word, whole words") << word << QStringLiteral("BBB") << 0 << true << true << -1;
+    QTest::newRow("a whole word after it") << word << QStringLiteral("tail") << 0 << true << true << int(word.size() - 4);
+    QTest::newRow("in a later paragraph") << QStringLiteral("one\n") + line << around << 2 << true << false
+                                          << int(phrase + 4);
+}
+
+void TestRichDocument::findAcrossCutsAndBreaks()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, sought);
+    QFETCH(int, from);
+    QFETCH(bool, caseSensitive);
+    QFETCH(bool, wholeWords);
+    QFETCH(int, at);
+    QTextDocument doc;
+    QCOMPARE(loadDocument(storedPlainText(text.split(QLatin1Char('\n'))), &doc), LoadResult::Document);
+    // The document position of a text offset: the text up to it is the plain text before it.
+    const auto position = [&](int offset) {
+        QTextCursor c(&doc);
+        int low = 0, high = doc.characterCount() - 1;
+        while (low < high) {
+            const int middle = (low + high) / 2;
+            c.setPosition(0);
+            c.setPosition(middle, QTextCursor::KeepAnchor);
+            QTextDocument part;
+            copySelection(c, &part);
+            if (plainText(&part).size() < offset)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low;
+    };
+    const QTextCursor found = findText(&doc, sought, position(from), caseSensitive, wholeWords);
+    if (at < 0) {
+        QVERIFY(found.isNull());
+        return;
+    }
+    QVERIFY(!found.isNull());
+    QTextDocument part;
+    copySelection(found, &part);
+    QCOMPARE(plainText(&part).toLower(), sought.toLower());
+    QCOMPARE(found.selectionStart(), position(at));
+    if (QByteArray(QTest::currentDataTag()).contains("across"))
+        QVERIFY(doc.findBlock(found.selectionStart()) != doc.findBlock(found.selectionEnd()));
+}
+
+// A link made over a selection across a cut (or a word break) took the selection's text with a
+// blank for the cut and the break as a letter: the user's text changed where the link went.
+void TestRichDocument::linkTextOverACutIsTheUsers()
+{
+    const QString line = QStringLiteral("x") + QString(PieceLength, QLatin1Char('B')) + QLatin1Char(' ')
+                         + words(2 * PieceLength);
+    QTextDocument doc;
+    QCOMPARE(loadDocument(storedPlainText({line}), &doc), LoadResult::Document);
+    QTextCursor selection(&doc);
+    selection.setPosition(1);
+    selection.setPosition(doc.characterCount() - 1, QTextCursor::KeepAnchor);
+    QCOMPARE(selectedUserText(selection), line.mid(1));
+    const LinkEditStart start = startLinkEdit(selection);
+    QCOMPARE(start.text, line.mid(1));
+    insertLink(selection, start.text, QStringLiteral("http://example.com"));
+    QCOMPARE(plainText(&doc), line + QLatin1Char(' '));
 }
 
 QTEST_MAIN(TestRichDocument)

@@ -1,6 +1,8 @@
 #include "controls/imagebutton.h"
 #include "richtext/richdocument.h"
+#include "richtext/paragraphformatting.h"
 #include "richtext/storeddocument.h"
+#include "richtext/ui/editorclipboard.h"
 #include "richtext/ui/editormenus.h"
 #include "richtext/ui/richtexttoolbar.h"
 #include "richtext/ui/richtextview.h"
@@ -11,6 +13,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTextLayout>
 #include <QTextBlock>
@@ -31,6 +34,10 @@ private slots:
     void longWordLaidOutAtTheShownWidth();
     void longTextNotLaidOutAgainForItsScrollBar_data();
     void longTextNotLaidOutAgainForItsScrollBar();
+    void longParagraphShownBeforeLaidOut();
+    void editsAtTheCutsOfALongParagraph_data();
+    void editsAtTheCutsOfALongParagraph();
+    void paragraphFormatReachesEveryPiece();
     void store_data();
     void store();
     void defaultFont_data();
@@ -235,6 +242,176 @@ void TestRichTextEditor::longTextNotLaidOutAgainForItsScrollBar()
     const qreal barWidth = view->verticalScrollBar()->width();
     for (qsizetype i = 1; bar && i < laidOutAt.size(); ++i)
         QVERIFY2(laidOutAt.at(i - 1) - laidOutAt.at(i) != barWidth, qPrintable(QString::number(laidOutAt.at(i))));
+}
+
+namespace {
+QString words(int length)
+{
+    QString text;
+    for (int i = 0; text.size() < length; ++i)
+        text += QString(3 + i % 7, QChar(u'a' + i % 26)) + QLatin1Char(' ');
+    text.truncate(length);
+    return text;
+}
+
+// The offset in the user's text (plain text) of a document position, for text without word breaks.
+int userOffset(const QTextDocument *doc, int position)
+{
+    int offset = 0;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        if (position < block.position() + block.length())
+            return offset + position - block.position();
+        offset += block.length() - (RichText::continuesParagraph(block.next()) ? 1 : 0);
+    }
+    return offset;
+}
+
+QTextBlock firstPiece(const QTextDocument *doc)
+{
+    QTextBlock block = doc->begin();
+    while (block.isValid() && !RichText::continuesParagraph(block))
+        block = block.next();
+    return block;
+}
+} // namespace
+
+// A description of ten million letters on one line held the window for seconds before its first
+// paint: Qt lays a paragraph out whole. Loaded in pieces, the window shows with the first pieces
+// laid out, and the rest follows on the event loop.
+void TestRichTextEditor::longParagraphShownBeforeLaidOut()
+{
+    const QString line = words(100 * RichText::PieceLength);
+    TestHost host(&m_options);
+    host.showRecord(RichText::storedPlainText({line}));
+    QTextDocument *doc = host.editor->document();
+    QVERIFY(doc->firstBlock().layout()->lineCount() > 0);
+    QCOMPARE(doc->lastBlock().layout()->lineCount(), 0);
+    QTRY_VERIFY(doc->lastBlock().layout()->lineCount() > 0);
+    QCOMPARE(RichText::plainText(doc), line);
+}
+
+// The cuts are no text of the user's: an edit there acts on the user's text around them, and a
+// paragraph the user starts inside a piece stays a paragraph of its own when stored.
+void TestRichTextEditor::editsAtTheCutsOfALongParagraph_data()
+{
+    QTest::addColumn<QString>("edit");
+    for (const char *edit :
+         {"Return in a piece", "Return at the cut", "Return at the end of the piece before", "Backspace at the cut",
+          "Delete at the cut", "Backspace at the cut, undone", "Left over the cut", "Right over the cut",
+          "typing into an emptied piece, then Return", "deleting from the paragraph's start into a piece",
+          "deleting from the paragraph before into a piece", "pasting the whole text into a piece"})
+        QTest::newRow(edit) << QString::fromLatin1(edit);
+}
+
+void TestRichTextEditor::editsAtTheCutsOfALongParagraph()
+{
+    QFETCH(QString, edit);
+    QString text = QStringLiteral("before\n") + words(3 * RichText::PieceLength) + QStringLiteral("\nafter");
+    TestHost host(&m_options);
+    host.showRecord(RichText::storedPlainText(text.split(QLatin1Char('\n'))));
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    RichTextView *view = host.editor->view(RichTextEditor::Page::General);
+    view->setFocus();
+    QTextDocument *doc = host.editor->document();
+    const QTextBlock piece = firstPiece(doc);
+    QVERIFY(piece.isValid());
+    const int cut = piece.position();
+    const int k = userOffset(doc, cut);
+    QCOMPARE(text.at(k - 1), QLatin1Char(' '));
+    const auto caretAt = [&](int position, int anchor = -1) {
+        QTextCursor caret(doc);
+        caret.setPosition(anchor < 0 ? position : anchor);
+        caret.setPosition(position, QTextCursor::KeepAnchor);
+        view->setTextCursor(caret);
+    };
+    if (edit == QLatin1String("Return in a piece")) {
+        caretAt(cut + 3);
+        QTest::keyClick(view, Qt::Key_Return);
+        text.insert(k + 3, QLatin1Char('\n'));
+    } else if (edit == QLatin1String("Return at the cut")) {
+        caretAt(cut);
+        QTest::keyClick(view, Qt::Key_Return);
+        text.insert(k, QLatin1Char('\n'));
+    } else if (edit == QLatin1String("Return at the end of the piece before")) {
+        caretAt(cut - 1);
+        QTest::keyClick(view, Qt::Key_Return);
+        text.insert(k, QLatin1Char('\n'));
+    } else if (edit == QLatin1String("Backspace at the cut")) {
+        caretAt(cut);
+        QTest::keyClick(view, Qt::Key_Backspace);
+        text.remove(k - 1, 1);
+    } else if (edit == QLatin1String("Delete at the cut")) {
+        caretAt(cut - 1);
+        QTest::keyClick(view, Qt::Key_Delete);
+        text.remove(k, 1);
+    } else if (edit == QLatin1String("Backspace at the cut, undone")) {
+        caretAt(cut);
+        QTest::keyClick(view, Qt::Key_Backspace);
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    } else if (edit == QLatin1String("Left over the cut")) {
+        caretAt(cut);
+        QTest::keyClick(view, Qt::Key_Left);
+        QTest::keyClicks(view, QStringLiteral("Z"));
+        text.insert(k - 1, QLatin1Char('Z'));
+    } else if (edit == QLatin1String("Right over the cut")) {
+        caretAt(cut - 1);
+        QTest::keyClick(view, Qt::Key_Right);
+        QTest::keyClicks(view, QStringLiteral("Z"));
+        text.insert(k + 1, QLatin1Char('Z'));
+    } else if (edit == QLatin1String("typing into an emptied piece, then Return")) {
+        const int length = piece.length() - 1;
+        caretAt(cut + length, cut);
+        QTest::keyClick(view, Qt::Key_Delete);
+        QTest::keyClicks(view, QStringLiteral("x"));
+        QTest::keyClick(view, Qt::Key_Return);
+        QTest::keyClicks(view, QStringLiteral("y"));
+        text.replace(k, length, QStringLiteral("x\ny"));
+    } else if (edit == QLatin1String("deleting from the paragraph's start into a piece")) {
+        const int start = RichText::paragraphStart(piece).position();
+        caretAt(cut + 3, start);
+        QTest::keyClick(view, Qt::Key_Delete);
+        text.remove(userOffset(doc, start), k + 3 - userOffset(doc, start));
+    } else if (edit == QLatin1String("deleting from the paragraph before into a piece")) {
+        caretAt(cut + 3, 2);
+        QTest::keyClick(view, Qt::Key_Delete);
+        text.remove(2, k + 3 - 2);
+    } else if (edit == QLatin1String("pasting the whole text into a piece")) {
+        QTextCursor all(doc);
+        all.select(QTextCursor::Document);
+        const std::unique_ptr<QMimeData> copied(RichText::editorCopyData(all));
+        caretAt(cut + 3);
+        view->pasteData(copied.get());
+        text.insert(k + 3, QString(text));
+    }
+    QCOMPARE(RichText::plainText(doc), text);
+    QCOMPARE(RichText::plainTextOfStored(host.editor->store()), text);
+}
+
+// Paragraph formatting set with the caret in a later piece reaches the whole paragraph, and what
+// belongs to its start stays there.
+void TestRichTextEditor::paragraphFormatReachesEveryPiece()
+{
+    const QString line = words(3 * RichText::PieceLength);
+    TestHost host(&m_options);
+    host.showRecord(RichText::storedPlainText({QStringLiteral("before"), line}));
+    QTextDocument *doc = host.editor->document();
+    QTextCursor caret(doc);
+    caret.setPosition(firstPiece(doc).next().position() + 2);
+    QVERIFY(RichText::continuesParagraph(caret.block()));
+    QVERIFY(RichText::changeParagraphs(caret, [](QTextBlockFormat &f) {
+        f.setAlignment(Qt::AlignHCenter);
+        f.setTextIndent(20);
+    }));
+    QCOMPARE(doc->firstBlock().blockFormat().alignment(), Qt::AlignLeft);
+    for (QTextBlock block = doc->firstBlock().next(); block.isValid(); block = block.next()) {
+        QCOMPARE(block.blockFormat().alignment(), Qt::AlignHCenter);
+        QCOMPARE(block.blockFormat().textIndent(), RichText::continuesParagraph(block) ? 0.0 : 20.0);
+    }
+    QTextDocument stored;
+    RichText::loadDocument(host.editor->store(), &stored);
+    QCOMPARE(stored.firstBlock().next().blockFormat().alignment(), Qt::AlignHCenter);
+    QCOMPARE(stored.firstBlock().next().blockFormat().textIndent(), 20.0);
+    QCOMPARE(RichText::plainText(&stored), QStringLiteral("before\n") + line);
 }
 
 void TestRichTextEditor::store_data()

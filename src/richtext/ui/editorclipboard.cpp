@@ -171,6 +171,7 @@ bool insertTextWithin(QTextCursor &cursor, QString text, const StoredLimits &lim
     QTextCharFormat format = cursor.charFormat();
     format.clearProperty(QTextFormat::ObjectType);
     format.clearProperty(InsertedBreak);
+    format.clearProperty(ParagraphCut);
     insertWithWordBreaks(cursor, text, format);
     return whole;
 }
@@ -263,7 +264,8 @@ PasteOutcome pasteData(QTextCursor &cursor, const QMimeData *data, const StoredL
         StoredLimit exceeded = StoredLimit::None;
         saveDocument(&part, &exceeded, limits);
         if (exceeded != StoredLimit::None) {
-            insertTextWithin(cursor, part.toPlainText(), limits);
+            // The user's text, without the breaks and cuts put into it above.
+            insertTextWithin(cursor, plainText(&part), limits);
             return PasteOutcome::Cut;
         }
         cursor.beginEditBlock();

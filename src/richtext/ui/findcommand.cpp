@@ -1,5 +1,7 @@
 #include "richtext/ui/findcommand.h"
 
+#include "richtext/richdocument.h"
+
 #include "richtext/ui/richtexteditor.h"
 #include "richtext/ui/richtextfinddialog.h"
 #include "richtext/ui/richtexthost.h"
@@ -30,7 +32,7 @@ void FindCommand::find()
     if (host)
         dialog.move(host->mapToGlobal(QPoint(0, 0)));
     dialog.setOptions(m_caseSensitive, m_wholeWords);
-    dialog.prefill(view->textCursor().selectedText());
+    dialog.prefill(RichText::selectedUserText(view->textCursor()));
     if (dialog.exec() != QDialog::Accepted)
         return;
     m_caseSensitive = dialog.caseSensitive();
@@ -43,12 +45,9 @@ bool FindCommand::search(const QString &text, bool caseSensitive, bool wholeWord
     RichTextView *view = m_editor->activeView();
     if (!view || text.isEmpty())
         return false;
-    QTextDocument::FindFlags flags;
-    if (caseSensitive)
-        flags |= QTextDocument::FindCaseSensitively;
-    if (wholeWords)
-        flags |= QTextDocument::FindWholeWords;
-    const QTextCursor found = view->document()->find(text, view->textCursor(), flags);
+    // In the user's text: a long paragraph's cuts and the breaks in long words are no part of it.
+    const QTextCursor found =
+        RichText::findText(view->document(), text, view->textCursor().selectionEnd(), caseSensitive, wholeWords);
     if (found.isNull()) {
         showMessage(m_editor->dialogParent(), MessageKind::Information,
                     uiText("Search error message 2", "The search text was not found."));

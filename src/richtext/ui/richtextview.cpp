@@ -51,6 +51,15 @@ RichTextView::RichTextView(QWidget *parent) : QTextEdit(parent)
     setAcceptRichText(true);
     setFrameShape(QFrame::NoFrame);
     setContextMenuPolicy(Qt::CustomContextMenu);
+    // At the start of an empty piece of a long paragraph the caret takes the format of the cut
+    // itself: typed text must not carry the cut's mark into a paragraph mark typed after it.
+    connect(this, &QTextEdit::currentCharFormatChanged, this, [this](const QTextCharFormat &format) {
+        if (!format.hasProperty(RichText::ParagraphCut))
+            return;
+        QTextCharFormat typed = format;
+        typed.clearProperty(RichText::ParagraphCut);
+        setCurrentCharFormat(typed);
+    });
 }
 
 void RichTextView::pasteData(const QMimeData *data)
@@ -219,10 +228,53 @@ QString RichTextView::linkTextAt(const QPoint &viewportPos) const
     return item ? item->text : QString();
 }
 
+namespace {
+// True when the paragraph mark at `position` is a cut of a long paragraph.
+bool cutAt(const QTextDocument *document, int position)
+{
+    const QTextBlock block = document->findBlock(position);
+    return block.isValid() && position == block.position() + block.length() - 1
+        && RichText::continuesParagraph(block.next());
+}
+
+bool deletesBack(const QKeyEvent *e)
+{
+    return (e->key() == Qt::Key_Backspace && !(e->modifiers() & ~Qt::ShiftModifier))
+        || e->matches(QKeySequence::DeleteStartOfWord);
+}
+
+bool deletesForward(const QKeyEvent *e)
+{
+    return e->matches(QKeySequence::Delete) || e->matches(QKeySequence::DeleteEndOfWord);
+}
+
+bool movesOneCharacter(const QKeyEvent *e)
+{
+    return e->matches(QKeySequence::MoveToNextChar) || e->matches(QKeySequence::MoveToPreviousChar)
+        || e->matches(QKeySequence::SelectNextChar) || e->matches(QKeySequence::SelectPreviousChar);
+}
+} // namespace
+
 void RichTextView::keyPressEvent(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_Control)
         updateHover(viewport()->mapFromGlobal(QCursor::pos()), e->modifiers() | Qt::ControlModifier);
+    // A cut in a long paragraph stands where the user's text has none: Backspace and Delete
+    // reach over it to the user's character, and the caret passes it with the next character.
+    QTextCursor caret = textCursor();
+    const bool back = deletesBack(e);
+    const bool forward = !back && deletesForward(e);
+    if ((back || forward) && !isReadOnly() && !caret.hasSelection()) {
+        const int from = caret.position();
+        int at = from;
+        while (back ? at > 0 && cutAt(document(), at - 1) : cutAt(document(), at))
+            at += back ? -1 : 1;
+        if (at != from) {
+            caret.setPosition(at);
+            setTextCursor(caret);
+        }
+    }
+    const int before = textCursor().position();
     // An address typed before Enter or Space becomes a link; the key itself is typed as usual.
     const bool wordEnd = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space;
     if (wordEnd && !isReadOnly()) {
@@ -231,6 +283,15 @@ void RichTextView::keyPressEvent(QKeyEvent *e)
             setTextCursor(cursor);
     }
     QTextEdit::keyPressEvent(e);
+    if (movesOneCharacter(e)) {
+        QTextCursor moved = textCursor();
+        const int after = moved.position();
+        if (std::abs(after - before) == 1 && cutAt(document(), std::min(before, after))) {
+            moved.movePosition(after > before ? QTextCursor::NextCharacter : QTextCursor::PreviousCharacter,
+                               moved.hasSelection() ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+            setTextCursor(moved);
+        }
+    }
 }
 
 void RichTextView::keyReleaseEvent(QKeyEvent *e)
