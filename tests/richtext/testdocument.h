@@ -13,6 +13,16 @@
 // One document with every construct the stored form must keep.
 namespace TestDocument {
 
+// Words of three to nine letters, `length` characters in all: text a long paragraph is made of.
+inline QString words(int length)
+{
+    QString text;
+    for (int i = 0; text.size() < length; ++i)
+        text += QString(3 + i % 7, QChar(u'a' + i % 26)) + QLatin1Char(' ');
+    text.truncate(length);
+    return text;
+}
+
 inline QImage picture(int size = 24)
 {
     QImage image(size, size, QImage::Format_ARGB32);

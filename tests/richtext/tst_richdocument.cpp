@@ -419,17 +419,6 @@ void TestRichDocument::longParagraphKeepsItsMeasurements()
     QCOMPARE(doc.firstBlock().layout()->cacheEnabled(), false);
 }
 
-namespace {
-QString words(int length)
-{
-    QString text;
-    for (int i = 0; text.size() < length; ++i)
-        text += QString(3 + i % 7, QChar(u'a' + i % 26)) + QLatin1Char(' ');
-    text.truncate(length);
-    return text;
-}
-} // namespace
-
 // Qt lays a paragraph out whole: a line of ten million letters held the window for seconds. Text
 // entering a document is cut into short pieces, and every way out joins them again: stored,
 // plain text, RTF, HTML and the clipboard give what a document without pieces gives.
@@ -438,16 +427,16 @@ void TestRichDocument::longParagraphInPiecesComesBackWhole_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("how");
     const QString word(3 * PieceLength, QLatin1Char('B'));
-    const QString lines = QStringLiteral("short\n") + word + QLatin1Char('\n') + words(3 * PieceLength)
+    const QString lines = QStringLiteral("short\n") + word + QLatin1Char('\n') + TestDocument::words(3 * PieceLength)
                           + QStringLiteral("\n\nend");
     for (const QString &how : {QStringLiteral("loaded"), QStringLiteral("pasted web page")}) {
         QTest::addRow("one word, %s", qPrintable(how)) << word << how;
-        QTest::addRow("words, %s", qPrintable(how)) << words(3 * PieceLength) << how;
+        QTest::addRow("words, %s", qPrintable(how)) << TestDocument::words(3 * PieceLength) << how;
         QTest::addRow("long and short lines, %s", qPrintable(how)) << lines << how;
     }
     QTest::addRow("spaces only") << QString(3 * PieceLength, QLatin1Char(' ')) << "loaded";
     QTest::addRow("no-break spaces between words")
-        << words(3 * PieceLength).replace(QLatin1Char(' '), QChar(QChar::Nbsp)) << "loaded";
+        << TestDocument::words(3 * PieceLength).replace(QLatin1Char(' '), QChar(QChar::Nbsp)) << "loaded";
 }
 
 void TestRichDocument::longParagraphInPiecesComesBackWhole()
@@ -575,7 +564,7 @@ void TestRichDocument::findAcrossCutsAndBreaks()
 void TestRichDocument::linkTextOverACutIsTheUsers()
 {
     const QString line = QStringLiteral("x") + QString(PieceLength, QLatin1Char('B')) + QLatin1Char(' ')
-                         + words(2 * PieceLength);
+                         + TestDocument::words(2 * PieceLength);
     QTextDocument doc;
     QCOMPARE(loadDocument(storedPlainText({line}), &doc), LoadResult::Document);
     QTextCursor selection(&doc);

@@ -245,15 +245,6 @@ void TestRichTextEditor::longTextNotLaidOutAgainForItsScrollBar()
 }
 
 namespace {
-QString words(int length)
-{
-    QString text;
-    for (int i = 0; text.size() < length; ++i)
-        text += QString(3 + i % 7, QChar(u'a' + i % 26)) + QLatin1Char(' ');
-    text.truncate(length);
-    return text;
-}
-
 // The offset in the user's text (plain text) of a document position, for text without word breaks.
 int userOffset(const QTextDocument *doc, int position)
 {
@@ -280,7 +271,7 @@ QTextBlock firstPiece(const QTextDocument *doc)
 // laid out, and the rest follows on the event loop.
 void TestRichTextEditor::longParagraphShownBeforeLaidOut()
 {
-    const QString line = words(100 * RichText::PieceLength);
+    const QString line = TestDocument::words(100 * RichText::PieceLength);
     TestHost host(&m_options);
     host.showRecord(RichText::storedPlainText({line}));
     QTextDocument *doc = host.editor->document();
@@ -306,7 +297,7 @@ void TestRichTextEditor::editsAtTheCutsOfALongParagraph_data()
 void TestRichTextEditor::editsAtTheCutsOfALongParagraph()
 {
     QFETCH(QString, edit);
-    QString text = QStringLiteral("before\n") + words(3 * RichText::PieceLength) + QStringLiteral("\nafter");
+    QString text = QStringLiteral("before\n") + TestDocument::words(3 * RichText::PieceLength) + QStringLiteral("\nafter");
     TestHost host(&m_options);
     host.showRecord(RichText::storedPlainText(text.split(QLatin1Char('\n'))));
     QVERIFY(QTest::qWaitForWindowExposed(&host));
@@ -391,7 +382,7 @@ void TestRichTextEditor::editsAtTheCutsOfALongParagraph()
 // belongs to its start stays there.
 void TestRichTextEditor::paragraphFormatReachesEveryPiece()
 {
-    const QString line = words(3 * RichText::PieceLength);
+    const QString line = TestDocument::words(3 * RichText::PieceLength);
     TestHost host(&m_options);
     host.showRecord(RichText::storedPlainText({QStringLiteral("before"), line}));
     QTextDocument *doc = host.editor->document();
