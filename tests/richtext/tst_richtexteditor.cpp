@@ -35,6 +35,7 @@ private slots:
     void longTextNotLaidOutAgainForItsScrollBar_data();
     void longTextNotLaidOutAgainForItsScrollBar();
     void longParagraphShownBeforeLaidOut();
+    void endKeyWaitsForTheLayout();
     void editsAtTheCutsOfALongParagraph_data();
     void editsAtTheCutsOfALongParagraph();
     void paragraphFormatReachesEveryPiece();
@@ -279,6 +280,27 @@ void TestRichTextEditor::longParagraphShownBeforeLaidOut()
     QCOMPARE(doc->lastBlock().layout()->lineCount(), 0);
     QTRY_VERIFY(doc->lastBlock().layout()->lineCount() > 0);
     QCOMPARE(RichText::plainText(doc), line);
+}
+
+// Ctrl+End pressed while the rest is still being laid out does not have it laid out at once: the
+// jump waits for the layout's steps, and the keys typed after it land at the end, in order.
+void TestRichTextEditor::endKeyWaitsForTheLayout()
+{
+    const QString line = TestDocument::words(100 * RichText::PieceLength);
+    TestHost host(&m_options);
+    host.showRecord(RichText::storedPlainText({line}));
+    QTextDocument *doc = host.editor->document();
+    RichTextView *view = host.editor->view(RichTextEditor::Page::General);
+    QVERIFY(view->isVisible());
+    QCOMPARE(doc->lastBlock().layout()->lineCount(), 0);
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(doc->lastBlock().layout()->lineCount(), 0);
+    QTest::keyClicks(view, QStringLiteral("XYZ"));
+    QTest::keyClick(view, Qt::Key_Left, Qt::ShiftModifier);
+    QCOMPARE(RichText::plainText(doc), line);
+    QTRY_COMPARE(RichText::plainText(doc), line + QStringLiteral("XYZ"));
+    QCOMPARE(view->textCursor().selectedText(), QStringLiteral("Z"));
+    QCOMPARE(view->textCursor().selectionStart(), doc->characterCount() - 2);
 }
 
 // The cuts are no text of the user's: an edit there acts on the user's text around them, and a

@@ -9,6 +9,7 @@
 #include "richtext/ui/editorclipboard.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
@@ -51,6 +52,9 @@ RichTextView::RichTextView(QWidget *parent) : QTextEdit(parent)
     setAcceptRichText(true);
     setFrameShape(QFrame::NoFrame);
     setContextMenuPolicy(Qt::CustomContextMenu);
+    m_layoutSteps.setSingleShot(true);
+    m_layoutSteps.setInterval(0);
+    connect(&m_layoutSteps, &QTimer::timeout, this, &RichTextView::layOutTowardsEnd);
     // At the start of an empty piece of a long paragraph the caret takes the format of the cut
     // itself: typed text must not carry the cut's mark into a paragraph mark typed after it.
     connect(this, &QTextEdit::currentCharFormatChanged, this, [this](const QTextCharFormat &format) {
@@ -71,6 +75,22 @@ void RichTextView::pasteData(const QMimeData *data)
 
 bool RichTextView::event(QEvent *e)
 {
+    if (!m_keptKeys.empty()) {
+        if (e->type() == QEvent::KeyPress && keptForLayout(static_cast<QKeyEvent *>(e)))
+            return true;
+        // A key the text does not take acts as a shortcut now: what was typed before it goes first.
+        if (e->type() == QEvent::ShortcutOverride) {
+            const bool taken = QTextEdit::event(e);
+            const int key = static_cast<QKeyEvent *>(e)->key();
+            const bool modifier = key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt
+                || key == Qt::Key_Meta || key == Qt::Key_AltGr;
+            if (!e->isAccepted() && !modifier)
+                releaseKeptKeys();
+            return taken;
+        }
+    }
+    if (e->type() == QEvent::KeyPress && keptForLayout(static_cast<QKeyEvent *>(e)))
+        return true;
     // Tab types a tab inside the text; Shift+Tab and Ctrl+Tab are the ways out.
     if (e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride) {
         auto *key = static_cast<QKeyEvent *>(e);
@@ -121,6 +141,7 @@ void RichTextView::focusInEvent(QFocusEvent *e)
 
 void RichTextView::focusOutEvent(QFocusEvent *e)
 {
+    releaseKeptKeys();
     QTextEdit::focusOutEvent(e);
     emit focusLeft();
 }
@@ -294,6 +315,67 @@ void RichTextView::keyPressEvent(QKeyEvent *e)
     }
 }
 
+namespace {
+bool laidOutToEnd(const QTextDocument *document)
+{
+    const QTextLayout *layout = document->lastBlock().layout();
+    return !layout || layout->lineCount() > 0;
+}
+} // namespace
+
+bool RichTextView::keptForLayout(QKeyEvent *e)
+{
+    if (m_releasing)
+        return false;
+    if (m_keptKeys.empty()) {
+        const bool toEnd = e->matches(QKeySequence::MoveToEndOfDocument) || e->matches(QKeySequence::SelectEndOfDocument);
+        if (!toEnd || !isVisible() || document()->pageSize().isNull() || laidOutToEnd(document()))
+            return false;
+        m_laidOutTo = 0;
+        m_layoutSteps.start();
+    }
+    m_keptKeys.emplace_back(static_cast<QKeyEvent *>(e->clone()));
+    e->accept();
+    return true;
+}
+
+void RichTextView::layOutTowardsEnd()
+{
+    QTextDocument *doc = document();
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    const int end = std::max(0, doc->characterCount() - 1);
+    QElapsedTimer clock;
+    clock.start();
+    while (!laidOutToEnd(doc) && m_laidOutTo < end && clock.elapsed() < StrideSlice) {
+        QElapsedTimer stride;
+        stride.start();
+        m_laidOutTo = int(std::min<qint64>(end, qint64(m_laidOutTo) + m_layoutStride.size()));
+        layout->blockBoundingRect(doc->findBlock(m_laidOutTo));
+        m_layoutStride.took(stride.elapsed(), StrideSlice);
+    }
+    if (laidOutToEnd(doc) || m_laidOutTo >= end || doc->pageSize().isNull())
+        releaseKeptKeys();
+    else
+        m_layoutSteps.start();
+}
+
+void RichTextView::releaseKeptKeys()
+{
+    if (m_keptKeys.empty())
+        return;
+    m_layoutSteps.stop();
+    std::vector<std::unique_ptr<QKeyEvent>> keys;
+    keys.swap(m_keptKeys);
+    const QPointer<RichTextView> alive(this);
+    m_releasing = true;
+    for (const std::unique_ptr<QKeyEvent> &key : keys) {
+        QCoreApplication::sendEvent(this, key.get());
+        if (!alive)
+            return;
+    }
+    m_releasing = false;
+}
+
 void RichTextView::keyReleaseEvent(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_Control)
@@ -303,6 +385,7 @@ void RichTextView::keyReleaseEvent(QKeyEvent *e)
 
 void RichTextView::mousePressEvent(QMouseEvent *e)
 {
+    releaseKeptKeys();
     // Only a click with Ctrl (or any click, when set) follows a link; it leaves the caret where it was.
     if (e->button() == Qt::LeftButton && followsWith(e->modifiers())) {
         m_pressedLink = linkAt(e->position().toPoint());

@@ -1,7 +1,15 @@
 #pragma once
 
+#include "richtext/stride.h"
+
 #include <QPointer>
 #include <QTextEdit>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+class QKeyEvent;
 
 class SpellingHighlighter;
 
@@ -82,6 +90,14 @@ private:
     int characterAt(const QPoint &viewportPos) const;
     // Shows the link under the pointer as followable while Ctrl is held.
     void updateHover(const QPoint &viewportPos, Qt::KeyboardModifiers modifiers);
+    // A jump to the end before Qt has laid the document out that far would have it lay out the
+    // rest at once (seconds, for a paragraph of millions of characters just opened): the rest is
+    // laid out in steps first, and the jump and the keys typed meanwhile go through after, in
+    // order. True when `e` is kept.
+    bool keptForLayout(QKeyEvent *e);
+    void layOutTowardsEnd();
+    // The kept keys go through now (the jump lays out whatever is left).
+    void releaseKeptKeys();
 
     QString m_linkHint = QStringLiteral("CTRL + Click to follow link");
     bool m_plainClickFollows = false;
@@ -89,4 +105,9 @@ private:
     int m_hoveredItem = -1;
     bool m_scrollBarForLongText = false;
     QPointer<SpellingHighlighter> m_spellingMarks;
+    std::vector<std::unique_ptr<QKeyEvent>> m_keptKeys;
+    QTimer m_layoutSteps;
+    Stride m_layoutStride;
+    int m_laidOutTo = 0;
+    bool m_releasing = false;
 };
