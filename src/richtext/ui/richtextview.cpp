@@ -75,22 +75,18 @@ void RichTextView::pasteData(const QMimeData *data)
 
 bool RichTextView::event(QEvent *e)
 {
-    if (!m_keptKeys.empty()) {
-        if (e->type() == QEvent::KeyPress && keptForLayout(static_cast<QKeyEvent *>(e)))
-            return true;
-        // A key the text does not take acts as a shortcut now: what was typed before it goes first.
-        if (e->type() == QEvent::ShortcutOverride) {
-            const bool taken = QTextEdit::event(e);
-            const int key = static_cast<QKeyEvent *>(e)->key();
-            const bool modifier = key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt
-                || key == Qt::Key_Meta || key == Qt::Key_AltGr;
-            if (!e->isAccepted() && !modifier)
-                releaseKeptKeys();
-            return taken;
-        }
-    }
     if (e->type() == QEvent::KeyPress && keptForLayout(static_cast<QKeyEvent *>(e)))
         return true;
+    // A key the text does not take acts as a shortcut now: what was typed before it goes first.
+    if (e->type() == QEvent::ShortcutOverride && !m_keptKeys.empty()) {
+        const bool taken = QTextEdit::event(e);
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        const bool modifier = key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt
+            || key == Qt::Key_Meta || key == Qt::Key_AltGr;
+        if (!e->isAccepted() && !modifier)
+            releaseKeptKeys();
+        return taken;
+    }
     // Tab types a tab inside the text; Shift+Tab and Ctrl+Tab are the ways out.
     if (e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride) {
         auto *key = static_cast<QKeyEvent *>(e);
