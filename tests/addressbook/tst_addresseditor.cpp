@@ -50,6 +50,13 @@ QString nameOf(AddressEditor *e, int field) { return e->fieldGrid()->fields().at
 int fieldCount(AddressEditor *e) { return e->fieldGrid()->fields().count(); }
 
 // Key tests need the window active for the focus to move.
+// A click on the grid's first value cell (the last name).
+void clickLastName(FieldGrid *grid)
+{
+    const QRect lastName = grid->visualRect(grid->fieldModel()->index(0, FieldGridModel::ValueColumn));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, lastName.center());
+}
+
 bool showActive(QWidget *w)
 {
     w->show();
@@ -488,8 +495,7 @@ private slots:
         auto cellIs = [grid](int field, int column) {
             return grid->currentField() == field && grid->currentIndex().column() == column;
         };
-        const QRect lastName = grid->visualRect(grid->fieldModel()->index(0, FieldGridModel::ValueColumn));
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, lastName.center());
+        clickLastName(grid);
         QVERIFY(cellIs(0, FieldGridModel::ValueColumn));
         type(QStringLiteral("Lee"));
         QVERIFY(grid->cellEditor());
@@ -562,8 +568,7 @@ private slots:
         AddressEditor *e = f.newEditor();
         QVERIFY(showActive(e));
         FieldGrid *grid = e->fieldGrid();
-        const QRect lastName = grid->visualRect(grid->fieldModel()->index(0, FieldGridModel::ValueColumn));
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, lastName.center());
+        clickLastName(grid);
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("F"));
         QVERIFY(grid->cellEditor());
         QTest::keyClicks(grid->cellEditor(), QStringLiteral("ischer"));
@@ -602,8 +607,7 @@ private slots:
         AddressEditor *e = f.newEditor();
         QVERIFY(showActive(e));
         FieldGrid *grid = e->fieldGrid();
-        const QRect lastName = grid->visualRect(grid->fieldModel()->index(0, FieldGridModel::ValueColumn));
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, lastName.center());
+        clickLastName(grid);
         for (const char c : {'K', 'e', 'y'})
             QTest::keyClick(QApplication::focusWidget(), c);
         QVERIFY(grid->cellEditor());

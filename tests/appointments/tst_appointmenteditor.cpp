@@ -100,6 +100,18 @@ struct Fixture
         manager.open(id);
         return manager.editorOf(id);
     }
+    // The stored row's editor, active, the keyboard in its title (null if it did not come up).
+    AppointmentEditor *openRowAtTitle(const AppointmentRecord &r)
+    {
+        AppointmentEditor *e = openRow(r);
+        if (!e)
+            return nullptr;
+        e->activateWindow();
+        if (!QTest::qWaitForWindowActive(e))
+            return nullptr;
+        e->titleEdit()->setFocus();
+        return e;
+    }
     AppointmentEditor *newEditor(Moment begin, Moment end)
     {
         AppointmentEditorState seed = AppointmentEditorRules::newOnDay(begin.date(), begin, {});
@@ -593,12 +605,9 @@ private slots:
         Fixture f;
         f.clock.set(at(2026, 3, 1, 9));
         QPointer<AppointmentEditor> e =
-            f.openRow(TasksDb::appointment(QStringLiteral("Dentist"), at(2026, 3, 3, 10), at(2026, 3, 3, 11)));
+            f.openRowAtTitle(TasksDb::appointment(QStringLiteral("Dentist"), at(2026, 3, 3, 10), at(2026, 3, 3, 11)));
         QVERIFY(e);
         const qint64 id = f.tasks.all().last().id.value();
-        e->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(e));
-        e->titleEdit()->setFocus();
         QTest::keyClick(e->titleEdit(), Qt::Key_Tab);
         QDateTimeEdit *edit = e->beginDate()->editor();
         QCOMPARE(QApplication::focusWidget(), edit);
@@ -631,12 +640,9 @@ private slots:
         Fixture f;
         f.clock.set(at(2026, 3, 1, 9));
         QPointer<AppointmentEditor> e =
-            f.openRow(TasksDb::appointment(QStringLiteral("Call"), at(2026, 3, 3, 19, 5), at(2026, 3, 3, 19, 35)));
+            f.openRowAtTitle(TasksDb::appointment(QStringLiteral("Call"), at(2026, 3, 3, 19, 5), at(2026, 3, 3, 19, 35)));
         QVERIFY(e);
         const qint64 id = f.tasks.all().last().id.value();
-        e->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(e));
-        e->titleEdit()->setFocus();
         QTest::keyClick(e->titleEdit(), Qt::Key_Tab);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), e->beginTime());
