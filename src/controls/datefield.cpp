@@ -70,7 +70,16 @@ Moment DateField::moment() const
 
 void DateField::setMoment(Moment m)
 {
-    m_edit->setDateTime(QDateTime(m.date(), m.time(), Qt::UTC));
+    const QDateTime value(m.date(), m.time(), Qt::UTC);
+    m_edit->setDateTime(value);
+    auto *typed = static_cast<TypedEdit<QDateTimeEdit> *>(m_edit);
+    // A date beyond the field's range is shown as given and refused, never kept as the nearest
+    // date the field can hold.
+    if (value < m_edit->minimumDateTime() || value > m_edit->maximumDateTime())
+        typed->showUntakenText(m_edit->locale().toString(value.date(), m_edit->displayFormat()));
+    else
+        typed->takeTypedText(); // the value's own text: a refusal shown before goes
+
 }
 
 void DateField::setCalendarSettings(const CalendarSettings &settings)
@@ -115,5 +124,7 @@ void DateField::deliverPickedDate(QDate date)
         const QSignalBlocker blocker(m_edit);
         m_edit->setDateTime(QDateTime(date, m_edit->time(), Qt::UTC));
     }
+    // The pick replaces a text typed before it, and its refusal.
+    static_cast<TypedEdit<QDateTimeEdit> *>(m_edit)->takeTypedText();
     emit pickedFromCalendar();
 }

@@ -35,7 +35,8 @@ public:
     QToolButton *calendarButton() const { return m_button; }
 
     Moment moment() const;
-    // Sets the value as typing would: the edit's change signals fire.
+    // Sets the value as typing would: the edit's change signals fire. A date beyond the field's
+    // range is shown as given, refused with its reason, so that it is never saved as another.
     void setMoment(Moment m);
 
     // Its clock is also the edit's "today" for a two-digit year.

@@ -2,11 +2,16 @@
 
 #include "controls/paintedbutton.h"
 #include "platform/clock.h"
+#include "shell/texts.h"
 
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QVariant>
+
+#include <algorithm>
 
 namespace {
 QPointer<QWidget> refusedOnPress;
@@ -72,18 +77,119 @@ bool TypedInput::takeTypedTexts(QWidget *window)
     if (!window)
         return true;
     window = window->window();
-    if (TypedInput *focused = holding(window->focusWidget()); focused && !focused->takeTypedText())
-        return false;
+    QList<QWidget *> fields;
+    for (QWidget *w = window->focusWidget(); w && w != window; w = w->parentWidget()) {
+        if (dynamic_cast<TypedInput *>(w)) {
+            fields.append(w);
+            break;
+        }
+    }
     const QList<QWidget *> widgets = window->findChildren<QWidget *>();
     for (QWidget *widget : widgets) {
+        if (dynamic_cast<TypedInput *>(widget) && widget->window() == window && !fields.contains(widget))
+            fields.append(widget);
+    }
+    for (QWidget *widget : fields) {
         auto *input = dynamic_cast<TypedInput *>(widget);
-        if (!input || widget->window() != window || !widget->isEnabled() || !input->holdsUnreadableText())
+        // A field switched off is not read by its window: its text counts only where it is taken.
+        if (!widget->isEnabled() && input->holdsUnreadableText())
             continue;
-        bringForward(widget);
-        input->showRefusalAgain(true);
-        return false;
+        if (!input->takeTypedText()) {
+            bringForward(widget);
+            return false;
+        }
     }
     return true;
+}
+
+bool TypedInput::holdsTypedTexts(QWidget *window)
+{
+    if (!window)
+        return false;
+    window = window->window();
+    const QList<QWidget *> widgets = window->findChildren<QWidget *>();
+    return std::any_of(widgets.begin(), widgets.end(), [window](QWidget *widget) {
+        const auto *input = dynamic_cast<const TypedInput *>(widget);
+        return input && widget->window() == window && input->holdsTypedText();
+    });
+}
+
+namespace {
+const char ReasonName[] = "typedRefusalReason";
+
+QLabel *reasonLabel(QWidget *field, bool make)
+{
+    QWidget *window = field->window();
+    auto *label = window->findChild<QLabel *>(QLatin1String(ReasonName), Qt::FindDirectChildrenOnly);
+    if (!label && make) {
+        label = new QLabel(window);
+        label->setObjectName(QLatin1String(ReasonName));
+        label->setFrameShape(QFrame::Box);
+        label->setAutoFillBackground(true);
+        label->setBackgroundRole(QPalette::ToolTipBase);
+        label->setForegroundRole(QPalette::ToolTipText);
+        label->setMargin(2);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    return label;
+}
+} // namespace
+
+void TypedInput::showReason(QWidget *field, const QString &reason)
+{
+    if (field->isWindow() || reason.isEmpty())
+        return;
+    QLabel *label = reasonLabel(field, true);
+    label->setText(reason);
+    label->setProperty("field", QVariant::fromValue(static_cast<QObject *>(field)));
+    label->adjustSize();
+    QWidget *window = field->window();
+    const QPoint at = field->mapTo(window, QPoint(0, field->height()));
+    int y = at.y() + 1;
+    if (y + label->height() > window->height())
+        y = field->mapTo(window, QPoint(0, 0)).y() - label->height() - 1;
+    const int x = std::clamp(at.x(), 0, std::max(0, window->width() - label->width()));
+    label->move(x, std::max(0, y));
+    label->setVisible(field->isVisible());
+    label->raise();
+    label->setAccessibleName(reason);
+}
+
+QString TypedInput::reasonText(const TypedReading &r, const QLocale &locale)
+{
+    switch (r.refusal) {
+    case TypedRefusal::None: return {};
+    case TypedRefusal::DateShape:
+        return fillPlaceholders(uiText("Typed date shape", "Type a date like <%v1>"), {{QStringLiteral("<%v1>"), r.like}});
+    case TypedRefusal::TimeShape:
+        return fillPlaceholders(uiText("Typed time shape", "Type a time like <%v1>"), {{QStringLiteral("<%v1>"), r.like}});
+    case TypedRefusal::YearDigits: return uiText("Typed year digits", "Type the year with two or four digits");
+    case TypedRefusal::MonthRange: return uiText("Typed month range", "Months go from 1 to 12");
+    case TypedRefusal::DayZero: return uiText("Typed day zero", "Days begin at 1");
+    case TypedRefusal::DaysInMonth: {
+        // February's days depend on the year: it is named too.
+        const QString month = r.month == 2
+            ? locale.standaloneMonthName(2, QLocale::LongFormat) + QLatin1Char(' ') + QString::number(r.year)
+            : locale.standaloneMonthName(r.month, QLocale::LongFormat);
+        return fillPlaceholders(uiText("Typed days in month", "<%v1> has <%v2> days"),
+                                {{QStringLiteral("<%v1>"), month}, {QStringLiteral("<%v2>"), QString::number(r.days)}});
+    }
+    case TypedRefusal::HourRange: return uiText("Typed hour range", "Hours go to 23");
+    case TypedRefusal::HourRange12: return uiText("Typed hour range AM PM", "Hours go from 1 to 12 with AM or PM");
+    case TypedRefusal::MinuteRange: return uiText("Typed minute range", "Minutes go to 59");
+    case TypedRefusal::SecondRange: return uiText("Typed second range", "Seconds go to 59");
+    case TypedRefusal::OutOfRange:
+        return fillPlaceholders(uiText("Typed value range", "The field takes <%v1> to <%v2>"),
+                                {{QStringLiteral("<%v1>"), r.from}, {QStringLiteral("<%v2>"), r.to}});
+    }
+    return {};
+}
+
+void TypedInput::hideReason(QWidget *field)
+{
+    QLabel *label = reasonLabel(field, false);
+    if (label && label->property("field").value<QObject *>() == field)
+        label->hide();
 }
 
 void TypedInput::bringForward(QWidget *field)
@@ -93,16 +199,6 @@ void TypedInput::bringForward(QWidget *field)
             pages->setCurrentWidget(w);
     }
     field->setFocus(Qt::OtherFocusReason);
-}
-
-int TypedInput::wholeYear(int twoDigits, int currentYear)
-{
-    int year = currentYear - currentYear % 100 + twoDigits;
-    if (year >= currentYear + 20)
-        year -= 100;
-    else if (year < currentYear - 80)
-        year += 100;
-    return year;
 }
 
 int TypedInput::currentYear(const Clock *clock)

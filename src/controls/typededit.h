@@ -1,13 +1,18 @@
 #pragma once
 
+#include "controls/core/typedreading.h"
 #include "controls/sectionededit.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QDateTimeEdit>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPalette>
 #include <QSignalBlocker>
+
+#include <utility>
 
 class Clock;
 
@@ -17,10 +22,12 @@ class TypedInput
 {
 public:
     virtual ~TypedInput() = default;
-    // Takes the text shown as the value. False when the text cannot be read: the field refuses it
-    // (red, with a beep), keeps it as typed and keeps the focus.
+    // Reads the text typed into the field whole and takes the value it names. False when it names
+    // none: the field refuses it (red, with its reason and a beep) and keeps it as typed.
     virtual bool takeTypedText() = 0;
-    // True while the field shows a text it cannot read; its value is then not the one shown.
+    // True while the field shows a text typed and not yet taken: its value is not the one shown.
+    virtual bool holdsTypedText() const = 0;
+    // True while the field shows a typed text that names no value it can take.
     virtual bool holdsUnreadableText() const = 0;
 
     // The typed field `focus` is in, if any.
@@ -32,11 +39,14 @@ public:
         }
         return nullptr;
     }
-    // The one check before a window acts on its fields: the field holding the focus takes its
-    // text, and no enabled field of `window` holds a text it refused. False when one does: that
-    // field shows the refusal again and gets the focus (its page brought forward), so that every
-    // further Return or OK is refused alike until the text is mended.
+    // The one check before a window acts on its fields, whatever path reads them: every field of
+    // `window` (the one holding the focus first, then the others, enabled or not) takes its typed
+    // text. False when one refuses: that field gets the focus (its page brought forward), so that
+    // every further Return or OK is refused alike until the text is mended. A switched-off field
+    // whose text names no value is passed over: its window does not read it.
     static bool takeTypedTexts(QWidget *window);
+    // True when a field of `window` holds a typed text not yet taken.
+    static bool holdsTypedTexts(QWidget *window);
 
     // For a button that acts on its window's fields (a dialog's OK, Export, Print): a click first
     // has the window's typed fields taken (takeTypedTexts), and a refused text refuses the
@@ -45,9 +55,8 @@ public:
     // click alike. Without this, the click acts on the value the field had before.
     static void guardClicks(QWidget *button, bool guarded = true);
 
-    // The four-digit year a two-digit year names: the one from 80 years before `currentYear` to
-    // 19 after it ("87" is 1987 and "27" is 2027 in 2026).
-    static int wholeYear(int twoDigits, int currentYear);
+    // The four-digit year a two-digit year names (wholeTypedYear).
+    static int wholeYear(int twoDigits, int currentYear) { return wholeTypedYear(twoDigits, currentYear); }
 
 protected:
     // Shows the refusal again (red); `beep` as a refusal of its own.
@@ -59,28 +68,24 @@ protected:
     static void bringForward(QWidget *field);
     // Today's year, from `clock` or the system's.
     static int currentYear(const Clock *clock);
+    // Shows why `field` refused its text, under it (above where the window ends), until hidden.
+    static void showReason(QWidget *field, const QString &reason);
+    static void hideReason(QWidget *field);
+    // The reason for a refusal as the field shows it, in the loaded language.
+    static QString reasonText(const TypedReading &reading, const QLocale &locale);
 
     friend class TypedClickGuard;
 };
 
-// A date or time edit that takes a typed date or time as typed. The plain edit reads keys section
-// by section from the caret: a caret set by a click sits inside a full section, so digits change
-// nothing; the separator of a whole value lands a section too far once the section before it
-// filled itself ("23:35" gives 23:30:35); and a month shown as a name takes no digits, so a typed
-// "25/12/2027" loses its month and year. Here typing that starts a section (reached by Tab, the
-// arrows or a click) or a selection of several sections reads a whole value from there: digits
-// fill the section (a month shown as a name takes its number), and a separator or a full section
-// moves on to the next. In a time, a separator after digits typed from the minutes or seconds on
-// reads those digits as the hours: "10:15" is ten fifteen wherever it was typed.
-// In a 12-hour time, a letter in the AM/PM section chooses the half of the day it begins (the
-// locale's AM or PM text, or "a" and "p"); the letters after it go on in that text.
-// A year of two digits where four are shown is read as the year it names (wholeYear) when the
-// text is taken: on leaving, on Return or when a window acts on the field.
-// A key the value cannot take is refused visibly: the field beeps and shows its text in red until
-// the next accepted key; the value is never changed silently. A text that cannot be read when it
-// is taken (a year of three digits, a section erased) stays as typed, in red, with the value it had
-// before behind it: Return goes no further (a dialog's default button does not act), and a window
-// that acts on its fields refuses while any of them holds such a text (TypedInput).
+// A date or time edit that reads a typed date or time whole. While typing, the text is the user's,
+// as in a line edit: keys are not judged against the value shown, and the edit does not read the
+// text section by section. The text is read once, when it is taken (TypedInput: on leaving, on
+// Return, when a window acts on the field), by readTypedText; a text naming a real date or time
+// is taken as exactly that, one that names none is refused with its reason and stays as typed,
+// the value before behind it. A window switch or a popup leaves the text waiting, as typed.
+// With the value's own text shown, Left, Right, Home and End walk the sections (SectionedEdit),
+// and Up, Down and the calendar step or set the value per section; keyboard focus and the click
+// that brings it select the whole text, so that a date typed then replaces it.
 template <class Edit>
 class TypedEdit : public SectionedEdit<Edit>, public TypedInput
 {
@@ -89,342 +94,254 @@ public:
     {
         // Clicks into the text reach the line edit, not the spin box.
         this->lineEdit()->installEventFilter(this);
+        // A value set from elsewhere (the calendar, the window) replaces a refused text.
+        QObject::connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] {
+            if (!holdsTypedText())
+                setRefused(false);
+        });
     }
 
-    // True while the last typed key (or the text left behind) was refused.
+    // True while the field shows a refusal (red, with its reason).
     bool showsRefusal() const { return m_refused; }
+    // Why the text shown was refused; empty when it was not.
+    QString refusalReason() const { return m_refused ? m_reason : QString(); }
 
     // Where "today" comes from for a two-digit year; the system clock when not set.
     void setClock(const Clock *clock) { m_clock = clock; }
 
-    bool takeTypedText() override
+    // Shows `text` as if typed (a value from elsewhere the field cannot hold), refused with its
+    // reason, so that it is never stored as another value.
+    void showUntakenText(const QString &text)
     {
-        m_wholeSection = -1;
-        m_replaceSection = false;
-        completeShortYear();
-        if (!this->hasAcceptableInput()) {
-            refuse();
-            return false;
-        }
-        this->interpretText();
-        return true;
+        showText(text, 0);
+        if (const TypedReading r = readingOf(text); !r.ok())
+            setRefused(true, reasonText(r, this->locale()));
     }
 
-    bool holdsUnreadableText() const override { return !this->hasAcceptableInput(); }
+    bool holdsTypedText() const override { return this->lineEdit()->text() != this->textFromDateTime(this->dateTime()); }
+    bool holdsUnreadableText() const override { return holdsTypedText() && !readingOf(this->lineEdit()->text()).ok(); }
+
+    bool takeTypedText() override
+    {
+        if (!holdsTypedText()) {
+            setRefused(false);
+            return true;
+        }
+        const TypedReading r = readingOf(this->lineEdit()->text());
+        if (!r.ok()) {
+            refuse(reasonText(r, this->locale()));
+            return false;
+        }
+        setRefused(false);
+        // Writes the value's own text over the typed one, also when the value is the same.
+        this->setDateTime(r.applied(this->dateTime()));
+        return true;
+    }
 
 protected:
     using Base = SectionedEdit<Edit>;
 
+    QValidator::State validate(QString &text, int &) const override
+    {
+        return readingOf(text).ok() ? QValidator::Acceptable : QValidator::Intermediate;
+    }
+    // The text stays as typed: nothing is fixed up into another value.
+    void fixup(QString &) const override {}
+    QDateTime dateTimeFromText(const QString &text) const override
+    {
+        return readingOf(text).applied(this->dateTime());
+    }
+
+    void stepBy(int steps) override
+    {
+        // The arrows step the value the text names.
+        if (holdsTypedText() && !takeTypedText())
+            return;
+        Base::stepBy(steps);
+    }
+
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+            // Tab leaves only with a text taken: a refused one keeps the focus.
+            if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !takeTypedText()) {
+                event->accept();
+                return true;
+            }
+        }
+        return Base::event(event);
+    }
+
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == this->lineEdit() && event->type() == QEvent::MouseButtonPress) {
-            m_replaceSection = true;
-            m_wholeSection = -1;
+        if (watched == this->lineEdit()) {
+            const QEvent::Type type = event->type();
+            if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick
+                || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) {
+                if (type == QEvent::MouseButtonPress && std::exchange(m_selectOnPress, false)) {
+                    // The click that brought the focus selects the whole text; its drag selects nothing.
+                    selectWholeText();
+                    m_pressSwallowed = true;
+                    return true;
+                }
+                if (m_pressSwallowed) {
+                    if (type == QEvent::MouseButtonRelease)
+                        m_pressSwallowed = false;
+                    if (type != QEvent::MouseButtonDblClick)
+                        return true;
+                    m_pressSwallowed = false;
+                }
+                if (holdsTypedText()) {
+                    editText(event);
+                    return true;
+                }
+            }
         }
         return Base::eventFilter(watched, event);
     }
 
     void keyPressEvent(QKeyEvent *event) override
     {
-        if (isModifierKey(event->key())) {
+        m_selectOnPress = false;
+        const int key = event->key();
+        if (isModifierKey(key) || key == Qt::Key_Escape) {
             Base::keyPressEvent(event);
             return;
         }
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !takeTypedText()) {
-            event->accept();
-            return;
-        }
-        const QString typed = event->text();
-        const bool printable = typed.size() == 1 && typed.at(0).isPrint() && !(event->modifiers() & Qt::ControlModifier);
-        if (!printable) {
-            m_wholeSection = -1;
-            m_replaceSection = false;
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (!takeTypedText()) {
+                event->accept();
+                return;
+            }
             Base::keyPressEvent(event);
             return;
         }
-        const QChar c = typed.at(0);
-        if (selectionSpansSections()) {
-            // Typed over whole: an unreadable text is replaced, read on the value behind it.
-            if (holdsUnreadableText())
-                showText(this->textFromDateTime(this->dateTime()), 0);
-            startWhole(0);
-        } else if (m_wholeSection < 0 && c.isLetterOrNumber() && (m_replaceSection || sectionSelected()))
-            startWhole(this->currentSectionIndex());
-        m_replaceSection = false;
-
-        if (m_wholeSection >= 0) {
-            if (!c.isLetterOrNumber()) {
-                // A separator ends the section being typed; one right after a section filled itself
-                // (or before any digit) has nothing to end.
-                if (!readDigitsAsHours()) {
-                    retypeDateFromItsStart();
-                    if (m_digits > 0) {
-                        if (m_wholeSection + 1 >= this->sectionCount()) {
-                            refuse();
-                        } else {
-                            // A year ended at two digits is read before the plain edit, moving
-                            // on, gives the old year back.
-                            if (this->sectionAt(m_wholeSection) == QDateTimeEdit::YearSection && m_digits == 2)
-                                completeShortYear();
-                            startSection(m_wholeSection + 1);
-                        }
-                    }
-                }
-                m_separatorTyped = true;
-                event->accept();
-                return;
-            }
-            if (c.isLetter()) {
-                m_typedLetter = true;
-                // "a" or "p" for the AM/PM section, wherever it stands; "m" goes on in it.
-                for (int i = 0; i < this->sectionCount(); ++i) {
-                    if (this->sectionAt(i) == QDateTimeEdit::AmPmSection && i != m_wholeSection) {
-                        startSection(i);
-                        break;
-                    }
-                }
-            } else if (m_digits >= maxDigits(m_wholeSection) || this->sectionAt(m_wholeSection) == QDateTimeEdit::AmPmSection) {
-                if (m_wholeSection + 1 >= this->sectionCount()) {
-                    refuse();
-                    event->accept();
-                    return;
-                }
-                startSection(m_wholeSection + 1);
-            }
-            if (c.isDigit() && monthShownAsName(m_wholeSection)) {
-                typeMonthDigit(c.digitValue());
-                event->accept();
-                return;
-            }
-        }
-        if (c.isLetter() && this->currentSection() == QDateTimeEdit::AmPmSection) {
-            typeAmPmLetter(c);
-            event->accept();
+        const bool shift = event->modifiers() & Qt::ShiftModifier;
+        const bool walk = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Home || key == Qt::Key_End;
+        const bool step = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
+        if (step || (walk && !shift && !holdsTypedText())) {
+            Base::keyPressEvent(event);
             return;
         }
-
-        const QString before = this->text();
-        const int sectionBefore = this->currentSectionIndex();
-        const int caretBefore = this->lineEdit()->cursorPosition();
-        const bool selectedBefore = this->lineEdit()->hasSelectedText();
-        Base::keyPressEvent(event);
-        // A digit equal to the one it replaces leaves the text alone but moves the caret.
-        const bool taken = this->text() != before || this->currentSectionIndex() != sectionBefore
-                           || this->lineEdit()->cursorPosition() != caretBefore
-                           || this->lineEdit()->hasSelectedText() != selectedBefore;
-        if (!taken) {
-            // A date typed from a later section is read again from its first at its first
-            // separator: a digit counts there though this section cannot take it ("12" on a
-            // four-digit year).
-            if (m_wholeSection >= 0 && c.isDigit() && m_startSection > 0 && !m_separatorTyped)
-                m_leadingDigits += c;
-            refuse();
-            return;
-        }
-        setRefused(false);
-        if (m_wholeSection >= 0) {
-            if (c.isDigit() && !m_separatorTyped)
-                m_leadingDigits += c;
-            if (this->currentSectionIndex() != m_wholeSection) {
-                // The section filled itself and the edit moved on.
-                m_wholeSection = this->currentSectionIndex();
-                m_digits = 0;
-            } else if (c.isDigit()) {
-                ++m_digits;
-            }
-        }
+        // Every other key edits the text as a line edit does.
+        editText(event);
     }
 
     void focusInEvent(QFocusEvent *event) override
     {
-        const bool unreadable = keepingUnreadableText([&] { Base::focusInEvent(event); });
-        m_wholeSection = -1;
-        m_amPmTyped.clear();
-        setRefused(unreadable);
-        // The first section, as the plain edit selects it on a readable text.
-        if (unreadable && event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason) {
-            this->setCurrentSectionIndex(0);
-            this->setSelectedSection(this->sectionAt(0));
-        }
+        const Qt::FocusReason reason = event->reason();
+        if (holdsTypedText())
+            keepingText([&] { Base::focusInEvent(event); });
+        else
+            Base::focusInEvent(event);
+        m_selectOnPress = reason == Qt::MouseFocusReason;
+        m_pressSwallowed = false;
+        // Coming back with the window keeps the selection it had: only a first focus selects.
+        const bool back = reason == Qt::ActiveWindowFocusReason && std::exchange(m_hadFocus, true);
+        m_hadFocus = true;
+        if (reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason && !back)
+            selectWholeText();
     }
 
     void focusOutEvent(QFocusEvent *event) override
     {
-        completeShortYear();
-        const bool unreadable = keepingUnreadableText([&] { Base::focusOutEvent(event); });
-        m_wholeSection = -1;
-        m_replaceSection = false;
-        setRefused(false);
-        if (unreadable) {
-            refuse();
-            if (event->reason() == Qt::MouseFocusReason)
-                noteRefusedOnPress(this);
+        m_selectOnPress = false;
+        const Qt::FocusReason reason = event->reason();
+        if (!holdsTypedText()) {
+            Base::focusOutEvent(event);
+            return;
         }
+        // Another window or a popup (a menu, the calendar) comes and goes: the text waits.
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
+            keepingText([&] { Base::focusOutEvent(event); });
+            return;
+        }
+        if (takeTypedText()) {
+            Base::focusOutEvent(event);
+            return;
+        }
+        keepingText([&] { Base::focusOutEvent(event); });
+        if (reason == Qt::MouseFocusReason)
+            noteRefusedOnPress(this);
     }
 
     // The plain edit writes its value over the text when shown again (a window's page).
     void showEvent(QShowEvent *event) override
     {
-        keepingUnreadableText([&] { Base::showEvent(event); });
+        if (holdsTypedText())
+            keepingText([&] { Base::showEvent(event); });
+        else
+            Base::showEvent(event);
+        if (m_refused)
+            showReason(this, m_reason);
+    }
+
+    void hideEvent(QHideEvent *event) override
+    {
+        if (m_refused)
+            hideReason(this);
+        Base::hideEvent(event);
     }
 
     void showRefusalAgain(bool beep) override
     {
+        const TypedReading r = readingOf(this->lineEdit()->text());
+        setRefused(true, r.ok() ? m_reason : reasonText(r, this->locale()));
         if (beep)
-            refuse();
-        else
-            setRefused(true);
+            QApplication::beep();
     }
 
 private:
-    bool selectionSpansSections() const
+    TypedReading readingOf(const QString &text) const
     {
-        const QLineEdit *edit = this->lineEdit();
-        return edit->hasSelectedText() && edit->selectedText().size() > this->sectionText(this->currentSection()).size();
+        return readTypedText({this->locale(), this->displayFormat(), this->dateTime(), currentYear(m_clock),
+                              this->minimumDateTime(), this->maximumDateTime()},
+                             text);
     }
 
-    // The whole current section is selected, as Tab, the arrows and a finished section leave it.
-    bool sectionSelected() const
+    // Hands `event` to the line edit without the plain edit seeing the text change: it would read
+    // the text section by section and write its value over it.
+    void editText(QEvent *event)
     {
-        const QLineEdit *edit = this->lineEdit();
-        return edit->hasSelectedText() && edit->selectedText() == this->sectionText(this->currentSection());
-    }
-
-    bool monthShownAsName(int index) const
-    {
-        return this->sectionAt(index) == QDateTimeEdit::MonthSection
-               && this->displayFormat().contains(QLatin1String("MMM"));
-    }
-
-    int maxDigits(int index) const
-    {
-        if (this->sectionAt(index) == QDateTimeEdit::YearSection)
-            return this->displayFormat().contains(QLatin1String("yyyy")) ? 4 : 2;
-        if (this->sectionAt(index) == QDateTimeEdit::MSecSection)
-            return 3;
-        return 2;
-    }
-
-    int sectionIndexOf(QDateTimeEdit::Section section) const
-    {
-        for (int i = 0; i < this->sectionCount(); ++i)
-            if (this->sectionAt(i) == section)
-                return i;
-        return -1;
-    }
-
-    void startWhole(int index)
-    {
-        m_startSection = index;
-        m_startValue = this->dateTime();
-        m_leadingDigits.clear();
-        m_separatorTyped = false;
-        m_typedLetter = false;
-        startSection(index);
-    }
-
-    void startSection(int index)
-    {
-        m_wholeSection = index;
-        m_digits = 0;
-        m_amPmTyped.clear();
-        this->setCurrentSectionIndex(index);
-        this->setSelectedSection(this->sectionAt(index));
-    }
-
-    // A month shown as a name takes its number: "1" waits for a second digit, "0" too.
-    void typeMonthDigit(int digit)
-    {
-        const int month = m_digits == 0 ? digit : m_monthTyped * 10 + digit;
-        if (month > 12 || (m_digits > 0 && month == 0)) {
-            refuse();
-            return;
+        QLineEdit *line = this->lineEdit();
+        const QString before = line->text();
+        {
+            const QSignalBlocker blocker(line);
+            static_cast<QObject *>(line)->event(event);
         }
-        setRefused(false);
-        m_monthTyped = month;
-        ++m_digits;
-        if (!m_separatorTyped)
-            m_leadingDigits += QChar(u'0' + digit);
-        if (month > 0) {
-            const QDate date = this->date();
-            // As the plain edit does with a typed month: the day keeps within the month.
-            const int day = std::min(date.day(), QDate(date.year(), month, 1).daysInMonth());
-            this->setDate(QDate(date.year(), month, day));
-        }
-        const bool complete = m_digits >= 2 || month > 1;
-        if (complete && m_wholeSection + 1 < this->sectionCount())
-            startSection(m_wholeSection + 1);
-        else
-            selectSectionKeepingCount(m_wholeSection);
+        if (line->text() != before)
+            setRefused(false);
     }
 
-    void selectSectionKeepingCount(int index)
+    void selectWholeText()
     {
-        const int digits = m_digits;
-        startSection(index);
-        m_digits = digits;
+        const QSignalBlocker blocker(this->lineEdit());
+        this->lineEdit()->selectAll();
     }
 
-    // A time's first separator after digits typed from a section past the hours reads those
-    // digits as the hours, the minutes and seconds as they were before; false where that does not
-    // apply (a date, a time typed from the hours on, or after a separator or a letter).
-    bool readDigitsAsHours()
-    {
-        const int hours = sectionIndexOf(QDateTimeEdit::HourSection);
-        if (hours < 0 || m_startSection <= hours || m_separatorTyped || m_typedLetter || m_leadingDigits.isEmpty())
-            return false;
-        const bool twelve = sectionIndexOf(QDateTimeEdit::AmPmSection) >= 0;
-        const int hour = m_leadingDigits.toInt();
-        const bool fits = m_leadingDigits.size() <= 2
-                          && (twelve ? hour >= 1 && hour <= 12 : hour <= 23);
-        if (!fits) {
-            refuse();
-            return true;
-        }
-        const QTime was = m_startValue.time();
-        const int hour24 = twelve ? hour % 12 + (was.hour() >= 12 ? 12 : 0) : hour;
-        this->setTime(QTime(hour24, was.minute(), was.second(), was.msec()));
-        setRefused(false);
-        startSection(hours + 1);
-        return true;
-    }
-
-    // A date's first separator after digits typed from a section past its first retypes those
-    // digits from the first section on the value as it was ("25/12/2027" typed on the month or
-    // the year is the 25th): a click lands on any section. Retyped as keys, so that a day the
-    // month shown cannot have yet waits for the month as it does when typed from the start.
-    bool retypeDateFromItsStart()
-    {
-        if (sectionIndexOf(QDateTimeEdit::HourSection) >= 0 || m_startSection <= 0 || m_separatorTyped
-            || m_typedLetter || m_leadingDigits.isEmpty())
-            return false;
-        const QString digits = m_leadingDigits;
-        this->setDateTime(m_startValue);
-        startWhole(0);
-        for (const QChar digit : digits) {
-            QKeyEvent key(QEvent::KeyPress, Qt::Key_0 + digit.digitValue(), Qt::NoModifier, QString(digit));
-            keyPressEvent(&key);
-        }
-        return true;
-    }
-
-    // Runs `step` of the plain edit, which writes the value over an unreadable text, and puts the
-    // text back as typed: the field shows what was typed until it is mended. True when it was
-    // unreadable.
+    // Runs `step` of the plain edit, which writes the value over a typed text, and puts the text
+    // back as typed, with its caret and selection.
     template <class Step>
-    bool keepingUnreadableText(Step step)
+    void keepingText(Step step)
     {
-        const bool unreadable = !this->hasAcceptableInput();
-        const QString typed = this->lineEdit()->text();
-        const int caret = this->lineEdit()->cursorPosition();
+        QLineEdit *line = this->lineEdit();
+        const QString typed = line->text();
+        const int caret = line->cursorPosition();
+        const int selectionStart = line->selectionStart();
+        const int selectionLength = line->selectionLength();
         step();
-        if (unreadable && this->lineEdit()->text() != typed)
-            showText(typed, caret);
-        return unreadable;
+        const QSignalBlocker blocker(line);
+        if (line->text() != typed)
+            line->setText(typed);
+        if (selectionStart >= 0)
+            line->setSelection(selectionStart, selectionLength);
+        else
+            line->setCursorPosition(caret);
     }
 
-    // Shows `text` without the plain edit reading it: a caret moved to another section would have
-    // it write the value over an unreadable text.
+    // Shows `text` without the plain edit reading it.
     void showText(const QString &text, int caret)
     {
         const QSignalBlocker blocker(this->lineEdit());
@@ -432,84 +349,20 @@ private:
         this->lineEdit()->setCursorPosition(caret);
     }
 
-    // Reads a two-digit year where the field shows four as the year it names, when that makes
-    // the text readable; leaves any other text alone. The plain edit places the sections of a
-    // text it cannot read unreliably: here each run of letters or digits is a section.
-    void completeShortYear()
+    void refuse(const QString &reason)
     {
-        const int year = sectionIndexOf(QDateTimeEdit::YearSection);
-        if (year < 0 || maxDigits(year) != 4 || this->hasAcceptableInput())
-            return;
-        QLineEdit *edit = this->lineEdit();
-        const QString typed = edit->text();
-        QList<std::pair<qsizetype, qsizetype>> runs; // where, how long
-        for (qsizetype i = 0; i < typed.size();) {
-            qsizetype end = i;
-            while (end < typed.size() && typed.at(end).isLetterOrNumber())
-                ++end;
-            if (end > i)
-                runs.append({i, end - i});
-            i = std::max(end, i + 1);
-        }
-        if (runs.size() != this->sectionCount())
-            return;
-        const auto [at, size] = runs.at(year);
-        if (size != 2 || !typed.at(at).isDigit() || !typed.at(at + 1).isDigit())
-            return;
-        QString whole = typed;
-        whole.replace(at, 2, QString::number(wholeYear(typed.mid(at, 2).toInt(), currentYear(m_clock))));
-        const int caret = edit->cursorPosition();
-        edit->setText(whole);
-        if (this->hasAcceptableInput())
-            this->interpretText();
-        else
-            showText(typed, caret);
-    }
-
-    // A letter typed into the AM/PM section: the half of the day whose text it begins (with the
-    // letters typed there before it), else "a" or "p"; a letter both texts begin with waits.
-    void typeAmPmLetter(QChar c)
-    {
-        const QString am = this->locale().amText();
-        const QString pm = this->locale().pmText();
-        int half = -1; // 0 AM, 1 PM, 2 either
-        for (const QString &typed : {m_amPmTyped + c, QString(c)}) {
-            const bool a = am.startsWith(typed, Qt::CaseInsensitive);
-            const bool p = pm.startsWith(typed, Qt::CaseInsensitive);
-            if (a || p) {
-                half = a && p ? 2 : (a ? 0 : 1);
-                m_amPmTyped = typed;
-                break;
-            }
-        }
-        if (half < 0 && (c.toLower() == u'a' || c.toLower() == u'p')) {
-            half = c.toLower() == u'a' ? 0 : 1;
-            m_amPmTyped = QString(c);
-        }
-        // The other sections must hold a value to take the half of the day.
-        if (half < 0 || !this->hasAcceptableInput()) {
-            refuse();
-            return;
-        }
-        setRefused(false);
-        const int index = this->currentSectionIndex();
-        if (half < 2) {
-            const QTime t = this->time();
-            this->setTime(QTime(t.hour() % 12 + (half == 1 ? 12 : 0), t.minute(), t.second(), t.msec()));
-        }
-        const QString typed = m_amPmTyped;
-        selectSectionKeepingCount(index);
-        m_amPmTyped = typed;
-    }
-
-    void refuse()
-    {
-        setRefused(true);
+        setRefused(true, reason);
         QApplication::beep();
     }
 
-    void setRefused(bool refused)
+    void setRefused(bool refused, const QString &reason = QString())
     {
+        if (refused) {
+            m_reason = reason;
+            showReason(this, reason);
+        } else if (m_refused) {
+            hideReason(this);
+        }
         if (refused == m_refused)
             return;
         m_refused = refused;
@@ -519,16 +372,10 @@ private:
         edit->setPalette(palette);
     }
 
-    bool m_replaceSection = false; // the next digit replaces the section under the caret
-    int m_wholeSection = -1;       // typing a whole value: the section taking digits, -1 when not
-    int m_digits = 0;              // digits typed into that section
-    int m_monthTyped = 0;          // the number typed so far into a month shown as a name
-    int m_startSection = 0;        // where the whole value began
-    QDateTime m_startValue;        // the value before it
-    QString m_leadingDigits;       // the digits typed before its first separator
-    bool m_separatorTyped = false;
-    bool m_typedLetter = false;
     bool m_refused = false;
-    QString m_amPmTyped;           // the letters typed into the AM/PM section
+    QString m_reason;
+    bool m_hadFocus = false;
+    bool m_selectOnPress = false;  // the next press on the text came with the focus
+    bool m_pressSwallowed = false; // that press selected the whole text: its drag selects nothing
     const Clock *m_clock = nullptr;
 };

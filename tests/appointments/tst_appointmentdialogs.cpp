@@ -506,18 +506,20 @@ void TestAppointmentDialogs::typedDateThenSaveClicked()
         QDateTimeEdit *edit = (begin ? d.beginDateField()->editor() : d.endsOnField()->editor());
         // Typed the same way whatever the machine's locale.
         edit->setDisplayFormat(QStringLiteral("d MMM yyyy"));
+        // Reached as Tab reaches it, after the format above.
+        edit->clearFocus();
         edit->setFocus(Qt::TabFocusReason);
         QCOMPARE(QApplication::focusWidget(), edit);
         QTest::keyClicks(edit, keys);
         // A whole date shows as typed, not fitted to the pattern digit by digit.
+        QCOMPARE(edit->text(), keys);
         const QDate typed = keys.section(QLatin1Char('/'), -1).size() == 4
                                 ? QDate::fromString(keys, QStringLiteral("d/M/yyyy"))
                                 : QDate();
-        if (typed.isValid())
-            QCOMPARE(edit->date(), typed);
         if (tabFirst) {
+            // Tab takes a date, and stays in the field on a text that names none.
             QTest::keyClick(edit, Qt::Key_Tab);
-            QVERIFY(QApplication::focusWidget() != edit);
+            QCOMPARE(QApplication::focusWidget() != edit, typed.isValid());
             if (typed.isValid())
                 QCOMPARE(edit->date(), typed);
         }

@@ -493,6 +493,9 @@ private slots:
         QTest::newRow("half-typed year, Escape and Yes") << "begin" << "25/12/202" << "esc yes" << none;
         QTest::newRow("half-typed year in the end date, Return") << "end" << "25/12/202" << "return" << none;
         QTest::newRow("half-typed year, Tab, OK clicked") << "begin" << "25/12/202" << "tab ok" << none;
+        // The recurrence window starts from the begin typed: a refused one keeps it closed.
+        QTest::newRow("half-typed year, Customize") << "begin" << "25/12/202" << "customize" << none;
+        QTest::newRow("half-typed year in the end date, Customize") << "end" << "25/12/202" << "customize" << none;
         QTest::newRow("two-digit year, Return") << "begin" << "25/12/27" << "return" << QDate(2027, 12, 25);
         QTest::newRow("two-digit year, Tab, OK clicked") << "begin" << "25/12/27" << "tab ok" << QDate(2027, 12, 25);
         QTest::newRow("a birth year's two digits, Return") << "begin" << "17/5/87" << "return" << QDate(1987, 5, 17);
@@ -540,6 +543,11 @@ private slots:
             QTest::mouseClick(e->ok(), Qt::LeftButton);
         else if (save == QLatin1String("tab ok")) {
             QTest::keyClick(edit, Qt::Key_Tab);
+            QTest::mouseClick(e->ok(), Qt::LeftButton);
+        } else if (save == QLatin1String("customize")) {
+            f.dialogs.saveRecurrence = true;
+            QTest::mouseClick(e->customizeButton(), Qt::LeftButton);
+            QVERIFY(!f.dialogs.seen);
             QTest::mouseClick(e->ok(), Qt::LeftButton);
         }
         else {

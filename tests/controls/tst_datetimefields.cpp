@@ -4,6 +4,7 @@
 #include "controls/picturebutton.h"
 #include "controls/timefield.h"
 #include "controls/typededit.h"
+#include "data/moment.h"
 #include "../support/fakeclock.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QDialog>
 #include <QPushButton>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTest>
@@ -79,6 +81,28 @@ void typeKeys(QWidget *field, const QString &keys)
     }
 }
 
+// The point of character `at` of `edit`'s text: line edits draw their text two pixels in from the
+// contents' left edge.
+QPoint characterPoint(QLineEdit *line, int at)
+{
+    const int x = line->contentsRect().left() + line->textMargins().left() + 2
+        + line->fontMetrics().horizontalAdvance(line->text().left(at)) + 1;
+    return QPoint(x, line->height() / 2);
+}
+
+// "click N": a click at character N of a field that does not have the focus, as a person clicks
+// into it; "dblclick N": a double-click there.
+void clickInto(QWidget *focused, QAbstractSpinBox *field, const QString &start)
+{
+    QLineEdit *line = field->findChild<QLineEdit *>();
+    focused->setFocus();
+    const QPoint at = characterPoint(line, start.section(QLatin1Char(' '), 1).toInt());
+    if (start.startsWith(QLatin1String("dblclick")))
+        QTest::mouseDClick(line, Qt::LeftButton, {}, at);
+    else
+        QTest::mouseClick(line, Qt::LeftButton, {}, at);
+}
+
 // Shows `dialog` and types `keys` into `edit`, reached as Tab reaches it.
 bool showAndType(QDialog &dialog, QDateTimeEdit *edit, const QString &keys)
 {
@@ -120,43 +144,46 @@ private slots:
     void amPmLetterChoosesTheHalfOfTheDay();
     void twoDigitYearWindow_data();
     void twoDigitYearWindow();
+    void typedTextsAreReadWhole_data();
+    void typedTextsAreReadWhole();
+    void outOfRangeDateIsRefusedNotClamped();
 };
 
 void TestDateTimeFields::typedTimesAreTakenAsTyped_data()
 {
     QTest::addColumn<QString>("format");
-    // "all": Ctrl+A; "click N": a click at character N; "tab": Tab from the field before;
-    // "tab right": then Right.
+    // "all": Ctrl+A; "click N" and "dblclick N": a click or double-click at character N into the
+    // field from another; "tab": Tab from the field before; "tab right": then Right.
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QTime>("expected");
     QTest::addColumn<bool>("refused");
     const QString hms = QStringLiteral("HH:mm:ss");
+    const QTime was(2, 6);
     QTest::newRow("whole time over a selection") << hms << "all" << "23:45:00" << QTime(23, 45) << false;
     QTest::newRow("whole time without separators") << hms << "all" << "234510" << QTime(23, 45, 10) << false;
     QTest::newRow("short hour, then minutes") << hms << "all" << "9:30" << QTime(9, 30) << false;
-    QTest::newRow("click on the hour, then digits") << hms << "click 1" << "23" << QTime(23, 6) << false;
-    QTest::newRow("click on the minutes, then digits") << hms << "click 4" << "45" << QTime(2, 45) << false;
-    QTest::newRow("an hour past 23 is refused") << hms << "click 1" << "29" << QTime(2, 6) << true;
+    // The click that brings the focus selects the whole text: what is typed replaces it.
+    QTest::newRow("click on the hour, then an hour") << hms << "click 1" << "23" << QTime(23, 0) << false;
+    QTest::newRow("click on the minutes, then a whole time") << hms << "click 4" << "10:15" << QTime(10, 15) << false;
+    QTest::newRow("click on the minutes, then a short whole time") << hms << "click 4" << "7:5" << QTime(7, 5) << false;
+    QTest::newRow("an hour past 23 is refused") << hms << "click 1" << "29" << was << true;
+    // A double-click selects one section; the digits typed replace it.
+    QTest::newRow("double-click on the minutes, then digits") << hms << "dblclick 4" << "45" << QTime(2, 45) << false;
     QTest::newRow("12-hour clock") << QStringLiteral("h:mm AP") << "all" << "11:15pm" << QTime(23, 15) << false;
     QTest::newRow("Tab in, then a whole time") << hms << "tab" << "23:35" << QTime(23, 35) << false;
     QTest::newRow("Tab in, short hour") << hms << "tab" << "9:30" << QTime(9, 30) << false;
     QTest::newRow("Tab in, without separators") << hms << "tab" << "2345" << QTime(23, 45) << false;
-    QTest::newRow("click on the hour, then a whole time") << hms << "click 1" << "10:15" << QTime(10, 15) << false;
-    // A separator after digits typed on the minutes or seconds reads them as the hours.
-    QTest::newRow("click on the minutes, then a whole time") << hms << "click 4" << "10:15" << QTime(10, 15) << false;
-    QTest::newRow("click on the minutes, then a short whole time") << hms << "click 4" << "7:5" << QTime(7, 5) << false;
-    QTest::newRow("Right to the minutes, then a whole time") << hms << "tab right" << "23:35" << QTime(23, 35) << false;
-    QTest::newRow("Right to the seconds, then a short hour") << hms << "tab right right" << "9:30" << QTime(9, 30) << false;
-    QTest::newRow("minutes, then a whole time with seconds") << hms << "tab right" << "23:35:10" << QTime(23, 35, 10) << false;
-    QTest::newRow("minutes, then digits alone") << hms << "tab right" << "2345" << QTime(2, 23, 45) << false;
-    QTest::newRow("minutes, then no hour is refused") << hms << "tab right" << "45:" << QTime(2, 45) << true;
-    QTest::newRow("12-hour clock from the minutes") << QStringLiteral("h:mm AP") << "tab right" << "11:15pm" << QTime(23, 15) << false;
-    QTest::newRow("hours and minutes only, from the minutes") << QStringLiteral("HH:mm") << "tab right" << "10:15" << QTime(10, 15) << false;
-    QTest::newRow("Tab in, the hour erased, then a whole time") << hms << "tab backspace" << "23:45" << QTime(23, 45) << false;
-    QTest::newRow("a separator past the last section is refused") << hms << "tab" << "23:45:00:" << QTime(23, 45) << true;
+    QTest::newRow("Right to the minutes, then digits") << hms << "tab right" << "45" << QTime(2, 45) << false;
+    // Typed over the minutes alone, a whole time makes a text of four numbers: refused, not read
+    // as another time.
+    QTest::newRow("Right to the minutes, then a whole time") << hms << "tab right" << "23:35" << was << true;
+    QTest::newRow("Tab in, the text erased, then a whole time") << hms << "tab backspace" << "23:45" << QTime(23, 45) << false;
+    QTest::newRow("a separator after the last section") << hms << "tab" << "23:45:00:" << QTime(23, 45) << false;
+    QTest::newRow("a fourth number is refused") << hms << "tab" << "23:45:00:1" << was << true;
 }
 
+// Leaving takes the text; a refused one keeps the focus and the value before.
 void TestDateTimeFields::typedTimesAreTakenAsTyped()
 {
     QFETCH(QString, format);
@@ -169,7 +196,6 @@ void TestDateTimeFields::typedTimesAreTakenAsTyped()
     field->setTime(QTime(2, 6));
     FieldWindow w(field);
     QVERIFY(w.show());
-    QLineEdit *edit = field->findChild<QLineEdit *>();
     if (start == QLatin1String("all")) {
         field->setFocus();
         QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
@@ -182,33 +208,29 @@ void TestDateTimeFields::typedTimesAreTakenAsTyped()
         if (start.endsWith(QLatin1String("backspace")))
             QTest::keyClick(field, Qt::Key_Backspace);
     } else {
-        field->setFocus();
-        const int at = start.mid(6).toInt();
-        // Line edits draw their text two pixels in from the contents' left edge.
-        const int x = edit->contentsRect().left() + edit->textMargins().left() + 2
-            + edit->fontMetrics().horizontalAdvance(field->text().left(at));
-        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(x, edit->height() / 2));
-        QCOMPARE(edit->cursorPosition(), at);
+        clickInto(w.before, field, start);
+        QCOMPARE(QApplication::focusWidget(), field);
     }
     typeKeys(field, keys);
-    QCOMPARE(field->showsRefusal(), refused);
-    // Leaving takes a section still open for a second digit as it stands.
+    // Nothing is judged while typing.
+    QVERIFY(!field->showsRefusal());
+    QCOMPARE(field->time(), QTime(2, 6));
     QTest::keyClick(field, Qt::Key_Tab);
+    QCOMPARE(field->showsRefusal(), refused);
+    QCOMPARE(QApplication::focusWidget(), refused ? static_cast<QWidget *>(field) : w.after);
     QCOMPARE(field->time(), expected);
 }
 
 void TestDateTimeFields::tabLeavesAndArrowsWalkTheSections_data()
 {
     QTest::addColumn<bool>("date");
-    QTest::addColumn<QString>("separator");
-    QTest::newRow("date field") << true << ".";
-    QTest::newRow("time field") << false << ":";
+    QTest::newRow("date field") << true;
+    QTest::newRow("time field") << false;
 }
 
 void TestDateTimeFields::tabLeavesAndArrowsWalkTheSections()
 {
     QFETCH(bool, date);
-    QFETCH(QString, separator);
     QDateTimeEdit *edit = nullptr;
     QWidget *field = nullptr;
     if (date) {
@@ -237,7 +259,7 @@ void TestDateTimeFields::tabLeavesAndArrowsWalkTheSections()
     QTest::keyClick(edit, Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(focus(), w.before);
 
-    // The arrows and a typed separator walk the sections and stay in the field at its ends.
+    // The arrows walk the sections of the value shown and stay in the field at its ends.
     QTest::keyClick(w.before, Qt::Key_Tab);
     QTest::keyClick(edit, Qt::Key_Left);
     QCOMPARE(edit->currentSectionIndex(), 0);
@@ -250,11 +272,6 @@ void TestDateTimeFields::tabLeavesAndArrowsWalkTheSections()
     QCOMPARE(edit->currentSectionIndex(), 2);
     QTest::keyClick(edit, Qt::Key_Left);
     QCOMPARE(edit->currentSectionIndex(), 1);
-    typeKeys(edit, separator);
-    QCOMPARE(edit->currentSectionIndex(), 2);
-    typeKeys(edit, separator);
-    QCOMPARE(focus(), edit);
-    QCOMPARE(edit->currentSectionIndex(), 2);
     // Home and End select the first and last section whole.
     QTest::keyClick(edit, Qt::Key_Home);
     QCOMPARE(edit->currentSectionIndex(), 0);
@@ -267,8 +284,8 @@ void TestDateTimeFields::tabLeavesAndArrowsWalkTheSections()
 void TestDateTimeFields::typedDatesAreTakenAsTyped_data()
 {
     QTest::addColumn<QString>("format");
-    // "tab": Tab from the field before, then any "home" and "end" keys named; "click N": a click at
-    // character N.
+    // "tab": Tab from the field before, then any "home" and "end" keys named; "click N" and
+    // "dblclick N": a click or double-click at character N into the field from another.
     QTest::addColumn<QString>("start");
     // ">" stands for Right.
     QTest::addColumn<QString>("keys");
@@ -276,30 +293,34 @@ void TestDateTimeFields::typedDatesAreTakenAsTyped_data()
     QTest::addColumn<bool>("refused");
     const QString named = QStringLiteral("d MMM yyyy");
     const QString numeric = QStringLiteral("dd.MM.yyyy");
-    // Each separator ends the section typed before it, also when that section filled itself.
+    const QDate was(2026, 1, 1);
     QTest::newRow("numeric month, whole date") << numeric << "tab" << "15.03.2027" << QDate(2027, 3, 15) << false;
     QTest::newRow("month as a name, whole date") << named << "tab" << "25/12/2027" << QDate(2027, 12, 25) << false;
     QTest::newRow("month as a name, short day and month") << named << "tab" << "3/4/2028" << QDate(2028, 4, 3) << false;
     QTest::newRow("month as a name, leading zeros") << named << "tab" << "03/04/2028" << QDate(2028, 4, 3) << false;
     QTest::newRow("month as a name, digits only") << named << "tab" << "25122027" << QDate(2027, 12, 25) << false;
     QTest::newRow("month as a name, letters") << named << "tab" << "25 dec 2027" << QDate(2027, 12, 25) << false;
+    // The click that brings the focus selects the whole text, wherever it lands.
     QTest::newRow("month as a name, click on the day") << named << "click 0" << "25/12/2027" << QDate(2027, 12, 25) << false;
     QTest::newRow("numeric month, click on the day") << numeric << "click 0" << "25.12.2027" << QDate(2027, 12, 25) << false;
-    // A click lands on any section: a whole date typed there is read from its first section.
     QTest::newRow("month as a name, click on the month") << named << "click 3" << "25/12/2027" << QDate(2027, 12, 25) << false;
     QTest::newRow("month as a name, click on the year") << named << "click 7" << "5/11/2027" << QDate(2027, 11, 5) << false;
     QTest::newRow("numeric month, click on the month") << numeric << "click 4" << "31.12.2027" << QDate(2027, 12, 31) << false;
     QTest::newRow("numeric month, click on the year") << numeric << "click 8" << "30.11.2027" << QDate(2027, 11, 30) << false;
-    QTest::newRow("numeric month, Home from the year") << numeric << "tab end home" << "12.03.2026" << QDate(2026, 3, 12) << false;
-    QTest::newRow("numeric month, End then a whole date") << numeric << "tab end" << "30.11.2027" << QDate(2027, 11, 30) << false;
-    QTest::newRow("digits alone fill the year clicked") << named << "click 7" << "2030" << QDate(2030, 1, 1) << false;
-    QTest::newRow("month 13 is refused") << named << "tab" << "25/13" << QDate(2026, 1, 25) << true;
-    QTest::newRow("a year of one digit is refused") << named << "tab" << "03>1" << QDate(2026, 1, 3) << true;
-    QTest::newRow("a separator past the year is refused") << named << "tab" << "25/12/2027/" << QDate(2027, 12, 25) << true;
+    // Home and End select a section of the value shown: a whole date typed there makes a text of
+    // five numbers, refused as typed.
+    QTest::newRow("numeric month, Home from the year") << numeric << "tab end home" << "12.03.2026" << was << true;
+    QTest::newRow("numeric month, End then a year") << numeric << "tab end" << "2027" << QDate(2027, 1, 1) << false;
+    QTest::newRow("digits fill the year double-clicked") << named << "dblclick 7" << "2030" << QDate(2030, 1, 1) << false;
+    QTest::newRow("month 13 is refused") << named << "tab" << "25/13" << was << true;
+    QTest::newRow("a year of one digit is refused") << named << "tab" << "03/01/7" << was << true;
+    QTest::newRow("a year of three digits is refused") << named << "tab" << "03/01/202" << was << true;
+    QTest::newRow("a separator after the year") << named << "tab" << "25/12/2027/" << QDate(2027, 12, 25) << false;
 }
 
 // Types `keys` into a date field on 1 Jan 2026 reached by `start` (see typedDatesAreTakenAsTyped)
-// and leaves it with Tab: a text that cannot be read then gives the value back and shows as refused.
+// and leaves it with Tab: a text that names no date is refused there, keeping the focus and the
+// value before.
 static void checkTypedDate(const QString &format, const QString &start, const QString &keys, QDate expected, bool refused)
 {
     DateField *field = dateField(format, QDate(2026, 1, 1));
@@ -313,12 +334,8 @@ static void checkTypedDate(const QString &format, const QString &start, const QS
         for (const QString &key : start.split(QLatin1Char(' ')).mid(1))
             QTest::keyClick(edit, key == QLatin1String("end") ? Qt::Key_End : Qt::Key_Home);
     } else {
-        QLineEdit *line = edit->findChild<QLineEdit *>();
-        edit->setFocus();
-        const int at = start.mid(6).toInt();
-        const int x = line->contentsRect().left() + line->textMargins().left() + 2
-            + line->fontMetrics().horizontalAdvance(edit->text().left(at)) + 1;
-        QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(x, line->height() / 2));
+        clickInto(w.before, edit, start);
+        QCOMPARE(QApplication::focusWidget(), edit);
     }
     const QStringList parts = keys.split(QLatin1Char('>'));
     for (int i = 0; i < parts.size(); ++i) {
@@ -328,11 +345,11 @@ static void checkTypedDate(const QString &format, const QString &start, const QS
     }
     const auto *typed = dynamic_cast<TypedEdit<QDateTimeEdit> *>(edit);
     QVERIFY(typed);
-    const bool refusedTyping = typed->showsRefusal();
+    QVERIFY(!typed->showsRefusal());
     QTest::keyClick(edit, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), w.after);
+    QCOMPARE(typed->showsRefusal(), refused);
+    QCOMPARE(QApplication::focusWidget(), refused ? static_cast<QWidget *>(edit) : w.after);
     QCOMPARE(edit->date(), expected);
-    QCOMPARE(refusedTyping || typed->showsRefusal(), refused);
 }
 
 void TestDateTimeFields::typedDatesAreTakenAsTyped()
@@ -365,15 +382,15 @@ void TestDateTimeFields::typedYearIsWholeInEveryLocale_data()
     QTest::newRow("month first, this year") << us << "tab" << "12/25/26" << QDate(2026, 12, 25) << false;
     QTest::newRow("month first, 19 years on") << us << "tab" << "1/2/45" << QDate(2045, 1, 2) << false;
     QTest::newRow("month first, 80 years back") << us << "tab" << "1/2/46" << QDate(1946, 1, 2) << false;
-    QTest::newRow("month first, two digits on the year clicked") << us << "click 5" << "27" << QDate(2027, 1, 1) << false;
-    QTest::newRow("month first, three digits of a year") << us << "tab" << "12/25/202" << QDate(2026, 12, 25) << true;
+    QTest::newRow("month first, two digits on the year double-clicked") << us << "dblclick 5" << "27" << QDate(2027, 1, 1) << false;
+    QTest::newRow("month first, three digits of a year") << us << "tab" << "12/25/202" << QDate(2026, 1, 1) << true;
     QTest::newRow("day first, slashes, two-digit year") << QLocale(QLocale::English, QLocale::UnitedKingdom) << "tab"
                                                         << "25/12/27" << christmas << false;
     QTest::newRow("day first") << german << "tab" << "25.12.2027" << christmas << false;
     QTest::newRow("day first, click on the year") << german << "click 8" << "25.12.2027" << christmas << false;
     QTest::newRow("day first, two-digit year") << german << "tab" << "25.12.27" << christmas << false;
-    QTest::newRow("day first, two digits on the year clicked") << german << "click 8" << "87" << QDate(1987, 1, 1) << false;
-    QTest::newRow("day first, three digits of a year") << german << "tab" << "25.12.202" << QDate(2026, 12, 25) << true;
+    QTest::newRow("day first, two digits on the year double-clicked") << german << "dblclick 8" << "87" << QDate(1987, 1, 1) << false;
+    QTest::newRow("day first, three digits of a year") << german << "tab" << "25.12.202" << QDate(2026, 1, 1) << true;
     QTest::newRow("year first, two-digit year") << QLocale(QLocale::Japanese, QLocale::Japan) << "tab" << "27/12/25"
                                                 << christmas << false;
     QTest::newRow("day first, four digits shown") << QLocale(QLocale::English, QLocale::UnitedKingdom) << "tab"
@@ -402,8 +419,8 @@ void TestDateTimeFields::returnInADialogTakesTheTypedDate_data()
     QTest::addColumn<QDate>("expected");
     QTest::newRow("whole date") << "25/12/2027" << true << QDate(2027, 12, 25);
     QTest::newRow("two-digit year") << "25/12/27" << true << QDate(2027, 12, 25);
-    QTest::newRow("three digits of a year") << "25/12/202" << false << QDate(2026, 12, 25);
-    QTest::newRow("year of one digit") << "3/4/2" << false << QDate(2026, 4, 3);
+    QTest::newRow("three digits of a year") << "25/12/202" << false << QDate(2026, 1, 1);
+    QTest::newRow("year of one digit") << "3/4/2" << false << QDate(2026, 1, 1);
 }
 
 // Return in a dialog goes on to its default button unless the field refuses what it shows.
@@ -451,10 +468,11 @@ void TestDateTimeFields::clickInADialogTakesTheTypedDate_data()
     QTest::addColumn<QString>("keys");
     QTest::addColumn<bool>("clicked");
     QTest::addColumn<QDate>("shown");
-    const QDate halfTyped(2026, 12, 25);
+    // A refused text keeps the value before behind it.
+    const QDate halfTyped(2026, 1, 1);
     QTest::newRow("default, two-digit year") << "default" << "25/12/27" << true << QDate(2027, 12, 25);
     QTest::newRow("default, half-typed year") << "default" << "25/12/202" << false << halfTyped;
-    QTest::newRow("default, year of one digit") << "default" << "3/4/2" << false << QDate(2026, 4, 3);
+    QTest::newRow("default, year of one digit") << "default" << "3/4/2" << false << halfTyped;
     QTest::newRow("default, whole date") << "default" << "25/12/2027" << true << QDate(2027, 12, 25);
     QTest::newRow("image, half-typed year") << "image" << "25/12/202" << false << halfTyped;
     QTest::newRow("image, whole date") << "image" << "25/12/2027" << true << QDate(2027, 12, 25);
@@ -548,26 +566,26 @@ void TestDateTimeFields::refusedTextStaysUntilMended_data()
 {
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QString>("keys");
-    QTest::addColumn<QString>("mended");
-    // "all": Ctrl+A, then the date; "home": Home, then the date.
+    // "all": Ctrl+A, then the whole date; "end": End, then the digit missing.
     QTest::addColumn<QString>("mend");
+    QTest::addColumn<QString>("mended");
     const QLocale us(QLocale::English, QLocale::UnitedStates);
-    QTest::newRow("month first, typed over all") << us << "12/25/202" << "12/25/2027" << "all";
-    QTest::newRow("month first, typed from Home") << us << "12/25/202" << "12/25/2027" << "home";
-    QTest::newRow("day first, slashes") << QLocale(QLocale::English, QLocale::UnitedKingdom) << "25/12/202"
-                                        << "25/12/2027" << "all";
-    QTest::newRow("day first, dots") << QLocale(QLocale::German, QLocale::Germany) << "25.12.202" << "25.12.2027"
-                                     << "home";
+    QTest::newRow("month first, typed over all") << us << "12/25/202" << "all" << "12/25/2027";
+    QTest::newRow("month first, the year ended") << us << "12/25/202" << "end" << "7";
+    QTest::newRow("day first, slashes") << QLocale(QLocale::English, QLocale::UnitedKingdom) << "25/12/202" << "all"
+                                        << "25/12/2027";
+    QTest::newRow("day first, dots") << QLocale(QLocale::German, QLocale::Germany) << "25.12.202" << "end" << "7";
 }
 
-// A text the field cannot read, left by Tab: it stays as typed and refuses the window's OK (with
-// the focus back in it) until it is mended; then OK acts on what was typed.
+// A text that names no date: Tab and Return are refused in the field, which keeps the focus; left
+// by a click, it stays as typed and refuses the window's OK (with the focus back in it) until it is
+// mended; then OK acts on what was typed.
 void TestDateTimeFields::refusedTextStaysUntilMended()
 {
     QFETCH(QLocale, locale);
     QFETCH(QString, keys);
-    QFETCH(QString, mended);
     QFETCH(QString, mend);
+    QFETCH(QString, mended);
     QLocale::setDefault(locale);
     QDialog dialog;
     DateField *field = dateField(QString(), QDate(2026, 1, 1));
@@ -584,28 +602,32 @@ void TestDateTimeFields::refusedTextStaysUntilMended()
     QVERIFY(showAndType(dialog, edit, keys));
     const auto *typed = dynamic_cast<TypedEdit<QDateTimeEdit> *>(edit);
     QVERIFY(typed);
-    const QString shown = edit->text();
-    QVERIFY(shown.endsWith(QLatin1String("202")));
+    QCOMPARE(edit->text(), keys);
     QTest::keyClick(edit, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), edit);
+    QVERIFY(typed->showsRefusal());
+    QCOMPARE(typed->refusalReason(), QStringLiteral("Type the year with two or four digits"));
+    QTest::mouseClick(other, Qt::LeftButton);
     QCOMPARE(QApplication::focusWidget(), other);
-    QCOMPARE(edit->text(), shown);
+    QCOMPARE(edit->text(), keys);
     QVERIFY(typed->showsRefusal());
     for (int i = 0; i < 2; ++i) {
         QTest::mouseClick(ok, Qt::LeftButton);
         QCOMPARE(acted, 0);
         QCOMPARE(QApplication::focusWidget(), edit);
-        QCOMPARE(edit->text(), shown);
+        QCOMPARE(edit->text(), keys);
         QVERIFY(typed->showsRefusal());
         QTest::keyClick(edit, Qt::Key_Return);
-        QCOMPARE(edit->text(), shown);
+        QCOMPARE(edit->text(), keys);
+        QCOMPARE(edit->date(), QDate(2026, 1, 1));
         other->setFocus();
     }
     edit->setFocus(Qt::TabFocusReason);
-    QCOMPARE(edit->text(), shown);
+    QCOMPARE(edit->text(), keys);
     if (mend == QLatin1String("all"))
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     else
-        QTest::keyClick(edit, Qt::Key_Home);
+        QTest::keyClick(edit, Qt::Key_End);
     typeKeys(edit, mended);
     QTest::mouseClick(ok, Qt::LeftButton);
     QCOMPARE(acted, 1);
@@ -697,10 +719,11 @@ void TestDateTimeFields::amPmLetterChoosesTheHalfOfTheDay()
         QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     }
     typeKeys(field, keys);
-    QCOMPARE(field->showsRefusal(), refused);
-    QVERIFY(!field->holdsUnreadableText());
     QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(field->showsRefusal(), refused);
     QCOMPARE(field->time(), expected);
+    if (refused)
+        return;
     QTest::keyClick(field, Qt::Key_Tab);
     QCOMPARE(field->time(), expected);
 }
@@ -727,6 +750,205 @@ void TestDateTimeFields::twoDigitYearWindow()
     QFETCH(int, currentYear);
     QFETCH(int, expected);
     QCOMPARE(TypedInput::wholeYear(twoDigits, currentYear), expected);
+}
+
+void TestDateTimeFields::typedTextsAreReadWhole_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    // A date field shows the date of `shown`; a time field (`time`) its time.
+    QTest::addColumn<bool>("time");
+    QTest::addColumn<QDateTime>("shown");
+    QTest::addColumn<QString>("typed");
+    // "straight"; "home": all but the first character, Home, then it; "backspace": a digit too
+    // many, then Backspace.
+    QTest::addColumn<QString>("order");
+    // Invalid: refused, with `reason` shown.
+    QTest::addColumn<QDateTime>("expected");
+    QTest::addColumn<QString>("reason");
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QLocale gb(QLocale::English, QLocale::UnitedKingdom);
+    const QLocale de(QLocale::German, QLocale::Germany);
+    const QLocale se(QLocale::Swedish, QLocale::Sweden);
+    const auto day = [](int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0), Qt::UTC); };
+    const QDateTime february = day(2026, 2, 16);
+    const QDateTime leapFebruary = day(2028, 2, 16);
+    const QDateTime thirtyFirst = day(2027, 1, 31);
+    const QDateTime leapDay = day(2028, 2, 29);
+    const QDateTime march = day(2028, 3, 3);
+    const auto clock = [](int h, int m) { return QDateTime(QDate(2000, 1, 1), QTime(h, m)); };
+    const QDateTime early = clock(5, 2);
+    const QDateTime refused;
+    struct Row
+    {
+        const char *name;
+        QLocale locale;
+        bool time;
+        QDateTime shown;
+        QString typed;
+        QDateTime expected;
+        QString reason;
+    };
+    const QList<Row> rows{
+        // A leap day is stored as typed, whatever month the field showed.
+        {"1 leap day, en_GB", gb, false, february, "29/02/2028", day(2028, 2, 29), {}},
+        {"1 leap day, de_DE", de, false, february, "29.02.28", day(2028, 2, 29), {}},
+        {"1 leap day, en_US", us, false, february, "02/29/2028", day(2028, 2, 29), {}},
+        {"1 leap-day birthday", gb, false, thirtyFirst, "29/02/2008", day(2008, 2, 29), {}},
+        // A date or time that does not exist is refused with its reason, not changed.
+        {"2 31 April", gb, false, february, "31/04/2027", refused, "April has 30 days"},
+        {"2 29 February of a common year", de, false, march, "29.2.29", refused, "Februar 2029 has 28 days"},
+        {"2 24:00", de, true, early, "24:00", refused, "Hours go to 23"},
+        {"2 25:30", de, true, early, "25:30", refused, "Hours go to 23"},
+        {"2 9:75", de, true, early, "9:75", refused, "Minutes go to 59"},
+        {"2 13:60", gb, true, early, "13:60", refused, "Minutes go to 59"},
+        {"2 9:75 p", us, true, early, "9:75 p", refused, "Minutes go to 59"},
+        // Valid dates and times are taken.
+        {"3 year 00, en_GB", gb, false, february, "01/01/00", day(2000, 1, 1), {}},
+        {"3 year 00, en_US", us, false, february, "01/01/00", day(2000, 1, 1), {}},
+        {"3 year 00, de_DE", de, false, february, "01.01.00", day(2000, 1, 1), {}},
+        {"3 year 05, en_US", us, false, february, "12/25/05", day(2005, 12, 25), {}},
+        {"3 year 16", gb, false, february, "25/12/16", day(2016, 12, 25), {}},
+        {"3 year 12, birthday", de, false, thirtyFirst, "03.03.12", day(2012, 3, 3), {}},
+        {"3 year 08, birthday", gb, false, thirtyFirst, "29/02/08", day(2008, 2, 29), {}},
+        {"3 30 April over February", de, false, leapFebruary, "30.04.2028", day(2028, 4, 30), {}},
+        {"3 30 April over February, short", de, false, leapFebruary, "30.4.28", day(2028, 4, 30), {}},
+        {"3 one-digit minutes, en_GB", gb, true, early, "9:5", clock(9, 5), {}},
+        {"3 one-digit minutes, de_DE", de, true, early, "9:5", clock(9, 5), {}},
+        {"3 one-digit month without year", gb, false, february, "5/1", day(2026, 1, 5), {}},
+        // An hour alone is on the hour.
+        {"5 an hour alone, en_GB", gb, true, early, "18", clock(18, 0), {}},
+        {"5 an hour alone, de_DE", de, true, early, "9", clock(9, 0), {}},
+        {"5 an hour alone, en_US", us, true, early, "9", clock(9, 0), {}},
+        // What held before holds.
+        {"kept, en_US two-digit year", us, false, thirtyFirst, "12/25/27", day(2027, 12, 25), {}},
+        {"kept, de_DE two-digit year", de, false, thirtyFirst, "25.12.27", day(2027, 12, 25), {}},
+        {"kept, a birth year", us, false, leapDay, "05/17/87", day(1987, 5, 17), {}},
+        {"kept, a", us, true, clock(19, 5), "7:05 a", clock(7, 5), {}},
+        {"kept, p", us, true, early, "9:30 p", clock(21, 30), {}},
+        {"kept, three digits of a year", us, false, february, "12/25/202", refused,
+         "Type the year with two or four digits"},
+        {"kept, four digits over a 31st", us, false, thirtyFirst, "2/28/2027", day(2027, 2, 28), {}},
+        {"kept, day and month over a leap day", gb, false, leapDay, "31/03", day(2028, 3, 31), {}},
+        {"kept, a common year over a leap day", gb, false, leapDay, "28/02/27", day(2027, 2, 28), {}},
+        // Year first.
+        {"year first, leap day", se, false, february, "2028-02-29", day(2028, 2, 29), {}},
+        {"year first, two-digit year", se, false, thirtyFirst, "28-02-29", day(2028, 2, 29), {}},
+        {"year first, without year", se, false, leapDay, "04-30", day(2028, 4, 30), {}},
+        {"year first, 31 April", se, false, february, "2027-04-31", refused, "april has 30 days"},
+        {"year first, year 00", se, false, february, "00-01-01", day(2000, 1, 1), {}},
+        {"year first, time", se, true, early, "9:5", clock(9, 5), {}},
+    };
+    for (const Row &row : rows) {
+        for (const char *order : {"straight", "home", "backspace"}) {
+            if (row.typed.size() < 2 && qstrcmp(order, "home") == 0)
+                continue;
+            QTest::addRow("%s, %s", row.name, order) << row.locale << row.time << row.shown << row.typed
+                                                   << QString::fromLatin1(order) << row.expected << row.reason;
+        }
+    }
+}
+
+// Typed into a field that showed another value, in any order of keys, then Return: stored as
+// typed, or refused with its reason, the text and the value before kept.
+void TestDateTimeFields::typedTextsAreReadWhole()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(bool, time);
+    QFETCH(QDateTime, shown);
+    QFETCH(QString, typed);
+    QFETCH(QString, order);
+    QFETCH(QDateTime, expected);
+    QFETCH(QString, reason);
+    QLocale::setDefault(locale);
+    QDialog dialog;
+    QDateTimeEdit *edit = nullptr;
+    QWidget *field = nullptr;
+    if (time) {
+        auto *timeField = new TimeField;
+        timeField->setDisplayFormat(naiveTimeFormat(locale, QLocale::ShortFormat));
+        timeField->setTime(shown.time());
+        edit = timeField;
+        field = timeField;
+    } else {
+        DateField *dateField = ::dateField(QString(), shown.date());
+        edit = dateField->editor();
+        field = dateField;
+    }
+    auto *ok = new QPushButton(QStringLiteral("OK"));
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    auto *layout = new QHBoxLayout(&dialog);
+    layout->addWidget(field);
+    layout->addWidget(ok);
+    dialog.resize(420, 160);
+    const QString before = edit->text();
+    if (order == QLatin1String("home")) {
+        QVERIFY(showAndType(dialog, edit, typed.mid(1)));
+        QTest::keyClick(edit, Qt::Key_Home);
+        typeKeys(edit, typed.left(1));
+    } else if (order == QLatin1String("backspace")) {
+        QVERIFY(showAndType(dialog, edit, typed + QLatin1Char('9')));
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    } else {
+        QVERIFY(showAndType(dialog, edit, typed));
+    }
+    QTest::keyClick(edit, Qt::Key_Return);
+    const auto *input = dynamic_cast<TypedEdit<QDateTimeEdit> *>(edit);
+    const bool refusedText = time ? static_cast<TimeField *>(edit)->showsRefusal() : input->showsRefusal();
+    if (expected.isValid()) {
+        QVERIFY(!refusedText);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        if (time)
+            QCOMPARE(edit->time(), expected.time());
+        else
+            QCOMPARE(edit->date(), expected.date());
+        return;
+    }
+    QVERIFY(refusedText);
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(edit->text(), typed);
+    if (time)
+        QCOMPARE(edit->time(), shown.time());
+    else
+        QCOMPARE(edit->date(), shown.date());
+    QVERIFY(before != edit->text());
+    // The reason stands under the field, beside the red text.
+    const auto *label = dialog.findChild<QLabel *>(QStringLiteral("typedRefusalReason"));
+    QVERIFY(label);
+    QVERIFY(label->isVisible());
+    QCOMPARE(label->text().toLower(), reason.toLower());
+    QVERIFY(label->geometry().top() >= edit->mapTo(&dialog, QPoint(0, edit->height())).y());
+}
+
+// A date from elsewhere beyond the field's range (a birthday read as the year 1604) is shown as
+// given and refused, never kept as the field's lowest date.
+void TestDateTimeFields::outOfRangeDateIsRefusedNotClamped()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QDialog dialog;
+    DateField *field = dateField(QString(), QDate(2026, 1, 1));
+    auto *ok = new DialogButton(QStringLiteral("OK"));
+    ok->setDefault(true);
+    int acted = 0;
+    QObject::connect(ok, &DialogButton::clicked, &dialog, [&] { ++acted; });
+    auto *layout = new QHBoxLayout(&dialog);
+    layout->addWidget(field);
+    layout->addWidget(ok);
+    field->setMoment(Moment::fromDate(QDate(1604, 2, 8)).value());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(field->editor()->text(), QStringLiteral("08.02.1604"));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QCOMPARE(acted, 0);
+    const auto *typed = dynamic_cast<TypedEdit<QDateTimeEdit> *>(field->editor());
+    QVERIFY(typed->showsRefusal());
+    QVERIFY(typed->refusalReason().contains(QStringLiteral("14.09.1752")));
+    // A date within the range, set the same way, is taken as it is.
+    field->setMoment(Moment::fromDate(QDate(1987, 5, 17)).value());
+    QVERIFY(!typed->showsRefusal());
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QCOMPARE(acted, 1);
+    QCOMPARE(field->moment().date(), QDate(1987, 5, 17));
 }
 
 QTEST_MAIN(TestDateTimeFields)

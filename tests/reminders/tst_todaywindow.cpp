@@ -100,6 +100,7 @@ private slots:
     void printHandsTheAgendaOver();
     void typedDateThenActed_data();
     void typedDateThenActed();
+    void typedDateMovesTheAgendaWhenTaken();
 };
 
 void TestTodayWindow::emptyDayShowsNone()
@@ -366,6 +367,35 @@ void TestTodayWindow::typedDateThenActed()
     QCOMPARE(w->range(), range);
     QCOMPARE(w->date(), shown);
     QCOMPARE(QApplication::focusWidget(), edit);
+    const auto *typed = dynamic_cast<TypedEdit<QDateTimeEdit> *>(edit);
+    QVERIFY(typed && typed->showsRefusal());
+    w->close();
+}
+
+// The agenda follows the date typed once it is taken whole (a two-digit year of this century too),
+// never a date the field holds while it is typed or behind a text it refused.
+void TestTodayWindow::typedDateMovesTheAgendaWhenTaken()
+{
+    Fixture f;
+    TodayWindow *w = f.open(QDate(2025, 3, 5));
+    QDateTimeEdit *edit = w->dateField()->editor();
+    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    edit->clearFocus();
+    edit->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(edit, QStringLiteral("24.12.0"));
+    QCOMPARE(w->date(), QDate(2025, 3, 5));
+    QTest::keyClicks(edit, QStringLiteral("8"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(w->date(), QDate(2008, 12, 24));
+    const AgendaRange range = w->range();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, QStringLiteral("31.04.27"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(w->date(), QDate(2008, 12, 24));
+    QCOMPARE(w->range(), range);
+    QCOMPARE(edit->text(), QStringLiteral("31.04.27"));
     const auto *typed = dynamic_cast<TypedEdit<QDateTimeEdit> *>(edit);
     QVERIFY(typed && typed->showsRefusal());
     w->close();

@@ -1122,6 +1122,9 @@ void TestAppointmentsPrint::periodAccessLetterTypesTheFromDate()
     QVERIFY(dialog.allChoice()->isChecked());
     QCOMPARE(QApplication::focusWidget(), dialog.fromField()->editor());
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("25/12/2027"));
+    QCOMPARE(dialog.fromField()->editor()->text(), QStringLiteral("25/12/2027"));
+    // Taken whole on leaving.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(dialog.fromField()->editor()->date(), QDate(2027, 12, 25));
     QCOMPARE(dialog.toField()->editor()->date(), QDate(2023, 3, 1));
 }

@@ -5,6 +5,7 @@
 #include "appointments/ui/appointmenteditordialogs.h"
 #include "controls/datefield.h"
 #include "controls/timefield.h"
+#include "controls/typededit.h"
 #include "controls/dialogbutton.h"
 #include "controls/linefield.h"
 #include "controls/plainlabel.h"
@@ -27,6 +28,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTimeEdit>
+#include <QSignalBlocker>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDataStream>
@@ -563,6 +565,12 @@ void AppointmentEditor::endChanged()
 
 void AppointmentEditor::kindPicked(int index)
 {
+    // Every kind is chosen on the begin and end typed: a refused one keeps the kind as it was.
+    if (!TypedInput::takeTypedTexts(this)) {
+        const QSignalBlocker block(m_kind);
+        m_kind->setCurrentIndex(m_state.kind());
+        return;
+    }
     // The preset and a cancelled dialog restore everything they touched.
     const AppointmentEditorState before = m_state;
     switch (AppointmentEditorRules::chooseKind(m_state, index)) {
@@ -597,6 +605,9 @@ void AppointmentEditor::kindPicked(int index)
 
 void AppointmentEditor::customize()
 {
+    // The recurrence window starts from the begin and end typed: a refused one keeps it closed.
+    if (!TypedInput::takeTypedTexts(this))
+        return;
     if (m_state.end < m_state.begin) {
         warn(uiText("Appointments error message #1", "The End Date is earlier than the Start Date."));
         m_endDate->setFocus();

@@ -4,6 +4,7 @@
 #include "controls/datefield.h"
 #include "controls/dialogbutton.h"
 #include "controls/numericedit.h"
+#include "controls/typededit.h"
 #include "shell/optionsrules.h"
 #include "shell/ui/numbercheck.h"
 #include "shell/texts.h"
@@ -316,7 +317,7 @@ bool RecurrenceDialog::eventFilter(QObject *watched, QEvent *event)
         if (left) {
             if (watched == m_countEdit->edit())
                 change([](RecurrenceDraft &d) { d.countLeft(); });
-            else if (watched == m_endsOn->editor())
+            else if (watched == m_endsOn->editor() && TypedInput::holding(m_endsOn->editor())->takeTypedText())
                 onEndsOnLeft();
             else if (m_syncOnLeave.contains(watched))
                 change([](RecurrenceDraft &d) { d.syncRecurrenceEnd(); });

@@ -158,7 +158,8 @@ bool RecordEditorWindow::languageLoaded()
 void RecordEditorWindow::closeEvent(QCloseEvent *event)
 {
     commitPendingInput();
-    if (m_apply->isEnabled()) {
+    // A date or time typed and not yet taken is a change too.
+    if (m_apply->isEnabled() || TypedInput::holdsTypedTexts(this)) {
         const QMessageBox::StandardButton answer =
             askQuestion(this, uiText("Record modified message", "Record was modified. Save changes?"),
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
@@ -213,7 +214,8 @@ bool RecordEditorWindow::eventFilter(QObject *watched, QEvent *event)
     case Qt::Key_S:
         if (!(key->modifiers() & Qt::ControlModifier))
             break;
-        if (m_apply->isEnabled())
+        // A date or time typed and not yet taken is a change to save too.
+        if (m_apply->isEnabled() || TypedInput::holdsTypedTexts(this))
             save(true);
         return true;
     case Qt::Key_Escape:
