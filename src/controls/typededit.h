@@ -221,6 +221,10 @@ protected:
         const bool shift = event->modifiers() & Qt::ShiftModifier;
         const bool walk = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Home || key == Qt::Key_End;
         const bool step = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
+        if (step && holdsTypedText() && !takeTypedText()) {
+            event->accept();
+            return;
+        }
         if (step || (walk && !shift && !holdsTypedText())) {
             Base::keyPressEvent(event);
             return;

@@ -147,6 +147,7 @@ private slots:
     void typedTextsAreReadWhole_data();
     void typedTextsAreReadWhole();
     void outOfRangeDateIsRefusedNotClamped();
+    void arrowsStepTheDateTyped();
 };
 
 void TestDateTimeFields::typedTimesAreTakenAsTyped_data()
@@ -949,6 +950,27 @@ void TestDateTimeFields::outOfRangeDateIsRefusedNotClamped()
     QTest::mouseClick(ok, Qt::LeftButton);
     QCOMPARE(acted, 1);
     QCOMPARE(field->moment().date(), QDate(1987, 5, 17));
+}
+
+// Up and Down step the date the text names, taken first; a text naming none is refused.
+void TestDateTimeFields::arrowsStepTheDateTyped()
+{
+    DateField *field = dateField(QStringLiteral("dd.MM.yyyy"), QDate(2026, 1, 1));
+    QDateTimeEdit *edit = field->editor();
+    FieldWindow w(field);
+    QVERIFY(w.show());
+    w.before->setFocus();
+    QTest::keyClick(w.before, Qt::Key_Tab);
+    typeKeys(edit, QStringLiteral("25.12.202"));
+    QTest::keyClick(edit, Qt::Key_Up);
+    QCOMPARE(edit->text(), QStringLiteral("25.12.202"));
+    QCOMPARE(edit->date(), QDate(2026, 1, 1));
+    const auto *typed = dynamic_cast<TypedEdit<QDateTimeEdit> *>(edit);
+    QVERIFY(typed->showsRefusal());
+    typeKeys(edit, QStringLiteral("7"));
+    QTest::keyClick(edit, Qt::Key_Up);
+    QVERIFY(!typed->showsRefusal());
+    QCOMPARE(edit->date(), QDate(2027, 12, 26));
 }
 
 QTEST_MAIN(TestDateTimeFields)
