@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 
 #include <algorithm>
-#include <utility>
 
 // True for a modifier key pressed on its own (Shift before ":"): part of typing, not a key of its own.
 inline bool isModifierKey(int key)
@@ -22,9 +21,8 @@ inline bool isModifierKey(int key)
 
 // A date or time edit that is one stop of its window's Tab order. The plain edit takes Tab and
 // Shift+Tab to walk its own sections, so a keyboard user lands in the month or the minutes
-// without meaning to; here Tab and Shift+Tab always leave, and the sections are walked with
-// Left and Right (Ctrl too), Home and End or a typed separator, which never leave the field. A separator typed
-// right after a section filled itself and moved on ends that section: it does not skip the next.
+// without meaning to; here Tab and Shift+Tab leave, and the sections are walked with Left and
+// Right (Ctrl too), Home and End, which never leave the field.
 template <class Edit>
 class SectionedEdit : public Edit
 {
@@ -47,8 +45,7 @@ protected:
         return Edit::event(event);
     }
 
-    // The plain edit comes here for a typed separator and Ctrl+Left/Right, and from its last
-    // section on out of the field.
+    // The plain edit comes here for Ctrl+Left/Right, and from its last section on out of the field.
     bool focusNextPrevChild(bool next) override
     {
         stepSection(next ? 1 : -1);
@@ -74,27 +71,17 @@ protected:
             default: break;
             }
             if (delta != 0) {
-                m_filled = false;
                 stepSection(delta);
                 event->accept();
                 return;
             }
         }
-        const QString typed = event->text();
-        const bool printable = typed.size() == 1 && typed.at(0).isPrint();
-        if (printable && !typed.at(0).isLetterOrNumber() && std::exchange(m_filled, false)) {
-            event->accept();
-            return;
-        }
-        const int section = this->currentSectionIndex();
         Edit::keyPressEvent(event);
-        m_filled = printable && typed.at(0).isDigit() && this->currentSectionIndex() != section;
     }
 
     void focusInEvent(QFocusEvent *event) override
     {
         Edit::focusInEvent(event);
-        m_filled = false;
         // The plain edit starts Shift+Tab at the last section, to walk back through them; the
         // field starts at its first section however the keyboard reaches it.
         if (event->reason() == Qt::BacktabFocusReason)
@@ -108,7 +95,4 @@ protected:
         this->setCurrentSectionIndex(index);
         this->setSelectedSection(this->sectionAt(index));
     }
-
-private:
-    bool m_filled = false; // the last digit filled its section and the edit moved on
 };

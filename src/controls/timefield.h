@@ -4,8 +4,8 @@
 
 #include <QTimeEdit>
 
-// The time field of the program's windows: a whole time typed from any section is taken as typed
-// (see TypedEdit), and Tab leaves it (see SectionedEdit).
+// The time field of the program's windows: a typed time is read whole when it is taken (see
+// TypedEdit), and Tab leaves it (see SectionedEdit).
 class TimeField : public TypedEdit<QTimeEdit>
 {
     Q_OBJECT

@@ -238,17 +238,16 @@ TypedReading readDate(const TypedReadingField &field, const FormatSections &f, c
 TypedReading readTime(const TypedReadingField &field, const FormatSections &f, const QList<TypedToken> &tokens)
 {
     QStringList numbers;
-    int half = -1;
+    QString letters; // "p.m." comes as two runs
     for (const TypedToken &t : tokens) {
-        if (t.digits) {
+        if (t.digits)
             numbers.append(t.text);
-            continue;
-        }
-        const int h = halfOfDay(field.locale, t.text);
-        if (h < 0 || half >= 0)
-            return timeExample(field);
-        half = h;
+        else
+            letters += t.text;
     }
+    const int half = letters.isEmpty() ? -1 : halfOfDay(field.locale, letters);
+    if (!letters.isEmpty() && half < 0)
+        return timeExample(field);
     const int sections = f.seconds ? 3 : 2;
     QStringList parts = numbers;
     if (numbers.size() == 1 && numbers.first().size() > 2) {
