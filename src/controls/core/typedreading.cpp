@@ -1,6 +1,7 @@
 #include "controls/core/typedreading.h"
 
 #include <QList>
+#include <QStringList>
 
 namespace {
 
