@@ -104,6 +104,17 @@ bool failed(QString *error, const QString &text, const QString &file, const QStr
     return false;
 }
 
+// The nearest entry of `folder` or above it that is there but is no folder, if any.
+QString notAFolderOnTheWay(const QString &folder)
+{
+    for (QFileInfo info(QDir::cleanPath(QDir(folder).absolutePath()));; info = QFileInfo(info.absolutePath())) {
+        if (info.exists() || info.isSymLink())
+            return info.isDir() ? QString() : info.absoluteFilePath();
+        if (info.isRoot() || info.absolutePath() == info.absoluteFilePath())
+            return {};
+    }
+}
+
 QString notWrittenText()
 {
     return uiText("Autostart not written message", "The start-up entry <%f> could not be written.");
@@ -118,6 +129,11 @@ bool AutostartEntry::install(const QString &programFile, const QString &workingD
                       uiText("Autostart no folder message", "No autostart folder is known for this user."));
     if (!QDir().mkpath(m_userDir)) {
         // Something on the way that is no folder, or one the user may not write in.
+        const QString inTheWay = notAFolderOnTheWay(m_userDir);
+        if (!inTheWay.isEmpty())
+            return failed(error, notWrittenText(), userFile(),
+                          fillPlaceholders(uiText("Not a folder message", "<%f> is a file, not a folder."),
+                                           {{QStringLiteral("<%f>"), QDir::toNativeSeparators(inTheWay)}}));
         return failed(error, notWrittenText(), userFile(), fileFaultText(AtomicFile::Fault::FolderNotWritable));
     }
     AtomicFile file(userFile());

@@ -3,10 +3,15 @@
 #include <QRegularExpression>
 
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QProcess>
 
 bool DesktopShell::openUrl(const QUrl &url)
 {
+    // The desktop's opener answers "opened" as soon as it starts, whatever it then finds: a file
+    // that is not there is told here.
+    if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile()))
+        return false;
     return url.isValid() && QDesktopServices::openUrl(url);
 }
 

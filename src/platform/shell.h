@@ -11,6 +11,7 @@ class Shell
 public:
     virtual ~Shell() = default;
     // A web address, "mailto:" link or local file (QUrl::fromLocalFile) in its default handler.
+    // False when nothing takes it, or when the local file or folder named is not there.
     virtual bool openUrl(const QUrl &url) = 0;
     // Starts a program detached, with its arguments as given.
     virtual bool startProgram(const QString &program, const QStringList &arguments = {}) = 0;

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFile>
@@ -599,6 +600,72 @@ private slots:
         QTest::keyClick(grid->cellEditor(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(grid));
         QCOMPARE(grid->fields().at(0).value, QStringLiteral("k"));
+    }
+
+    // Another window taking the keyboard (a click on it, Alt+Tab, a reminder's button) leaves
+    // the cell being typed in as it was: back in the window, the keys go on where they were.
+    void aWindowSwitchKeepsTheCellOpen_data()
+    {
+        QTest::addColumn<bool>("memo");
+        QTest::newRow("in-place") << false;
+        QTest::newRow("memo") << true;
+    }
+    void aWindowSwitchKeepsTheCellOpen()
+    {
+        QFETCH(bool, memo);
+        EditorFixture f;
+        AddressEditor *e = f.newEditor();
+        QVERIFY(showActive(e));
+        FieldGrid *grid = e->fieldGrid();
+        clickLastName(grid);
+        if (memo)
+            grid->openMemoEditor();
+        else
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("M"));
+        QVERIFY(grid->cellEditor());
+        QTest::keyClicks(grid->cellEditor(), memo ? QStringLiteral("Muster") : QStringLiteral("uster"));
+        const QPointer<QWidget> cell = grid->cellEditor();
+
+        QLineEdit other;
+        other.resize(200, 50);
+        QVERIFY(showActive(&other));
+        QVERIFY(cell && grid->cellEditor() == cell);
+        QCOMPARE(grid->fields().at(0).value, QString());
+
+        QVERIFY(showActive(e));
+        QVERIFY(cell && grid->cellEditor() == cell);
+        QCOMPARE(QApplication::focusWidget(), cell.data());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("mann"));
+        QTest::mouseClick(e->emailBox()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(!grid->cellEditor());
+        QCOMPARE(grid->fields().at(0).value, QStringLiteral("Mustermann"));
+    }
+
+    // Ctrl+V on a cell not being edited opens it as a typed letter does: the paste replaces the
+    // value, and on a named field's name goes to its value.
+    void pasteOnASelectedCell_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::newRow("value") << int(FieldGridModel::ValueColumn);
+        QTest::newRow("name") << int(FieldGridModel::NameColumn);
+    }
+    void pasteOnASelectedCell()
+    {
+        QFETCH(int, column);
+        EditorFixture f;
+        AddressEditor *e = f.newEditor();
+        QVERIFY(showActive(e));
+        setCell(e, 0, 2, QStringLiteral("Old"));
+        FieldGrid *grid = e->fieldGrid();
+        const QString name = nameOf(e, 0);
+        grid->setFocus();
+        grid->setCurrentField(0, column);
+        QApplication::clipboard()->setText(QStringLiteral("Mekong Trading Co."));
+        QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(grid->cellEditor());
+        grid->endEditing();
+        QCOMPARE(grid->fields().at(0).value, QStringLiteral("Mekong Trading Co."));
+        QCOMPARE(nameOf(e, 0), name);
     }
 
     void escapeEndsTheCellFirst()

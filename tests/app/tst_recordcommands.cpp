@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -55,6 +56,8 @@ private slots:
     void newBeginsAtTheCurrentMinute();
     void typingOnGridSlotsTitlesNew_data();
     void typingOnGridSlotsTitlesNew();
+    void typingAfterAClickOrAnArrowIsAnotherNew_data();
+    void typingAfterAClickOrAnArrowIsAnotherNew();
     void editFillsTheReminder();
     void deleteReselectsRow();
     void deleteConfirmation();
@@ -294,6 +297,57 @@ void TestRecordCommands::typingOnGridSlotsTitlesNew()
     QVERIFY(grid->selectEvent(QString::number(id)));
     QTest::keyClick(grid, Qt::Key_X);
     QCOMPARE(open.size(), 2);
+}
+
+void TestRecordCommands::typingAfterAClickOrAnArrowIsAnotherNew_data()
+{
+    QTest::addColumn<QString>("between");
+    QTest::addColumn<QString>("firstTitle");
+    QTest::newRow("click on another slot") << "click" << "Alpha";
+    QTest::newRow("arrow down") << "down" << "Alpha";
+    QTest::newRow("Shift alone") << "shift" << "AlphaGym";
+}
+
+// Under a window system that does not give the editor opened by typing the keyboard, text typed on
+// the grid after the user did anything else there (a click, an arrow key) opens New again instead
+// of lengthening the first editor's title.
+void TestRecordCommands::typingAfterAClickOrAnArrowIsAnotherNew()
+{
+    QFETCH(QString, between);
+    QFETCH(QString, firstTitle);
+    m_window->setListMode(QStringLiteral("Time"));
+    m_workspace->state().setListMode(QStringLiteral("Time"));
+    showDay(QDate(2025, 5, 3));
+    m_workspace->refreshSelectedDay();
+    TimeGrid *grid = m_workspace->timeGrid();
+    grid->selectSlots(18, 18);
+    // Keys are delivered at once here, ahead of the editor's activation.
+    QTest::keyClicks(grid, QStringLiteral("Alpha"));
+    const QList<RecordWindow *> &open = m_context->windows().openAppointmentEditors();
+    QCOMPARE(open.size(), 1);
+    auto *first = qobject_cast<AppointmentEditor *>(open.first()->windowObject());
+    QVERIFY(first && !first->isActiveWindow());
+    if (between == QLatin1String("click")) {
+        // Sent, not posted: the editor's activation waits in the queue, as it may for good.
+        const QPoint at(5, 5);
+        QMouseEvent press(QEvent::MouseButtonPress, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(grid->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(grid->viewport(), &release);
+        grid->selectSlots(22, 22);
+    } else if (between == QLatin1String("down")) {
+        QTest::keyClick(grid, Qt::Key_Down);
+    } else {
+        QTest::keyPress(grid, Qt::Key_Shift);
+    }
+    QVERIFY(!first->isActiveWindow());
+    QTest::keyClicks(grid, QStringLiteral("Gym"));
+    QCOMPARE(first->titleEdit()->text(), firstTitle);
+    QCOMPARE(open.size(), firstTitle == QLatin1String("Alpha") ? 2 : 1);
+    if (open.size() == 2)
+        QCOMPARE(qobject_cast<AppointmentEditor *>(open.last()->windowObject())->titleEdit()->text(), QStringLiteral("Gym"));
 }
 
 void TestRecordCommands::editFillsTheReminder()

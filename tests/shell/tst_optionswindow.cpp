@@ -497,8 +497,10 @@ void TestOptionsWindow::anAutostartEntryThatCannotBeWrittenIsTold()
     f.pressButton("saveButton");
     QCOMPARE(m_shown.size(), 1);
     QCOMPARE(m_shown.first().kind, MessageKind::Error);
-    QCOMPARE(m_shown.first().text, QStringLiteral("The start-up entry %1 could not be written.\nYou may not write in this folder.")
-                                        .arg(f.userAutostart() + QStringLiteral("/Ambrell Std.desktop")));
+    // The message names the file in the way, not a right the user lacks.
+    QCOMPARE(m_shown.first().text, QStringLiteral("The start-up entry %1 could not be written.\n%2 is a file, not a folder.")
+                                        .arg(f.userAutostart() + QStringLiteral("/Ambrell Std.desktop"),
+                                             QFileInfo(f.userAutostart()).absolutePath()));
     QVERIFY(!f.window->isVisible());
     QCOMPARE(f.options.general.showClock, clock);
     f.show();

@@ -21,15 +21,19 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFontDatabase>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <utility>
 
@@ -108,6 +112,8 @@ private slots:
     void lateGrantsGoBackToTheUsersWindow();
     void aReminderKeepsTheKeyboardFromTheTip_data();
     void aReminderKeepsTheKeyboardFromTheTip();
+    void theUsersTurnToALateWindowStays_data();
+    void theUsersTurnToALateWindowStays();
     void windowsLaterLeaveTheKeyboardInTheUsersWindow_data();
     void windowsLaterLeaveTheKeyboardInTheUsersWindow();
     void offerNeedsAllSevenFiles_data();
@@ -525,7 +531,9 @@ void settle()
         QCoreApplication::processEvents();
 }
 
-// Runs `job` each time `window` is activated, after the program's own handling of it.
+// Runs `job` each time `window` is activated, after the program's own handling of it. Watching
+// from `host` (the application) instead, ahead of the program, it keeps the activation of
+// `window` from it.
 class TypedOnActivation : public QObject
 {
 public:
@@ -533,17 +541,25 @@ public:
     {
         window->installEventFilter(this);
     }
+    TypedOnActivation(QObject *host, std::function<void()> job, QWidget *window)
+        : m_job(std::move(job)), m_window(window), m_swallow(true)
+    {
+        host->installEventFilter(this);
+    }
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::WindowActivate)
-            m_job();
-        return false;
+        if (event->type() != QEvent::WindowActivate || (m_swallow && watched != m_window))
+            return false;
+        m_job();
+        return m_swallow;
     }
 
 private:
     std::function<void()> m_job;
+    QWidget *m_window = nullptr;
+    bool m_swallow = false;
 };
 
 } // namespace
@@ -826,6 +842,81 @@ void TestSmallWindows::windowsLaterLeaveTheKeyboardInTheUsersWindow()
     QCOMPARE(QApplication::activeWindow(), &late);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
     QCOMPARE(lateField->text(), QStringLiteral("x"));
+    LateWindows::stopWatching();
+}
+
+void TestSmallWindows::theUsersTurnToALateWindowStays_data()
+{
+    QTest::addColumn<QString>("turn");
+    QTest::newRow("a key pressed before its activation (Alt of Alt+Tab)") << "key";
+    QTest::newRow("a click elsewhere before its activation") << "click";
+    QTest::newRow("activated after its map (a taskbar)") << "after map";
+    QTest::newRow("a click in it processed after it gave the keyboard back") << "click in it";
+}
+
+// A window shown without taking the keyboard gives back only the activation the window system
+// gave it as it mapped, before the user did anything: an activation after a press of the user's,
+// or after the map's events were handled, is the user's own turn to it, however soon it comes.
+void TestSmallWindows::theUsersTurnToALateWindowStays()
+{
+    QFETCH(QString, turn);
+    const auto shell = windows();
+    QWidget mainWindow;
+    auto *field = new QLineEdit(&mainWindow);
+    QVERIFY(startWatched(*shell, mainWindow));
+    QTest::keyClicks(field, QStringLiteral("Typed"));
+    QVERIFY(LateWindows::userTurnedSinceStart());
+
+    QWidget late;
+    auto *lateField = new QLineEdit(&late);
+    late.resize(200, 100);
+    // Delivered at once, ahead of what this platform queues as it shows the window: its expose
+    // and its activation.
+    const auto press = [](QWidget *widget) {
+        const QPoint at(2, 2);
+        QMouseEvent event(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &event);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &release);
+    };
+    // A window manager that honours "do not activate" maps it without activating it; this
+    // platform activates every window it shows, so that activation is kept from the program.
+    std::optional<TypedOnActivation> mapsQuietly;
+    if (turn == QLatin1String("after map"))
+        mapsQuietly.emplace(qApp, [] {}, &late);
+    LateWindows::show(&late, LateWindows::Kind::Reminder);
+    if (turn == QLatin1String("key"))
+        QTest::keyClick(field, Qt::Key_Alt);
+    else if (turn == QLatin1String("click"))
+        press(field);
+    settle();
+    if (mapsQuietly) {
+        mapsQuietly.reset();
+        mainWindow.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &mainWindow);
+        settle();
+    }
+    if (turn == QLatin1String("after map") || turn == QLatin1String("click in it")) {
+        // The activation that came with the map, if any, went back.
+        QCOMPARE(QApplication::activeWindow(), &mainWindow);
+        if (turn == QLatin1String("after map")) {
+            // The event loop has waited for the window system once since.
+            QEventLoop loop;
+            QTimer::singleShot(0, &loop, &QEventLoop::quit);
+            loop.exec();
+            late.activateWindow();
+        } else {
+            press(lateField);
+        }
+    }
+    QTRY_COMPARE(QApplication::activeWindow(), &late);
+    settle();
+    QCOMPARE(QApplication::activeWindow(), &late);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ZZZ"));
+    QCOMPARE(field->text(), QStringLiteral("Typed"));
+    QVERIFY(lateField->text().endsWith(QLatin1String("ZZZ")));
     LateWindows::stopWatching();
 }
 

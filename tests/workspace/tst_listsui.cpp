@@ -385,10 +385,26 @@ void TestListsUi::narrowDayListKeepsTitle()
     start();
     m_window->selectPage(MainPage::Appointments);
     DayListView *day = m_workspace->dayList();
+    day->resize(600, 200);
+    QCoreApplication::processEvents();
+    const int begin = day->columnWidth(DayListModel::Begin);
+    const int due = day->columnWidth(DayListModel::End);
+    QVERIFY(begin > MinimumResizableWidth && due > MinimumResizableWidth);
     day->resize(150, 200);
     QCoreApplication::processEvents();
     day->fitColumns();
     QCOMPARE(day->columnWidth(DayListModel::Title), MinimumTitleWidth);
+    QVERIFY(day->columnWidth(DayListModel::Begin) + day->columnWidth(DayListModel::End) < begin + due);
+
+    // Narrow for a moment (as at the start, before the window has its size): the widths the
+    // columns had come back as it grows, and those are what is saved.
+    m_workspace->writeListSettings();
+    QCOMPARE(m_settings->readInt(QStringLiteral("Tasks/AppColWidth"), 0), begin);
+    QCOMPARE(m_settings->readInt(QStringLiteral("Tasks/AppColWidth2"), 0), due);
+    day->resize(600, 200);
+    QCoreApplication::processEvents();
+    QCOMPARE(day->columnWidth(DayListModel::Begin), begin);
+    QCOMPARE(day->columnWidth(DayListModel::End), due);
 }
 
 void TestListsUi::dialerGetsTheListedContacts()

@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -202,6 +204,16 @@ public:
     // them for Tab and Shift+Tab.
     bool eventFilter(QObject *object, QEvent *event) override
     {
+        // Another window taking the keyboard (a click on it, Alt+Tab, a reminder) is no end of the
+        // edit: the plain delegate would commit and close the cell, and the grid would keep it
+        // selected, so that the first key typed back in the window replaced the value. The cell
+        // stays open and gets the keyboard back with the window, the caret where it was.
+        if (event->type() == QEvent::FocusOut
+            && static_cast<QFocusEvent *>(event)->reason() == Qt::ActiveWindowFocusReason) {
+            auto *editor = qobject_cast<QWidget *>(object);
+            if (editor && !editor->isActiveWindow())
+                return false;
+        }
         if (event->type() == QEvent::KeyPress) {
             const auto *key = static_cast<QKeyEvent *>(event);
             const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
@@ -506,6 +518,13 @@ bool FieldGrid::focusNextPrevChild(bool next)
 
 void FieldGrid::keyPressEvent(QKeyEvent *event)
 {
+    // A paste on a cell not being edited opens it as a typed letter does, and goes into it.
+    if (event->matches(QKeySequence::Paste) && state() != EditingState && currentIndex().isValid()
+        && (currentIndex().flags() & Qt::ItemIsEditable)) {
+        edit(currentIndex(), AnyKeyPressed, event);
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
         const bool forward = event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier);
         if (event->modifiers() & Qt::ControlModifier)

@@ -8,8 +8,12 @@
 #include "shell/texts.h"
 #include "shell/ui/messagebox.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
+
+#include <algorithm>
 
 namespace {
 
@@ -284,21 +288,75 @@ AppointmentEditor *AppointmentEditorManager::openNewTitled(QDate day, std::optio
         title->insert(typed);
         return m_typedInto;
     }
+    forgetTyped();
     AppointmentEditorState seed = seedOnDay(day, range);
     seed.title = typed;
     AppointmentEditor *editor = openNew(seed, true);
-    m_typedInto = editor;
-    if (editor)
-        editor->installEventFilter(this);
+    if (editor) {
+        m_typedInto = editor;
+        qApp->installEventFilter(this);
+    }
     return editor;
 }
 
 bool AppointmentEditorManager::eventFilter(QObject *watched, QEvent *event)
 {
-    // Once the editor has had the keyboard, text typed on the grid again is a new appointment.
-    if (event->type() == QEvent::WindowActivate && watched == m_typedInto) {
-        m_typedInto->removeEventFilter(this);
-        m_typedInto.clear();
+    // The text typed on the grid goes on into the editor it opened until the user does anything
+    // else: the editor has had the keyboard, or the user clicked (another slot, another window) or
+    // pressed a key that is no text (an arrow to another slot). A window system that never gives
+    // the editor the keyboard does not make later typing on the grid lengthen its title.
+    if (m_typedInto) {
+        switch (event->type()) {
+        case QEvent::WindowActivate:
+            if (watched == m_typedInto)
+                forgetTyped();
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+            forgetTyped();
+            break;
+        case QEvent::KeyPress:
+            if (!goesOnTyping(static_cast<QKeyEvent *>(event)))
+                forgetTyped();
+            break;
+        default:
+            break;
+        }
     }
     return QObject::eventFilter(watched, event);
+}
+
+bool AppointmentEditorManager::goesOnTyping(const QKeyEvent *key)
+{
+    switch (key->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_CapsLock:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Dead_Circumflex:
+    case Qt::Key_Dead_Grave:
+    case Qt::Key_Dead_Acute:
+    case Qt::Key_Dead_Diaeresis:
+    case Qt::Key_Dead_Tilde:
+        // On the way to a letter.
+        return true;
+    default:
+        break;
+    }
+    const QString text = key->text();
+    return !text.isEmpty()
+           && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isPrint(); })
+           && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+void AppointmentEditorManager::forgetTyped()
+{
+    m_typedInto.clear();
+    qApp->removeEventFilter(this);
 }

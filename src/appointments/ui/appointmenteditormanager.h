@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+class QKeyEvent;
+
 // The one opener of appointment editors: one editor per stored row, the recurring-item question
 // before a series is opened or deleted, and new appointments. Record commands, reminder windows,
 // Today, Find, links and imports go through here; nothing else creates appointment editors.
@@ -40,7 +42,8 @@ public:
     AppointmentEditor *openNewOnDay(QDate day, std::optional<std::pair<Moment, Moment>> range = std::nullopt);
     // New on a day's range, as openNewOnDay, titled with text the user typed on the time grid.
     // Text typed there before that editor had the keyboard (the window system gives it a moment
-    // later) goes on into its title instead of opening another one.
+    // later) goes on into its title instead of opening another one, until the user does anything
+    // but type text there (a click, an arrow key).
     AppointmentEditor *openNewTitled(QDate day, std::optional<std::pair<Moment, Moment>> range, const QString &typed);
 
     AppointmentEditor *editorOf(qint64 id) const;
@@ -65,8 +68,13 @@ private:
 
     AppointmentEditorState seedOnDay(QDate day, std::optional<std::pair<Moment, Moment>> range) const;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Whether `key` goes on with the typing that opened m_typedInto.
+    static bool goesOnTyping(const QKeyEvent *key);
+    void forgetTyped();
 
     AppointmentEditorServices m_services;
     Question m_question;
-    QPointer<AppointmentEditor> m_typedInto; // opened by typing, not yet active
+    // Opened by typing on the grid, and taking the text typed there after it, as long as the user
+    // goes on typing text and it has not had the keyboard.
+    QPointer<AppointmentEditor> m_typedInto;
 };

@@ -2,6 +2,7 @@
 
 #include "shell/ui/afterfirstpaint.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QEvent>
@@ -27,12 +28,32 @@ bool reminderUp()
 // machine; a window activated later than that was turned to by the user.
 constexpr int LateGrantMs = 4000;
 
+// Whether `event` is the user's own press: a key (not one repeated while held) or a button.
+bool isUsersPress(const QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        return !static_cast<const QKeyEvent *>(event)->isAutoRepeat();
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+        return true;
+    default:
+        return false;
+    }
+}
+
 class TurnWatch final : public QObject
 {
 public:
     explicit TurnWatch(QWidget *startWindow) : QObject(qApp), m_startWindow(startWindow)
     {
         qApp->installEventFilter(this);
+        // Once the window system's events that came with a window's map have been handled, an
+        // activation of it is no longer one given as it mapped.
+        if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
+            connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TurnWatch::mapsHandled);
     }
 
     bool turned() const { return m_turned; }
@@ -48,7 +69,9 @@ public:
     void askedFor(QWidget *window) { expectGrant(window, false); }
     // `window` was shown without asking for the keyboard after the user turned. A window system
     // (or a platform) may activate it all the same as it maps: that one activation is given back
-    // to the window the user is at. A later one is the user's own (Alt+Tab) and stays.
+    // to the window the user is at. It is told by what comes before it: the window's map, and no
+    // press of the user's since the show. Any later activation is the user's own (a click in it,
+    // Alt+Tab, a taskbar) and stays, however soon it comes.
     void shownQuietly(QWidget *window) { expectGrant(window, true); }
     void userOpened(QWidget *window) { forget(window); }
 
@@ -57,7 +80,16 @@ protected:
     {
         if (redirected(watched, event))
             return true;
+        // The user acting meanwhile (Alt+Tab starts with a key the program sees) makes an
+        // activation that follows the user's, not the map's.
+        if (isUsersPress(event))
+            m_asked.removeIf([](const Request &r) { return r.once; });
         switch (event->type()) {
+        case QEvent::Expose:
+            for (Request &r : m_asked)
+                if (r.once && r.window && r.window->windowHandle() == watched)
+                    r.mapped = static_cast<QWindow *>(watched)->isExposed();
+            break;
         case QEvent::KeyPress:
         case QEvent::ShortcutOverride:
         case QEvent::MouseButtonPress:
@@ -81,13 +113,22 @@ private:
     {
         QPointer<QWidget> window;
         QDeadlineTimer grantable;
+        // The one activation a window shown without asking may get as it maps; it is not timed
+        // but ends with the map's events or the user's next press.
         bool once = false;
+        bool mapped = false;
     };
 
     void expectGrant(QWidget *window, bool once)
     {
         m_asked.removeIf([window](const Request &r) { return !r.window || r.window == window; });
-        m_asked.append({window, QDeadlineTimer(LateGrantMs), once});
+        m_asked.append({window, once ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(LateGrantMs), once});
+    }
+
+    // The event loop has handled what was there: what came with a map exposed by then is done.
+    void mapsHandled()
+    {
+        m_asked.removeIf([](const Request &r) { return r.once && r.mapped; });
     }
 
     // Keys the window system delivered to a window that is giving the keyboard back were typed
@@ -128,10 +169,15 @@ private:
             return;
         m_turned = true;
         if (m_own.contains(window)) {
-            // The user is answering that window.
+            // The user is answering that window; one it gave back as the press came takes the
+            // keyboard again.
             forget(window);
+            if (window == m_gaveBack && !window->isActiveWindow())
+                window->activateWindow();
+            m_gaveBack = nullptr;
             return;
         }
+        m_gaveBack = nullptr;
         if (!isRegular(window))
             return;
         m_userWindow = window;
@@ -173,6 +219,7 @@ private:
     void giveBack(QWidget *from)
     {
         m_asked.removeIf([from](const Request &r) { return r.once && r.window == from; });
+        m_gaveBack = from;
         if (!m_givingBack.contains(from))
             m_givingBack.append(from);
         // After the activation being delivered, which would otherwise come after this one; to
@@ -200,6 +247,8 @@ private:
     QList<QPointer<QWidget>> m_givingBack;
     // Where the user is: the window of the turn, then the next one the user turns to.
     QPointer<QWidget> m_userWindow;
+    // The window that gave the keyboard back last, until the user's next press.
+    QPointer<QWidget> m_gaveBack;
     bool m_turned = false;
 };
 

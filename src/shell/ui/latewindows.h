@@ -35,8 +35,9 @@ void userOpened(QWidget *window);
 // Shows `window` as one opened on its own: painted once and raised, and activated (again at the
 // next turn of the event loop, after a window manager has mapped it) only where mayActivate
 // allows at that moment; else it keeps Qt::WA_ShowWithoutActivating until shown here again, and
-// an activation the window system gives it anyway as it maps goes back to the user's window, with
-// the keys typed meanwhile (the user's own turn to it later, a click or Alt+Tab, stays).
+// an activation the window system gives it anyway as it maps, with no key or button pressed since
+// the show, goes back to the user's window, with the keys typed meanwhile (any later activation, a
+// click, Alt+Tab or a taskbar, is the user's own turn to it and stays).
 // The tip takes the keyboard only while no reminder shown here is up, and stays under it.
 void show(QWidget *window, Kind kind = Kind::Window);
 

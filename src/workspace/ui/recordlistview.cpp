@@ -189,7 +189,15 @@ RecordListView::RecordListView(QAbstractTableModel *model, ListModelAccess *acce
             header->resizeSection(c, m_layout.widths.at(c));
     }
     connect(header, &QHeaderView::sectionClicked, this, &RecordListView::clickHeader);
-    connect(header, &QHeaderView::sectionResized, this, [this] { fitColumns(); });
+    for (int c = 0; c < model->columnCount(); ++c)
+        m_chosen.append(columnWidth(c));
+    connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        // A width given from outside the fitting (the user's drag, a restored setting) is the
+        // chosen one; the fitting's own shrinking is not.
+        if (!m_fitting && size > 0 && column < m_chosen.size())
+            m_chosen[column] = size;
+        fitColumns();
+    });
     connect(model, &QAbstractItemModel::modelReset, this, &RecordListView::updateSpans);
     connect(model, &QAbstractItemModel::layoutChanged, this, &RecordListView::updateSpans);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &RecordListView::updateSpans);
@@ -261,15 +269,22 @@ void RecordListView::fitColumns()
     if (m_fitting || !m_access)
         return;
     m_fitting = true;
+    // From the chosen widths, not the shown ones: a list laid out narrow for a moment (at the
+    // start, before the window has its size) would otherwise keep, and save, its shrunk columns.
     QList<int> widths;
     for (int c = 0; c <= m_layout.lastColumn; ++c)
-        widths.append(isColumnHidden(c) ? 0 : columnWidth(c));
+        widths.append(isColumnHidden(c) ? 0 : c == 0 ? columnWidth(c) : chosenColumnWidth(c));
     const QList<int> fitted = fitListColumns(m_layout.widthRule, widths, m_layout.lastColumn, viewport()->width(),
                                              !isColumnHidden(2), !isColumnHidden(3));
     for (int c = 0; c <= m_layout.lastColumn; ++c)
-        if (!isColumnHidden(c) && fitted.at(c) != widths.at(c))
+        if (!isColumnHidden(c) && fitted.at(c) != columnWidth(c))
             horizontalHeader()->resizeSection(c, fitted.at(c));
     m_fitting = false;
+}
+
+int RecordListView::chosenColumnWidth(int column) const
+{
+    return column >= 0 && column < m_chosen.size() ? m_chosen.at(column) : columnWidth(column);
 }
 
 void RecordListView::fillRows()

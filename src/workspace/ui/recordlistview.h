@@ -61,6 +61,9 @@ public:
     void sortByDesign(int column, Qt::SortOrder order);
     // The title column takes the rest of the width; empty rows fill the view.
     void fitColumns();
+    // The width the user gave `column` (dragged, or read back from the settings): the one to save.
+    // A list too narrow for it shows it narrower for the title's sake, and wider again as it grows.
+    int chosenColumnWidth(int column) const;
     void fillRows();
 
 signals:
@@ -94,6 +97,7 @@ private:
     ListViewLayout m_layout;
     bool m_pressed = false;
     bool m_fitting = false;
+    QList<int> m_chosen; // chosenColumnWidth of each column
     int m_dragRow = -1; // the row a drag may start from, until the release
     QPoint m_dragFrom;
 };

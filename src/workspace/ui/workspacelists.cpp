@@ -431,7 +431,7 @@ void WorkspaceLists::writeListSettings()
     const int widthColumns[2] = {DayListModel::Begin, DayListModel::End};
     for (int i = 0; i < 2; ++i) {
         if (m_dayList && !m_dayList->isColumnHidden(widthColumns[i]))
-            settings.writeInt(widthKeys[i], m_dayList->columnWidth(widthColumns[i]));
+            settings.writeInt(widthKeys[i], m_dayList->chosenColumnWidth(widthColumns[i]));
         else if (!m_dayList && m_dayWidths[i])
             settings.writeInt(widthKeys[i], *m_dayWidths[i]);
     }
@@ -445,7 +445,7 @@ void WorkspaceLists::writeListSettings()
                              sortDirectionText(model->sortOrder() == Qt::DescendingOrder));
     }
     if (const RecordListView *notes = m_views[int(RecordListKind::Notes)])
-        settings.writeInt(QStringLiteral("Notes/ColWidth"), notes->columnWidth(RecordListModel::Modified));
+        settings.writeInt(QStringLiteral("Notes/ColWidth"), notes->chosenColumnWidth(RecordListModel::Modified));
     else if (m_notesWidth)
         settings.writeInt(QStringLiteral("Notes/ColWidth"), *m_notesWidth);
 }
