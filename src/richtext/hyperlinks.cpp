@@ -184,14 +184,18 @@ LinkEditStart startLinkEdit(QTextCursor &cursor)
     return start;
 }
 
-void insertLink(QTextCursor &cursor, const QString &text, const QString &link)
+void insertLink(QTextCursor &cursor, const QString &text, const QString &link, bool replacesLink)
 {
     QTextCharFormat caret = cursor.charFormat();
     // At the start of a table cell the caret's format is the cell's; the text is no object.
     caret.clearProperty(QTextFormat::ObjectType);
     cursor.beginEditBlock();
     insertTaggedText(cursor, text, link, linkVariant(caret));
-    cursor.insertText(QStringLiteral(" "), plainAfterLink(caret));
+    // A link edited has its text after it already: a blank each time would pile up.
+    if (replacesLink)
+        cursor.setCharFormat(plainAfterLink(caret));
+    else
+        cursor.insertText(QStringLiteral(" "), plainAfterLink(caret));
     cursor.endEditBlock();
 }
 
