@@ -766,6 +766,13 @@ void insertWithWordBreaks(QTextCursor &cursor, const QString &text, const QTextC
             flush(i);
             insertCut(cursor);
         }
+        // Qt starts a paragraph in the format of the block before, here a piece's: the new one
+        // takes its paragraph's own (its list, its indent).
+        if (text.at(i) == QLatin1Char('\n') && continuesParagraph(cursor.block())) {
+            flush(i);
+            cursor.insertBlock(paragraphStart(cursor.block()).blockFormat());
+            from = i + 1;
+        }
     }
     flush(text.size());
     cursor.endEditBlock();

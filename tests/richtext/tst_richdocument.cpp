@@ -1,5 +1,6 @@
 #include "richtext/clipboard.h"
 #include "richtext/hyperlinks.h"
+#include "richtext/paragraphformatting.h"
 #include "richtext/picturestore.h"
 #include "richtext/richdocument.h"
 #include "richtext/rtfwriter.h"
@@ -44,6 +45,7 @@ private Q_SLOTS:
     void findAcrossCutsAndBreaks();
     void linkTextOverACutIsTheUsers();
     void linkOverACutIsOneLink();
+    void longParagraphInAList();
 };
 
 void TestRichDocument::standardTextStyles_data()
@@ -640,6 +642,48 @@ void TestRichDocument::linkOverACutIsOneLink()
         QCOMPARE(item.tag, QStringLiteral("https://example.org/new"));
     QCOMPARE(plainText(&doc), line);
     QCOMPARE(plainTextOfStored(saveDocument(&doc)), line);
+}
+
+// A long paragraph is one list item: every piece stands in line with its text, with the list and
+// without; lines after it pasted into a list item are list items.
+void TestRichDocument::longParagraphInAList()
+{
+    QTextDocument doc;
+    setPlainTextDocument(&doc, QStringLiteral("before\n") + TestDocument::words(3 * PieceLength));
+    QTextCursor caret(&doc);
+    caret.setPosition(doc.lastBlock().position() + 2);
+    const QTextBlock paragraph = paragraphStart(caret.block());
+    const auto pieceIndents = [&] {
+        QList<int> indents;
+        for (QTextBlock piece = paragraph.next(); continuesParagraph(piece); piece = piece.next())
+            indents << piece.blockFormat().indent();
+        return indents;
+    };
+    QVERIFY(pieceIndents().size() >= 2);
+    applyList(caret, ListKind::Bullets, standardTextStyle(NormalText));
+    QVERIFY(paragraph.textList());
+    const int listIndent = paragraph.textList()->format().indent();
+    QVERIFY(listIndent > 0);
+    QCOMPARE(pieceIndents(), QList<int>(pieceIndents().size(), listIndent));
+    applyList(caret, ListKind::None, standardTextStyle(NormalText));
+    QVERIFY(!paragraph.textList());
+    QCOMPARE(pieceIndents(), QList<int>(pieceIndents().size(), 0));
+
+    QTextDocument listed;
+    setPlainTextDocument(&listed, QStringLiteral("item"));
+    QTextCursor end(&listed);
+    applyList(end, ListKind::Bullets, standardTextStyle(NormalText));
+    end.movePosition(QTextCursor::End);
+    insertWithWordBreaks(end, TestDocument::words(3 * PieceLength) + QStringLiteral("\nsecond\nthird"),
+                         standardTextStyle(NormalText));
+    for (const QString &line : {QStringLiteral("second"), QStringLiteral("third")}) {
+        QTextBlock block = listed.firstBlock();
+        while (block.isValid() && block.text() != line)
+            block = block.next();
+        QVERIFY(block.isValid());
+        QVERIFY(block.textList());
+        QCOMPARE(block.blockFormat().indent(), listed.firstBlock().blockFormat().indent());
+    }
 }
 
 // A link made over a selection across a cut (or a word break) took the selection's text with a
