@@ -693,6 +693,10 @@ void insertCut(QTextCursor &cursor)
     // A piece stands in line with the text of its list item, without a marker of its own.
     if (const QTextList *list = cursor.currentList())
         format.setIndent(format.indent() + list->format().indent());
+    // Without a direction of its own a paragraph takes that of its first letter with a direction,
+    // which a piece would look for in its own text.
+    if (format.layoutDirection() == Qt::LayoutDirectionAuto)
+        format.setLayoutDirection(paragraphStart(cursor.block()).textDirection());
     QTextCharFormat mark = cursor.blockCharFormat();
     mark.setProperty(ParagraphCut, true);
     cursor.insertBlock(format, mark);

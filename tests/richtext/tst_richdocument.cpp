@@ -46,6 +46,7 @@ private Q_SLOTS:
     void linkTextOverACutIsTheUsers();
     void linkOverACutIsOneLink();
     void longParagraphInAList();
+    void longRightToLeftParagraphKeepsItsDirection();
 };
 
 void TestRichDocument::standardTextStyles_data()
@@ -684,6 +685,25 @@ void TestRichDocument::longParagraphInAList()
         QVERIFY(block.textList());
         QCOMPARE(block.blockFormat().indent(), listed.firstBlock().blockFormat().indent());
     }
+}
+
+// A right-to-left paragraph stays right-to-left in a piece that begins with a Latin word.
+void TestRichDocument::longRightToLeftParagraphKeepsItsDirection()
+{
+    QString text;
+    while (text.size() < PieceLength)
+        text += QStringLiteral("\u0645\u0631\u062D\u0628\u0627 ");
+    const qsizetype latin = text.size();
+    while (text.size() < 2 * PieceLength)
+        text += QStringLiteral("Ambrell 2024 \u0645\u0631\u062D\u0628\u0627 ");
+    QTextDocument doc;
+    setPlainTextDocument(&doc, text);
+    const QTextBlock piece = doc.firstBlock().next();
+    QVERIFY(continuesParagraph(piece));
+    QCOMPARE(piece.position(), int(latin) + 1);
+    for (QTextBlock block = doc.firstBlock(); block.isValid(); block = block.next())
+        QCOMPARE(block.textDirection(), Qt::RightToLeft);
+    QCOMPARE(plainText(&doc), text);
 }
 
 // A link made over a selection across a cut (or a word break) took the selection's text with a
