@@ -10,6 +10,7 @@
 #include "richtext/richdocument.h"
 #include "richtext/rtfwriter.h"
 #include "richtext/storeddocument.h"
+#include "richtext/ui/editorclipboard.h"
 #include "richtext/ui/richtexteditor.h"
 #include "richtext/ui/richtexthost.h"
 #include "richtext/ui/richtextpages.h"
@@ -23,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QMimeData>
 #include <QPainter>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -31,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 #include <unistd.h>
 
@@ -149,6 +152,25 @@ void layOutMillionLetterWord(benchmark::State &state)
     }
 }
 BENCHMARK(layOutMillionLetterWord)->Unit(benchmark::kMillisecond);
+
+// One paragraph of `state.range(0)` characters of words laid out whole at a line's width, as Qt
+// does again at each change of it: what sets the length from which a paragraph is cut into pieces.
+void layOutOneParagraph(benchmark::State &state)
+{
+    QString text;
+    for (int i = 0; text.size() < state.range(0); ++i)
+        text += words.at(i % words.size()) + QLatin1Char(' ');
+    text.truncate(state.range(0));
+    for (auto _ : state) {
+        QTextDocument doc;
+        prepareDocument(&doc);
+        QTextCursor(&doc).insertText(text, standardTextStyle(NormalText));
+        doc.setTextWidth(500);
+        benchmark::DoNotOptimize(doc.documentLayout()->documentSize());
+    }
+}
+BENCHMARK(layOutOneParagraph)->Arg(5000)->Arg(20000)->Arg(50000)->Arg(100000)->Arg(200000)->Arg(500000)
+    ->Unit(benchmark::kMillisecond);
 
 // A note editor's window in miniature: the two pages over the rich text, at the editor's size.
 class NoteWindow : public QWidget, public RichTextHost
@@ -479,6 +501,38 @@ void openTenMegabyteLineInEditor(benchmark::State &state)
     state.SetLabel(state.range(0) == 0 ? "oneWord" : "words");
 }
 BENCHMARK(openTenMegabyteLineInEditor)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The 10 MB line of openTenMegabyteLineInEditor selected whole, as Select All, Copy and a drag
+// take it (the clipboard's data: plain text, HTML, RTF and the stored form), and saved. Making the
+// HTML once took the breaks out one by one, with the square of the length. state.range(0): 0 one
+// word of ten million letters, 1 words; state.range(1): 0 the clipboard's data, 1 saved.
+void copyTenMegabyteLine(benchmark::State &state)
+{
+    QString line;
+    if (state.range(0) == 0)
+        line.fill(QLatin1Char('B'), 10'000'000);
+    else
+        for (int i = 0; line.size() < 10'000'000; ++i)
+            line += QString(5 + i % 6, QChar(u'a' + i % 26)) + QLatin1Char(' ');
+    line.truncate(10'000'000);
+    QTextDocument doc;
+    prepareDocument(&doc);
+    loadDocument(storedPlainText({line}), &doc);
+    QTextCursor all(&doc);
+    all.select(QTextCursor::Document);
+    for (auto _ : state) {
+        if (state.range(1) == 0) {
+            std::unique_ptr<QMimeData> data(editorCopyData(all));
+            benchmark::DoNotOptimize(data->text().size());
+        } else {
+            benchmark::DoNotOptimize(saveDocument(&doc).size());
+        }
+    }
+    state.SetLabel(QStringLiteral("%1, %2")
+                       .arg(state.range(0) == 0 ? "oneWord" : "words", state.range(1) == 0 ? "copied" : "saved")
+                       .toStdString());
+}
+BENCHMARK(copyTenMegabyteLine)->ArgsProduct({{0, 1}, {0, 1}})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -22,10 +22,12 @@ QString documentHtml(const QTextDocument *document)
     return documentHtml(document, HtmlOptions{});
 }
 
-QString documentHtml(const QTextDocument *document, const HtmlOptions &options)
+namespace {
+
+// The HTML of `copy`, a copy of `document` this changes (a clone, or a part made for the clipboard).
+QString htmlOfCopy(QTextDocument *copy, const QTextDocument *document, const HtmlOptions &options)
 {
-    std::unique_ptr<QTextDocument> copy(document->clone());
-    removeInsertedBreaks(copy.get());
+    removeInsertedBreaks(copy);
     if (!options.title.isNull())
         copy->setMetaInformation(QTextDocument::DocumentTitle, options.title);
     int pictures = 0;
@@ -109,7 +111,7 @@ QString documentHtml(const QTextDocument *document, const HtmlOptions &options)
         }
     }
     for (const Change &change : std::as_const(changes)) {
-        QTextCursor c(copy.get());
+        QTextCursor c(copy);
         c.setPosition(change.position);
         c.setPosition(change.position + change.length, QTextCursor::KeepAnchor);
         c.setCharFormat(change.format);
@@ -131,9 +133,22 @@ QString documentHtml(const QTextDocument *document, const HtmlOptions &options)
     return out;
 }
 
-void copySelection(const QTextCursor &selection, QTextDocument *part)
+} // namespace
+
+QString documentHtml(const QTextDocument *document, const HtmlOptions &options)
 {
-    prepareDocument(part);
+    std::unique_ptr<QTextDocument> copy(document->clone());
+    return htmlOfCopy(copy.get(), document, options);
+}
+
+void copySelection(const QTextCursor &selection, QTextDocument *part, bool laidOut)
+{
+    // A layout lays the text out as it comes in (a second for ten million letters): a part only
+    // written out gets none.
+    if (laidOut)
+        prepareDocument(part);
+    else
+        prepareSettings(part);
     if (!selection.hasSelection() || !selection.document())
         return;
     QTextCursor(part).insertFragment(QTextDocumentFragment(selection));
@@ -146,16 +161,17 @@ QMimeData *selectionMimeData(const QTextCursor &selection)
     if (!selection.hasSelection() || !selection.document())
         return nullptr;
     QTextDocument part;
-    copySelection(selection, &part);
+    copySelection(selection, &part, false);
     auto *data = new QMimeData;
     data->setText(plainText(&part));
-    data->setHtml(documentHtml(&part));
     const QByteArray rtf = RtfWriter::toRtf(part);
     data->setData(QStringLiteral("text/rtf"), rtf);
     data->setData(QStringLiteral("application/rtf"), rtf);
     const QByteArray stored = saveDocument(&part);
     if (!stored.isEmpty())
         data->setData(QString::fromLatin1(storedMimeType), stored);
+    // Last, as it changes the part (it has no layout to follow): no second copy of it.
+    data->setHtml(htmlOfCopy(&part, &part, {}));
     return data;
 }
 

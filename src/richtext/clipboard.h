@@ -38,8 +38,9 @@ struct HtmlOptions
 // Empty when a picture could not be given an address.
 QString documentHtml(const QTextDocument *document, const HtmlOptions &options);
 // Fills `part` (made empty by the caller) with the selection's content and the bytes of its
-// pictures under the same names.
-void copySelection(const QTextCursor &selection, QTextDocument *part);
+// pictures under the same names. A part only written out (HTML, RTF, the stored form), not
+// `laidOut`, is given no layout.
+void copySelection(const QTextCursor &selection, QTextDocument *part, bool laidOut = true);
 // The selection of the cursor as clipboard data; null when nothing is selected.
 QMimeData *selectionMimeData(const QTextCursor &selection);
 

@@ -118,25 +118,39 @@ bool autoLinkWord(QTextCursor &cursor)
     }
     if (k < 0)
         return false;
-    const QTextCharFormat runFormat = fragments.at(k).charFormat();
+    // The breaks put into a long word carry a mark of their own: they are part of the run.
+    const auto withoutBreak = [](QTextCharFormat format) {
+        format.clearProperty(InsertedBreak);
+        return format;
+    };
+    const QTextCharFormat runFormat = withoutBreak(fragments.at(k).charFormat());
     if (!isTextFormat(runFormat))
         return false;
     int first = k;
     int last = k;
-    while (first > 0 && fragments.at(first - 1).charFormat() == runFormat)
+    while (first > 0 && withoutBreak(fragments.at(first - 1).charFormat()) == runFormat)
         --first;
-    while (last + 1 < fragments.size() && fragments.at(last + 1).charFormat() == runFormat)
+    while (last + 1 < fragments.size() && withoutBreak(fragments.at(last + 1).charFormat()) == runFormat)
         ++last;
     const int runPosition = fragments.at(first).position();
     QString text;
-    for (int i = first; i <= last; ++i)
-        text += fragments.at(i).text();
+    QList<bool> inserted;   // per character of `text`: a break the program put in
+    for (int i = first; i <= last; ++i) {
+        const QString part = fragments.at(i).text();
+        const bool breaks = fragments.at(i).charFormat().hasProperty(InsertedBreak);
+        text += part;
+        for (QChar c : part)
+            inserted.append(breaks && c.unicode() == 0x200B);
+    }
     // Offsets within the run, 0-based: the word is [begin, end).
     int end = position - runPosition;
     int begin = end;
     while (begin > 0 && text.at(begin - 1) != QLatin1Char(' '))
         --begin;
-    QString word = text.mid(begin, end - begin);
+    QString word;
+    for (int i = begin; i < end; ++i)
+        if (!inserted.at(i))
+            word += text.at(i);
     bool closingDropped = false;
     if (!word.isEmpty() && isOpeningMark(word.front())) {
         word.remove(0, 1);
@@ -184,14 +198,18 @@ LinkEditStart startLinkEdit(QTextCursor &cursor)
     return start;
 }
 
-void insertLink(QTextCursor &cursor, const QString &text, const QString &link)
+void insertLink(QTextCursor &cursor, const QString &text, const QString &link, bool replacesLink)
 {
     QTextCharFormat caret = cursor.charFormat();
     // At the start of a table cell the caret's format is the cell's; the text is no object.
     caret.clearProperty(QTextFormat::ObjectType);
     cursor.beginEditBlock();
     insertTaggedText(cursor, text, link, linkVariant(caret));
-    cursor.insertText(QStringLiteral(" "), plainAfterLink(caret));
+    // A link edited has its text after it already: a blank each time would pile up.
+    if (replacesLink)
+        cursor.setCharFormat(plainAfterLink(caret));
+    else
+        cursor.insertText(QStringLiteral(" "), plainAfterLink(caret));
     cursor.endEditBlock();
 }
 

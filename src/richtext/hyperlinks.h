@@ -37,8 +37,9 @@ struct LinkEditStart
 LinkEditStart startLinkEdit(QTextCursor &cursor);
 
 // Replaces the selection (or inserts at the caret) by `text` linked to `link`, then types one
-// blank in the plain format of the caret, so nothing typed next joins the link.
-void insertLink(QTextCursor &cursor, const QString &text, const QString &link);
+// blank in the plain format of the caret, so nothing typed next joins the link. A link replacing
+// one (the selection is the link being edited) gets no blank; the caret after it types plain text.
+void insertLink(QTextCursor &cursor, const QString &text, const QString &link, bool replacesLink = false);
 
 // Turns the links inside the selection into plain text (no tag, no underline, the window text
 // colour), keeping their text. False when the selection holds no link.

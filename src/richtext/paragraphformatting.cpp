@@ -158,6 +158,17 @@ void leaveList(ParagraphEdit &edit, const QTextBlock &block)
         QTextCursor(block).setBlockFormat(after);
     }
 }
+// A piece of a long paragraph stands in line with the paragraph's text, a list item's too.
+void alignPieces(ParagraphEdit &edit, const QTextBlock &paragraph)
+{
+    const QTextList *list = paragraph.textList();
+    const int indent = paragraph.blockFormat().indent() + (list ? list->format().indent() : 0);
+    for (QTextBlock piece = paragraph.next(); continuesParagraph(piece); piece = piece.next()) {
+        QTextBlockFormat format = piece.blockFormat();
+        format.setIndent(indent);
+        edit.set(piece, format);
+    }
+}
 } // namespace
 
 bool changeParagraphs(const QTextCursor &cursor, const std::function<void(QTextBlockFormat &)> &edit)
@@ -227,8 +238,10 @@ void applyList(const QTextCursor &cursor, ListKind kind, const QTextCharFormat &
         return;
     ParagraphEdit edit(cursor.document());
     if (kind == ListKind::None) {
-        for (const QTextBlock &block : blocks)
+        for (const QTextBlock &block : blocks) {
             leaveList(edit, block);
+            alignPieces(edit, block);
+        }
         return;
     }
     const QTextListFormat format = listFormatFor(kind);
@@ -266,6 +279,8 @@ void applyList(const QTextCursor &cursor, ListKind kind, const QTextCharFormat &
         else
             target = QTextCursor(block).createList(format);
     }
+    for (const QTextBlock &block : blocks)
+        alignPieces(edit, block);
 }
 
 QList<RulerTab> rulerTabs(const QTextBlockFormat &format)

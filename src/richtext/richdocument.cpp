@@ -156,19 +156,9 @@ QTextCharFormat plainVariant(QTextCharFormat format)
     return format;
 }
 
-void prepareDocument(QTextDocument *document)
+void prepareSettings(QTextDocument *document)
 {
     PictureStore::of(document);   // installs the picture provider
-    QAbstractTextDocumentLayout *layout = document->documentLayout();
-    if (!document->findChild<HorizontalLineHandler *>(QString(), Qt::FindDirectChildrenOnly)) {
-        auto *handler = new HorizontalLineHandler(document);
-        layout->registerHandler(HorizontalLineObject, handler);
-    }
-    // Pictures are laid out from their headers and decoded only where drawn.
-    if (!document->findChild<PictureHandler *>(QString(), Qt::FindDirectChildrenOnly))
-        layout->registerHandler(QTextFormat::ImageObject, new PictureHandler(document));
-    if (!document->findChild<QObject *>(LongParagraphs::name(), Qt::FindDirectChildrenOnly))
-        new LongParagraphs(document);
     // One list level indents by 16 pixels; tabs stand every 1.27 cm (48 pixels at 96 dpi).
     document->setIndentWidth(ListIndentWidth);
     QTextOption option = document->defaultTextOption();
@@ -181,6 +171,21 @@ void prepareDocument(QTextDocument *document)
         cursor.setBlockFormat(standardParagraphStyle(ParagraphStyle));
         cursor.setBlockCharFormat(standardTextStyle(NormalText));
     }
+}
+
+void prepareDocument(QTextDocument *document)
+{
+    prepareSettings(document);
+    QAbstractTextDocumentLayout *layout = document->documentLayout();
+    if (!document->findChild<HorizontalLineHandler *>(QString(), Qt::FindDirectChildrenOnly)) {
+        auto *handler = new HorizontalLineHandler(document);
+        layout->registerHandler(HorizontalLineObject, handler);
+    }
+    // Pictures are laid out from their headers and decoded only where drawn.
+    if (!document->findChild<PictureHandler *>(QString(), Qt::FindDirectChildrenOnly))
+        layout->registerHandler(QTextFormat::ImageObject, new PictureHandler(document));
+    if (!document->findChild<QObject *>(LongParagraphs::name(), Qt::FindDirectChildrenOnly))
+        new LongParagraphs(document);
 }
 
 bool documentHasContent(const QTextDocument *document)
@@ -221,7 +226,7 @@ void insertTaggedText(QTextCursor &cursor, const QString &text, const QString &t
 {
     QString clean = text;
     clean.removeIf(isStructuralChar);
-    cursor.insertText(clean, withItemTag(format, tag));
+    insertWithWordBreaks(cursor, clean, withItemTag(format, tag));
 }
 
 qint64 itemIdOf(const QTextCharFormat &format)
@@ -244,26 +249,31 @@ bool isObject(const QTextCharFormat &format)
 
 // The items of a block: runs of fragments that belong to one item.
 template<typename Fn>
-void forEachItem(const QTextBlock &block, Fn &&fn)
+void forEachItem(const QTextBlock &paragraph, Fn &&fn)
 {
     TextItem current;
     QTextCharFormat currentFormat;
     bool open = false;
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment fragment = it.fragment();
-        if (!fragment.isValid())
-            continue;
-        const QTextCharFormat format = fragment.charFormat();
-        if (open && !isObject(format) && !isObject(currentFormat) && sameItem(format, currentFormat)) {
-            current.length += fragment.length();
-            current.text += fragment.text();
-            continue;
+    // The pieces of a long paragraph are one paragraph: an item goes on over a cut (its mark counts
+    // in the item's length, not in its text).
+    for (QTextBlock block = paragraph; block == paragraph || continuesParagraph(block); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid())
+                continue;
+            const QTextCharFormat format = fragment.charFormat();
+            if (open && !isObject(format) && !isObject(currentFormat) && sameItem(format, currentFormat)) {
+                current.length = fragment.position() + fragment.length() - current.position;
+                current.text += userText(fragment);
+                continue;
+            }
+            if (open && !fn(current))
+                return;
+            current = TextItem{fragment.position(), fragment.length(), userText(fragment), itemTag(format),
+                               format.isAnchor()};
+            currentFormat = format;
+            open = true;
         }
-        if (open && !fn(current))
-            return;
-        current = TextItem{fragment.position(), fragment.length(), fragment.text(), itemTag(format), format.isAnchor()};
-        currentFormat = format;
-        open = true;
     }
     if (open)
         fn(current);
@@ -273,7 +283,7 @@ void forEachItem(const QTextBlock &block, Fn &&fn)
 
 std::optional<TextItem> textItemAt(const QTextDocument *document, int position)
 {
-    const QTextBlock block = document->findBlock(position);
+    const QTextBlock block = paragraphStart(document->findBlock(position));
     if (!block.isValid())
         return std::nullopt;
     std::optional<TextItem> found;
@@ -293,6 +303,8 @@ QList<TextItem> taggedItems(const QTextDocument *document)
 {
     QList<TextItem> items;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (continuesParagraph(block))
+            continue;
         forEachItem(block, [&](const TextItem &item) {
             if (!item.tag.isEmpty())
                 items.append(item);
@@ -640,28 +652,38 @@ bool mayBreakBefore(QChar c)
 class PieceCounter
 {
 public:
-    PieceCounter(qsizetype run, QChar before) : m_run(run), m_opening(run > 0 && opensPiece(before)) {}
+    PieceCounter(qsizetype run, QChar before)
+        : m_run(run), m_opening(run > 0 && opensPiece(before)), m_joining(run > 0 && opensBreak(before))
+    {
+    }
     // True when a cut goes before `c`; counts `c`.
     bool cutBefore(QChar c)
     {
-        const bool cut = m_run >= PieceLength && mayBreakBefore(c) && (m_opening || m_run >= 2 * PieceLength);
+        const bool cut = m_run >= PieceLength && mayBreakBefore(c)
+            && (m_opening || (m_joining && m_run >= PieceLength * 3 / 2) || m_run >= 2 * PieceLength);
         if (cut)
             m_run = 0;
         if (c == QLatin1Char('\n') || c == QChar::ParagraphSeparator) {
             m_run = 0;
-            m_opening = false;
+            m_opening = m_joining = false;
         } else {
             ++m_run;
             m_opening = opensPiece(c);
+            m_joining = opensBreak(c);
         }
         return cut;
     }
 
 private:
-    // A no-break space keeps its neighbours on one line: no cut after it.
-    static bool opensPiece(QChar c) { return opensBreak(c) && c != QChar::Nbsp; }
+    // A no-break space keeps its neighbours on one line: no cut after it, unless the text has no
+    // other place (words joined by no-break spaces), which is still better than inside a word.
+    static bool opensPiece(QChar c)
+    {
+        return opensBreak(c) && c != QChar::Nbsp && c.unicode() != 0x202F && c.unicode() != 0x2007;
+    }
     qsizetype m_run;
     bool m_opening;
+    bool m_joining;
 };
 
 // Cuts the paragraph at the cursor: what follows goes on as a piece of the same paragraph.
@@ -671,6 +693,10 @@ void insertCut(QTextCursor &cursor)
     // A piece stands in line with the text of its list item, without a marker of its own.
     if (const QTextList *list = cursor.currentList())
         format.setIndent(format.indent() + list->format().indent());
+    // Without a direction of its own a paragraph takes that of its first letter with a direction,
+    // which a piece would look for in its own text.
+    if (format.layoutDirection() == Qt::LayoutDirectionAuto)
+        format.setLayoutDirection(paragraphStart(cursor.block()).textDirection());
     QTextCharFormat mark = cursor.blockCharFormat();
     mark.setProperty(ParagraphCut, true);
     cursor.insertBlock(format, mark);
@@ -743,6 +769,13 @@ void insertWithWordBreaks(QTextCursor &cursor, const QString &text, const QTextC
         if (pieces.cutBefore(text.at(i))) {
             flush(i);
             insertCut(cursor);
+        }
+        // Qt starts a paragraph in the format of the block before, here a piece's: the new one
+        // takes its paragraph's own (its list, its indent).
+        if (text.at(i) == QLatin1Char('\n') && continuesParagraph(cursor.block())) {
+            flush(i);
+            cursor.insertBlock(paragraphStart(cursor.block()).blockFormat());
+            from = i + 1;
         }
     }
     flush(text.size());
@@ -819,11 +852,18 @@ void removeInsertedBreaks(QTextDocument *document)
                     positions.append(fragment.position() + int(i));
         }
     }
+    // One edit, the characters taken out as selections: deleteChar() has Qt measure the whole
+    // paragraph again for each (to find the character's end), a paragraph of ten million letters
+    // forty thousand times. The copy keeps no undo.
+    document->setUndoRedoEnabled(false);
     QTextCursor cursor(document);
+    cursor.beginEditBlock();
     for (qsizetype i = positions.size() - 1; i >= 0; --i) {
         cursor.setPosition(positions.at(i));
-        cursor.deleteChar();
+        cursor.setPosition(positions.at(i) + 1, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
     }
+    cursor.endEditBlock();
 }
 
 bool continuesParagraph(const QTextBlock &block)

@@ -72,6 +72,9 @@ QTextCharFormat plainVariant(QTextCharFormat format);
 // Clears the document's content state as a new empty document has it and installs what the
 // document needs to draw our objects. Safe to call more than once.
 void prepareDocument(QTextDocument *document);
+// Its settings, picture provider and empty-document formats alone, without a layout: for a
+// document filled before prepareDocument() (a layout there lays the text out as it comes).
+void prepareSettings(QTextDocument *document);
 
 // The empty-document rule: content is a non-empty text, a picture, a line, a list marker or a
 // table at the top level. A document without content is stored as the empty value.
@@ -211,25 +214,29 @@ void breakLongWords(QTextDocument *document);
 // A fragment's text without the breaks the program put in.
 QString userText(const QTextFragment &fragment);
 // Takes the program's breaks out of a document and joins the pieces of its long paragraphs (a
-// copy about to be written elsewhere).
+// copy about to be written elsewhere; its undo is dropped).
 void removeInsertedBreaks(QTextDocument *document);
 
 // --- Long paragraphs ----------------------------------------------------------------------
 // The text engine drops what it measured of a paragraph after each paint and measures the whole
 // paragraph again for the caret, a click or the next paint: each blink of the caret in a
 // paragraph of a million letters took a fifth of a second. A paragraph longer than this keeps its
-// measurements (some 30 bytes a character) until it changes; prepareDocument() sees to it.
-constexpr int LongParagraphLength = 10000;
+// measurements (some 30 bytes a character) until it changes; prepareDocument() sees to it. The
+// pieces below stay shorter, so a 10 MB line keeps none.
+constexpr int LongParagraphLength = 100000;
 
 // Qt lays a paragraph out whole, however little of it shows: a paragraph of ten million letters
-// held the window for seconds before its first paint. Text entering a document is cut into
-// pieces of about `PieceLength` characters, each cut at a break opportunity (after a
+// held the window for seconds before its first paint. A paragraph of 50,000 characters lays out in
+// some 10 to 20 ms, so only longer ones are cut: text entering a document is cut into pieces of
+// about `PieceLength` characters, each cut at a break opportunity (after a
 // space or a word break, where a line could wrap anyway) by a paragraph mark marked
 // `ParagraphCut`. The layout then takes a piece at a time, and the pieces join again wherever
 // text leaves the document (stored, plain text, RTF, copied): the user's paragraph comes back
 // as it was. The mark is the format of the paragraph mark itself, so it goes when the mark is
 // deleted and never reaches a paragraph the user starts.
-// A piece holds about this many characters: few enough to be measured again at each paint.
+// A piece holds about this many characters, and at most twice as many: few enough to be measured
+// again at each paint and each change, many enough that ordinary text (a contract's clause, a log
+// line, a web page's paragraph) is never cut.
 constexpr int PieceLength = LongParagraphLength / 2;
 // True when `block` is a piece continuing the paragraph of the block before it.
 bool continuesParagraph(const QTextBlock &block);

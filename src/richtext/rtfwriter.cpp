@@ -925,7 +925,7 @@ bool RtfWriter::write(const QTextDocument &document, QIODevice &out)
 bool RtfWriter::write(const QTextCursor &selection, QIODevice &out)
 {
     QTextDocument part;
-    copySelection(selection, &part);
+    copySelection(selection, &part, false);
     return write(part, out);
 }
 
@@ -941,7 +941,7 @@ QByteArray RtfWriter::toRtf(const QTextDocument &document)
 QByteArray RtfWriter::toRtf(const QTextCursor &selection)
 {
     QTextDocument part;
-    copySelection(selection, &part);
+    copySelection(selection, &part, false);
     return toRtf(part);
 }
 

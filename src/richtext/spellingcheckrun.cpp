@@ -1,6 +1,7 @@
 #include "richtext/spellingcheckrun.h"
 
 #include "platform/spellchecker.h"
+#include "richtext/richdocument.h"
 #include "richtext/spellingwords.h"
 
 #include <QTextBlock>
@@ -141,7 +142,13 @@ bool SpellingCheckRun::scanLeg()
                 m_current = Problem{Kind::Misspelled, selection(m_document, start, end), wordText};
                 return true;
             }
-            if (!again)
+            // A cut in a long paragraph is no paragraph's end: a word repeated over it is a repeat.
+            if (again)
+                continue;
+            const QTextBlock next = block.next();
+            if (m_previousEnd >= base && RichText::continuesParagraph(next) && onlySpaces(text.mid(m_previousEnd - base)))
+                m_previousEnd = next.position();
+            else
                 m_previousEnd = -1;
         }
     }

@@ -144,12 +144,28 @@ private slots:
         QCOMPARE(linksOf(doc).size(), 1);
         QCOMPARE(linksOf(doc).first().tag, QStringLiteral("http://x.org"));
 
+        // Opened on the link, its address changed, twice: the text around it stays as it was.
+        for (const QString &address : {QStringLiteral("http://y.org"), QStringLiteral("http://z.org")}) {
+            c.setPosition(2);
+            view->setTextCursor(c);
+            answerLinkDialog([address](HyperlinkDialog *d) {
+                d->linkEdit()->setText(address);
+                d->okButton()->performClick();
+            });
+            QVERIFY(host.editor->commands()->run(EditorCommand::InsertHyperlink));
+            QCOMPARE(doc->toPlainText(), QStringLiteral("Click here "));
+            QCOMPARE(linksOf(doc).size(), 1);
+            QCOMPARE(linksOf(doc).first().tag, address);
+        }
+        QCOMPARE(view->textCursor().position(), 10);
+        QVERIFY(!view->textCursor().charFormat().isAnchor());
+
         // Opened on the link: its text and target, then Remove Link.
         c.setPosition(2);
         view->setTextCursor(c);
         answerLinkDialog([](HyperlinkDialog *d) {
             QCOMPARE(d->linkText(), QStringLiteral("Click here"));
-            QCOMPARE(d->link(), QStringLiteral("http://x.org"));
+            QCOMPARE(d->link(), QStringLiteral("http://z.org"));
             d->removeLinkItem()->trigger();
         });
         QVERIFY(host.editor->commands()->run(EditorCommand::InsertHyperlink));

@@ -22,7 +22,8 @@ struct Doc
     {
         QTextCursor c(&document);
         c.movePosition(QTextCursor::End);
-        c.insertText(text, standardTextStyle(NormalText));
+        // As pasted: a long word gets its breaks.
+        insertWithWordBreaks(c, text, standardTextStyle(NormalText));
         const bool linked = autoLinkWord(c);
         c.insertText(key);
         return linked;
@@ -61,6 +62,9 @@ private slots:
         QTest::newRow("glued by colon") << "foo:http://x" << "" << "" << "foo:http://x ";
         QTest::newRow("no dot after @") << "a.b@c" << "" << "" << "a.b@c ";
         QTest::newRow("plain word") << "hello" << "" << "" << "hello ";
+        const QString longAddress = QStringLiteral("https://example.org/") + QString(300, QLatin1Char('a'));
+        QTest::newRow("address over a word's breaks") << QStringLiteral("see ") + longAddress << longAddress
+                                                       << longAddress << QStringLiteral("see ") + longAddress + QLatin1Char(' ');
     }
     void autoLink()
     {
@@ -70,7 +74,7 @@ private slots:
         QFETCH(QString, plain);
         Doc d;
         QCOMPARE(d.typeAndLink(typed), !text.isEmpty());
-        QCOMPARE(d.document.toPlainText(), plain);
+        QCOMPARE(plainText(&d.document), plain);
         const QList<TextItem> links = d.links();
         QCOMPARE(links.size(), text.isEmpty() ? 0 : 1);
         if (text.isEmpty())
@@ -78,7 +82,7 @@ private slots:
         QCOMPARE(links.first().text, text);
         QCOMPARE(links.first().tag, tag);
         // The key typed after it is plain, not part of the link.
-        const int after = int(plain.size()) - 1;
+        const int after = d.document.characterCount() - 2;
         QTextCursor c(&d.document);
         c.setPosition(after + 1);
         QVERIFY(!c.charFormat().isAnchor());

@@ -1,5 +1,6 @@
 #include "richtext/clipboard.h"
 #include "richtext/hyperlinks.h"
+#include "richtext/paragraphformatting.h"
 #include "richtext/picturestore.h"
 #include "richtext/richdocument.h"
 #include "richtext/rtfwriter.h"
@@ -36,11 +37,16 @@ private Q_SLOTS:
     void repeatedPictureKeptOnce();
     void longParagraphKeepsItsMeasurements_data();
     void longParagraphKeepsItsMeasurements();
+    void ordinaryLongParagraphStaysWhole_data();
+    void ordinaryLongParagraphStaysWhole();
     void longParagraphInPiecesComesBackWhole_data();
     void longParagraphInPiecesComesBackWhole();
     void findAcrossCutsAndBreaks_data();
     void findAcrossCutsAndBreaks();
     void linkTextOverACutIsTheUsers();
+    void linkOverACutIsOneLink();
+    void longParagraphInAList();
+    void longRightToLeftParagraphKeepsItsDirection();
 };
 
 void TestRichDocument::standardTextStyles_data()
@@ -422,6 +428,37 @@ void TestRichDocument::longParagraphKeepsItsMeasurements()
 // Qt lays a paragraph out whole: a line of ten million letters held the window for seconds. Text
 // entering a document is cut into short pieces, and every way out joins them again: stored,
 // plain text, RTF, HTML and the clipboard give what a document without pieces gives.
+// A paragraph of tens of thousands of characters (a contract's clause, a log line, a web page's
+// paragraph) lays out in milliseconds: it is one paragraph to Qt too, so its selection, formats,
+// direction, margins, list, links and spelling are the paragraph's.
+void TestRichDocument::ordinaryLongParagraphStaysWhole_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("how");
+    for (const int length : {11907, 15399, 49000}) {
+        QTest::addRow("%d characters, loaded", length) << TestDocument::words(length) << "loaded";
+        QTest::addRow("%d characters, pasted web page", length) << TestDocument::words(length) << "pasted web page";
+    }
+    QTest::addRow("one word of 20,000 letters") << QString(20000, QLatin1Char('w')) << "loaded";
+}
+
+void TestRichDocument::ordinaryLongParagraphStaysWhole()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, how);
+    QTextDocument doc;
+    if (how == QLatin1String("loaded")) {
+        QCOMPARE(loadDocument(storedPlainText({QStringLiteral("before"), text}), &doc), LoadResult::Document);
+    } else {
+        prepareDocument(&doc);
+        QTextCursor(&doc).insertHtml(QStringLiteral("<p>before</p><p>") + text + QStringLiteral("</p>"));
+        breakLongWords(&doc);
+    }
+    QCOMPARE(doc.blockCount(), 2);
+    QVERIFY(!continuesParagraph(doc.lastBlock()));
+    QCOMPARE(plainText(&doc).section(QLatin1Char('\n'), 1), text);
+}
+
 void TestRichDocument::longParagraphInPiecesComesBackWhole_data()
 {
     QTest::addColumn<QString>("text");
@@ -437,6 +474,15 @@ void TestRichDocument::longParagraphInPiecesComesBackWhole_data()
     QTest::addRow("spaces only") << QString(3 * PieceLength, QLatin1Char(' ')) << "loaded";
     QTest::addRow("no-break spaces between words")
         << TestDocument::words(3 * PieceLength).replace(QLatin1Char(' '), QChar(QChar::Nbsp)) << "loaded";
+    // A no-break space where the piece is long enough, and a letter where it may be cut anywhere.
+    QString joined;
+    while (joined.size() < 3 * PieceLength)
+        joined += QStringLiteral("abcdef") + QChar(QChar::Nbsp);
+    QTest::addRow("no-break spaces between words of six letters") << joined << "loaded";
+    QString units = QStringLiteral("ab ");
+    for (int i = 0; units.size() < 3 * PieceLength; ++i)
+        units += QString::number(1000 + i % 9000) + QStringLiteral("\u202Fkm ");
+    QTest::addRow("narrow no-break spaces before units") << units << "loaded";
 }
 
 void TestRichDocument::longParagraphInPiecesComesBackWhole()
@@ -456,9 +502,18 @@ void TestRichDocument::longParagraphInPiecesComesBackWhole()
     }
 
     int pieces = 0;
+    const bool blanks = text.contains(QLatin1Char(' '));
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         QVERIFY2(block.length() - 1 <= 2 * PieceLength, qPrintable(QString::number(block.length())));
-        pieces += continuesParagraph(block) ? 1 : 0;
+        if (!continuesParagraph(block))
+            continue;
+        ++pieces;
+        // Where a line may wrap: after a blank (a no-break one only where the text has no other)
+        // or a word break, never inside a word.
+        const QChar before = doc.characterAt(block.position() - 2);
+        QVERIFY2(before.isSpace() || before.unicode() == 0x200B, qPrintable(QString::number(before.unicode(), 16)));
+        if (blanks)
+            QVERIFY2(before != QChar::Nbsp && before.unicode() != 0x202F, qPrintable(QString::number(before.unicode(), 16)));
     }
     QVERIFY(pieces > 0);
     QCOMPARE(doc.blockCount(), whole.blockCount() + pieces);
@@ -557,6 +612,98 @@ void TestRichDocument::findAcrossCutsAndBreaks()
     QCOMPARE(found.selectionStart(), position(at));
     if (QByteArray(QTest::currentDataTag()).contains("across"))
         QVERIFY(doc.findBlock(found.selectionStart()) != doc.findBlock(found.selectionEnd()));
+}
+
+// A link whose text goes on over a cut, or over a word's breaks, is one link: edited, all of it
+// takes the new address, and its text is the user's.
+void TestRichDocument::linkOverACutIsOneLink()
+{
+    const QString line = TestDocument::words(2 * PieceLength) + QString(600, QLatin1Char('L'));
+    QTextDocument doc;
+    QCOMPARE(loadDocument(storedPlainText({line}), &doc), LoadResult::Document);
+    const QTextBlock piece = doc.firstBlock().next();
+    QVERIFY(continuesParagraph(piece));
+    for (const int from : {piece.position() - 12, doc.characterCount() - 1 - 602}) {
+        QTextCursor link(&doc);
+        link.setPosition(from);
+        link.setPosition(from == piece.position() - 12 ? piece.position() + 12 : doc.characterCount() - 1,
+                         QTextCursor::KeepAnchor);
+        const QString text = selectedUserText(link);
+        link.mergeCharFormat(withItemTag(linkVariant(QTextCharFormat()), QStringLiteral("https://example.org/old")));
+        QTextCursor caret(&doc);
+        caret.setPosition(link.selectionEnd() - 3);
+        const LinkEditStart start = startLinkEdit(caret);
+        QVERIFY(start.onLink);
+        QCOMPARE(start.text, text);
+        insertLink(caret, start.text, QStringLiteral("https://example.org/new"), true);
+    }
+    const QList<TextItem> links = taggedItems(&doc);
+    QCOMPARE(links.size(), 2);
+    for (const TextItem &item : links)
+        QCOMPARE(item.tag, QStringLiteral("https://example.org/new"));
+    QCOMPARE(plainText(&doc), line);
+    QCOMPARE(plainTextOfStored(saveDocument(&doc)), line);
+}
+
+// A long paragraph is one list item: every piece stands in line with its text, with the list and
+// without; lines after it pasted into a list item are list items.
+void TestRichDocument::longParagraphInAList()
+{
+    QTextDocument doc;
+    setPlainTextDocument(&doc, QStringLiteral("before\n") + TestDocument::words(3 * PieceLength));
+    QTextCursor caret(&doc);
+    caret.setPosition(doc.lastBlock().position() + 2);
+    const QTextBlock paragraph = paragraphStart(caret.block());
+    const auto pieceIndents = [&] {
+        QList<int> indents;
+        for (QTextBlock piece = paragraph.next(); continuesParagraph(piece); piece = piece.next())
+            indents << piece.blockFormat().indent();
+        return indents;
+    };
+    QVERIFY(pieceIndents().size() >= 2);
+    applyList(caret, ListKind::Bullets, standardTextStyle(NormalText));
+    QVERIFY(paragraph.textList());
+    const int listIndent = paragraph.textList()->format().indent();
+    QVERIFY(listIndent > 0);
+    QCOMPARE(pieceIndents(), QList<int>(pieceIndents().size(), listIndent));
+    applyList(caret, ListKind::None, standardTextStyle(NormalText));
+    QVERIFY(!paragraph.textList());
+    QCOMPARE(pieceIndents(), QList<int>(pieceIndents().size(), 0));
+
+    QTextDocument listed;
+    setPlainTextDocument(&listed, QStringLiteral("item"));
+    QTextCursor end(&listed);
+    applyList(end, ListKind::Bullets, standardTextStyle(NormalText));
+    end.movePosition(QTextCursor::End);
+    insertWithWordBreaks(end, TestDocument::words(3 * PieceLength) + QStringLiteral("\nsecond\nthird"),
+                         standardTextStyle(NormalText));
+    for (const QString &line : {QStringLiteral("second"), QStringLiteral("third")}) {
+        QTextBlock block = listed.firstBlock();
+        while (block.isValid() && block.text() != line)
+            block = block.next();
+        QVERIFY(block.isValid());
+        QVERIFY(block.textList());
+        QCOMPARE(block.blockFormat().indent(), listed.firstBlock().blockFormat().indent());
+    }
+}
+
+// A right-to-left paragraph stays right-to-left in a piece that begins with a Latin word.
+void TestRichDocument::longRightToLeftParagraphKeepsItsDirection()
+{
+    QString text;
+    while (text.size() < PieceLength)
+        text += QStringLiteral("\u0645\u0631\u062D\u0628\u0627 ");
+    const qsizetype latin = text.size();
+    while (text.size() < 2 * PieceLength)
+        text += QStringLiteral("Ambrell 2024 \u0645\u0631\u062D\u0628\u0627 ");
+    QTextDocument doc;
+    setPlainTextDocument(&doc, text);
+    const QTextBlock piece = doc.firstBlock().next();
+    QVERIFY(continuesParagraph(piece));
+    QCOMPARE(piece.position(), int(latin) + 1);
+    for (QTextBlock block = doc.firstBlock(); block.isValid(); block = block.next())
+        QCOMPARE(block.textDirection(), Qt::RightToLeft);
+    QCOMPARE(plainText(&doc), text);
 }
 
 // A link made over a selection across a cut (or a word break) took the selection's text with a

@@ -13,6 +13,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTextLayout>
@@ -38,6 +39,9 @@ private slots:
     void endKeyWaitsForTheLayout();
     void editsAtTheCutsOfALongParagraph_data();
     void editsAtTheCutsOfALongParagraph();
+    void editsAtTheBreaksOfALongWord_data();
+    void editsAtTheBreaksOfALongWord();
+    void tripleClickSelectsTheWholeParagraph();
     void paragraphFormatReachesEveryPiece();
     void store_data();
     void store();
@@ -312,7 +316,8 @@ void TestRichTextEditor::editsAtTheCutsOfALongParagraph_data()
          {"Return in a piece", "Return at the cut", "Return at the end of the piece before", "Backspace at the cut",
           "Delete at the cut", "Backspace at the cut, undone", "Left over the cut", "Right over the cut",
           "typing into an emptied piece, then Return", "deleting from the paragraph's start into a piece",
-          "deleting from the paragraph before into a piece", "pasting the whole text into a piece"})
+          "deleting from the paragraph before into a piece", "pasting the whole text into a piece",
+          "selection ending at an emptied piece", "Ctrl+Right and Ctrl+Left over the cut"})
         QTest::newRow(edit) << QString::fromLatin1(edit);
 }
 
@@ -395,9 +400,118 @@ void TestRichTextEditor::editsAtTheCutsOfALongParagraph()
         caretAt(cut + 3);
         view->pasteData(copied.get());
         text.insert(k + 3, QString(text));
+    } else if (edit == QLatin1String("selection ending at an emptied piece")) {
+        // Qt sets the caret's format on a whole selection: the cut's mark must not go.
+        const int length = piece.length() - 1;
+        caretAt(cut + length, cut);
+        QTest::keyClick(view, Qt::Key_Delete);
+        QTextCursor bold(doc);
+        bold.setPosition(cut - 21);
+        bold.setPosition(cut - 1, QTextCursor::KeepAnchor);
+        QTextCharFormat heavy;
+        heavy.setFontWeight(QFont::Bold);
+        bold.mergeCharFormat(heavy);
+        caretAt(cut - 30);
+        for (int i = 0; i < 30; ++i)
+            QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+        text.remove(k, length);
+        int heavyLetters = 0;
+        for (int at = cut - 21; at < cut - 1; ++at) {
+            QTextCursor one(doc);
+            one.setPosition(at + 1);
+            heavyLetters += one.charFormat().fontWeight() == QFont::Bold ? 1 : 0;
+        }
+        QCOMPARE(heavyLetters, 20);
+    } else if (edit == QLatin1String("Ctrl+Right and Ctrl+Left over the cut")) {
+        // One press from the last word before the cut to the first after it, and back.
+        caretAt(cut - 4);
+        QTest::keyClick(view, Qt::Key_Right, Qt::ControlModifier);
+        QCOMPARE(view->textCursor().position(), cut);
+        QTest::keyClick(view, Qt::Key_Left, Qt::ControlModifier);
+        QTextCursor word(doc);
+        word.setPosition(cut - 2);
+        word.movePosition(QTextCursor::StartOfWord);
+        QCOMPARE(view->textCursor().position(), word.position());
     }
     QCOMPARE(RichText::plainText(doc), text);
     QCOMPARE(RichText::plainTextOfStored(host.editor->store()), text);
+}
+
+// The breaks put into a long word are no text of the user's: keys act on the letters around them,
+// and a zero-width space the user types there is the user's and stored.
+void TestRichTextEditor::editsAtTheBreaksOfALongWord_data()
+{
+    QTest::addColumn<QString>("edit");
+    for (const char *edit : {"typing a zero-width space after a break", "Backspace after a break", "Delete before a break",
+                             "Left over a break", "Right over a break"})
+        QTest::newRow(edit) << QString::fromLatin1(edit);
+}
+
+void TestRichTextEditor::editsAtTheBreaksOfALongWord()
+{
+    QFETCH(QString, edit);
+    QString text;
+    for (int i = 0; i < 20000; ++i)
+        text += QChar(u'a' + i % 26);
+    TestHost host(&m_options);
+    host.showRecord(RichText::storedPlainText({text}));
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    RichTextView *view = host.editor->view(RichTextEditor::Page::General);
+    view->setFocus();
+    QTextDocument *doc = host.editor->document();
+    const int after = int(RichText::MaxWordLength) + 1;   // the first break stands before it
+    QCOMPARE(doc->characterAt(after - 1), QChar(0x200B));
+    QTextCursor caret(doc);
+    caret.setPosition(edit == QLatin1String("Delete before a break") || edit == QLatin1String("Right over a break")
+                          ? after - 2 : after);
+    view->setTextCursor(caret);
+    const qsizetype k = RichText::MaxWordLength;
+    if (edit == QLatin1String("typing a zero-width space after a break")) {
+        for (const QChar c : QStringLiteral("Q\u200BR")) {
+            QKeyEvent press(QEvent::KeyPress, c == QLatin1Char('Q') ? Qt::Key_Q : c == QLatin1Char('R') ? Qt::Key_R : 0,
+                            Qt::NoModifier, QString(c));
+            QApplication::sendEvent(view, &press);
+        }
+        text.insert(k, QStringLiteral("Q\u200BR"));
+    } else if (edit == QLatin1String("Backspace after a break")) {
+        QTest::keyClick(view, Qt::Key_Backspace);
+        QTest::keyClicks(view, QStringLiteral("K"));
+        text.replace(k - 1, 1, QStringLiteral("K"));
+    } else if (edit == QLatin1String("Delete before a break")) {
+        QTest::keyClick(view, Qt::Key_Delete);
+        QTest::keyClick(view, Qt::Key_Delete);
+        text.remove(k - 1, 2);
+    } else if (edit == QLatin1String("Left over a break")) {
+        QTest::keyClick(view, Qt::Key_Left);
+        QTest::keyClicks(view, QStringLiteral("Z"));
+        text.insert(k - 1, QLatin1Char('Z'));
+    } else if (edit == QLatin1String("Right over a break")) {
+        QTest::keyClick(view, Qt::Key_Right);
+        QTest::keyClick(view, Qt::Key_Right);
+        QTest::keyClicks(view, QStringLiteral("Z"));
+        text.insert(k + 1, QLatin1Char('Z'));
+    }
+    QCOMPARE(RichText::plainText(doc), text);
+    QCOMPARE(RichText::plainTextOfStored(host.editor->store()), text);
+}
+
+// A third click selects the paragraph under it, all of a long one's pieces.
+void TestRichTextEditor::tripleClickSelectsTheWholeParagraph()
+{
+    const QString line = TestDocument::words(3 * RichText::PieceLength);
+    TestHost host(&m_options);
+    host.showRecord(RichText::storedPlainText({QStringLiteral("before"), line, QStringLiteral("after")}));
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    RichTextView *view = host.editor->view(RichTextEditor::Page::General);
+    QTextDocument *doc = host.editor->document();
+    QVERIFY(RichText::continuesParagraph(doc->firstBlock().next().next()));
+    const QPoint inText = view->cursorRect(QTextCursor(doc->findBlockByNumber(0))).center() + QPoint(0, 40);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, inText);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, inText);
+    QString selected = RichText::selectedUserText(view->textCursor());
+    if (selected.endsWith(QChar(QChar::ParagraphSeparator)))
+        selected.chop(1);
+    QCOMPARE(selected, line);
 }
 
 // Paragraph formatting set with the caret in a later piece reaches the whole paragraph, and what

@@ -10,6 +10,7 @@
 #include "richtext/ui/ruler.h"
 #include "shell/ui/menustyle.h"
 #include "shell/ui/optionswindow.h"
+#include "testdocument.h"
 #include "testhost.h"
 
 #include <QComboBox>
@@ -68,6 +69,7 @@ private slots:
     void fontNameBoxAndDialog();
     void alignmentAndLists();
     void rulerTabMenuAndDrags();
+    void rulerShowsALongParagraphsOwnIndents();
     void rulerColumnBorders();
 
 private:
@@ -375,6 +377,34 @@ void TestRichTextFormatting::alignmentAndLists()
     QTest::mouseClick(bullets, Qt::LeftButton);
     QCOMPARE(listKindAt(view->textCursor()), ListKind::None);
     QCOMPARE(view->textCursor().blockFormat(), before);
+}
+
+// In every piece of a long paragraph the ruler shows the paragraph's first-line indent.
+void TestRichTextFormatting::rulerShowsALongParagraphsOwnIndents()
+{
+    TestHost host(&m_options);
+    open(host, QStringLiteral("before\n") + TestDocument::words(3 * PieceLength), true);
+    Ruler *ruler = host.editor->formatting()->ruler();
+    QVERIFY(ruler);
+    RichTextView *view = host.editor->activeView();
+    QTextDocument *doc = view->document();
+    QTextCursor caret(doc);
+    caret.setPosition(doc->firstBlock().next().position() + 2);
+    view->setTextCursor(caret);
+    QVERIFY(changeParagraphs(caret, [](QTextBlockFormat &f) { f.setTextIndent(60); }));
+    const auto firstIndentAt = [ruler] {
+        for (int x = 0; x < ruler->width(); ++x)
+            for (int y = 0; y < ruler->height(); ++y)
+                if (ruler->partAt(QPoint(x, y)) == Ruler::Part::FirstIndent)
+                    return x;
+        return -1;
+    };
+    const int inFirst = firstIndentAt();
+    QVERIFY(inFirst >= 0);
+    caret.setPosition(doc->lastBlock().position() + 2);
+    QVERIFY(continuesParagraph(caret.block()));
+    view->setTextCursor(caret);
+    QCOMPARE(firstIndentAt(), inFirst);
 }
 
 void TestRichTextFormatting::rulerTabMenuAndDrags()

@@ -2,6 +2,7 @@
 #include "../support/skipunlessci.h"
 #include "platform/spellchecker.h"
 #include "platform/thesaurus.h"
+#include "richtext/richdocument.h"
 #include "richtext/spellingcheckrun.h"
 #include "richtext/spellinghighlighter.h"
 #include "richtext/spellingwords.h"
@@ -46,6 +47,7 @@ private slots:
     void checkRunSelectionThenRest();
     void checkRunChangeAllUndoAndRepeats();
     void checkRunIgnoredRepeatIsStillChecked();
+    void checkRunRepeatOverACut();
 
 private:
     static QStringList marked(const QTextDocument &doc);
@@ -470,6 +472,27 @@ void TestSpelling::checkRunIgnoredRepeatIsStillChecked()
     // An ignored misspelt repeat is offered as misspelt; a correct one is passed.
     QCOMPARE(seen, (QStringList{"zzz", "repeated zzz", "zzz", "repeated the"}));
     QCOMPARE(doc.toPlainText(), QStringLiteral("the cat Teh the zzz zzz the the"));
+}
+
+// The pieces of a long paragraph are one paragraph: a word repeated over a cut is a repeat.
+void TestSpelling::checkRunRepeatOverACut()
+{
+    QString text;
+    while (text.size() < RichText::PieceLength)
+        text += QStringLiteral("cat mat ");
+    const qsizetype second = text.size();
+    while (text.size() < 2 * RichText::PieceLength)
+        text += QStringLiteral("mat cat ");
+    QTextDocument doc;
+    RichText::setPlainTextDocument(&doc, text);
+    const QTextBlock piece = doc.firstBlock().next();
+    QVERIFY(RichText::continuesParagraph(piece));
+    QCOMPARE(piece.position(), int(second) + 1);
+    SpellingCheckRun run(&doc, *m_checker, QTextCursor(&doc));
+    const auto p = run.next();
+    QCOMPARE(p.kind, SpellingCheckRun::Kind::Repeated);
+    QCOMPARE(p.text, QStringLiteral("mat"));
+    QCOMPARE(p.word.selectionStart(), piece.position());
 }
 
 QTEST_MAIN(TestSpelling)

@@ -350,7 +350,7 @@ void RichTextEditor::editHyperlink()
     if (dialog.link().isEmpty())
         RichText::removeLink(cursor);
     else
-        RichText::insertLink(cursor, dialog.linkText(), dialog.link());
+        RichText::insertLink(cursor, dialog.linkText(), dialog.link(), start.onLink);
     view->setTextCursor(cursor);
     view->setFocus();
 }

@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
@@ -55,13 +57,17 @@ RichTextView::RichTextView(QWidget *parent) : QTextEdit(parent)
     m_layoutSteps.setSingleShot(true);
     m_layoutSteps.setInterval(0);
     connect(&m_layoutSteps, &QTimer::timeout, this, &RichTextView::layOutTowardsEnd);
-    // At the start of an empty piece of a long paragraph the caret takes the format of the cut
-    // itself: typed text must not carry the cut's mark into a paragraph mark typed after it.
+    // Typed text takes the format before the caret, which may be a cut's (at the start of an empty
+    // piece of a long paragraph) or a break's: the mark must not go with it, into a paragraph mark
+    // typed after it or onto a zero-width space the user types. With a selection Qt would set the
+    // format on the whole selection instead, marks and all.
     connect(this, &QTextEdit::currentCharFormatChanged, this, [this](const QTextCharFormat &format) {
-        if (!format.hasProperty(RichText::ParagraphCut))
+        if (textCursor().hasSelection()
+            || !(format.hasProperty(RichText::ParagraphCut) || format.hasProperty(RichText::InsertedBreak)))
             return;
         QTextCharFormat typed = format;
         typed.clearProperty(RichText::ParagraphCut);
+        typed.clearProperty(RichText::InsertedBreak);
         setCurrentCharFormat(typed);
     });
 }
@@ -246,12 +252,20 @@ QString RichTextView::linkTextAt(const QPoint &viewportPos) const
 }
 
 namespace {
-// True when the paragraph mark at `position` is a cut of a long paragraph.
-bool cutAt(const QTextDocument *document, int position)
+// True when the character at `position` is one the user never typed: the paragraph mark of a cut
+// in a long paragraph, or a break put into a long word.
+bool unseenAt(const QTextDocument *document, int position)
 {
     const QTextBlock block = document->findBlock(position);
-    return block.isValid() && position == block.position() + block.length() - 1
-        && RichText::continuesParagraph(block.next());
+    if (!block.isValid())
+        return false;
+    if (position == block.position() + block.length() - 1)
+        return RichText::continuesParagraph(block.next());
+    if (document->characterAt(position).unicode() != 0x200B)
+        return false;
+    QTextCursor after(const_cast<QTextDocument *>(document));
+    after.setPosition(position + 1);
+    return after.charFormat().hasProperty(RichText::InsertedBreak);
 }
 
 bool deletesBack(const QKeyEvent *e)
@@ -270,21 +284,28 @@ bool movesOneCharacter(const QKeyEvent *e)
     return e->matches(QKeySequence::MoveToNextChar) || e->matches(QKeySequence::MoveToPreviousChar)
         || e->matches(QKeySequence::SelectNextChar) || e->matches(QKeySequence::SelectPreviousChar);
 }
+
+bool movesOneWord(const QKeyEvent *e)
+{
+    return e->matches(QKeySequence::MoveToNextWord) || e->matches(QKeySequence::MoveToPreviousWord)
+        || e->matches(QKeySequence::SelectNextWord) || e->matches(QKeySequence::SelectPreviousWord);
+}
 } // namespace
 
 void RichTextView::keyPressEvent(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_Control)
         updateHover(viewport()->mapFromGlobal(QCursor::pos()), e->modifiers() | Qt::ControlModifier);
-    // A cut in a long paragraph stands where the user's text has none: Backspace and Delete
-    // reach over it to the user's character, and the caret passes it with the next character.
+    // A cut in a long paragraph or a break in a long word stands where the user's text has none:
+    // Backspace and Delete reach over it to the user's character, and the caret passes it with the
+    // next character.
     QTextCursor caret = textCursor();
     const bool back = deletesBack(e);
     const bool forward = !back && deletesForward(e);
     if ((back || forward) && !isReadOnly() && !caret.hasSelection()) {
         const int from = caret.position();
         int at = from;
-        while (back ? at > 0 && cutAt(document(), at - 1) : cutAt(document(), at))
+        while (back ? at > 0 && unseenAt(document(), at - 1) : unseenAt(document(), at))
             at += back ? -1 : 1;
         if (at != from) {
             caret.setPosition(at);
@@ -303,8 +324,18 @@ void RichTextView::keyPressEvent(QKeyEvent *e)
     if (movesOneCharacter(e)) {
         QTextCursor moved = textCursor();
         const int after = moved.position();
-        if (std::abs(after - before) == 1 && cutAt(document(), std::min(before, after))) {
+        if (std::abs(after - before) == 1 && unseenAt(document(), std::min(before, after))) {
             moved.movePosition(after > before ? QTextCursor::NextCharacter : QTextCursor::PreviousCharacter,
+                               moved.hasSelection() ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+            setTextCursor(moved);
+        }
+    } else if (movesOneWord(e)) {
+        // A word move stops at a paragraph's end, which a cut is not to the user.
+        QTextCursor moved = textCursor();
+        const int after = moved.position();
+        const QTextBlock block = document()->findBlock(after);
+        if (after != before && after == block.position() + block.length() - 1 && unseenAt(document(), after)) {
+            moved.movePosition(after > before ? QTextCursor::NextWord : QTextCursor::PreviousWord,
                                moved.hasSelection() ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
             setTextCursor(moved);
         }
@@ -391,7 +422,31 @@ void RichTextView::mousePressEvent(QMouseEvent *e)
         }
     }
     m_pressedLink.clear();
+    const bool third = e->button() == Qt::LeftButton && m_doubleClick.isValid()
+        && m_doubleClick.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    m_doubleClick.invalidate();
     QTextEdit::mousePressEvent(e);
+    // A third click selects the paragraph, which Qt takes to be one piece of a long one.
+    QTextCursor selection = textCursor();
+    if (!third || !selection.hasSelection())
+        return;
+    const QTextBlock first = RichText::paragraphStart(document()->findBlock(selection.selectionStart()));
+    const QTextBlock last = RichText::paragraphEnd(document()->findBlock(selection.selectionStart()));
+    const QTextBlock shown = document()->findBlock(selection.selectionStart());
+    if (first == shown && last == shown)
+        return;
+    const bool withMark = selection.selectionEnd() == shown.position() + shown.length();
+    selection.setPosition(first.position());
+    selection.setPosition(std::min(last.position() + last.length() - (withMark ? 0 : 1), document()->characterCount() - 1),
+                          QTextCursor::KeepAnchor);
+    setTextCursor(selection);
+}
+
+void RichTextView::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    QTextEdit::mouseDoubleClickEvent(e);
+    if (e->button() == Qt::LeftButton)
+        m_doubleClick.start();
 }
 
 void RichTextView::mouseMoveEvent(QMouseEvent *e)

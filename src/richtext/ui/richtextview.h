@@ -2,6 +2,7 @@
 
 #include "richtext/stride.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTextEdit>
 #include <QTimer>
@@ -74,6 +75,7 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
     void leaveEvent(QEvent *e) override;
     bool viewportEvent(QEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
@@ -102,6 +104,7 @@ private:
     QString m_linkHint = QStringLiteral("CTRL + Click to follow link");
     bool m_plainClickFollows = false;
     QString m_pressedLink;
+    QElapsedTimer m_doubleClick;   // since the last double click: a press soon after is a third click
     int m_hoveredItem = -1;
     bool m_scrollBarForLongText = false;
     QPointer<SpellingHighlighter> m_spellingMarks;

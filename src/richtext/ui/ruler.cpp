@@ -1,6 +1,7 @@
 #include "richtext/ui/ruler.h"
 
 #include "controls/core/plaintooltip.h"
+#include "richtext/richdocument.h"
 #include "richtext/ui/richtextview.h"
 #include "shell/texts.h"
 
@@ -64,7 +65,8 @@ Ruler::Area Ruler::area() const
     if (!m_view || !m_view->document())
         return a;
     const QTextDocument *document = m_view->document();
-    a.block = m_view->textCursor().block();
+    // A long paragraph's pieces show its own margins and tabs, those of its start.
+    a.block = RichText::paragraphStart(m_view->textCursor().block());
     const QWidget *viewport = m_view->viewport();
     const int viewX = viewport->mapTo(window(), QPoint()).x() - mapTo(window(), QPoint()).x()
         - m_view->horizontalScrollBar()->value();
