@@ -730,6 +730,7 @@ void ReportPaginator::paintPage(QPainter &painter, int page) const
 {
     const qreal height = m_printArea.height();
     const QRectF view(0, (page - 1) * height, m_printArea.width(), height);
+    const qint64 laidOutTo = laidOutWhole() ? -1 : m_stepped->laidOutTo();
     // The slice from `top` to `bottom` of the page, drawn `up` higher.
     const auto paintSlice = [&](qreal top, qreal bottom, qreal up) {
         painter.save();
@@ -742,12 +743,11 @@ void ReportPaginator::paintPage(QPainter &painter, int page) const
         const qreal edge = 0.5;   // device pixels, well inside any line
         context.clip = slice.adjusted(0, top <= view.top() ? edge : 0, 0, bottom >= view.bottom() ? -edge : 0);
         context.palette.setColor(QPalette::Text, Qt::black);
-        m_borders->paintPage(painter, context);
+        m_borders->paintPage(painter, context, paragraphAcross(context.clip.top(), laidOutTo));
         painter.restore();
     };
     // A row the layout stretched to the page's end ends at its own height: the table's lower
     // edges, drawn at the page's end, move up under it.
-    const qint64 laidOutTo = laidOutWhole() ? -1 : m_stepped->laidOutTo();
     const std::optional<TableBorders::Stretch> stretch = m_borders->stretchedRow(page - 1, laidOutTo);
     const qreal up = stretch ? std::floor(stretch->drawn - stretch->own) : 0;
     // A table begun at the page's end whose rows all go to the next page would show its frame's
@@ -776,6 +776,36 @@ void ReportPaginator::paintPage(QPainter &painter, int page) const
     }
     paintBand(painter, Band::Header, page);
     paintBand(painter, Band::Footer, page);
+}
+
+// The top-level paragraph whose lines go on from above `y` to below it (a page's top), of those
+// laid out before `laidOutTo` (-1: all); none when `y` falls elsewhere.
+QTextBlock ReportPaginator::paragraphAcross(qreal y, qint64 laidOutTo) const
+{
+    QAbstractTextDocumentLayout *layout = m_layout->documentLayout();
+    int count = m_layout->blockCount();
+    if (laidOutTo >= 0)
+        count = laidOutTo > 0 ? m_layout->findBlock(int(laidOutTo - 1)).blockNumber() + 1 : 0;
+    // The last paragraph beginning above `y`: those before a paragraph that goes on below it all
+    // begin above it, those after it below (a table's cells may come in any order, but then no
+    // paragraph goes across).
+    int low = 0, high = count;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (layout->blockBoundingRect(m_layout->findBlockByNumber(middle)).top() < y)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low == 0)
+        return {};
+    const QTextBlock block = m_layout->findBlockByNumber(low - 1);
+    // Its lines' extent, as Qt draws it: a line moved to the next page leaves its paragraph's
+    // top above it.
+    if (m_layout->frameAt(block.position()) != m_layout->rootFrame() || !block.layout()
+        || block.layout()->boundingRect().translated(block.layout()->position()).bottom() <= y)
+        return {};
+    return block;
 }
 
 QString ReportPaginator::bandText(Band band, int page) const

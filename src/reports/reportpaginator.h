@@ -129,6 +129,7 @@ private:
     // Laid out on first need, or by layOutStep() to its end: nothing is read before its end.
     bool laidOutWhole() const { return !m_inSteps || m_laidOut; }
     void paintBand(QPainter &painter, Band band, int page) const;
+    QTextBlock paragraphAcross(qreal y, qint64 laidOutTo) const;
 
     std::unique_ptr<QTextDocument> m_layout;
     std::unique_ptr<TableBorders> m_borders;   // draws m_layout's pages, its plain tables' borders and cells

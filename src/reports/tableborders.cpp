@@ -1415,7 +1415,27 @@ int TableBorders::cellTableCount() const
     return int(m_cellTables.size());
 }
 
-void TableBorders::paintPage(QPainter &painter, const QAbstractTextDocumentLayout::PaintContext &context)
+void drawLinesWithin(QPainter &painter, const QTextLayout &layout, const QPointF &origin, const QRectF &clip)
+{
+    const QPointF position = origin + layout.position();
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        const qreal top = position.y() + line.y();
+        if (top > clip.bottom())
+            break;
+        if (top + line.height() < clip.top())
+            continue;
+        line.draw(&painter, position);
+    }
+    // Qt's own draw() frees the layout's shaping data afterwards (unless it is cached), which
+    // keeps a long report's memory bounded: one whose clip lies above every line draws nothing
+    // and frees it.
+    if (!layout.cacheEnabled())
+        layout.draw(&painter, origin, {}, QRectF(position.x(), position.y() - 2, 1, 1));
+}
+
+void TableBorders::paintPage(QPainter &painter, const QAbstractTextDocumentLayout::PaintContext &context,
+                             const QTextBlock &across)
 {
     if (!m_stepping)
         prepare();
@@ -1425,12 +1445,6 @@ void TableBorders::paintPage(QPainter &painter, const QAbstractTextDocumentLayou
     }
     QAbstractTextDocumentLayout *layout = m_document.documentLayout();
     const QRectF view = context.clip;
-    // Cells are drawn here without selections or a cursor.
-    if (m_cellTables.isEmpty() || !view.isValid() || !context.selections.isEmpty() || context.cursorPosition != -1) {
-        layout->draw(&painter, context);
-        paintBorders(painter, view);
-        return;
-    }
     // Qt skips a frame that ends above its clip or starts below it; a band keeps this much
     // away from the tables drawn here.
     constexpr qreal apart = 1.0 / 256;
@@ -1441,11 +1455,34 @@ void TableBorders::paintPage(QPainter &painter, const QAbstractTextDocumentLayou
         band.clip = QRectF(view.left(), top, view.width(), bottom - top);
         layout->draw(&painter, band);
     };
+    const bool plain = view.isValid() && context.selections.isEmpty() && context.cursorPosition == -1;
+    // Qt draws the document from here down.
+    qreal top = view.top();
+    if (plain && across.isValid() && across.layout()) {
+        // Where Qt draws a top-level paragraph: its lines' extent, in document coordinates.
+        const QRectF rect = across.layout()->boundingRect().translated(across.layout()->position());
+        const QBrush background = across.blockFormat().background();
+        if (background.style() != Qt::NoBrush)
+            painter.fillRect(rect & view, background);
+        painter.save();
+        painter.setPen(context.palette.color(QPalette::Text));
+        drawLinesWithin(painter, *across.layout(), QPointF(), view);
+        painter.restore();
+        top = rect.bottom() + apart;
+    }
+    // Cells are drawn here without selections or a cursor.
+    if (m_cellTables.isEmpty() || !plain) {
+        if (top > view.top())
+            drawBand(top, view.bottom());
+        else
+            layout->draw(&painter, context);
+        paintBorders(painter, view);
+        return;
+    }
     const auto first = std::partition_point(m_cellTables.cbegin(), m_cellTables.cend(), [&](int index) {
         return m_tables.at(index).area.bottom() < view.top();
     });
     qsizetype i = first - m_cellTables.cbegin();
-    qreal top = view.top();
     for (; i < m_cellTables.size(); ++i) {
         const QRectF &area = m_tables.at(m_cellTables.at(i)).area;
         if (area.top() > view.bottom())
@@ -1532,7 +1569,7 @@ void TableBorders::paintCell(QPainter &painter, const Table &t, const Cell &cell
         if (block.background.isValid())
             painter.fillRect(block.rect.translated(0, down), QBrush(block.background));
         painter.setPen(text);
-        block.layout->draw(&painter, origin, {}, clip);
+        drawLinesWithin(painter, *block.layout, origin, clip);
     }
 }
 

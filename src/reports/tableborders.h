@@ -36,6 +36,12 @@ class QTextTable;
 // outside them, and their backgrounds and text layouts are drawn as Qt draws them. A table
 // holding anything else (objects but pictures, lists, rules, frames, patterned backgrounds) is
 // drawn by Qt, but for its borders.
+// Draws the lines of `layout` (placed at `origin`) that meet `clip`, as QTextLayout::draw() does
+// without a selection. That one also draws the line just above the first that meets its clip:
+// the painter's clip hides it, but a PDF keeps its text, so a paragraph going on from the page
+// before would repeat its line there for search and copy.
+void drawLinesWithin(QPainter &painter, const QTextLayout &layout, const QPointF &origin, const QRectF &clip);
+
 class TableBorders
 {
 public:
@@ -73,8 +79,11 @@ public:
     int cellTableCount() const;
     // Paints the part of the document in `context.clip` (document coordinates, the painter
     // translated as for QAbstractTextDocumentLayout::draw): everything the layout would draw.
-    // With a selection or a cursor, Qt draws the cells.
-    void paintPage(QPainter &painter, const QAbstractTextDocumentLayout::PaintContext &context);
+    // With a selection or a cursor, Qt draws the cells. `across`: a top-level paragraph that goes
+    // on from above the clip's top into it, whose lines in the clip are drawn here (see
+    // drawLinesWithin()); none when invalid.
+    void paintPage(QPainter &painter, const QAbstractTextDocumentLayout::PaintContext &context,
+                   const QTextBlock &across = {});
 
     // Where the layout moves a table's row to the next page, it stretches the row above down to
     // the page's end, its border and background with it; where the row moved for want of room

@@ -8,6 +8,7 @@
 #include "richtext/picturestore.h"
 #include "richtext/richdocument.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
@@ -128,6 +129,8 @@ private slots:
     void tableBegunAtThePageEndLeavesNoMark();
     void lastRowEndsWithTheTable_data();
     void lastRowEndsWithTheTable();
+    void everyLineIsInThePdfOnce_data();
+    void everyLineIsInThePdfOnce();
 
 private:
     QTextDocument m_report;
@@ -671,6 +674,99 @@ void TestReportPaginator::lastRowEndsWithTheTable()
     // rounding, borders being drawn smoothed at the device's resolution.
     verifyBlankFrom(firstPage(pages), int(std::ceil(lastEnd + (padding + 2 * border + 1) * scale)),
                     QStringLiteral("the last row's text ending at %1").arg(lastEnd));
+}
+
+void TestReportPaginator::everyLineIsInThePdfOnce_data()
+{
+    QTest::addColumn<int>("resolution");
+    QTest::addColumn<bool>("wrapped");   // paragraphs of many lines, or one line each
+    QTest::addColumn<bool>("inTable");   // the paragraphs in the cells of a table's rows
+    QTest::newRow("lines, 96 dpi") << 96 << false << false;
+    QTest::newRow("paragraphs, 96 dpi") << 96 << true << false;
+    QTest::newRow("paragraphs, 300 dpi") << 300 << true << false;
+    QTest::newRow("paragraphs in cells, 96 dpi") << 96 << true << true;
+}
+
+void TestReportPaginator::everyLineIsInThePdfOnce()
+{
+    QFETCH(int, resolution);
+    QFETCH(bool, wrapped);
+    QFETCH(bool, inTable);
+    QTextDocument document;
+    RichText::prepareDocument(&document);
+    QTextCursor cursor(&document);
+    constexpr int words = 3000;
+    constexpr int perParagraph = 150;
+    QTextTable *table = nullptr;
+    if (inTable) {
+        QTextTableFormat format;
+        format.setBorder(1);
+        format.setCellSpacing(0);
+        table = cursor.insertTable(words / perParagraph, 1, format);
+    }
+    for (int i = 0; i < words; ++i) {
+        if (table && i % perParagraph == 0)
+            cursor = table->cellAt(i / perParagraph, 0).firstCursorPosition();
+        else if (i > 0 && (!wrapped || i % perParagraph == 0))
+            cursor.insertBlock();
+        else if (i > 0)
+            cursor.insertText(QStringLiteral(" "));
+        cursor.insertText(QStringLiteral("w%1").arg(i, 4, 10, QLatin1Char('0')));
+    }
+    PrintSettings settings;
+    settings.headerText.clear();
+    settings.footerText.clear();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("once.pdf"));
+    int pageCount = 0;
+    {
+        QPdfWriter writer(pdf);
+        writer.setPageSize(QPageSize(QPageSize::A5));
+        writer.setResolution(resolution);
+        ReportPaginator pages(document, writer, settings, Day, Time);
+        pageCount = pages.pageCount();
+        QPainter painter(&writer);
+        for (int page = 1; page <= pageCount; ++page) {
+            if (page > 1)
+                writer.newPage();
+            pages.paintPage(painter, page);
+        }
+    }
+    QVERIFY(pageCount > 3);
+    if (!inTable) {
+        // The pages drawn as Qt draws the same slices of the document: each line once, where it was.
+        QPdfWriter writer(dir.filePath(QStringLiteral("unused.pdf")));
+        writer.setPageSize(QPageSize(QPageSize::A5));
+        writer.setResolution(resolution);
+        ReportPaginator pages(document, writer, settings, Day, Time);
+        const QRectF area = pages.printArea();
+        for (int page = 1; page <= 3; ++page) {
+            QImage printed(area.size().toSize(), QImage::Format_RGB32);
+            printed.fill(Qt::white);
+            QImage qt = printed;
+            {
+                QPainter painter(&printed);
+                pages.paintPage(painter, page);
+            }
+            QPainter painter(&qt);
+            const QRectF view(0, (page - 1) * area.height(), area.width(), area.height());
+            painter.translate(0, -view.top());
+            painter.setClipRect(view);
+            QAbstractTextDocumentLayout::PaintContext context;
+            context.clip = view.adjusted(0, 0.5, 0, -0.5);
+            context.palette.setColor(QPalette::Text, Qt::black);
+            pages.copy()->documentLayout()->draw(&painter, context);
+            painter.end();
+            QVERIFY2(printed == qt, qPrintable(QStringLiteral("page %1").arg(page)));
+        }
+    }
+    QHash<QString, int> seen;
+    for (const PdfWord &word : pdfWords(pdf)) {
+        const int before = seen.value(word.text);
+        QVERIFY2(before == 0, qPrintable(QStringLiteral("%1 on page %2 and %3").arg(word.text).arg(before).arg(word.page)));
+        seen.insert(word.text, word.page);
+    }
+    QCOMPARE(seen.size(), words);
 }
 
 QTEST_MAIN(TestReportPaginator)

@@ -8,6 +8,7 @@
 #include "testdocument.h"
 #include "testhost.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -36,6 +37,8 @@ private slots:
     void pastedLongWordGetsBreaks_data();
     void pastedLongWordGetsBreaks();
     void pastedLinksWorkAtOnce();
+    void pastedHeadingsKeepTheirSize();
+    void leftOutPicturesShowMessage();
 
 private:
     static QStringList imageNames(const QTextDocument *doc)
@@ -152,7 +155,7 @@ void TestEditorClipboard::htmlLoadsNothingFromOutside()
     QTextDocument doc;
     prepareDocument(&doc);
     QTextCursor c(&doc);
-    QCOMPARE(pasteData(c, &data), PasteOutcome::Inserted);
+    QCOMPARE(pasteData(c, &data), PasteOutcome::PicturesLeftOut);
 
     // Only the data picture came in, under a name of our store.
     const QStringList names = imageNames(&doc);
@@ -411,6 +414,64 @@ void TestEditorClipboard::pastedLinksWorkAtOnce()
         at.setPosition(at.selectionStart() + 2);
         QCOMPARE(view.linkAt(view.cursorRect(at).center()), target);
     }
+}
+
+// Qt gives HTML headings and `font-size: large` a size relative to the document's default font,
+// which the stored form has no place for: what the editor showed before saving comes back.
+void TestEditorClipboard::pastedHeadingsKeepTheirSize()
+{
+    QFont base;
+    base.setPointSizeF(10);
+    const auto lineHeights = [](QTextDocument *doc) {
+        QList<qreal> heights;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+            doc->documentLayout()->blockBoundingRect(b);
+            heights << b.layout()->lineAt(0).height();
+        }
+        return heights;
+    };
+    QTextDocument pasted;
+    prepareDocument(&pasted);
+    pasted.setDefaultFont(base);
+    QMimeData data;
+    data.setHtml(QStringLiteral("<h1 style=\"font-family: serif\">Heading</h1><h2>Zutaten</h2>"
+                                "<p><span style=\"font-size: large\">Large</span> body</p><h5>Small</h5><p>Body</p>"));
+    QTextCursor c(&pasted);
+    QCOMPARE(pasteData(c, &data), PasteOutcome::Inserted);
+    const QList<qreal> shown = lineHeights(&pasted);
+    QCOMPARE(shown.size(), 5);
+    QStringList heights;
+    for (qreal height : shown)
+        heights << QString::number(height);
+    // h1, h2 and "large" above the body, h5 below it.
+    QVERIFY2(shown.at(0) > shown.at(1) && shown.at(1) > shown.at(4) && shown.at(2) > shown.at(4)
+                 && shown.at(3) < shown.at(4),
+             qPrintable(heights.join(u' ')));
+    QTextDocument reopened;
+    prepareDocument(&reopened);
+    reopened.setDefaultFont(base);
+    QCOMPARE(loadDocument(saveDocument(&pasted), &reopened), LoadResult::Document);
+    QCOMPARE(lineHeights(&reopened), shown);
+}
+
+// A picture given only by an address is never fetched: the paste says it was left out.
+void TestEditorClipboard::leftOutPicturesShowMessage()
+{
+    QList<ShownMessage> shown;
+    setMessageInterceptor([&](const ShownMessage &m) {
+        shown << m;
+        return QMessageBox::Ok;
+    });
+    Options options;
+    TestHost host(&options);
+    host.showRecord({});
+    QMimeData data;
+    data.setHtml(QStringLiteral("<p>A<img src=\"https://example.invalid/photo.jpg\">B</p>"));
+    host.editor->view(RichTextEditor::Page::General)->pasteData(&data);
+    setMessageInterceptor({});
+    QCOMPARE(shown.size(), 1);
+    QVERIFY(shown.first().messageBoxUp);
+    QVERIFY(plainText(host.editor->document()).contains(QLatin1String("AB")));
 }
 
 QTEST_MAIN(TestEditorClipboard)

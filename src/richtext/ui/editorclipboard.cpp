@@ -8,11 +8,13 @@
 #include "richtext/richdocument.h"
 
 #include <QBuffer>
+#include <QFont>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextFormat>
 #include <QTextFrame>
 #include <QUrl>
 
@@ -76,8 +78,10 @@ QByteArray dataUrlBytes(const QString &address)
 }
 
 // Gives every picture of `from` a name of `to`'s store, carrying its bytes over; pictures
-// without bytes (unknown names) are removed. Returns whether a picture was refused.
-bool adoptPictures(QTextDocument *from, QTextDocument *to, bool fromHtml, const StoredLimits &limits)
+// without bytes (unknown names, addresses on the web or of files) are removed and counted in
+// `dropped`. Returns whether a picture was refused.
+bool adoptPictures(QTextDocument *from, QTextDocument *to, bool fromHtml, const StoredLimits &limits,
+                   int *dropped = nullptr)
 {
     struct Change { int position; QString name; };
     QList<Change> changes;
@@ -104,6 +108,8 @@ bool adoptPictures(QTextDocument *from, QTextDocument *to, bool fromHtml, const 
         c.setPosition(change.position + 1, QTextCursor::KeepAnchor);
         if (change.name.isEmpty()) {
             c.removeSelectedText();
+            if (dropped)
+                ++*dropped;
         } else {
             QTextImageFormat format = c.charFormat().toImageFormat();
             format.setName(change.name);
@@ -140,6 +146,42 @@ void dropBackgroundImages(QTextDocument *document)
                 c.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
                 c.setCharFormat(clean(fragment.charFormat()).toCharFormat());
             }
+        }
+    }
+}
+
+// HTML headings and sizes such as `font-size: large` come as a step relative to the document's
+// default font, which the stored form does not keep: each becomes the size it shows with in
+// `base`, the default font of the document it goes into, as a point size (a pixel size where
+// that font has one).
+void fixRelativeSizes(QTextDocument *part, const QFont &base)
+{
+    const auto fixed = [&base](QTextCharFormat format) {
+        // As Qt resolves the step: HTML's font sizes 1 to 7, 3 being the default font's size.
+        static constexpr qreal Scale[] = {0.7, 0.8, 1.0, 1.2, 1.5, 2.0, 2.4};
+        const int step = format.intProperty(QTextFormat::FontSizeAdjustment);
+        const qreal scale = Scale[std::clamp(step + 2, 0, 6)];
+        format.clearProperty(QTextFormat::FontSizeAdjustment);
+        if (base.pointSizeF() > 0) {
+            format.clearProperty(QTextFormat::FontPixelSize);
+            format.setFontPointSize(scale * base.pointSizeF());
+        } else {
+            format.clearProperty(QTextFormat::FontPointSize);
+            format.setProperty(QTextFormat::FontPixelSize, qRound(scale * base.pixelSize()));
+        }
+        return format;
+    };
+    for (QTextBlock block = part->begin(); block.isValid(); block = block.next()) {
+        if (block.charFormat().hasProperty(QTextFormat::FontSizeAdjustment))
+            QTextCursor(block).setBlockCharFormat(fixed(block.charFormat()));
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().hasProperty(QTextFormat::FontSizeAdjustment))
+                continue;
+            QTextCursor c(part);
+            c.setPosition(fragment.position());
+            c.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            c.setCharFormat(fixed(fragment.charFormat()));
         }
     }
 }
@@ -255,8 +297,10 @@ PasteOutcome pasteData(QTextCursor &cursor, const QMimeData *data, const StoredL
         part.setHtml(data->html());
         breakLongWords(&part);
         tagForeignLinks(&part);
-        const bool refused = adoptPictures(&part, target, true, limits);
+        int dropped = 0;
+        const bool refused = adoptPictures(&part, target, true, limits, &dropped);
         dropBackgroundImages(&part);
+        fixRelativeSizes(&part, target->defaultFont());
         if (refused && part.isEmpty())
             return PasteOutcome::PictureRefused;
         // A table or text the stored form's reader would refuse goes in as plain text, never
@@ -271,7 +315,9 @@ PasteOutcome pasteData(QTextCursor &cursor, const QMimeData *data, const StoredL
         cursor.beginEditBlock();
         insertDocument(cursor, &part);
         cursor.endEditBlock();
-        return refused ? PasteOutcome::PictureRefused : PasteOutcome::Inserted;
+        if (refused)
+            return PasteOutcome::PictureRefused;
+        return dropped > 0 ? PasteOutcome::PicturesLeftOut : PasteOutcome::Inserted;
     }
 
     if (data->hasText()) {

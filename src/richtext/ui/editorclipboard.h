@@ -23,6 +23,7 @@ enum class PasteOutcome {
     PictureRefused,   // a picture above the stored form's limits; nothing inserted
     Cut,              // content the stored form could not keep went in as plain text, shortened
                       // to the text that still fits
+    PicturesLeftOut,  // inserted without the pictures HTML names only by an address
 };
 // Replaces the cursor's selection with the data, as one undo step.
 PasteOutcome pasteData(QTextCursor &cursor, const QMimeData *data, const StoredLimits &limits = {});

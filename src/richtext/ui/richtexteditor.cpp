@@ -129,6 +129,13 @@ RichTextView *RichTextEditor::makeView(QWidget *parent)
                            "The pasted content was too large to be kept as it was. It was inserted as plain "
                            "text, shortened to what the record can hold."));
     });
+    connect(view, &RichTextView::picturesLeftOut, this, [this] {
+        showMessage(dialogParent(), MessageKind::Information,
+                    uiText("Pasted Pictures Left Out",
+                           "The pasted text shows pictures from the web or from files. Only pictures held in "
+                           "the pasted data itself are inserted, so these were left out. To keep one, save it "
+                           "and insert it as a picture."));
+    });
     connect(view, &RichTextView::linkActivated, this, [this](const QString &target, const QString &shownText) {
         if (AppContext *context = m_host ? m_host->appContext() : nullptr)
             context->hooks().links().followLink(target, shownText);

@@ -133,6 +133,8 @@ void RichTextView::insertFromMimeData(const QMimeData *source)
         emit pictureRefused();
     else if (outcome == RichText::PasteOutcome::Cut)
         emit pasteCut();
+    else if (outcome == RichText::PasteOutcome::PicturesLeftOut)
+        emit picturesLeftOut();
 }
 
 void RichTextView::focusInEvent(QFocusEvent *e)

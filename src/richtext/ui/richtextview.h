@@ -58,6 +58,8 @@ signals:
     // Pasted content was past the stored form's limits: it went in as plain text, shortened to
     // what fits.
     void pasteCut();
+    // A paste went in without the pictures it named only by an address.
+    void picturesLeftOut();
     // Ctrl+click on a link (a plain click when set so); `shownText` is its visible text.
     void linkActivated(const QString &target, const QString &shownText);
 
