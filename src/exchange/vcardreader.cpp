@@ -96,7 +96,8 @@ struct Birthday
     bool withoutYear = false; // day and month read, the year not given
 };
 
-Birthday birthday(const QString &text)
+// `omitYear`: the year a phone writes in place of none (X-APPLE-OMIT-YEAR=1604).
+Birthday birthday(const QString &text, const QByteArray &omitYear)
 {
     auto number = [](QStringView digits) {
         for (QChar c : digits)
@@ -126,6 +127,8 @@ Birthday birthday(const QString &text)
     }
     if (year < 1)
         return {};
+    if (!omitYear.isEmpty() && QByteArray::number(year) == omitYear.trimmed())
+        return {QDate(), QDate(2000, month, day).isValid()}; // a leap year
     return {QDate(year, month, day), false};
 }
 
@@ -136,6 +139,7 @@ struct CardBuilder
     bool phone = false, fax = false, address = false;
     bool birthdayWithoutYear = false;
     int valuesNotDecoded = 0;
+    QList<QByteArray> notRead; // names of values that do not read, left out
     bool filled = false; // a property with a value was read: a bare frame is no card
     QStringList notes, emails, urls;
     QString phoneLabel = uiText("Template Phone", "Phone");
@@ -204,7 +208,9 @@ struct CardBuilder
                     list.append(s);
         } else if (name == "BDAY") {
             if (!item(items, 0).isEmpty()) {
-                const Birthday read = birthday(items.first());
+                const Birthday read = birthday(items.first().trimmed(), p.param("X-APPLE-OMIT-YEAR"));
+                if (!read.date.isValid() && !read.withoutYear && !notRead.contains(name))
+                    notRead << name;
                 if (read.date.isValid()) {
                     record.birthdayTicked = true;
                     record.remindTicked = true;
@@ -287,6 +293,9 @@ VCardFile readVCardFile(const QByteArray &bytes, const Options *options, QDate t
                 } else {
                     file.birthdaysWithoutYear += card->birthdayWithoutYear ? 1 : 0;
                     file.valuesNotDecoded += card->valuesNotDecoded;
+                    for (const QByteArray &name : std::as_const(card->notRead))
+                        if (!file.valuesNotRead.contains(QString::fromLatin1(name)))
+                            file.valuesNotRead << QString::fromLatin1(name);
                     file.cards.append(std::move(card->record));
                 }
                 card.reset();

@@ -197,8 +197,23 @@ private slots:
                                                        "known: the times were read as local time.";
         QTest::newRow("added date that does not read")
             << calendar("", "RDATE:20270602T090000,20271302T090000\r\n") << false
-            << "Entries in the file not read: 1.\nAdded dates of the event (RDATE) not kept: 1. They do not read, or go "
-               "beyond the 1000 the program adds.";
+            << "Entries in the file not read: 1.\nAdded dates of the event (RDATE) not kept: 1. They do not read, fall "
+               "in the hour the clocks go back at a time another one keeps, or go beyond the 1000 the program adds.";
+        QTest::newRow("moved occurrence that does not read")
+            << calendar("", "UID:u1\r\nRRULE:FREQ=DAILY;COUNT=3\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:u1\r\n"
+                            "SUMMARY:Moved\r\nRECURRENCE-ID:20270602T090000\r\nDTSTART:2027060\r\n") << false
+            << "Entries in the file not read: 1.\nMoved occurrences of the event (RECURRENCE-ID) not kept: Moved "
+               "(2027-06-02 09:00).";
+        QTest::newRow("cancelled dates that do not read")
+            << calendar("", "RRULE:FREQ=DAILY;COUNT=3\r\nEXDATE:20270602T0900,2027-06-03T09:00:00\r\n") << false
+            << "Entries in the file not read: 1.\nCancelled dates of the event (EXDATE) that do not read: 2. Those "
+               "occurrences still show.";
+        QTest::newRow("end and priority that do not read")
+            << calendar("", "DTEND:2027060\r\nPRIORITY:high\r\n") << false
+            << "Entries in the file not read: 1.\nValues in the file that do not read were left out: DTEND, PRIORITY.";
+        QTest::newRow("card birthday that does not read")
+            << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Cy\r\nBDAY:1985-13-45\r\nEND:VCARD\r\n") << true
+            << "Values in the file that do not read were left out: BDAY.";
         QTest::newRow("event value not base64") << calendar("", "SUMMARY;ENCODING=BASE64:%%%\r\n") << false
                                                 << "Entries in the file not read: 1.\nValues in the file that do not "
                                                    "decode (base64) were left out: 1.";

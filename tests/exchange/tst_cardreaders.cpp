@@ -1085,7 +1085,7 @@ void TestCardReaders::everyOccurrenceCancelled()
     QVERIFY(s.cancelledDays.isEmpty());
     QCOMPARE(s.begin, local(QDate(2026, 1, 15), 18, 30));
     QCOMPARE(s.end, local(QDate(2026, 1, 15), 19, 30));
-    QCOMPARE(s.addedOccurrences, (QList<AppointmentEditorState::AddedOccurrence>{{local(QDate(2026, 1, 22), 18, 30), {}}}));
+    QCOMPARE(s.addedOccurrences, (QList<AppointmentEditorState::AddedOccurrence>{{local(QDate(2026, 1, 22), 18, 30), {}, {}}}));
 }
 
 void TestCardReaders::addedDates_data()

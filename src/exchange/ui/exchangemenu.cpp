@@ -42,6 +42,14 @@ QString valuesNotDecodedNotice(int count)
                             {{QStringLiteral("<%n>"), QString::number(count)}});
 }
 
+// The values a notice names are the property names of the file, as the user finds them there.
+QString valuesNotReadNotice(const QStringList &names)
+{
+    return fillPlaceholders(uiText("Add from values not read message",
+                                   "Values in the file that do not read were left out: <%v>."),
+                            {{QStringLiteral("<%v>"), names.join(QLatin1String(", "))}});
+}
+
 } // namespace
 
 ExchangeMenu::ExchangeMenu(AppContext &context, QWidget *mainWindow) : m_context(context), m_mainWindow(mainWindow) {}
@@ -200,6 +208,8 @@ void ExchangeMenu::addFromVCard()
                           "The birthday has no year and was left out: the birthday field holds whole dates only.");
     if (file.valuesNotDecoded > 0)
         notices << valuesNotDecodedNotice(file.valuesNotDecoded);
+    if (!file.valuesNotRead.isEmpty())
+        notices << valuesNotReadNotice(file.valuesNotRead);
     finishAddFrom(editor, file.notRead, notices);
 }
 
@@ -279,11 +289,22 @@ void ExchangeMenu::addFromVCalendar()
             {{QStringLiteral("<%n>"), QString::number(file.cancellationsNotKept)}});
     if (file.valuesNotDecoded > 0)
         notices << valuesNotDecodedNotice(file.valuesNotDecoded);
+    if (!file.overridesNotKept.isEmpty())
+        notices << fillPlaceholders(uiText("Add from moved occurrences not kept message",
+                                           "Moved occurrences of the event (RECURRENCE-ID) not kept: <%v>."),
+                                    {{QStringLiteral("<%v>"), file.overridesNotKept.join(QLatin1String("; "))}});
+    if (file.cancelledDatesNotRead > 0)
+        notices << fillPlaceholders(
+            uiText("Add from cancelled dates not read message",
+                   "Cancelled dates of the event (EXDATE) that do not read: <%n>. Those occurrences still show."),
+            {{QStringLiteral("<%n>"), QString::number(file.cancelledDatesNotRead)}});
+    if (!file.valuesNotRead.isEmpty())
+        notices << valuesNotReadNotice(file.valuesNotRead);
     if (file.addedDatesNotKept > 0)
         notices << fillPlaceholders(
             uiText("Add from added dates not kept message",
-                   "Added dates of the event (RDATE) not kept: <%n>. They do not read, or go beyond the <%m> "
-                   "the program adds."),
+                   "Added dates of the event (RDATE) not kept: <%n>. They do not read, fall in the hour the clocks "
+                   "go back at a time another one keeps, or go beyond the <%m> the program adds."),
             {{QStringLiteral("<%n>"), QString::number(file.addedDatesNotKept)},
              {QStringLiteral("<%m>"), QString::number(AppointmentEditorState::MaxAddedOccurrences)}});
     if (disarmed.remindersGiven > 0)
