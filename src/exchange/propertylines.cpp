@@ -372,6 +372,16 @@ QStringList splitPropertyValue(const QByteArray &value, bool quotedPrintable, co
     return items;
 }
 
+bool cutToLength(QString &text, qsizetype length)
+{
+    if (text.size() <= length)
+        return false;
+    if (length > 0 && text.at(length - 1).isHighSurrogate())
+        --length;
+    text.truncate(length);
+    return true;
+}
+
 QByteArray decodeQuotedPrintable(const QByteArray &text)
 {
     if (!text.contains('='))

@@ -99,6 +99,10 @@ private:
 QStringList splitPropertyValue(const QByteArray &value, bool quotedPrintable, const QByteArray &charset,
                                bool escapes);
 
+// Cuts `text` to `length` characters, never between the halves of a surrogate pair; true when it
+// was longer. The readers cut a value to what its editor field holds and say so as they read.
+bool cutToLength(QString &text, qsizetype length);
+
 // Every "=XX" with two hex digits becomes its byte; anything else stays as written.
 QByteArray decodeQuotedPrintable(const QByteArray &text);
 // The text of bytes in a named charset; unknown or no charset: UTF-8 when the bytes are valid

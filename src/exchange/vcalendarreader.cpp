@@ -1,6 +1,7 @@
 #include "exchange/vcalendarreader.h"
 
 #include "appointments/recurrence.h"
+#include "data/shownline.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -1031,6 +1032,8 @@ std::optional<AppointmentEditorState> eventState(const EventBuilder &series, con
         return std::nullopt;
     AppointmentEditorState s = AppointmentEditorRules::newOnDay(begin->date(), *begin, defaults);
     s.title = e.title;
+    if (cutToLength(s.title, LineFieldLength) && !file.valuesCut.contains(u"SUMMARY"))
+        file.valuesCut << QStringLiteral("SUMMARY");
     s.begin = *begin;
     s.end = *end;
     if (!e.description.isEmpty())

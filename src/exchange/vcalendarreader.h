@@ -78,6 +78,8 @@ struct CalendarFile
     // Of the events read: moved occurrences (RECURRENCE-ID) that could not be kept, each by its
     // title and the time it was moved from.
     QStringList overridesNotKept;
+    // Of the events read: the names of values longer than the editor holds, cut to their first part.
+    QStringList valuesCut;
     // Events left out because EXDATE cancels every occurrence of their series.
     int seriesEveryOccurrenceCancelled = 0;
     // Of the events read: the zones of series that the program repeats in local time although

@@ -7,6 +7,7 @@
 #include "appointments/appointmentsave.h"
 #include "data/database.h"
 #include "data/schema.h"
+#include "data/shownline.h"
 #include "exchange/propertylines.h"
 #include "exchange/ui/exchangemenu.h"
 #include "exchange/vcardreader.h"
@@ -211,6 +212,15 @@ private slots:
         QTest::newRow("end and priority that do not read")
             << calendar("", "DTEND:2027060\r\nPRIORITY:high\r\n") << false
             << "Entries in the file not read: 1.\nValues in the file that do not read were left out: DTEND, PRIORITY.";
+        // Said as the file is read, not after OK as for a stored value.
+        QTest::newRow("title longer than the editor holds")
+            << calendar("", "SUMMARY:" + QByteArray(40000, 'x') + "\r\n") << false
+            << "Entries in the file not read: 1.\nValues in the file longer than the editor holds were cut to their "
+               "first part: SUMMARY.";
+        QTest::newRow("card values longer than the editor holds")
+            << "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + QByteArray(40000, 'x') + "\r\nTEL:" + QByteArray(40000, '1')
+                   + "\r\nEMAIL:" + QByteArray(2000, 'm') + "@example.org\r\nEND:VCARD\r\n"
+            << true << "Values in the file longer than the editor holds were cut to their first part: FN, Phone, EMAIL.";
         QTest::newRow("card birthday that does not read")
             << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Cy\r\nBDAY:1985-13-45\r\nEND:VCARD\r\n") << true
             << "Values in the file that do not read were left out: BDAY.";
@@ -235,6 +245,8 @@ private slots:
         isCard ? m_menu->addFromVCard() : m_menu->addFromVCalendar();
         QCOMPARE(m_cards.size() + m_events.size(), 1);
         QCOMPARE(messages.texts(), QStringList{notice});
+        // What the editor is given fits its fields: it says nothing more when it saves.
+        QVERIFY((isCard ? m_cards.first().title : m_events.first().title).size() <= LineFieldLength);
         QCOMPARE(messages.messages.first().kind, MessageKind::Information);
     }
 

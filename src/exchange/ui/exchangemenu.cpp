@@ -50,6 +50,14 @@ QString valuesNotReadNotice(const QStringList &names)
                             {{QStringLiteral("<%v>"), names.join(QLatin1String(", "))}});
 }
 
+QString valuesCutNotice(const QStringList &names)
+{
+    return fillPlaceholders(uiText("Add from values cut message",
+                                   "Values in the file longer than the editor holds were cut to their first part: "
+                                   "<%v>."),
+                            {{QStringLiteral("<%v>"), names.join(QLatin1String(", "))}});
+}
+
 } // namespace
 
 ExchangeMenu::ExchangeMenu(AppContext &context, QWidget *mainWindow) : m_context(context), m_mainWindow(mainWindow) {}
@@ -210,6 +218,8 @@ void ExchangeMenu::addFromVCard()
         notices << valuesNotDecodedNotice(file.valuesNotDecoded);
     if (!file.valuesNotRead.isEmpty())
         notices << valuesNotReadNotice(file.valuesNotRead);
+    if (!file.valuesCut.isEmpty())
+        notices << valuesCutNotice(file.valuesCut);
     finishAddFrom(editor, file.notRead, notices);
 }
 
@@ -300,6 +310,8 @@ void ExchangeMenu::addFromVCalendar()
             {{QStringLiteral("<%n>"), QString::number(file.cancelledDatesNotRead)}});
     if (!file.valuesNotRead.isEmpty())
         notices << valuesNotReadNotice(file.valuesNotRead);
+    if (!file.valuesCut.isEmpty())
+        notices << valuesCutNotice(file.valuesCut);
     if (file.addedDatesNotKept > 0)
         notices << fillPlaceholders(
             uiText("Add from added dates not kept message",
