@@ -265,7 +265,7 @@ void ExchangeMenu::addFromVCalendar()
         if (given) {
             event.reminderBox = ReminderBox::Grayed;
             event.remindsAsImported = false;
-            disarmed.remindersGiven = 1;
+            ++disarmed.remindersGiven; // beside those of the added dates
         }
     }
     QWidget *editor = m_openEvent ? m_openEvent(event) : nullptr;
