@@ -60,14 +60,15 @@ struct AppointmentEditorState
     // occurrence" does, in the same transaction. In date order; each cut may store a row.
     QList<QDate> cancelledDays;
     static constexpr int MaxCancelledDays = 100;
-    // Dates the series also falls on outside its rule (a calendar file's RDATE): saved as new
-    // rows of their own, one-time appointments with the title, description, priority and
-    // reminder the save gives the series, in the same transaction. A date the saved series
-    // already has is not stored again. In begin order.
+    // Dates the series also falls on outside its rule (a calendar file's RDATE and its moved
+    // occurrences): saved as new rows of their own, one-time appointments with the title (unless
+    // one of their own), description, priority and reminder the save gives the series, in the
+    // same transaction. A date the saved series already has is not stored again. In begin order.
     struct AddedOccurrence
     {
         Moment begin;
         std::optional<Moment> end; // none: as long as the series' own
+        QString title;             // empty: the series' own (a moved occurrence has its own)
         friend bool operator==(const AddedOccurrence &, const AddedOccurrence &) = default;
     };
     QList<AddedOccurrence> addedOccurrences;

@@ -108,6 +108,8 @@ AppointmentEditorState addedOccurrenceState(const AppointmentEditorState &series
     AppointmentEditorState one = series;
     one.begin = added.begin;
     one.end = added.end.value_or(added.begin.addMSecs(series.end.msecs() - series.begin.msecs()));
+    if (!added.title.isEmpty())
+        one.title = added.title;
     one.recurrence = RecurrencePattern();
     one.cancelledDays.clear();
     one.addedOccurrences.clear();

@@ -300,6 +300,18 @@ PropertyValue PropertyLines::read(int index, int *last, bool escapes) const
         }
         ++j;
     }
+    const bool base64 = colon >= 0 && isBase64(p.params);
+    if (base64 && !escapes) {
+        // The older formats end a base64 value at a blank line, and writers leave its lines
+        // unindented too. A line with a ":" is a property: the value ended without its blank line.
+        while (j + 1 < count()) {
+            const QByteArray next = line(j + 1);
+            if (next.trimmed().isEmpty() || isBlockLine(next) || next.contains(':'))
+                break;
+            text += next;
+            ++j;
+        }
+    }
     *last = j;
     if (colon < 0) {
         p.name = nameOf(text);
@@ -307,14 +319,20 @@ PropertyValue PropertyLines::read(int index, int *last, bool escapes) const
     }
     p.name = p.params.isEmpty() ? QByteArray() : withoutGroup(p.params.takeFirst()).toUpper();
     p.hasValue = true;
-    if (isBase64(p.params)) {
-        // The decoded text reads as if it had been written plainly.
+    if (base64) {
         const std::optional<QByteArray> decoded = decodeBase64Text(text.mid(colon + 1));
         if (!decoded) {
             p.undecodable = true;
             return p;
         }
-        p.items = splitPropertyValue(*decoded, false, p.param("CHARSET"), escapes);
+        // Escapes belong to text written in the line, not to bytes given in base64: the decoded
+        // bytes are the text itself. The older formats split every value at ";"; the later ones
+        // only their structured values, whose parts base64 cannot escape.
+        static const QList<QByteArray> structured = {"N", "ADR", "ORG"};
+        if (!escapes || structured.contains(p.name))
+            p.items = splitPropertyValue(*decoded, false, p.param("CHARSET"), false);
+        else
+            appendLines(p.items, decodeCharset(*decoded, p.param("CHARSET")));
         return p;
     }
     p.items = splitPropertyValue(text.mid(colon + 1), qp, p.param("CHARSET"), escapes);
@@ -352,6 +370,16 @@ QStringList splitPropertyValue(const QByteArray &value, bool quotedPrintable, co
         pos = semi + 1;
     }
     return items;
+}
+
+bool cutToLength(QString &text, qsizetype length)
+{
+    if (text.size() <= length)
+        return false;
+    if (length > 0 && text.at(length - 1).isHighSurrogate())
+        --length;
+    text.truncate(length);
+    return true;
 }
 
 QByteArray decodeQuotedPrintable(const QByteArray &text)

@@ -63,8 +63,9 @@ public:
     // Reads the property that starts at `index`: folded lines (a leading blank or tab) are joined
     // to it, and a quoted-printable value also takes the lines after each soft break ("=" at the
     // end). A base64 value (ENCODING=B, ENCODING=BASE64, 2.1's bare BASE64) is decoded, its
-    // continuation lines joined as folds; one that does not decode gives no items and sets
-    // `undecodable`. `last` receives the last line used. `escapes`: backslash escapes of the later
+    // continuation lines joined as folds (without `escapes`, every line up to a blank line or the
+    // next property), its decoded bytes never unescaped; one that does not decode gives no items
+    // and sets `undecodable`. `last` receives the last line used. `escapes`: backslash escapes of the later
     // formats (`\;` and `\,` do not split; `\n`, `\\` are unescaped).
     PropertyValue read(int index, int *last, bool escapes) const;
     // Only the name of the property at `index` (no value decoded), without its group and in
@@ -97,6 +98,10 @@ private:
 // cut at its line breaks.
 QStringList splitPropertyValue(const QByteArray &value, bool quotedPrintable, const QByteArray &charset,
                                bool escapes);
+
+// Cuts `text` to `length` characters, never between the halves of a surrogate pair; true when it
+// was longer. The readers cut a value to what its editor field holds and say so as they read.
+bool cutToLength(QString &text, qsizetype length);
 
 // Every "=XX" with two hex digits becomes its byte; anything else stays as written.
 QByteArray decodeQuotedPrintable(const QByteArray &text);

@@ -1,6 +1,7 @@
 #include "exchange/vcalendarreader.h"
 
 #include "appointments/recurrence.h"
+#include "data/shownline.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -529,8 +530,18 @@ struct EventBuilder
     QList<std::pair<WrittenTime, QByteArray>> cancelled;
     QList<AddedDate> added; // RDATE
     int addedNotRead = 0;   // RDATE values that do not read, and those beyond what is read
+    int cancelledNotRead = 0; // EXDATE values that do not read
     int valuesNotDecoded = 0;
-    bool valueError = false;
+    bool beginError = false;  // a DTSTART that does not read: the event has no begin
+    QList<QByteArray> notRead; // names of other values that do not read, left out
+    // A moved or cancelled occurrence of the series of the same UID (RECURRENCE-ID).
+    QByteArray uid;
+    bool overrides = false;   // a RECURRENCE-ID was given
+    std::optional<WrittenTime> recurrenceId;
+    QByteArray recurrenceIdZone;
+    bool thisAndFuture = false; // RANGE=THISANDFUTURE: the later occurrences change too
+    bool cancelledStatus = false; // STATUS:CANCELLED
+
 
     void apply(const PropertyValue &p)
     {
@@ -545,7 +556,10 @@ struct EventBuilder
             const bool dateOnly = p.param("VALUE").toUpper() == "DATE";
             const std::optional<WrittenTime> w = readWrittenTime(value, dateOnly);
             if (!w) {
-                valueError = true;
+                if (p.name == "DTSTART")
+                    beginError = true;
+                else
+                    notRead << p.name; // the event keeps its default end
             } else if (p.name == "DTSTART") {
                 begin = w;
                 beginZone = p.param("TZID");
@@ -556,7 +570,8 @@ struct EventBuilder
         } else if (p.name == "DURATION") {
             if (!p.items.isEmpty()) {
                 duration = readDuration(p.items.first());
-                valueError = valueError || !duration;
+                if (!duration)
+                    notRead << p.name;
             }
         } else if (p.name == "RRULE") {
             if (!p.items.isEmpty())
@@ -570,6 +585,8 @@ struct EventBuilder
                     break;
                 if (const std::optional<WrittenTime> w = readWrittenTime(item.trimmed(), dateOnly))
                     cancelled.append({*w, zone});
+                else
+                    ++cancelledNotRead;
             }
         } else if (p.name == "RDATE") {
             const QByteArray type = p.param("VALUE").toUpper();
@@ -607,11 +624,59 @@ struct EventBuilder
         } else if (p.name == "PRIORITY") {
             if (!p.items.isEmpty())
                 priority = p.items.first();
+        } else if (p.name == "UID") {
+            uid = p.items.join(u';').toUtf8();
+        } else if (p.name == "RECURRENCE-ID") {
+            overrides = true;
+            recurrenceId = readWrittenTime(p.items.value(0).trimmed(), p.param("VALUE").toUpper() == "DATE");
+            recurrenceIdZone = p.param("TZID");
+            thisAndFuture = p.param("RANGE").toUpper() == "THISANDFUTURE";
+        } else if (p.name == "STATUS") {
+            cancelledStatus = p.items.value(0).trimmed().compare(u"CANCELLED", Qt::CaseInsensitive) == 0;
         }
     }
 
-    bool reads() const { return begin && !valueError; }
+    bool reads() const { return begin && !beginError; }
 };
+
+// The instant of a wall time in a zone of the system's database, as iCalendar reads it: a time
+// the clocks skip takes the offset before the gap (02:30 is 03:30 where 02:00 becomes 03:00), a
+// time they pass twice is its first pass.
+QDateTime zonedInstant(QDate date, QTime time, const QTimeZone &zone)
+{
+    const QDateTime wall = naive(date, time);
+    const int early = zone.offsetFromUtc(wall.addDays(-1));
+    const int late = zone.offsetFromUtc(wall.addDays(1));
+    std::optional<QDateTime> first;
+    for (const int offset : {early, late}) {
+        const QDateTime at = wall.addSecs(-offset);
+        if (zone.offsetFromUtc(at) == offset && (!first || at < *first))
+            first = at;
+    }
+    return first.value_or(wall.addSecs(-early));
+}
+
+// The UTC instant of a written time; none for a floating time and for one of a zone neither
+// known nor defined by the file (*readAsLocal is then set).
+std::optional<QDateTime> writtenInstant(QDate date, QTime time, bool utc, const QByteArray &tzid,
+                                        const CalendarZones *fileZones, bool *readAsLocal)
+{
+    if (utc)
+        return QDateTime(date, time, QTimeZone::utc());
+    if (tzid.isEmpty())
+        return std::nullopt;
+    // A zone the file defines wins over a guess from its name: "Eastern" or "Custom" would read
+    // as some system rule (or as UTC) otherwise.
+    if (fileZones && fileZones->contains(tzid))
+        if (const std::optional<int> offset = fileZones->offsetAt(tzid, naive(date, time)))
+            return naive(date, time).addSecs(-*offset);
+    const QTimeZone named = namedZone(tzid);
+    if (named.isValid())
+        return zonedInstant(date, time, named);
+    if (readAsLocal)
+        *readAsLocal = true;
+    return std::nullopt;
+}
 
 // How the file is read as a whole.
 struct CalendarContext
@@ -637,10 +702,17 @@ std::optional<Moment> writtenMoment(const WrittenTime &w, const QByteArray &tzid
 {
     if (w.dateOnly)
         return Moment::fromDate(w.date); // a whole day is the same day everywhere
-    QString value = w.date.toString(QStringLiteral("yyyyMMdd")) + u'T' + w.time.toString(QStringLiteral("hhmmss"));
-    if (w.utc)
-        value += u'Z';
-    return readCalendarMoment(value, tzid, c.zone, &c.zones, readAsLocal);
+    const std::optional<QDateTime> at = writtenInstant(w.date, w.time, w.utc, tzid, &c.zones, readAsLocal);
+    return at ? utcToLocal(*at, c.zone) : Moment::fromDateTime(w.date, w.time);
+}
+
+// Whether an instant is the second pass of a local hour the clocks go back over: its wall time
+// then also names an instant before it.
+bool inRepeatedHour(const QDateTime &utc, const QTimeZone &zone)
+{
+    const int now = zone.offsetFromUtc(utc);
+    const int before = zone.offsetFromUtc(utc.addDays(-1));
+    return before > now && zone.offsetFromUtc(utc.addSecs(-(before - now))) == before;
 }
 
 // The repetition of the rule on the state, with its end; false when the program cannot repeat so.
@@ -720,23 +792,35 @@ bool cancelOccurrences(AppointmentEditorState &s, const EventBuilder &e, const C
     return true;
 }
 
-// The event's added dates (RDATE) in begin order, each once, without those EXDATE cancels and
-// (unless `everyCancelled`) those the appointment itself begins at. A date without a time takes
-// the appointment's time of day. The unknown zones they name go to `localZones`.
-QList<AppointmentEditorState::AddedOccurrence> addedOccurrences(const AppointmentEditorState &s, const EventBuilder &e,
-                                                                const CalendarContext &c, bool everyCancelled,
-                                                                QList<QByteArray> &localZones, int &notKept)
+// An occurrence beside the series: an added date (RDATE) or a moved occurrence (RECURRENCE-ID).
+struct AddedCandidate
 {
-    QList<AppointmentEditorState::AddedOccurrence> out;
-    if (e.added.isEmpty())
-        return out;
+    AppointmentEditorState::AddedOccurrence added;
+    QString movedName;       // of a moved occurrence, for the notice when it cannot be kept
+    bool secondPass = false; // in the hour the clocks go back, its second pass
+};
+
+// The event's added dates (RDATE) and moved occurrences in begin order: added dates each once,
+// without those EXDATE cancels and (unless `everyCancelled`) those the appointment itself begins
+// at; moved occurrences all, each at its own time. A date without a time takes the appointment's
+// time of day. The unknown zones they name go to `localZones`. An added date in the second pass
+// of the hour the clocks go back that meets the same wall time is counted in `notKept`: the
+// program keeps wall times, and one row would hide the other.
+QList<AddedCandidate> addedOccurrences(const AppointmentEditorState &s, const EventBuilder &e,
+                                       const QList<AddedCandidate> &moved, const CalendarContext &c,
+                                       bool everyCancelled, QList<QByteArray> &localZones, int &notKept)
+{
+    QList<AddedCandidate> out = moved;
     // As sets: a file may give a hundred thousand of each.
     QSet<qint64> cancelledAt, cancelledDays; // milliseconds, serial days
-    for (const auto &[written, zone] : e.cancelled) {
-        if (written.dateOnly)
-            cancelledDays.insert(serialDayOf(written.date));
-        else if (const std::optional<Moment> at = writtenMoment(written, zone.isEmpty() ? e.beginZone : zone, c, nullptr))
-            cancelledAt.insert(at->msecs());
+    if (!e.added.isEmpty()) {
+        for (const auto &[written, zone] : e.cancelled) {
+            if (written.dateOnly)
+                cancelledDays.insert(serialDayOf(written.date));
+            else if (const std::optional<Moment> at =
+                         writtenMoment(written, zone.isEmpty() ? e.beginZone : zone, c, nullptr))
+                cancelledAt.insert(at->msecs());
+        }
     }
     const RecurrenceRow row{s.begin, s.end, s.recurrence};
     const qint64 length = s.end.msecs() - s.begin.msecs();
@@ -744,10 +828,16 @@ QList<AppointmentEditorState::AddedOccurrence> addedOccurrences(const Appointmen
         const QByteArray zone = a.zone.isEmpty() ? e.beginZone : a.zone;
         bool local = false;
         std::optional<Moment> begin;
-        if (a.begin.dateOnly && !e.begin->dateOnly)
+        bool secondPass = false;
+        if (a.begin.dateOnly && !e.begin->dateOnly) {
             begin = Moment::fromDateTime(a.begin.date, s.begin.time());
-        else
+        } else {
             begin = writtenMoment(a.begin, zone, c, &local);
+            if (!a.begin.dateOnly)
+                if (const std::optional<QDateTime> at =
+                        writtenInstant(a.begin.date, a.begin.time, a.begin.utc, zone, &c.zones, nullptr))
+                    secondPass = inRepeatedHour(*at, c.zone);
+        }
         std::optional<Moment> end;
         if (begin && a.end)
             end = writtenMoment(*a.end, zone, c, &local);
@@ -764,21 +854,36 @@ QList<AppointmentEditorState::AddedOccurrence> addedOccurrences(const Appointmen
         if (cancelledAt.contains(begin->msecs()) || cancelledDays.contains(begin->serialDay()))
             continue; // EXDATE takes out added dates too
         if (!everyCancelled) {
+            bool same = false;
             if (s.recurrence.repeat == RepeatCode::Once) {
-                if (*begin == s.begin)
-                    continue;
+                same = *begin == s.begin;
             } else if (const std::optional<Occurrence> o =
                            RecurrenceRules::occursOnDay(row, begin->date(), c.sundayFirst);
                        o && o->begin == *begin) {
+                same = !s.cancelledDays.contains(begin->date());
+            }
+            if (same) {
+                notKept += secondPass ? 1 : 0;
                 continue;
             }
         }
-        out.append({*begin, a.end || a.duration ? end : std::nullopt});
+        out.append({{*begin, a.end || a.duration ? end : std::nullopt, {}}, {}, secondPass});
     }
-    std::stable_sort(out.begin(), out.end(), [](const auto &x, const auto &y) { return x.begin < y.begin; });
-    out.erase(std::unique(out.begin(), out.end(), [](const auto &x, const auto &y) { return x.begin == y.begin; }),
-              out.end());
-    return out;
+    // Moved occurrences first among those of a begin: they carry their own title and length.
+    std::stable_sort(out.begin(), out.end(), [](const AddedCandidate &x, const AddedCandidate &y) {
+        return x.added.begin != y.added.begin ? x.added.begin < y.added.begin
+                                              : !x.movedName.isEmpty() && y.movedName.isEmpty();
+    });
+    QList<AddedCandidate> kept;
+    kept.reserve(out.size());
+    for (const AddedCandidate &a : std::as_const(out)) {
+        if (!kept.isEmpty() && a.movedName.isEmpty() && kept.constLast().added.begin == a.added.begin) {
+            notKept += a.secondPass != kept.constLast().secondPass ? 1 : 0;
+            continue;
+        }
+        kept.append(a);
+    }
+    return kept;
 }
 
 // Whether a series of a zone other than the local one meets the local time differently over its
@@ -831,9 +936,83 @@ bool followsOtherSummerTime(const AppointmentEditorState &s, const WrittenTime &
     return false;
 }
 
-std::optional<AppointmentEditorState> eventState(const EventBuilder &e, const CalendarContext &c,
-                                                 const NewAppointmentDefaults &defaults, CalendarFile &file)
+// How the notice names a moved occurrence: its title and the time it was moved from, as written.
+QString movedName(const EventBuilder &moved, const EventBuilder &series)
 {
+    QString name = moved.title.isEmpty() ? series.title : moved.title;
+    if (moved.recurrenceId)
+        name += QStringLiteral(" (")
+                + moved.recurrenceId->date.toString(Qt::ISODate)
+                + (moved.recurrenceId->dateOnly ? QString() : u' ' + moved.recurrenceId->time.toString(QStringLiteral("HH:mm")))
+                + u')';
+    return name;
+}
+
+void addValuesNotRead(CalendarFile &file, const QList<QByteArray> &names)
+{
+    for (const QByteArray &name : names)
+        if (const QString n = QString::fromLatin1(name); !file.valuesNotRead.contains(n))
+            file.valuesNotRead.append(n);
+}
+
+// The series `e` with its moved and cancelled occurrences (RECURRENCE-ID): each one's date is
+// taken out of the series as EXDATE takes it out, and a moved one goes beside the series with its
+// own time, length and title. Those that cannot be kept are named in `notKept`.
+EventBuilder withOverrides(const EventBuilder &series, const QList<const EventBuilder *> &overrides,
+                           const CalendarContext &c, QList<AddedCandidate> &moved, QList<QByteArray> &localZones,
+                           CalendarFile &file)
+{
+    EventBuilder e = series;
+    for (const EventBuilder *o : overrides) {
+        const QString name = movedName(*o, series);
+        if (!o->recurrenceId || o->thisAndFuture) {
+            file.overridesNotKept.append(name);
+            continue;
+        }
+        e.cancelled.append({*o->recurrenceId, o->recurrenceIdZone});
+        if (o->cancelledStatus)
+            continue;
+        addValuesNotRead(file, o->notRead);
+        // Without a begin of its own it stays at its time; without an end, as the event rule
+        // reads it: the series' length when it gives no begin either.
+        const WrittenTime writtenBegin = o->begin.value_or(*o->recurrenceId);
+        const QByteArray beginZone = o->begin ? o->beginZone : o->recurrenceIdZone;
+        bool local = false;
+        const std::optional<Moment> begin =
+            o->beginError ? std::nullopt : writtenMoment(writtenBegin, beginZone, c, &local);
+        std::optional<Moment> end;
+        bool endRead = true;
+        if (begin && o->end) {
+            end = writtenMoment(*o->end, o->endZone, c, &local);
+            if (end && writtenBegin.dateOnly && o->end->dateOnly && *end <= *begin)
+                end = begin->addDays(1);
+            endRead = end && *end >= *begin && end->date().isValid();
+            if (local && !localZones.contains(o->endZone))
+                localZones.append(o->endZone);
+        } else if (begin && o->duration) {
+            end = begin->addDays(o->duration->days).addMSecs(o->duration->ms);
+            endRead = *end >= *begin && end->date().isValid();
+        } else if (begin && o->begin) {
+            end = writtenBegin.dateOnly ? begin->addDays(1) : *begin;
+        }
+        if (!begin || !endRead) {
+            file.overridesNotKept.append(name);
+            continue;
+        }
+        if (local && !localZones.contains(beginZone))
+            localZones.append(beginZone);
+        moved.append({{*begin, end, o->title}, name, false});
+    }
+    return e;
+}
+
+std::optional<AppointmentEditorState> eventState(const EventBuilder &series, const QList<const EventBuilder *> &overrides,
+                                                 const CalendarContext &c, const NewAppointmentDefaults &defaults,
+                                                 CalendarFile &file)
+{
+    QList<AddedCandidate> moved;
+    QList<QByteArray> localZones;
+    const EventBuilder e = overrides.isEmpty() ? series : withOverrides(series, overrides, c, moved, localZones, file);
     bool beginLocal = false, endLocal = false;
     const std::optional<Moment> begin = writtenMoment(*e.begin, e.beginZone, c, &beginLocal);
     if (!begin)
@@ -853,11 +1032,16 @@ std::optional<AppointmentEditorState> eventState(const EventBuilder &e, const Ca
         return std::nullopt;
     AppointmentEditorState s = AppointmentEditorRules::newOnDay(begin->date(), *begin, defaults);
     s.title = e.title;
+    if (cutToLength(s.title, LineFieldLength) && !file.valuesCut.contains(u"SUMMARY"))
+        file.valuesCut << QStringLiteral("SUMMARY");
     s.begin = *begin;
     s.end = *end;
     if (!e.description.isEmpty())
         s.description = e.description.join(u'\n').toUtf8();
     s.priority = priorityOf(e.priority, c.version2);
+    QList<QByteArray> notRead = e.notRead;
+    if (!e.priority.isEmpty() && number(e.priority) < 0)
+        notRead << "PRIORITY"; // kept Normal
     s.completion = 0;
     s.recurrence.repeat = RepeatCode::Once;
     if (!e.rule.isEmpty() && !applyRule(s, e.begin->date, e.rule, e.beginZone, c))
@@ -871,16 +1055,28 @@ std::optional<AppointmentEditorState> eventState(const EventBuilder &e, const Ca
                 file.seriesZonesOffLocal.append(name);
         }
     }
-    QList<QByteArray> localZones;
-    if (beginLocal)
+    if (e.rule.isEmpty() && !e.cancelled.isEmpty()) {
+        // A one-time event whose only occurrence is cancelled or moved.
+        for (const auto &[written, zone] : e.cancelled) {
+            const std::optional<Moment> at = writtenMoment(written, zone.isEmpty() ? e.beginZone : zone, c, nullptr);
+            everyCancelled = everyCancelled || (written.dateOnly ? at && at->date() == s.begin.date() : at == s.begin);
+        }
+    }
+    if (beginLocal && !localZones.contains(e.beginZone))
         localZones << e.beginZone;
-    if (endLocal)
+    if (endLocal && !localZones.contains(e.endZone))
         localZones << e.endZone;
     int addedNotKept = e.addedNotRead;
-    QList<AppointmentEditorState::AddedOccurrence> added =
-        addedOccurrences(s, e, c, everyCancelled, localZones, addedNotKept);
-    addedNotKept += int(std::max<qsizetype>(0, added.size() - AppointmentEditorState::MaxAddedOccurrences));
-    added.resize(std::min<qsizetype>(added.size(), AppointmentEditorState::MaxAddedOccurrences));
+    const QList<AddedCandidate> candidates = addedOccurrences(s, e, moved, c, everyCancelled, localZones, addedNotKept);
+    QList<AppointmentEditorState::AddedOccurrence> added;
+    for (const AddedCandidate &a : candidates) {
+        if (added.size() < AppointmentEditorState::MaxAddedOccurrences)
+            added.append(a.added);
+        else if (!a.movedName.isEmpty())
+            file.overridesNotKept.append(a.movedName);
+        else
+            ++addedNotKept;
+    }
     if (everyCancelled) {
         if (added.isEmpty()) {
             ++file.seriesEveryOccurrenceCancelled;
@@ -894,10 +1090,14 @@ std::optional<AppointmentEditorState> eventState(const EventBuilder &e, const Ca
         s.datesEnabled = true;
         s.begin = first.begin;
         s.end = first.end.value_or(first.begin.addMSecs(length));
+        if (!first.title.isEmpty())
+            s.title = first.title;
     }
     s.addedOccurrences = added;
     file.addedDatesNotKept += addedNotKept;
     file.valuesNotDecoded += e.valuesNotDecoded;
+    file.cancelledDatesNotRead += e.cancelledNotRead;
+    addValuesNotRead(file, notRead);
     for (const QByteArray &zone : std::as_const(localZones)) {
         const QString name = QString::fromUtf8(zone);
         if (!file.zonesReadAsLocal.contains(name))
@@ -925,7 +1125,9 @@ std::optional<int> CalendarZones::offsetAt(const QByteArray &tzid, const QDateTi
     const auto consider = [&](const QDateTime &onset, const Observance &o) {
         if (onset <= local && (!latest || onset > *latest)) {
             latest = onset;
-            offset = o.offsetTo;
+            // A time the clocks skip takes the offset before the gap.
+            const bool inGap = o.offsetTo > o.offsetFrom && local < onset.addSecs(o.offsetTo - o.offsetFrom);
+            offset = inGap ? o.offsetFrom : o.offsetTo;
         }
     };
     for (const Observance &o : *found) {
@@ -962,22 +1164,8 @@ std::optional<Moment> readCalendarMoment(const QString &value, const QByteArray 
     const std::optional<WrittenTime> w = readWrittenTime(value, false);
     if (!w || w->dateOnly)
         return std::nullopt;
-    if (w->utc)
-        return utcToLocal(QDateTime(w->date, w->time, QTimeZone::utc()), zone);
-    if (!tzid.isEmpty()) {
-        // A zone the file defines wins over a guess from its name: "Eastern" or "Custom" would
-        // read as some system rule (or as UTC) otherwise.
-        if (fileZones && fileZones->contains(tzid)) {
-            if (const std::optional<int> offset = fileZones->offsetAt(tzid, naive(w->date, w->time)))
-                return utcToLocal(naive(w->date, w->time).addSecs(-*offset), zone);
-        }
-        const QTimeZone named = namedZone(tzid);
-        if (named.isValid())
-            return utcToLocal(QDateTime(w->date, w->time, named), zone);
-        if (readAsLocal)
-            *readAsLocal = true;
-    }
-    return Moment::fromDateTime(w->date, w->time);
+    const std::optional<QDateTime> at = writtenInstant(w->date, w->time, w->utc, tzid, fileZones, readAsLocal);
+    return at ? utcToLocal(*at, zone) : Moment::fromDateTime(w->date, w->time);
 }
 
 CalendarFile readVCalendarFile(const QByteArray &bytes, const QTimeZone &zone, const NewAppointmentDefaults &defaults,
@@ -993,7 +1181,8 @@ CalendarFile readVCalendarFile(const QByteArray &bytes, const QTimeZone &zone, c
     const PropertyLines &lines = *opened;
 
     static const QList<QByteArray> read = {"DTSTART", "DTEND", "DURATION", "RRULE", "EXDATE", "RDATE",
-                                           "DESCRIPTION", "SUMMARY", "PRIORITY", "VERSION"};
+                                           "DESCRIPTION", "SUMMARY", "PRIORITY", "VERSION", "UID",
+                                           "RECURRENCE-ID", "STATUS"};
     CalendarContext context;
     context.zone = zone;
     context.sundayFirst = sundayFirst;
@@ -1031,7 +1220,7 @@ CalendarFile readVCalendarFile(const QByteArray &bytes, const QTimeZone &zone, c
             } else if (inEntry) {
                 inEntry = false;
                 if (event) {
-                    if (event->reads())
+                    if (event->reads() || event->overrides) // a cancelled occurrence needs no begin
                         events.append(std::move(*event));
                     else
                         ++file.notRead;
@@ -1056,7 +1245,7 @@ CalendarFile readVCalendarFile(const QByteArray &bytes, const QTimeZone &zone, c
         (event ? *event : calendar).apply(p);
     }
     if (event) { // an entry left open at the end of the calendar
-        if (event->reads())
+        if (event->reads() || event->overrides)
             events.append(std::move(*event));
         else
             ++file.notRead;
@@ -1064,10 +1253,30 @@ CalendarFile readVCalendarFile(const QByteArray &bytes, const QTimeZone &zone, c
     if (entries == 0 && calendar.reads())
         events.append(calendar);
 
-    for (const EventBuilder &e : std::as_const(events)) {
+    // Moved and cancelled occurrences go with the series of their UID, written before or after
+    // it; one without its series in the file is an event of its own.
+    QHash<QByteArray, qsizetype> seriesOfUid;
+    for (qsizetype i = 0; i < events.size(); ++i)
+        if (!events.at(i).overrides && !events.at(i).uid.isEmpty() && !seriesOfUid.contains(events.at(i).uid))
+            seriesOfUid.insert(events.at(i).uid, i);
+    QList<QList<const EventBuilder *>> overridesOf(events.size());
+    QList<bool> merged(events.size(), false);
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        const EventBuilder &e = events.at(i);
+        if (!e.overrides)
+            continue;
+        if (const auto found = seriesOfUid.constFind(e.uid); found != seriesOfUid.cend()) {
+            overridesOf[*found].append(&e);
+            merged[i] = true;
+        }
+    }
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        const EventBuilder &e = events.at(i);
+        if (merged.at(i))
+            continue;
         std::optional<AppointmentEditorState> s;
-        if (limit < 0 || file.events.size() < limit)
-            s = eventState(e, context, defaults, file);
+        if (e.reads() && (limit < 0 || file.events.size() < limit))
+            s = eventState(e, overridesOf.at(i), context, defaults, file);
         if (s)
             file.events.append(std::move(*s));
         else

@@ -70,6 +70,16 @@ struct CalendarFile
     int addedDatesNotKept = 0;
     // Of the events read: base64 values that do not decode, left out.
     int valuesNotDecoded = 0;
+    // Of the events read: cancelled dates (EXDATE) that do not read; those occurrences stay.
+    int cancelledDatesNotRead = 0;
+    // Of the events read: the names of other values that do not read, each once, left out
+    // (DTEND and DURATION: the event keeps its default end; PRIORITY: Normal).
+    QStringList valuesNotRead;
+    // Of the events read: moved occurrences (RECURRENCE-ID) that could not be kept, each by its
+    // title and the time it was moved from.
+    QStringList overridesNotKept;
+    // Of the events read: the names of values longer than the editor holds, cut to their first part.
+    QStringList valuesCut;
     // Events left out because EXDATE cancels every occurrence of their series.
     int seriesEveryOccurrenceCancelled = 0;
     // Of the events read: the zones of series that the program repeats in local time although

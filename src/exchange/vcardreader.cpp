@@ -1,5 +1,6 @@
 #include "exchange/vcardreader.h"
 
+#include "data/shownline.h"
 #include "exchange/propertylines.h"
 #include "shell/texts.h"
 
@@ -96,7 +97,8 @@ struct Birthday
     bool withoutYear = false; // day and month read, the year not given
 };
 
-Birthday birthday(const QString &text)
+// `omitYear`: the year a phone writes in place of none (X-APPLE-OMIT-YEAR=1604).
+Birthday birthday(const QString &text, const QByteArray &omitYear)
 {
     auto number = [](QStringView digits) {
         for (QChar c : digits)
@@ -126,6 +128,8 @@ Birthday birthday(const QString &text)
     }
     if (year < 1)
         return {};
+    if (!omitYear.isEmpty() && QByteArray::number(year) == omitYear.trimmed())
+        return {QDate(), QDate(2000, month, day).isValid()}; // a leap year
     return {QDate(year, month, day), false};
 }
 
@@ -136,6 +140,8 @@ struct CardBuilder
     bool phone = false, fax = false, address = false;
     bool birthdayWithoutYear = false;
     int valuesNotDecoded = 0;
+    QList<QByteArray> notRead; // names of values that do not read, left out
+    QStringList cut;           // values longer than the editor holds, cut: property names or field labels
     bool filled = false; // a property with a value was read: a bare frame is no card
     QStringList notes, emails, urls;
     QString phoneLabel = uiText("Template Phone", "Phone");
@@ -204,7 +210,9 @@ struct CardBuilder
                     list.append(s);
         } else if (name == "BDAY") {
             if (!item(items, 0).isEmpty()) {
-                const Birthday read = birthday(items.first());
+                const Birthday read = birthday(items.first().trimmed(), p.param("X-APPLE-OMIT-YEAR"));
+                if (!read.date.isValid() && !read.withoutYear && !notRead.contains(name))
+                    notRead << name;
                 if (read.date.isValid()) {
                     record.birthdayTicked = true;
                     record.remindTicked = true;
@@ -237,10 +245,33 @@ struct CardBuilder
             append(addressLabel);
         if (!notes.isEmpty())
             record.description = notes.join(u'\n').toUtf8();
+        // What the editor's fields hold, as it shows them: a title or field of a line field, an
+        // address a list's line.
+        const auto note = [this](const QString &name) {
+            if (!cut.contains(name))
+                cut << name;
+        };
+        if (cutToLength(record.title, LineFieldLength))
+            note(QStringLiteral("FN"));
+        for (int i = 0; i < record.fields.count(); ++i) {
+            QString value = record.fields.at(i).value;
+            if (cutToLength(value, LineFieldLength)) {
+                record.fields.setValue(i, value);
+                note(record.fields.at(i).name);
+            }
+        }
+        for (QStringList *list : {&emails, &urls})
+            for (QString &line : *list)
+                if (cutToLength(line, ShownLineLength))
+                    note(QLatin1String(list == &emails ? "EMAIL" : "URL"));
         if (!emails.isEmpty())
             record.email = emails.join(u'\n');
         if (!urls.isEmpty())
             record.internet = urls.join(u'\n');
+        if (cutToLength(record.email, LineFieldLength))
+            note(QStringLiteral("EMAIL"));
+        if (cutToLength(record.internet, LineFieldLength))
+            note(QStringLiteral("URL"));
     }
 };
 
@@ -287,6 +318,12 @@ VCardFile readVCardFile(const QByteArray &bytes, const Options *options, QDate t
                 } else {
                     file.birthdaysWithoutYear += card->birthdayWithoutYear ? 1 : 0;
                     file.valuesNotDecoded += card->valuesNotDecoded;
+                    for (const QString &name : std::as_const(card->cut))
+                        if (!file.valuesCut.contains(name))
+                            file.valuesCut << name;
+                    for (const QByteArray &name : std::as_const(card->notRead))
+                        if (!file.valuesNotRead.contains(QString::fromLatin1(name)))
+                            file.valuesNotRead << QString::fromLatin1(name);
                     file.cards.append(std::move(card->record));
                 }
                 card.reset();

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QList>
+#include <QStringList>
 
 class Options;
 
@@ -20,6 +21,8 @@ struct VCardFile
     EntryFileRefusal refusal = EntryFileRefusal::None; // why no card was read
     int birthdaysWithoutYear = 0; // of the cards read: a birthday without its year, left out
     int valuesNotDecoded = 0;     // of the cards read: base64 values that do not decode, left out
+    QStringList valuesNotRead;    // of the cards read: names of other values that do not read, left out
+    QStringList valuesCut;        // of the cards read: values longer than the editor holds, cut, by name
 };
 
 // The cards of a vCard file, each one VCARD block, in file order, each made from

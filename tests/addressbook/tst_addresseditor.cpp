@@ -275,6 +275,33 @@ private slots:
         QCOMPARE(f.contacts.row(id).text(QStringLiteral("Email")).size(), 8 + ShownLineLength);
     }
 
+    void birthDateOutsideTheFieldIsKept()
+    {
+        // The field holds dates from 14 Sep 1752 on: an earlier one shows at that bound, and a
+        // save keeps the date as given, never the bound.
+        EditorFixture f;
+        AddressEditor *e = f.newEditor();
+        e->titleEdit()->setText(QStringLiteral("Old"));
+        e->birthdayBox()->click();
+        QVERIFY(e->save(false));
+        const qint64 id = e->recordId();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(f.contacts.db.exec(QStringLiteral("UPDATE AddressBook SET Birthday = ?"),
+                                   {Moment::fromDate(QDate(1700, 5, 1))->toSerial()}));
+
+        QVERIFY(f.opener.openById(id));
+        AddressEditor *again = f.opener.editorOf(id);
+        QVERIFY(again->birthDate()->moment().date() != QDate(1700, 5, 1)); // the field's bound
+        again->titleEdit()->setText(QStringLiteral("Older"));
+        QVERIFY(again->save(true));
+        QCOMPARE(f.contacts.row(id).moment(QStringLiteral("Birthday")).date(), QDate(1700, 5, 1));
+
+        // A date the user sets is stored as set.
+        again->birthDate()->setMoment(Moment::fromDate(QDate(1990, 6, 2)).value());
+        QVERIFY(again->save(true));
+        QCOMPARE(f.contacts.row(id).moment(QStringLiteral("Birthday")).date(), QDate(1990, 6, 2));
+    }
+
     void deletedRecordSavedAsNewOnYes()
     {
         EditorFixture f;

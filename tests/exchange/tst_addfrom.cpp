@@ -7,6 +7,7 @@
 #include "appointments/appointmentsave.h"
 #include "data/database.h"
 #include "data/schema.h"
+#include "data/shownline.h"
 #include "exchange/propertylines.h"
 #include "exchange/ui/exchangemenu.h"
 #include "exchange/vcardreader.h"
@@ -14,6 +15,8 @@
 
 #include <QFile>
 #include <QtTest>
+
+#include <ctime>
 
 namespace {
 
@@ -197,8 +200,32 @@ private slots:
                                                        "known: the times were read as local time.";
         QTest::newRow("added date that does not read")
             << calendar("", "RDATE:20270602T090000,20271302T090000\r\n") << false
-            << "Entries in the file not read: 1.\nAdded dates of the event (RDATE) not kept: 1. They do not read, or go "
-               "beyond the 1000 the program adds.";
+            << "Entries in the file not read: 1.\nAdded dates of the event (RDATE) not kept: 1. They do not read, fall "
+               "in the hour the clocks go back at a time another one keeps, or go beyond the 1000 the program adds.";
+        QTest::newRow("moved occurrence that does not read")
+            << calendar("", "UID:u1\r\nRRULE:FREQ=DAILY;COUNT=3\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:u1\r\n"
+                            "SUMMARY:Moved\r\nRECURRENCE-ID:20270602T090000\r\nDTSTART:2027060\r\n") << false
+            << "Entries in the file not read: 1.\nMoved occurrences of the event (RECURRENCE-ID) not kept: Moved "
+               "(2027-06-02 09:00).";
+        QTest::newRow("cancelled dates that do not read")
+            << calendar("", "RRULE:FREQ=DAILY;COUNT=3\r\nEXDATE:20270602T0900,2027-06-03T09:00:00\r\n") << false
+            << "Entries in the file not read: 1.\nCancelled dates of the event (EXDATE) that do not read: 2. Those "
+               "occurrences still show.";
+        QTest::newRow("end and priority that do not read")
+            << calendar("", "DTEND:2027060\r\nPRIORITY:high\r\n") << false
+            << "Entries in the file not read: 1.\nValues in the file that do not read were left out: DTEND, PRIORITY.";
+        // Said as the file is read, not after OK as for a stored value.
+        QTest::newRow("title longer than the editor holds")
+            << calendar("", "SUMMARY:" + QByteArray(40000, 'x') + "\r\n") << false
+            << "Entries in the file not read: 1.\nValues in the file longer than the editor holds were cut to their "
+               "first part: SUMMARY.";
+        QTest::newRow("card values longer than the editor holds")
+            << "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + QByteArray(40000, 'x') + "\r\nTEL:" + QByteArray(40000, '1')
+                   + "\r\nEMAIL:" + QByteArray(2000, 'm') + "@example.org\r\nEND:VCARD\r\n"
+            << true << "Values in the file longer than the editor holds were cut to their first part: FN, Phone, EMAIL.";
+        QTest::newRow("card birthday that does not read")
+            << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Cy\r\nBDAY:1985-13-45\r\nEND:VCARD\r\n") << true
+            << "Values in the file that do not read were left out: BDAY.";
         QTest::newRow("event value not base64") << calendar("", "SUMMARY;ENCODING=BASE64:%%%\r\n") << false
                                                 << "Entries in the file not read: 1.\nValues in the file that do not "
                                                    "decode (base64) were left out: 1.";
@@ -220,6 +247,8 @@ private slots:
         isCard ? m_menu->addFromVCard() : m_menu->addFromVCalendar();
         QCOMPARE(m_cards.size() + m_events.size(), 1);
         QCOMPARE(messages.texts(), QStringList{notice});
+        // What the editor is given fits its fields: it says nothing more when it saves.
+        QVERIFY((isCard ? m_cards.first().title : m_events.first().title).size() <= LineFieldLength);
         QCOMPARE(messages.messages.first().kind, MessageKind::Information);
     }
 
@@ -264,6 +293,57 @@ private slots:
         // Saved, a series reminds at its next occurrence rather than at once for a past one.
         const AppointmentRecord row = AppointmentSave::rowToSave(m_events.first(), {}, m_clock.now(), false, nullptr);
         QCOMPARE(row.remind, remind == Moment() ? std::nullopt : std::optional(remind));
+    }
+
+    // A web calendar's moved meeting, written before its series: stored at its new time with its
+    // own title, and not at the old one.
+    void aMovedOccurrenceIsStoredAtItsNewTime()
+    {
+        const QByteArray oldZone = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        const auto restore = qScopeGuard([&oldZone] {
+            oldZone.isNull() ? qunsetenv("TZ") : qputenv("TZ", oldZone);
+            tzset();
+        });
+        MessageRecorder messages;
+        choose("moved.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:Team\r\n"
+                            "BEGIN:VEVENT\r\nDTSTART;TZID=Europe/Berlin:20270113T140000\r\n"
+                            "DTEND;TZID=Europe/Berlin:20270113T150000\r\nUID:5r1k4m7q@google.com\r\n"
+                            "RECURRENCE-ID;TZID=Europe/Berlin:20270112T100000\r\n"
+                            "SUMMARY:Team-Jour-fixe (verschoben)\r\nEND:VEVENT\r\n"
+                            "BEGIN:VEVENT\r\nDTSTART;TZID=Europe/Berlin:20270105T100000\r\n"
+                            "DTEND;TZID=Europe/Berlin:20270105T110000\r\n"
+                            "RRULE:FREQ=WEEKLY;WKST=MO;UNTIL=20270223T085959Z;BYDAY=TU\r\n"
+                            "EXDATE;TZID=Europe/Berlin:20270126T100000\r\nRDATE;TZID=Europe/Berlin:20270128T100000\r\n"
+                            "UID:5r1k4m7q@google.com\r\nSUMMARY:Team-Jour-fixe\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+        m_menu->addFromVCalendar();
+        QCOMPARE(m_events.size(), 1);
+        QCOMPARE(messages.texts(), QStringList{"3 reminders already past arrived as given."}); // the clock reads March
+
+        const QString file = path("moved.abx");
+        QVERIFY(createEmptyDatabase(file));
+        Database db;
+        QVERIFY(db.open(file, false).ok());
+        QCOMPARE(AppointmentSave::save(db, m_events.first(), {}, m_clock.now(), false).outcome,
+                 AppointmentSaveResult::Saved);
+        const ReadResult<QList<Row>> rows = db.readRows(QStringLiteral("SELECT ID FROM Tasks ORDER BY ID"));
+        QVERIFY(!rows.failed());
+        QList<AppointmentRecord> stored;
+        for (const Row &row : *rows)
+            stored << **AppointmentStore::read(db, row.rawValue(QStringLiteral("ID")).toLongLong());
+        QStringList shown;
+        for (QDate d(2027, 1, 1); d <= QDate(2027, 3, 31); d = d.addDays(1))
+            for (const AppointmentRecord &r : std::as_const(stored))
+                if (const auto o = RecurrenceRules::occursOnDay(r.recurrenceRow(), d, false); o && o->begin.date() == d)
+                    shown << d.toString(Qt::ISODate) + u' ' + o->begin.time().toString(QStringLiteral("hh:mm")) + u'-'
+                                 + o->end.time().toString(QStringLiteral("hh:mm")) + u' ' + r.task.value_or(QString());
+        // As iCalendar expands it: 12 and 26 Jan gone, 13 Jan at its new time, 28 Jan added.
+        QCOMPARE(shown, (QStringList{"2027-01-05 10:00-11:00 Team-Jour-fixe",
+                                     "2027-01-13 14:00-15:00 Team-Jour-fixe (verschoben)",
+                                     "2027-01-19 10:00-11:00 Team-Jour-fixe", "2027-01-28 10:00-11:00 Team-Jour-fixe",
+                                     "2027-02-02 10:00-11:00 Team-Jour-fixe", "2027-02-09 10:00-11:00 Team-Jour-fixe",
+                                     "2027-02-16 10:00-11:00 Team-Jour-fixe"}));
     }
 
     // Cancelled dates leave the series as "Delete this occurrence" leaves it: the first moves

@@ -128,6 +128,12 @@ private slots:
     void seriesOfAnotherSummerTime_data();
     void seriesOfAnotherSummerTime();
     void timeZones();
+    void movedOccurrences_data();
+    void movedOccurrences();
+    void valuesThatDoNotRead_data();
+    void valuesThatDoNotRead();
+    void skippedAndRepeatedHours_data();
+    void skippedAndRepeatedHours();
 };
 
 void TestCardReaders::lines()
@@ -740,6 +746,10 @@ void TestCardReaders::birthdayWithoutYear_data()
     QTest::newRow("no such day") << QList<QByteArray>{"BDAY:--0231"} << QDate() << 0;
     QTest::newRow("year -1 refused") << QList<QByteArray>{"BDAY:-0010415"} << QDate() << 0;
     QTest::newRow("a whole date wins") << QList<QByteArray>{"BDAY:--0415", "BDAY:19700415"} << QDate(1970, 4, 15) << 0;
+    // Phones write the year they leave out as a year, named by a parameter.
+    QTest::newRow("year named as left out") << QList<QByteArray>{"BDAY;X-APPLE-OMIT-YEAR=1604:1604-02-08"} << QDate() << 1;
+    QTest::newRow("year named as left out, not the one written")
+        << QList<QByteArray>{"BDAY;X-APPLE-OMIT-YEAR=1604:1985-02-08"} << QDate(1985, 2, 8) << 0;
 }
 
 void TestCardReaders::birthdayWithoutYear()
@@ -1085,7 +1095,7 @@ void TestCardReaders::everyOccurrenceCancelled()
     QVERIFY(s.cancelledDays.isEmpty());
     QCOMPARE(s.begin, local(QDate(2026, 1, 15), 18, 30));
     QCOMPARE(s.end, local(QDate(2026, 1, 15), 19, 30));
-    QCOMPARE(s.addedOccurrences, (QList<AppointmentEditorState::AddedOccurrence>{{local(QDate(2026, 1, 22), 18, 30), {}}}));
+    QCOMPARE(s.addedOccurrences, (QList<AppointmentEditorState::AddedOccurrence>{{local(QDate(2026, 1, 22), 18, 30), {}, {}}}));
 }
 
 void TestCardReaders::addedDates_data()
@@ -1123,6 +1133,11 @@ void TestCardReaders::addedDates_data()
         << QList<QByteArray>{"RDATE;TZID=Europe/Berlin:20271399T090000,20270107T090000,nonsense",
                              "RDATE;VALUE=PERIOD:20270108T090000/PXY,20270109T090000/20270108T090000"}
         << QStringList{"2027-01-07 09:00"} << 4;
+    // 02:30 summer time and 02:30 winter time: the program keeps wall times, so one is counted.
+    QTest::newRow("the hour the clocks go back")
+        << QList<QByteArray>{"RDATE:20271031T003000Z,20271031T013000Z"} << QStringList{"2027-10-31 02:30"} << 1;
+    QTest::newRow("the hour the clocks go back, once")
+        << QList<QByteArray>{"RDATE:20271031T013000Z"} << QStringList{"2027-10-31 02:30"} << 0;
     QList<QByteArray> many{"RRULE:FREQ=WEEKLY;COUNT=2"};
     QByteArray dates = "RDATE:";
     for (int i = 0; i < AppointmentEditorState::MaxAddedOccurrences + 5; ++i)
@@ -1176,6 +1191,47 @@ void TestCardReaders::base64Values_data()
                               << QStringLiteral("Hallo Welt") << 0;
     QTest::newRow("calendar, not base64")
         << calendar({"BEGIN:VEVENT", "DTSTART:20270105T090000", "SUMMARY;ENCODING=BASE64:%%%", "END:VEVENT"}) << QString() << 1;
+
+    // The older formats end a base64 value at its blank line, whether its lines are indented or not.
+    const QString long248 = QStringLiteral("Dies ist eine lange Notiz, die in Base64 kodiert ist und \u00fcber mehrere "
+                                           "Zeilen geht. Dies ist eine lange Notiz, die in Base64 kodiert ist und "
+                                           "\u00fcber mehrere Zeilen geht. Dies ist eine lange Notiz, die in Base64 "
+                                           "kodiert ist und \u00fcber mehrere Zeilen geht.");
+    const QList<QByteArray> lines248{"ZXJ0IGlzdCB1bmQgw7xiZXIgbWVocmVyZSBaZWlsZW4gZ2VodC4gRGllcyBp",
+                                     "c3QgZWluZSBsYW5nZSBOb3RpeiwgZGllIGluIEJhc2U2NCBrb2RpZXJ0IGlz",
+                                     "dCB1bmQgw7xiZXIgbWVocmVyZSBaZWlsZW4gZ2VodC4gRGllcyBpc3QgZWlu",
+                                     "ZSBsYW5nZSBOb3RpeiwgZGllIGluIEJhc2U2NCBrb2RpZXJ0IGlzdCB1bmQg",
+                                     "w7xiZXIgbWVocmVyZSBaZWlsZW4gZ2VodC4="};
+    const QByteArray first248 = "RGllcyBpc3QgZWluZSBsYW5nZSBOb3RpeiwgZGllIGluIEJhc2U2NCBrb2Rp";
+    QTest::newRow("2.1 unindented lines")
+        << card(QList<QByteArray>{"VERSION:2.1", "N:Zeile;Zacharias;;;", "NOTE;ENCODING=BASE64:" + first248} + lines248
+                + QList<QByteArray>{"", "TEL;CELL:+49 170 0000005"})
+        << long248 << 0;
+    QTest::newRow("2.1 unindented, from the next line")
+        << card(QList<QByteArray>{"VERSION:2.1", "N:Zeile;Zacharias;;;", "NOTE;ENCODING=BASE64:", first248} + lines248
+                + QList<QByteArray>{"", "TEL;CELL:+49 170 0000005"})
+        << long248 << 0;
+    QTest::newRow("2.1 unindented, no blank line before the next property")
+        << card(QList<QByteArray>{"VERSION:2.1", "FN:x", "NOTE;BASE64:" + first248} + lines248
+                + QList<QByteArray>{"TEL;CELL:+49 170 0000005"})
+        << long248 << 0;
+    QTest::newRow("2.1 unindented line that is not base64")
+        << card(QList<QByteArray>{"VERSION:2.1", "FN:x", "NOTE;BASE64:" + first248, "not*base64", "", "TITLE:t"})
+        << QString() << 1;
+    QTest::newRow("calendar 1.0 unindented lines")
+        << calendar(QList<QByteArray>{"VERSION:1.0", "BEGIN:VEVENT", "DTSTART:20270105T090000",
+                                      "SUMMARY;ENCODING=BASE64;CHARSET=UTF-8:", first248} + lines248
+                    + QList<QByteArray>{"", "END:VEVENT"})
+        << long248 << 0;
+    // Decoded bytes are the text itself: no escapes, no split at ";".
+    const QString specials = QStringLiteral("Termin: 10;30 Uhr, Raum 3; Pfad C:\\neu\\test");
+    const QByteArray specials64 = "VGVybWluOiAxMDszMCBVaHIsIFJhdW0gMzsgUGZhZCBDOlxuZXVcdGVzdA==";
+    QTest::newRow("3.0 decoded text is not unescaped") << card({"VERSION:3.0", "FN:x", "NOTE;ENCODING=b:" + specials64})
+                                                       << specials << 0;
+    QTest::newRow("calendar 2.0 decoded text is not unescaped")
+        << calendar({"VERSION:2.0", "BEGIN:VEVENT", "DTSTART:20270105T090000", "SUMMARY;ENCODING=BASE64:" + specials64,
+                     "END:VEVENT"})
+        << specials << 0;
 }
 
 void TestCardReaders::base64Values()
@@ -1271,6 +1327,187 @@ void TestCardReaders::seriesOfAnotherSummerTime()
     const CalendarFile f = readVCalendarFile(calendar(body), QTimeZone("Europe/Berlin"));
     QCOMPARE(f.events.size(), 1);
     QCOMPARE(f.seriesZonesOffLocal, zones);
+}
+
+void TestCardReaders::movedOccurrences_data()
+{
+    QTest::addColumn<QList<QByteArray>>("body");    // the calendar's lines
+    QTest::addColumn<QString>("begin");             // of the appointment, in Berlin
+    QTest::addColumn<QList<QDate>>("cancelled");
+    QTest::addColumn<QStringList>("added");         // "begin-end title" ("-" for the series' length)
+    QTest::addColumn<QStringList>("notKept");
+    // A web calendar's weekly meeting, Tuesdays 10:00 from 5 Jan 2027 to 16 Feb, 26 Jan cancelled,
+    // 28 Jan added; the 12 Jan meeting moved to 13 Jan 14:00-15:00.
+    const QList<QByteArray> series{"BEGIN:VEVENT", "DTSTART;TZID=Europe/Berlin:20270105T100000",
+                                   "DTEND;TZID=Europe/Berlin:20270105T110000",
+                                   "RRULE:FREQ=WEEKLY;WKST=MO;UNTIL=20270223T085959Z;BYDAY=TU",
+                                   "EXDATE;TZID=Europe/Berlin:20270126T100000", "RDATE;TZID=Europe/Berlin:20270128T100000",
+                                   "UID:5r1k4m7q9s2u4w6y8a0c2e4g6i@google.com", "SUMMARY:Team-Jour-fixe", "BEGIN:VALARM",
+                                   "ACTION:DISPLAY", "TRIGGER:-P0DT0H30M0S", "END:VALARM", "END:VEVENT"};
+    const auto moved = [](const QList<QByteArray> &lines) {
+        return QList<QByteArray>{"BEGIN:VEVENT", "UID:5r1k4m7q9s2u4w6y8a0c2e4g6i@google.com"} + lines
+               + QList<QByteArray>{"END:VEVENT"};
+    };
+    const QList<QByteArray> movedTo13 = moved({"DTSTART;TZID=Europe/Berlin:20270113T140000",
+                                               "DTEND;TZID=Europe/Berlin:20270113T150000",
+                                               "RECURRENCE-ID;TZID=Europe/Berlin:20270112T100000",
+                                               "SUMMARY:Team-Jour-fixe (verschoben)"});
+    const QList<QByteArray> head{"VERSION:2.0", "X-WR-CALNAME:Team"};
+    const QList<QDate> jan12and26{QDate(2027, 1, 12), QDate(2027, 1, 26)};
+    const QStringList both{"2027-01-13 14:00-15:00 Team-Jour-fixe (verschoben)", "2027-01-28 10:00- "};
+    QTest::newRow("series first") << head + series + movedTo13 << "2027-01-05 10:00" << jan12and26 << both << QStringList{};
+    QTest::newRow("moved occurrence first") << head + movedTo13 + series << "2027-01-05 10:00" << jan12and26 << both
+                                            << QStringList{};
+    QTest::newRow("cancelled") << head + series
+                                      + moved({"RECURRENCE-ID;TZID=Europe/Berlin:20270112T100000", "STATUS:CANCELLED"})
+                               << "2027-01-05 10:00" << jan12and26 << QStringList{"2027-01-28 10:00- "} << QStringList{};
+    QTest::newRow("moved from a time in UTC, no end of its own")
+        << head + series
+               + moved({"RECURRENCE-ID:20270112T090000Z", "DTSTART;TZID=Europe/Berlin:20270112T120000"})
+        << "2027-01-05 10:00" << jan12and26 << QStringList{"2027-01-12 12:00-12:00 ", "2027-01-28 10:00- "}
+        << QStringList{};
+    QTest::newRow("only the title changed")
+        << head + series
+               + moved({"RECURRENCE-ID;TZID=Europe/Berlin:20270119T100000", "DTSTART;TZID=Europe/Berlin:20270119T100000",
+                        "DURATION:PT1H", "SUMMARY:Mit Gast"})
+        << "2027-01-05 10:00" << QList<QDate>{QDate(2027, 1, 19), QDate(2027, 1, 26)}
+        << QStringList{"2027-01-19 10:00-11:00 Mit Gast", "2027-01-28 10:00- "} << QStringList{};
+    QTest::newRow("the first occurrence moved")
+        << head + series
+               + moved({"RECURRENCE-ID;TZID=Europe/Berlin:20270105T100000", "DTSTART;TZID=Europe/Berlin:20270104T100000",
+                        "DTEND;TZID=Europe/Berlin:20270104T110000"})
+        << "2027-01-05 10:00" << QList<QDate>{QDate(2027, 1, 5), QDate(2027, 1, 26)} // the save moves the series on
+        << QStringList{"2027-01-04 10:00-11:00 ", "2027-01-28 10:00- "} << QStringList{};
+    const QList<QByteArray> once{"BEGIN:VEVENT", "UID:one", "SUMMARY:Arzt", "DTSTART;TZID=Europe/Berlin:20270105T100000",
+                                 "DTEND;TZID=Europe/Berlin:20270105T103000", "END:VEVENT"};
+    QTest::newRow("a one-time event moved")
+        << head
+               + QList<QByteArray>{"BEGIN:VEVENT", "UID:one", "RECURRENCE-ID;TZID=Europe/Berlin:20270105T100000",
+                                   "DTSTART;TZID=Europe/Berlin:20270107T080000", "DTEND;TZID=Europe/Berlin:20270107T083000",
+                                   "SUMMARY:Arzt (neu)", "END:VEVENT"}
+               + once
+        << "2027-01-07 08:00" << QList<QDate>{} << QStringList{} << QStringList{};
+    // Named in the notice: later occurrences moved too, a time that does not read.
+    QTest::newRow("this and the later ones")
+        << head + series
+               + moved({"RECURRENCE-ID;RANGE=THISANDFUTURE;TZID=Europe/Berlin:20270202T100000",
+                        "DTSTART;TZID=Europe/Berlin:20270202T110000", "SUMMARY:Neu"})
+        << "2027-01-05 10:00" << QList<QDate>{QDate(2027, 1, 26)} << QStringList{"2027-01-28 10:00- "}
+        << QStringList{"Neu (2027-02-02 10:00)"};
+    QTest::newRow("its begin does not read")
+        << head + series + moved({"RECURRENCE-ID;TZID=Europe/Berlin:20270112T100000", "DTSTART:2027011"})
+        << "2027-01-05 10:00" << jan12and26 << QStringList{"2027-01-28 10:00- "}
+        << QStringList{"Team-Jour-fixe (2027-01-12 10:00)"};
+    QTest::newRow("its end before its begin")
+        << head + series
+               + moved({"RECURRENCE-ID;TZID=Europe/Berlin:20270112T100000", "DTSTART;TZID=Europe/Berlin:20270113T140000",
+                        "DTEND;TZID=Europe/Berlin:20270113T130000", "SUMMARY:Weg"})
+        << "2027-01-05 10:00" << jan12and26 << QStringList{"2027-01-28 10:00- "} << QStringList{"Weg (2027-01-12 10:00)"};
+    // Without its series in the file it is an event of its own.
+    QTest::newRow("no series in the file") << head + movedTo13 << "2027-01-13 14:00" << QList<QDate>{} << QStringList{}
+                                           << QStringList{};
+}
+
+void TestCardReaders::movedOccurrences()
+{
+    QFETCH(QList<QByteArray>, body);
+    QFETCH(QString, begin);
+    QFETCH(QList<QDate>, cancelled);
+    QFETCH(QStringList, added);
+    QFETCH(QStringList, notKept);
+    const CalendarFile f = readVCalendarFile(calendar(body), QTimeZone("Europe/Berlin"));
+    QCOMPARE(f.events.size(), 1);
+    QCOMPARE(f.notRead, 0);
+    const AppointmentEditorState &s = f.events.first();
+    QCOMPARE(s.begin.date().toString(Qt::ISODate) + u' ' + s.begin.time().toString(QStringLiteral("hh:mm")), begin);
+    QCOMPARE(s.cancelledDays, cancelled);
+    QStringList got;
+    for (const AppointmentEditorState::AddedOccurrence &a : s.addedOccurrences)
+        got << a.begin.date().toString(Qt::ISODate) + u' ' + a.begin.time().toString(QStringLiteral("hh:mm")) + u'-'
+                   + (a.end ? a.end->time().toString(QStringLiteral("hh:mm")) : QString()) + u' ' + a.title;
+    QCOMPARE(got, added);
+    QCOMPARE(f.overridesNotKept, notKept);
+    if (QByteArray(QTest::currentDataTag()) == "a one-time event moved") {
+        QCOMPARE(s.title, QStringLiteral("Arzt (neu)"));
+        QCOMPARE(s.end, local(QDate(2027, 1, 7), 8, 30));
+    }
+}
+
+void TestCardReaders::valuesThatDoNotRead_data()
+{
+    QTest::addColumn<QList<QByteArray>>("lines"); // after the begin, 5 Jan 2027 09:00 in Berlin
+    QTest::addColumn<QStringList>("notRead");
+    QTest::addColumn<int>("cancelledNotRead");
+    QTest::addColumn<Moment>("end");
+    QTest::addColumn<QList<QDate>>("cancelled");
+    const Moment nine = local(QDate(2027, 1, 5), 9), ten = local(QDate(2027, 1, 5), 10);
+    QTest::newRow("all read") << QList<QByteArray>{"DTEND;TZID=Europe/Berlin:20270105T100000", "PRIORITY:1"}
+                              << QStringList{} << 0 << ten << QList<QDate>{};
+    // The event stays, with the end a missing one gives.
+    QTest::newRow("end") << QList<QByteArray>{"DTEND;TZID=Europe/Berlin:2027011"} << QStringList{"DTEND"} << 0 << nine
+                         << QList<QDate>{};
+    QTest::newRow("duration") << QList<QByteArray>{"DURATION:1 hour"} << QStringList{"DURATION"} << 0 << nine
+                              << QList<QDate>{};
+    QTest::newRow("priority") << QList<QByteArray>{"DURATION:PT1H", "PRIORITY:high"} << QStringList{"PRIORITY"} << 0
+                              << ten << QList<QDate>{};
+    QTest::newRow("cancelled dates")
+        << QList<QByteArray>{"DURATION:PT1H", "RRULE:FREQ=WEEKLY;COUNT=4", "EXDATE;TZID=Europe/Berlin:20270112T0900",
+                             "EXDATE:2027-01-19T09:00:00", "EXDATE;TZID=Europe/Berlin:20270126T090000"}
+        << QStringList{} << 2 << ten << QList<QDate>{QDate(2027, 1, 26)};
+}
+
+void TestCardReaders::valuesThatDoNotRead()
+{
+    QFETCH(QList<QByteArray>, lines);
+    QFETCH(QStringList, notRead);
+    QFETCH(int, cancelledNotRead);
+    QFETCH(Moment, end);
+    QFETCH(QList<QDate>, cancelled);
+    const CalendarFile f = readVCalendarFile(
+        calendar(QList<QByteArray>{"VERSION:2.0", "BEGIN:VEVENT", "DTSTART;TZID=Europe/Berlin:20270105T090000"} + lines
+                 + QList<QByteArray>{"END:VEVENT"}),
+        QTimeZone("Europe/Berlin"));
+    QCOMPARE(f.events.size(), 1);
+    QCOMPARE(f.events.first().begin, local(QDate(2027, 1, 5), 9));
+    QCOMPARE(f.events.first().end, end);
+    QCOMPARE(f.events.first().cancelledDays, cancelled);
+    QCOMPARE(f.valuesNotRead, notRead);
+    QCOMPARE(f.cancelledDatesNotRead, cancelledNotRead);
+}
+
+void TestCardReaders::skippedAndRepeatedHours_data()
+{
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<bool>("zoneInFile"); // Berlin's rules as a VTIMEZONE, or the system's database
+    QTest::addColumn<Moment>("begin");    // read in UTC
+    // Berlin goes from 02:00 to 03:00 on 28 Mar 2027: 02:30 takes the offset before, +01:00.
+    // It goes back from 03:00 to 02:00 on 31 Oct 2027: 02:30 is its first pass, +02:00.
+    for (const bool inFile : {false, true}) {
+        const char *where = inFile ? "file's zone" : "database zone";
+        QTest::addRow("skipped, %s", where) << QByteArray("20270328T023000") << inFile << local(QDate(2027, 3, 28), 1, 30);
+        QTest::addRow("repeated, %s", where) << QByteArray("20271031T023000") << inFile << local(QDate(2027, 10, 31), 0, 30);
+        QTest::addRow("after the gap, %s", where) << QByteArray("20270328T033000") << inFile << local(QDate(2027, 3, 28), 1, 30);
+        QTest::addRow("after the repeat, %s", where) << QByteArray("20271031T033000") << inFile
+                                                     << local(QDate(2027, 10, 31), 2, 30);
+    }
+}
+
+void TestCardReaders::skippedAndRepeatedHours()
+{
+    QFETCH(QByteArray, start);
+    QFETCH(bool, zoneInFile);
+    QFETCH(Moment, begin);
+    QList<QByteArray> body{"VERSION:2.0"};
+    if (zoneInFile)
+        body << "BEGIN:VTIMEZONE" << "TZID:Berlin" << "BEGIN:DAYLIGHT" << "TZOFFSETFROM:+0100" << "TZOFFSETTO:+0200"
+             << "DTSTART:19700329T020000" << "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU" << "END:DAYLIGHT"
+             << "BEGIN:STANDARD" << "TZOFFSETFROM:+0200" << "TZOFFSETTO:+0100" << "DTSTART:19701025T030000"
+             << "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU" << "END:STANDARD" << "END:VTIMEZONE";
+    body << "BEGIN:VEVENT" << "DTSTART;TZID=" + QByteArray(zoneInFile ? "Berlin" : "Europe/Berlin") + ":" + start
+         << "END:VEVENT";
+    const CalendarFile f = readVCalendarFile(calendar(body), QTimeZone::utc());
+    QCOMPARE(f.events.size(), 1);
+    QCOMPARE(f.events.first().begin, begin);
 }
 
 QTEST_GUILESS_MAIN(TestCardReaders)

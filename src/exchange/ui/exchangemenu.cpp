@@ -42,6 +42,22 @@ QString valuesNotDecodedNotice(int count)
                             {{QStringLiteral("<%n>"), QString::number(count)}});
 }
 
+// The values a notice names are the property names of the file, as the user finds them there.
+QString valuesNotReadNotice(const QStringList &names)
+{
+    return fillPlaceholders(uiText("Add from values not read message",
+                                   "Values in the file that do not read were left out: <%v>."),
+                            {{QStringLiteral("<%v>"), names.join(QLatin1String(", "))}});
+}
+
+QString valuesCutNotice(const QStringList &names)
+{
+    return fillPlaceholders(uiText("Add from values cut message",
+                                   "Values in the file longer than the editor holds were cut to their first part: "
+                                   "<%v>."),
+                            {{QStringLiteral("<%v>"), names.join(QLatin1String(", "))}});
+}
+
 } // namespace
 
 ExchangeMenu::ExchangeMenu(AppContext &context, QWidget *mainWindow) : m_context(context), m_mainWindow(mainWindow) {}
@@ -200,6 +216,10 @@ void ExchangeMenu::addFromVCard()
                           "The birthday has no year and was left out: the birthday field holds whole dates only.");
     if (file.valuesNotDecoded > 0)
         notices << valuesNotDecodedNotice(file.valuesNotDecoded);
+    if (!file.valuesNotRead.isEmpty())
+        notices << valuesNotReadNotice(file.valuesNotRead);
+    if (!file.valuesCut.isEmpty())
+        notices << valuesCutNotice(file.valuesCut);
     finishAddFrom(editor, file.notRead, notices);
 }
 
@@ -245,7 +265,7 @@ void ExchangeMenu::addFromVCalendar()
         if (given) {
             event.reminderBox = ReminderBox::Grayed;
             event.remindsAsImported = false;
-            disarmed.remindersGiven = 1;
+            ++disarmed.remindersGiven; // beside those of the added dates
         }
     }
     QWidget *editor = m_openEvent ? m_openEvent(event) : nullptr;
@@ -279,11 +299,24 @@ void ExchangeMenu::addFromVCalendar()
             {{QStringLiteral("<%n>"), QString::number(file.cancellationsNotKept)}});
     if (file.valuesNotDecoded > 0)
         notices << valuesNotDecodedNotice(file.valuesNotDecoded);
+    if (!file.overridesNotKept.isEmpty())
+        notices << fillPlaceholders(uiText("Add from moved occurrences not kept message",
+                                           "Moved occurrences of the event (RECURRENCE-ID) not kept: <%v>."),
+                                    {{QStringLiteral("<%v>"), file.overridesNotKept.join(QLatin1String("; "))}});
+    if (file.cancelledDatesNotRead > 0)
+        notices << fillPlaceholders(
+            uiText("Add from cancelled dates not read message",
+                   "Cancelled dates of the event (EXDATE) that do not read: <%n>. Those occurrences still show."),
+            {{QStringLiteral("<%n>"), QString::number(file.cancelledDatesNotRead)}});
+    if (!file.valuesNotRead.isEmpty())
+        notices << valuesNotReadNotice(file.valuesNotRead);
+    if (!file.valuesCut.isEmpty())
+        notices << valuesCutNotice(file.valuesCut);
     if (file.addedDatesNotKept > 0)
         notices << fillPlaceholders(
             uiText("Add from added dates not kept message",
-                   "Added dates of the event (RDATE) not kept: <%n>. They do not read, or go beyond the <%m> "
-                   "the program adds."),
+                   "Added dates of the event (RDATE) not kept: <%n>. They do not read, fall in the hour the clocks "
+                   "go back at a time another one keeps, or go beyond the <%m> the program adds."),
             {{QStringLiteral("<%n>"), QString::number(file.addedDatesNotKept)},
              {QStringLiteral("<%m>"), QString::number(AppointmentEditorState::MaxAddedOccurrences)}});
     if (disarmed.remindersGiven > 0)
