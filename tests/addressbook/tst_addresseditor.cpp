@@ -18,12 +18,13 @@
 #include <QDateTimeEdit>
 #include <QFile>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QStyle>
 #include <QScopeGuard>
+#include <QStyle>
 #include <QTest>
 #include <QTextCursor>
 #include <QToolButton>

@@ -21,6 +21,8 @@
 #include <QTextDocument>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 const QString LB = cellLineBreak();
