@@ -74,6 +74,11 @@ QString neutralizeFormulaCell(const QString &text)
     return isFormulaLead(text.at(k).unicode()) ? QLatin1Char('\'') + text : text;
 }
 
+QString repeatColumnName(const QString &name, int number)
+{
+    return number <= 1 ? name : name + QLatin1Char(' ') + QString::number(number);
+}
+
 QString escapeVCardText(const QString &text)
 {
     const QString lines = normalizeLineBreaks(text, QStringLiteral("\n"));

@@ -34,6 +34,11 @@ QString neutralizeFormulaCell(const QString &text);
 // A delimited-text cell's value: line breaks as CR LF, then neutralized.
 inline QString delimitedCellText(const QString &text) { return neutralizeFormulaCell(normalizeLineBreaks(text)); }
 
+// The column of the n-th free field of one name in a record (n from 1): the name itself, then
+// "Name 2", "Name 3" and so on, so that every value of a record has a column of its own. The
+// delimited-text import reads such a column back as a field of the name (freeFieldNameOf).
+QString repeatColumnName(const QString &name, int number);
+
 // A vCard property value: backslash, comma and semicolon escaped, each line break as "\n".
 QString escapeVCardText(const QString &text);
 // One vCard content line ("NAME:value", no break) in UTF-8, folded after at most 75 octets with

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -15,6 +16,12 @@ std::optional<qint64> folderIdOf(const QString &ownerId);
 // A record at the top level: its `OwnerID` names no folder (NULL, empty, "0", or unreadable).
 // Readers that build folders also place a record whose folder is missing at the top level.
 bool isTopLevel(const QString &ownerId);
+
+// The name of the free field a column of an address-book file fills: a header "Name 2", "Name 3"
+// ... (one blank, then a number from 2 without a leading zero) where an earlier column is named
+// "Name" (in any letter case) is a further field "Name", as the export writes several fields of
+// one name (repeatColumnName); any other column gives a field of its own header.
+QString freeFieldNameOf(const QStringList &header, int column);
 
 // Old record IDs of an imported source, by kind, to the IDs the import gave them here.
 class LinkIdMap

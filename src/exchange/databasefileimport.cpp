@@ -264,21 +264,13 @@ private:
     // record along, else become plain text. Runs once every ID is known: a link may point forward.
     bool remapLinks()
     {
-        // A link made of several pieces (part of it bold, say) is asked for once a piece: a text
-        // counts each target it loses once.
-        QSet<QString> lost;
-        const auto remap = [this, &lost](const QString &target) {
-            const std::optional<QString> next = remapImportedLinkTarget(target, m_ids);
-            if (!next)
-                lost.insert(target);
-            return next;
-        };
+        const auto remap = [this](const QString &target) { return remapImportedLinkTarget(target, m_ids); };
         for (const Linked &linked : std::as_const(m_linked)) {
-            lost.clear();
-            const QByteArray rewritten = RichText::rewriteStoredLinks(linked.text, remap);
+            int toText = 0;
+            const QByteArray rewritten = RichText::rewriteStoredLinks(linked.text, remap, &toText);
             if (rewritten == linked.text)
                 continue;
-            m_linksToText += int(lost.size());
+            m_linksToText += toText;
             const QString table = RecordCopy::tableOf(linked.kind);
             if (m_db.updateById(table, linked.id, RowValues().setBlob(descriptionColumn(linked.kind), rewritten))
                 != WriteResult::Ok) {

@@ -2,6 +2,7 @@
 
 #include "addressbook/contactwriter.h"
 #include "data/database.h"
+#include "data/importrules.h"
 #include "data/passwordvault.h"
 #include "data/recordkind.h"
 #include "data/rowappender.h"
@@ -177,6 +178,8 @@ public:
                 m_freeColumns.append(column);
         }
         std::sort(m_freeColumns.begin(), m_freeColumns.end());
+        for (const int column : std::as_const(m_freeColumns))
+            m_freeNames.append(freeFieldNameOf(input.table.header, column));
     }
 
     RowOutcome write(int row) override
@@ -205,10 +208,11 @@ public:
         values.setText(QStringLiteral("Type"), QStringLiteral("1"));
 
         QList<ContactFieldValue> fields;
-        for (const int column : std::as_const(m_freeColumns)) {
+        for (qsizetype k = 0; k < m_freeColumns.size(); ++k) {
+            const int column = m_freeColumns.at(k);
             const QString cell = m_table.cell(row, column);
             if (!cell.isEmpty())
-                fields.append({m_table.header.at(column), cellAsLines(cell), false, column});
+                fields.append({m_freeNames.at(k), cellAsLines(cell), false, column});
         }
         // The record and its fields land together or not at all.
         Transaction record(m_db);
@@ -230,6 +234,7 @@ private:
     const DelimitedTable &m_table;
     ContactWriter m_contacts;
     QList<int> m_freeColumns;
+    QStringList m_freeNames; // of each free column
     LocaleDateTimeFormat m_locale;
     QDate m_today;
 };

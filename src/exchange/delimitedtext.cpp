@@ -56,7 +56,13 @@ public:
         case FieldType::WideString:
         case FieldType::Memo:
         case FieldType::WideMemo:
-            return neutralizeFormulaCell(plain(field, value));
+        {
+            const QString shown = plain(field, value);
+            QString written = neutralizeFormulaCell(shown);
+            if (written.size() != shown.size())
+                ++m_neutralized;
+            return written;
+        }
         default:
             return plain(field, value);
         }
@@ -105,7 +111,13 @@ private:
         return *it;
     }
 
+public:
+    // Text cells written with an apostrophe in front.
+    int neutralized() const { return m_neutralized; }
+
+private:
     const DelimitedTextFormat &m_format;
+    int m_neutralized = 0;
     QHash<qint64, QString> m_dates;
     QHash<int, QString> m_times;
 };
@@ -132,8 +144,9 @@ DelimitedTextFormat DelimitedTextFormat::fromLocale(const QLocale &locale, const
     return format;
 }
 
-QByteArray delimitedTextBytes(const DataTable &table, const DelimitedTextFormat &format)
+QByteArray delimitedTextBytes(const DataTable &table, const DelimitedTextFormat &format, int *neutralized)
 {
+    int names = 0;
     QByteArray out;
     out.reserve(qsizetype(table.rowCount() + 1) * 64 * qMax(1, table.fieldCount()) / 4);
     const QList<FieldDef> &fields = table.fields();
@@ -142,7 +155,10 @@ QByteArray delimitedTextBytes(const DataTable &table, const DelimitedTextFormat 
             out += ',';
         // Names are quoted even when empty; a free field's name is the user's text.
         out += '"';
-        out += neutralizeFormulaCell(fields[f].name).replace(u'"', QStringLiteral("\"\"")).toUtf8();
+        QString name = neutralizeFormulaCell(fields[f].name);
+        if (name.size() != fields[f].name.size())
+            ++names;
+        out += name.replace(u'"', QStringLiteral("\"\"")).toUtf8();
         out += '"';
     }
     out += "\r\n";
@@ -155,10 +171,13 @@ QByteArray delimitedTextBytes(const DataTable &table, const DelimitedTextFormat 
         }
         out += "\r\n";
     }
+    if (neutralized)
+        *neutralized = names + cells.neutralized();
     return out;
 }
 
-bool writeDelimitedText(const QString &path, const DataTable &table, const DelimitedTextFormat &format, QString *error)
+bool writeDelimitedText(const QString &path, const DataTable &table, const DelimitedTextFormat &format, QString *error,
+                        int *neutralized)
 {
-    return saveUserFile(path, delimitedTextBytes(table, format), error);
+    return saveUserFile(path, delimitedTextBytes(table, format, neutralized), error);
 }

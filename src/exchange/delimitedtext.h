@@ -27,12 +27,13 @@ struct DelimitedTextFormat
 //   trailing line break is dropped, empty lines inside it stay;
 // - dates and times by `format`; UTF-8 without a byte-order mark;
 // - a text cell or a name that a spreadsheet would run as a formula gets a leading apostrophe
-//   (neutralizeFormulaCell), which the delimited reader takes away again.
+//   (neutralizeFormulaCell), which the delimited reader takes away again; `neutralized`, when
+//   given, gets how many cells and names were so written, for the user to be told.
 // Other text goes out as stored, control characters included.
-QByteArray delimitedTextBytes(const DataTable &table, const DelimitedTextFormat &format);
+QByteArray delimitedTextBytes(const DataTable &table, const DelimitedTextFormat &format, int *neutralized = nullptr);
 
 // Writes delimitedTextBytes() to `path` whole or not at all: through a temporary file renamed into
 // place, so a failure (missing or read-only folder, full disk) leaves an old file as it was. A new
 // file is readable by its owner only. False with `error` (the system's reason) on failure.
 bool writeDelimitedText(const QString &path, const DataTable &table, const DelimitedTextFormat &format,
-                        QString *error = nullptr);
+                        QString *error = nullptr, int *neutralized = nullptr);

@@ -1,11 +1,16 @@
 #include "exchange/textexportwriter.h"
 
 #include "data/database.h"
+#include "data/exportrules.h"
+#include "data/importrules.h"
 #include "data/passwordvault.h"
 #include "richtext/storeddocument.h"
 #include "shell/notecolors.h"
+#include "shell/texts.h"
 
 #include <QCollator>
+#include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -33,6 +38,40 @@ QStringList sourceColumns(MainPage page)
     case MainPage::None: break;
     }
     return {"ID", "Task", "Description", "Completion", "B_Date", "End_Date", "Repeat", "Remind_Check", "Remind", "Priority"};
+}
+
+// Where each free field of a record goes, in RNo order: the column of its name, or, when the
+// record already filled that one (a fixed column of the name counts as filled), the next further
+// column of the name ("Phone 2", "Phone 3"): every stored value reaches the file. The fields of a
+// name in `numbered` start at "Name 2" (see gatherFreeFieldNames).
+struct FreeSlot
+{
+    QString name;
+    int number = 1;
+    QString column; // case-folded column name
+    QString contents;
+};
+
+QList<FreeSlot> freeSlotsOf(const QList<Row> &fields, const QSet<QString> &numbered)
+{
+    QSet<QString> filled;
+    for (const QString &fixed : FixedAddressColumns)
+        filled.insert(fixed.toCaseFolded());
+    QList<FreeSlot> placed;
+    placed.reserve(fields.size());
+    for (const Row &field : fields) {
+        FreeSlot slot;
+        slot.name = field.text(QStringLiteral("FieldName"));
+        slot.contents = field.text(QStringLiteral("Contents"));
+        const QString folded = slot.name.toCaseFolded();
+        slot.number = numbered.contains(folded) ? 2 : 1;
+        while (filled.contains(repeatColumnName(folded, slot.number)))
+            ++slot.number;
+        slot.column = repeatColumnName(folded, slot.number);
+        filled.insert(slot.column);
+        placed.append(std::move(slot));
+    }
+    return placed;
 }
 
 QVariant textOrNull(const QString &s) { return s.isEmpty() ? QVariant() : QVariant(s); }
@@ -89,6 +128,24 @@ QString noteColorIndexText(const QVariant &storedColor)
     return {};
 }
 
+QString neutralizedCellsNotice(int count)
+{
+    // One text for one and one for more: each language words its own singular.
+    if (count == 1)
+        return uiText("Export apostrophe message",
+                      "1 value begins with =, +, -, @, a tab or a line break and was written with an "
+                      "apostrophe in front, so that spreadsheet programs show it as text and do not run it as a "
+                      "formula. The import of this program takes the apostrophe away again.");
+    if (count > 1)
+        return fillPlaceholders(uiText("Export apostrophes message",
+                                       "<%n> values begin with =, +, -, @, a tab or a line break and were written "
+                                       "with an apostrophe in front, so that spreadsheet programs show them as text "
+                                       "and do not run them as formulas. The import of this program takes the "
+                                       "apostrophe away again."),
+                                {{QStringLiteral("<%n>"), QString::number(count)}});
+    return {};
+}
+
 TextExportWriter::TextExportWriter(Database &db, PasswordVault *vault, ExportSelection selection, Settings settings)
     : m_db(db), m_vault(vault), m_selection(std::move(selection)), m_settings(std::move(settings))
 {
@@ -125,25 +182,65 @@ bool TextExportWriter::gatherFreeFieldNames()
     if (fields.failed())
         return fail(Failure::Database, fields.error());
     m_freeFields = std::move(fields).value();
-    m_freeNames.clear();
-    QSet<QString> seen;
+    m_numbered.clear();
+    // A name that is another column's name and a number ("Phone 2" beside "Phone") would read
+    // back as that name: its fields take "Phone 2 2" and so on, after a column "Phone 2" (empty
+    // when no field fills it), and the columns are laid out again until every one reads back as
+    // the name of the fields in it.
+    for (;;) {
+        placeFreeColumns();
+        QStringList header = FixedAddressColumns;
+        for (const FreeColumn &column : std::as_const(m_freeColumns))
+            header.append(repeatColumnName(column.name, column.number));
+        QHash<QString, QString> readBack; // case-folded column name -> case-folded field name
+        for (int c = int(FixedAddressColumns.size()); c < header.size(); ++c)
+            readBack.insert(header.at(c).toCaseFolded(), freeFieldNameOf(header, c).toCaseFolded());
+        QSet<QString> misread;
+        for (const Row &record : std::as_const(m_rows)) {
+            for (const FreeSlot &slot : freeSlotsOf(m_freeFields.value(record.id()), m_numbered)) {
+                const QString folded = slot.name.toCaseFolded();
+                if (!slot.name.isEmpty() && readBack.value(slot.column) != folded && !m_numbered.contains(folded))
+                    misread.insert(folded);
+            }
+        }
+        if (misread.isEmpty())
+            return true;
+        m_numbered.unite(misread);
+    }
+}
+
+void TextExportWriter::placeFreeColumns()
+{
+    m_freeColumns.clear();
+    QHash<QString, QString> spelling; // case-folded name -> first spelling met
     for (const QString &fixed : FixedAddressColumns)
-        seen.insert(fixed.toCaseFolded());
+        spelling.insert(fixed.toCaseFolded(), fixed);
+    QSet<QString> seen;
+    const auto add = [this, &seen](const QString &column, const QString &name, int number) {
+        if (seen.contains(column))
+            return;
+        seen.insert(column);
+        m_freeColumns.append({name, number});
+    };
     for (const Row &record : std::as_const(m_rows)) {
-        for (const Row &field : m_freeFields.value(record.id())) {
-            const QString name = field.text(QStringLiteral("FieldName"));
-            const QString folded = name.toCaseFolded();
-            if (name.isEmpty() || seen.contains(folded))
+        for (const FreeSlot &slot : freeSlotsOf(m_freeFields.value(record.id()), m_numbered)) {
+            if (slot.name.isEmpty())
                 continue;
-            seen.insert(folded);
-            m_freeNames.append(name);
+            const QString folded = slot.name.toCaseFolded();
+            const QString name = spelling.value(folded, slot.name);
+            spelling.insert(folded, name);
+            if (m_numbered.contains(folded))
+                add(folded, name, 1);
+            add(slot.column, name, slot.number);
         }
     }
+    // By name without regard to case; the further columns of a name follow it in order.
     QCollator collator{QLocale()};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(m_freeNames.begin(), m_freeNames.end(),
-                     [&collator](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
-    return true;
+    std::stable_sort(m_freeColumns.begin(), m_freeColumns.end(), [&collator](const FreeColumn &a, const FreeColumn &b) {
+        const int byName = collator.compare(a.name, b.name);
+        return byName != 0 ? byName < 0 : a.number < b.number;
+    });
 }
 
 void TextExportWriter::defineColumns()
@@ -154,7 +251,8 @@ void TextExportWriter::defineColumns()
     case MainPage::AddressBook:
         fields = {text("Title", TextWidth), date("Birthday"), memo("Email"), memo("Internet"), memo("Description")};
         m_freeColumnOf.clear();
-        for (const QString &name : std::as_const(m_freeNames)) {
+        for (const FreeColumn &column : std::as_const(m_freeColumns)) {
+            const QString name = repeatColumnName(column.name, column.number);
             m_freeColumnOf.insert(name.toCaseFolded(), int(fields.size()));
             fields.append({name, FieldType::Memo, 0});
         }
@@ -199,11 +297,10 @@ void TextExportWriter::copyRow(const Row &row)
              textOrNull(row.text(QStringLiteral("Email"))), textOrNull(row.text(QStringLiteral("Internet"))),
              plainTextOf(row, QStringLiteral("Description"))};
         v.resize(m_table.fieldCount());
-        // In RNo order, so the last of several fields of one name gives the value.
-        for (const Row &field : m_freeFields.value(row.id())) {
-            const int column = m_freeColumnOf.value(field.text(QStringLiteral("FieldName")).toCaseFolded(), -1);
+        for (const FreeSlot &slot : freeSlotsOf(m_freeFields.value(row.id()), m_numbered)) {
+            const int column = slot.name.isEmpty() ? -1 : m_freeColumnOf.value(slot.column, -1);
             if (column >= 0)
-                v[column] = textOrNull(field.text(QStringLiteral("Contents")));
+                v[column] = textOrNull(slot.contents);
         }
         break;
     }
@@ -261,9 +358,10 @@ bool TextExportWriter::finish()
     }
     m_table.sort(m_sort);
     QString error;
+    m_neutralized = 0;
     const bool written = m_settings.format == ExportFormat::Xml
                              ? writeDataPacketFile(m_settings.target, m_table, &error)
-                             : writeDelimitedText(m_settings.target, m_table, m_settings.text, &error);
+                             : writeDelimitedText(m_settings.target, m_table, m_settings.text, &error, &m_neutralized);
     if (!written)
         return fail(Failure::CannotCreateFile, error);
     return true;

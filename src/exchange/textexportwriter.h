@@ -6,7 +6,9 @@
 #include "exchange/exportformat.h"
 #include "exchange/exportselection.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -54,6 +56,9 @@ public:
     // A stored password could not be read and went out empty; reported once by the caller.
     bool passwordDamaged() const { return m_passwordDamaged; }
     const DataTable &table() const { return m_table; }
+    // Cells and column names of a delimited text file written with an apostrophe in front (a
+    // value beginning "=", "+", "-", "@", Tab or a line break); set by finish().
+    int neutralizedCells() const { return m_neutralized; }
 
     // start(), every step and finish() at once.
     bool run();
@@ -62,6 +67,7 @@ private:
     bool fail(Failure failure, const QString &error);
     void defineColumns();
     bool gatherFreeFieldNames();
+    void placeFreeColumns();
     void copyRow(const Row &row);
 
     Database &m_db;
@@ -72,13 +78,21 @@ private:
     int m_next = 0;
     DataTable m_table;
     QList<SortKey> m_sort;
-    // Address book: the free-field columns (first spelling met) and each record's free fields.
-    QStringList m_freeNames;
-    QHash<QString, int> m_freeColumnOf; // case-folded name -> column
+    // Address book: the free-field columns and each record's free fields. A column is a name
+    // (first spelling met) and which field of that name in a record it holds (1 for the first).
+    struct FreeColumn
+    {
+        QString name;
+        int number = 1;
+    };
+    QList<FreeColumn> m_freeColumns;
+    QHash<QString, int> m_freeColumnOf; // case-folded column name -> column
+    QSet<QString> m_numbered;           // case-folded names whose fields start at "Name 2"
     QHash<qint64, QList<Row>> m_freeFields;
     Failure m_failure = Failure::None;
     QString m_error;
     bool m_passwordDamaged = false;
+    int m_neutralized = 0;
 };
 
 // The export words of stored codes; empty for a code without a word.
@@ -86,3 +100,6 @@ QString repeatWord(const QString &code);
 QString priorityWord(const QString &code);
 // The position (0 to 9) of a note colour in NoteColors as decimal text; empty for any other.
 QString noteColorIndexText(const QVariant &storedColor);
+// The end message's line on values written with an apostrophe in front (neutralizedCells());
+// empty for none.
+QString neutralizedCellsNotice(int count);

@@ -7,6 +7,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFragment>
 
 #include <limits>
 
@@ -50,7 +51,7 @@ QTextCharFormat plainAfterLink(const QTextCharFormat &caret)
 // Gives each fragment of [from, to) the format `change` makes of it, if any, as one edit; the
 // changes are gathered first, as setting a format splits and merges the fragments being walked.
 bool reformatFragments(QTextDocument *document, int from, int to,
-                       const std::function<std::optional<QTextCharFormat>(const QTextCharFormat &)> &change)
+                       const std::function<std::optional<QTextCharFormat>(const QTextFragment &)> &change)
 {
     struct Span { int from; int to; QTextCharFormat format; };
     QList<Span> changes;
@@ -62,7 +63,7 @@ bool reformatFragments(QTextDocument *document, int from, int to,
             const int b = std::min(to, fragment.position() + fragment.length());
             if (a >= b)
                 continue;
-            if (std::optional<QTextCharFormat> format = change(fragment.charFormat()))
+            if (std::optional<QTextCharFormat> format = change(fragment))
                 changes.append({a, b, std::move(*format)});
         }
     }
@@ -218,7 +219,8 @@ bool removeLink(QTextCursor &cursor)
     if (!cursor.hasSelection())
         return false;
     return reformatFragments(cursor.document(), cursor.selectionStart(), cursor.selectionEnd(),
-                             [](const QTextCharFormat &format) -> std::optional<QTextCharFormat> {
+                             [](const QTextFragment &fragment) -> std::optional<QTextCharFormat> {
+                                 const QTextCharFormat format = fragment.charFormat();
                                  if (!format.isAnchor())
                                      return std::nullopt;
                                  return withItemTag(plainVariant(format), QString());
@@ -244,34 +246,52 @@ QString exportLinkAddress(const QTextCharFormat &format)
 void tagForeignLinks(QTextDocument *document)
 {
     reformatFragments(document, 0, std::numeric_limits<int>::max(),
-                      [](const QTextCharFormat &format) -> std::optional<QTextCharFormat> {
+                      [](const QTextFragment &fragment) -> std::optional<QTextCharFormat> {
+                          const QTextCharFormat format = fragment.charFormat();
                           if (!format.isAnchor() || format.anchorHref().isEmpty() || !itemTag(format).isEmpty())
                               return std::nullopt;
                           return withItemTag(format, format.anchorHref());
                       });
 }
 
-bool rewriteLinks(QTextDocument *document, const LinkRewrite &rewrite)
+bool rewriteLinks(QTextDocument *document, const LinkRewrite &rewrite, int *toPlainText)
 {
-    return reformatFragments(document, 0, std::numeric_limits<int>::max(),
-                             [&rewrite](const QTextCharFormat &format) -> std::optional<QTextCharFormat> {
-                                 if (!format.isAnchor())
-                                     return std::nullopt;
-                                 const QString target = format.anchorHref();
-                                 const std::optional<QString> next = rewrite(target);
-                                 if (next && *next == target)
-                                     return std::nullopt;
-                                 return next ? withItemTag(format, *next)
-                                             : withItemTag(plainVariant(format), QString());
-                             });
+    // A link of several formats (part of it bold) is several fragments: one that goes on where the
+    // last turned one ended, with its target, is the same link.
+    int turned = 0;
+    int turnedEnd = -1;
+    QString turnedTarget;
+    const bool changed = reformatFragments(
+        document, 0, std::numeric_limits<int>::max(),
+        [&](const QTextFragment &fragment) -> std::optional<QTextCharFormat> {
+            const QTextCharFormat format = fragment.charFormat();
+            if (!format.isAnchor())
+                return std::nullopt;
+            const QString target = format.anchorHref();
+            const std::optional<QString> next = rewrite(target);
+            if (next && *next == target)
+                return std::nullopt;
+            if (next)
+                return withItemTag(format, *next);
+            if (fragment.position() != turnedEnd || target != turnedTarget)
+                ++turned;
+            turnedEnd = fragment.position() + fragment.length();
+            turnedTarget = target;
+            return withItemTag(plainVariant(format), QString());
+        });
+    if (toPlainText)
+        *toPlainText = turned;
+    return changed;
 }
 
-QByteArray rewriteStoredLinks(const QByteArray &stored, const LinkRewrite &rewrite)
+QByteArray rewriteStoredLinks(const QByteArray &stored, const LinkRewrite &rewrite, int *toPlainText)
 {
+    if (toPlainText)
+        *toPlainText = 0;
     QTextDocument document;
     if (loadDocument(stored, &document) != LoadResult::Document)
         return stored;
-    if (!rewriteLinks(&document, rewrite))
+    if (!rewriteLinks(&document, rewrite, toPlainText))
         return stored;
     return saveDocument(&document);
 }

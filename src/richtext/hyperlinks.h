@@ -57,11 +57,12 @@ QString exportLinkAddress(const QTextCharFormat &format);
 void tagForeignLinks(QTextDocument *document);
 // Gives every link of the document (tables included) the target `rewrite` returns for its
 // target: a new target keeps the link, none turns it into plain text. Returns whether anything
-// changed.
+// changed; `toPlainText`, when given, gets how many links were turned into plain text (each
+// link once, however many formats it spans; two links to one target count twice).
 using LinkRewrite = std::function<std::optional<QString>(const QString &target)>;
-bool rewriteLinks(QTextDocument *document, const LinkRewrite &rewrite);
+bool rewriteLinks(QTextDocument *document, const LinkRewrite &rewrite, int *toPlainText = nullptr);
 // The same over stored bytes (imported descriptions and notes): the bytes unchanged when no
 // link changes or they hold no stored document.
-QByteArray rewriteStoredLinks(const QByteArray &stored, const LinkRewrite &rewrite);
+QByteArray rewriteStoredLinks(const QByteArray &stored, const LinkRewrite &rewrite, int *toPlainText = nullptr);
 
 } // namespace RichText

@@ -19,14 +19,17 @@
 #include <QDateTimeEdit>
 #include <QFile>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QStyle>
 #include <QTest>
 #include <QTextCursor>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace {
 
@@ -491,8 +494,9 @@ private slots:
         QCOMPARE(grid->fields().at(3).value, QStringLiteral("line 1\nline 2"));
         QVERIFY(grid->rowHeight(FieldGridModel::rowOf(3)) > grid->rowHeight(FieldGridModel::rowOf(2)));
         QCOMPARE(grid->rowHeight(FieldGridModel::rowOf(3) + 1), 1);
+        const int nameWidth = grid->columnWidth(FieldGridModel::NameColumn);
         grid->horizontalHeader()->resizeSection(FieldGridModel::SeparatorColumn, 31); // a drag
-        QCOMPARE(grid->columnWidth(FieldGridModel::NameColumn), 118);
+        QCOMPARE(grid->columnWidth(FieldGridModel::NameColumn), nameWidth + 30);
         QCOMPARE(grid->columnWidth(FieldGridModel::SeparatorColumn), 1);
         QStringList many;
         for (int i = 0; i < 3000; ++i)
@@ -500,6 +504,67 @@ private slots:
         setCell(e, 4, 2, many.join(QLatin1Char('\n')));
         QVERIFY(grid->rowHeight(FieldGridModel::rowOf(4)) < grid->viewport()->height() + 200);
         QCOMPARE(grid->fields().at(4).value.count(QLatin1Char('\n')), 2999);
+    }
+
+    // Field names that begin alike ("Home Address", "Home Country") are shown whole: the name
+    // column fits the widest name while the grid has room, at any window size up to half the
+    // grid; a name cut in a narrower grid, or by a border the user dragged, shows whole on hover,
+    // and the dragged width stays.
+    void fieldNamesShownWhole_data()
+    {
+        QTest::addColumn<int>("gridWidth");
+        QTest::addColumn<bool>("drag");
+        QTest::newRow("wide") << 900 << false;
+        QTest::newRow("narrow") << 0 << false;
+        QTest::newRow("dragged") << 900 << true;
+    }
+    void fieldNamesShownWhole()
+    {
+        QFETCH(int, gridWidth);
+        QFETCH(bool, drag);
+        FieldGrid grid;
+        const QStringList names{"Home Address", "Home Country", "Phone (WORK)", "Phone (HOME)",
+                                "Company department and office building"};
+        QList<ContactField> fields;
+        for (const QString &name : names)
+            fields.append({name, QStringLiteral("x"), false});
+        const auto need = [&grid](const QString &name) {
+            return grid.fontMetrics().horizontalAdvance(name) + 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1);
+        };
+        int widest = 0;
+        for (const QString &name : names)
+            widest = std::max(widest, need(name));
+        // "Narrow": too little room for the widest name beside a value of the same width.
+        grid.resize(gridWidth > 0 ? gridWidth : widest + 60, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        if (drag)
+            grid.horizontalHeader()->resizeSection(FieldGridModel::NameColumn, 60);
+        grid.setFields(FieldList(fields));
+        const int nameWidth = grid.columnWidth(FieldGridModel::NameColumn);
+        if (drag)
+            QCOMPARE(nameWidth, 60);
+        else if (gridWidth > 0)
+            QVERIFY2(nameWidth >= widest && nameWidth <= grid.viewport()->width() / 2,
+                     qPrintable(QStringLiteral("%1 for %2").arg(nameWidth).arg(widest)));
+        else
+            QCOMPARE(nameWidth, grid.viewport()->width() / 2);
+
+        // A name cut shows whole on hover; one shown whole has no tip.
+        for (const QString &name : names) {
+            const int field = int(names.indexOf(name));
+            const QRect cell = grid.visualRect(grid.fieldModel()->index(FieldGridModel::rowOf(field), FieldGridModel::NameColumn));
+            QHelpEvent hover(QEvent::ToolTip, cell.center(), grid.viewport()->mapToGlobal(cell.center()));
+            QApplication::sendEvent(grid.viewport(), &hover);
+            const bool cut = need(name) > cell.width();
+            QCOMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), cut ? name : QString());
+            QToolTip::hideText();
+        }
+        // Wider again: the fitted column grows back to the widest name.
+        if (!drag && gridWidth == 0) {
+            grid.resize(2 * widest + 100, 300);
+            QTRY_VERIFY(grid.columnWidth(FieldGridModel::NameColumn) >= widest);
+        }
     }
 
     // Tab in an open cell editor commits and steps like Tab on the grid (Shift+Tab, which steps

@@ -661,6 +661,7 @@ private slots:
                                                                   {QStringLiteral("ann"), InternalLink::make(RecordKind::Address, ann)},
                                                                   {QStringLiteral("folder"), InternalLink::make(RecordKind::Note, folder)},
                                                                   {QStringLiteral("gone"), InternalLink::make(RecordKind::Password, 99)},
+                                                                  {QStringLiteral("gone too"), InternalLink::make(RecordKind::Password, 99)},
                                                                   {QStringLiteral("next"), InternalLink::make(RecordKind::Note, b)},
                                                                   {QStringLiteral("web"), QStringLiteral("https://example.org/")}})))
                 == WriteResult::Ok);
@@ -688,8 +689,8 @@ private slots:
                  (QList<QVariantList>{{"G", 1}}));
         QVERIFY2(outcome.notice.contains(QLatin1String("2 reminders")), qPrintable(outcome.notice));
         QVERIFY2(outcome.notice.contains(QLatin1String("2 alarm actions")), qPrintable(outcome.notice));
-        // The links to the folder and to the password, which stay behind, are told.
-        QVERIFY2(outcome.notice.startsWith(QLatin1String("2 links to records that were not imported were turned into "
+        // The links to the folder and the two to the password, which stay behind, are told.
+        QVERIFY2(outcome.notice.startsWith(QLatin1String("3 links to records that were not imported were turned into "
                                                          "plain text.\n")),
                  qPrintable(outcome.notice));
 

@@ -16,9 +16,12 @@
 #include "richtext/richdocument.h"
 #include "shell/notecolors.h"
 
+#include <QFile>
 #include <QSqlError>
 #include <QTextDocument>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -325,6 +328,101 @@ private slots:
                                             {owner, 1, "Phone", "555\r\n556\r\n", "0"},
                                             {owner, 4, "Fax", "777\r\n", "0"},
                                             {owner, 6, "Last name", "Doe\r\n", "0"}}));
+    }
+
+    // A column "Name 2", "Name 3" ... after a column "Name" (in any letter case) is a further field
+    // of that name, as the export writes several fields of one name; any other header names its
+    // field.
+    void furtherColumnsOfOneName()
+    {
+        const QStringList header{"Title", "Phone", "Phone 2", "Email", "Email 2", "Phone 3", "Phone 2 2", "Fax 2",
+                                 "Phone 02", "Phone 1", "Phone 2x", "phone 4", "Phone  5"};
+        const QStringList cells{"Ann", "1", "2", "e@x", "f@x", "3", "own", "fax", "02", "p1", "2x", "p4", "p5"};
+        QStringList unpaired = header.mid(1);
+        unpaired.removeOne("Email");
+        import(ImportKind::AddressBook, header, {cells}, {"Title", "Email"}, US, unpaired);
+        const QList<QVariantList> free = rows("SELECT RNo, FieldName, Contents FROM AddressBookFields ORDER BY RNo");
+        QCOMPARE(free, (QList<QVariantList>{{1, "Phone", "1\r\n"},
+                                            {2, "Phone", "2\r\n"},
+                                            {4, "Email", "f@x\r\n"},
+                                            {5, "Phone", "3\r\n"},
+                                            {6, "Phone 2", "own\r\n"},
+                                            {7, "Fax 2", "fax\r\n"},
+                                            {8, "Phone 02", "02\r\n"},
+                                            {9, "Phone 1", "p1\r\n"},
+                                            {10, "Phone 2x", "2x\r\n"},
+                                            {11, "phone", "p4\r\n"},
+                                            {12, "Phone  5", "p5\r\n"}}));
+    }
+
+    // Contacts with several fields of one name (a phone's two mobile numbers), one named like a
+    // fixed column and formula-like values: exported, imported into an empty book and exported
+    // again give the same file, and every field comes back with its name and value.
+    void furtherColumnsRoundTrip()
+    {
+        const QList<std::pair<QString, QList<std::pair<QString, QString>>>> contacts = {
+            {"Ann", {{"Phone (CELL)", "+46 70 555 0001\r\n"}, {"Phone (CELL)", "+46 70 555 0002\r\n"},
+                     {"Email", "second@example.org\r\n"}, {"Zeta", "=z\r\n"}}},
+            {"Bob", {{"Phone (CELL)", "-1\r\n"}, {"Phone (CELL) 2", "own\r\n"}}},
+            {"Cy", {{"Phone (CELL)", "a\r\n"}, {"Phone (CELL)", "b\r\n"}, {"Phone (CELL)", "c\r\n"}}},
+        };
+        for (const auto &[title, fields] : contacts) {
+            RowValues c;
+            c.setText("Title", title).setText("Type", "1").setText("OwnerID", "0");
+            const qint64 id = *m_db.db.append("AddressBook", c);
+            for (int k = 0; k < fields.size(); ++k) {
+                RowValues f;
+                f.setText("OwnerID", QString::number(id)).setInt("RNo", k + 1).setText("FieldName", fields.at(k).first)
+                    .setText("Contents", fields.at(k).second);
+                QVERIFY(m_db.db.append("AddressBookFields", f));
+            }
+        }
+        const auto exportTo = [this](const QString &name) {
+            TextExportWriter::Settings settings;
+            settings.target = m_db.dir.filePath(name);
+            settings.text = DelimitedTextFormat::fromLocale(US, QStringLiteral("mm/dd/yyyy"));
+            ExportSelection selection;
+            selection.page = MainPage::AddressBook;
+            TextExportWriter writer(m_db.db, &m_vault, selection, settings);
+            return writer.run() ? settings.target : QString();
+        };
+        const QString first = exportTo("first.csv");
+        QVERIFY(!first.isEmpty());
+        QVERIFY(m_db.db.exec("DELETE FROM AddressBookFields") && m_db.db.exec("DELETE FROM AddressBook"));
+
+        DelimitedTable table;
+        QCOMPARE(readDelimitedFile(first, QLatin1Char(','), &table), DelimitedReadStatus::Done);
+        FieldMapping mapping;
+        mapping.enter(ImportKind::AddressBook, table.header);
+        DelimitedImportInput input;
+        input.kind = ImportKind::AddressBook;
+        input.table = table;
+        input.sourceFieldNames = mapping.sourceFieldNames();
+        input.destFieldNames = mapping.destinationFieldNames();
+        input.unpairedSources = mapping.unpairedSources();
+        QCOMPARE(run(input, US).rows, (QStringList{"Ann ok", "Bob ok", "Cy ok"}));
+
+        for (const auto &[title, fields] : contacts) {
+            QList<QVariantList> expected;
+            for (const auto &[name, contents] : fields)
+                expected.append({name, contents});
+            const QList<QVariantList> stored =
+                rows(QStringLiteral("SELECT f.FieldName, f.Contents FROM AddressBookFields f JOIN AddressBook a "
+                                    "ON f.OwnerID = CAST(a.ID AS TEXT) WHERE a.Title = '%1' ORDER BY f.RNo")
+                         .arg(title));
+            QList<QVariantList> sortedStored = stored;
+            const auto byName = [](const QVariantList &a, const QVariantList &b) {
+                return a.at(0).toString() != b.at(0).toString() ? a.at(0).toString() < b.at(0).toString()
+                                                                : a.at(1).toString() < b.at(1).toString();
+            };
+            std::sort(sortedStored.begin(), sortedStored.end(), byName);
+            std::sort(expected.begin(), expected.end(), byName);
+            QCOMPARE(sortedStored, expected);
+        }
+        const QString second = exportTo("second.csv");
+        QFile a(first), b(second);
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        QCOMPARE(b.readAll(), a.readAll());
     }
 
     void passwords()

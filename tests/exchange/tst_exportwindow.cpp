@@ -204,6 +204,24 @@ private slots:
         QCOMPARE(readAll(w->target()), QByteArray("\"Title\",\"DateCreate\",\"TimeCreate\",\"Text\",\"Color\"\r\n\"chosen\",,,,\r\n"));
     }
 
+    // The end message says how many values went out with an apostrophe in front.
+    void exportCountsApostrophes()
+    {
+        MessageRecorder messages;
+        const qint64 ann = m_db.item(QStringLiteral("AddressBook"), QStringLiteral("Ann"));
+        m_db.freeField(ann, 1, QStringLiteral("Phone (CELL)"), QStringLiteral("+46 70 555 0001"));
+        m_db.freeField(ann, 2, QStringLiteral("Phone (CELL)"), QStringLiteral("+46 70 555 0002"));
+        auto w = window(MainPage::AddressBook);
+        w->show();
+        w->runExport();
+        QCOMPARE(messages.texts(),
+                 QStringList{QStringLiteral("Export completed.\n2 values begin with =, +, -, @, a tab or a line break "
+                                            "and were written with an apostrophe in front, so that spreadsheet programs "
+                                            "show them as text and do not run them as formulas. The import of this "
+                                            "program takes the apostrophe away again.")});
+        QVERIFY(readAll(w->target()).contains("\"'+46 70 555 0001\",\"'+46 70 555 0002\""));
+    }
+
     // A target that cannot be written is reported; the window stays open.
     void unwritableTarget()
     {

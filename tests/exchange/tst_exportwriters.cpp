@@ -4,6 +4,7 @@
 #include "data/datapacket.h"
 #include "data/passwordvault.h"
 #include "exchange/databaseexportwriter.h"
+#include "exchange/delimitedreader.h"
 #include "exchange/delimitedtext.h"
 #include "exchange/exportformat.h"
 #include "exchange/exportselection.h"
@@ -155,8 +156,9 @@ private slots:
                  QStringList({"High", "Normal", "Low", ""}));
     }
 
-    // Free fields: one column per name whatever its case (first spelling), none for a fixed
-    // column's name, sorted without regard to case, the last field of a name giving the value.
+    // Free fields: one column per name whatever its case (first spelling), sorted without regard
+    // to case; a further field of a name fills "Name 2", and one named like a fixed column goes
+    // after it ("Email 2"), so no value is left out.
     void addressFreeFields()
     {
         const qint64 ann = m_db.item(QStringLiteral("AddressBook"), QStringLiteral("Ann"));
@@ -165,7 +167,7 @@ private slots:
                  WriteResult::Ok);
         m_db.freeField(ann, 1, QStringLiteral("Zeta"), QStringLiteral("z"));
         m_db.freeField(ann, 2, QStringLiteral("Phone"), QStringLiteral("1"));
-        m_db.freeField(ann, 3, QStringLiteral("EMAIL"), QStringLiteral("lost@example.org"));
+        m_db.freeField(ann, 3, QStringLiteral("EMAIL"), QStringLiteral("second@example.org"));
         m_db.freeField(ann, 4, QStringLiteral("phone"), QStringLiteral("2"));
         m_db.freeField(ann, 5, QStringLiteral("Phone (WORK)"), QStringLiteral("w\nx"));
         const qint64 bob = m_db.item(QStringLiteral("AddressBook"), QStringLiteral("Bob"));
@@ -179,15 +181,16 @@ private slots:
         QVERIFY(writer.run());
         const DataTable &t = writer.table();
         QCOMPARE(columnNames(t), QStringList({"Title", "Birthday", "Email", "Internet", "Description", "alpha \"a\"",
-                                              "Phone", "Phone (WORK)", "Zeta"}));
+                                              "Email 2", "Phone", "Phone 2", "Phone (WORK)", "Zeta"}));
         QCOMPARE(t.rowCount(), 2);
-        QCOMPARE(t.value(0, QStringLiteral("Phone")).toString(), QStringLiteral("2"));
+        QCOMPARE(t.value(0, QStringLiteral("Phone")).toString(), QStringLiteral("1"));
+        QCOMPARE(t.value(0, QStringLiteral("Phone 2")).toString(), QStringLiteral("2"));
         QCOMPARE(t.value(1, QStringLiteral("Phone")).toString(), QStringLiteral("3"));
+        QVERIFY(t.value(1, QStringLiteral("Phone 2")).isNull());
         QVERIFY(t.value(1, QStringLiteral("Zeta")).isNull());
         const QByteArray file = readAll(m_db.dir.filePath(QStringLiteral("ab.csv")));
-        QVERIFY(file.startsWith("\"Title\",\"Birthday\",\"Email\",\"Internet\",\"Description\",\"alpha \"\"a\"\"\",\"Phone\","));
-        QVERIFY(file.contains("\"Ann\",,\"a\r\n\r\nb\",,,,\"2\",\"w\r\nx\",\"z\"\r\n"));
-        QVERIFY(!file.contains("lost@example.org"));
+        QVERIFY(file.startsWith("\"Title\",\"Birthday\",\"Email\",\"Internet\",\"Description\",\"alpha \"\"a\"\"\",\"Email 2\","));
+        QVERIFY(file.contains("\"Ann\",,\"a\r\n\r\nb\",,,,\"second@example.org\",\"1\",\"2\",\"w\r\nx\",\"z\"\r\n"));
 
         // The XML file carries the same table; names that are no XML names come back too.
         TextExportWriter xml(m_db.db, nullptr, all(MainPage::AddressBook), settings(ExportFormat::Xml, QStringLiteral("ab.xml")));
@@ -196,6 +199,94 @@ private slots:
         QVERIFY(readDataPacketFile(m_db.dir.filePath(QStringLiteral("ab.xml")), &back).ok);
         QCOMPARE(back.fields(), t.fields());
         QCOMPARE(back.value(0, QStringLiteral("Phone (WORK)")).toString(), QStringLiteral("w\nx"));
+    }
+
+    // Every stored value of a free field reaches the file in both formats, read back as the
+    // program reads them: a phone's two mobile numbers, a third of the name in other letter case,
+    // a field named like a fixed column, and one named like a further column.
+    void everyFreeFieldReachesTheFile_data()
+    {
+        QTest::addColumn<ExportFormat>("format");
+        QTest::newRow("csv") << ExportFormat::DelimitedText;
+        QTest::newRow("xml") << ExportFormat::Xml;
+    }
+    void everyFreeFieldReachesTheFile()
+    {
+        QFETCH(ExportFormat, format);
+        const qint64 ann = m_db.item(QStringLiteral("AddressBook"), QStringLiteral("Ann"));
+        const QList<std::pair<QString, QString>> annFields = {{"Phone (CELL)", "+46 70 555 0001"},
+                                                              {"Phone (CELL)", "+46 70 555 0002"},
+                                                              {"EMAIL", "second@example.org"},
+                                                              {"phone (cell)", "third"},
+                                                              {"Phone (CELL) 2", "own name"}};
+        for (int k = 0; k < annFields.size(); ++k)
+            m_db.freeField(ann, k + 1, annFields.at(k).first, annFields.at(k).second);
+        m_db.freeField(m_db.item(QStringLiteral("AddressBook"), QStringLiteral("Bob")), 1, QStringLiteral("Phone (CELL)"),
+                       QStringLiteral("bob"));
+
+        const QString name = QStringLiteral("free") + exportExtension(format);
+        TextExportWriter writer(m_db.db, nullptr, all(MainPage::AddressBook), settings(format, name));
+        QVERIFY(writer.run());
+        QStringList header;
+        QList<QStringList> rows;
+        if (format == ExportFormat::Xml) {
+            DataTable back;
+            QVERIFY(readDataPacketFile(m_db.dir.filePath(name), &back).ok);
+            header = columnNames(back);
+            for (int r = 0; r < back.rowCount(); ++r) {
+                rows.append(QStringList());
+                for (int f = 0; f < back.fieldCount(); ++f)
+                    rows.last().append(back.value(r, f).toString());
+            }
+        } else {
+            DelimitedTable back;
+            QCOMPARE(readDelimitedFile(m_db.dir.filePath(name), QLatin1Char(','), &back), DelimitedReadStatus::Done);
+            header = back.header;
+            for (int r = 0; r < back.rowCount(); ++r) {
+                rows.append(QStringList());
+                for (int f = 0; f < back.columnCount(); ++f)
+                    rows.last().append(back.cell(r, f));
+            }
+        }
+        QCOMPARE(header, QStringList({"Title", "Birthday", "Email", "Internet", "Description", "Email 2", "Phone (CELL)",
+                                      "Phone (CELL) 2", "Phone (CELL) 3", "Phone (CELL) 2 2"}));
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0).mid(5), QStringList({"second@example.org", "+46 70 555 0001", "+46 70 555 0002", "third",
+                                                 "own name"}));
+        QCOMPARE(rows.at(1).mid(5), QStringList({"", "bob", "", "", ""}));
+    }
+
+    // Values a spreadsheet would run as a formula go out with an apostrophe, and the writer
+    // counts them (cells and names) for the end message; the XML file changes none.
+    void neutralizedCellsAreCounted_data()
+    {
+        QTest::addColumn<ExportFormat>("format");
+        QTest::addColumn<int>("count");
+        QTest::newRow("csv") << ExportFormat::DelimitedText << 5;
+        QTest::newRow("xml") << ExportFormat::Xml << 0;
+    }
+    void neutralizedCellsAreCounted()
+    {
+        QFETCH(ExportFormat, format);
+        QFETCH(int, count);
+        const qint64 ann = m_db.item(QStringLiteral("AddressBook"), QStringLiteral("-Ann"));
+        m_db.freeField(ann, 1, QStringLiteral("Phone"), QStringLiteral("+49 221 555 0101"));
+        m_db.freeField(ann, 2, QStringLiteral("Sum"), QStringLiteral("=1+1"));
+        m_db.freeField(ann, 3, QStringLiteral("Quoted"), QStringLiteral("'@x"));
+        m_db.freeField(ann, 4, QStringLiteral("Plain"), QStringLiteral("a+b"));
+        m_db.freeField(ann, 5, QStringLiteral("@name"), QStringLiteral("y"));
+        TextExportWriter writer(m_db.db, nullptr, all(MainPage::AddressBook),
+                                settings(format, QStringLiteral("n") + exportExtension(format)));
+        QVERIFY(writer.run());
+        QCOMPARE(writer.neutralizedCells(), count);
+        if (format == ExportFormat::DelimitedText) {
+            const QByteArray file = readAll(m_db.dir.filePath(QStringLiteral("n.csv")));
+            for (const char *written : {"\"'@name\"", "\"'-Ann\"", "\"'+49 221 555 0101\"", "\"'=1+1\"", "\"''@x\"", "\"a+b\""})
+                QVERIFY2(file.contains(written), written);
+        }
+        QCOMPARE(neutralizedCellsNotice(0), QString());
+        QVERIFY(neutralizedCellsNotice(1).startsWith(QStringLiteral("1 value begins with =, +, -, @")));
+        QVERIFY(neutralizedCellsNotice(5).startsWith(QStringLiteral("5 values begin with =, +, -, @")));
     }
 
     void addressWithoutFreeFields()

@@ -3,8 +3,10 @@
 #include "richtext/richdocument.h"
 #include "richtext/storeddocument.h"
 
+#include <QFont>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextTable>
 #include <QTextDocument>
@@ -228,8 +230,41 @@ private slots:
 
         // Nothing to change: the bytes as they were; not a stored document: as they were.
         const auto keep = [](const QString &target) { return std::optional<QString>(target); };
-        QCOMPARE(rewriteStoredLinks(stored, keep), stored);
+        int turned = -1;
+        QCOMPARE(rewriteStoredLinks(stored, keep, &turned), stored);
+        QCOMPARE(turned, 0);
         QCOMPARE(rewriteStoredLinks(QByteArray("plain text"), keep), QByteArray("plain text"));
+    }
+
+    // Every link turned into plain text counts once: a link of two formats once, two links to
+    // one record twice, links side by side in two paragraphs each; links kept count nothing.
+    void linksTurnedIntoPlainTextAreCounted()
+    {
+        Doc d;
+        QTextCursor c(&d.document);
+        insertLink(c, QStringLiteral("Gone"), QStringLiteral("AmbrDB-1-99"));
+        QTextCursor bold(&d.document);
+        bold.setPosition(2);
+        bold.setPosition(4, QTextCursor::KeepAnchor);
+        QTextCharFormat heavy;
+        heavy.setFontWeight(QFont::Bold);
+        bold.mergeCharFormat(heavy);
+        c.movePosition(QTextCursor::End);
+        insertLink(c, QStringLiteral("Gone again"), QStringLiteral("AmbrDB-1-99"));
+        insertLink(c, QStringLiteral("Bank"), QStringLiteral("AmbrDB-4-17"));
+        c.insertBlock();
+        insertLink(c, QStringLiteral("Gone"), QStringLiteral("AmbrDB-1-99"));
+        const QByteArray stored = saveDocument(&d.document);
+
+        LinkIdMap ids;
+        ids.insert(RecordKind::Password, 17, 900);
+        const auto remap = [&](const QString &target) { return remapImportedLinkTarget(target, ids); };
+        int turned = -1;
+        QVERIFY(rewriteStoredLinks(stored, remap, &turned) != stored);
+        QCOMPARE(turned, 3);
+        turned = -1;
+        QVERIFY(rewriteLinks(&d.document, remap, &turned));
+        QCOMPARE(turned, 3);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "controls/leaveontab.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QHeaderView>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -10,7 +11,9 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 namespace {
 
@@ -21,6 +24,7 @@ const QColor ButtonColumnColor(244, 244, 244);
 const QColor SeparatorColumnColor(192, 192, 192);
 constexpr int MemoHeight = 70;
 constexpr int MaxRowLines = 12;
+constexpr int NameColumnWidth = 88; // the narrowest the name column fits to
 
 using C = FieldGridModel::Column;
 
@@ -307,7 +311,7 @@ FieldGrid::FieldGrid(QWidget *parent) : QTableView(parent), m_model(new FieldGri
     horizontalHeader()->setSectionResizeMode(C::ValueColumn, QHeaderView::Stretch);
     horizontalHeader()->setSectionResizeMode(C::ButtonColumn, QHeaderView::Fixed);
     setColumnWidth(C::TickColumn, 20);
-    setColumnWidth(C::NameColumn, 88);
+    setColumnWidth(C::NameColumn, NameColumnWidth);
     setColumnWidth(C::SeparatorColumn, 1);
     setColumnWidth(C::ButtonColumn, 21);
     verticalHeader()->hide();
@@ -328,6 +332,8 @@ FieldGrid::FieldGrid(QWidget *parent) : QTableView(parent), m_model(new FieldGri
                     | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     // Width dragged onto the separator column goes to the name; the separator stays one pixel.
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        if (!m_fittingName && (section == C::NameColumn || (section == C::SeparatorColumn && size != 1)))
+            m_nameWidthByUser = true;
         if (section != C::SeparatorColumn || size == 1)
             return;
         setColumnWidth(C::NameColumn, std::max(1, columnWidth(C::NameColumn) + std::max(size - 1, 0)));
@@ -335,6 +341,8 @@ FieldGrid::FieldGrid(QWidget *parent) : QTableView(parent), m_model(new FieldGri
     });
     connect(m_model, &FieldGridModel::dataChanged, this, [this](const QModelIndex &index) {
         emit modified();
+        if (index.column() == C::NameColumn)
+            fitNameColumn();
         if (index.column() != C::TickColumn)
             layoutRows();
     });
@@ -359,6 +367,7 @@ FieldList FieldGrid::fields() const
 void FieldGrid::setFields(const FieldList &fields, int currentField)
 {
     m_model->setFields(fields);
+    fitNameColumn();
     layoutRows();
     setCurrentField(currentField);
 }
@@ -428,6 +437,53 @@ bool FieldGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *even
 void FieldGrid::layoutRows()
 {
     resizeRowsToContents();
+}
+
+void FieldGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    fitNameColumn();
+}
+
+int FieldGrid::nameMargins() const
+{
+    // The cell's text margins as the item delegate draws them, and a pixel of air.
+    return 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 2;
+}
+
+bool FieldGrid::viewportEvent(QEvent *event)
+{
+    // A name cut to fit (a narrow window, a border dragged) shows whole on hover.
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = indexAt(help->pos());
+        if (index.isValid() && index.column() == C::NameColumn && FieldGridModel::isDataRow(index.row())) {
+            const QString name = index.data(Qt::DisplayRole).toString();
+            if (fontMetrics().horizontalAdvance(name) + nameMargins() > visualRect(index).width())
+                QToolTip::showText(help->globalPos(), name, viewport(), visualRect(index));
+            else
+                QToolTip::hideText();
+            return true;
+        }
+    }
+    return QTableView::viewportEvent(event);
+}
+
+void FieldGrid::fitNameColumn()
+{
+    if (m_nameWidthByUser)
+        return;
+    const int margins = nameMargins();
+    const FieldList &fields = m_model->fields();
+    int widest = 0;
+    for (int k = 0; k < fields.count(); ++k)
+        widest = std::max(widest, fontMetrics().horizontalAdvance(fields.at(k).name));
+    const int width = std::clamp(widest + margins, NameColumnWidth, std::max(NameColumnWidth, viewport()->width() / 2));
+    if (width == columnWidth(C::NameColumn))
+        return;
+    m_fittingName = true;
+    setColumnWidth(C::NameColumn, width);
+    m_fittingName = false;
 }
 
 QModelIndex FieldGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)

@@ -88,8 +88,18 @@ protected:
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
 
+    // The name column fits the widest name, from its first width up to half the grid; once the
+    // user drags its border, it keeps the user's width.
+    void resizeEvent(QResizeEvent *event) override;
+    // A name cut to fit shows whole on hover.
+    bool viewportEvent(QEvent *event) override;
+
 private:
     friend class FieldGridDelegate;
+    void fitNameColumn();
+    int nameMargins() const;
+    bool m_nameWidthByUser = false;
+    bool m_fittingName = false;
     // Tab: name to value, value to the next name, the last value out of the grid; Shift+Tab back.
     void tabStep(bool forward);
     // Out of the grid, past its other cells, ending an open edit.

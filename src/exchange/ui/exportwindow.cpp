@@ -492,7 +492,10 @@ void ExportWindow::exportText()
     }
     if (writer.passwordDamaged() && vault.reportDamageOnce({PasswordVault::RevealStatus::Damaged, {}}))
         showMessage(this, MessageKind::Warning, passwordDamagedMessage());
-    showMessage(this, MessageKind::Information, uiText("Export completed message", "Export completed."));
+    QString completed = uiText("Export completed message", "Export completed.");
+    if (const QString apostrophes = neutralizedCellsNotice(writer.neutralizedCells()); !apostrophes.isEmpty())
+        completed += u'\n' + apostrophes;
+    showMessage(this, MessageKind::Information, completed);
     accept();
 }
 
