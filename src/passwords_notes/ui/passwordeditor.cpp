@@ -321,8 +321,13 @@ void PasswordEditor::chooseFile()
 
 bool PasswordEditor::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_password && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
+    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
+    if (watched == m_password && key && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
+        // A masked field leaves Ctrl+C to the shortcuts; it is the field's here.
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
         // A masked field copies nothing of its own; the selection goes the copy picture's way.
         const QString selected = m_password->selectedText();
         if (!selected.isEmpty() && m_password->isEnabled()) {
