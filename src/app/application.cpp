@@ -43,6 +43,7 @@
 #include "shell/settingsstore.h"
 #include "shell/singleinstance.h"
 #include "shell/ui/afterfirstpaint.h"
+#include "shell/ui/keyboardreturn.h"
 #include "shell/ui/latewindows.h"
 #include "shell/ui/databasecommands.h"
 #include "shell/ui/frameservices.h"
@@ -96,6 +97,7 @@ Application::Application(Platform platform)
 Application::~Application()
 {
     LateWindows::stopWatching();
+    KeyboardReturn::stopWatching();
     m_recovery.reset();
     // Nothing reaches an opener, the link follower or the stickers while they go.
     if (m_context)
@@ -159,6 +161,7 @@ bool Application::start()
     SpellingService::setActive(m_spelling.get());
     const bool spellingWritten = m_spelling->startUp();
     createMainWindow();
+    KeyboardReturn::watch(m_mainWindow.get());
 
     if (!m_platform.paths.resourcesFound())
         showMessage(nullptr, MessageKind::Warning,

@@ -64,10 +64,10 @@ void DialogButton::onClick()
         return;
     QPointer<DialogButton> self(this);
     PaintedButton::onClick();
-    if (!self || m_modalResult == 0)
+    if (!self || !m_modalResult)
         return;
     if (auto *dialog = qobject_cast<QDialog *>(window()))
-        dialog->done(m_modalResult);
+        dialog->done(*m_modalResult);
 }
 
 void DialogButton::paintEvent(QPaintEvent *)

@@ -4,11 +4,14 @@
 
 #include <QImage>
 
+#include <optional>
+
 // The push button of every dialog and window (OK, Cancel, Close, Apply, Next...): a rounded grey
 // button with a white-to-grey face, an orange frame under the mouse, a pressed look, a glyph left
-// of its caption and the caption's accelerator underlined. The default button answers Enter for
-// its whole window and the cancel button Esc (see DialogKeys); a disabled cancel button makes
-// Esc do nothing in its window.
+// of its caption and the caption's accelerator underlined. The default button answers Enter in
+// its window wherever the focused control does not take Enter itself (a focused button presses
+// itself), and the cancel button Esc (see DialogKeys); a disabled cancel button makes Esc do
+// nothing in its window.
 class DialogButton : public PaintedButton
 {
     Q_OBJECT
@@ -29,8 +32,9 @@ public:
     bool isCancel() const { return m_cancel; }
     void setCancel(bool cancel) { m_cancel = cancel; }
 
-    // When not 0, a click ends the dialog holding the button with this result.
-    int modalResult() const { return m_modalResult; }
+    // When set, a click ends the dialog holding the button with this result (QDialog::Rejected,
+    // which is 0, included).
+    std::optional<int> modalResult() const { return m_modalResult; }
     void setModalResult(int result) { m_modalResult = result; }
 
     QColor fontColor() const { return m_fontColor; }
@@ -49,7 +53,7 @@ private:
     QImage m_glyph;
     QImage m_paintedGlyph;
     QColor m_fontColor = Qt::black;
-    int m_modalResult = 0;
+    std::optional<int> m_modalResult;
     bool m_default = false;
     bool m_cancel = false;
 };

@@ -1,9 +1,11 @@
 #include "controls/paintedbutton.h"
 
+#include "controls/buttonkeys.h"
 #include "controls/core/caption.h"
 #include "controls/pixelpainting.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
@@ -247,16 +249,16 @@ void PaintedButton::mouseDoubleClickEvent(QMouseEvent *e)
 void PaintedButton::keyPressEvent(QKeyEvent *e)
 {
     const int key = e->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
-        if (DialogKeys::offer(window(), key == Qt::Key_Enter ? int(Qt::Key_Return) : key)) {
+    // Enter presses the focused button itself, as Space does: the window's default button answers
+    // Enter only from controls that do not take it, never in place of the button the user is on.
+    if (key == Qt::Key_Escape) {
+        if (DialogKeys::offer(window(), key))
             e->accept();
-            return;
-        }
-        if (key == Qt::Key_Escape) {
+        else
             e->ignore();
-            return;
-        }
-    } else if (key != Qt::Key_Space) {
+        return;
+    }
+    if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space) {
         QWidget::keyPressEvent(e);
         return;
     }
@@ -343,6 +345,12 @@ protected:
         if (key == Qt::Key_Enter)
             key = Qt::Key_Return;
         if (key == Qt::Key_Return || key == Qt::Key_Escape) {
+            // A focused Qt button left Enter to its window; it is that button's all the same.
+            if (QWidget *focus = QApplication::focusWidget(); focus && focus->window() == m_window
+                                                               && ButtonKeys::pressForEnter(focus, *ke)) {
+                ke->accept();
+                return true;
+            }
             if (offer(m_window, key)) {
                 ke->accept();
                 return true;

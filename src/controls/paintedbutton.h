@@ -13,8 +13,8 @@ class QPainter;
 // disabled look and never emits clicked(). A button inside a widget that Qt disables paints
 // disabled as well.
 //
-// Keys: Enter and Esc are first offered to the window's default and cancel DialogButton (see
-// DialogKeys); otherwise Enter or Space presses the button and the next key release clicks it.
+// Keys: Enter or Space presses the focused button and the next key release clicks it; Esc goes
+// to the window's cancel DialogButton (see DialogKeys).
 // A press that leaves the button is cancelled; a double-click gives two clicks.
 //
 // Assistive tools see a button named by its shown caption (an accessible name set on the widget

@@ -10,6 +10,7 @@
 #include "../support/fakeshell.h"
 #include "../support/faketranslations.h"
 #include "../support/tabwalk.h"
+#include "richtext/ui/richtexttoolbar.h"
 #include "richtext/ui/richtextview.h"
 #include "shell/appcontext.h"
 #include "shell/databasemessages.h"
@@ -432,11 +433,15 @@ private slots:
         QPointer<AppointmentEditor> e = f.newEditor(at(2025, 3, 3, 9), at(2025, 3, 3, 10));
         e->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(e));
-        const QList<QWidget *> expected{e->titleEdit(), e->beginDate()->editor(), e->beginTime(), e->endDate()->editor(),
-                                        e->endTime(), e->reminderBox(), e->amountEdit()->edit(), e->unitBox(),
-                                        e->priorityBox(), e->completionEdit()->edit(), e->kindBox(),
-                                        e->richText()->view(RichTextEditor::Page::General), e->ok(), e->cancel(),
-                                        e->apply(), e->generalTab(), e->descriptionTab()};
+        QList<QWidget *> expected{e->titleEdit(), e->beginDate()->editor(), e->beginTime(), e->endDate()->editor(),
+                                  e->endTime(), e->reminderBox(), e->amountEdit()->edit(), e->unitBox(),
+                                  e->priorityBox(), e->completionEdit()->edit(), e->kindBox(),
+                                  e->richText()->view(RichTextEditor::Page::General), e->ok(), e->cancel(),
+                                  e->apply(), e->generalTab(), e->descriptionTab()};
+        // Then the toolbar's pictures, after the buttons: Tab from a field still reaches the next field.
+        for (QWidget *stop : e->richText()->compactToolbar()->tabStops())
+            if (stop->isEnabled())
+                expected << stop;
         // Apply is enabled once something changed; the walk is the same either way.
         e->titleEdit()->setText(QStringLiteral("Dentist"));
         const QList<QWidget *> walked = tabWalk(e->titleEdit());
@@ -445,9 +450,9 @@ private slots:
         // Backwards the same ring.
         e->titleEdit()->setFocus();
         QTest::keyClick(e->titleEdit(), Qt::Key_Backtab, Qt::ShiftModifier);
-        QCOMPARE(QApplication::focusWidget(), e->descriptionTab());
-        QTest::keyClick(e->descriptionTab(), Qt::Key_Backtab, Qt::ShiftModifier);
-        QCOMPARE(QApplication::focusWidget(), e->generalTab());
+        QCOMPARE(QApplication::focusWidget(), expected.last());
+        QTest::keyClick(expected.last(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), expected.at(expected.size() - 2));
         // Each date and time field takes one Tab, not one per section.
         QCOMPARE(dateTimeFieldsHoldingTab(e), QStringList());
     }

@@ -212,21 +212,21 @@ private slots:
         QTest::keyClick(f.edit, Qt::Key_Escape);
         QCOMPARE(f.cancelSpy.count(), 1);
 
-        // Enter clicks the default button even while another button has the focus.
-        f.other->setFocus();
+        // Enter and Space click the focused button, never the default one in its place.
+        f.other->setFocus(Qt::TabFocusReason);
         QTest::keyClick(f.other, Qt::Key_Return);
-        QCOMPARE(f.okSpy.count(), 3);
-        QCOMPARE(f.otherSpy.count(), 0);
-        // Space clicks the focused one.
+        QTest::keyClick(f.other, Qt::Key_Enter, Qt::KeypadModifier);
         QTest::keyClick(f.other, Qt::Key_Space);
-        QCOMPARE(f.otherSpy.count(), 1);
+        QCOMPARE(f.otherSpy.count(), 3);
+        f.cancel->setFocus(Qt::BacktabFocusReason);
+        QTest::keyClick(f.cancel, Qt::Key_Return);
+        QCOMPARE(f.cancelSpy.count(), 2);
+        QCOMPARE(f.okSpy.count(), 2);
 
-        // Without an enabled default button, Enter clicks the focused button.
+        // Without an enabled default button, Enter in a field clicks nothing.
         f.ok->setEnabled(false);
-        QTest::keyClick(f.other, Qt::Key_Return);
-        QCOMPARE(f.otherSpy.count(), 2);
         QTest::keyClick(f.edit, Qt::Key_Return);
-        QCOMPARE(f.okSpy.count(), 3);
+        QCOMPARE(f.okSpy.count(), 2);
         QVERIFY(f.dialog->isVisible());
     }
 
@@ -256,12 +256,35 @@ private slots:
         QCOMPARE(spy.count(), 1);
     }
 
+    // Rejected is 0: the Cancel of a dialog built on modal results ends it as OK's Accepted does.
+    void modalResultEndsDialog_data()
+    {
+        QTest::addColumn<bool>("onCancel");
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter in a field: OK") << false << int(Qt::Key_Return);
+        QTest::newRow("Esc in a field: Cancel") << true << int(Qt::Key_Escape);
+        QTest::newRow("Enter on Cancel") << true << int(Qt::Key_Return);
+        QTest::newRow("Space on Cancel") << true << int(Qt::Key_Space);
+    }
+
     void modalResultEndsDialog()
     {
+        QFETCH(bool, onCancel);
+        QFETCH(int, key);
         DialogFixture f;
         f.ok->setModalResult(QDialog::Accepted);
-        QTest::keyClick(f.edit, Qt::Key_Return);
-        QCOMPARE(f.dialog->result(), int(QDialog::Accepted));
+        f.cancel->setModalResult(QDialog::Rejected);
+        QDialog::DialogCode expected = QDialog::Accepted;
+        QWidget *target = f.edit;
+        if (onCancel) {
+            expected = QDialog::Rejected;
+            f.dialog->setResult(-1);
+            if (key != Qt::Key_Escape)
+                target = f.cancel;
+        }
+        target->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(target, Qt::Key(key));
+        QCOMPARE(f.dialog->result(), int(expected));
         QVERIFY(!f.dialog->isVisible());
     }
 

@@ -6,6 +6,7 @@
 #include "controls/imagebutton.h"
 #include "controls/picturebutton.h"
 #include "controls/tabbutton.h"
+#include "richtext/ui/richtexttoolbar.h"
 #include "data/passwordvault.h"
 #include "passwords_notes/ui/noteeditor.h"
 #include "passwords_notes/ui/passwordeditor.h"
@@ -37,6 +38,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextTable>
+#include <QToolButton>
 
 namespace {
 
@@ -160,24 +162,29 @@ private slots:
         QVERIFY(f.context.startupValues().hidePasswordTyping);
         PasswordEditor *e = f.newPassword();
         QCOMPARE(e->passwordEdit()->echoMode(), QLineEdit::Password);
-        e->hideBox()->setChecked(false);
-        QVERIFY(e->isDirty());
-        QCOMPARE(e->passwordEdit()->echoMode(), QLineEdit::Normal);
-        QTest::mouseClick(e->cancel(), Qt::LeftButton);
-        QCOMPARE(f.records.count(P), 0);
-        QVERIFY(f.context.startupValues().hidePasswordTyping);
         QVERIFY(!f.settings.contains(QStringLiteral("Passwords/HidePassword")));
-
-        PasswordEditor *second = f.newPassword();
-        second->hideBox()->setChecked(false);
-        QTest::mouseClick(second->ok(), Qt::LeftButton);
-        QCOMPARE(f.records.count(P), 1);
+        // The tick is a setting of the user's, not a change of the record: Esc asks nothing,
+        // and the setting is kept all the same.
+        QTest::keyClick(e->hideBox(), Qt::Key_Space);
+        QVERIFY(!e->hideBox()->isChecked());
+        QVERIFY(!e->isDirty());
+        QCOMPARE(e->passwordEdit()->echoMode(), QLineEdit::Normal);
+        QTest::keyClick(e->hideBox(), Qt::Key_Escape);
+        QVERIFY(e->isHidden());
+        QVERIFY(f.messages.isEmpty());
+        QCOMPARE(f.records.count(P), 0);
         QVERIFY(!f.context.startupValues().hidePasswordTyping);
         QVERIFY(!f.settings.readBool(QStringLiteral("Passwords/HidePassword"), true));
-        // The next editor takes the tick.
-        PasswordEditor *third = f.newPassword();
-        QVERIFY(!third->hideBox()->isChecked());
-        QVERIFY(!third->isDirty());
+
+        // The next editor takes the tick, and a save leaves it as it is.
+        PasswordEditor *second = f.newPassword();
+        QVERIFY(!second->hideBox()->isChecked());
+        QVERIFY(!second->isDirty());
+        second->hideBox()->setChecked(true);
+        QTest::mouseClick(second->ok(), Qt::LeftButton);
+        QCOMPARE(f.records.count(P), 1);
+        QVERIFY(f.context.startupValues().hidePasswordTyping);
+        QVERIFY(f.settings.readBool(QStringLiteral("Passwords/HidePassword"), false));
     }
 
     void enterKeys()
@@ -191,10 +198,11 @@ private slots:
         QTest::keyClick(size, Qt::Key_Return);
         QCOMPARE(f.records.count(P), 0);
         QVERIFY(e->isVisible());
+        // Enter on a focused button presses that button: Apply stores and keeps the window.
         e->apply()->setFocus();
         QTest::keyClick(e->apply(), Qt::Key_Return);
         QCOMPARE(f.records.count(P), 1);
-        QVERIFY(e->isHidden());
+        QVERIFY(e->isVisible());
     }
 
     void escapeAsks()
@@ -230,6 +238,24 @@ private slots:
         // An empty field copies nothing.
         QTest::mouseClick(e->copyUserNameButton(), Qt::LeftButton);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("pa55"));
+
+        // By keys: Ctrl+C in the masked field copies its selection, as the picture does.
+        QApplication::clipboard()->setText(QStringLiteral("zzz"));
+        e->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(e));
+        e->passwordEdit()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(e->passwordEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(e->passwordEdit(), Qt::Key_C, Qt::ControlModifier);
+        data = QApplication::clipboard()->mimeData();
+        QCOMPARE(data->text(), QStringLiteral("pa55"));
+        QCOMPARE(data->data(QStringLiteral("x-kde-passwordManagerHint")), QByteArrayLiteral("secret"));
+        QCOMPARE(e->passwordEdit()->echoMode(), QLineEdit::Password);
+        // The picture on the Tab walk: Enter presses it, it does not mean OK.
+        QApplication::clipboard()->setText(QStringLiteral("zzz"));
+        e->copyPasswordButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(e->copyPasswordButton(), Qt::Key_Return);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("pa55"));
+        QVERIFY(e->isVisible());
     }
 
     void secondOpenRaises()
@@ -425,6 +451,17 @@ private slots:
             }
             expected << e->richText()->view(RichTextEditor::Page::General) << e->ok() << e->cancel() << e->apply()
                      << e->generalTab() << e->descriptionTab();
+            // Then the pictures: the toolbar's (Bullets and Numbering among them) and the
+            // password's location, go and copy pictures.
+            const QList<QWidget *> toolbar = e->richText()->compactToolbar()->tabStops();
+            QVERIFY(toolbar.contains(e->richText()->compactToolbar()->button(EditorCommand::Bullets)));
+            QVERIFY(toolbar.contains(e->richText()->compactToolbar()->button(EditorCommand::Numbering)));
+            for (QWidget *stop : toolbar)
+                if (stop->isEnabled())
+                    expected << stop;
+            if (e == password)
+                expected << password->locationButton() << password->goButton() << password->copyUserNameButton()
+                         << password->copyAccountIdButton() << password->copyPasswordButton();
             QWidget *first = expected.first();
             qobject_cast<QLineEdit *>(first)->setText(QStringLiteral("Title")); // Apply takes part once enabled
             const QList<QWidget *> walked = tabWalk(first);

@@ -6,7 +6,11 @@
 
 #include "controls/dialogbutton.h"
 #include "richtext/richdocument.h"
+#include "richtext/ui/horizontallinedialog.h"
 #include "richtext/ui/hyperlinkdialog.h"
+#include "richtext/ui/richtextfinddialog.h"
+#include "richtext/ui/tabledialogs.h"
+#include "shell/recentlist.h"
 #include "shell/recordhooks.h"
 
 #include <QAction>
@@ -16,7 +20,10 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+#include <QToolButton>
 #include <QToolTip>
+
+#include <memory>
 
 namespace {
 
@@ -122,6 +129,123 @@ private slots:
         d.removeLinkItem()->trigger();
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QVERIFY(d.link().isEmpty());
+    }
+
+    // Enter presses the button that has the focus: on Cancel it cancels, never runs OK's check.
+    void enterOnFocusedCancelCancels()
+    {
+        MessageRecorder messages;
+        HyperlinkDialog d(nullptr, {});
+        d.setLinkText(QStringLiteral("http://"));
+        d.setLink(QStringLiteral("http://"));
+        d.show();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QCoreApplication::processEvents(); // the caret's placement after the showing
+        d.linkEdit()->setFocus(Qt::TabFocusReason);
+        // From Text backwards: Cancel.
+        d.textEdit()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(d.textEdit(), Qt::Key_Backtab, Qt::ShiftModifier);
+        auto *cancel = qobject_cast<DialogButton *>(QApplication::focusWidget());
+        QVERIFY(cancel && cancel != d.okButton());
+        QTest::keyClick(cancel, Qt::Key_Return);
+        QVERIFY(messages.texts().isEmpty());
+        QVERIFY(!d.isVisible());
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+    }
+
+    // The link-kind menu by keys: its button stands between the Text and Link fields on the Tab
+    // walk, and Space or Enter there opens the menu (the only way to a link to a record).
+    void linkKindButtonByKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Space") << int(Qt::Key_Space);
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+    }
+
+    void linkKindButtonByKeys()
+    {
+        QFETCH(int, key);
+        MessageRecorder messages;
+        HyperlinkDialog d(nullptr, {});
+        d.setLinkText(QStringLiteral("http://"));
+        d.setLink(QStringLiteral("http://"));
+        d.show();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QCoreApplication::processEvents(); // the caret's placement after the showing
+        d.textEdit()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(d.textEdit(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), d.kindButton());
+        QTest::keyClick(d.kindButton(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), d.linkEdit());
+        QTest::keyClick(d.linkEdit(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), d.kindButton());
+        QTest::keyClick(d.kindButton(), Qt::Key(key));
+        QTRY_VERIFY(d.kindMenu()->isVisible());
+        d.kindMenu()->close();
+        QVERIFY(d.isVisible());
+        QVERIFY(messages.texts().isEmpty());
+    }
+
+    // An internal link typed by hand is read whole: the field stays open after "AmbrDB-".
+    void internalLinkTypedByHand()
+    {
+        HyperlinkDialog d(nullptr, {});
+        d.setLinkText(QStringLiteral("http://"));
+        d.setLink(QStringLiteral("http://"));
+        d.show();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        d.linkEdit()->setFocus();
+        d.linkEdit()->selectAll();
+        QTest::keyClicks(d.linkEdit(), QStringLiteral("AmbrDB-5-1"));
+        QCOMPARE(d.link(), QStringLiteral("AmbrDB-5-1"));
+        QVERIFY(d.linkEdit()->isEnabled());
+        d.okButton()->performClick();
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(d.link(), QStringLiteral("AmbrDB-5-1"));
+    }
+
+    // The editor's other dialogs built on modal results end on Cancel and on Esc.
+    void editorDialogsEndOnCancel_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<bool>("byEscape");
+        const char *names[] = {"Insert Table", "Table Properties", "Horizontal Line", "Find"};
+        for (int i = 0; i < 4; ++i) {
+            QTest::addRow("%s, Cancel", names[i]) << i << false;
+            QTest::addRow("%s, Esc", names[i]) << i << true;
+        }
+    }
+
+    void editorDialogsEndOnCancel()
+    {
+        QFETCH(int, which);
+        QFETCH(bool, byEscape);
+        RecentList history;
+        std::unique_ptr<QDialog> dialog;
+        switch (which) {
+        case 0: dialog = std::make_unique<InsertTableDialog>(nullptr); break;
+        case 1: dialog = std::make_unique<TablePropertiesDialog>(nullptr); break;
+        case 2: dialog = std::make_unique<HorizontalLineDialog>(nullptr); break;
+        default: dialog = std::make_unique<RichTextFindDialog>(history); break;
+        }
+        DialogButton *cancel = nullptr;
+        for (DialogButton *b : dialog->findChildren<DialogButton *>())
+            if (b->isCancel())
+                cancel = b;
+        QVERIFY(cancel);
+        dialog->show();
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        dialog->setResult(-1);
+        if (byEscape)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog.get(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(dialog->result(), int(QDialog::Rejected));
     }
 
     void editorMakesEditsAndRemovesLinks()

@@ -31,6 +31,8 @@ private slots:
     void initTestCase();
     void twoPageRoundTripWithUndo();
     void undoSurvivesPageSwitch();
+    void redoKeys_data();
+    void redoKeys();
     void longDocumentLaidOutAsShown();
     void longWordLaidOutAtTheShownWidth();
     void longTextNotLaidOutAgainForItsScrollBar_data();
@@ -101,6 +103,29 @@ void TestRichTextEditor::twoPageRoundTripWithUndo()
     QTextCursor(&reloaded).deleteChar();
     QTextCursor(&reloaded).deleteChar();
     QCOMPARE(RichText::saveDocument(&reloaded), bytes);
+}
+
+// Ctrl+Y redoes as Ctrl+Shift+Z does.
+void TestRichTextEditor::redoKeys_data()
+{
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::newRow("Ctrl+Y") << QKeyCombination(Qt::ControlModifier, Qt::Key_Y);
+    QTest::newRow("Ctrl+Shift+Z") << QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z);
+}
+
+void TestRichTextEditor::redoKeys()
+{
+    QFETCH(QKeyCombination, key);
+    TestHost host(&m_options);
+    host.showRecord({});
+    QVERIFY(QTest::qWaitForWindowActive(&host));
+    RichTextView *view = host.editor->view(RichTextEditor::Page::General);
+    view->setFocus();
+    QTest::keyClicks(view, QStringLiteral("typed"));
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(view->toPlainText(), QString());
+    QTest::keyClick(view, key.key(), key.keyboardModifiers());
+    QCOMPARE(view->toPlainText(), QStringLiteral("typed"));
 }
 
 void TestRichTextEditor::undoSurvivesPageSwitch()

@@ -374,9 +374,9 @@ void TestOptionsWindow::keyboardAloneSetsFilesAndFont()
     QTest::keyClick(fontButton, Qt::Key_Space);
     QCOMPARE(f.window->pendingFont().pointSize, 13);
 
-    // Enter saves from anywhere.
-    QTest::keyClick(fontButton, Qt::Key_Tab);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    // Enter saves from any control that does not take it (a focused button presses itself).
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Return);
     QVERIFY(!f.window->isVisible());
     QCOMPARE(f.store.readBool(QStringLiteral("Main/AutoBackup"), false), true);
     QCOMPARE(f.store.readString(QStringLiteral("Tasks/File")), bell);

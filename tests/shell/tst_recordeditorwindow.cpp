@@ -151,7 +151,7 @@ private slots:
         const int ctrl = Qt::ControlModifier;
         QTest::newRow("enter in a line") << "line" << int(Qt::Key_Return) << none << false << 1 << true << "title";
         QTest::newRow("keypad enter on the tick") << "tick" << int(Qt::Key_Enter) << none << false << 1 << true << "title";
-        QTest::newRow("enter on apply") << "apply" << int(Qt::Key_Return) << none << false << 1 << true << "title";
+        QTest::newRow("enter on apply: the button applies") << "apply" << int(Qt::Key_Return) << none << true << 1 << false << "title";
         QTest::newRow("enter in owning field") << "text" << int(Qt::Key_Return) << none << true << 0 << false << "title";
         QTest::newRow("enter on cancel: the button cancels") << "cancel" << int(Qt::Key_Return) << none << true << 0 << true << "title";
         QTest::newRow("ctrl+s dirty") << "line" << int(Qt::Key_S) << ctrl << true << 1 << false << "title";

@@ -14,6 +14,7 @@
 #include "controls/tabbutton.h"
 #include "platform/clock.h"
 #include "platform/shell.h"
+#include "richtext/ui/richtexttoolbar.h"
 #include "richtext/ui/editorcommands.h"
 #include "richtext/ui/richtextview.h"
 #include "shell/appcontext.h"
@@ -130,9 +131,16 @@ void AddressEditor::buildControls()
     box->addLayout(bottom);
 
     // Reading order, each control once; the "..." buttons and the address pictures have no tab stop.
-    setTabChain({m_generalTab, m_descriptionTab, m_title, m_grid, m_browse, m_addField, m_removeField, m_moveUp,
-                 m_moveDown, m_email, m_web, m_birthday, m_birthDate->editor(), m_remind, m_amount->edit(), m_unit,
-                 m_richText->view(RichTextEditor::Page::Description), m_deleteEmpty, ok(), cancel(), apply()});
+    // The text's toolbar comes last, so that Tab from a field still goes on to the next field.
+    QList<QPointer<QWidget>> chain{m_generalTab, m_descriptionTab, m_title, m_grid, m_browse, m_addField,
+                                   m_removeField, m_moveUp, m_moveDown, m_email, m_web, m_birthday,
+                                   m_birthDate->editor(), m_remind, m_amount->edit(), m_unit,
+                                   m_richText->view(RichTextEditor::Page::Description), m_deleteEmpty, ok(),
+                                   cancel(), apply()};
+    if (RichTextToolbar *toolbar = m_richText->fullToolbar())
+        for (QWidget *stop : toolbar->tabStops())
+            chain << stop;
+    setTabChain(chain);
 }
 
 QWidget *AddressEditor::buildGeneralPage()

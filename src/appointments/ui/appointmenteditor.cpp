@@ -10,6 +10,7 @@
 #include "controls/linefield.h"
 #include "controls/plainlabel.h"
 #include "controls/tabbutton.h"
+#include "richtext/ui/richtexttoolbar.h"
 #include "richtext/ui/richtextview.h"
 #include "data/recordkind.h"
 #include "platform/clock.h"
@@ -290,10 +291,18 @@ void AppointmentEditor::buildControls()
     // calendar from a date field.
     m_beginDate->calendarButton()->setFocusPolicy(Qt::NoFocus);
     m_endDate->calendarButton()->setFocusPolicy(Qt::NoFocus);
-    setTabChain({m_title, m_beginDate->editor(), m_beginTime, m_endDate->editor(), m_endTime, m_reminder,
-                 m_amount->edit(), m_unit, m_priority, m_completion->edit(), m_kind,
-                 m_richText->view(RichTextEditor::Page::General), ok(), cancel(), apply(), m_pages->generalTab(),
-                 m_pages->descriptionTab(), m_richText->view(RichTextEditor::Page::Description)});
+    // The text's toolbars come after the buttons, so that Tab from a field still goes on to the
+    // next field; each page's toolbar is passed over while the other page shows.
+    QList<QPointer<QWidget>> chain{m_title, m_beginDate->editor(), m_beginTime, m_endDate->editor(), m_endTime,
+                                   m_reminder, m_amount->edit(), m_unit, m_priority, m_completion->edit(), m_kind,
+                                   m_richText->view(RichTextEditor::Page::General), ok(), cancel(), apply(),
+                                   m_pages->generalTab(), m_pages->descriptionTab()};
+    for (RichTextToolbar *toolbar : {m_richText->compactToolbar(), m_richText->fullToolbar()})
+        if (toolbar)
+            for (QWidget *stop : toolbar->tabStops())
+                chain << stop;
+    chain << m_richText->view(RichTextEditor::Page::Description);
+    setTabChain(chain);
 }
 
 // --- Opening ---------------------------------------------------------------------------------

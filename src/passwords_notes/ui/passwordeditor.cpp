@@ -4,6 +4,7 @@
 #include "shell/ui/clipboardtext.h"
 
 #include "controls/blueframe.h"
+#include "controls/flatbuttonfocus.h"
 #include "controls/picturebutton.h"
 #include "controls/plainlabel.h"
 #include "data/passwordvault.h"
@@ -23,6 +24,8 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -101,6 +104,8 @@ PasswordEditor::PasswordEditor(const PasswordNoteServices &services)
     });
     // A damaged password typed again is stored again.
     connect(m_password, &QLineEdit::textEdited, this, [this] { m_keepStoredPassword = false; });
+    // Ctrl+C copies the password also while it is masked, as its copy picture does.
+    m_password->installEventFilter(this);
     m_hide = new QCheckBox(QStringLiteral("Hide password when typing"));
     m_hide->setChecked(true);
     connect(m_hide, &QCheckBox::toggled, this, &PasswordEditor::hideChanged);
@@ -108,7 +113,7 @@ PasswordEditor::PasswordEditor(const PasswordNoteServices &services)
     m_locationButton = new QToolButton;
     m_locationButton->setAutoRaise(true);
     m_locationButton->setArrowType(Qt::DownArrow);
-    m_locationButton->setFocusPolicy(Qt::NoFocus);
+    showFocusWhenFlat(m_locationButton); // a Tab stop; Space or Enter opens its menu
     m_locationMenu = new QMenu(this);
     m_webAddress = m_locationMenu->addAction(QStringLiteral("Web Address"), this, &PasswordEditor::chooseWebAddress);
     m_file = m_locationMenu->addAction(QStringLiteral("File..."), this, &PasswordEditor::chooseFile);
@@ -174,7 +179,8 @@ PasswordEditor::PasswordEditor(const PasswordNoteServices &services)
     setTabOrder(m_userName, m_accountId);
     setTabOrder(m_accountId, m_password);
     setTabOrder(m_password, m_hide);
-    setFieldChain({m_title, m_location, m_userName, m_accountId, m_password, m_hide});
+    setFieldChain({m_title, m_location, m_userName, m_accountId, m_password, m_hide},
+                  {m_locationButton, m_go, m_copyUser, m_copyAccount, m_copyPassword});
 }
 
 PasswordEditor *PasswordEditor::createNew(const PasswordNoteServices &services, qint64 ownerId)
@@ -245,7 +251,10 @@ void PasswordEditor::hideChanged()
     // The locked text is never masked: there is no password behind it.
     if (m_password->isEnabled())
         m_password->setEchoMode(m_hide->isChecked() ? QLineEdit::Password : QLineEdit::Normal);
-    markChanged();
+    // The tick is the user's setting for every password editor, not part of the record: it
+    // changes nothing to save and is kept as soon as the user sets it.
+    if (!isFilling())
+        keepHideSetting();
 }
 
 // The password is kept only in its encrypted form: with the key missing or no key store, a typed
@@ -311,6 +320,26 @@ void PasswordEditor::chooseFile()
     m_location->end(false);
 }
 
+bool PasswordEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
+    if (watched == m_password && key && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
+        // A masked field leaves Ctrl+C to the shortcuts; it is the field's here.
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        // A masked field copies nothing of its own; the selection goes the copy picture's way.
+        const QString selected = m_password->selectedText();
+        if (!selected.isEmpty() && m_password->isEnabled()) {
+            AppContext *context = services().context;
+            copyPlainText(selected, true, context ? secretClipboardSeconds(context->settings()) : 0);
+        }
+        return true;
+    }
+    return TwoPageRecordEditor::eventFilter(watched, event);
+}
+
 void PasswordEditor::copyField(QLineEdit *field)
 {
     if (field->text().isEmpty() || !field->isEnabled())
@@ -355,9 +384,8 @@ bool PasswordEditor::storeRecord()
                                                     pageShows()));
 }
 
-void PasswordEditor::stored(const TreeRecordSaveResult &result)
+void PasswordEditor::keepHideSetting()
 {
-    Q_UNUSED(result)
     AppContext *context = services().context;
     const bool hide = m_hide->isChecked();
     if (!context || hide == context->startupValues().hidePasswordTyping)

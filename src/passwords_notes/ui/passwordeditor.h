@@ -55,7 +55,7 @@ public:
 protected:
     void showing() override;
     bool storeRecord() override;
-    void stored(const TreeRecordSaveResult &result) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void translateOwnTexts() override;
     QWidget *firstField() const override;
     QStringList recoveryFields() const override;
@@ -65,6 +65,7 @@ private:
     explicit PasswordEditor(const PasswordNoteServices &services);
     void fill(const PasswordRecord &record, PasswordReading reading);
     void hideChanged();
+    void keepHideSetting();
     bool hidePasswordSetting() const;
 
     QLabel *m_titleLabel = nullptr;

@@ -2,6 +2,7 @@
 
 #include "controls/dialogbutton.h"
 #include "controls/tabbutton.h"
+#include "richtext/ui/richtexttoolbar.h"
 #include "richtext/ui/richtextview.h"
 #include "shell/appcontext.h"
 #include "shell/databasemessages.h"
@@ -189,10 +190,21 @@ void TwoPageRecordEditor::keyPressEvent(QKeyEvent *event)
     RecordEditorWindow::keyPressEvent(event);
 }
 
-void TwoPageRecordEditor::setFieldChain(const QList<QPointer<QWidget>> &fields)
+void TwoPageRecordEditor::setFieldChain(const QList<QPointer<QWidget>> &fields,
+                                        const QList<QPointer<QWidget>> &pictures)
 {
     QList<QPointer<QWidget>> chain = fields;
     chain << m_richText->view(RichTextEditor::Page::General) << ok() << cancel() << apply() << m_pages->generalTab()
-          << m_pages->descriptionTab() << m_richText->view(RichTextEditor::Page::Description);
+          << m_pages->descriptionTab();
+    // The pictures come after the buttons: Tab from a field still goes to the next field, so
+    // that keys typed field after field never land on a picture.
+    if (RichTextToolbar *toolbar = m_richText->compactToolbar())
+        for (QWidget *stop : toolbar->tabStops())
+            chain << stop;
+    chain << pictures;
+    if (RichTextToolbar *toolbar = m_richText->fullToolbar())
+        for (QWidget *stop : toolbar->tabStops())
+            chain << stop;
+    chain << m_richText->view(RichTextEditor::Page::Description);
     setTabChain(chain);
 }

@@ -79,8 +79,9 @@ protected:
     // The field the General page focuses.
     virtual QWidget *firstField() const = 0;
     // The Tab order: the General page's `fields` in reading order, then its text, the buttons,
-    // the page tabs and the Description page's text.
-    void setFieldChain(const QList<QPointer<QWidget>> &fields);
+    // the page tabs, the General page's toolbar and `pictures`, the Description page's toolbar and
+    // its text.
+    void setFieldChain(const QList<QPointer<QWidget>> &fields, const QList<QPointer<QWidget>> &pictures = {});
 
     void showing() override;
     bool ownsEnter(const QWidget *focus) const override;

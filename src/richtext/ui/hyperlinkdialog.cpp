@@ -4,6 +4,7 @@
 #include "controls/designlayout.h"
 #include "controls/dialogbutton.h"
 #include "controls/dialogglyphs.h"
+#include "controls/flatbuttonfocus.h"
 #include "controls/plainlabel.h"
 #include "data/internallink.h"
 #include "richtext/ui/editorpictures.h"
@@ -77,7 +78,9 @@ HyperlinkDialog::HyperlinkDialog(const HelpService *help, EntryPicker pickEntry,
     m_kindButton = new QToolButton(this);
     m_kindButton->setAutoRaise(true);
     m_kindButton->setIcon(kindGlyph());
-    m_kindButton->setFocusPolicy(Qt::NoFocus);
+    // On the Tab walk, where Space or Enter opens its menu: the only way to a link to a record.
+    m_kindButton->setFocusPolicy(Qt::TabFocus);
+    showFocusWhenFlat(m_kindButton);
     m_kindFrame = new BlueFrame(m_kindButton, this);
     layout->addWidget(m_kindFrame, QRect(81, 79, 18, 19), {});
     m_link = plainEdit(this);
@@ -95,7 +98,9 @@ HyperlinkDialog::HyperlinkDialog(const HelpService *help, EntryPicker pickEntry,
     m_cancel->setGlyph(DialogGlyphs::cancel());
     layout->addWidget(m_cancel, QRect(236, 117, 85, 25), Qt::Horizontal | Qt::Vertical,
                       DesignLayout::Across::KeepRight);
-    setTabOrder(m_text, m_link);
+    // In reading order: the link-kind button stands left of the Link field.
+    setTabOrder(m_text, m_kindButton);
+    setTabOrder(m_kindButton, m_link);
     setTabOrder(m_link, m_ok);
     setTabOrder(m_ok, m_cancel);
 
@@ -166,7 +171,14 @@ void HyperlinkDialog::translateTexts()
 }
 
 void HyperlinkDialog::setLinkText(const QString &text) { m_text->setText(text); }
-void HyperlinkDialog::setLink(const QString &link) { m_link->setText(link); }
+void HyperlinkDialog::setLink(const QString &link)
+{
+    m_link->setText(link);
+    // An internal link given to the dialog (the link being edited, the record picked) is replaced
+    // only through the menu. One typed by hand stays open to typing: the field is never closed
+    // under the user's keys halfway through "AmbrDB-5-1".
+    m_link->setEnabled(!InternalLink::isInternal(link));
+}
 QString HyperlinkDialog::linkText() const { return m_text->text(); }
 QString HyperlinkDialog::link() const { return m_link->text(); }
 
@@ -178,7 +190,6 @@ void HyperlinkDialog::linkChanged()
         m_lastLink = m_link->text();
         m_text->setText(m_link->text());
     }
-    m_link->setEnabled(!InternalLink::isInternal(m_link->text()));
 }
 
 void HyperlinkDialog::applyChoice(const PickedRecord &choice)

@@ -16,8 +16,9 @@ class QMenu;
 class QToolButton;
 
 // "Hyperlink": the text a link shows and its target. The text follows the target while the user
-// has not typed a text of their own; an internal link's target can only be replaced through the
-// link-kind menu, never edited by hand. OK with an empty Link means "Remove Link".
+// has not typed a text of their own; an internal link given to the dialog can only be replaced
+// through the link-kind menu (the button before the Link field on the Tab walk), never edited by
+// hand. OK with an empty Link means "Remove Link".
 class HyperlinkDialog : public QDialog
 {
     Q_OBJECT
@@ -29,7 +30,8 @@ public:
 
     HyperlinkDialog(const HelpService *help, EntryPicker pickEntry, QWidget *parent = nullptr);
 
-    // Set the Text first, then the Link (the Link's change step runs).
+    // Set the Text first, then the Link (the Link's change step runs); an internal Link closes
+    // the field to typing.
     void setLinkText(const QString &text);
     void setLink(const QString &link);
     QString linkText() const;

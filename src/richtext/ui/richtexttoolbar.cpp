@@ -113,6 +113,17 @@ void RichTextToolbar::addButton(EditorCommand command, int normalPicture, int x,
     m_order.append(command);
 }
 
+QList<QWidget *> RichTextToolbar::tabStops() const
+{
+    QList<QWidget *> stops;
+    for (EditorCommand command : m_order) {
+        if (command == EditorCommand::Bold && m_fontName)
+            stops << m_fontName << m_fontSize;
+        stops << m_buttons.value(command);
+    }
+    return stops;
+}
+
 void RichTextToolbar::updateEnabled()
 {
     for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it)

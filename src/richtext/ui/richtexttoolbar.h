@@ -25,6 +25,9 @@ public:
     Kind kind() const { return m_kind; }
     ImageButton *button(EditorCommand command) const { return m_buttons.value(command); }
     QList<EditorCommand> buttonCommands() const { return m_order; }
+    // The toolbar's controls in reading order (the full toolbar's font boxes before its second
+    // row's pictures), for the Tab walk of the window that holds it.
+    QList<QWidget *> tabStops() const;
     // Full toolbar only; null on the others.
     QComboBox *fontNameBox() const { return m_fontName; }
     QComboBox *fontSizeBox() const { return m_fontSize; }

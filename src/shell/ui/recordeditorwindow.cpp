@@ -1,5 +1,6 @@
 #include "shell/ui/recordeditorwindow.h"
 
+#include "controls/buttonkeys.h"
 #include "controls/dialogbutton.h"
 #include "controls/dialogglyphs.h"
 #include "controls/typededit.h"
@@ -187,7 +188,8 @@ void RecordEditorWindow::closeEvent(QCloseEvent *event)
 
 bool RecordEditorWindow::enterMeansOk(const QWidget *focus) const
 {
-    if (focus == m_ok || focus == m_cancel)
+    // A focused button (OK, Cancel, Apply, a copy or picture button) takes Enter as Space.
+    if (ButtonKeys::takesEnter(focus))
         return false;
     return !ownsEnter(focus);
 }

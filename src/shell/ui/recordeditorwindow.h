@@ -40,7 +40,7 @@ struct RecordEditorSetup
 // The frame every record editor shares: a top-level window with a taskbar button of its own,
 // deleted on close and listed in the window registry while open. Apply is the dirty flag (any
 // change enables it, every show and save disables it). The window previews every key: Enter means
-// OK unless the focused control owns it (ownsEnter) or OK or Cancel has the focus, Ctrl+S means
+// OK unless the focused control owns it (ownsEnter) or a button has the focus, Ctrl+S means
 // Apply while Apply is enabled, Esc closes; those keys reach no control. Closing while Apply is
 // enabled asks "Record was modified. Save changes?" (Yes saves and closes, No discards, Cancel
 // keeps the window and its changes). The placement is kept under the setup's settings key.
