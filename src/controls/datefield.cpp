@@ -16,6 +16,9 @@ DateField::DateField(QWidget *parent) : QWidget(parent)
 {
     m_edit = new TypedEdit<QDateTimeEdit>(this);
     m_edit->setTimeSpec(Qt::UTC);
+    // Stored dates go back past 1752, the edit's own lower bound (a birthday of 1700 from a card or
+    // an older database): the field shows them as they are rather than refusing a stored value.
+    m_edit->setMinimumDate(QDate(100, 1, 1));
     m_edit->setDisplayFormat(wholeYearFormat(m_edit->locale()));
     m_button = new QToolButton(this);
     m_button->setText(QStringLiteral("..."));

@@ -280,8 +280,8 @@ private slots:
 
     void birthDateOutsideTheFieldIsKept()
     {
-        // The field holds dates from 14 Sep 1752 on: an earlier one shows at that bound, and a
-        // save keeps the date as given, never the bound.
+        // A stored birth date is never replaced by a nearer one the field can hold: an old one
+        // shows as it is, and one beyond the field's range is refused, never saved as the bound.
         EditorFixture f;
         AddressEditor *e = f.newEditor();
         e->titleEdit()->setText(QStringLiteral("Old"));
@@ -294,14 +294,23 @@ private slots:
 
         QVERIFY(f.opener.openById(id));
         AddressEditor *again = f.opener.editorOf(id);
-        QVERIFY(again->birthDate()->moment().date() != QDate(1700, 5, 1)); // the field's bound
+        QCOMPARE(again->birthDate()->moment().date(), QDate(1700, 5, 1));
         again->titleEdit()->setText(QStringLiteral("Older"));
-        QVERIFY(again->save(true));
+        QVERIFY(again->save(false));
         QCOMPARE(f.contacts.row(id).moment(QStringLiteral("Birthday")).date(), QDate(1700, 5, 1));
 
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(f.contacts.db.exec(QStringLiteral("UPDATE AddressBook SET Birthday = ?"),
+                                   {Moment::fromDate(QDate(50, 5, 1))->toSerial()}));
+        QVERIFY(f.opener.openById(id));
+        AddressEditor *third = f.opener.editorOf(id);
+        third->titleEdit()->setText(QStringLiteral("Oldest"));
+        QVERIFY(!third->save(true)); // refused with its reason, never saved as the field's bound
+        QCOMPARE(f.contacts.row(id).moment(QStringLiteral("Birthday")).date(), QDate(50, 5, 1));
+
         // A date the user sets is stored as set.
-        again->birthDate()->setMoment(Moment::fromDate(QDate(1990, 6, 2)).value());
-        QVERIFY(again->save(true));
+        third->birthDate()->setMoment(Moment::fromDate(QDate(1990, 6, 2)).value());
+        QVERIFY(third->save(true));
         QCOMPARE(f.contacts.row(id).moment(QStringLiteral("Birthday")).date(), QDate(1990, 6, 2));
     }
 

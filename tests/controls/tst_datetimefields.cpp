@@ -935,15 +935,15 @@ void TestDateTimeFields::outOfRangeDateIsRefusedNotClamped()
     auto *layout = new QHBoxLayout(&dialog);
     layout->addWidget(field);
     layout->addWidget(ok);
-    field->setMoment(Moment::fromDate(QDate(1604, 2, 8)).value());
+    field->setMoment(Moment::fromDate(QDate(50, 2, 8)).value());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QCOMPARE(field->editor()->text(), QStringLiteral("08.02.1604"));
+    QCOMPARE(field->editor()->text(), QStringLiteral("08.02.0050"));
     QTest::mouseClick(ok, Qt::LeftButton);
     QCOMPARE(acted, 0);
     const auto *typed = dynamic_cast<TypedEdit<QDateTimeEdit> *>(field->editor());
     QVERIFY(typed->showsRefusal());
-    QVERIFY(typed->refusalReason().contains(QStringLiteral("14.09.1752")));
+    QVERIFY(typed->refusalReason().contains(QStringLiteral("01.01.0100")));
     // A date within the range, set the same way, is taken as it is.
     field->setMoment(Moment::fromDate(QDate(1987, 5, 17)).value());
     QVERIFY(!typed->showsRefusal());

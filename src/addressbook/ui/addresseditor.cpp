@@ -360,11 +360,6 @@ void AddressEditor::fill(const ContactRecord &record)
     m_photo->setStoredBytes(record.photo);
     m_birthday->setChecked(record.birthdayTicked);
     m_birthDate->setMoment(Moment::fromDate(record.birthDate).value_or(Moment()));
-    // A date outside the field's range shows at its bound: while it shows that, the date given is
-    // the one kept, never the bound.
-    m_birthDateShownForOther.reset();
-    if (m_birthDate->moment().date() != record.birthDate)
-        m_birthDateShownForOther = m_birthDate->moment().date();
     m_remind->setChecked(record.remindTicked);
     m_amount->setPosition(record.amount);
     m_amount->writePosition();
@@ -405,8 +400,6 @@ ContactRecord AddressEditor::currentRecord() const
     r.photo = m_photo->bytes();
     r.birthdayTicked = m_birthday->isChecked();
     r.birthDate = m_birthDate->moment().date();
-    if (m_birthDateShownForOther == r.birthDate)
-        r.birthDate = m_record.birthDate;
     r.remindTicked = m_remind->isChecked();
     r.amount = m_amount->position();
     r.weeks = m_unit->currentIndex() == 1;

@@ -5,10 +5,7 @@
 #include "richtext/ui/richtexthost.h"
 #include "shell/ui/recordeditorwindow.h"
 
-#include <QDate>
-
 #include <functional>
-#include <optional>
 
 class AppointmentEditorDialogs;
 class DateField;
@@ -135,7 +132,6 @@ private:
     ContactRecord m_record; // as filled or last stored; the controls hold what changed
     bool m_descriptionEdited = false;
     bool m_valueCut = false; // a stored value was longer than its line field holds
-    std::optional<QDate> m_birthDateShownForOther; // the bound the birth date field shows for m_record's date
     bool m_descriptionDamaged = false;
     bool m_titleEditing = false;
 
