@@ -23,6 +23,7 @@
 #include <QTextTable>
 
 #include <cmath>
+#include <memory>
 #include <cstring>
 
 namespace {
@@ -681,10 +682,13 @@ void TestReportPaginator::everyLineIsInThePdfOnce_data()
     QTest::addColumn<int>("resolution");
     QTest::addColumn<bool>("wrapped");   // paragraphs of many lines, or one line each
     QTest::addColumn<bool>("inTable");   // the paragraphs in the cells of a table's rows
-    QTest::newRow("lines, 96 dpi") << 96 << false << false;
-    QTest::newRow("paragraphs, 96 dpi") << 96 << true << false;
-    QTest::newRow("paragraphs, 300 dpi") << 300 << true << false;
-    QTest::newRow("paragraphs in cells, 96 dpi") << 96 << true << true;
+    QTest::addColumn<bool>("inSteps");   // laid out in steps, as a report shown first
+    QTest::newRow("lines, 96 dpi") << 96 << false << false << false;
+    QTest::newRow("paragraphs, 96 dpi") << 96 << true << false << false;
+    QTest::newRow("paragraphs, 300 dpi") << 300 << true << false << false;
+    QTest::newRow("paragraphs in cells, 96 dpi") << 96 << true << true << false;
+    QTest::newRow("paragraphs in steps, 1200 dpi") << 1200 << true << false << true;
+    QTest::newRow("paragraphs in steps, 300 dpi") << 300 << true << false << true;
 }
 
 void TestReportPaginator::everyLineIsInThePdfOnce()
@@ -692,6 +696,7 @@ void TestReportPaginator::everyLineIsInThePdfOnce()
     QFETCH(int, resolution);
     QFETCH(bool, wrapped);
     QFETCH(bool, inTable);
+    QFETCH(bool, inSteps);
     QTextDocument document;
     RichText::prepareDocument(&document);
     QTextCursor cursor(&document);
@@ -723,7 +728,15 @@ void TestReportPaginator::everyLineIsInThePdfOnce()
         QPdfWriter writer(pdf);
         writer.setPageSize(QPageSize(QPageSize::A5));
         writer.setResolution(resolution);
-        ReportPaginator pages(document, writer, settings, Day, Time);
+        std::unique_ptr<QTextDocument> copy(document.clone());
+        ReportPaginator pages(std::move(copy), writer, settings, Day, Time);
+        if (inSteps) {
+            while (!pages.layOutStep(1)) {
+            }
+        } else {
+            while (!pages.layOutStep(1000000)) {
+            }
+        }
         pageCount = pages.pageCount();
         QPainter painter(&writer);
         for (int page = 1; page <= pageCount; ++page) {
