@@ -61,14 +61,16 @@ struct AppointmentEditorState
     QList<QDate> cancelledDays;
     static constexpr int MaxCancelledDays = 100;
     // Dates the series also falls on outside its rule (a calendar file's RDATE and its moved
-    // occurrences): saved as new rows of their own, one-time appointments with the title (unless
-    // one of their own), description, priority and reminder the save gives the series, in the
-    // same transaction. A date the saved series already has is not stored again. In begin order.
+    // occurrences): saved as new rows of their own, one-time appointments with the title and
+    // description (unless ones of their own), priority and reminder the save gives the series, in
+    // the same transaction. A date the saved series already has is not stored again. In begin order.
     struct AddedOccurrence
     {
         Moment begin;
         std::optional<Moment> end; // none: as long as the series' own
         QString title;             // empty: the series' own (a moved occurrence has its own)
+        // None: the series' own. A moved occurrence's own, in the form `description` has.
+        std::optional<QByteArray> description;
         friend bool operator==(const AddedOccurrence &, const AddedOccurrence &) = default;
     };
     QList<AddedOccurrence> addedOccurrences;

@@ -110,6 +110,8 @@ AppointmentEditorState addedOccurrenceState(const AppointmentEditorState &series
     one.end = added.end.value_or(added.begin.addMSecs(series.end.msecs() - series.begin.msecs()));
     if (!added.title.isEmpty())
         one.title = added.title;
+    if (added.description)
+        one.description = *added.description;
     one.recurrence = RecurrencePattern();
     one.cancelledDays.clear();
     one.addedOccurrences.clear();
@@ -220,7 +222,8 @@ bool appendAddedOccurrences(Database &db, const AppointmentEditorState &state, c
         if (seriesHas(state, added.begin, sundayFirst))
             continue;
         const AppointmentRecord row =
-            rowToSave(addedOccurrenceState(state, added), description, now, sundayFirst, nullptr);
+            rowToSave(addedOccurrenceState(state, added), added.description.value_or(description), now, sundayFirst,
+                      nullptr);
         if (!db.append(QLatin1String(AppointmentStore::TableName), row.columnValues(editorColumns())))
             return false;
     }

@@ -1001,7 +1001,10 @@ EventBuilder withOverrides(const EventBuilder &series, const QList<const EventBu
         }
         if (local && !localZones.contains(beginZone))
             localZones.append(beginZone);
-        moved.append({{*begin, end, o->title}, name, false});
+        std::optional<QByteArray> description;
+        if (!o->description.isEmpty())
+            description = o->description.join(u'\n').toUtf8();
+        moved.append({{*begin, end, o->title, description}, name, false});
     }
     return e;
 }
@@ -1092,6 +1095,8 @@ std::optional<AppointmentEditorState> eventState(const EventBuilder &series, con
         s.end = first.end.value_or(first.begin.addMSecs(length));
         if (!first.title.isEmpty())
             s.title = first.title;
+        if (first.description)
+            s.description = *first.description;
     }
     s.addedOccurrences = added;
     file.addedDatesNotKept += addedNotKept;

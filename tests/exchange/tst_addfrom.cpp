@@ -296,7 +296,7 @@ private slots:
     }
 
     // A web calendar's moved meeting, written before its series: stored at its new time with its
-    // own title, and not at the old one.
+    // own title and description, and not at the old one.
     void aMovedOccurrenceIsStoredAtItsNewTime()
     {
         const QByteArray oldZone = qgetenv("TZ");
@@ -311,12 +311,14 @@ private slots:
                             "BEGIN:VEVENT\r\nDTSTART;TZID=Europe/Berlin:20270113T140000\r\n"
                             "DTEND;TZID=Europe/Berlin:20270113T150000\r\nUID:5r1k4m7q@google.com\r\n"
                             "RECURRENCE-ID;TZID=Europe/Berlin:20270112T100000\r\n"
-                            "SUMMARY:Team-Jour-fixe (verschoben)\r\nEND:VEVENT\r\n"
+                            "SUMMARY:Team-Jour-fixe (verschoben)\r\nDESCRIPTION:Raum 4\\nwegen Umbau\r\n"
+                            "END:VEVENT\r\n"
                             "BEGIN:VEVENT\r\nDTSTART;TZID=Europe/Berlin:20270105T100000\r\n"
                             "DTEND;TZID=Europe/Berlin:20270105T110000\r\n"
                             "RRULE:FREQ=WEEKLY;WKST=MO;UNTIL=20270223T085959Z;BYDAY=TU\r\n"
                             "EXDATE;TZID=Europe/Berlin:20270126T100000\r\nRDATE;TZID=Europe/Berlin:20270128T100000\r\n"
-                            "UID:5r1k4m7q@google.com\r\nSUMMARY:Team-Jour-fixe\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+                            "UID:5r1k4m7q@google.com\r\nSUMMARY:Team-Jour-fixe\r\nDESCRIPTION:Raum 3\r\n"
+                            "END:VEVENT\r\nEND:VCALENDAR\r\n");
         m_menu->addFromVCalendar();
         QCOMPARE(m_events.size(), 1);
         QCOMPARE(messages.texts(), QStringList{"3 reminders already past arrived as given."}); // the clock reads March
@@ -325,7 +327,7 @@ private slots:
         QVERIFY(createEmptyDatabase(file));
         Database db;
         QVERIFY(db.open(file, false).ok());
-        QCOMPARE(AppointmentSave::save(db, m_events.first(), {}, m_clock.now(), false).outcome,
+        QCOMPARE(AppointmentSave::save(db, m_events.first(), m_events.first().description, m_clock.now(), false).outcome,
                  AppointmentSaveResult::Saved);
         const ReadResult<QList<Row>> rows = db.readRows(QStringLiteral("SELECT ID FROM Tasks ORDER BY ID"));
         QVERIFY(!rows.failed());
@@ -337,13 +339,16 @@ private slots:
             for (const AppointmentRecord &r : std::as_const(stored))
                 if (const auto o = RecurrenceRules::occursOnDay(r.recurrenceRow(), d, false); o && o->begin.date() == d)
                     shown << d.toString(Qt::ISODate) + u' ' + o->begin.time().toString(QStringLiteral("hh:mm")) + u'-'
-                                 + o->end.time().toString(QStringLiteral("hh:mm")) + u' ' + r.task.value_or(QString());
+                                 + o->end.time().toString(QStringLiteral("hh:mm")) + u' ' + r.task.value_or(QString())
+                                 + u'/' + RichText::plainTextOfStored(r.description.value_or(QByteArray()));
         // As iCalendar expands it: 12 and 26 Jan gone, 13 Jan at its new time, 28 Jan added.
-        QCOMPARE(shown, (QStringList{"2027-01-05 10:00-11:00 Team-Jour-fixe",
-                                     "2027-01-13 14:00-15:00 Team-Jour-fixe (verschoben)",
-                                     "2027-01-19 10:00-11:00 Team-Jour-fixe", "2027-01-28 10:00-11:00 Team-Jour-fixe",
-                                     "2027-02-02 10:00-11:00 Team-Jour-fixe", "2027-02-09 10:00-11:00 Team-Jour-fixe",
-                                     "2027-02-16 10:00-11:00 Team-Jour-fixe"}));
+        QCOMPARE(shown, (QStringList{"2027-01-05 10:00-11:00 Team-Jour-fixe/Raum 3",
+                                     "2027-01-13 14:00-15:00 Team-Jour-fixe (verschoben)/Raum 4\nwegen Umbau",
+                                     "2027-01-19 10:00-11:00 Team-Jour-fixe/Raum 3",
+                                     "2027-01-28 10:00-11:00 Team-Jour-fixe/Raum 3",
+                                     "2027-02-02 10:00-11:00 Team-Jour-fixe/Raum 3",
+                                     "2027-02-09 10:00-11:00 Team-Jour-fixe/Raum 3",
+                                     "2027-02-16 10:00-11:00 Team-Jour-fixe/Raum 3"}));
     }
 
     // Cancelled dates leave the series as "Delete this occurrence" leaves it: the first moves

@@ -1378,13 +1378,13 @@ void TestCardReaders::movedOccurrences_data()
                         "DTEND;TZID=Europe/Berlin:20270104T110000"})
         << "2027-01-05 10:00" << QList<QDate>{QDate(2027, 1, 5), QDate(2027, 1, 26)} // the save moves the series on
         << QStringList{"2027-01-04 10:00-11:00 ", "2027-01-28 10:00- "} << QStringList{};
-    const QList<QByteArray> once{"BEGIN:VEVENT", "UID:one", "SUMMARY:Arzt", "DTSTART;TZID=Europe/Berlin:20270105T100000",
+    const QList<QByteArray> once{"BEGIN:VEVENT", "UID:one", "SUMMARY:Arzt", "DESCRIPTION:Praxis 1", "DTSTART;TZID=Europe/Berlin:20270105T100000",
                                  "DTEND;TZID=Europe/Berlin:20270105T103000", "END:VEVENT"};
     QTest::newRow("a one-time event moved")
         << head
                + QList<QByteArray>{"BEGIN:VEVENT", "UID:one", "RECURRENCE-ID;TZID=Europe/Berlin:20270105T100000",
                                    "DTSTART;TZID=Europe/Berlin:20270107T080000", "DTEND;TZID=Europe/Berlin:20270107T083000",
-                                   "SUMMARY:Arzt (neu)", "END:VEVENT"}
+                                   "SUMMARY:Arzt (neu)", "DESCRIPTION:Praxis 2", "END:VEVENT"}
                + once
         << "2027-01-07 08:00" << QList<QDate>{} << QStringList{} << QStringList{};
     // Named in the notice: later occurrences moved too, a time that does not read.
@@ -1430,6 +1430,7 @@ void TestCardReaders::movedOccurrences()
     if (QByteArray(QTest::currentDataTag()) == "a one-time event moved") {
         QCOMPARE(s.title, QStringLiteral("Arzt (neu)"));
         QCOMPARE(s.end, local(QDate(2027, 1, 7), 8, 30));
+        QCOMPARE(s.description, QByteArray("Praxis 2"));
     }
 }
 

@@ -245,6 +245,9 @@ void ExchangeMenu::addFromVCalendar()
     }
     AppointmentEditorState event = file.events.constFirst();
     event.description = storedDescription(event.description);
+    for (AppointmentEditorState::AddedOccurrence &added : event.addedOccurrences)
+        if (added.description)
+            added.description = storedDescription(*added.description);
     // An event from the past arrives with its reminder given, as every import brings it, rather
     // than one that fires the moment it is saved; a series still going on reminds at its next
     // occurrence. The save applies the same rule again at its own moment.
