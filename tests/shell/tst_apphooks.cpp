@@ -5,8 +5,12 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTableWidget>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 // A month grid and four lists standing in for the workspace.
@@ -97,6 +101,8 @@ private slots:
     void rightNeedsACurrentRecord();
     void everythingPassesBeforeTheMainWindowExists();
     void hotKeyCaptureField();
+    void ctrlYRedoesInEveryTextField_data();
+    void ctrlYRedoesInEveryTextField();
 
 private:
     ApplicationHooks *hooks = nullptr;
@@ -249,6 +255,55 @@ void TestAppHooks::hotKeyCaptureField()
     QCOMPARE(field.text(), QStringLiteral("F5"));
     QTest::keyClick(&field, Qt::Key_Backspace);
     QCOMPARE(field.text(), QString());
+}
+
+void TestAppHooks::ctrlYRedoesInEveryTextField_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("readOnly");
+    for (const char *kind : {"line", "rich", "plain"})
+        QTest::newRow(kind) << QString::fromLatin1(kind) << false;
+    QTest::newRow("read-only line") << QStringLiteral("line") << true;
+}
+
+// Also before the main window exists, and over a window shortcut on the same key.
+void TestAppHooks::ctrlYRedoesInEveryTextField()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, readOnly);
+    ApplicationHooks hooks;
+    hooks.install();
+    QWidget window;
+    int shortcuts = 0;
+    auto *action = new QAction(&window);
+    action->setShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_Y));
+    window.addAction(action);
+    QObject::connect(action, &QAction::triggered, [&] { ++shortcuts; });
+    QWidget *field = nullptr;
+    std::function<QString()> text;
+    if (kind == QLatin1String("line")) {
+        auto *line = new QLineEdit(&window);
+        text = [line] { return line->text(); };
+        field = line;
+    } else if (kind == QLatin1String("rich")) {
+        auto *rich = new QTextEdit(&window);
+        text = [rich] { return rich->toPlainText(); };
+        field = rich;
+    } else {
+        auto *plain = new QPlainTextEdit(&window);
+        text = [plain] { return plain->toPlainText(); };
+        field = plain;
+    }
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("abc"));
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(text(), QString());
+    field->setProperty("readOnly", readOnly);
+    QTest::keyClick(field, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(text(), readOnly ? QString() : QStringLiteral("abc"));
+    QCOMPARE(shortcuts, readOnly ? 1 : 0);
 }
 
 QTEST_MAIN(TestAppHooks)

@@ -106,14 +106,6 @@ bool RichTextView::event(QEvent *e)
                 emit back ? tabPrevRequested() : tabNextRequested();
             return true;
         }
-        // Ctrl+Y redoes beside the platform's Ctrl+Shift+Z, as users of most editors expect.
-        if (key->key() == Qt::Key_Y && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier
-            && !isReadOnly()) {
-            e->accept();
-            if (e->type() == QEvent::KeyPress)
-                redo();
-            return true;
-        }
     }
     return QTextEdit::event(e);
 }

@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QWidget>
 
 void bringApplicationToFront()
@@ -63,8 +66,34 @@ bool ApplicationHooks::eventFilter(QObject *receiver, QEvent *event)
     }
 }
 
+// Ctrl+Y redoes in every editable text, beside the platform's own redo key (Ctrl+Shift+Z under
+// X11), as users of most editors expect.
+static bool redoOnCtrlY(QObject *receiver, const QKeyEvent *key, bool press)
+{
+    if (key->key() != Qt::Key_Y || (key->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier)
+        return false;
+    if (auto *line = qobject_cast<QLineEdit *>(receiver); line && !line->isReadOnly()) {
+        if (press)
+            line->redo();
+        return true;
+    }
+    if (auto *text = qobject_cast<QTextEdit *>(receiver); text && !text->isReadOnly()) {
+        if (press)
+            text->redo();
+        return true;
+    }
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(receiver); plain && !plain->isReadOnly()) {
+        if (press)
+            plain->redo();
+        return true;
+    }
+    return false;
+}
+
 bool ApplicationHooks::handleKey(QObject *receiver, const QKeyEvent *key, bool press)
 {
+    if (redoOnCtrlY(receiver, key, press))
+        return true;
     if (!m_targets)
         return false;
     const int k = key->key();

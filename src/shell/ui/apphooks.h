@@ -33,7 +33,7 @@ public:
 // calendar turn the month or go to today; Left closes and Right opens the description preview on
 // the appointment, address and note lists; on the lists Left and Right never move the list
 // itself, and Home and End reach the list (which goes to its first or last record) but no window
-// shortcut. When the application becomes active while a message box is up, the box comes to the
+// shortcut. Ctrl+Y redoes in any editable text field. When the application becomes active while a message box is up, the box comes to the
 // front.
 class ApplicationHooks : public QObject
 {
