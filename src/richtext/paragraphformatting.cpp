@@ -178,10 +178,13 @@ bool changeParagraphs(const QTextCursor &cursor, const std::function<void(QTextB
     ParagraphEdit paragraphs(cursor.document());
     bool changed = false;
     for (const QTextBlock &block : selectedParagraphs(cursor)) {
-        QTextBlockFormat format = block.blockFormat();
+        // The edit sees the paragraph's own space below; a piece before another keeps it hidden.
+        QTextBlockFormat format = paragraphFormat(block);
         edit(format);
         if (continuesParagraph(block))
             format = pieceFormat(format);
+        if (continuesParagraph(block.next()))
+            format = withoutBottomMargin(format);
         changed |= paragraphs.set(block, format);
     }
     return changed;

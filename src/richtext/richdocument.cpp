@@ -699,7 +699,11 @@ void insertCut(QTextCursor &cursor)
         format.setLayoutDirection(paragraphStart(cursor.block()).textDirection());
     QTextCharFormat mark = cursor.blockCharFormat();
     mark.setProperty(ParagraphCut, true);
+    const QTextBlockFormat ended = cursor.blockFormat();
     cursor.insertBlock(format, mark);
+    // The new piece ends the paragraph now: the space below moves to it.
+    if (ended.hasProperty(QTextFormat::BlockBottomMargin))
+        QTextCursor(cursor.block().previous()).setBlockFormat(withoutBottomMargin(ended));
 }
 
 } // namespace
@@ -774,7 +778,7 @@ void insertWithWordBreaks(QTextCursor &cursor, const QString &text, const QTextC
         // takes its paragraph's own (its list, its indent).
         if (text.at(i) == QLatin1Char('\n') && continuesParagraph(cursor.block())) {
             flush(i);
-            cursor.insertBlock(paragraphStart(cursor.block()).blockFormat());
+            cursor.insertBlock(paragraphFormat(paragraphStart(cursor.block())));
             from = i + 1;
         }
     }
@@ -863,6 +867,10 @@ void removeInsertedBreaks(QTextDocument *document)
         cursor.setPosition(positions.at(i) + 1, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
     }
+    // The joined paragraphs show their own space below again.
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        if (block.blockFormat().hasProperty(CutBottomMargin))
+            QTextCursor(block).setBlockFormat(paragraphFormat(block));
     cursor.endEditBlock();
 }
 
@@ -892,6 +900,29 @@ QTextBlockFormat pieceFormat(QTextBlockFormat format)
     format.clearProperty(QTextFormat::TextIndent);
     format.clearProperty(QTextFormat::BlockTopMargin);
     return format;
+}
+
+QTextBlockFormat withoutBottomMargin(QTextBlockFormat format)
+{
+    if (format.hasProperty(QTextFormat::BlockBottomMargin)) {
+        format.setProperty(CutBottomMargin, format.property(QTextFormat::BlockBottomMargin));
+        format.clearProperty(QTextFormat::BlockBottomMargin);
+    }
+    return format;
+}
+
+QTextBlockFormat paragraphFormat(QTextBlockFormat format)
+{
+    if (format.hasProperty(CutBottomMargin)) {
+        format.setProperty(QTextFormat::BlockBottomMargin, format.property(CutBottomMargin));
+        format.clearProperty(CutBottomMargin);
+    }
+    return format;
+}
+
+QTextBlockFormat paragraphFormat(const QTextBlock &block)
+{
+    return paragraphFormat(block.blockFormat());
 }
 
 QString selectedUserText(const QTextCursor &cursor)

@@ -32,6 +32,7 @@ enum Property : int {
     LineColor = QTextFormat::UserProperty + 5,         // line object: colour
     InsertedBreak = QTextFormat::UserProperty + 6,     // char format: a break put into a long word, never stored
     ParagraphCut = QTextFormat::UserProperty + 7,      // char format: a paragraph mark cutting a long paragraph, never stored
+    CutBottomMargin = QTextFormat::UserProperty + 8,   // block format: a piece's paragraph's space below, never stored
     ParagraphStyleNumber = QTextFormat::UserProperty + 10,
     WordBarTabs = QTextFormat::UserProperty + 11,      // block format: positions of the word-bar tab stops
     TableColor = QTextFormat::UserProperty + 20,
@@ -246,6 +247,14 @@ QTextBlock paragraphEnd(QTextBlock block);
 // The format a piece takes from its paragraph's: what belongs to the paragraph's start (a page
 // break before it, its first-line indent and top margin, its place in a list) stays there.
 QTextBlockFormat pieceFormat(QTextBlockFormat format);
+// The space below a paragraph shows below its last piece only: every other piece keeps it as
+// `CutBottomMargin`, so that its paragraph still has it wherever a piece starts one (Return in a
+// piece) and whatever piece it ends with.
+QTextBlockFormat withoutBottomMargin(QTextBlockFormat format);
+// The paragraph's own format as the block starting it holds it: what is stored and written out,
+// and what paragraph commands edit.
+QTextBlockFormat paragraphFormat(const QTextBlock &block);
+QTextBlockFormat paragraphFormat(QTextBlockFormat format);
 // The selection's text as QTextCursor::selectedText() gives it, without the cuts of long
 // paragraphs and the breaks put into long words.
 QString selectedUserText(const QTextCursor &cursor);

@@ -383,7 +383,7 @@ private:
         auto it = m_blockCache.constFind(key);
         if (it != m_blockCache.constEnd())
             return *it;
-        const QTextBlockFormat f = block.blockFormat();
+        const QTextBlockFormat f = paragraphFormat(block);
         QByteArray p;
         if (f.hasProperty(QTextFormat::BlockAlignment)) {
             switch (paragraphAlignment(f)) {

@@ -285,7 +285,7 @@ private:
 
         m_body.startArray();
         m_body.append(blockElement);
-        m_body.append(blockFormatIndex(block.blockFormatIndex(), block.blockFormat()));
+        m_body.append(blockFormatIndex(block.blockFormatIndex(), paragraphFormat(block)));
         m_body.append(list);
         m_body.append(charFormatIndex(block.charFormatIndex(), block.charFormat(), true));
         for (const Run &run : runs) {

@@ -15,6 +15,8 @@
 #include <QTextDocument>
 #include <QTextTable>
 
+#include <memory>
+
 using namespace RichText;
 
 class TestRichDocument : public QObject
@@ -47,6 +49,8 @@ private Q_SLOTS:
     void linkOverACutIsOneLink();
     void longParagraphInAList();
     void longRightToLeftParagraphKeepsItsDirection();
+    void longParagraphShowsItsMarginsOnce_data();
+    void longParagraphShowsItsMarginsOnce();
 };
 
 void TestRichDocument::standardTextStyles_data()
@@ -726,3 +730,76 @@ void TestRichDocument::linkTextOverACutIsTheUsers()
 
 QTEST_MAIN(TestRichDocument)
 #include "tst_richdocument.moc"
+
+void TestRichDocument::longParagraphShowsItsMarginsOnce_data()
+{
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("pasted web page") << false;
+    QTest::newRow("loaded") << true;
+}
+
+// Every piece of a long web paragraph kept the paragraph's space below: a gap showed and printed at
+// every cut. The space shows after the last piece only, and the paragraph keeps it wherever it goes.
+void TestRichDocument::longParagraphShowsItsMarginsOnce()
+{
+    QFETCH(bool, loaded);
+    const QString html = QStringLiteral("<p>before</p><p style=\"margin-top:14px; margin-bottom:18px;\">")
+                         + TestDocument::words(3 * PieceLength) + QStringLiteral("</p><p style=\"margin-top:0px;\">after</p>");
+    QTextDocument whole;
+    whole.setHtml(html);
+    prepareDocument(&whole);
+    QTextDocument doc;
+    if (loaded) {
+        QCOMPARE(loadDocument(saveDocument(&whole), &doc), LoadResult::Document);
+    } else {
+        doc.setHtml(html);
+        prepareDocument(&doc);
+        breakLongWords(&doc);
+    }
+    const QTextBlock first = doc.firstBlock().next();
+    QVERIFY(continuesParagraph(first.next()));
+    const QTextBlock last = paragraphEnd(first);
+    QVERIFY(last != first.next());
+
+    const auto check = [&](qreal bottom) {
+        // Shown: the space above before the first piece, below after the last, none at a cut.
+        doc.setTextWidth(600);
+        whole.setTextWidth(600);
+        const auto gap = [](const QTextDocument &in, const QTextBlock &a) {
+            QAbstractTextDocumentLayout *layout = in.documentLayout();
+            return layout->blockBoundingRect(a.next()).top() - layout->blockBoundingRect(a).bottom();
+        };
+        for (QTextBlock piece = first; piece != last; piece = piece.next())
+            QCOMPARE(gap(doc, piece), 0.0);
+        QCOMPARE(gap(doc, doc.firstBlock()), gap(whole, whole.firstBlock()));
+        QCOMPARE(gap(doc, last), gap(whole, whole.firstBlock().next()));
+        QCOMPARE(gap(doc, last), bottom);
+        // Kept: stored, copied and written out with the paragraph's own margins.
+        QCOMPARE(saveDocument(&doc), saveDocument(&whole));
+        QCOMPARE(RtfWriter::toRtf(doc), RtfWriter::toRtf(whole));
+        QTextDocument fromHtml;
+        fromHtml.setHtml(documentHtml(&doc));
+        QCOMPARE(fromHtml.firstBlock().next().blockFormat().topMargin(), 14.0);
+        QCOMPARE(fromHtml.firstBlock().next().blockFormat().bottomMargin(), bottom);
+        // Copied from the paragraph's start into its second piece, as that part of the whole paragraph.
+        const auto copied = [](QTextDocument *in, int from, int to) {
+            QTextCursor part(in);
+            part.setPosition(from);
+            part.setPosition(to, QTextCursor::KeepAnchor);
+            return std::unique_ptr<QMimeData>(selectionMimeData(part))->data(QString::fromLatin1(storedMimeType));
+        };
+        const QTextBlock paragraph = whole.firstBlock().next();
+        QCOMPARE(copied(&doc, first.position(), first.next().position() + 10),
+                 copied(&whole, paragraph.position(), first.next().position() + 9));
+    };
+    check(18);
+    if (QTest::currentTestFailed())
+        return;
+    // A paragraph command sees the paragraph's own margins and sets them on the paragraph.
+    const auto widen = [](QTextBlockFormat &f) { f.setBottomMargin(f.bottomMargin() + 6); };
+    QTextCursor caret(first);
+    caret.setPosition(first.next().position() + 5);
+    QVERIFY(changeParagraphs(caret, widen));
+    QVERIFY(changeParagraphs(QTextCursor(whole.firstBlock().next()), widen));
+    check(24);
+}
