@@ -149,6 +149,8 @@ private slots:
     void typedTextsAreReadWhole();
     void outOfRangeDateIsRefusedNotClamped();
     void arrowsStepTheDateTyped();
+    void arrowsStepThePartTyped_data();
+    void arrowsStepThePartTyped();
     void calendarOpensOnTheDateTyped_data();
     void calendarOpensOnTheDateTyped();
 };
@@ -973,7 +975,38 @@ void TestDateTimeFields::arrowsStepTheDateTyped()
     typeKeys(edit, QStringLiteral("7"));
     QTest::keyClick(edit, Qt::Key_Up);
     QVERIFY(!typed->showsRefusal());
-    QCOMPARE(edit->date(), QDate(2027, 12, 26));
+    QCOMPARE(edit->date(), QDate(2028, 12, 25)); // the caret was in the year
+}
+
+void TestDateTimeFields::arrowsStepThePartTyped_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<int>("lefts"); // Left keys after the text
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QDate>("expected");
+    QTest::newRow("day and month, Up") << "3.3" << 0 << int(Qt::Key_Up) << QDate(2026, 4, 3);
+    QTest::newRow("whole date, Down") << "3.3.27" << 0 << int(Qt::Key_Down) << QDate(2026, 3, 3);
+    QTest::newRow("caret back in the day") << "3.3.27" << 5 << int(Qt::Key_Up) << QDate(2027, 3, 4);
+}
+
+// Up and Down on a typed text step the part the caret is in, as they do on the value's own text.
+void TestDateTimeFields::arrowsStepThePartTyped()
+{
+    QFETCH(QString, keys);
+    QFETCH(int, lefts);
+    QFETCH(int, key);
+    QFETCH(QDate, expected);
+    DateField *field = dateField(QStringLiteral("dd.MM.yyyy"), QDate(2026, 1, 1));
+    QDateTimeEdit *edit = field->editor();
+    FieldWindow w(field);
+    QVERIFY(w.show());
+    w.before->setFocus();
+    QTest::keyClick(w.before, Qt::Key_Tab);
+    typeKeys(edit, keys);
+    for (int i = 0; i < lefts; ++i)
+        QTest::keyClick(edit, Qt::Key_Left);
+    QTest::keyClick(edit, Qt::Key(key));
+    QCOMPARE(edit->date(), expected);
 }
 
 void TestDateTimeFields::calendarOpensOnTheDateTyped_data()
