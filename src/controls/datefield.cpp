@@ -94,6 +94,9 @@ void DateField::setCalendarSettings(const CalendarSettings &settings)
 void DateField::openCalendar()
 {
     m_edit->setFocus(Qt::OtherFocusReason);
+    // The calendar opens on the date typed: the text is taken first. A refused one stays, shown
+    // with its reason, and the calendar opens on the date behind it, for a pick to mend it.
+    static_cast<TypedEdit<QDateTimeEdit> *>(m_edit)->takeTypedText();
     const QRect frame(m_button->mapToGlobal(QPoint(0, 0)), m_button->size());
     const QRect anchor = frame.translated(m_shift, 0);
     const int fallbackLeft = m_edit->mapToGlobal(QPoint(0, 0)).x();

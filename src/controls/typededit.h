@@ -12,6 +12,7 @@
 #include <QPalette>
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <utility>
 
 class Clock;
@@ -155,7 +156,7 @@ protected:
     void stepBy(int steps) override
     {
         // The arrows step the value the text names.
-        if (holdsTypedText() && !takeTypedText())
+        if (!takeTypedTextToStep())
             return;
         Base::stepBy(steps);
     }
@@ -221,7 +222,7 @@ protected:
         const bool shift = event->modifiers() & Qt::ShiftModifier;
         const bool walk = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Home || key == Qt::Key_End;
         const bool step = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
-        if (step && holdsTypedText() && !takeTypedText()) {
+        if (step && !takeTypedTextToStep()) {
             event->accept();
             return;
         }
@@ -303,6 +304,32 @@ private:
         return readTypedText({this->locale(), this->displayFormat(), this->dateTime(), currentYear(m_clock),
                               this->minimumDateTime(), this->maximumDateTime()},
                              text);
+    }
+
+    // Takes a typed text before a step, keeping the part the caret was in as the part stepped:
+    // the typed text's parts come in the order of the field's sections.
+    bool takeTypedTextToStep()
+    {
+        if (!holdsTypedText())
+            return true;
+        const QString text = this->lineEdit()->text();
+        const int caret = this->lineEdit()->cursorPosition();
+        int section = 0;
+        bool separated = false;
+        for (int i = 0; i < text.size(); ++i) {
+            const bool inPart = text.at(i).isLetterOrNumber();
+            if (!inPart && i > 0 && text.at(i - 1).isLetterOrNumber()) {
+                separated = true;
+                if (i < caret)
+                    ++section;
+            }
+        }
+        if (!takeTypedText())
+            return false;
+        // Digits without separators name no part: the step keeps the field's own section.
+        if (separated)
+            this->setCurrentSectionIndex(std::min(section, this->sectionCount() - 1));
+        return true;
     }
 
     // Hands `event` to the line edit without the plain edit seeing the text change: it would read

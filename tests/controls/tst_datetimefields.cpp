@@ -1,5 +1,6 @@
 #include "controls/datefield.h"
 #include "controls/dialogbutton.h"
+#include "controls/dropdowncalendar.h"
 #include "controls/imagebutton.h"
 #include "controls/picturebutton.h"
 #include "controls/timefield.h"
@@ -148,6 +149,10 @@ private slots:
     void typedTextsAreReadWhole();
     void outOfRangeDateIsRefusedNotClamped();
     void arrowsStepTheDateTyped();
+    void arrowsStepThePartTyped_data();
+    void arrowsStepThePartTyped();
+    void calendarOpensOnTheDateTyped_data();
+    void calendarOpensOnTheDateTyped();
 };
 
 void TestDateTimeFields::typedTimesAreTakenAsTyped_data()
@@ -970,7 +975,73 @@ void TestDateTimeFields::arrowsStepTheDateTyped()
     typeKeys(edit, QStringLiteral("7"));
     QTest::keyClick(edit, Qt::Key_Up);
     QVERIFY(!typed->showsRefusal());
-    QCOMPARE(edit->date(), QDate(2027, 12, 26));
+    QCOMPARE(edit->date(), QDate(2028, 12, 25)); // the caret was in the year
+}
+
+void TestDateTimeFields::arrowsStepThePartTyped_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<int>("lefts"); // Left keys after the text
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QDate>("expected");
+    QTest::newRow("day and month, Up") << "3.3" << 0 << int(Qt::Key_Up) << QDate(2026, 4, 3);
+    QTest::newRow("whole date, Down") << "3.3.27" << 0 << int(Qt::Key_Down) << QDate(2026, 3, 3);
+    QTest::newRow("caret back in the day") << "3.3.27" << 5 << int(Qt::Key_Up) << QDate(2027, 3, 4);
+}
+
+// Up and Down on a typed text step the part the caret is in, as they do on the value's own text.
+void TestDateTimeFields::arrowsStepThePartTyped()
+{
+    QFETCH(QString, keys);
+    QFETCH(int, lefts);
+    QFETCH(int, key);
+    QFETCH(QDate, expected);
+    DateField *field = dateField(QStringLiteral("dd.MM.yyyy"), QDate(2026, 1, 1));
+    QDateTimeEdit *edit = field->editor();
+    FieldWindow w(field);
+    QVERIFY(w.show());
+    w.before->setFocus();
+    QTest::keyClick(w.before, Qt::Key_Tab);
+    typeKeys(edit, keys);
+    for (int i = 0; i < lefts; ++i)
+        QTest::keyClick(edit, Qt::Key_Left);
+    QTest::keyClick(edit, Qt::Key(key));
+    QCOMPARE(edit->date(), expected);
+}
+
+void TestDateTimeFields::calendarOpensOnTheDateTyped_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QDate>("shown");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("typed date") << "17.8.27" << QDate(2027, 8, 17) << false;
+    QTest::newRow("leap day") << "29.02.28" << QDate(2028, 2, 29) << false;
+    // A text naming no date keeps its refusal; the calendar shows the date behind it.
+    QTest::newRow("refused") << "31.04.2027" << QDate(2026, 1, 1) << true;
+}
+
+// The calendar, by Alt+Down or its button, shows the date typed, not the one before it.
+void TestDateTimeFields::calendarOpensOnTheDateTyped()
+{
+    QFETCH(QString, keys);
+    QFETCH(QDate, shown);
+    QFETCH(bool, refused);
+    DateField *field = dateField(QStringLiteral("dd.MM.yyyy"), QDate(2026, 1, 1));
+    QDateTimeEdit *edit = field->editor();
+    FieldWindow w(field);
+    QVERIFY(w.show());
+    w.before->setFocus();
+    QTest::keyClick(w.before, Qt::Key_Tab);
+    typeKeys(edit, keys);
+    QTest::keyClick(edit, Qt::Key_Down, Qt::AltModifier);
+    DropDownCalendar *calendar = DropDownCalendar::current();
+    QVERIFY(calendar);
+    QCOMPARE(calendar->selection().pickedDate(), shown);
+    QCOMPARE(dynamic_cast<TypedEdit<QDateTimeEdit> *>(edit)->showsRefusal(), refused);
+    QTest::keyClick(calendar, Qt::Key_Escape);
+    QTRY_VERIFY(!DropDownCalendar::current());
+    QCOMPARE(edit->date(), refused ? QDate(2026, 1, 1) : shown);
+    w.before->setFocus();
 }
 
 QTEST_MAIN(TestDateTimeFields)
