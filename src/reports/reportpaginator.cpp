@@ -342,7 +342,9 @@ void ReportPaginator::keepFirstLinesWhole(qint64 limit)
         }
         layout->blockBoundingRect(block);   // laid out as far as it
         const QTextLayout *lines = block.layout();
-        if (lines && lines->lineCount() > 0) {
+        // An empty paragraph shows nothing across a page's end (and Qt hides one before a table
+        // in the table's edge, where a break would leave a page empty).
+        if (lines && lines->lineCount() > 0 && block.length() > 1) {
             const QTextLine first = lines->lineAt(0);
             const qreal top = lines->position().y() + first.y();
             if (first.height() < pageHeight && crossesPageEnd(top, top + first.height())) {
