@@ -120,7 +120,7 @@ void ReportPaginator::setUp(bool inSteps)
         }
         m_layout->setPageSize(m_printArea.size());
         m_paged = true;
-        settleRecords(std::numeric_limits<qint64>::max());
+        settleWhole();
         nameContinuedRows();
     }
 }
@@ -294,7 +294,9 @@ void ReportPaginator::applyBreaks(qsizetype from)
             changed = section.start;
         }
         section.broken = section.wanted;
-        const auto policy = section.broken ? section.policy | QTextFormat::PageBreak_AlwaysBefore : section.policy;
+        auto policy = section.broken ? section.policy | QTextFormat::PageBreak_AlwaysBefore : section.policy;
+        if (!section.first.frame && m_brokenBefore.contains(section.first.block.position()))
+            policy |= QTextFormat::PageBreak_AlwaysBefore;
         if (section.first.frame) {
             QTextFrameFormat format = section.first.frame->frameFormat();
             format.setPageBreakPolicy(policy);
@@ -313,6 +315,85 @@ void ReportPaginator::applyBreaks(qsizetype from)
     // taken anew, as far as the lazy layout had got.
     m_layout->markContentsDirty(changed, m_layout->characterCount() - changed);
     edit.endEditBlock();
+    m_linesCheckedTo = std::min<qint64>(m_linesCheckedTo, changed);
+}
+
+// Qt's layout moves a line that would cross a page's end to the next page, but where it goes on
+// from a point where it noted its progress (every 2000 device pixels, at a top-level paragraph)
+// it may leave that paragraph's first line across the page's end: drawn in halves on two pages,
+// its text in both. Such a paragraph begins the next page, as its first line would have. For the
+// top-level paragraphs ending before `limit`, from where they were checked last.
+void ReportPaginator::keepFirstLinesWhole(qint64 limit)
+{
+    const qreal pageHeight = m_layout->pageSize().height();
+    if (pageHeight <= 0)
+        return;
+    QAbstractTextDocumentLayout *layout = m_layout->documentLayout();
+    QTextFrame *root = m_layout->rootFrame();
+    QTextBlock block = m_layout->findBlock(int(m_linesCheckedTo));
+    while (block.isValid() && block.position() + block.length() <= limit) {
+        QTextFrame *frame = m_layout->frameAt(block.position());
+        if (frame != root) {
+            // A table or frame: on after it.
+            while (frame->parentFrame() != root)
+                frame = frame->parentFrame();
+            block = m_layout->findBlock(frame->lastPosition() + 1);
+            continue;
+        }
+        layout->blockBoundingRect(block);   // laid out as far as it
+        const QTextLayout *lines = block.layout();
+        // An empty paragraph shows nothing across a page's end (and Qt hides one before a table
+        // in the table's edge, where a break would leave a page empty).
+        if (lines && lines->lineCount() > 0 && block.length() > 1) {
+            const QTextLine first = lines->lineAt(0);
+            const qreal top = lines->position().y() + first.y();
+            if (first.height() < pageHeight && crossesPageEnd(top, top + first.height())) {
+                QTextBlockFormat format = block.blockFormat();
+                format.setPageBreakPolicy(format.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
+                m_brokenBefore.insert(block.position());
+                QTextCursor edit(block);
+                edit.beginEditBlock();
+                edit.setBlockFormat(format);
+                // As for the records' breaks: all after it are laid out anew.
+                m_layout->markContentsDirty(block.position(), m_layout->characterCount() - block.position());
+                edit.endEditBlock();
+                // The records from the one holding it on are checked again where they now are.
+                for (qsizetype i = std::min(m_settled, m_sections.size() - 1); i >= 0; --i) {
+                    if (m_sections.at(i).start <= block.position()) {
+                        m_settled = std::min(m_settled, i);
+                        break;
+                    }
+                }
+            }
+        }
+        block = block.next();
+        m_linesCheckedTo = block.isValid() ? block.position() : m_layout->characterCount();
+    }
+}
+
+// The layout before `limit` as printed: no first line across a page's end, records settled.
+void ReportPaginator::settle(qint64 limit)
+{
+    keepFirstLinesWhole(limit);
+    settleRecords(limit);
+    // The records' new breaks are checked in turn.
+    keepFirstLinesWhole(limit);
+}
+
+// The whole layout as printed. Qt's last passes may lay out again paragraphs checked before
+// (from where it noted its progress): checked once more when all is laid out, until none moves.
+void ReportPaginator::settleWhole()
+{
+    constexpr qint64 all = std::numeric_limits<qint64>::max();
+    for (;;) {
+        settle(all);
+        m_layout->documentLayout()->documentSize();
+        const qsizetype broken = m_brokenBefore.size();
+        m_linesCheckedTo = 0;
+        keepFirstLinesWhole(all);
+        if (m_brokenBefore.size() == broken)
+            return;
+    }
 }
 
 // Checks the records laid out before position `limit` on the pages, and plans anew from the first
@@ -647,7 +728,7 @@ bool ReportPaginator::layOutStep(int ms)
     // step: the pages above both can be shown.
     const bool early = m_borders->readsEarly() && m_namingTables.isEmpty();
     if (!m_stepped->step(early ? std::max(1, ms / 2) : ms)) {
-        settleRecords(m_stepped->laidOutTo());
+        settle(m_stepped->laidOutTo());
         if (early) {
             m_borders->prepareAbove(std::max(1, ms - int(clock.elapsed())), int(settledTo()));
             updateReady();
@@ -655,7 +736,7 @@ bool ReportPaginator::layOutStep(int ms)
         return false;
     }
     m_layout->documentLayout()->documentSize();   // whatever the strides left
-    settleRecords(std::numeric_limits<qint64>::max());
+    settleWhole();
     nameContinuedRows();
     // The tables' geometry and cells are read in steps too.
     const bool prepared = m_borders->prepareFor(std::max<int>(1, ms - int(clock.elapsed())));

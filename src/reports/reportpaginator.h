@@ -7,6 +7,7 @@
 #include <QPageLayout>
 #include <QRectF>
 #include <QList>
+#include <QSet>
 #include <QTextBlock>
 #include <QTime>
 
@@ -121,6 +122,9 @@ private:
     void applyBreaks(qsizetype from);
     void planRecords();
     bool settleRecords(qint64 limit);
+    void keepFirstLinesWhole(qint64 limit);
+    void settle(qint64 limit);
+    void settleWhole();
     qint64 settledTo() const;
     // The tables whose first column names their rows, and naming their rows again on each page.
     void findNamingTables();
@@ -187,4 +191,6 @@ private:
     qsizetype m_settled = 0;   // the sections before it are settled
     qreal m_pageTopMargin = 0, m_pageBottomMargin = 0;   // device pixels
     std::unique_ptr<DocumentDrop> m_drop;   // once the pages are being dropped
+    qint64 m_linesCheckedTo = 0;   // the top-level paragraphs before it begin no page end inside a line
+    QSet<int> m_brokenBefore;   // the positions of the paragraphs broken before for that
 };

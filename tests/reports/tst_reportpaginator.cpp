@@ -5,6 +5,10 @@
 #include "reportsample.h"
 
 #include "reports/reportpaginator.h"
+#include "reports/formattingjob.h"
+#include "reports/reportbuilder.h"
+#include "reports/reporttemplate.h"
+#include "richtext/storeddocument.h"
 #include "richtext/picturestore.h"
 #include "richtext/richdocument.h"
 
@@ -132,6 +136,8 @@ private slots:
     void lastRowEndsWithTheTable();
     void everyLineIsInThePdfOnce_data();
     void everyLineIsInThePdfOnce();
+    void noteLinesStayWholeOnAPage_data();
+    void noteLinesStayWholeOnAPage();
 
 private:
     QTextDocument m_report;
@@ -780,6 +786,109 @@ void TestReportPaginator::everyLineIsInThePdfOnce()
         seen.insert(word.text, word.page);
     }
     QCOMPARE(seen.size(), words);
+}
+
+namespace {
+// One note whose text is a stored document, as the notes print dialog gives it.
+struct OneNote : ReportFieldSource
+{
+    QByteArray text;
+    QString reportTitle() const override { return QStringLiteral("Notes"); }
+    int recordCount() const override { return 1; }
+    void setRecord(int) override {}
+    QString fieldCaption(const QString &name) const override { return name; }
+    ReportValue fieldValue(const QString &name) const override
+    {
+        if (name == u"Title")
+            return ReportValue::plain(QStringLiteral("Long"));
+        if (name == u"Modified")
+            return ReportValue::plain(QStringLiteral("3/14/26"));
+        if (name == u"Text")
+            return ReportValue::document(text);
+        return ReportValue::keep();
+    }
+};
+} // namespace
+
+void TestReportPaginator::noteLinesStayWholeOnAPage_data()
+{
+    QTest::addColumn<int>("perParagraph");   // words
+    QTest::addColumn<bool>("inSteps");   // formatted as a long report is, or at once
+    // Qt's layout, going on from where it noted its progress, left the first line of such a
+    // paragraph across the page's end: drawn in halves on two pages, its text in both.
+    QTest::newRow("125 words, in steps") << 125 << true;
+    QTest::newRow("125 words, at once") << 125 << false;
+    QTest::newRow("300 words, in steps") << 300 << true;
+}
+
+// A note printed through the shipped full-text template at 1200 dpi: every line of the pages is
+// on one page, and its words are in the PDF once.
+void TestReportPaginator::noteLinesStayWholeOnAPage()
+{
+    QFETCH(int, perParagraph);
+    QFETCH(bool, inSteps);
+    QTextDocument note;
+    RichText::prepareDocument(&note);
+    QTextCursor cursor(&note);
+    constexpr int paragraphs = 20;
+    for (int i = 0; i < paragraphs * perParagraph; ++i) {
+        if (i > 0)
+            i % perParagraph == 0 ? cursor.insertBlock() : cursor.insertText(QStringLiteral(" "));
+        cursor.insertText(QStringLiteral("w%1").arg(i, 4, 10, QLatin1Char('0')));
+    }
+    OneNote source;
+    source.text = RichText::saveDocument(&note);
+    const std::optional<ReportTemplate> fullText =
+        ReportTemplates::read(QStringLiteral(AMBRELL_TEST_RESOURCE_DIR "/Templates.RPT/Notes1.rep"));
+    QVERIFY(fullText);
+    QTextDocument report;
+    RichText::prepareDocument(&report);
+    ReportBuilder(source).build(*fullText, &report);
+    PrintSettings settings;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("note.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setResolution(1200);
+        std::shared_ptr<ReportPaginator> pages;
+        if (inSteps) {
+            FormattingJob job(report, writer, settings, Day, Time);
+            QVERIFY(QTest::qWaitFor([&] { return job.isFinished(); }, 60000));
+            pages = job.takePages();
+        } else {
+            pages = std::make_shared<ReportPaginator>(report, writer, settings, Day, Time);
+        }
+        QVERIFY(pages);
+        const int pageCount = pages->pageCount();
+        const qreal height = pages->printArea().height();
+        for (QTextBlock block = pages->copy()->begin(); block.isValid(); block = block.next()) {
+            const QTextLayout *layout = block.layout();
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                const qreal top = layout->position().y() + layout->lineAt(i).y();
+                const qreal bottom = top + layout->lineAt(i).height();
+                QVERIFY2(std::floor(top / height) == std::floor((bottom - 0.5) / height),
+                         qPrintable(QStringLiteral("line %1 of \"%2\" from %3 to %4, a page ending at %5")
+                                        .arg(i).arg(block.text().left(5)).arg(top).arg(bottom)
+                                        .arg((std::floor(top / height) + 1) * height)));
+            }
+        }
+        QPainter painter(&writer);
+        for (int page = 1; page <= pageCount; ++page) {
+            if (page > 1)
+                writer.newPage();
+            pages->paintPage(painter, page);
+        }
+    }
+    QHash<QString, int> seen;
+    for (const PdfWord &word : pdfWords(pdf)) {
+        const int before = seen.value(word.text);
+        QVERIFY2(before == 0 || !word.text.startsWith(u'w'),
+                 qPrintable(QStringLiteral("%1 on page %2 and %3").arg(word.text).arg(before).arg(word.page)));
+        seen.insert(word.text, word.page);
+    }
+    QVERIFY(seen.contains(QStringLiteral("w0000")));
+    QVERIFY(seen.contains(QStringLiteral("w%1").arg(paragraphs * perParagraph - 1, 4, 10, QLatin1Char('0'))));
 }
 
 QTEST_MAIN(TestReportPaginator)
