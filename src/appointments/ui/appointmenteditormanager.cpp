@@ -282,11 +282,12 @@ AppointmentEditorState AppointmentEditorManager::seedOnDay(QDate day, std::optio
 AppointmentEditor *AppointmentEditorManager::openNewTitled(QDate day, std::optional<std::pair<Moment, Moment>> range,
                                                           const QString &typed)
 {
-    if (m_typedInto && !m_typedInto->isActiveWindow()) {
-        QLineEdit *title = m_typedInto->titleEdit();
+    if (auto *typedInto = qobject_cast<AppointmentEditor *>(m_typedInto.data());
+        typedInto && !typedInto->isActiveWindow()) {
+        QLineEdit *title = typedInto->titleEdit();
         title->end(false);
         title->insert(typed);
-        return m_typedInto;
+        return typedInto;
     }
     forgetTyped();
     AppointmentEditorState seed = seedOnDay(day, range);

@@ -75,6 +75,7 @@ private:
     AppointmentEditorServices m_services;
     Question m_question;
     // Opened by typing on the grid, and taking the text typed there after it, as long as the user
-    // goes on typing text and it has not had the keyboard.
-    QPointer<AppointmentEditor> m_typedInto;
+    // goes on typing text and it has not had the keyboard. Held as a widget: the application-wide
+    // filter tests it also while the editor is being destroyed, when it is no longer one.
+    QPointer<QWidget> m_typedInto;
 };
