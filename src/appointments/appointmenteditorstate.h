@@ -61,9 +61,9 @@ struct AppointmentEditorState
     QList<QDate> cancelledDays;
     static constexpr int MaxCancelledDays = 100;
     // Dates the series also falls on outside its rule (a calendar file's RDATE and its moved
-    // occurrences): saved as new rows of their own, one-time appointments with the title and
-    // description (unless ones of their own), priority and reminder the save gives the series, in
-    // the same transaction. A date the saved series already has is not stored again. In begin order.
+    // occurrences): saved as new rows of their own, one-time appointments with the title,
+    // description and priority (unless ones of their own) and reminder the save gives the series,
+    // in the same transaction. A date the saved series already has is not stored again. In begin order.
     struct AddedOccurrence
     {
         Moment begin;
@@ -71,6 +71,7 @@ struct AppointmentEditorState
         QString title;             // empty: the series' own (a moved occurrence has its own)
         // None: the series' own. A moved occurrence's own, in the form `description` has.
         std::optional<QByteArray> description;
+        std::optional<int> priority; // none: the series' own; as `priority` counts
         friend bool operator==(const AddedOccurrence &, const AddedOccurrence &) = default;
     };
     QList<AddedOccurrence> addedOccurrences;

@@ -112,6 +112,8 @@ AppointmentEditorState addedOccurrenceState(const AppointmentEditorState &series
         one.title = added.title;
     if (added.description)
         one.description = *added.description;
+    if (added.priority)
+        one.priority = *added.priority;
     one.recurrence = RecurrencePattern();
     one.cancelledDays.clear();
     one.addedOccurrences.clear();

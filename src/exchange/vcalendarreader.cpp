@@ -697,6 +697,19 @@ int priorityOf(const QString &text, bool version2)
     return n >= 1 && n <= 4 ? 0 : n >= 6 && n <= 9 ? 2 : 1;
 }
 
+// The priority an event's PRIORITY gives; none when it has none, or one that does not read (named
+// in `notRead`).
+std::optional<int> ownPriority(const QString &text, bool version2, QList<QByteArray> &notRead)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    if (number(text) < 0) {
+        notRead << "PRIORITY";
+        return std::nullopt;
+    }
+    return priorityOf(text, version2);
+}
+
 std::optional<Moment> writtenMoment(const WrittenTime &w, const QByteArray &tzid, const CalendarContext &c,
                                bool *readAsLocal)
 {
@@ -867,7 +880,7 @@ QList<AddedCandidate> addedOccurrences(const AppointmentEditorState &s, const Ev
                 continue;
             }
         }
-        out.append({{*begin, a.end || a.duration ? end : std::nullopt, {}}, {}, secondPass});
+        out.append({{*begin, a.end || a.duration ? end : std::nullopt, {}, {}, {}}, {}, secondPass});
     }
     // Moved occurrences first among those of a begin: they carry their own title and length.
     std::stable_sort(out.begin(), out.end(), [](const AddedCandidate &x, const AddedCandidate &y) {
@@ -972,7 +985,10 @@ EventBuilder withOverrides(const EventBuilder &series, const QList<const EventBu
         e.cancelled.append({*o->recurrenceId, o->recurrenceIdZone});
         if (o->cancelledStatus)
             continue;
-        addValuesNotRead(file, o->notRead);
+        QList<QByteArray> notRead = o->notRead;
+        // Its own values where it gives them, the series' otherwise.
+        const std::optional<int> priority = ownPriority(o->priority, c.version2, notRead);
+        addValuesNotRead(file, notRead);
         // Without a begin of its own it stays at its time; without an end, as the event rule
         // reads it: the series' length when it gives no begin either.
         const WrittenTime writtenBegin = o->begin.value_or(*o->recurrenceId);
@@ -1001,10 +1017,13 @@ EventBuilder withOverrides(const EventBuilder &series, const QList<const EventBu
         }
         if (local && !localZones.contains(beginZone))
             localZones.append(beginZone);
+        QString title = o->title;
+        if (cutToLength(title, LineFieldLength) && !file.valuesCut.contains(u"SUMMARY"))
+            file.valuesCut << QStringLiteral("SUMMARY");
         std::optional<QByteArray> description;
         if (!o->description.isEmpty())
             description = o->description.join(u'\n').toUtf8();
-        moved.append({{*begin, end, o->title, description}, name, false});
+        moved.append({{*begin, end, title, description, priority}, name, false});
     }
     return e;
 }
@@ -1041,10 +1060,8 @@ std::optional<AppointmentEditorState> eventState(const EventBuilder &series, con
     s.end = *end;
     if (!e.description.isEmpty())
         s.description = e.description.join(u'\n').toUtf8();
-    s.priority = priorityOf(e.priority, c.version2);
     QList<QByteArray> notRead = e.notRead;
-    if (!e.priority.isEmpty() && number(e.priority) < 0)
-        notRead << "PRIORITY"; // kept Normal
+    s.priority = ownPriority(e.priority, c.version2, notRead).value_or(1); // Normal when none reads
     s.completion = 0;
     s.recurrence.repeat = RepeatCode::Once;
     if (!e.rule.isEmpty() && !applyRule(s, e.begin->date, e.rule, e.beginZone, c))
@@ -1097,6 +1114,8 @@ std::optional<AppointmentEditorState> eventState(const EventBuilder &series, con
             s.title = first.title;
         if (first.description)
             s.description = *first.description;
+        if (first.priority)
+            s.priority = *first.priority;
     }
     s.addedOccurrences = added;
     file.addedDatesNotKept += addedNotKept;

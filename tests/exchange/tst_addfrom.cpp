@@ -296,7 +296,7 @@ private slots:
     }
 
     // A web calendar's moved meeting, written before its series: stored at its new time with its
-    // own title and description, and not at the old one.
+    // own title, description and priority, and not at the old one.
     void aMovedOccurrenceIsStoredAtItsNewTime()
     {
         const QByteArray oldZone = qgetenv("TZ");
@@ -311,13 +311,13 @@ private slots:
                             "BEGIN:VEVENT\r\nDTSTART;TZID=Europe/Berlin:20270113T140000\r\n"
                             "DTEND;TZID=Europe/Berlin:20270113T150000\r\nUID:5r1k4m7q@google.com\r\n"
                             "RECURRENCE-ID;TZID=Europe/Berlin:20270112T100000\r\n"
-                            "SUMMARY:Team-Jour-fixe (verschoben)\r\nDESCRIPTION:Raum 4\\nwegen Umbau\r\n"
+                            "SUMMARY:Team-Jour-fixe (verschoben)\r\nDESCRIPTION:Raum 4\\nwegen Umbau\r\nPRIORITY:1\r\n"
                             "END:VEVENT\r\n"
                             "BEGIN:VEVENT\r\nDTSTART;TZID=Europe/Berlin:20270105T100000\r\n"
                             "DTEND;TZID=Europe/Berlin:20270105T110000\r\n"
                             "RRULE:FREQ=WEEKLY;WKST=MO;UNTIL=20270223T085959Z;BYDAY=TU\r\n"
                             "EXDATE;TZID=Europe/Berlin:20270126T100000\r\nRDATE;TZID=Europe/Berlin:20270128T100000\r\n"
-                            "UID:5r1k4m7q@google.com\r\nSUMMARY:Team-Jour-fixe\r\nDESCRIPTION:Raum 3\r\n"
+                            "UID:5r1k4m7q@google.com\r\nSUMMARY:Team-Jour-fixe\r\nDESCRIPTION:Raum 3\r\nPRIORITY:9\r\n"
                             "END:VEVENT\r\nEND:VCALENDAR\r\n");
         m_menu->addFromVCalendar();
         QCOMPARE(m_events.size(), 1);
@@ -340,15 +340,17 @@ private slots:
                 if (const auto o = RecurrenceRules::occursOnDay(r.recurrenceRow(), d, false); o && o->begin.date() == d)
                     shown << d.toString(Qt::ISODate) + u' ' + o->begin.time().toString(QStringLiteral("hh:mm")) + u'-'
                                  + o->end.time().toString(QStringLiteral("hh:mm")) + u' ' + r.task.value_or(QString())
-                                 + u'/' + RichText::plainTextOfStored(r.description.value_or(QByteArray()));
-        // As iCalendar expands it: 12 and 26 Jan gone, 13 Jan at its new time, 28 Jan added.
-        QCOMPARE(shown, (QStringList{"2027-01-05 10:00-11:00 Team-Jour-fixe/Raum 3",
-                                     "2027-01-13 14:00-15:00 Team-Jour-fixe (verschoben)/Raum 4\nwegen Umbau",
-                                     "2027-01-19 10:00-11:00 Team-Jour-fixe/Raum 3",
-                                     "2027-01-28 10:00-11:00 Team-Jour-fixe/Raum 3",
-                                     "2027-02-02 10:00-11:00 Team-Jour-fixe/Raum 3",
-                                     "2027-02-09 10:00-11:00 Team-Jour-fixe/Raum 3",
-                                     "2027-02-16 10:00-11:00 Team-Jour-fixe/Raum 3"}));
+                                 + u'/' + RichText::plainTextOfStored(r.description.value_or(QByteArray()))
+                                 + u'/' + r.priority.value_or(QString());
+        // As iCalendar expands it: 12 and 26 Jan gone, 13 Jan at its new time, 28 Jan added; 0 is
+        // High, 2 Low.
+        QCOMPARE(shown, (QStringList{"2027-01-05 10:00-11:00 Team-Jour-fixe/Raum 3/2",
+                                     "2027-01-13 14:00-15:00 Team-Jour-fixe (verschoben)/Raum 4\nwegen Umbau/0",
+                                     "2027-01-19 10:00-11:00 Team-Jour-fixe/Raum 3/2",
+                                     "2027-01-28 10:00-11:00 Team-Jour-fixe/Raum 3/2",
+                                     "2027-02-02 10:00-11:00 Team-Jour-fixe/Raum 3/2",
+                                     "2027-02-09 10:00-11:00 Team-Jour-fixe/Raum 3/2",
+                                     "2027-02-16 10:00-11:00 Team-Jour-fixe/Raum 3/2"}));
     }
 
     // Cancelled dates leave the series as "Delete this occurrence" leaves it: the first moves

@@ -1,3 +1,4 @@
+#include "data/shownline.h"
 #include "exchange/propertylines.h"
 #include "exchange/vcalendarreader.h"
 #include "exchange/vcardreader.h"
@@ -1334,8 +1335,9 @@ void TestCardReaders::movedOccurrences_data()
     QTest::addColumn<QList<QByteArray>>("body");    // the calendar's lines
     QTest::addColumn<QString>("begin");             // of the appointment, in Berlin
     QTest::addColumn<QList<QDate>>("cancelled");
-    QTest::addColumn<QStringList>("added");         // "begin-end title" ("-" for the series' length)
+    QTest::addColumn<QStringList>("added");         // "begin-end title" ("-" for the series' length), its own priority
     QTest::addColumn<QStringList>("notKept");
+    QTest::addColumn<QStringList>("named");         // values not read, then values cut, as the notices name them
     // A web calendar's weekly meeting, Tuesdays 10:00 from 5 Jan 2027 to 16 Feb, 26 Jan cancelled,
     // 28 Jan added; the 12 Jan meeting moved to 13 Jan 14:00-15:00.
     const QList<QByteArray> series{"BEGIN:VEVENT", "DTSTART;TZID=Europe/Berlin:20270105T100000",
@@ -1355,57 +1357,80 @@ void TestCardReaders::movedOccurrences_data()
     const QList<QByteArray> head{"VERSION:2.0", "X-WR-CALNAME:Team"};
     const QList<QDate> jan12and26{QDate(2027, 1, 12), QDate(2027, 1, 26)};
     const QStringList both{"2027-01-13 14:00-15:00 Team-Jour-fixe (verschoben)", "2027-01-28 10:00- "};
-    QTest::newRow("series first") << head + series + movedTo13 << "2027-01-05 10:00" << jan12and26 << both << QStringList{};
+    QTest::newRow("series first") << head + series + movedTo13 << "2027-01-05 10:00" << jan12and26 << both << QStringList{}
+                                  << QStringList{};
     QTest::newRow("moved occurrence first") << head + movedTo13 + series << "2027-01-05 10:00" << jan12and26 << both
-                                            << QStringList{};
+                                            << QStringList{} << QStringList{};
     QTest::newRow("cancelled") << head + series
                                       + moved({"RECURRENCE-ID;TZID=Europe/Berlin:20270112T100000", "STATUS:CANCELLED"})
-                               << "2027-01-05 10:00" << jan12and26 << QStringList{"2027-01-28 10:00- "} << QStringList{};
+                               << "2027-01-05 10:00" << jan12and26 << QStringList{"2027-01-28 10:00- "} << QStringList{}
+                               << QStringList{};
     QTest::newRow("moved from a time in UTC, no end of its own")
         << head + series
                + moved({"RECURRENCE-ID:20270112T090000Z", "DTSTART;TZID=Europe/Berlin:20270112T120000"})
         << "2027-01-05 10:00" << jan12and26 << QStringList{"2027-01-12 12:00-12:00 ", "2027-01-28 10:00- "}
-        << QStringList{};
+        << QStringList{} << QStringList{};
     QTest::newRow("only the title changed")
         << head + series
                + moved({"RECURRENCE-ID;TZID=Europe/Berlin:20270119T100000", "DTSTART;TZID=Europe/Berlin:20270119T100000",
                         "DURATION:PT1H", "SUMMARY:Mit Gast"})
         << "2027-01-05 10:00" << QList<QDate>{QDate(2027, 1, 19), QDate(2027, 1, 26)}
-        << QStringList{"2027-01-19 10:00-11:00 Mit Gast", "2027-01-28 10:00- "} << QStringList{};
+        << QStringList{"2027-01-19 10:00-11:00 Mit Gast", "2027-01-28 10:00- "} << QStringList{} << QStringList{};
     QTest::newRow("the first occurrence moved")
         << head + series
                + moved({"RECURRENCE-ID;TZID=Europe/Berlin:20270105T100000", "DTSTART;TZID=Europe/Berlin:20270104T100000",
                         "DTEND;TZID=Europe/Berlin:20270104T110000"})
         << "2027-01-05 10:00" << QList<QDate>{QDate(2027, 1, 5), QDate(2027, 1, 26)} // the save moves the series on
-        << QStringList{"2027-01-04 10:00-11:00 ", "2027-01-28 10:00- "} << QStringList{};
+        << QStringList{"2027-01-04 10:00-11:00 ", "2027-01-28 10:00- "} << QStringList{} << QStringList{};
     const QList<QByteArray> once{"BEGIN:VEVENT", "UID:one", "SUMMARY:Arzt", "DESCRIPTION:Praxis 1", "DTSTART;TZID=Europe/Berlin:20270105T100000",
                                  "DTEND;TZID=Europe/Berlin:20270105T103000", "END:VEVENT"};
     QTest::newRow("a one-time event moved")
         << head
                + QList<QByteArray>{"BEGIN:VEVENT", "UID:one", "RECURRENCE-ID;TZID=Europe/Berlin:20270105T100000",
                                    "DTSTART;TZID=Europe/Berlin:20270107T080000", "DTEND;TZID=Europe/Berlin:20270107T083000",
-                                   "SUMMARY:Arzt (neu)", "DESCRIPTION:Praxis 2", "END:VEVENT"}
+                                   "SUMMARY:Arzt (neu)", "DESCRIPTION:Praxis 2", "PRIORITY:2", "END:VEVENT"}
                + once
-        << "2027-01-07 08:00" << QList<QDate>{} << QStringList{} << QStringList{};
+        << "2027-01-07 08:00" << QList<QDate>{} << QStringList{} << QStringList{} << QStringList{};
     // Named in the notice: later occurrences moved too, a time that does not read.
     QTest::newRow("this and the later ones")
         << head + series
                + moved({"RECURRENCE-ID;RANGE=THISANDFUTURE;TZID=Europe/Berlin:20270202T100000",
                         "DTSTART;TZID=Europe/Berlin:20270202T110000", "SUMMARY:Neu"})
         << "2027-01-05 10:00" << QList<QDate>{QDate(2027, 1, 26)} << QStringList{"2027-01-28 10:00- "}
-        << QStringList{"Neu (2027-02-02 10:00)"};
+        << QStringList{"Neu (2027-02-02 10:00)"} << QStringList{};
     QTest::newRow("its begin does not read")
         << head + series + moved({"RECURRENCE-ID;TZID=Europe/Berlin:20270112T100000", "DTSTART:2027011"})
         << "2027-01-05 10:00" << jan12and26 << QStringList{"2027-01-28 10:00- "}
-        << QStringList{"Team-Jour-fixe (2027-01-12 10:00)"};
+        << QStringList{"Team-Jour-fixe (2027-01-12 10:00)"} << QStringList{};
     QTest::newRow("its end before its begin")
         << head + series
                + moved({"RECURRENCE-ID;TZID=Europe/Berlin:20270112T100000", "DTSTART;TZID=Europe/Berlin:20270113T140000",
                         "DTEND;TZID=Europe/Berlin:20270113T130000", "SUMMARY:Weg"})
-        << "2027-01-05 10:00" << jan12and26 << QStringList{"2027-01-28 10:00- "} << QStringList{"Weg (2027-01-12 10:00)"};
+        << "2027-01-05 10:00" << jan12and26 << QStringList{"2027-01-28 10:00- "} << QStringList{"Weg (2027-01-12 10:00)"}
+        << QStringList{};
+    // Its own values where it gives them, the series' where not or where its own do not read.
+    QTest::newRow("its own priority")
+        << head + series
+               + moved({"RECURRENCE-ID;TZID=Europe/Berlin:20270112T100000", "DTSTART;TZID=Europe/Berlin:20270113T140000",
+                        "DTEND;TZID=Europe/Berlin:20270113T150000", "PRIORITY:1"})
+        << "2027-01-05 10:00" << jan12and26 << QStringList{"2027-01-13 14:00-15:00  priority 0", "2027-01-28 10:00- "}
+        << QStringList{} << QStringList{};
+    QTest::newRow("its priority does not read")
+        << head + series
+               + moved({"RECURRENCE-ID;TZID=Europe/Berlin:20270112T100000", "DTSTART;TZID=Europe/Berlin:20270113T140000",
+                        "DTEND;TZID=Europe/Berlin:20270113T150000", "PRIORITY:high"})
+        << "2027-01-05 10:00" << jan12and26 << QStringList{"2027-01-13 14:00-15:00 ", "2027-01-28 10:00- "}
+        << QStringList{} << QStringList{"PRIORITY"};
+    QTest::newRow("its title longer than the editor holds")
+        << head + series
+               + moved({"RECURRENCE-ID;TZID=Europe/Berlin:20270112T100000", "DTSTART;TZID=Europe/Berlin:20270113T140000",
+                        "DTEND;TZID=Europe/Berlin:20270113T150000", "SUMMARY:" + QByteArray(LineFieldLength + 1, 'x')})
+        << "2027-01-05 10:00" << jan12and26
+        << QStringList{"2027-01-13 14:00-15:00 " + QString(LineFieldLength, u'x'), "2027-01-28 10:00- "} << QStringList{}
+        << QStringList{"SUMMARY"};
     // Without its series in the file it is an event of its own.
     QTest::newRow("no series in the file") << head + movedTo13 << "2027-01-13 14:00" << QList<QDate>{} << QStringList{}
-                                           << QStringList{};
+                                           << QStringList{} << QStringList{};
 }
 
 void TestCardReaders::movedOccurrences()
@@ -1415,6 +1440,7 @@ void TestCardReaders::movedOccurrences()
     QFETCH(QList<QDate>, cancelled);
     QFETCH(QStringList, added);
     QFETCH(QStringList, notKept);
+    QFETCH(QStringList, named);
     const CalendarFile f = readVCalendarFile(calendar(body), QTimeZone("Europe/Berlin"));
     QCOMPARE(f.events.size(), 1);
     QCOMPARE(f.notRead, 0);
@@ -1424,13 +1450,16 @@ void TestCardReaders::movedOccurrences()
     QStringList got;
     for (const AppointmentEditorState::AddedOccurrence &a : s.addedOccurrences)
         got << a.begin.date().toString(Qt::ISODate) + u' ' + a.begin.time().toString(QStringLiteral("hh:mm")) + u'-'
-                   + (a.end ? a.end->time().toString(QStringLiteral("hh:mm")) : QString()) + u' ' + a.title;
+                   + (a.end ? a.end->time().toString(QStringLiteral("hh:mm")) : QString()) + u' ' + a.title
+               + (a.priority ? QStringLiteral(" priority %1").arg(*a.priority) : QString());
     QCOMPARE(got, added);
     QCOMPARE(f.overridesNotKept, notKept);
+    QCOMPARE(f.valuesNotRead + f.valuesCut, named);
     if (QByteArray(QTest::currentDataTag()) == "a one-time event moved") {
         QCOMPARE(s.title, QStringLiteral("Arzt (neu)"));
         QCOMPARE(s.end, local(QDate(2027, 1, 7), 8, 30));
         QCOMPARE(s.description, QByteArray("Praxis 2"));
+        QCOMPARE(s.priority, 0);
     }
 }
 
