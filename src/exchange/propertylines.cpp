@@ -4,6 +4,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -83,6 +84,32 @@ bool isBase64(const QList<QByteArray> &params)
         }
     }
     return false;
+}
+
+bool isBase64Character(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/'
+           || c == '=';
+}
+
+// Whether `next`, a line not indented as a fold, continues the base64 value written so far as
+// `text`. The older formats run the value to its blank line: every line but a property (one with
+// a ":") is part of it. The later ones fold it, yet some writers leave its lines unindented: there
+// only a line of base64 characters continues it, and none after the padding that ends it, so
+// that a stray word is not taken into the value.
+bool continuesBase64(const QByteArray &text, const QByteArray &next, bool escapes)
+{
+    const QByteArray t = next.trimmed();
+    if (t.isEmpty() || isBlockLine(next) || t.contains(':'))
+        return false;
+    if (!escapes)
+        return true;
+    qsizetype end = text.size();
+    while (end > 0 && quint8(text.at(end - 1)) <= 32)
+        --end;
+    if (end > 0 && text.at(end - 1) == '=')
+        return false;
+    return std::all_of(t.cbegin(), t.cend(), isBase64Character);
 }
 
 // The text a base64 value holds (blanks between its groups, as folds leave them, ignored);
@@ -263,9 +290,21 @@ QByteArray PropertyLines::withoutGroup(const QByteArray &name)
     return dot < 0 ? name : name.mid(dot + 1);
 }
 
-PropertyValue PropertyLines::read(int index, int *last, bool escapes) const
+int PropertyLines::lastLineOfBase64(int index, bool escapes) const
 {
+    // Only a line that says base64 itself is gathered: passing over the lines of other values
+    // (a chain of quoted-printable soft breaks) line by line stays linear.
+    const QByteArray first = line(index);
+    const qsizetype colon = valueColon(first);
+    if (colon < 0 || !isBase64(first.left(colon).split(';')))
+        return index;
     PropertyValue p;
+    const Gathered g = gather(index, escapes, p);
+    return g.base64 ? g.last : index;
+}
+
+PropertyLines::Gathered PropertyLines::gather(int index, bool escapes, PropertyValue &p) const
+{
     QByteArray text = line(index);
     int j = index;
     bool inQuotes = false;
@@ -301,18 +340,22 @@ PropertyValue PropertyLines::read(int index, int *last, bool escapes) const
         ++j;
     }
     const bool base64 = colon >= 0 && isBase64(p.params);
-    if (base64 && !escapes) {
-        // The older formats end a base64 value at a blank line, and writers leave its lines
-        // unindented too. A line with a ":" is a property: the value ended without its blank line.
-        while (j + 1 < count()) {
-            const QByteArray next = line(j + 1);
-            if (next.trimmed().isEmpty() || isBlockLine(next) || next.contains(':'))
-                break;
-            text += next;
-            ++j;
-        }
+    if (base64) {
+        while (j + 1 < count() && continuesBase64(text, line(j + 1), escapes))
+            text += line(++j);
     }
-    *last = j;
+    return {text, colon, qp, base64, j};
+}
+
+PropertyValue PropertyLines::read(int index, int *last, bool escapes) const
+{
+    PropertyValue p;
+    const Gathered g = gather(index, escapes, p);
+    const QByteArray &text = g.text;
+    const qsizetype colon = g.colon;
+    const bool base64 = g.base64;
+    const bool qp = g.qp;
+    *last = g.last;
     if (colon < 0) {
         p.name = nameOf(text);
         return p;

@@ -63,11 +63,16 @@ public:
     // Reads the property that starts at `index`: folded lines (a leading blank or tab) are joined
     // to it, and a quoted-printable value also takes the lines after each soft break ("=" at the
     // end). A base64 value (ENCODING=B, ENCODING=BASE64, 2.1's bare BASE64) is decoded, its
-    // continuation lines joined as folds (without `escapes`, every line up to a blank line or the
-    // next property), its decoded bytes never unescaped; one that does not decode gives no items
-    // and sets `undecodable`. `last` receives the last line used. `escapes`: backslash escapes of the later
-    // formats (`\;` and `\,` do not split; `\n`, `\\` are unescaped).
+    // decoded bytes never unescaped; one that does not decode gives no items and sets
+    // `undecodable`. Its lines written without a fold's indent continue it up to a blank line or
+    // the next property: without `escapes` every such line, with them only lines of base64
+    // characters before its padding. `last` receives the last line used. `escapes`: backslash
+    // escapes of the later formats (`\;` and `\,` do not split; `\n`, `\\` are unescaped).
     PropertyValue read(int index, int *last, bool escapes) const;
+    // The last line of the base64 value that starts at `index`, as read() takes its lines, or
+    // `index` when the property there is not base64: a reader passes over a value it does not read
+    // (a photo) whole, its lines unindented or not, and never takes one of them for a property.
+    int lastLineOfBase64(int index, bool escapes) const;
     // Only the name of the property at `index` (no value decoded), without its group and in
     // upper case, as property names ignore case: for skipping quickly.
     static QByteArray nameOf(const QByteArray &line);
@@ -89,6 +94,18 @@ private:
         qsizetype start = 0;
         qsizetype size = 0;
     };
+    // The lines of the property at `index` joined as read() takes them; its name and parameters go
+    // to `p`.
+    struct Gathered
+    {
+        QByteArray text;
+        qsizetype colon = -1; // of the value, in `text`; -1: none
+        bool qp = false;
+        bool base64 = false;
+        int last = 0;
+    };
+    Gathered gather(int index, bool escapes, PropertyValue &p) const;
+
     QByteArray m_bytes;
     QList<Span> m_spans;
 };

@@ -455,8 +455,10 @@ int readZoneBlock(const PropertyLines &lines, int begin, bool escapes, CalendarZ
             continue;
         const QByteArray name = PropertyLines::nameOf(line);
         static const QList<QByteArray> read = {"TZID", "DTSTART", "TZOFFSETFROM", "TZOFFSETTO", "RRULE", "RDATE"};
-        if (!read.contains(name))
+        if (!read.contains(name)) {
+            i = lines.lastLineOfBase64(i, escapes);
             continue;
+        }
         int last = i;
         const PropertyValue p = lines.read(i, &last, escapes);
         i = last;
@@ -1257,8 +1259,11 @@ CalendarFile readVCalendarFile(const QByteArray &bytes, const QTimeZone &zone, c
         if (depth > 0 || (inEntry && !event) || line.isEmpty() || line.at(0) == ' ' || line.at(0) == '\t')
             continue; // VALARM and the like; entries only counted; folded lines of skipped properties
         const QByteArray name = PropertyLines::nameOf(line);
-        if (!read.contains(name))
+        if (!read.contains(name)) {
+            // ATTACH and the like, undecoded: the unindented lines of a base64 value go with it.
+            i = lines.lastLineOfBase64(i, context.version2);
             continue;
+        }
         int last = i;
         const PropertyValue p = lines.read(i, &last, context.version2);
         i = last;

@@ -336,8 +336,12 @@ VCardFile readVCardFile(const QByteArray &bytes, const Options *options, QDate t
         const QByteArray name = PropertyLines::nameOf(line);
         static const QList<QByteArray> read = {"N", "FN", "ORG", "TITLE", "NOTE", "TEL", "ADR", "ROLE",
                                                "URL", "EMAIL", "BDAY", "VERSION"};
-        if (!read.contains(name))
-            continue; // PHOTO and the like: its folded lines are skipped undecoded as blank-led lines
+        if (!read.contains(name)) {
+            // PHOTO and the like, undecoded: folded lines are passed over as blank-led lines, the
+            // unindented lines of a base64 value with it.
+            i = lines.lastLineOfBase64(i, escapes);
+            continue;
+        }
         int last = i;
         const PropertyValue p = lines.read(i, &last, escapes);
         i = last;

@@ -75,6 +75,8 @@ private slots:
     void split();
     void continuations_data();
     void continuations();
+    void base64Lines_data();
+    void base64Lines();
     void charsets();
 
     void names_data();
@@ -215,6 +217,36 @@ void TestCardReaders::continuations()
     int end = -1;
     QCOMPARE(l.read(0, &end, false).items, items);
     QCOMPARE(end, last);
+}
+
+void TestCardReaders::base64Lines_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("escapes");
+    QTest::addColumn<int>("last"); // of the value, as read and as passed over
+    const QByteArray photo = "PHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQSkZJRgABAQAAAQABAAD\r\n";
+    QTest::newRow("3.0 photo, unindented lines") << photo + "2wBDAAgGBgcGBQgHBwcJCQgKDBQNDAsLDBkSEx8\r\nUHRofHh0a\r\nNOTE:x"
+                                                 << true << 2;
+    QTest::newRow("3.0 photo, folded then unindented") << photo + " 2wBDAAgGBgcGBQgHBwcJ\r\nCQgKDBQNDAsLDBkSEx8\r\nNOTE:x"
+                                                       << true << 2;
+    QTest::newRow("3.0 photo, to a blank line") << photo + "2wBDAAgGBgcGBQgHBwcJ\r\n\r\nCQgKDBQNDAsLDBkSEx8" << true << 1;
+    QTest::newRow("3.0, a word after the padding") << QByteArray("PHOTO;ENCODING=b:AAAA\r\nAA==\r\nHallo") << true << 1;
+    QTest::newRow("3.0, a line that is not base64") << QByteArray("PHOTO;ENCODING=b:AAAA\r\nnot*base64") << true << 0;
+    QTest::newRow("2.1 photo, every line to its blank line")
+        << QByteArray("PHOTO;ENCODING=BASE64:\r\nAAAA\r\nnot*base64\r\n\r\nNOTE:x") << false << 2;
+    QTest::newRow("not base64") << QByteArray("X-NOTE:AAAA\r\nBBBB") << true << 0;
+}
+
+void TestCardReaders::base64Lines()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, escapes);
+    QFETCH(int, last);
+    const PropertyLines l(text);
+    int end = -1;
+    l.read(0, &end, escapes);
+    QCOMPARE(end, last);
+    QCOMPARE(l.lastLineOfBase64(0, escapes), last);
 }
 
 void TestCardReaders::charsets()
@@ -1096,7 +1128,7 @@ void TestCardReaders::everyOccurrenceCancelled()
     QVERIFY(s.cancelledDays.isEmpty());
     QCOMPARE(s.begin, local(QDate(2026, 1, 15), 18, 30));
     QCOMPARE(s.end, local(QDate(2026, 1, 15), 19, 30));
-    QCOMPARE(s.addedOccurrences, (QList<AppointmentEditorState::AddedOccurrence>{{local(QDate(2026, 1, 22), 18, 30), {}, {}}}));
+    QCOMPARE(s.addedOccurrences, (QList<AppointmentEditorState::AddedOccurrence>{{local(QDate(2026, 1, 22), 18, 30), {}, {}, {}, {}}}));
 }
 
 void TestCardReaders::addedDates_data()
@@ -1224,6 +1256,39 @@ void TestCardReaders::base64Values_data()
                                       "SUMMARY;ENCODING=BASE64;CHARSET=UTF-8:", first248} + lines248
                     + QList<QByteArray>{"", "END:VEVENT"})
         << long248 << 0;
+    // The later formats fold a base64 value, yet some writers leave its lines unindented: lines of
+    // base64 characters continue it up to the next property or blank line; others stay apart.
+    QTest::newRow("3.0 unindented lines")
+        << card(QList<QByteArray>{"VERSION:3.0", "N:Zeile;Zacharias;;;", "NOTE;ENCODING=b:" + first248} + lines248
+                + QList<QByteArray>{"TEL;CELL:+49 170 0000005"})
+        << long248 << 0;
+    QTest::newRow("3.0 unindented, from the next line, to a blank line")
+        << card(QList<QByteArray>{"VERSION:3.0", "FN:x", "NOTE;ENCODING=b:", first248} + lines248
+                + QList<QByteArray>{"", "TITLE:t"})
+        << long248 << 0;
+    QTest::newRow("4.0 unindented, a note after it")
+        << card(QList<QByteArray>{"VERSION:4.0", "FN:x", "NOTE;ENCODING=b:" + first248} + lines248
+                + QList<QByteArray>{"NOTE:danach"})
+        << long248 + QStringLiteral("\ndanach") << 0;
+    QTest::newRow("3.0 photo unindented, a note after it")
+        << card({"VERSION:3.0", "FN:x", "PHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQSkZJRgABAQAAAQABAAD",
+                 "2wBDAAgGBgcGBQgHBwcJCQgKDBQNDAsLDBkSEx8", "UHRofHh0a", "NOTE:danach"})
+        << QStringLiteral("danach") << 0;
+    QTest::newRow("3.0 a line that is not base64 after it")
+        << card({"VERSION:3.0", "FN:x", "NOTE;ENCODING=b:SGFsbG8gV2VsdA", "nicht base64", "NOTE:danach"})
+        << QStringLiteral("Hallo Welt\ndanach") << 0;
+    QTest::newRow("3.0 a word after its padding")
+        << card({"VERSION:3.0", "FN:x", "NOTE;ENCODING=b:SGFsbG8gV2VsdA==", "Hallo"}) << QStringLiteral("Hallo Welt") << 0;
+    QTest::newRow("calendar 2.0 unindented lines")
+        << calendar(QList<QByteArray>{"VERSION:2.0", "BEGIN:VEVENT", "DTSTART:20270105T090000",
+                                      "SUMMARY;ENCODING=BASE64;CHARSET=UTF-8:", first248} + lines248
+                    + QList<QByteArray>{"DESCRIPTION:danach", "END:VEVENT"})
+        << long248 << 0;
+    QTest::newRow("calendar 2.0 attachment unindented, the title after it")
+        << calendar(QList<QByteArray>{"VERSION:2.0", "BEGIN:VEVENT", "DTSTART:20270105T090000",
+                                      "ATTACH;ENCODING=BASE64;VALUE=BINARY:" + first248} + lines248
+                    + QList<QByteArray>{"SUMMARY:Danach", "END:VEVENT"})
+        << QStringLiteral("Danach") << 0;
     // Decoded bytes are the text itself: no escapes, no split at ";".
     const QString specials = QStringLiteral("Termin: 10;30 Uhr, Raum 3; Pfad C:\\neu\\test");
     const QByteArray specials64 = "VGVybWluOiAxMDszMCBVaHIsIFJhdW0gMzsgUGZhZCBDOlxuZXVcdGVzdA==";
