@@ -991,6 +991,7 @@ EventBuilder withOverrides(const EventBuilder &series, const QList<const EventBu
         // Its own values where it gives them, the series' otherwise.
         const std::optional<int> priority = ownPriority(o->priority, c.version2, notRead);
         addValuesNotRead(file, notRead);
+        file.valuesNotDecoded += o->valuesNotDecoded;
         // Without a begin of its own it stays at its time; without an end, as the event rule
         // reads it: the series' length when it gives no begin either.
         const WrittenTime writtenBegin = o->begin.value_or(*o->recurrenceId);

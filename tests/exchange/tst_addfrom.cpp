@@ -229,6 +229,11 @@ private slots:
         QTest::newRow("event value not base64") << calendar("", "SUMMARY;ENCODING=BASE64:%%%\r\n") << false
                                                 << "Entries in the file not read: 1.\nValues in the file that do not "
                                                    "decode (base64) were left out: 1.";
+        QTest::newRow("moved occurrence's value not base64")
+            << calendar("", "UID:u1\r\nRRULE:FREQ=DAILY;COUNT=3\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:u1\r\n"
+                            "RECURRENCE-ID:20270602T090000\r\nDTSTART:20270602T100000\r\n"
+                            "DESCRIPTION;ENCODING=BASE64:%%%\r\n") << false
+            << "Entries in the file not read: 1.\nValues in the file that do not decode (base64) were left out: 1.";
         QTest::newRow("card value not base64")
             << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Cy\r\nNOTE;ENCODING=b:*\r\nEND:VCARD\r\n") << true
             << "Values in the file that do not decode (base64) were left out: 1.";
