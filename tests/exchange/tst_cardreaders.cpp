@@ -225,11 +225,12 @@ void TestCardReaders::base64Lines_data()
     QTest::addColumn<bool>("escapes");
     QTest::addColumn<int>("last"); // of the value, as read and as passed over
     const QByteArray photo = "PHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQSkZJRgABAQAAAQABAAD\r\n";
-    QTest::newRow("3.0 photo, unindented lines") << photo + "2wBDAAgGBgcGBQgHBwcJCQgKDBQNDAsLDBkSEx8\r\nUHRofHh0a\r\nNOTE:x"
-                                                 << true << 2;
-    QTest::newRow("3.0 photo, folded then unindented") << photo + " 2wBDAAgGBgcGBQgHBwcJ\r\nCQgKDBQNDAsLDBkSEx8\r\nNOTE:x"
-                                                       << true << 2;
-    QTest::newRow("3.0 photo, to a blank line") << photo + "2wBDAAgGBgcGBQgHBwcJ\r\n\r\nCQgKDBQNDAsLDBkSEx8" << true << 1;
+    QTest::newRow("3.0 photo, unindented lines")
+        << photo + "2wBDAAgGBgcGBQgHBwcJCQgKDBQNDAsLDBkSEx8\r\nUHRofHh0a\r\nNOTE:x" << true << 2;
+    QTest::newRow("3.0 photo, folded then unindented")
+        << photo + " 2wBDAAgGBgcGBQgHBwcJ\r\nCQgKDBQNDAsLDBkSEx8\r\nNOTE:x" << true << 2;
+    QTest::newRow("3.0 photo, to a blank line")
+        << photo + "2wBDAAgGBgcGBQgHBwcJ\r\n\r\nCQgKDBQNDAsLDBkSEx8" << true << 1;
     QTest::newRow("3.0, a word after the padding") << QByteArray("PHOTO;ENCODING=b:AAAA\r\nAA==\r\nHallo") << true << 1;
     QTest::newRow("3.0, a line that is not base64") << QByteArray("PHOTO;ENCODING=b:AAAA\r\nnot*base64") << true << 0;
     QTest::newRow("2.1 photo, every line to its blank line")
@@ -1128,7 +1129,8 @@ void TestCardReaders::everyOccurrenceCancelled()
     QVERIFY(s.cancelledDays.isEmpty());
     QCOMPARE(s.begin, local(QDate(2026, 1, 15), 18, 30));
     QCOMPARE(s.end, local(QDate(2026, 1, 15), 19, 30));
-    QCOMPARE(s.addedOccurrences, (QList<AppointmentEditorState::AddedOccurrence>{{local(QDate(2026, 1, 22), 18, 30), {}, {}, {}, {}}}));
+    QCOMPARE(s.addedOccurrences,
+             (QList<AppointmentEditorState::AddedOccurrence>{{local(QDate(2026, 1, 22), 18, 30), {}, {}, {}, {}}}));
 }
 
 void TestCardReaders::addedDates_data()
@@ -1278,7 +1280,8 @@ void TestCardReaders::base64Values_data()
         << card({"VERSION:3.0", "FN:x", "NOTE;ENCODING=b:SGFsbG8gV2VsdA", "nicht base64", "NOTE:danach"})
         << QStringLiteral("Hallo Welt\ndanach") << 0;
     QTest::newRow("3.0 a word after its padding")
-        << card({"VERSION:3.0", "FN:x", "NOTE;ENCODING=b:SGFsbG8gV2VsdA==", "Hallo"}) << QStringLiteral("Hallo Welt") << 0;
+        << card({"VERSION:3.0", "FN:x", "NOTE;ENCODING=b:SGFsbG8gV2VsdA==", "Hallo"}) << QStringLiteral("Hallo Welt")
+        << 0;
     QTest::newRow("calendar 2.0 unindented lines")
         << calendar(QList<QByteArray>{"VERSION:2.0", "BEGIN:VEVENT", "DTSTART:20270105T090000",
                                       "SUMMARY;ENCODING=BASE64;CHARSET=UTF-8:", first248} + lines248
