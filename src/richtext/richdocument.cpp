@@ -911,6 +911,44 @@ QTextBlockFormat withoutBottomMargin(QTextBlockFormat format)
     return format;
 }
 
+bool settleSpaceBelow(QTextDocument *document, int from, int to)
+{
+    QTextBlock block = paragraphStart(document->findBlock(from));
+    if (block.previous().isValid())
+        block = paragraphStart(block.previous());
+    const QTextBlock last = paragraphEnd(document->findBlock(to));
+    QTextCursor edit(document);
+    bool changed = false;
+    for (; block.isValid(); block = block.next()) {
+        // A paragraph started inside a long one, or joined to one, keeps the format of the block
+        // it began in: its first piece's space below is the paragraph's.
+        const QTextBlockFormat own = paragraphFormat(block);
+        const QTextBlock end = paragraphEnd(block);
+        for (QTextBlock piece = block;; piece = piece.next()) {
+            QTextBlockFormat format = piece.blockFormat();
+            format.clearProperty(QTextFormat::BlockBottomMargin);
+            format.clearProperty(CutBottomMargin);
+            if (own.hasProperty(QTextFormat::BlockBottomMargin))
+                format.setProperty(piece == end ? int(QTextFormat::BlockBottomMargin) : int(CutBottomMargin),
+                                   own.property(QTextFormat::BlockBottomMargin));
+            if (format != piece.blockFormat()) {
+                if (!changed)
+                    edit.joinPreviousEditBlock();
+                changed = true;
+                QTextCursor(piece).setBlockFormat(format);
+            }
+            if (piece == end)
+                break;
+        }
+        block = end;
+        if (block == last || block.position() >= last.position())
+            break;
+    }
+    if (changed)
+        edit.endEditBlock();
+    return changed;
+}
+
 QTextBlockFormat paragraphFormat(QTextBlockFormat format)
 {
     if (format.hasProperty(CutBottomMargin)) {
