@@ -891,29 +891,25 @@ QTextBlock ReportPaginator::paragraphAcross(qreal y, qint64 laidOutTo) const
 }
 
 // The paragraphs inside the top-level frame that goes on from above `y` to below it (of those laid
-// out before `laidOutTo`, -1: all), which Qt would draw with a line above `y`; none when no frame
-// goes across.
+// out before `laidOutTo`, -1: all), which Qt would draw with a line above `y`.
 QList<QTextBlock> ReportPaginator::framedParagraphsAcross(qreal y, qint64 laidOutTo) const
 {
     if (!m_topFramesKnown) {
         m_topFrames = m_layout->rootFrame()->childFrames();
         m_topFramesKnown = true;
     }
-    const QAbstractTextDocumentLayout *layout = m_layout->documentLayout();
-    // Nothing past the layout is read: that would lay it out. A frame is laid out whole.
+    // Nothing past the layout is read: that would lay it out (frameBoundingRect() lays out all).
+    QAbstractTextDocumentLayout *layout = m_layout->documentLayout();
     const auto laidOut = laidOutTo < 0 ? m_topFrames.cend()
                                        : std::partition_point(m_topFrames.cbegin(), m_topFrames.cend(), [&](const QTextFrame *f) {
-                                             return f->firstPosition() < laidOutTo;
+                                             return f->lastPosition() < laidOutTo;
                                          });
-    const auto below = std::partition_point(m_topFrames.cbegin(), laidOut, [&](QTextFrame *f) {
-        return layout->frameBoundingRect(f).top() < y;
+    const auto below = std::partition_point(m_topFrames.cbegin(), laidOut, [&](const QTextFrame *f) {
+        return layout->blockBoundingRect(m_layout->findBlock(f->firstPosition())).top() < y;
     });
     QList<QTextBlock> out;
-    if (below == m_topFrames.cbegin())
-        return out;
-    QTextFrame *frame = *(below - 1);
-    if (layout->frameBoundingRect(frame).bottom() > y)
-        addParagraphsAcross(frame, y, out);
+    if (below != m_topFrames.cbegin())
+        addParagraphsAcross(*(below - 1), y, out);
     return out;
 }
 

@@ -1444,11 +1444,10 @@ void addFlowAcross(const QAbstractTextDocumentLayout *layout, QTextFrame::iterat
 {
     for (; !it.atEnd(); ++it) {
         if (QTextFrame *frame = it.currentFrame()) {
-            const QRectF rect = layout->frameBoundingRect(frame);
-            if (rect.top() >= y)
+            // Its first paragraph's top (frameBoundingRect() would lay the whole document out).
+            if (layout->blockBoundingRect(frame->document()->findBlock(frame->firstPosition())).top() >= y)
                 return;   // the flow goes on down
-            if (rect.bottom() > y)
-                addParagraphsAcross(frame, y, out);
+            addParagraphsAcross(frame, y, out);
             continue;
         }
         const QTextBlock block = it.currentBlock();
