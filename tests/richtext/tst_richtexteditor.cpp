@@ -570,7 +570,8 @@ void TestRichTextEditor::spaceBelowFollowsParagraphEdits_data()
 {
     QTest::addColumn<QString>("edit");
     QTest::addColumn<int>("steps");   // undo steps it makes
-    for (const char *edit : {"Return in a piece", "Return in the last piece", "Backspace joining the paragraph after",
+    for (const char *edit : {"Return in a piece", "Return in the last piece", "line inserted in a piece",
+                             "table inserted in a piece", "Backspace joining the paragraph after",
                              "Delete joining the paragraph before", "Backspace joining the first piece to the paragraph before"})
         QTest::newRow(edit) << QString::fromLatin1(edit) << 1;
     for (const char *edit : {"Return in a piece, then Backspace", "Return in a piece, then Delete", "Return at the cut, then Backspace"})
@@ -616,6 +617,15 @@ void TestRichTextEditor::spaceBelowFollowsParagraphEdits()
             key(Qt::Key_Left);
             key(Qt::Key_Delete);
         }
+    } else if (edit == QLatin1String("line inserted in a piece")) {
+        QTextCursor caret(doc);
+        caret.setPosition(cut - 100);
+        RichText::insertHorizontalLine(caret, 2, Qt::black);
+    } else if (edit == QLatin1String("table inserted in a piece")) {
+        QTextCursor caret(doc);
+        caret.setPosition(cut - 100);
+        RichText::insertStandardTable(caret, 1, 2);
+        view->setTextCursor(caret);
     } else if (edit == QLatin1String("Return at the cut, then Backspace")) {
         caretAt(cut);
         key(Qt::Key_Return);
