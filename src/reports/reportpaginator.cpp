@@ -824,7 +824,8 @@ void ReportPaginator::paintPage(QPainter &painter, int page) const
         const qreal edge = 0.5;   // device pixels, well inside any line
         context.clip = slice.adjusted(0, top <= view.top() ? edge : 0, 0, bottom >= view.bottom() ? -edge : 0);
         context.palette.setColor(QPalette::Text, Qt::black);
-        m_borders->paintPage(painter, context, paragraphAcross(context.clip.top(), laidOutTo));
+        m_borders->paintPage(painter, context, paragraphAcross(context.clip.top(), laidOutTo),
+                             framedParagraphsAcross(context.clip.top(), laidOutTo));
         painter.restore();
     };
     // A row the layout stretched to the page's end ends at its own height: the table's lower
@@ -887,6 +888,29 @@ QTextBlock ReportPaginator::paragraphAcross(qreal y, qint64 laidOutTo) const
         || block.layout()->boundingRect().translated(block.layout()->position()).bottom() <= y)
         return {};
     return block;
+}
+
+// The paragraphs inside the top-level frame that goes on from above `y` to below it (of those laid
+// out before `laidOutTo`, -1: all), which Qt would draw with a line above `y`.
+QList<QTextBlock> ReportPaginator::framedParagraphsAcross(qreal y, qint64 laidOutTo) const
+{
+    if (!m_topFramesKnown) {
+        m_topFrames = m_layout->rootFrame()->childFrames();
+        m_topFramesKnown = true;
+    }
+    // Nothing past the layout is read: that would lay it out (frameBoundingRect() lays out all).
+    QAbstractTextDocumentLayout *layout = m_layout->documentLayout();
+    const auto laidOut = laidOutTo < 0 ? m_topFrames.cend()
+                                       : std::partition_point(m_topFrames.cbegin(), m_topFrames.cend(), [&](const QTextFrame *f) {
+                                             return f->lastPosition() < laidOutTo;
+                                         });
+    const auto below = std::partition_point(m_topFrames.cbegin(), laidOut, [&](const QTextFrame *f) {
+        return layout->blockBoundingRect(m_layout->findBlock(f->firstPosition())).top() < y;
+    });
+    QList<QTextBlock> out;
+    if (below != m_topFrames.cbegin())
+        addParagraphsAcross(*(below - 1), y, out);
+    return out;
 }
 
 QString ReportPaginator::bandText(Band band, int page) const

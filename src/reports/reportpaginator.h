@@ -134,11 +134,14 @@ private:
     bool laidOutWhole() const { return !m_inSteps || m_laidOut; }
     void paintBand(QPainter &painter, Band band, int page) const;
     QTextBlock paragraphAcross(qreal y, qint64 laidOutTo) const;
+    QList<QTextBlock> framedParagraphsAcross(qreal y, qint64 laidOutTo) const;
 
     std::unique_ptr<QTextDocument> m_layout;
     std::unique_ptr<TableBorders> m_borders;   // draws m_layout's pages, its plain tables' borders and cells
     std::vector<List> m_lists;
     mutable bool m_listsPlaced = false;   // their pages are known
+    mutable QList<QTextFrame *> m_topFrames;   // the root frame's, once asked for
+    mutable bool m_topFramesKnown = false;
     PrintSettings m_settings;
     QDate m_date;
     QTime m_time;

@@ -6,10 +6,13 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QElapsedTimer>
+#include <QLineF>
 #include <QPainter>
+#include <QPalette>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFormat>
 #include <QTextFrame>
 #include <QTextLayout>
 #include <QTextTable>
@@ -18,6 +21,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -1434,8 +1438,132 @@ void drawLinesWithin(QPainter &painter, const QTextLayout &layout, const QPointF
         layout.draw(&painter, origin, {}, QRectF(position.x(), position.y() - 2, 1, 1));
 }
 
+namespace {
+// The paragraphs of one flow (a cell's, a frame's) from `it` on, as addParagraphsAcross() takes them.
+void addFlowAcross(const QAbstractTextDocumentLayout *layout, QTextFrame::iterator it, qreal y, QList<QTextBlock> &out)
+{
+    for (; !it.atEnd(); ++it) {
+        if (QTextFrame *frame = it.currentFrame()) {
+            // Its first paragraph's top (frameBoundingRect() would lay the whole document out).
+            if (layout->blockBoundingRect(frame->document()->findBlock(frame->firstPosition())).top() >= y)
+                return;   // the flow goes on down
+            addParagraphsAcross(frame, y, out);
+            continue;
+        }
+        const QTextBlock block = it.currentBlock();
+        const QTextLayout *text = block.layout();
+        if (!text || text->lineCount() == 0 || !block.isVisible())
+            continue;
+        const QRectF rect = layout->blockBoundingRect(block);
+        if (rect.top() >= y)
+            return;
+        // Qt draws a paragraph that meets its clip, and its last line wholly above the clip with it.
+        const QTextLine first = text->lineAt(0);
+        if (rect.bottom() >= y && rect.top() + first.y() + first.height() < y)
+            out.append(block);
+    }
+}
+
+// Draws `block` (its layout placed at `origin`) within `clip` as Qt's layout draws a paragraph,
+// but for the lines outside the clip: the background, the text, a ruler under it. A list's marker
+// goes with the first line, above the clip.
+void drawParagraphAcross(QPainter &painter, const QTextBlock &block, const QPointF &origin, const QRectF &clip,
+                         const QPalette &palette)
+{
+    const QTextLayout &text = *block.layout();
+    const QRectF rect = text.boundingRect().translated(origin + text.position());
+    const QTextBlockFormat format = block.blockFormat();
+    const QBrush background = format.background();
+    painter.save();
+    if (background.style() != Qt::NoBrush) {
+        painter.setBrushOrigin(rect.topLeft());
+        painter.fillRect(rect, background);
+    }
+    painter.setPen(palette.color(QPalette::Text));
+    drawLinesWithin(painter, text, origin, clip);
+    if (format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) {
+        const qreal width = format.lengthProperty(QTextFormat::BlockTrailingHorizontalRulerWidth).value(rect.width());
+        painter.setPen(palette.color(QPalette::Dark));
+        const qreal middle = rect.left() + rect.width() / 2;
+        painter.drawLine(QLineF(middle - width / 2, rect.bottom(), middle + width / 2, rect.bottom()));
+    }
+    painter.restore();
+}
+
+// Keeps paragraphs from Qt's drawing while it lasts.
+class HiddenFromQt
+{
+public:
+    explicit HiddenFromQt(QList<QTextBlock> blocks) : m_blocks(std::move(blocks))
+    {
+        for (QTextBlock &block : m_blocks)
+            block.setVisible(false);
+    }
+    ~HiddenFromQt()
+    {
+        for (QTextBlock &block : m_blocks)
+            block.setVisible(true);
+    }
+    HiddenFromQt(const HiddenFromQt &) = delete;
+    HiddenFromQt &operator=(const HiddenFromQt &) = delete;
+
+private:
+    QList<QTextBlock> m_blocks;
+};
+} // namespace
+
+void addParagraphsAcross(QTextFrame *frame, qreal y, QList<QTextBlock> &out)
+{
+    const QAbstractTextDocumentLayout *layout = frame->document()->documentLayout();
+    auto *table = qobject_cast<QTextTable *>(frame);
+    if (!table) {
+        addFlowAcross(layout, frame->begin(), y, out);
+        return;
+    }
+    // The rows around the last whose first cell begins above `y`: a row moved to the next page
+    // begins above its first line.
+    const QTextDocument *document = frame->document();
+    const auto cellTop = [&](int row) {
+        return layout->blockBoundingRect(document->findBlock(table->cellAt(row, 0).firstPosition())).top();
+    };
+    int low = 0, high = table->rows();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (cellTop(middle) < y)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    QList<int> seen;
+    for (int row = std::max(0, low - 1); row <= std::min(low, table->rows() - 1); ++row) {
+        for (int column = 0; column < table->columns(); ++column) {
+            const QTextTableCell cell = table->cellAt(row, column);
+            if (seen.contains(cell.firstPosition()))
+                continue;   // spanning columns or rows
+            seen.append(cell.firstPosition());
+            addFlowAcross(layout, cell.begin(), y, out);
+        }
+    }
+}
+
+// Whether `block` is in a table whose cells are drawn here on the page `view`.
+bool TableBorders::paintsCellsOf(const QTextBlock &block, const QRectF &view) const
+{
+    const QTextFrame *frame = m_document.frameAt(block.position());
+    while (frame && frame->parentFrame() && frame->parentFrame() != m_document.rootFrame())
+        frame = frame->parentFrame();
+    auto it = std::partition_point(m_cellTables.cbegin(), m_cellTables.cend(), [&](int index) {
+        return m_tables.at(index).area.bottom() < view.top();
+    });
+    for (; it != m_cellTables.cend() && m_tables.at(*it).area.top() <= view.bottom(); ++it) {
+        if (m_tables.at(*it).table == frame)
+            return true;
+    }
+    return false;
+}
+
 void TableBorders::paintPage(QPainter &painter, const QAbstractTextDocumentLayout::PaintContext &context,
-                             const QTextBlock &across)
+                             const QTextBlock &across, const QList<QTextBlock> &inFrames)
 {
     if (!m_stepping)
         prepare();
@@ -1456,19 +1584,31 @@ void TableBorders::paintPage(QPainter &painter, const QAbstractTextDocumentLayou
         layout->draw(&painter, band);
     };
     const bool plain = view.isValid() && context.selections.isEmpty() && context.cursorPosition == -1;
+    // Paragraphs of frames going on from the page above: Qt would draw each with its line above
+    // the page, as it does the top-level one; they are drawn here once Qt has drawn the rest.
+    QList<QTextBlock> framed;
+    if (plain) {
+        const bool cellsHere = !m_cellTables.isEmpty();
+        for (const QTextBlock &block : inFrames) {
+            if (!cellsHere || !paintsCellsOf(block, view))
+                framed.append(block);
+        }
+    }
+    std::optional<HiddenFromQt> hidden;
+    if (!framed.isEmpty())
+        hidden.emplace(framed);
+    const auto drawFramed = [&] {
+        hidden.reset();
+        for (const QTextBlock &block : std::as_const(framed)) {
+            const QPointF origin = layout->blockBoundingRect(block).topLeft() - block.layout()->position();
+            drawParagraphAcross(painter, block, origin, view, context.palette);
+        }
+    };
     // Qt draws the document from here down.
     qreal top = view.top();
     if (plain && across.isValid() && across.layout()) {
-        // Where Qt draws a top-level paragraph: its lines' extent, in document coordinates.
-        const QRectF rect = across.layout()->boundingRect().translated(across.layout()->position());
-        const QBrush background = across.blockFormat().background();
-        if (background.style() != Qt::NoBrush)
-            painter.fillRect(rect & view, background);
-        painter.save();
-        painter.setPen(context.palette.color(QPalette::Text));
-        drawLinesWithin(painter, *across.layout(), QPointF(), view);
-        painter.restore();
-        top = rect.bottom() + apart;
+        drawParagraphAcross(painter, across, QPointF(), view, context.palette);
+        top = across.layout()->boundingRect().translated(across.layout()->position()).bottom() + apart;
     }
     // Cells are drawn here without selections or a cursor.
     if (m_cellTables.isEmpty() || !plain) {
@@ -1476,6 +1616,7 @@ void TableBorders::paintPage(QPainter &painter, const QAbstractTextDocumentLayou
             drawBand(top, view.bottom());
         else
             layout->draw(&painter, context);
+        drawFramed();
         paintBorders(painter, view);
         return;
     }
@@ -1494,6 +1635,7 @@ void TableBorders::paintPage(QPainter &painter, const QAbstractTextDocumentLayou
     // Past the last table read while the layout goes on, Qt may draw anything.
     if (m_drawnBefore.value(i, true))
         drawBand(top, view.bottom());
+    drawFramed();
 
     painter.save();
     paintCells(painter, view, view & m_frameClip, context.palette.color(QPalette::Text));

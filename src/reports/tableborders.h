@@ -42,6 +42,10 @@ class QTextTable;
 // before would repeat its line there for search and copy.
 void drawLinesWithin(QPainter &painter, const QTextLayout &layout, const QPointF &origin, const QRectF &clip);
 
+// Adds the paragraphs inside `frame` (a table's cells, a frame's flow, the frames within them; the
+// layout finished there) that Qt would draw with a line wholly above `y`, a clip's top.
+void addParagraphsAcross(QTextFrame *frame, qreal y, QList<QTextBlock> &out);
+
 class TableBorders
 {
 public:
@@ -81,9 +85,10 @@ public:
     // translated as for QAbstractTextDocumentLayout::draw): everything the layout would draw.
     // With a selection or a cursor, Qt draws the cells. `across`: a top-level paragraph that goes
     // on from above the clip's top into it, whose lines in the clip are drawn here (see
-    // drawLinesWithin()); none when invalid.
+    // drawLinesWithin()); none when invalid. `inFrames`: the paragraphs of frames going on from
+    // above the clip's top into it (addParagraphsAcross()), which Qt does not draw either.
     void paintPage(QPainter &painter, const QAbstractTextDocumentLayout::PaintContext &context,
-                   const QTextBlock &across = {});
+                   const QTextBlock &across = {}, const QList<QTextBlock> &inFrames = {});
 
     // Where the layout moves a table's row to the next page, it stretches the row above down to
     // the page's end, its border and background with it; where the row moved for want of room
@@ -229,6 +234,7 @@ private:
     void keepTableEdges(Table &table);
     void placeCell(const Table &table, int index, Cell &cell) const;
     void paintBorders(QPainter &painter, const QRectF &view);
+    bool paintsCellsOf(const QTextBlock &block, const QRectF &view) const;
     void paintEdges(QPainter &painter, const Edge *from, const Edge *to);
     void cellEdges(const Table &table, const Cell &cell, bool heading, QList<Edge> &edges, qreal down = 0);
     void paintCell(QPainter &painter, const Table &table, const Cell &cell, bool heading, qreal down,

@@ -410,6 +410,7 @@ void insertHorizontalLine(QTextCursor &cursor, int width, const QColor &color)
     cursor.beginEditBlock();
     if (cursor.hasSelection())
         cursor.removeSelectedText();
+    const int start = cursor.position();
     if (!cursor.atBlockStart())
         cursor.insertBlock();
     cursor.insertText(QString(QChar::ObjectReplacementCharacter), horizontalLineFormat(width, color));
@@ -417,6 +418,7 @@ void insertHorizontalLine(QTextCursor &cursor, int width, const QColor &color)
         cursor.insertBlock();
         cursor.movePosition(QTextCursor::PreviousCharacter);
     }
+    settleSpaceBelow(cursor.document(), start, cursor.position() + 1);
     cursor.endEditBlock();
 }
 
@@ -522,6 +524,7 @@ QTextTable *insertStandardTable(QTextCursor &cursor, int rows, int columns)
     rows = qBound(1, rows, 100);
     columns = qBound(1, columns, 100);
     cursor.beginEditBlock();
+    const int start = cursor.selectionStart();
     QTextTable *table = cursor.insertTable(rows, columns, applyTableLook(QTextTableFormat(), TableLook()));
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
@@ -530,6 +533,8 @@ QTextTable *insertStandardTable(QTextCursor &cursor, int rows, int columns)
             cell.mergeBlockCharFormat(standardTextStyle(NormalText));   // keeps the cell's own format
         }
     }
+    // Put inside a long paragraph, it ends one paragraph and starts another.
+    settleSpaceBelow(cursor.document(), start, table->lastPosition() + 1);
     cursor.endEditBlock();
     cursor = table->cellAt(0, 0).firstCursorPosition();
     return table;
@@ -909,6 +914,44 @@ QTextBlockFormat withoutBottomMargin(QTextBlockFormat format)
         format.clearProperty(QTextFormat::BlockBottomMargin);
     }
     return format;
+}
+
+bool settleSpaceBelow(QTextDocument *document, int from, int to)
+{
+    QTextBlock block = paragraphStart(document->findBlock(from));
+    if (block.previous().isValid())
+        block = paragraphStart(block.previous());
+    const QTextBlock last = paragraphEnd(document->findBlock(to));
+    QTextCursor edit(document);
+    bool changed = false;
+    for (; block.isValid(); block = block.next()) {
+        // A paragraph started inside a long one, or joined to one, keeps the format of the block
+        // it began in: its first piece's space below is the paragraph's.
+        const QTextBlockFormat own = paragraphFormat(block);
+        const QTextBlock end = paragraphEnd(block);
+        for (QTextBlock piece = block;; piece = piece.next()) {
+            QTextBlockFormat format = piece.blockFormat();
+            format.clearProperty(QTextFormat::BlockBottomMargin);
+            format.clearProperty(CutBottomMargin);
+            if (own.hasProperty(QTextFormat::BlockBottomMargin))
+                format.setProperty(piece == end ? int(QTextFormat::BlockBottomMargin) : int(CutBottomMargin),
+                                   own.property(QTextFormat::BlockBottomMargin));
+            if (format != piece.blockFormat()) {
+                if (!changed)
+                    edit.joinPreviousEditBlock();
+                changed = true;
+                QTextCursor(piece).setBlockFormat(format);
+            }
+            if (piece == end)
+                break;
+        }
+        block = end;
+        if (block == last || block.position() >= last.position())
+            break;
+    }
+    if (changed)
+        edit.endEditBlock();
+    return changed;
 }
 
 QTextBlockFormat paragraphFormat(QTextBlockFormat format)

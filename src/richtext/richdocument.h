@@ -251,6 +251,10 @@ QTextBlockFormat pieceFormat(QTextBlockFormat format);
 // `CutBottomMargin`, so that its paragraph still has it wherever a piece starts one (Return in a
 // piece) and whatever piece it ends with.
 QTextBlockFormat withoutBottomMargin(QTextBlockFormat format);
+// After an edit that started or joined paragraphs between document positions `from` and `to`:
+// the space below each paragraph there (and the one before) goes back under its last piece, at
+// the size its first piece gives. Joined to the edit's undo step; false when nothing changed.
+bool settleSpaceBelow(QTextDocument *document, int from, int to);
 // The paragraph's own format as the block starting it holds it: what is stored and written out,
 // and what paragraph commands edit.
 QTextBlockFormat paragraphFormat(const QTextBlock &block);

@@ -24,6 +24,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QTextList>
 #include <QTextTable>
 
 #include <cmath>
@@ -138,6 +139,8 @@ private slots:
     void everyLineIsInThePdfOnce();
     void noteLinesStayWholeOnAPage_data();
     void noteLinesStayWholeOnAPage();
+    void cellLinesQtDrawsAreInThePdfOnce_data();
+    void cellLinesQtDrawsAreInThePdfOnce();
 
 private:
     QTextDocument m_report;
@@ -889,6 +892,147 @@ void TestReportPaginator::noteLinesStayWholeOnAPage()
     }
     QVERIFY(seen.contains(QStringLiteral("w0000")));
     QVERIFY(seen.contains(QStringLiteral("w%1").arg(paragraphs * perParagraph - 1, 4, 10, QLatin1Char('0'))));
+}
+
+namespace {
+// What a cell of the note's table holds besides plain paragraphs, which makes Qt draw the table.
+enum class CellHolds { List, Picture, Table };
+
+// A note of one long table whose two columns hold paragraphs of many lines (words w00000 on, each
+// once) after `holds` in each cell.
+QTextDocument *tableNote(QTextDocument *note, CellHolds holds, int border, int rows)
+{
+    RichText::prepareDocument(note);
+    QTextCursor cursor(note);
+    QTextTableFormat format;
+    format.setBorder(border);
+    format.setCellSpacing(0);
+    QTextTable *table = cursor.insertTable(rows, 2, format);
+    QString picture;
+    if (holds == CellHolds::Picture)
+        picture = RichText::addPicturePng(note, PngFixture::zeroRows(8, 8, 8));
+    int word = 0;
+    auto paragraph = [&](QTextCursor &at, int words) {
+        for (int i = 0; i < words; ++i)
+            at.insertText(QStringLiteral("%1w%2").arg(i > 0 ? QStringLiteral(" ") : QString()).arg(word++, 5, 10, QLatin1Char('0')));
+    };
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < 2; ++c) {
+            QTextCursor at = table->cellAt(r, c).firstCursorPosition();
+            if (holds == CellHolds::List) {
+                at.createList(r % 2 ? QTextListFormat::ListDecimal : QTextListFormat::ListDisc);
+                paragraph(at, 15);
+                at.insertBlock();
+                paragraph(at, 15);
+                at.insertBlock(QTextBlockFormat());
+            } else if (holds == CellHolds::Picture) {
+                QTextImageFormat image;
+                image.setName(picture);
+                image.setWidth(12);
+                image.setHeight(12);
+                at.insertImage(image);
+                at.insertText(QStringLiteral(" "));
+            } else {
+                QTextTableFormat inner;
+                inner.setBorder(1);
+                QTextTable *nested = at.insertTable(1, 1, inner);
+                QTextCursor in = nested->cellAt(0, 0).firstCursorPosition();
+                paragraph(in, 15);
+                at = table->cellAt(r, c).lastCursorPosition();
+            }
+            paragraph(at, 30);
+            at.insertBlock();
+            paragraph(at, 20);
+        }
+    }
+    return note;
+}
+} // namespace
+
+void TestReportPaginator::cellLinesQtDrawsAreInThePdfOnce_data()
+{
+    QTest::addColumn<int>("holds");
+    QTest::addColumn<int>("border");
+    QTest::addColumn<int>("resolution");
+    QTest::newRow("lists, bordered, 1200 dpi") << int(CellHolds::List) << 1 << 1200;
+    QTest::newRow("lists, no border, 300 dpi") << int(CellHolds::List) << 0 << 300;
+    QTest::newRow("pictures, bordered, 300 dpi") << int(CellHolds::Picture) << 1 << 300;
+    QTest::newRow("pictures, no border, 96 dpi") << int(CellHolds::Picture) << 0 << 96;
+    QTest::newRow("tables, bordered, 300 dpi") << int(CellHolds::Table) << 1 << 300;
+}
+
+// A note's table whose cells Qt draws (they hold more than paragraphs), printed through the shipped
+// full-text template: each word in the PDF once; without borders of the program's drawing, the
+// pages look as Qt draws them.
+void TestReportPaginator::cellLinesQtDrawsAreInThePdfOnce()
+{
+    QFETCH(int, holds);
+    QFETCH(int, border);
+    QFETCH(int, resolution);
+    constexpr int rows = 6;
+    QTextDocument note;
+    tableNote(&note, CellHolds(holds), border, rows);
+    OneNote source;
+    source.text = RichText::saveDocument(&note);
+    const std::optional<ReportTemplate> fullText =
+        ReportTemplates::read(QStringLiteral(AMBRELL_TEST_RESOURCE_DIR "/Templates.RPT/Notes1.rep"));
+    QVERIFY(fullText);
+    QTextDocument report;
+    RichText::prepareDocument(&report);
+    ReportBuilder(source).build(*fullText, &report);
+    PrintSettings settings;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("cells.pdf"));
+    int pageCount = 0;
+    {
+        QPdfWriter writer(pdf);
+        writer.setPageSize(QPageSize(QPageSize::A6));
+        writer.setResolution(resolution);
+        ReportPaginator pages(report, writer, settings, Day, Time);
+        pageCount = pages.pageCount();
+        QPainter painter(&writer);
+        for (int page = 1; page <= pageCount; ++page) {
+            if (page > 1)
+                writer.newPage();
+            pages.paintPage(painter, page);
+        }
+        painter.end();
+        if (border == 0) {
+            const QRectF area = pages.printArea();
+            for (int page = 1; page <= pageCount; ++page) {
+                QImage printed(area.size().toSize(), QImage::Format_RGB32);
+                printed.fill(Qt::white);
+                QImage qt = printed;
+                {
+                    QPainter on(&printed);
+                    on.setClipRect(QRectF(QPointF(), area.size()));
+                    pages.paintPage(on, page);
+                }
+                QPainter on(&qt);
+                on.setClipRect(QRectF(QPointF(), area.size()));
+                const QRectF view(0, (page - 1) * area.height(), area.width(), area.height());
+                on.translate(0, -view.top());
+                on.setClipRect(view);
+                QAbstractTextDocumentLayout::PaintContext context;
+                context.clip = view.adjusted(0, 0.5, 0, -0.5);
+                context.palette.setColor(QPalette::Text, Qt::black);
+                pages.copy()->documentLayout()->draw(&on, context);
+                on.end();
+                QVERIFY2(printed == qt, qPrintable(QStringLiteral("page %1").arg(page)));
+            }
+        }
+    }
+    QVERIFY(pageCount > 2);
+    QHash<QString, int> seen;
+    for (const PdfWord &word : pdfWords(pdf)) {
+        if (!word.text.startsWith(u'w'))
+            continue;
+        const int before = seen.value(word.text);
+        QVERIFY2(before == 0, qPrintable(QStringLiteral("%1 on page %2 and %3").arg(word.text).arg(before).arg(word.page)));
+        seen.insert(word.text, word.page);
+    }
+    const int perCell = holds == int(CellHolds::List) ? 30 + 50 : holds == int(CellHolds::Table) ? 15 + 50 : 50;
+    QCOMPARE(seen.size(), rows * 2 * perCell);
 }
 
 QTEST_MAIN(TestReportPaginator)

@@ -45,6 +45,8 @@ private slots:
     void editsAtTheBreaksOfALongWord();
     void tripleClickSelectsTheWholeParagraph();
     void paragraphFormatReachesEveryPiece();
+    void spaceBelowFollowsParagraphEdits_data();
+    void spaceBelowFollowsParagraphEdits();
     void store_data();
     void store();
     void defaultFont_data();
@@ -541,6 +543,117 @@ void TestRichTextEditor::tripleClickSelectsTheWholeParagraph()
 
 // Paragraph formatting set with the caret in a later piece reaches the whole paragraph, and what
 // belongs to its start stays there.
+namespace {
+// Each paragraph the user sees (its first letters) with the space shown under it, and the space
+// between its pieces.
+QStringList shownGaps(QTextDocument *doc)
+{
+    doc->setTextWidth(600);
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    QStringList out;
+    for (QTextBlock block = doc->firstBlock(); block.isValid(); block = block.next()) {
+        const QTextBlock next = block.next();
+        const qreal gap = next.isValid() ? layout->blockBoundingRect(next).top() - layout->blockBoundingRect(block).bottom()
+                                         : block.blockFormat().bottomMargin();
+        if (RichText::continuesParagraph(next)) {
+            if (gap != 0)
+                out.append(QStringLiteral("gap %1 at a cut").arg(gap));
+            continue;
+        }
+        out.append(QStringLiteral("%1: %2").arg(RichText::paragraphStart(block).text().left(12)).arg(gap));
+    }
+    return out;
+}
+} // namespace
+
+void TestRichTextEditor::spaceBelowFollowsParagraphEdits_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<int>("steps");   // undo steps it makes
+    for (const char *edit : {"Return in a piece", "Return in the last piece", "line inserted in a piece",
+                             "table inserted in a piece", "Backspace joining the paragraph after",
+                             "Delete joining the paragraph before", "Backspace joining the first piece to the paragraph before"})
+        QTest::newRow(edit) << QString::fromLatin1(edit) << 1;
+    for (const char *edit : {"Return in a piece, then Backspace", "Return in a piece, then Delete", "Return at the cut, then Backspace"})
+        QTest::newRow(edit) << QString::fromLatin1(edit) << 2;
+}
+
+// A long paragraph shows its space below after its last piece only. Return inside it or a join at
+// its edges changes which piece is last: what shows is what shows when the text is opened again,
+// and Undo takes the edit back whole.
+void TestRichTextEditor::spaceBelowFollowsParagraphEdits()
+{
+    QFETCH(QString, edit);
+    QFETCH(int, steps);
+    QTextDocument whole;
+    whole.setHtml(QStringLiteral("<p style=\"margin-top:0px; margin-bottom:4px;\">before</p>"
+                                 "<p style=\"margin-top:14px; margin-bottom:18px;\">")
+                  + TestDocument::words(3 * RichText::PieceLength)
+                  + QStringLiteral("</p><p style=\"margin-top:0px; margin-bottom:7px;\">after</p>"));
+    RichText::prepareDocument(&whole);
+    TestHost host(&m_options);
+    host.showRecord(RichText::saveDocument(&whole));
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    RichTextView *view = host.editor->view(RichTextEditor::Page::General);
+    view->setFocus();
+    QTextDocument *doc = host.editor->document();
+    const QTextBlock piece = firstPiece(doc);
+    QVERIFY(piece.isValid());
+    const int cut = piece.position();
+    const auto caretAt = [&](int position) {
+        QTextCursor caret(doc);
+        caret.setPosition(position);
+        view->setTextCursor(caret);
+    };
+    const auto key = [&](Qt::Key k) { QTest::keyClick(view, k); };
+    const QStringList original = shownGaps(doc);
+    const QString text = RichText::plainText(doc);
+    if (edit.startsWith(QLatin1String("Return in a piece"))) {
+        caretAt(cut - 100);
+        key(Qt::Key_Return);
+        if (edit.endsWith(QLatin1String("Backspace"))) {
+            key(Qt::Key_Backspace);
+        } else if (edit.endsWith(QLatin1String("Delete"))) {
+            key(Qt::Key_Left);
+            key(Qt::Key_Delete);
+        }
+    } else if (edit == QLatin1String("line inserted in a piece")) {
+        QTextCursor caret(doc);
+        caret.setPosition(cut - 100);
+        RichText::insertHorizontalLine(caret, 2, Qt::black);
+    } else if (edit == QLatin1String("table inserted in a piece")) {
+        QTextCursor caret(doc);
+        caret.setPosition(cut - 100);
+        RichText::insertStandardTable(caret, 1, 2);
+        view->setTextCursor(caret);
+    } else if (edit == QLatin1String("Return at the cut, then Backspace")) {
+        caretAt(cut);
+        key(Qt::Key_Return);
+        key(Qt::Key_Backspace);
+    } else if (edit == QLatin1String("Return in the last piece")) {
+        caretAt(doc->lastBlock().previous().position() + 100);
+        key(Qt::Key_Return);
+    } else if (edit == QLatin1String("Backspace joining the paragraph after")) {
+        caretAt(doc->lastBlock().position());
+        key(Qt::Key_Backspace);
+    } else if (edit == QLatin1String("Delete joining the paragraph before")) {
+        caretAt(doc->firstBlock().length() - 1);
+        key(Qt::Key_Delete);
+    } else if (edit == QLatin1String("Backspace joining the first piece to the paragraph before")) {
+        caretAt(doc->firstBlock().next().position());
+        key(Qt::Key_Backspace);
+    }
+    const QStringList shown = shownGaps(doc);
+    const QByteArray stored = host.editor->store();
+    QTextDocument reopened;
+    QCOMPARE(RichText::loadDocument(stored, &reopened), RichText::LoadResult::Document);
+    QCOMPARE(shown, shownGaps(&reopened));
+    for (int i = 0; i < steps; ++i)
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(RichText::plainText(doc), text);
+    QCOMPARE(shownGaps(doc), original);
+}
+
 void TestRichTextEditor::paragraphFormatReachesEveryPiece()
 {
     const QString line = TestDocument::words(3 * RichText::PieceLength);

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QTextTable>
 #include <QPointer>
@@ -25,6 +26,8 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QToolTip>
+
+#include <algorithm>
 
 namespace {
 // The views over one document, kept on the document. The view shown last lays the document out;
@@ -72,6 +75,62 @@ RichTextView::RichTextView(QWidget *parent) : QTextEdit(parent)
     });
 }
 
+namespace {
+bool deletesBack(const QKeyEvent *e);
+bool deletesForward(const QKeyEvent *e);
+
+bool spansParagraphs(const QTextCursor &cursor)
+{
+    return cursor.hasSelection()
+        && cursor.document()->findBlock(cursor.selectionStart()) != cursor.document()->findBlock(cursor.selectionEnd());
+}
+} // namespace
+
+// Around an edit of the user's (keys, input methods, drops, pastes, cuts): where it started or
+// joined paragraphs, their space below goes back under their last pieces, in the same undo step.
+// Qt keeps some such edits (a paragraph mark deleted alone) out of any undo group, which nothing
+// joins afterwards: those are grouped from the start (`group`). Undo and redo bring back states
+// already kept so.
+class RichTextView::MarksWatch
+{
+public:
+    MarksWatch(QTextEdit *view, bool group)
+        : m_document(view->document()), m_view(view), m_blocks(m_document->blockCount()),
+          m_from(view->textCursor().selectionStart())
+    {
+        if (group) {
+            m_group = QTextCursor(m_document);
+            m_group.beginEditBlock();
+        }
+    }
+    ~MarksWatch()
+    {
+        // The event may have ended the view, or given it another document.
+        if (m_view && m_document && m_view->document() == m_document && m_document->blockCount() != m_blocks
+            && m_document->availableRedoSteps() == 0) {
+            const int at = m_view->textCursor().position();
+            RichText::settleSpaceBelow(m_document, std::min(m_from, at), std::max(m_from, at));
+        }
+        if (!m_group.isNull())
+            m_group.endEditBlock();
+    }
+    MarksWatch(const MarksWatch &) = delete;
+    MarksWatch &operator=(const MarksWatch &) = delete;
+
+private:
+    QPointer<QTextDocument> m_document;
+    QPointer<QTextEdit> m_view;
+    int m_blocks;
+    int m_from;
+    QTextCursor m_group;
+};
+
+void RichTextView::cut()
+{
+    MarksWatch watch(this, true);
+    QTextEdit::cut();
+}
+
 void RichTextView::pasteData(const QMimeData *data)
 {
     if (isReadOnly() || !data)
@@ -107,6 +166,17 @@ bool RichTextView::event(QEvent *e)
             return true;
         }
     }
+    bool group = false;
+    if (!isReadOnly() && (e->type() == QEvent::KeyPress || e->type() == QEvent::InputMethod)) {
+        const QTextCursor caret = textCursor();
+        group = spansParagraphs(caret);
+        if (e->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(e);
+            group = group || (!caret.hasSelection() && ((deletesBack(key) && caret.atBlockStart())
+                                                        || (deletesForward(key) && caret.atBlockEnd())));
+        }
+    }
+    MarksWatch watch(this, group);
     return QTextEdit::event(e);
 }
 
@@ -125,6 +195,7 @@ void RichTextView::insertFromMimeData(const QMimeData *source)
 {
     if (isReadOnly())
         return;
+    MarksWatch watch(this, true);
     QTextCursor cursor = textCursor();
     const RichText::PasteOutcome outcome = RichText::pasteData(cursor, source);
     setTextCursor(cursor);
@@ -491,6 +562,7 @@ bool RichTextView::viewportEvent(QEvent *e)
             return true;
         }
     }
+    MarksWatch watch(this, false);
     return QTextEdit::viewportEvent(e);
 }
 

@@ -80,9 +80,15 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *e) override;
     void leaveEvent(QEvent *e) override;
     bool viewportEvent(QEvent *e) override;
+public:
+    // Cuts the selection to the clipboard, as QTextEdit::cut() does, keeping the paragraphs' space
+    // below under their last pieces.
+    void cut();
+protected:
     void paintEvent(QPaintEvent *e) override;
 
 private:
+    class MarksWatch;
     void paintSpellingMarks(const QRect &area);
     void followDocument(bool follow);
     bool showScrollBarForLongText();
