@@ -73,7 +73,7 @@ protected:
     static void showReason(QWidget *field, const QString &reason);
     static void hideReason(QWidget *field);
     // The reason for a refusal as the field shows it, in the loaded language.
-    static QString reasonText(const TypedReading &reading, const QLocale &locale);
+    static QString reasonText(const TypedReading &reading);
 
     friend class TypedClickGuard;
 };
@@ -116,7 +116,7 @@ public:
     {
         showText(text, 0);
         if (const TypedReading r = readingOf(text); !r.ok())
-            setRefused(true, reasonText(r, this->locale()));
+            setRefused(true, reasonText(r));
     }
 
     bool holdsTypedText() const override { return this->lineEdit()->text() != this->textFromDateTime(this->dateTime()); }
@@ -130,7 +130,7 @@ public:
         }
         const TypedReading r = readingOf(this->lineEdit()->text());
         if (!r.ok()) {
-            refuse(reasonText(r, this->locale()));
+            refuse(reasonText(r));
             return false;
         }
         setRefused(false);
@@ -293,7 +293,7 @@ protected:
     void showRefusalAgain(bool beep) override
     {
         const TypedReading r = readingOf(this->lineEdit()->text());
-        setRefused(true, r.ok() ? m_reason : reasonText(r, this->locale()));
+        setRefused(true, r.ok() ? m_reason : reasonText(r));
         if (beep)
             QApplication::beep();
     }

@@ -5,6 +5,7 @@
 #include "controls/picturebutton.h"
 #include "controls/timefield.h"
 #include "controls/typededit.h"
+#include "shell/texts.h"
 #include "data/moment.h"
 #include "../support/fakeclock.h"
 
@@ -12,6 +13,7 @@
 #include <QDateTimeEdit>
 #include <QDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -147,6 +149,8 @@ private slots:
     void twoDigitYearWindow();
     void typedTextsAreReadWhole_data();
     void typedTextsAreReadWhole();
+    void reasonNamesTheMonthInItsOwnLanguage_data();
+    void reasonNamesTheMonthInItsOwnLanguage();
     void outOfRangeDateIsRefusedNotClamped();
     void arrowsStepTheDateTyped();
     void arrowsStepThePartTyped_data();
@@ -802,7 +806,7 @@ void TestDateTimeFields::typedTextsAreReadWhole_data()
         {"1 leap-day birthday", gb, false, thirtyFirst, "29/02/2008", day(2008, 2, 29), {}},
         // A date or time that does not exist is refused with its reason, not changed.
         {"2 31 April", gb, false, february, "31/04/2027", refused, "April has 30 days"},
-        {"2 29 February of a common year", de, false, march, "29.2.29", refused, "Februar 2029 has 28 days"},
+        {"2 29 February of a common year", de, false, march, "29.2.29", refused, "February 2029 has 28 days"},
         {"2 24:00", de, true, early, "24:00", refused, "Hours go to 23"},
         {"2 25:30", de, true, early, "25:30", refused, "Hours go to 23"},
         {"2 9:75", de, true, early, "9:75", refused, "Minutes go to 59"},
@@ -840,7 +844,7 @@ void TestDateTimeFields::typedTextsAreReadWhole_data()
         {"year first, leap day", se, false, february, "2028-02-29", day(2028, 2, 29), {}},
         {"year first, two-digit year", se, false, thirtyFirst, "28-02-29", day(2028, 2, 29), {}},
         {"year first, without year", se, false, leapDay, "04-30", day(2028, 4, 30), {}},
-        {"year first, 31 April", se, false, february, "2027-04-31", refused, "april has 30 days"},
+        {"year first, 31 April", se, false, february, "2027-04-31", refused, "April has 30 days"},
         {"year first, year 00", se, false, february, "00-01-01", day(2000, 1, 1), {}},
         {"year first, time", se, true, early, "9:5", clock(9, 5), {}},
     };
@@ -922,8 +926,73 @@ void TestDateTimeFields::typedTextsAreReadWhole()
     const auto *label = dialog.findChild<QLabel *>(QStringLiteral("typedRefusalReason"));
     QVERIFY(label);
     QVERIFY(label->isVisible());
-    QCOMPARE(label->text().toLower(), reason.toLower());
+    QCOMPARE(label->text(), reason);
     QVERIFY(label->geometry().top() >= edit->mapTo(&dialog, QPoint(0, edit->height())).y());
+}
+
+void TestDateTimeFields::reasonNamesTheMonthInItsOwnLanguage_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("typed");
+    // With a language file that writes the reason in German.
+    QTest::addColumn<bool>("german");
+    QTest::addColumn<QString>("reason");
+    const struct
+    {
+        QLocale locale;
+        const char *april31;
+        const char *february29;
+    } locales[]{
+        {QLocale(QLocale::English, QLocale::UnitedStates), "4/31/2027", "2/29/2029"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "31/04/2027", "29/02/2029"},
+        {QLocale(QLocale::German, QLocale::Germany), "31.04.2027", "29.2.29"},
+        {QLocale(QLocale::French, QLocale::France), "31/04/2027", "29/02/2029"},
+        {QLocale(QLocale::Swedish, QLocale::Sweden), "2027-04-31", "2029-02-29"},
+        {QLocale(QLocale::Russian, QLocale::Russia), "31.04.2027", "29.02.2029"},
+        {QLocale(QLocale::Spanish, QLocale::Spain), "31/4/2027", "29/2/2029"},
+    };
+    for (const auto &l : locales) {
+        const QByteArray name = l.locale.name().toLatin1();
+        QTest::addRow("%s, 31 April", name.constData()) << l.locale << l.april31 << false << "April has 30 days";
+        QTest::addRow("%s, 29 February", name.constData())
+            << l.locale << l.february29 << false << "February 2029 has 28 days";
+    }
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("en_US, German language file") << us << "2/29/2029" << true << "Februar 2029 hat 28 Tage";
+}
+
+// The reason is a sentence of the loaded language (English without one): the month it names is
+// in that language, whatever the locale the date is typed in.
+void TestDateTimeFields::reasonNamesTheMonthInItsOwnLanguage()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, typed);
+    QFETCH(bool, german);
+    QFETCH(QString, reason);
+    struct German : TextSource
+    {
+        QString translation(const QString &key) const override
+        {
+            if (key == QLatin1String("February"))
+                return QStringLiteral("Februar");
+            if (key == QLatin1String("Typed days in month"))
+                return QStringLiteral("<%v1> hat <%v2> Tage");
+            return {};
+        }
+    } language;
+    setActiveTextSource(german ? &language : nullptr);
+    const auto noLanguage = qScopeGuard([] { setActiveTextSource(nullptr); });
+    QLocale::setDefault(locale);
+    DateField *field = dateField(QString(), QDate(2026, 1, 1));
+    FieldWindow w(field);
+    QVERIFY(w.show());
+    field->editor()->setFocus(Qt::TabFocusReason);
+    typeKeys(field->editor(), typed);
+    QTest::keyClick(field->editor(), Qt::Key_Return);
+    const auto *input = dynamic_cast<TypedEdit<QDateTimeEdit> *>(field->editor());
+    QVERIFY(input->showsRefusal());
+    QCOMPARE(input->refusalReason(), reason);
+    QCOMPARE(field->moment().date(), QDate(2026, 1, 1));
 }
 
 // A date from elsewhere beyond the field's range (a birthday read as the year 1604) is shown as
