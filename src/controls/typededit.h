@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/core/typedreading.h"
+#include "controls/focusleaving.h"
 #include "controls/sectionededit.h"
 
 #include <QApplication>
@@ -101,6 +102,13 @@ public:
             if (!holdsTypedText())
                 setRefused(false);
         });
+    }
+
+    ~TypedEdit() override
+    {
+        // A reason shown goes with its field; a window being destroyed has hidden it already.
+        if (m_refused && this->isVisible())
+            hideReason(this);
     }
 
     // True while the field shows a refusal (red, with its reason).
@@ -266,8 +274,10 @@ protected:
             Base::focusOutEvent(event);
             return;
         }
-        // Another window or a popup (a menu, the calendar) comes and goes: the text waits.
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
+        // Another window or a popup (a menu, the calendar) comes and goes, or the field or its
+        // window is being destroyed: the text waits, and no refusal is made in a window part way
+        // through its teardown.
+        if (!leavesForAnotherControl(event)) {
             keepingText([&] { Base::focusOutEvent(event); });
             return;
         }

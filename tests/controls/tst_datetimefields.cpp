@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QDialog>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QHBoxLayout>
@@ -20,6 +21,8 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
+
+#include <memory>
 
 namespace {
 
@@ -157,6 +160,8 @@ private slots:
     void arrowsStepThePartTyped();
     void calendarOpensOnTheDateTyped_data();
     void calendarOpensOnTheDateTyped();
+    void nothingIsTakenWhileTheFieldGoesAway_data();
+    void nothingIsTakenWhileTheFieldGoesAway();
 };
 
 void TestDateTimeFields::typedTimesAreTakenAsTyped_data()
@@ -1111,6 +1116,83 @@ void TestDateTimeFields::calendarOpensOnTheDateTyped()
     QTRY_VERIFY(!DropDownCalendar::current());
     QCOMPARE(edit->date(), refused ? QDate(2026, 1, 1) : shown);
     w.before->setFocus();
+}
+
+void TestDateTimeFields::nothingIsTakenWhileTheFieldGoesAway_data()
+{
+    QTest::addColumn<bool>("time");
+    // Return first: the text refused, its reason shown.
+    QTest::addColumn<bool>("returnFirst");
+    // "field": the field is deleted, its window stays; "window": the window, which hands its
+    // focus to the field, is deleted.
+    QTest::addColumn<QString>("goes");
+    QTest::newRow("date field deleted") << false << false << "field";
+    QTest::newRow("date field deleted, refused before") << false << true << "field";
+    QTest::newRow("time field deleted, refused before") << true << true << "field";
+    QTest::newRow("window deleted") << false << false << "window";
+}
+
+// The focus leaving a field as it, or its window, is being destroyed goes nowhere: the text is
+// not taken, and no refusal or reason is made in a window part way through its teardown; a reason
+// shown before goes with its field.
+void TestDateTimeFields::nothingIsTakenWhileTheFieldGoesAway()
+{
+    QFETCH(bool, time);
+    QFETCH(bool, returnFirst);
+    QFETCH(QString, goes);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    auto window = std::make_unique<QWidget>();
+    QPointer<QWidget> field;
+    QDateTimeEdit *edit = nullptr;
+    if (time) {
+        auto *timeField = new TimeField;
+        timeField->setDisplayFormat(QStringLiteral("HH:mm"));
+        edit = timeField;
+        field = timeField;
+    } else {
+        DateField *dateField = ::dateField(QString(), QDate(2026, 1, 1));
+        edit = dateField->editor();
+        field = dateField;
+    }
+    auto *layout = new QHBoxLayout(window.get());
+    layout->addWidget(new QLineEdit);
+    layout->addWidget(field);
+    window->resize(420, 80);
+    window->setFocusProxy(field);
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    edit->setFocus(Qt::TabFocusReason);
+    typeKeys(edit, time ? QStringLiteral("9:75") : QStringLiteral("31.04.2027"));
+    if (returnFirst)
+        QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), edit);
+    // Counts the reasons shown (each sets the label's field and raises it) while the window goes.
+    struct ReasonWatch : QObject
+    {
+        int shown = 0;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (watched->objectName() == QLatin1String("typedRefusalReason")
+                && (event->type() == QEvent::DynamicPropertyChange || event->type() == QEvent::ZOrderChange))
+                ++shown;
+            return false;
+        }
+    } watch;
+    const auto reasonShown = [&] {
+        const auto *label = window->findChild<QLabel *>(QStringLiteral("typedRefusalReason"));
+        return label && label->isVisible();
+    };
+    QCOMPARE(reasonShown(), returnFirst);
+    if (goes == QLatin1String("field")) {
+        delete field;
+        QVERIFY(!reasonShown());
+        return;
+    }
+    qApp->installEventFilter(&watch);
+    window.reset();
+    qApp->removeEventFilter(&watch);
+    QCOMPARE(watch.shown, 0);
 }
 
 QTEST_MAIN(TestDateTimeFields)
