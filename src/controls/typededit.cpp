@@ -155,7 +155,30 @@ void TypedInput::showReason(QWidget *field, const QString &reason)
     label->setAccessibleName(reason);
 }
 
-QString TypedInput::reasonText(const TypedReading &r, const QLocale &locale)
+namespace {
+// A month's name in the language of the reason around it (English until a language file names
+// it), not the locale's: the locale reads the typed text, the language writes the sentence.
+QString monthNameText(int month)
+{
+    switch (month) {
+    case 1: return uiText("January", "January");
+    case 2: return uiText("February", "February");
+    case 3: return uiText("March", "March");
+    case 4: return uiText("April", "April");
+    case 5: return uiText("May", "May");
+    case 6: return uiText("June", "June");
+    case 7: return uiText("July", "July");
+    case 8: return uiText("August", "August");
+    case 9: return uiText("September", "September");
+    case 10: return uiText("October", "October");
+    case 11: return uiText("November", "November");
+    case 12: return uiText("December", "December");
+    default: return {};
+    }
+}
+} // namespace
+
+QString TypedInput::reasonText(const TypedReading &r)
 {
     switch (r.refusal) {
     case TypedRefusal::None: return {};
@@ -168,9 +191,8 @@ QString TypedInput::reasonText(const TypedReading &r, const QLocale &locale)
     case TypedRefusal::DayZero: return uiText("Typed day zero", "Days begin at 1");
     case TypedRefusal::DaysInMonth: {
         // February's days depend on the year: it is named too.
-        const QString month = r.month == 2
-            ? locale.standaloneMonthName(2, QLocale::LongFormat) + QLatin1Char(' ') + QString::number(r.year)
-            : locale.standaloneMonthName(r.month, QLocale::LongFormat);
+        const QString month = r.month == 2 ? monthNameText(2) + QLatin1Char(' ') + QString::number(r.year)
+                                           : monthNameText(r.month);
         return fillPlaceholders(uiText("Typed days in month", "<%v1> has <%v2> days"),
                                 {{QStringLiteral("<%v1>"), month}, {QStringLiteral("<%v2>"), QString::number(r.days)}});
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/core/typedreading.h"
+#include "controls/focusleaving.h"
 #include "controls/sectionededit.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QDateTimeEdit>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QList>
 #include <QLineEdit>
 #include <QPalette>
 #include <QSignalBlocker>
@@ -73,7 +75,7 @@ protected:
     static void showReason(QWidget *field, const QString &reason);
     static void hideReason(QWidget *field);
     // The reason for a refusal as the field shows it, in the loaded language.
-    static QString reasonText(const TypedReading &reading, const QLocale &locale);
+    static QString reasonText(const TypedReading &reading);
 
     friend class TypedClickGuard;
 };
@@ -102,6 +104,13 @@ public:
         });
     }
 
+    ~TypedEdit() override
+    {
+        // A reason shown goes with its field; a window being destroyed has hidden it already.
+        if (m_refused && this->isVisible())
+            hideReason(this);
+    }
+
     // True while the field shows a refusal (red, with its reason).
     bool showsRefusal() const { return m_refused; }
     // Why the text shown was refused; empty when it was not.
@@ -116,7 +125,7 @@ public:
     {
         showText(text, 0);
         if (const TypedReading r = readingOf(text); !r.ok())
-            setRefused(true, reasonText(r, this->locale()));
+            setRefused(true, reasonText(r));
     }
 
     bool holdsTypedText() const override { return this->lineEdit()->text() != this->textFromDateTime(this->dateTime()); }
@@ -130,12 +139,19 @@ public:
         }
         const TypedReading r = readingOf(this->lineEdit()->text());
         if (!r.ok()) {
-            refuse(reasonText(r, this->locale()));
+            refuse(reasonText(r));
             return false;
         }
         setRefused(false);
+        QLineEdit *line = this->lineEdit();
+        const QString typed = line->text();
+        const int caret = line->cursorPosition();
+        const int anchor = !line->hasSelectedText() ? caret
+            : caret == line->selectionStart()       ? caret + line->selectionLength()
+                                                    : line->selectionStart();
         // Writes the value's own text over the typed one, also when the value is the same.
         this->setDateTime(r.applied(this->dateTime()));
+        keepPlaces(typed, anchor, caret);
         return true;
     }
 
@@ -258,8 +274,10 @@ protected:
             Base::focusOutEvent(event);
             return;
         }
-        // Another window or a popup (a menu, the calendar) comes and goes: the text waits.
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
+        // Another window or a popup (a menu, the calendar) comes and goes, or the field or its
+        // window is being destroyed: the text waits, and no refusal is made in a window part way
+        // through its teardown.
+        if (!leavesForAnotherControl(event)) {
             keepingText([&] { Base::focusOutEvent(event); });
             return;
         }
@@ -293,7 +311,7 @@ protected:
     void showRefusalAgain(bool beep) override
     {
         const TypedReading r = readingOf(this->lineEdit()->text());
-        setRefused(true, r.ok() ? m_reason : reasonText(r, this->locale()));
+        setRefused(true, r.ok() ? m_reason : reasonText(r));
         if (beep)
             QApplication::beep();
     }
@@ -306,30 +324,70 @@ private:
                              text);
     }
 
-    // Takes a typed text before a step, keeping the part the caret was in as the part stepped:
-    // the typed text's parts come in the order of the field's sections.
-    bool takeTypedTextToStep()
+    // Takes a typed text before a step: the part the caret was in is the part stepped.
+    bool takeTypedTextToStep() { return !holdsTypedText() || takeTypedText(); }
+
+    // Where a position lies in a text by its parts (runs of letters and digits, which come in the
+    // order of the field's sections).
+    struct PartPlace
     {
-        if (!holdsTypedText())
-            return true;
-        const QString text = this->lineEdit()->text();
-        const int caret = this->lineEdit()->cursorPosition();
-        int section = 0;
-        bool separated = false;
+        int part = 0;
+        int offset = 0;
+        bool partEnd = false;
+        bool textEnd = false;
+    };
+    static QList<std::pair<int, int>> partsOf(const QString &text)
+    {
+        QList<std::pair<int, int>> parts; // start, end
         for (int i = 0; i < text.size(); ++i) {
-            const bool inPart = text.at(i).isLetterOrNumber();
-            if (!inPart && i > 0 && text.at(i - 1).isLetterOrNumber()) {
-                separated = true;
-                if (i < caret)
-                    ++section;
-            }
+            if (!text.at(i).isLetterOrNumber())
+                continue;
+            const int start = i;
+            while (i < text.size() && text.at(i).isLetterOrNumber())
+                ++i;
+            parts.append({start, i});
         }
-        if (!takeTypedText())
-            return false;
-        // Digits without separators name no part: the step keeps the field's own section.
-        if (separated)
-            this->setCurrentSectionIndex(std::min(section, this->sectionCount() - 1));
-        return true;
+        return parts;
+    }
+    static PartPlace placeIn(const QString &text, int position)
+    {
+        PartPlace place;
+        place.textEnd = position >= text.size();
+        const auto parts = partsOf(text);
+        for (int i = 0; i < parts.size() && parts.at(i).first <= position; ++i) {
+            place.part = i;
+            place.offset = std::min(position, parts.at(i).second) - parts.at(i).first;
+            place.partEnd = position >= parts.at(i).second;
+        }
+        return place;
+    }
+    static int positionIn(const QString &text, const PartPlace &place)
+    {
+        const auto parts = partsOf(text);
+        if (place.textEnd || parts.isEmpty())
+            return place.textEnd ? int(text.size()) : 0;
+        const auto [start, end] = parts.at(std::min(place.part, int(parts.size()) - 1));
+        return place.partEnd ? end : std::min(start + place.offset, end);
+    }
+
+    // After a take wrote the value's text over `typed`, keeps the caret (and selection) where the
+    // user left them: in the same part at the same place in it, at its end if it was at the end;
+    // that part is the field's current section, for the arrows and Return. Digits without
+    // separators name no part: the section stays the field's own.
+    void keepPlaces(const QString &typed, int anchor, int caret)
+    {
+        const PartPlace caretPlace = placeIn(typed, caret);
+        if (partsOf(typed).size() > 1)
+            this->setCurrentSectionIndex(std::min(caretPlace.part, this->sectionCount() - 1));
+        QLineEdit *line = this->lineEdit();
+        const QString written = line->text();
+        const int from = positionIn(written, placeIn(typed, anchor));
+        const int to = positionIn(written, caretPlace);
+        const QSignalBlocker blocker(line);
+        if (from == to)
+            line->setCursorPosition(to);
+        else
+            line->setSelection(from, to - from);
     }
 
     // Hands `event` to the line edit without the plain edit seeing the text change: it would read

@@ -5,19 +5,24 @@
 #include "controls/picturebutton.h"
 #include "controls/timefield.h"
 #include "controls/typededit.h"
+#include "shell/texts.h"
 #include "data/moment.h"
 #include "../support/fakeclock.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QDialog>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
+
+#include <memory>
 
 namespace {
 
@@ -147,12 +152,16 @@ private slots:
     void twoDigitYearWindow();
     void typedTextsAreReadWhole_data();
     void typedTextsAreReadWhole();
+    void reasonNamesTheMonthInItsOwnLanguage_data();
+    void reasonNamesTheMonthInItsOwnLanguage();
     void outOfRangeDateIsRefusedNotClamped();
     void arrowsStepTheDateTyped();
     void arrowsStepThePartTyped_data();
     void arrowsStepThePartTyped();
     void calendarOpensOnTheDateTyped_data();
     void calendarOpensOnTheDateTyped();
+    void nothingIsTakenWhileTheFieldGoesAway_data();
+    void nothingIsTakenWhileTheFieldGoesAway();
 };
 
 void TestDateTimeFields::typedTimesAreTakenAsTyped_data()
@@ -802,7 +811,7 @@ void TestDateTimeFields::typedTextsAreReadWhole_data()
         {"1 leap-day birthday", gb, false, thirtyFirst, "29/02/2008", day(2008, 2, 29), {}},
         // A date or time that does not exist is refused with its reason, not changed.
         {"2 31 April", gb, false, february, "31/04/2027", refused, "April has 30 days"},
-        {"2 29 February of a common year", de, false, march, "29.2.29", refused, "Februar 2029 has 28 days"},
+        {"2 29 February of a common year", de, false, march, "29.2.29", refused, "February 2029 has 28 days"},
         {"2 24:00", de, true, early, "24:00", refused, "Hours go to 23"},
         {"2 25:30", de, true, early, "25:30", refused, "Hours go to 23"},
         {"2 9:75", de, true, early, "9:75", refused, "Minutes go to 59"},
@@ -840,7 +849,7 @@ void TestDateTimeFields::typedTextsAreReadWhole_data()
         {"year first, leap day", se, false, february, "2028-02-29", day(2028, 2, 29), {}},
         {"year first, two-digit year", se, false, thirtyFirst, "28-02-29", day(2028, 2, 29), {}},
         {"year first, without year", se, false, leapDay, "04-30", day(2028, 4, 30), {}},
-        {"year first, 31 April", se, false, february, "2027-04-31", refused, "april has 30 days"},
+        {"year first, 31 April", se, false, february, "2027-04-31", refused, "April has 30 days"},
         {"year first, year 00", se, false, february, "00-01-01", day(2000, 1, 1), {}},
         {"year first, time", se, true, early, "9:5", clock(9, 5), {}},
     };
@@ -922,8 +931,73 @@ void TestDateTimeFields::typedTextsAreReadWhole()
     const auto *label = dialog.findChild<QLabel *>(QStringLiteral("typedRefusalReason"));
     QVERIFY(label);
     QVERIFY(label->isVisible());
-    QCOMPARE(label->text().toLower(), reason.toLower());
+    QCOMPARE(label->text(), reason);
     QVERIFY(label->geometry().top() >= edit->mapTo(&dialog, QPoint(0, edit->height())).y());
+}
+
+void TestDateTimeFields::reasonNamesTheMonthInItsOwnLanguage_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("typed");
+    // With a language file that writes the reason in German.
+    QTest::addColumn<bool>("german");
+    QTest::addColumn<QString>("reason");
+    const struct
+    {
+        QLocale locale;
+        const char *april31;
+        const char *february29;
+    } locales[]{
+        {QLocale(QLocale::English, QLocale::UnitedStates), "4/31/2027", "2/29/2029"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "31/04/2027", "29/02/2029"},
+        {QLocale(QLocale::German, QLocale::Germany), "31.04.2027", "29.2.29"},
+        {QLocale(QLocale::French, QLocale::France), "31/04/2027", "29/02/2029"},
+        {QLocale(QLocale::Swedish, QLocale::Sweden), "2027-04-31", "2029-02-29"},
+        {QLocale(QLocale::Russian, QLocale::Russia), "31.04.2027", "29.02.2029"},
+        {QLocale(QLocale::Spanish, QLocale::Spain), "31/4/2027", "29/2/2029"},
+    };
+    for (const auto &l : locales) {
+        const QByteArray name = l.locale.name().toLatin1();
+        QTest::addRow("%s, 31 April", name.constData()) << l.locale << l.april31 << false << "April has 30 days";
+        QTest::addRow("%s, 29 February", name.constData())
+            << l.locale << l.february29 << false << "February 2029 has 28 days";
+    }
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("en_US, German language file") << us << "2/29/2029" << true << "Februar 2029 hat 28 Tage";
+}
+
+// The reason is a sentence of the loaded language (English without one): the month it names is
+// in that language, whatever the locale the date is typed in.
+void TestDateTimeFields::reasonNamesTheMonthInItsOwnLanguage()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, typed);
+    QFETCH(bool, german);
+    QFETCH(QString, reason);
+    struct German : TextSource
+    {
+        QString translation(const QString &key) const override
+        {
+            if (key == QLatin1String("February"))
+                return QStringLiteral("Februar");
+            if (key == QLatin1String("Typed days in month"))
+                return QStringLiteral("<%v1> hat <%v2> Tage");
+            return {};
+        }
+    } language;
+    setActiveTextSource(german ? &language : nullptr);
+    const auto noLanguage = qScopeGuard([] { setActiveTextSource(nullptr); });
+    QLocale::setDefault(locale);
+    DateField *field = dateField(QString(), QDate(2026, 1, 1));
+    FieldWindow w(field);
+    QVERIFY(w.show());
+    field->editor()->setFocus(Qt::TabFocusReason);
+    typeKeys(field->editor(), typed);
+    QTest::keyClick(field->editor(), Qt::Key_Return);
+    const auto *input = dynamic_cast<TypedEdit<QDateTimeEdit> *>(field->editor());
+    QVERIFY(input->showsRefusal());
+    QCOMPARE(input->refusalReason(), reason);
+    QCOMPARE(field->moment().date(), QDate(2026, 1, 1));
 }
 
 // A date from elsewhere beyond the field's range (a birthday read as the year 1604) is shown as
@@ -1042,6 +1116,83 @@ void TestDateTimeFields::calendarOpensOnTheDateTyped()
     QTRY_VERIFY(!DropDownCalendar::current());
     QCOMPARE(edit->date(), refused ? QDate(2026, 1, 1) : shown);
     w.before->setFocus();
+}
+
+void TestDateTimeFields::nothingIsTakenWhileTheFieldGoesAway_data()
+{
+    QTest::addColumn<bool>("time");
+    // Return first: the text refused, its reason shown.
+    QTest::addColumn<bool>("returnFirst");
+    // "field": the field is deleted, its window stays; "window": the window, which hands its
+    // focus to the field, is deleted.
+    QTest::addColumn<QString>("goes");
+    QTest::newRow("date field deleted") << false << false << "field";
+    QTest::newRow("date field deleted, refused before") << false << true << "field";
+    QTest::newRow("time field deleted, refused before") << true << true << "field";
+    QTest::newRow("window deleted") << false << false << "window";
+}
+
+// The focus leaving a field as it, or its window, is being destroyed goes nowhere: the text is
+// not taken, and no refusal or reason is made in a window part way through its teardown; a reason
+// shown before goes with its field.
+void TestDateTimeFields::nothingIsTakenWhileTheFieldGoesAway()
+{
+    QFETCH(bool, time);
+    QFETCH(bool, returnFirst);
+    QFETCH(QString, goes);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    auto window = std::make_unique<QWidget>();
+    QPointer<QWidget> field;
+    QDateTimeEdit *edit = nullptr;
+    if (time) {
+        auto *timeField = new TimeField;
+        timeField->setDisplayFormat(QStringLiteral("HH:mm"));
+        edit = timeField;
+        field = timeField;
+    } else {
+        DateField *dateField = ::dateField(QString(), QDate(2026, 1, 1));
+        edit = dateField->editor();
+        field = dateField;
+    }
+    auto *layout = new QHBoxLayout(window.get());
+    layout->addWidget(new QLineEdit);
+    layout->addWidget(field);
+    window->resize(420, 80);
+    window->setFocusProxy(field);
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    edit->setFocus(Qt::TabFocusReason);
+    typeKeys(edit, time ? QStringLiteral("9:75") : QStringLiteral("31.04.2027"));
+    if (returnFirst)
+        QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), edit);
+    // Counts the reasons shown (each sets the label's field and raises it) while the window goes.
+    struct ReasonWatch : QObject
+    {
+        int shown = 0;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (watched->objectName() == QLatin1String("typedRefusalReason")
+                && (event->type() == QEvent::DynamicPropertyChange || event->type() == QEvent::ZOrderChange))
+                ++shown;
+            return false;
+        }
+    } watch;
+    const auto reasonShown = [&] {
+        const auto *label = window->findChild<QLabel *>(QStringLiteral("typedRefusalReason"));
+        return label && label->isVisible();
+    };
+    QCOMPARE(reasonShown(), returnFirst);
+    if (goes == QLatin1String("field")) {
+        delete field;
+        QVERIFY(!reasonShown());
+        return;
+    }
+    qApp->installEventFilter(&watch);
+    window.reset();
+    qApp->removeEventFilter(&watch);
+    QCOMPARE(watch.shown, 0);
 }
 
 QTEST_MAIN(TestDateTimeFields)

@@ -20,6 +20,8 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QLineEdit>
 #include <QDateTimeEdit>
 #include <QPointer>
 #include <QTableView>
@@ -101,6 +103,8 @@ private slots:
     void typedDateThenActed_data();
     void typedDateThenActed();
     void typedDateMovesTheAgendaWhenTaken();
+    void caretStaysWhereItWasWhenTheDateIsTaken_data();
+    void caretStaysWhereItWasWhenTheDateIsTaken();
 };
 
 void TestTodayWindow::emptyDayShowsNone()
@@ -398,6 +402,70 @@ void TestTodayWindow::typedDateMovesTheAgendaWhenTaken()
     QCOMPARE(edit->text(), QStringLiteral("31.04.27"));
     const auto *typed = dynamic_cast<TypedEdit<QDateTimeEdit> *>(edit);
     QVERIFY(typed && typed->showsRefusal());
+    w->close();
+}
+
+void TestTodayWindow::caretStaysWhereItWasWhenTheDateIsTaken_data()
+{
+    QTest::addColumn<QString>("typed");
+    // Keys after the text, as "Left" or "Shift+Left", comma-separated.
+    QTest::addColumn<QString>("moves");
+    // "week", "month", "day" (the buttons), "Ctrl+W", "Return".
+    QTest::addColumn<QString>("take");
+    QTest::addColumn<QDate>("date");
+    // Where the caret and the selection's other end are in the date written out.
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<int>("anchor");
+    const QDate day(2008, 12, 24);
+    QTest::newRow("week button, at the end") << "24.12.08" << "" << "week" << day << 10 << 10;
+    QTest::newRow("month button, at the month's end") << "24.1.08" << "Left,Left,Left" << "month" << QDate(2008, 1, 24)
+                                                      << 5 << 5;
+    QTest::newRow("day button, in the day") << "24.12.08" << "Home,Right" << "day" << day << 1 << 1;
+    QTest::newRow("Ctrl+W, the year selected") << "24.12.08" << "Shift+Left,Shift+Left" << "Ctrl+W" << day << 6 << 10;
+    // Return selects the part the caret is in, as it does without typing.
+    QTest::newRow("Return, in the year") << "24.12.08" << "" << "Return" << day << 10 << 6;
+}
+
+// A typed date taken by the window (a view button, its key, Return) is written out with the
+// caret where the user left it, in the same part of the date.
+void TestTodayWindow::caretStaysWhereItWasWhenTheDateIsTaken()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, moves);
+    QFETCH(QString, take);
+    QFETCH(QDate, date);
+    QFETCH(int, caret);
+    QFETCH(int, anchor);
+    Fixture f;
+    TodayWindow *w = f.open(QDate(2025, 3, 5));
+    QDateTimeEdit *edit = w->dateField()->editor();
+    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    edit->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(edit, typed);
+    for (const QString &move : moves.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QKeySequence key(move);
+        QTest::keyClick(edit, Qt::Key(key[0].key()), key[0].keyboardModifiers());
+    }
+    if (take == QLatin1String("Ctrl+W"))
+        QTest::keyClick(edit, Qt::Key_W, Qt::ControlModifier);
+    else if (take == QLatin1String("Return"))
+        QTest::keyClick(edit, Qt::Key_Return);
+    else
+        QTest::mouseClick(w->viewButton(take == QLatin1String("week")    ? AgendaView::Week
+                                        : take == QLatin1String("month") ? AgendaView::Month
+                                                                         : AgendaView::Day),
+                          Qt::LeftButton);
+    QCOMPARE(w->date(), date);
+    QCOMPARE(QApplication::focusWidget(), edit);
+    const QLineEdit *line = edit->findChild<QLineEdit *>();
+    QCOMPARE(line->text(), date.toString(QStringLiteral("dd.MM.yyyy")));
+    QCOMPARE(line->cursorPosition(), caret);
+    const int otherEnd = !line->hasSelectedText()                  ? line->cursorPosition()
+        : line->selectionStart() == line->cursorPosition() ? line->selectionEnd()
+                                                           : line->selectionStart();
+    QCOMPARE(otherEnd, anchor);
     w->close();
 }
 

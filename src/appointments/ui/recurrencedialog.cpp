@@ -3,6 +3,7 @@
 #include "appointments/ui/appointmentdialogparts.h"
 #include "controls/datefield.h"
 #include "controls/dialogbutton.h"
+#include "controls/focusleaving.h"
 #include "controls/numericedit.h"
 #include "controls/typededit.h"
 #include "shell/optionsrules.h"
@@ -309,12 +310,9 @@ void RecurrenceDialog::connectControls()
 bool RecurrenceDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusOut && !m_filling) {
-        // Only the user moving on counts as leaving: not a message box or the calendar taking over.
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        const bool left = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-                          reason == Qt::MouseFocusReason || reason == Qt::OtherFocusReason ||
-                          reason == Qt::ShortcutFocusReason;
-        if (left) {
+        // Only the user moving on counts as leaving: not a message box or the calendar taking over,
+        // nor the focus going nowhere as a field is destroyed.
+        if (leavesForAnotherControl(static_cast<QFocusEvent *>(event))) {
             if (watched == m_countEdit->edit())
                 change([](RecurrenceDraft &d) { d.countLeft(); });
             else if (watched == m_endsOn->editor() && TypedInput::holding(m_endsOn->editor())->takeTypedText())

@@ -1,5 +1,6 @@
 #include "reminders/ui/reminderwindow.h"
 
+#include "controls/focusleaving.h"
 #include "controls/imagebutton.h"
 #include "controls/leaveontab.h"
 #include "controls/numericedit.h"
@@ -387,13 +388,10 @@ void ReminderWindow::checkAmount(bool typing)
 bool ReminderWindow::eventFilter(QObject *watched, QEvent *e)
 {
     // An emptied amount is checked when the focus moves to another control, not when the window
-    // loses the activation (as it does to the message box itself).
-    if (watched == m_amount->edit() && e->type() == QEvent::FocusOut) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(e)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
-            && m_amount->edit()->text().trimmed().isEmpty())
-            checkAmount(false);
-    }
+    // loses the activation (as it does to the message box itself) or the field goes away.
+    if (watched == m_amount->edit() && e->type() == QEvent::FocusOut
+        && leavesForAnotherControl(static_cast<QFocusEvent *>(e)) && m_amount->edit()->text().trimmed().isEmpty())
+        checkAmount(false);
     return QWidget::eventFilter(watched, e);
 }
 

@@ -1,6 +1,7 @@
 #include "reports/ui/printpreviewwindow.h"
 
 #include "controls/core/plaintooltip.h"
+#include "controls/focusleaving.h"
 #include "controls/imagebutton.h"
 #include "controls/plainlabel.h"
 #include "platform/clock.h"
@@ -458,11 +459,10 @@ bool PrintPreviewWindow::eventFilter(QObject *watched, QEvent *event)
     // The page view would only scroll on the page keys.
     if (watched == m_pages && event->type() == QEvent::KeyPress && pageKey(*static_cast<QKeyEvent *>(event)))
         return true;
-    if (watched == m_zoomBox && event->type() == QEvent::FocusOut) {
-        const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        // The box's own drop-down list and the range message take the focus only for a moment.
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !m_applying)
-            applyZoomText();
-    }
+    // The box's own drop-down list and the range message take the focus only for a moment, and a
+    // focus going nowhere is the box going away.
+    if (watched == m_zoomBox && event->type() == QEvent::FocusOut
+        && leavesForAnotherControl(static_cast<QFocusEvent *>(event)) && !m_applying)
+        applyZoomText();
     return QDialog::eventFilter(watched, event);
 }

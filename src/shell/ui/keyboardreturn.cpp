@@ -50,7 +50,11 @@ private:
     {
         QWidget *opener = window->parentWidget() ? window->parentWidget()->window() : QApplication::activeWindow();
         m_openers.insert(window, opener != window ? opener : nullptr);
+        // A window destroyed without a hide of its own leaves no entry for another at its address.
+        connect(window, &QObject::destroyed, this, &ReturnWatch::forget, Qt::UniqueConnection);
     }
+
+    void forget(QObject *window) { m_openers.remove(window); }
 
     void hidden(QWidget *window)
     {
@@ -74,7 +78,7 @@ private:
     }
 
     QPointer<QWidget> m_mainWindow;
-    QHash<const QWidget *, QPointer<QWidget>> m_openers;
+    QHash<const QObject *, QPointer<QWidget>> m_openers;
 };
 
 QPointer<ReturnWatch> g_returnWatch;

@@ -5,6 +5,7 @@
 #include "controls/core/plaintooltip.h"
 #include "controls/designlayout.h"
 #include "controls/dialogbutton.h"
+#include "controls/focusleaving.h"
 #include "controls/plainlabel.h"
 #include "platform/soundplayer.h"
 #include "shell/appcontext.h"
@@ -1208,14 +1209,11 @@ void OptionsWindow::finishClosing()
 bool OptionsWindow::eventFilter(QObject *watched, QEvent *event)
 {
     // An emptied number field is checked when the focus leaves it for another control (not when
-    // the window loses the activation, as it does to the message box itself).
-    if (event->type() == QEvent::FocusOut) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            for (const auto &[field, takeFocus] : m_numberFields) {
-                if (watched == field->edit() && field->edit()->text().trimmed().isEmpty())
-                    checkNumber(field, takeFocus, false);
-            }
+    // the window loses the activation, as it does to the message box itself, or the field goes).
+    if (event->type() == QEvent::FocusOut && leavesForAnotherControl(static_cast<QFocusEvent *>(event))) {
+        for (const auto &[field, takeFocus] : m_numberFields) {
+            if (watched == field->edit() && field->edit()->text().trimmed().isEmpty())
+                checkNumber(field, takeFocus, false);
         }
     }
     // F1 opens the help of the page shown; the key goes on to the focused control as well (the
