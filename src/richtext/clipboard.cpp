@@ -7,12 +7,15 @@
 #include "richtext/storeddocument.h"
 
 #include <QHash>
+#include <QMetaType>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QVariant>
 
 #include <memory>
 #include <optional>
@@ -165,8 +168,8 @@ void copySelection(const QTextCursor &selection, QTextDocument *part, bool laidO
 namespace {
 
 // The selection's data, each format made when a program first asks for it: a selection of ten
-// million letters takes a second or more to write in all of them, which Copy, Select All (the
-// primary selection on X11) and each drag's start would otherwise spend every time. What is
+// million letters took a second or more to write in all of them, which Copy, each selection made
+// with the mouse (the primary selection on X11) and each drag's start spent every time. What is
 // copied is taken at once, so that later edits of the document leave it as it was.
 class SelectionData : public QMimeData
 {
@@ -201,13 +204,13 @@ public:
     {
         if (type == QLatin1String(storedMimeType))
             return !stored().isEmpty();
-        return isMade(type) || QMimeData::formats().contains(type);
+        return isWritten(type) || QMimeData::formats().contains(type);
     }
 
 protected:
     QVariant retrieveData(const QString &type, QMetaType preferred) const override
     {
-        if (!isMade(type) && type != QLatin1String(storedMimeType))
+        if (!isWritten(type) && type != QLatin1String(storedMimeType))
             return QMimeData::retrieveData(type, preferred);
         auto made = m_made.constFind(type);
         if (made != m_made.constEnd())
@@ -226,14 +229,16 @@ protected:
             const QByteArray rtf = RtfWriter::toRtf(part());
             m_made.insert(QStringLiteral("text/rtf"), rtf);
             m_made.insert(QStringLiteral("application/rtf"), rtf);
+            releaseWhenAllMade();
             return rtf;
         }
         m_made.insert(type, value);
+        releaseWhenAllMade();
         return value;
     }
 
 private:
-    static bool isMade(const QString &type)
+    static bool isWritten(const QString &type)
     {
         return type == QLatin1String("text/plain") || type == QLatin1String("text/html")
             || type == QLatin1String("text/rtf") || type == QLatin1String("application/rtf");
@@ -259,14 +264,25 @@ private:
     // Empty for a selection without content or beyond the stored form's limits: then not offered.
     const QByteArray &stored() const
     {
-        if (!m_stored) {
+        if (!m_stored)
             m_stored = saveDocument(&part());
-        }
         return *m_stored;
     }
 
-    const QTextDocumentFragment m_fragment;
-    QTextDocument m_pictures;
+    // Once every format is made (a clipboard manager takes them all) the copy of the selection
+    // goes: the clipboard holds no more than when it wrote them all at Copy.
+    void releaseWhenAllMade() const
+    {
+        if (!m_stored || !m_made.contains(QStringLiteral("text/plain")) || !m_made.contains(QStringLiteral("text/html"))
+            || !m_made.contains(QStringLiteral("text/rtf")))
+            return;
+        m_fragment = QTextDocumentFragment();
+        m_part.reset();
+        PictureStore::of(&m_pictures)->clear();
+    }
+
+    mutable QTextDocumentFragment m_fragment;
+    mutable QTextDocument m_pictures;
     mutable std::unique_ptr<QTextDocument> m_part;
     mutable std::optional<QByteArray> m_stored;
     mutable QHash<QString, QVariant> m_made;
