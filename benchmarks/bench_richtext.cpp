@@ -6,9 +6,9 @@
 // a pasting program asks for it), dragged, saved and exported.
 #include "benchmain.h"
 #include "residentmemory.h"
-#include "richtext/picturefile.h"
 #include "richtext/clipboard.h"
 #include "richtext/hyperlinks.h"
+#include "richtext/picturefile.h"
 #include "richtext/picturestore.h"
 #include "richtext/richdocument.h"
 #include "richtext/rtfwriter.h"
@@ -625,6 +625,9 @@ void exportTenMegabyteLine(benchmark::State &state)
     QTextDocument report;
     report.setUndoRedoEnabled(false);
     loadDocument(stored, &report);
+    // As the report's window has laid it out.
+    report.setTextWidth(600);
+    benchmark::DoNotOptimize(report.documentLayout()->documentSize());
     HtmlOptions options;
     options.title = QStringLiteral("Ambrell Report");
     options.pictureSizes = true;
