@@ -11,6 +11,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QFont>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTextBlock>
