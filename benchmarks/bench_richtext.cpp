@@ -2,9 +2,12 @@
 // text of a stored 10,000-word document as Find and the previews read it, and RTF of the long
 // document and of a 290-page report of 5,000 tables beside the stored form of each; opening a note of eight photos;
 // opening the long document in a note editor's rich text to its first paint; the caret in a word of a
-// million letters; a 10 MB line opened in a note editor.
+// million letters; a 10 MB line opened in a note editor, selected whole, copied (each format as
+// a pasting program asks for it), dragged, saved and exported.
 #include "benchmain.h"
 #include "residentmemory.h"
+#include "richtext/clipboard.h"
+#include "richtext/hyperlinks.h"
 #include "richtext/picturefile.h"
 #include "richtext/picturestore.h"
 #include "richtext/richdocument.h"
@@ -24,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QTextCursor>
@@ -502,37 +506,149 @@ void openTenMegabyteLineInEditor(benchmark::State &state)
 }
 BENCHMARK(openTenMegabyteLineInEditor)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The 10 MB line of openTenMegabyteLineInEditor selected whole, as Select All, Copy and a drag
-// take it (the clipboard's data: plain text, HTML, RTF and the stored form), and saved. Making the
-// HTML once took the breaks out one by one, with the square of the length. state.range(0): 0 one
-// word of ten million letters, 1 words; state.range(1): 0 the clipboard's data, 1 saved.
-void copyTenMegabyteLine(benchmark::State &state)
+// The 10 MB line of openTenMegabyteLineInEditor: one word of ten million letters, or words of 5
+// to 10 letters.
+QString tenMegabyteLine(bool oneWord)
 {
     QString line;
-    if (state.range(0) == 0)
+    if (oneWord)
         line.fill(QLatin1Char('B'), 10'000'000);
     else
         for (int i = 0; line.size() < 10'000'000; ++i)
             line += QString(5 + i % 6, QChar(u'a' + i % 26)) + QLatin1Char(' ');
     line.truncate(10'000'000);
+    return line;
+}
+
+const char *const copiedFormats[] = {"text/plain", "text/html", "text/rtf", "application/x-ambrell-richtext"};
+
+// The 10 MB line selected whole and taken out of the document. Making the HTML once took the breaks
+// out one by one, with the square of the length. state.range(0): 0 one word, 1 words;
+// state.range(1): 0 Copy, the clipboard's data made (on X11 Select All makes the same for the
+// primary selection); 1 to 4 that, then one format read as a program pasting it asks for it,
+// after the list of formats (plain text, HTML, RTF, the stored form); 5 a drag's start: the data made and its formats
+// offered; 6 the document saved. "madeMs": the data's making alone.
+void copyTenMegabyteLine(benchmark::State &state)
+{
+    const QString line = tenMegabyteLine(state.range(0) == 0);
     QTextDocument doc;
     prepareDocument(&doc);
     loadDocument(storedPlainText({line}), &doc);
     QTextCursor all(&doc);
     all.select(QTextCursor::Document);
+    const int what = int(state.range(1));
+    double made = 0;
     for (auto _ : state) {
-        if (state.range(1) == 0) {
-            std::unique_ptr<QMimeData> data(editorCopyData(all));
-            benchmark::DoNotOptimize(data->text().size());
-        } else {
+        if (what == 6) {
             benchmark::DoNotOptimize(saveDocument(&doc).size());
+            continue;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        std::unique_ptr<QMimeData> data(editorCopyData(all));
+        made = double(clock.nsecsElapsed()) / 1e6;
+        if (what >= 1 && what <= 4) {
+            // As on X11: the formats offered first, then the one taken.
+            benchmark::DoNotOptimize(data->formats().size());
+            benchmark::DoNotOptimize(data->data(QLatin1String(copiedFormats[what - 1])).size());
+        } else if (what == 5) {
+            // As a drag offers the data: its formats listed, and each tested by a view it passes over.
+            const QStringList formats = data->formats();
+            for (const QString &format : formats)
+                benchmark::DoNotOptimize(data->hasFormat(format));
         }
     }
+    state.counters["madeMs"] = made;
+    static const char *const labels[] = {"copied", "plain text read", "HTML read", "RTF read",
+                                         "stored form read", "drag started", "saved"};
     state.SetLabel(QStringLiteral("%1, %2")
-                       .arg(state.range(0) == 0 ? "oneWord" : "words", state.range(1) == 0 ? "copied" : "saved")
+                       .arg(QLatin1String(state.range(0) == 0 ? "oneWord" : "words"), QLatin1String(labels[what]))
                        .toStdString());
 }
-BENCHMARK(copyTenMegabyteLine)->ArgsProduct({{0, 1}, {0, 1}})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(copyTenMegabyteLine)->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4, 5, 6}})->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Select All (Ctrl+A) in a note editor holding the 10 MB line, laid out whole, until the view has
+// painted the selection. On X11 the key also gives the selection to the primary selection, which
+// the offscreen platform has not: its data is made here as Qt makes it there. state.range(0): 0
+// one word, 1 words.
+void selectAllTenMegabyteLine(benchmark::State &state)
+{
+    NoteWindow window;
+    window.editor->load(storedPlainText({tenMegabyteLine(state.range(0) == 0)}));
+    window.editor->showStarted();
+    window.show();
+    RichTextView *view = window.editor->view(RichTextEditor::Page::General);
+    const QTextDocument *doc = view->document();
+    QElapsedTimer wait;
+    wait.start();
+    while ((!window.painted || !doc->lastBlock().layout() || doc->lastBlock().layout()->lineCount() == 0)
+           && wait.elapsed() < 60'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    view->setFocus();
+    double key = 0, made = 0, painted = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        view->setTextCursor(QTextCursor(view->document()));
+        QCoreApplication::processEvents();
+        window.painted = false;
+        state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::ControlModifier);
+        QCoreApplication::sendEvent(view, &press);
+        QCoreApplication::sendEvent(view, &release);
+        key = double(clock.nsecsElapsed()) / 1e6;
+        clock.start();
+        std::unique_ptr<QMimeData> primary(editorCopyData(view->textCursor()));
+        made = double(clock.nsecsElapsed()) / 1e6;
+        clock.start();
+        while (!window.painted)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        painted = double(clock.nsecsElapsed()) / 1e6;
+    }
+    state.counters["keyMs"] = key;
+    state.counters["madeMs"] = made;
+    state.counters["paintedMs"] = painted;
+    if (!view->textCursor().hasSelection())
+        state.SkipWithError("nothing selected");
+    state.SetLabel(state.range(0) == 0 ? "oneWord" : "words");
+}
+BENCHMARK(selectAllTenMegabyteLine)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The exports of a description that is the 10 MB line. state.range(0): 0 one word, 1 words;
+// state.range(1): 0 its text as the text and XML exports write it (from the stored form); 1 a
+// report holding it saved as HTML; 2 as RTF.
+void exportTenMegabyteLine(benchmark::State &state)
+{
+    const QByteArray stored = storedPlainText({tenMegabyteLine(state.range(0) == 0)});
+    QTextDocument report;
+    report.setUndoRedoEnabled(false);
+    loadDocument(stored, &report);
+    // As the report's window has laid it out.
+    report.setTextWidth(600);
+    benchmark::DoNotOptimize(report.documentLayout()->documentSize());
+    HtmlOptions options;
+    options.title = QStringLiteral("Ambrell Report");
+    options.pictureSizes = true;
+    options.linkAddress = [](const QString &tag) { return exportLinkAddress(tag); };
+    qsizetype size = 0;
+    for (auto _ : state) {
+        switch (state.range(1)) {
+        case 0: size = plainTextOfStored(stored).size(); break;
+        case 1: size = documentHtml(&report, options).size(); break;
+        default: size = RtfWriter::toRtf(report).size(); break;
+        }
+        benchmark::DoNotOptimize(size);
+    }
+    state.counters["characters"] = double(size);
+    static const char *const labels[] = {"text export", "report as HTML", "report as RTF"};
+    state.SetLabel(QStringLiteral("%1, %2")
+                       .arg(QLatin1String(state.range(0) == 0 ? "oneWord" : "words"),
+                            QLatin1String(labels[state.range(1)]))
+                       .toStdString());
+}
+BENCHMARK(exportTenMegabyteLine)->ArgsProduct({{0, 1}, {0, 1, 2}})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

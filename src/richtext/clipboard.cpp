@@ -6,14 +6,19 @@
 #include "richtext/rtfwriter.h"
 #include "richtext/storeddocument.h"
 
+#include <QHash>
+#include <QMetaType>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QVariant>
 
 #include <memory>
+#include <optional>
 
 namespace RichText {
 
@@ -118,9 +123,13 @@ QString htmlOfCopy(QTextDocument *copy, const QTextDocument *document, const Htm
     }
     QString html = copy->toHtml();
     static const QRegularExpression stand(QStringLiteral("<img src=\"ambrell-line:(\\d+)\"[^>]*/>"));
+    auto it = stand.globalMatch(html);
+    // Not copied again without a line: ten million letters are 20 MB.
+    if (!it.hasNext())
+        return html;
     QString out;
     qsizetype last = 0;
-    for (auto it = stand.globalMatch(html); it.hasNext();) {
+    while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
         const Line line = lines.value(m.captured(1).toInt());
         out += QStringView(html).mid(last, m.capturedStart() - last);
@@ -156,23 +165,136 @@ void copySelection(const QTextCursor &selection, QTextDocument *part, bool laidO
     copyPictureBytes(selection.document(), part);
 }
 
+namespace {
+
+// The selection's data, each format made when a program first asks for it: a selection of ten
+// million letters took a second or more to write in all of them, which Copy, each selection made
+// with the mouse (the primary selection on X11) and each drag's start spent every time. What is
+// copied is taken at once, so that later edits of the document leave it as it was.
+class SelectionData : public QMimeData
+{
+public:
+    explicit SelectionData(const QTextCursor &selection) : m_fragment(selection)
+    {
+        // The pictures the selection shows, by their names in the document.
+        const QTextDocument *source = selection.document();
+        const int start = selection.selectionStart();
+        const int end = selection.selectionEnd();
+        for (QTextBlock block = source->findBlock(start); block.isValid() && block.position() <= end;
+             block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat format = it.fragment().charFormat();
+                if (format.isImageFormat())
+                    PictureStore::of(&m_pictures)->insert(format.toImageFormat().name(),
+                                                          pictureBytes(source, format.toImageFormat().name()));
+            }
+        }
+    }
+
+    QStringList formats() const override
+    {
+        QStringList all{QStringLiteral("text/plain"), QStringLiteral("text/rtf"), QStringLiteral("application/rtf")};
+        if (!stored().isEmpty())
+            all.append(QString::fromLatin1(storedMimeType));
+        all.append(QStringLiteral("text/html"));
+        return all + QMimeData::formats();
+    }
+
+    bool hasFormat(const QString &type) const override
+    {
+        if (type == QLatin1String(storedMimeType))
+            return !stored().isEmpty();
+        return isWritten(type) || QMimeData::formats().contains(type);
+    }
+
+protected:
+    QVariant retrieveData(const QString &type, QMetaType preferred) const override
+    {
+        if (!isWritten(type) && type != QLatin1String(storedMimeType))
+            return QMimeData::retrieveData(type, preferred);
+        auto made = m_made.constFind(type);
+        if (made != m_made.constEnd())
+            return *made;
+        QVariant value;
+        if (type == QLatin1String("text/plain")) {
+            value = plainText(&part());
+        } else if (type == QLatin1String(storedMimeType)) {
+            if (!stored().isEmpty())
+                value = stored();
+        } else if (type == QLatin1String("text/html")) {
+            // Written on the part, which it changes: a format asked for later has a new one made.
+            const std::unique_ptr<QTextDocument> html = m_part ? std::move(m_part) : newPart();
+            value = htmlOfCopy(html.get(), html.get(), {});
+        } else {
+            const QByteArray rtf = RtfWriter::toRtf(part());
+            m_made.insert(QStringLiteral("text/rtf"), rtf);
+            m_made.insert(QStringLiteral("application/rtf"), rtf);
+            releaseWhenAllMade();
+            return rtf;
+        }
+        m_made.insert(type, value);
+        releaseWhenAllMade();
+        return value;
+    }
+
+private:
+    static bool isWritten(const QString &type)
+    {
+        return type == QLatin1String("text/plain") || type == QLatin1String("text/html")
+            || type == QLatin1String("text/rtf") || type == QLatin1String("application/rtf");
+    }
+
+    // As copySelection() fills a part without a layout.
+    std::unique_ptr<QTextDocument> newPart() const
+    {
+        auto part = std::make_unique<QTextDocument>();
+        prepareSettings(part.get());
+        QTextCursor(part.get()).insertFragment(m_fragment);
+        copyPictureBytes(&m_pictures, part.get());
+        return part;
+    }
+
+    const QTextDocument &part() const
+    {
+        if (!m_part)
+            m_part = newPart();
+        return *m_part;
+    }
+
+    // Empty for a selection without content or beyond the stored form's limits: then not offered.
+    const QByteArray &stored() const
+    {
+        if (!m_stored)
+            m_stored = saveDocument(&part());
+        return *m_stored;
+    }
+
+    // Once every format is made (a clipboard manager takes them all) the copy of the selection
+    // goes: the clipboard holds no more than when it wrote them all at Copy.
+    void releaseWhenAllMade() const
+    {
+        if (!m_stored || !m_made.contains(QStringLiteral("text/plain")) || !m_made.contains(QStringLiteral("text/html"))
+            || !m_made.contains(QStringLiteral("text/rtf")))
+            return;
+        m_fragment = QTextDocumentFragment();
+        m_part.reset();
+        PictureStore::of(&m_pictures)->clear();
+    }
+
+    mutable QTextDocumentFragment m_fragment;
+    mutable QTextDocument m_pictures;
+    mutable std::unique_ptr<QTextDocument> m_part;
+    mutable std::optional<QByteArray> m_stored;
+    mutable QHash<QString, QVariant> m_made;
+};
+
+} // namespace
+
 QMimeData *selectionMimeData(const QTextCursor &selection)
 {
     if (!selection.hasSelection() || !selection.document())
         return nullptr;
-    QTextDocument part;
-    copySelection(selection, &part, false);
-    auto *data = new QMimeData;
-    data->setText(plainText(&part));
-    const QByteArray rtf = RtfWriter::toRtf(part);
-    data->setData(QStringLiteral("text/rtf"), rtf);
-    data->setData(QStringLiteral("application/rtf"), rtf);
-    const QByteArray stored = saveDocument(&part);
-    if (!stored.isEmpty())
-        data->setData(QString::fromLatin1(storedMimeType), stored);
-    // Last, as it changes the part (it has no layout to follow): no second copy of it.
-    data->setHtml(htmlOfCopy(&part, &part, {}));
-    return data;
+    return new SelectionData(selection);
 }
 
 } // namespace RichText

@@ -8,6 +8,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QStringView>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -598,6 +599,8 @@ void setCellColor(QTextTable *table, int row, int column, const QColor &color)
 QString plainText(const QTextDocument *document)
 {
     QString out;
+    // A character at a time, ten million letters took a tenth of a second: runs go in whole.
+    out.reserve(document->characterCount());
     bool first = true;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         if (!first && !continuesParagraph(block))
@@ -607,12 +610,18 @@ QString plainText(const QTextDocument *document)
             const QTextFragment fragment = it.fragment();
             if (!fragment.isValid())
                 continue;
-            for (QChar c : userText(fragment)) {
+            const QString text = userText(fragment);
+            qsizetype from = 0;
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                const QChar c = text.at(i);
+                if (c != QChar::LineSeparator && !isStructuralChar(c))
+                    continue;
+                out += QStringView(text).sliced(from, i - from);
                 if (c == QChar::LineSeparator)
                     out += QLatin1Char('\n');
-                else if (!isStructuralChar(c))
-                    out += c;
+                from = i + 1;
             }
+            out += QStringView(text).sliced(from);
         }
     }
     return out;

@@ -16,6 +16,8 @@
 #include <QPixmap>
 #include <QSet>
 #include <QStringDecoder>
+#include <QStringList>
+#include <QStringView>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -228,7 +230,10 @@ private:
         int format;
         qint64 itemId;
         bool object;
-        QString text;
+        // Its fragments, joined once when written: a word of ten million letters comes in forty
+        // thousand fragments between the breaks put into it, and growing one string by each
+        // copied it over and over.
+        QStringList text;
     };
 
     void writeBlock(const QTextBlock &block)
@@ -256,7 +261,7 @@ private:
                 const QString text = fragment.text();
                 for (QChar c : text) {
                     if (c == QChar::ObjectReplacementCharacter)
-                        runs.push_back(Run{cf, 0, true, objectChar});
+                        runs.push_back(Run{cf, 0, true, {objectChar}});
                 }
                 continue;
             }
@@ -265,9 +270,9 @@ private:
                 continue;
             const qint64 id = format.hasProperty(ItemId) ? format.property(ItemId).toLongLong() : 0;
             if (!runs.empty() && !runs.back().object && runs.back().format == cf && runs.back().itemId == id)
-                runs.back().text += text;
+                runs.back().text.append(text);
             else
-                runs.push_back(Run{cf, id, false, text});
+                runs.push_back(Run{cf, id, false, {text}});
         }
     }
 
@@ -289,9 +294,10 @@ private:
         m_body.append(list);
         m_body.append(charFormatIndex(block.charFormatIndex(), block.charFormat(), true));
         for (const Run &run : runs) {
+            const QString text = run.text.size() == 1 ? run.text.first() : run.text.join(QString());
             m_body.append(run.format);
-            m_body.append(run.text);
-            m_textLength += run.text.size();
+            m_body.append(text);
+            m_textLength += text.size();
         }
         m_body.endArray();
     }
@@ -1182,12 +1188,18 @@ private:
 
     void appendPlain(const QString &text)
     {
-        for (QChar c : text) {
+        // In runs: a character at a time took a tenth of a second for ten million letters.
+        qsizetype from = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (c != QChar::LineSeparator && !isRemovedChar(c.unicode()))
+                continue;
+            *m_text += QStringView(text).sliced(from, i - from);
             if (c == QChar::LineSeparator)
                 *m_text += QLatin1Char('\n');
-            else if (!isRemovedChar(c.unicode()))
-                *m_text += c;
+            from = i + 1;
         }
+        *m_text += QStringView(text).sliced(from);
     }
 
     bool beginBlock(int bf, int list, int bcf)

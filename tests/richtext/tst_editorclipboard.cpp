@@ -1,6 +1,7 @@
 #include "richtext/clipboard.h"
 #include "richtext/picturestore.h"
 #include "richtext/richdocument.h"
+#include "richtext/rtfwriter.h"
 #include "richtext/storeddocument.h"
 #include "richtext/ui/editorclipboard.h"
 #include "richtext/ui/richtextview.h"
@@ -10,6 +11,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QFont>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -39,6 +41,8 @@ private slots:
     void pastedLinksWorkAtOnce();
     void pastedHeadingsKeepTheirSize();
     void leftOutPicturesShowMessage();
+    void copiedFormatsAsWrittenAtOnce_data();
+    void copiedFormatsAsWrittenAtOnce();
 
 private:
     static QStringList imageNames(const QTextDocument *doc)
@@ -472,6 +476,112 @@ void TestEditorClipboard::leftOutPicturesShowMessage()
     QCOMPARE(shown.size(), 1);
     QVERIFY(shown.first().messageBoxUp);
     QVERIFY(plainText(host.editor->document()).contains(QLatin1String("AB")));
+}
+
+// The fixture with a paragraph long enough to be cut into pieces, a link and bold words in it, a
+// long word with breaks put into it, and a zero-width space of the user's after a break.
+static void fillCopyFixture(QTextDocument *doc)
+{
+    TestDocument::fill(doc);
+    QTextCursor c(doc);
+    c.movePosition(QTextCursor::End);
+    const QTextCharFormat normal = standardTextStyle(NormalText);
+    QTextCharFormat bold = normal;
+    bold.setFontWeight(QFont::Bold);
+    c.insertBlock(standardParagraphStyle(ParagraphStyle), normal);
+    insertWithWordBreaks(c, TestDocument::words(PieceLength + 1000), normal);
+    insertTaggedText(c, QStringLiteral("a web link"), QStringLiteral("https://example.org/x"), linkVariant(normal));
+    insertWithWordBreaks(c, TestDocument::words(PieceLength), bold);
+    c.insertBlock(standardParagraphStyle(ParagraphStyle), normal);
+    insertWithWordBreaks(c, QString(MaxWordLength + 10, QLatin1Char('w')) + QChar(0x200B) + QStringLiteral("typed"), normal);
+}
+
+// The formats the editor's copy gives once made each at once, before they were made on request;
+// `read` names the format read first (some are written on a copy the others then make again).
+void TestEditorClipboard::copiedFormatsAsWrittenAtOnce_data()
+{
+    QTest::addColumn<QString>("selection");
+    QTest::addColumn<QString>("read");
+    const QString html = QStringLiteral("text/html");
+    const QString plain = QStringLiteral("text/plain");
+    for (const QString &read : {html, plain, QString::fromLatin1(storedMimeType)}) {
+        QTest::addRow("all, %s first", qPrintable(read)) << QStringLiteral("all") << read;
+        QTest::addRow("across a cut into the long word, %s first", qPrintable(read)) << QStringLiteral("cut") << read;
+    }
+    QTest::newRow("picture, RTF first") << QStringLiteral("picture") << QStringLiteral("text/rtf");
+    // No content: no stored form offered.
+    QTest::newRow("paragraph mark, HTML first") << QStringLiteral("mark") << html;
+    QTest::newRow("paragraph mark, plain text first") << QStringLiteral("mark") << plain;
+}
+
+void TestEditorClipboard::copiedFormatsAsWrittenAtOnce()
+{
+    QFETCH(QString, selection);
+    QFETCH(QString, read);
+    QTextDocument doc;
+    fillCopyFixture(&doc);
+    const auto cut = [&doc] {
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+            if (continuesParagraph(b))
+                return b;
+        return QTextBlock();
+    }();
+    QVERIFY(cut.isValid());
+    QTextCursor c(&doc);
+    if (selection == u"all") {
+        c.select(QTextCursor::Document);
+    } else if (selection == u"cut") {
+        c.setPosition(cut.position() - 40);
+        c.setPosition(doc.lastBlock().position() + MaxWordLength + 5, QTextCursor::KeepAnchor);
+    } else if (selection == u"picture") {
+        const int at = int(doc.toPlainText().indexOf(QChar::ObjectReplacementCharacter));
+        c.setPosition(at);
+        c.setPosition(at + 1, QTextCursor::KeepAnchor);
+    } else {
+        c.setPosition(cut.previous().position() - 1);
+        c.setPosition(cut.previous().position(), QTextCursor::KeepAnchor);
+    }
+
+    // The data as it was written at Copy.
+    QMimeData expected;
+    {
+        QTextDocument part;
+        copySelection(c, &part, false);
+        expected.setText(plainText(&part));
+        const QByteArray rtf = RtfWriter::toRtf(part);
+        expected.setData(QStringLiteral("text/rtf"), rtf);
+        expected.setData(QStringLiteral("application/rtf"), rtf);
+        if (const QByteArray stored = saveDocument(&part); !stored.isEmpty())
+            expected.setData(QString::fromLatin1(storedMimeType), stored);
+        expected.setHtml(documentHtml(&part));
+    }
+    QCOMPARE(expected.hasFormat(QString::fromLatin1(storedMimeType)), selection != u"mark");
+
+    const std::unique_ptr<QMimeData> copied(editorCopyData(c));
+    QVERIFY(copied);
+    // Edited after Copy: the copy keeps what was selected, pictures too.
+    c.removeSelectedText();
+    c.insertText(QStringLiteral("changed"));
+    PictureStore::of(&doc)->clear();
+
+    // documentHtml() writes a clone, which gives an empty paragraph its font: the copy's own HTML
+    // never had it.
+    const bool sameHtml = selection != u"mark";
+    if (read != u"text/html" || sameHtml)
+        QCOMPARE(copied->data(read), expected.data(read));
+    QStringList formats = expected.formats();
+    if (selection == u"picture")
+        formats.append(QStringLiteral("application/x-qt-image"));
+    QCOMPARE(copied->formats(), formats);
+    for (const QString &format : std::as_const(formats))
+        QCOMPARE(copied->hasFormat(format), true);
+    for (const QString &format : expected.formats())
+        QVERIFY2(copied->data(format) == expected.data(format) || (format == u"text/html" && !sameHtml),
+                 qPrintable(format));
+    QCOMPARE(copied->text(), expected.text());
+    if (sameHtml)
+        QCOMPARE(copied->html(), expected.html());
+    QCOMPARE(copied->hasFormat(QStringLiteral("text/uri-list")), false);
 }
 
 QTEST_MAIN(TestEditorClipboard)
