@@ -824,6 +824,36 @@ void TestReportPaginator::noteLinesStayWholeOnAPage_data()
     QTest::newRow("300 words, in steps") << 300 << true;
 }
 
+namespace {
+// `note` as the shipped full-text notes template prints it.
+bool buildFullTextReport(const QTextDocument &note, QTextDocument *report)
+{
+    OneNote source;
+    source.text = RichText::saveDocument(&note);
+    const std::optional<ReportTemplate> fullText =
+        ReportTemplates::read(QStringLiteral(AMBRELL_TEST_RESOURCE_DIR "/Templates.RPT/Notes1.rep"));
+    if (!fullText)
+        return false;
+    RichText::prepareDocument(report);
+    ReportBuilder(source).build(*fullText, report);
+    return true;
+}
+
+// The first of the note's words ("w0001"...) the PDF holds twice, as a message; `seen` gets each
+// word's page.
+QString noteWordTwice(const QString &pdf, QHash<QString, int> *seen)
+{
+    for (const PdfWord &word : pdfWords(pdf)) {
+        if (!word.text.startsWith(u'w'))
+            continue;
+        if (const int before = seen->value(word.text))
+            return QStringLiteral("%1 on page %2 and %3").arg(word.text).arg(before).arg(word.page);
+        seen->insert(word.text, word.page);
+    }
+    return {};
+}
+} // namespace
+
 // A note printed through the shipped full-text template at 1200 dpi: every line of the pages is
 // on one page, and its words are in the PDF once.
 void TestReportPaginator::noteLinesStayWholeOnAPage()
@@ -839,14 +869,8 @@ void TestReportPaginator::noteLinesStayWholeOnAPage()
             i % perParagraph == 0 ? cursor.insertBlock() : cursor.insertText(QStringLiteral(" "));
         cursor.insertText(QStringLiteral("w%1").arg(i, 4, 10, QLatin1Char('0')));
     }
-    OneNote source;
-    source.text = RichText::saveDocument(&note);
-    const std::optional<ReportTemplate> fullText =
-        ReportTemplates::read(QStringLiteral(AMBRELL_TEST_RESOURCE_DIR "/Templates.RPT/Notes1.rep"));
-    QVERIFY(fullText);
     QTextDocument report;
-    RichText::prepareDocument(&report);
-    ReportBuilder(source).build(*fullText, &report);
+    QVERIFY(buildFullTextReport(note, &report));
     PrintSettings settings;
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("note.pdf"));
@@ -884,12 +908,8 @@ void TestReportPaginator::noteLinesStayWholeOnAPage()
         }
     }
     QHash<QString, int> seen;
-    for (const PdfWord &word : pdfWords(pdf)) {
-        const int before = seen.value(word.text);
-        QVERIFY2(before == 0 || !word.text.startsWith(u'w'),
-                 qPrintable(QStringLiteral("%1 on page %2 and %3").arg(word.text).arg(before).arg(word.page)));
-        seen.insert(word.text, word.page);
-    }
+    const QString twice = noteWordTwice(pdf, &seen);
+    QVERIFY2(twice.isEmpty(), qPrintable(twice));
     QVERIFY(seen.contains(QStringLiteral("w0000")));
     QVERIFY(seen.contains(QStringLiteral("w%1").arg(paragraphs * perParagraph - 1, 4, 10, QLatin1Char('0'))));
 }
@@ -972,14 +992,8 @@ void TestReportPaginator::cellLinesQtDrawsAreInThePdfOnce()
     constexpr int rows = 6;
     QTextDocument note;
     tableNote(&note, CellHolds(holds), border, rows);
-    OneNote source;
-    source.text = RichText::saveDocument(&note);
-    const std::optional<ReportTemplate> fullText =
-        ReportTemplates::read(QStringLiteral(AMBRELL_TEST_RESOURCE_DIR "/Templates.RPT/Notes1.rep"));
-    QVERIFY(fullText);
     QTextDocument report;
-    RichText::prepareDocument(&report);
-    ReportBuilder(source).build(*fullText, &report);
+    QVERIFY(buildFullTextReport(note, &report));
     PrintSettings settings;
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("cells.pdf"));
@@ -1024,13 +1038,8 @@ void TestReportPaginator::cellLinesQtDrawsAreInThePdfOnce()
     }
     QVERIFY(pageCount > 2);
     QHash<QString, int> seen;
-    for (const PdfWord &word : pdfWords(pdf)) {
-        if (!word.text.startsWith(u'w'))
-            continue;
-        const int before = seen.value(word.text);
-        QVERIFY2(before == 0, qPrintable(QStringLiteral("%1 on page %2 and %3").arg(word.text).arg(before).arg(word.page)));
-        seen.insert(word.text, word.page);
-    }
+    const QString twice = noteWordTwice(pdf, &seen);
+    QVERIFY2(twice.isEmpty(), qPrintable(twice));
     const int perCell = holds == int(CellHolds::List) ? 30 + 50 : holds == int(CellHolds::Table) ? 15 + 50 : 50;
     QCOMPARE(seen.size(), rows * 2 * perCell);
 }
