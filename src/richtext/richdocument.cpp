@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 
 namespace RichText {
 
@@ -412,6 +413,7 @@ void insertHorizontalLine(QTextCursor &cursor, int width, const QColor &color)
     if (cursor.hasSelection())
         cursor.removeSelectedText();
     const int start = cursor.position();
+    const std::optional<PieceSplit> split = pieceSplitAt(cursor.document(), start);
     if (!cursor.atBlockStart())
         cursor.insertBlock();
     cursor.insertText(QString(QChar::ObjectReplacementCharacter), horizontalLineFormat(width, color));
@@ -419,7 +421,7 @@ void insertHorizontalLine(QTextCursor &cursor, int width, const QColor &color)
         cursor.insertBlock();
         cursor.movePosition(QTextCursor::PreviousCharacter);
     }
-    settleSpaceBelow(cursor.document(), start, cursor.position() + 1);
+    settleSpaceBelow(cursor.document(), start, cursor.position() + 1, split);
     cursor.endEditBlock();
 }
 
@@ -526,6 +528,7 @@ QTextTable *insertStandardTable(QTextCursor &cursor, int rows, int columns)
     columns = qBound(1, columns, 100);
     cursor.beginEditBlock();
     const int start = cursor.selectionStart();
+    const std::optional<PieceSplit> split = pieceSplitAt(cursor.document(), start);
     QTextTable *table = cursor.insertTable(rows, columns, applyTableLook(QTextTableFormat(), TableLook()));
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
@@ -535,7 +538,7 @@ QTextTable *insertStandardTable(QTextCursor &cursor, int rows, int columns)
         }
     }
     // Put inside a long paragraph, it ends one paragraph and starts another.
-    settleSpaceBelow(cursor.document(), start, table->lastPosition() + 1);
+    settleSpaceBelow(cursor.document(), start, table->lastPosition() + 1, split);
     cursor.endEditBlock();
     cursor = table->cellAt(0, 0).firstCursorPosition();
     return table;
@@ -925,7 +928,27 @@ QTextBlockFormat withoutBottomMargin(QTextBlockFormat format)
     return format;
 }
 
-bool settleSpaceBelow(QTextDocument *document, int from, int to)
+QTextBlockFormat laterPieceFormat(const QTextBlock &paragraph)
+{
+    // As the cut made it: see insertCut().
+    QTextBlockFormat format = pieceFormat(paragraphFormat(paragraph));
+    format.clearProperty(QTextFormat::BlockBottomMargin);
+    if (const QTextList *list = paragraph.textList())
+        format.setIndent(format.indent() + list->format().indent());
+    if (format.layoutDirection() == Qt::LayoutDirectionAuto)
+        format.setLayoutDirection(paragraph.textDirection());
+    return format;
+}
+
+std::optional<PieceSplit> pieceSplitAt(const QTextDocument *document, int position)
+{
+    const QTextBlock block = document->findBlock(position);
+    if (!continuesParagraph(block))
+        return std::nullopt;
+    return PieceSplit{block.blockFormat(), paragraphFormat(paragraphStart(block))};
+}
+
+bool settleSpaceBelow(QTextDocument *document, int from, int to, const std::optional<PieceSplit> &split)
 {
     QTextBlock block = paragraphStart(document->findBlock(from));
     if (block.previous().isValid())
@@ -933,24 +956,30 @@ bool settleSpaceBelow(QTextDocument *document, int from, int to)
     const QTextBlock last = paragraphEnd(document->findBlock(to));
     QTextCursor edit(document);
     bool changed = false;
+    const auto set = [&](const QTextBlock &piece, const QTextBlockFormat &format) {
+        if (format == piece.blockFormat())
+            return;
+        if (!changed)
+            edit.joinPreviousEditBlock();
+        changed = true;
+        QTextCursor(piece).setBlockFormat(format);
+    };
     for (; block.isValid(); block = block.next()) {
-        // A paragraph started inside a long one, or joined to one, keeps the format of the block
-        // it began in: its first piece's space below is the paragraph's.
+        // Qt gave a paragraph started in a later piece that piece's format: it takes the one of the
+        // paragraph it was split from, as a paragraph started in an uncut one does.
+        if (split && block.position() > from && block.position() <= to && block.blockFormat() == split->piece)
+            set(block, split->paragraph);
         const QTextBlockFormat own = paragraphFormat(block);
         const QTextBlock end = paragraphEnd(block);
+        const QTextBlockFormat pieces = end != block ? laterPieceFormat(block) : QTextBlockFormat();
         for (QTextBlock piece = block;; piece = piece.next()) {
-            QTextBlockFormat format = piece.blockFormat();
+            QTextBlockFormat format = piece == block ? piece.blockFormat() : pieces;
             format.clearProperty(QTextFormat::BlockBottomMargin);
             format.clearProperty(CutBottomMargin);
             if (own.hasProperty(QTextFormat::BlockBottomMargin))
                 format.setProperty(piece == end ? int(QTextFormat::BlockBottomMargin) : int(CutBottomMargin),
                                    own.property(QTextFormat::BlockBottomMargin));
-            if (format != piece.blockFormat()) {
-                if (!changed)
-                    edit.joinPreviousEditBlock();
-                changed = true;
-                QTextCursor(piece).setBlockFormat(format);
-            }
+            set(piece, format);
             if (piece == end)
                 break;
         }

@@ -251,10 +251,22 @@ QTextBlockFormat pieceFormat(QTextBlockFormat format);
 // `CutBottomMargin`, so that its paragraph still has it wherever a piece starts one (Return in a
 // piece) and whatever piece it ends with.
 QTextBlockFormat withoutBottomMargin(QTextBlockFormat format);
+// The format every later piece of `paragraph` (its first block) has, bar the space below.
+QTextBlockFormat laterPieceFormat(const QTextBlock &paragraph);
+// Taken before an edit at `position`: when it lies in a later piece, that piece's format and the
+// format of its paragraph, which a paragraph the edit starts from the piece takes (Qt gives a new
+// paragraph the format of the block it starts in).
+struct PieceSplit {
+    QTextBlockFormat piece;
+    QTextBlockFormat paragraph;
+};
+std::optional<PieceSplit> pieceSplitAt(const QTextDocument *document, int position);
 // After an edit that started or joined paragraphs between document positions `from` and `to`:
-// the space below each paragraph there (and the one before) goes back under its last piece, at
-// the size its first piece gives. Joined to the edit's undo step; false when nothing changed.
-bool settleSpaceBelow(QTextDocument *document, int from, int to);
+// each paragraph there (and the one before) has its own format on every later piece, and its space
+// below under its last piece, at the size its first piece gives; a paragraph the edit started
+// from a later piece (`split`) has the format of the paragraph it came from. Joined to the edit's
+// undo step; false when nothing changed.
+bool settleSpaceBelow(QTextDocument *document, int from, int to, const std::optional<PieceSplit> &split = {});
 // The paragraph's own format as the block starting it holds it: what is stored and written out,
 // and what paragraph commands edit.
 QTextBlockFormat paragraphFormat(const QTextBlock &block);

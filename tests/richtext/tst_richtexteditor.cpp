@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QTextLayout>
 #include <QTextBlock>
+#include <QTextList>
 #include <QtTest>
 
 #include <algorithm>
@@ -47,6 +48,8 @@ private slots:
     void paragraphFormatReachesEveryPiece();
     void spaceBelowFollowsParagraphEdits_data();
     void spaceBelowFollowsParagraphEdits();
+    void paragraphEditsInPiecesActAsUncut_data();
+    void paragraphEditsInPiecesActAsUncut();
     void store_data();
     void store();
     void defaultFont_data();
@@ -652,6 +655,111 @@ void TestRichTextEditor::spaceBelowFollowsParagraphEdits()
         QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(RichText::plainText(doc), text);
     QCOMPARE(shownGaps(doc), original);
+}
+
+namespace {
+// Each paragraph's own format as the user sees it, and a note wherever one of its later pieces
+// stands otherwise (aligned, indented or directed differently).
+QStringList paragraphLooks(QTextDocument *doc)
+{
+    QStringList out;
+    for (QTextBlock block = doc->firstBlock(); block.isValid(); block = block.next()) {
+        const QTextBlock first = RichText::paragraphStart(block);
+        const QTextBlockFormat own = RichText::paragraphFormat(first);
+        if (block != first) {
+            const QTextBlockFormat piece = block.blockFormat();
+            const int indent = own.indent() + (first.textList() ? first.textList()->format().indent() : 0);
+            if (piece.alignment() != own.alignment() || piece.indent() != indent
+                || block.textDirection() != first.textDirection() || piece.textIndent() != 0 || piece.topMargin() != 0)
+                out.append(QStringLiteral("piece unlike its paragraph"));
+            continue;
+        }
+        const QTextList *list = block.textList();
+        out.append(QStringLiteral("list %1 item %2, align %3, indent %4, top %5, first line %6")
+                       .arg(list ? int(list->format().style()) : 0)
+                       .arg(list ? list->itemNumber(block) : -1)
+                       .arg(int(own.alignment()))
+                       .arg(own.indent())
+                       .arg(own.topMargin())
+                       .arg(own.textIndent()));
+    }
+    return out;
+}
+} // namespace
+
+void TestRichTextEditor::paragraphEditsInPiecesActAsUncut_data()
+{
+    QTest::addColumn<QString>("html");   // %1: the paragraph's text
+    QTest::addColumn<QString>("edit");
+    const QString item = QStringLiteral("<p>before</p><ul><li>first</li><li>%1</li></ul><p>after</p>");
+    const QString indented = QStringLiteral("<p>before</p><p style=\"margin-top:14px; text-indent:20px;\">%1</p><p>after</p>");
+    const QString joined = QStringLiteral("<p align=\"center\">short</p><p dir=\"rtl\" style=\"margin-left:30px;\">%1</p><p>after</p>");
+    QTest::newRow("Return near the end of a list item") << item << "Return";
+    QTest::newRow("Return near the end of an indented paragraph") << indented << "Return";
+    QTest::newRow("lines pasted near the end of a list item") << item << "paste";
+    QTest::newRow("line inserted near the end of a list item") << item << "line";
+    QTest::newRow("table inserted near the end of an indented paragraph") << indented << "table";
+    QTest::newRow("Backspace joining onto a centred paragraph") << joined << "Backspace";
+    QTest::newRow("Delete joining onto a centred paragraph") << joined << "Delete";
+}
+
+// An edit near the end of a long paragraph (in a later piece) or at its start gives the formats the
+// same edit gives in a short one: shown so, stored so, and taken back by one Undo.
+void TestRichTextEditor::paragraphEditsInPiecesActAsUncut()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, edit);
+    QStringList results;
+    for (const int length : {300, 3 * RichText::PieceLength}) {
+        QTextDocument source;
+        source.setHtml(html.arg(TestDocument::words(length)));
+        RichText::prepareDocument(&source);
+        TestHost host(&m_options);
+        host.showRecord(RichText::saveDocument(&source));
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        RichTextView *view = host.editor->view(RichTextEditor::Page::General);
+        view->setFocus();
+        QTextDocument *doc = host.editor->document();
+        QCOMPARE(firstPiece(doc).isValid(), length > RichText::PieceLength);
+        // The paragraph of the long text.
+        QTextBlock start = doc->firstBlock();
+        while (start.text().size() < 200)
+            start = start.next();
+        const int end = RichText::paragraphEnd(start).position() + RichText::paragraphEnd(start).length() - 1;
+        const QStringList original = paragraphLooks(doc);
+        const QString text = RichText::plainText(doc);
+        QTextCursor caret(doc);
+        caret.setPosition(edit == QLatin1String("Backspace") ? start.position()
+                          : edit == QLatin1String("Delete") ? start.position() - 1
+                                                             : end - 100);
+        if (length > RichText::PieceLength && edit != QLatin1String("Backspace") && edit != QLatin1String("Delete"))
+            QVERIFY(RichText::continuesParagraph(caret.block()));
+        view->setTextCursor(caret);
+        if (edit == QLatin1String("Return")) {
+            QTest::keyClick(view, Qt::Key_Return);
+        } else if (edit == QLatin1String("Backspace")) {
+            QTest::keyClick(view, Qt::Key_Backspace);
+        } else if (edit == QLatin1String("Delete")) {
+            QTest::keyClick(view, Qt::Key_Delete);
+        } else if (edit == QLatin1String("paste")) {
+            QMimeData data;
+            data.setText(QStringLiteral("one\ntwo\n"));
+            view->pasteData(&data);
+        } else if (edit == QLatin1String("line")) {
+            RichText::insertHorizontalLine(caret, 2, Qt::black);
+        } else if (edit == QLatin1String("table")) {
+            RichText::insertStandardTable(caret, 1, 2);
+        }
+        const QStringList shown = paragraphLooks(doc);
+        QTextDocument reopened;
+        QCOMPARE(RichText::loadDocument(host.editor->store(), &reopened), RichText::LoadResult::Document);
+        QCOMPARE(shown, paragraphLooks(&reopened));
+        results.append(shown.join(QLatin1Char('\n')));
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(RichText::plainText(doc), text);
+        QCOMPARE(paragraphLooks(doc), original);
+    }
+    QCOMPARE(results.last(), results.first());
 }
 
 void TestRichTextEditor::paragraphFormatReachesEveryPiece()

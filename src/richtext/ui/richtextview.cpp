@@ -28,6 +28,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 // The views over one document, kept on the document. The view shown last lays the document out;
@@ -96,7 +97,7 @@ class RichTextView::MarksWatch
 public:
     MarksWatch(QTextEdit *view, bool group)
         : m_document(view->document()), m_view(view), m_blocks(m_document->blockCount()),
-          m_from(view->textCursor().selectionStart())
+          m_from(view->textCursor().selectionStart()), m_split(RichText::pieceSplitAt(m_document, m_from))
     {
         if (group) {
             m_group = QTextCursor(m_document);
@@ -109,7 +110,7 @@ public:
         if (m_view && m_document && m_view->document() == m_document && m_document->blockCount() != m_blocks
             && m_document->availableRedoSteps() == 0) {
             const int at = m_view->textCursor().position();
-            RichText::settleSpaceBelow(m_document, std::min(m_from, at), std::max(m_from, at));
+            RichText::settleSpaceBelow(m_document, std::min(m_from, at), std::max(m_from, at), m_split);
         }
         if (!m_group.isNull())
             m_group.endEditBlock();
@@ -122,6 +123,7 @@ private:
     QPointer<QTextEdit> m_view;
     int m_blocks;
     int m_from;
+    std::optional<RichText::PieceSplit> m_split;
     QTextCursor m_group;
 };
 
