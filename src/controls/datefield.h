@@ -17,7 +17,7 @@ class QToolButton;
 // The edit holds naive local time (as UTC internally), so no daylight-saving gap can move a
 // time the user entered. It shows the locale's short date with the year in four digits: a
 // two-digit year section cuts a typed "2027" to "20". A year typed with two digits is read as the
-// year it names (TypedInput::wholeYear).
+// year it names (wholeTypedYear).
 class DateField : public QWidget
 {
     Q_OBJECT

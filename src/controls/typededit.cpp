@@ -78,12 +78,8 @@ bool TypedInput::takeTypedTexts(QWidget *window)
         return true;
     window = window->window();
     QList<QWidget *> fields;
-    for (QWidget *w = window->focusWidget(); w && w != window; w = w->parentWidget()) {
-        if (dynamic_cast<TypedInput *>(w)) {
-            fields.append(w);
-            break;
-        }
-    }
+    if (auto *focused = dynamic_cast<QWidget *>(holding(window->focusWidget())))
+        fields.append(focused);
     const QList<QWidget *> widgets = window->findChildren<QWidget *>();
     for (QWidget *widget : widgets) {
         if (dynamic_cast<TypedInput *>(widget) && widget->window() == window && !fields.contains(widget))

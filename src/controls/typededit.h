@@ -58,9 +58,6 @@ public:
     // click alike. Without this, the click acts on the value the field had before.
     static void guardClicks(QWidget *button, bool guarded = true);
 
-    // The four-digit year a two-digit year names (wholeTypedYear).
-    static int wholeYear(int twoDigits, int currentYear) { return wholeTypedYear(twoDigits, currentYear); }
-
 protected:
     // Shows the refusal again (red); `beep` as a refusal of its own.
     virtual void showRefusalAgain(bool beep = false) = 0;

@@ -764,7 +764,7 @@ void TestDateTimeFields::twoDigitYearWindow()
     QFETCH(int, twoDigits);
     QFETCH(int, currentYear);
     QFETCH(int, expected);
-    QCOMPARE(TypedInput::wholeYear(twoDigits, currentYear), expected);
+    QCOMPARE(wholeTypedYear(twoDigits, currentYear), expected);
 }
 
 void TestDateTimeFields::typedTextsAreReadWhole_data()

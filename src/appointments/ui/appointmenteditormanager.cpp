@@ -306,7 +306,10 @@ bool AppointmentEditorManager::eventFilter(QObject *watched, QEvent *event)
     // else: the editor has had the keyboard, or the user clicked (another slot, another window) or
     // pressed a key that is no text (an arrow to another slot). A window system that never gives
     // the editor the keyboard does not make later typing on the grid lengthen its title.
-    if (m_typedInto) {
+    if (!m_typedInto) {
+        // The editor went before it had the keyboard: nothing is left to watch.
+        forgetTyped();
+    } else {
         switch (event->type()) {
         case QEvent::WindowActivate:
             if (watched == m_typedInto)

@@ -315,8 +315,13 @@ bool RecurrenceDialog::eventFilter(QObject *watched, QEvent *event)
         if (leavesForAnotherControl(static_cast<QFocusEvent *>(event))) {
             if (watched == m_countEdit->edit())
                 change([](RecurrenceDraft &d) { d.countLeft(); });
-            else if (watched == m_endsOn->editor() && TypedInput::holding(m_endsOn->editor())->takeTypedText())
-                onEndsOnLeft();
+            else if (watched == m_endsOn->editor()) {
+                // A text that names no date is refused by the field's own leaving, which follows:
+                // taken here too, it would be refused twice.
+                TypedInput *typed = TypedInput::holding(m_endsOn->editor());
+                if (!typed->holdsUnreadableText() && typed->takeTypedText())
+                    onEndsOnLeft();
+            }
             else if (m_syncOnLeave.contains(watched))
                 change([](RecurrenceDraft &d) { d.syncRecurrenceEnd(); });
         }

@@ -89,14 +89,15 @@ QString plainLetters(const QString &text)
 // The month a name (or the start of one, three letters at least) names; 0 when none.
 int monthOfName(const QLocale &locale, const QString &typed)
 {
-    const QString word = typed.toLower();
+    const qsizetype typedLength = typed.size();
+    const QString word = plainLetters(typed);
     for (const QLocale &names : {locale, QLocale::c()}) {
         for (int m = 1; m <= 12; ++m) {
             for (const QString &name : {names.monthName(m, QLocale::LongFormat), names.monthName(m, QLocale::ShortFormat),
                                         names.standaloneMonthName(m, QLocale::LongFormat),
                                         names.standaloneMonthName(m, QLocale::ShortFormat)}) {
                 const QString plain = plainLetters(name);
-                if (plainLetters(word) == plain || (word.size() >= 3 && plain.startsWith(plainLetters(word))))
+                if (word == plain || (typedLength >= 3 && plain.startsWith(word)))
                     return m;
             }
         }
