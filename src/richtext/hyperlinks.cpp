@@ -48,8 +48,8 @@ QTextCharFormat plainAfterLink(const QTextCharFormat &caret)
     return withItemTag(caret.isAnchor() ? plainVariant(caret) : caret, QString());
 }
 
-// Gives each fragment of [from, to) the format `change` makes of it, if any, as one edit; the
-// changes are gathered first, as setting a format splits and merges the fragments being walked.
+} // namespace
+
 bool reformatFragments(QTextDocument *document, int from, int to,
                        const std::function<std::optional<QTextCharFormat>(const QTextFragment &)> &change)
 {
@@ -79,8 +79,6 @@ bool reformatFragments(QTextDocument *document, int from, int to,
     edit.endEditBlock();
     return true;
 }
-
-} // namespace
 
 bool isUrlPrefix(const QString &word)
 {

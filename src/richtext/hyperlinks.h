@@ -9,6 +9,7 @@
 class QTextCharFormat;
 class QTextCursor;
 class QTextDocument;
+class QTextFragment;
 
 // Making, editing and removing links in a rich-text document, and turning a typed web or e-mail
 // address into a link. A link is a tagged text item in the link variant of its format.
@@ -64,5 +65,11 @@ bool rewriteLinks(QTextDocument *document, const LinkRewrite &rewrite, int *toPl
 // The same over stored bytes (imported descriptions and notes): the bytes unchanged when no
 // link changes or they hold no stored document.
 QByteArray rewriteStoredLinks(const QByteArray &stored, const LinkRewrite &rewrite, int *toPlainText = nullptr);
+
+// Gives each fragment of [from, to) the format `change` makes of it, if any, as one edit; the
+// changes are gathered first, as setting a format splits and merges the fragments being walked.
+// False when nothing changed.
+bool reformatFragments(QTextDocument *document, int from, int to,
+                       const std::function<std::optional<QTextCharFormat>(const QTextFragment &)> &change);
 
 } // namespace RichText

@@ -174,16 +174,13 @@ void fixRelativeSizes(QTextDocument *part, const QFont &base)
     for (QTextBlock block = part->begin(); block.isValid(); block = block.next()) {
         if (block.charFormat().hasProperty(QTextFormat::FontSizeAdjustment))
             QTextCursor(block).setBlockCharFormat(fixed(block.charFormat()));
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (!fragment.charFormat().hasProperty(QTextFormat::FontSizeAdjustment))
-                continue;
-            QTextCursor c(part);
-            c.setPosition(fragment.position());
-            c.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
-            c.setCharFormat(fixed(fragment.charFormat()));
-        }
     }
+    reformatFragments(part, 0, part->characterCount(),
+                      [&fixed](const QTextFragment &fragment) -> std::optional<QTextCharFormat> {
+        if (!fragment.charFormat().hasProperty(QTextFormat::FontSizeAdjustment))
+            return std::nullopt;
+        return fixed(fragment.charFormat());
+    });
 }
 
 bool hasPictureData(const QMimeData *data)

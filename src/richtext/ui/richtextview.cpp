@@ -14,6 +14,7 @@
 #include <QStyleHints>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextBlock>
@@ -79,6 +80,24 @@ RichTextView::RichTextView(QWidget *parent) : QTextEdit(parent)
 namespace {
 bool deletesBack(const QKeyEvent *e);
 bool deletesForward(const QKeyEvent *e);
+
+// Whether `e` may edit the text (keys, input methods, a context menu's commands, a drop, a drag
+// moving the text out, a middle-button paste): only those are watched for paragraph marks.
+bool mayEdit(const QEvent *e)
+{
+    switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::InputMethod:
+    case QEvent::ContextMenu:
+    case QEvent::Drop:
+    case QEvent::MouseButtonRelease:
+        return true;
+    case QEvent::MouseMove:
+        return static_cast<const QMouseEvent *>(e)->buttons() != Qt::NoButton;
+    default:
+        return false;
+    }
+}
 
 bool spansParagraphs(const QTextCursor &cursor)
 {
@@ -178,7 +197,9 @@ bool RichTextView::event(QEvent *e)
                                                         || (deletesForward(key) && caret.atBlockEnd())));
         }
     }
-    MarksWatch watch(this, group);
+    std::optional<MarksWatch> watch;
+    if (!isReadOnly() && mayEdit(e))
+        watch.emplace(this, group);
     return QTextEdit::event(e);
 }
 
@@ -564,7 +585,9 @@ bool RichTextView::viewportEvent(QEvent *e)
             return true;
         }
     }
-    MarksWatch watch(this, false);
+    std::optional<MarksWatch> watch;
+    if (!isReadOnly() && mayEdit(e))
+        watch.emplace(this, false);
     return QTextEdit::viewportEvent(e);
 }
 
